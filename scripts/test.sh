@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test suite.
+#   scripts/test.sh            debug build, all tests
+#   scripts/test.sh asan       the same under AddressSanitizer and UBSan
+#   scripts/test.sh tsan       the port and link tests under ThreadSanitizer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-debug}
+scripts/setup.sh
+scripts/build.sh "$preset"
+export QT_QPA_PLATFORM=offscreen
+args=(--preset "$preset" -j "$(nproc)" --output-on-failure)
+if [ "$preset" = tsan ]; then args+=(-L threads); fi
+ctest "${args[@]}"
