@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libudev-dev libhidapi-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales xvfb xauth
+  locales tzdata xvfb xauth
 )
 
 missing=()

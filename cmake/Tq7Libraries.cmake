@@ -1,0 +1,66 @@
+# The program's libraries, layered bottom-up; a lower layer never includes an upper one:
+#   tq7codec    protocol/ without the link state machine: frames, blocks, float, record, tables (Qt-free)
+#   tq7ports    ports/: port objects, reader threads, manager, back-ends (Qt-free)
+#   tq7platform platform/: the stand-ins for the desktop services (Qt)
+#   tq7core     everything else: the link state machine (protocol/ComPort*), shell/, display/, chart/,
+#               measure/, sensorpages/, output/ and the compiled-in resources
+# Sources are collected per folder, so a new file needs no edit here.
+
+function(tq7_collect out)
+  set(files "")
+  foreach(pattern ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${pattern})
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# tq7_library(<name> <STATIC sources...>) adds nothing while a folder holds no code yet.
+function(tq7_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;INCLUDE_DIRS" ${ARGN})
+  list(FILTER L_SOURCES INCLUDE REGEX "\\.(cpp|h)$")
+  set(has_cpp ${L_SOURCES})
+  list(FILTER has_cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT has_cpp)
+    return()
+  endif()
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${L_INCLUDE_DIRS})
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE tq7_warnings)
+endfunction()
+
+tq7_collect(codec_sources protocol/*.cpp protocol/*.h)
+list(FILTER codec_sources EXCLUDE REGEX "/ComPort[^/]*$")
+tq7_library(tq7codec SOURCES ${codec_sources})
+
+tq7_collect(ports_sources ports/*.cpp ports/*.h)
+set(ports_libs Threads::Threads PkgConfig::UDEV)
+if(TARGET tq7codec)
+  list(APPEND ports_libs tq7codec)
+endif()
+tq7_library(tq7ports SOURCES ${ports_sources} PUBLIC_LIBS ${ports_libs})
+
+tq7_collect(platform_sources platform/*.cpp platform/*.h)
+tq7_library(tq7platform SOURCES ${platform_sources}
+  PUBLIC_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network Threads::Threads)
+if(TARGET tq7platform)
+  set_target_properties(tq7platform PROPERTIES AUTOMOC ON)
+endif()
+
+tq7_collect(core_sources protocol/ComPort*.cpp protocol/ComPort*.h
+  shell/*.cpp shell/*.h display/*.cpp display/*.h chart/*.cpp chart/*.h measure/*.cpp measure/*.h
+  sensorpages/*.cpp sensorpages/*.h output/*.cpp output/*.h)
+set(core_libs Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+foreach(lib tq7codec tq7ports tq7platform)
+  if(TARGET ${lib})
+    list(APPEND core_libs ${lib})
+  endif()
+endforeach()
+tq7_library(tq7core SOURCES ${core_sources} PUBLIC_LIBS ${core_libs})
+if(TARGET tq7core)
+  set_target_properties(tq7core PROPERTIES AUTOMOC ON AUTOUIC ON)
+  # Compiled-in resources (string tables, layouts, pictures) join tq7core here.
+  if(EXISTS ${CMAKE_SOURCE_DIR}/resources/Resources.cmake)
+    include(${CMAKE_SOURCE_DIR}/resources/Resources.cmake)
+  endif()
+endif()
