@@ -1,0 +1,155 @@
+#include "platform/ProfileStore.h"
+#include "TempConfigHome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace
+{
+
+TEST(ProfileStore, FileLivesUnderTheCompanyFolderOfTheConfigHome)
+{
+    CTempConfigHome home;
+    EXPECT_EQ(CProfileStore::DefaultFilePath(), home.Path() + "/config/Tervik Omnidat GmbH/TQ7.conf");
+
+    {
+        CProfileStore store;
+        EXPECT_TRUE(store.WriteProfileString("Version", "Version", "3.03"));
+        EXPECT_TRUE(store.Flush());
+    }
+    EXPECT_TRUE(QFile::exists(home.Path() + "/config/Tervik Omnidat GmbH/TQ7.conf"));
+}
+
+TEST(ProfileStore, ValuesSurviveReopeningWithTheirNamesAsGiven)
+{
+    CTempConfigHome home;
+    {
+        CProfileStore store;
+        store.WriteProfileInt("COM Einstellungen", "007_State  ID", -11);
+        store.WriteProfileString("COM Einstellungen", "007_Name", "COM7   USB Serial, \"left\" = 1");
+        store.WriteProfileInt("AllViewState\\Configs\\TreeState", "FolderState_3", 0);
+        store.WriteProfileString("Settings", "Empty", "");
+        store.WriteProfileString("Settings", "AtSign", "@ByteArray(x)");
+    }
+    CProfileStore store;
+    EXPECT_EQ(store.GetProfileInt("COM Einstellungen", "007_State  ID", 5), -11);
+    EXPECT_EQ(store.GetProfileString("COM Einstellungen", "007_Name"), "COM7   USB Serial, \"left\" = 1");
+    EXPECT_EQ(store.GetProfileInt("AllViewState\\Configs\\TreeState", "FolderState_3", 1), 0);
+    EXPECT_EQ(store.GetProfileString("Settings", "Empty", "n.a."), "");
+    EXPECT_EQ(store.GetProfileString("Settings", "AtSign"), "@ByteArray(x)");
+    // Sub-sections are separate from their parents and siblings.
+    EXPECT_EQ(store.GetProfileInt("AllViewState\\Configs", "FolderState_3", 1), 1);
+    EXPECT_EQ(store.GetProfileInt("AllViewState\\Configs\\WindowPos", "FolderState_3", 1), 1);
+}
+
+TEST(ProfileStore, MissingOrForeignValuesGiveTheDefault)
+{
+    CTempConfigHome home;
+    CProfileStore store;
+    store.WriteProfileString("Language", "Language", "not a number");
+    store.WriteProfileBinary("Language", "Block", QByteArray("\x01\x02", 2));
+
+    EXPECT_EQ(store.GetProfileInt("Language", "Missing", 1000), 1000);
+    EXPECT_EQ(store.GetProfileInt("Language", "Language", 1000), 1000);
+    EXPECT_EQ(store.GetProfileString("Version", "Version", "0.0"), "0.0");
+    EXPECT_FALSE(store.GetProfileBinary("Language", "Language").has_value());
+    EXPECT_FALSE(store.GetProfileBinary("Language", "Missing").has_value());
+}
+
+TEST(ProfileStore, ByteBlocksAreTakenOnlyAtTheirExactLength)
+{
+    CTempConfigHome home;
+    std::array<std::uint8_t, 72> record{};
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<std::uint8_t>(i * 7); // includes 0x00, '\n', '@', 0xFF-range bytes
+    {
+        CProfileStore store;
+        ASSERT_TRUE(store.WriteProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct",
+                                             record.data(), record.size()));
+    }
+    CProfileStore store;
+    std::array<std::uint8_t, 72> same{};
+    EXPECT_TRUE(store.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct", same.data(),
+                                       same.size()));
+    EXPECT_EQ(same, record);
+
+    std::array<std::uint8_t, 60> shorter;
+    shorter.fill(0xAA);
+    EXPECT_FALSE(store.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct", shorter.data(),
+                                        shorter.size()));
+    EXPECT_EQ(shorter[0], 0xAA) << "a rejected block must leave the caller's record untouched";
+    std::array<std::uint8_t, 80> longer{};
+    EXPECT_FALSE(store.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct", longer.data(),
+                                        longer.size()));
+}
+
+TEST(ProfileStore, DeletingATreeRemovesItsSubSectionsOnly)
+{
+    CTempConfigHome home;
+    CProfileStore store;
+    store.WriteProfileInt("AllViewState\\Configs\\WindowPos", "X", 10);
+    store.WriteProfileInt("AllViewState\\BarState\\ViewBar", "Bars", 3);
+    store.WriteProfileInt("Language", "Language", 2000);
+
+    EXPECT_TRUE(store.DeleteKeyTree("AllViewState"));
+    EXPECT_FALSE(store.HasEntry("AllViewState\\Configs\\WindowPos", "X"));
+    EXPECT_FALSE(store.HasEntry("AllViewState\\BarState\\ViewBar", "Bars"));
+    EXPECT_EQ(store.GetProfileInt("Language", "Language", 0), 2000);
+    EXPECT_TRUE(store.DeleteKeyTree("NeverThere")) << "a missing section counts as deleted";
+
+    EXPECT_TRUE(store.DeleteKeyTree());
+    EXPECT_FALSE(store.HasEntry("Language", "Language"));
+    CProfileStore reopened;
+    EXPECT_FALSE(reopened.HasEntry("Language", "Language"));
+}
+
+TEST(ProfileStore, TwoStoresOnOneFileSeeEachOthersWrites)
+{
+    CTempConfigHome home;
+    CProfileStore first;
+    CProfileStore second;
+    first.WriteProfileInt("Language", "WriteLogFile", 0);
+    EXPECT_EQ(second.GetProfileInt("Language", "WriteLogFile", 1), 0);
+    second.DeleteKeyTree();
+    EXPECT_EQ(first.GetProfileInt("Language", "WriteLogFile", 1), 1);
+}
+
+TEST(ProfileStore, DamagedFileGivesDefaultsAndCanBeReset)
+{
+    CTempConfigHome home;
+    const QString path = CProfileStore::DefaultFilePath();
+    {
+        CProfileStore store;
+        store.WriteProfileString("Version", "Version", "3.03");
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Version\nVersion=\x01\xff\xfe garbage\n[[[\n=\n");
+    }
+    CProfileStore store;
+    EXPECT_FALSE(store.LastErrorText().isEmpty());
+    EXPECT_EQ(store.GetProfileInt("Language", "Language", 1000), 1000);
+    EXPECT_TRUE(store.DeleteKeyTree());
+    store.WriteProfileString("Version", "Version", "3.03");
+    EXPECT_TRUE(store.Flush());
+    CProfileStore reopened;
+    EXPECT_EQ(reopened.GetProfileString("Version", "Version"), "3.03");
+}
+
+TEST(ProfileStore, UnwritableFolderIsReported)
+{
+    CTempConfigHome home;
+    QFile marker(home.Path() + "/config");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    marker.close();
+    CProfileStore store;
+    store.WriteProfileInt("Language", "Language", 0);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_TRUE(store.LastErrorText().contains("cannot be written")) << store.LastErrorText().toStdString();
+}
+
+} // namespace
