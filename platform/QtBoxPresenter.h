@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/MessageBoxService.h"
+
+// Shows real message boxes and runs real modal dialogs.
+class CQtBoxPresenter : public CBoxPresenter
+{
+public:
+    int ShowBox(QWidget* pParent, const SBoxRequest& request) override;
+    int RunDialog(QDialog& dialog) override;
+};
