@@ -2,6 +2,8 @@
 
 #include "shell/WidgetText.h"
 
+#include "platform/MessageBoxService.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -149,4 +151,11 @@ int GetMeasTypeStringId(int iType)
     default:
         return -1;
     }
+}
+
+int LangMessageBox(int iId, EBoxButtons eButtons, EBoxIcon eIcon)
+{
+    QString strText;
+    LoadLangStringTo(strText, iId);
+    return CMessageBoxService::Show(nullptr, strText, eButtons, eIcon);
 }

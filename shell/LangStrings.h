@@ -44,3 +44,10 @@ int GetMeasTypeStringId(int iType);
 
 // The whole table, for checks over all texts.
 std::span<const SLangEntry> LangTableEntries();
+
+enum class EBoxButtons;
+enum class EBoxIcon;
+
+// A message box with the text of id + offset (">@<" when missing); returns the answer (IDOK ...)
+// or BOX_DEFERRED when it was queued behind a running receive handler.
+int LangMessageBox(int iId, EBoxButtons eButtons, EBoxIcon eIcon);

@@ -1,0 +1,72 @@
+#include "shell/FileRemoval.h"
+#include "shell/LangStrings.h"
+
+#include "platform/MessageBoxService.h"
+#include "platform/ScriptedBoxPresenter.h"
+
+#include "QtPrint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class MessageTextsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto pPresenter = std::make_unique<CScriptedBoxPresenter>();
+        m_pBoxes = pPresenter.get();
+        m_pPrevious = CMessageBoxService::InstallPresenter(std::move(pPresenter));
+    }
+
+    void TearDown() override
+    {
+        CMessageBoxService::InstallPresenter(std::move(m_pPrevious));
+        SetLanguageOffset(LANG_GERMAN);
+    }
+
+    CScriptedBoxPresenter* m_pBoxes = nullptr;
+    std::unique_ptr<CBoxPresenter> m_pPrevious;
+};
+
+TEST_F(MessageTextsTest, LangMessageBoxShowsTheTextOfTheLanguage)
+{
+    SetLanguageOffset(LANG_FRENCH);
+    m_pBoxes->QueueBoxAnswer(IDNO);
+    EXPECT_EQ(LangMessageBox(5352, EBoxButtons::YesNo, EBoxIcon::Question), IDNO);
+    EXPECT_EQ(LangMessageBox(5998, EBoxButtons::Ok, EBoxIcon::None), IDOK);
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 2u);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].strText, "Courant");
+    EXPECT_EQ(m_pBoxes->Boxes()[0].eButtons, EBoxButtons::YesNo);
+    EXPECT_EQ(m_pBoxes->Boxes()[1].strText, ">@<");
+}
+
+TEST_F(MessageTextsTest, RemoveFileOrWarnComplainsOnlyWhenAFileStays)
+{
+    QTemporaryDir dir;
+    const QString strFile = dir.filePath("a.csv");
+    QFile file(strFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    RemoveFileOrWarn(strFile);
+    EXPECT_FALSE(QFile::exists(strFile));
+    RemoveFileOrWarn(strFile); // already gone: no message
+    EXPECT_TRUE(m_pBoxes->Boxes().empty());
+
+    // A directory cannot be unlinked, not even by root.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("x/y"));
+    RemoveFileOrWarn(dir.filePath("x"));
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].strText,
+              QStringLiteral("File %1 cannot be removed\n").arg(dir.filePath("x")));
+
+}
+
+} // namespace
