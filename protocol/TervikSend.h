@@ -8,6 +8,11 @@
 #include <string>
 #include <string_view>
 
+// A request or reply on the wire: start byte, code, destination and source address, data length
+// (0..33), the data and two check bytes; every later 0x02 goes out twice. Held as bytes with an
+// explicit length, never as a C string.
+using SensorFrame = std::string;
+
 // Broken-down local time of a block time stamp: month 1..12 and the full year, unlike std::tm.
 struct SLocalTime
 {
