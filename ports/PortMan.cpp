@@ -1,0 +1,479 @@
+#include "ports/PortMan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "ports/BaudRates.h"
+#include "ports/DeviceChangeHandler.h"
+#include "ports/ThreadMan.h"
+
+// What the queued calls to the owner need after the manager has moved on: the owner, the message
+// ids and the generation of the port session. A queued chunk whose generation is no longer the
+// current one belongs to a port that has been closed or replaced since, and is dropped.
+struct CPortMan::SDeliveryGate
+{
+    std::mutex cs;
+    IPortOwner* pOwner = nullptr;
+    unsigned int nEventMsgId = 0;
+    unsigned int nDataMsgId = 0;
+    CPortMan* pManager = nullptr;
+    uint64_t nGeneration = 0;
+};
+
+namespace
+{
+std::string ToLower(std::string strText)
+{
+    std::transform(strText.begin(), strText.end(), strText.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return strText;
+}
+} // namespace
+
+CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventMsgId, unsigned int nDataMsgId,
+                   bool bOwnDeviceThread, uint8_t byOption)
+    : m_portList(portList), m_byOption(byOption), m_pGate(std::make_shared<SDeliveryGate>())
+{
+    m_pPort = CreatePortDefault(*this, m_byOption);
+    m_pThreadMan = std::make_unique<CThreadMan>();
+    m_pThreadMan->SetPort(m_pPort.get());
+    m_pPort->SetThreadMan(m_pThreadMan.get());
+    m_pGate->pManager = this;
+    m_portList.RefreshPortList();
+    ApplyTimeouts();
+    m_pDefaultEventTarget = std::make_unique<CEventFunctor>(this, &CPortMan::PostEventToOwner);
+    m_pDefaultDataTarget = std::make_unique<CDataFunctor>(this, &CPortMan::SendDataToOwner);
+    SetOwner(pOwner, nEventMsgId, nDataMsgId, bOwnDeviceThread);
+}
+
+CPortMan::~CPortMan()
+{
+    m_evShutdown.Set();
+    ReplaceDeviceHandler(false);
+    {
+        std::lock_guard lock(m_pGate->cs);
+        m_pGate->pOwner = nullptr;
+        m_pGate->pManager = nullptr;
+    }
+    ClosePort(false);
+    m_pThreadMan->SetPort(nullptr);
+    m_pPort->SetThreadMan(nullptr);
+    m_pThreadMan.reset();
+    m_pPort.reset();
+}
+
+bool CPortMan::SetOwner(IPortOwner* pOwner, unsigned int nEventMsgId, unsigned int nDataMsgId,
+                        bool bOwnDeviceThread)
+{
+    {
+        std::lock_guard lock(m_pGate->cs);
+        m_pGate->pOwner = pOwner;
+        m_pGate->nEventMsgId = nEventMsgId;
+        m_pGate->nDataMsgId = nDataMsgId;
+    }
+    ReplaceDeviceHandler(bOwnDeviceThread);
+    std::lock_guard lock(m_csPort);
+    SetDataTarget(nullptr);
+    SetEventTarget(nullptr);
+    return true;
+}
+
+void CPortMan::ReplaceDeviceHandler(bool bOwnDeviceThread)
+{
+    std::unique_ptr<CDeviceChangeHandler> pOld;
+    {
+        std::lock_guard lock(m_csHandler);
+        pOld = std::move(m_pDeviceChange);
+    }
+    // Ended outside the lock: the notification it may be running can wait for a reader pass that
+    // itself reports a hang-up through QueueDeviceChange.
+    pOld.reset();
+    if (bOwnDeviceThread)
+    {
+        auto pNew = std::make_unique<CDeviceChangeHandler>([this](const std::string& strName, bool bArrival)
+                                                           { OnDeviceArrivalRemoval(strName, bArrival); });
+        std::lock_guard lock(m_csHandler);
+        m_pDeviceChange = std::move(pNew);
+    }
+}
+
+void CPortMan::SetDataTarget(CPortDataTarget* pTarget)
+{
+    std::lock_guard lock(m_csPort);
+    if (pTarget == nullptr)
+    {
+        std::lock_guard gate(m_pGate->cs);
+        const bool bCanSend = m_pGate->pOwner != nullptr && m_pGate->nDataMsgId != 0;
+        pTarget = bCanSend ? m_pDefaultDataTarget.get() : nullptr;
+    }
+    m_pDataTarget = pTarget;
+}
+
+void CPortMan::SetEventTarget(CPortEventTarget* pTarget)
+{
+    std::lock_guard lock(m_csPort);
+    if (pTarget == nullptr)
+    {
+        std::lock_guard gate(m_pGate->cs);
+        const bool bCanPost = m_pGate->pOwner != nullptr && m_pGate->nEventMsgId != 0;
+        pTarget = bCanPost ? m_pDefaultEventTarget.get() : nullptr;
+    }
+    m_pEventTarget = pTarget;
+}
+
+bool CPortMan::SendDataToOwner(const unsigned char* pBytes, unsigned int nCount)
+{
+    std::lock_guard lock(m_pGate->cs);
+    if (m_pGate->pOwner == nullptr || m_pGate->nDataMsgId == 0)
+    {
+        return true;
+    }
+    m_pGate->pOwner->PostToOwner(
+        [pGate = m_pGate, nGeneration = m_pGate->nGeneration,
+         data = std::vector<unsigned char>(pBytes, pBytes + nCount)]
+        {
+            IPortOwner* pOwner = nullptr;
+            unsigned int nMsgId = 0;
+            {
+                std::lock_guard gate(pGate->cs);
+                if (pGate->nGeneration != nGeneration)
+                {
+                    return; // read from a port that has been closed or replaced since
+                }
+                pOwner = pGate->pOwner;
+                nMsgId = pGate->nDataMsgId;
+            }
+            if (pOwner != nullptr && nMsgId != 0)
+            {
+                pOwner->OnPortMessage(nMsgId, data.size(), reinterpret_cast<intptr_t>(data.data()));
+            }
+        });
+    return true;
+}
+
+bool CPortMan::PostEventToOwner(unsigned long dwBits, unsigned long dwArgument)
+{
+    std::lock_guard lock(m_pGate->cs);
+    if (m_pGate->pOwner == nullptr || m_pGate->nEventMsgId == 0)
+    {
+        return true;
+    }
+    m_pGate->pOwner->PostToOwner(
+        [pGate = m_pGate, dwBits, dwArgument]
+        {
+            IPortOwner* pOwner = nullptr;
+            unsigned int nMsgId = 0;
+            {
+                std::lock_guard gate(pGate->cs);
+                pOwner = pGate->pOwner;
+                nMsgId = pGate->nEventMsgId;
+            }
+            if (pOwner != nullptr && nMsgId != 0)
+            {
+                pOwner->OnPortMessage(nMsgId, dwBits, static_cast<intptr_t>(dwArgument));
+            }
+        });
+    return true;
+}
+
+void CPortMan::NotifyEvent(uint32_t dwBits)
+{
+    std::lock_guard lock(m_csPort);
+    if ((dwBits & m_dwEventMask) != 0 && m_pEventTarget != nullptr)
+    {
+        (*m_pEventTarget)(dwBits, 0);
+    }
+}
+
+bool CPortMan::StartReading(CPortEventTarget* pEventTarget, uint32_t dwEventMask)
+{
+    std::lock_guard lock(m_csPort);
+    m_dwEventMask = dwEventMask;
+    SetEventTarget(pEventTarget);
+    if (m_nState.load() != PORT_STATE_OPEN)
+    {
+        return true;
+    }
+    return m_pPort->StartReader(m_pDataTarget, m_nChunkSize, m_pEventTarget, m_dwEventMask);
+}
+
+bool CPortMan::OpenPort(const std::string& strName, CPortDataTarget* pDataTarget, unsigned int nChunkSize)
+{
+    std::lock_guard lock(m_csPort);
+    m_nChunkSize = nChunkSize;
+    SetDataTarget(pDataTarget);
+    return SelectPort(strName, false, true);
+}
+
+bool CPortMan::SelectPort(const std::string& strName, bool bForce, bool bOpen)
+{
+    if (strName.empty())
+    {
+        return false;
+    }
+    std::lock_guard lock(m_csPort);
+    m_portList.EnsurePortListed(strName);
+    if (!bForce && m_nState.load() == PORT_STATE_OPEN && IsSamePort(strName))
+    {
+        return true;
+    }
+    m_pending.CopyFrom(*this);
+    m_pending.m_bOpenOk = true;
+    m_pending.m_strDisplayName = m_portList.GetDisplayNameOf(strName);
+    return Reopen(bOpen);
+}
+
+bool CPortMan::Reopen(bool bOpen)
+{
+    std::unique_lock lock(m_csPort);
+    if (m_pending.m_bOpenOk.load())
+    {
+        CopyFrom(m_pending);
+        m_pending.m_bOpenOk = false;
+    }
+    if (!RecreatePort())
+    {
+        return false;
+    }
+    m_bOpenOk = false;
+    if (!bOpen)
+    {
+        return true;
+    }
+    bool bOpened = false;
+    for (int nAttempts = 1;; ++nAttempts)
+    {
+        bOpened = TryOpenOnce();
+        if (bOpened)
+        {
+            break;
+        }
+        // The pause runs without the control lock (unless the caller holds it), so the owner can
+        // close the port meanwhile; that ends the retries.
+        lock.unlock();
+        const bool bShuttingDown = m_evShutdown.Wait(250);
+        lock.lock();
+        const int nState = m_nState.load();
+        if (bShuttingDown || nAttempts >= 20 || !m_bRetryOpen.load() ||
+            (nState != PORT_STATE_REMOVED && nState != PORT_STATE_PENDING))
+        {
+            break;
+        }
+    }
+    m_bRetryOpen = false;
+    if (!bOpened && m_nState.load() == PORT_STATE_OPEN)
+    {
+        // The device is closed now; as PENDING a later OpenPort really opens it again.
+        m_nState = PORT_STATE_PENDING;
+    }
+    return bOpened;
+}
+
+bool CPortMan::TryOpenOnce()
+{
+    // Chunks of the earlier session must not reach the owner as if they came from this one.
+    if (m_pPort->IsOpen())
+    {
+        m_pPort->Close(false);
+    }
+    DropChunksInFlight();
+    const bool bOpened =
+        m_pPort->Open(m_strSymbolicLink, m_dcb, m_pDataTarget, m_nChunkSize, m_pEventTarget, m_dwEventMask);
+    if (bOpened)
+    {
+        m_nState = PORT_STATE_OPEN;
+        m_bOpenOk = true;
+        ApplyTimeouts();
+    }
+    return bOpened;
+}
+
+bool CPortMan::RecreatePort()
+{
+    std::lock_guard lock(m_csPort);
+    if (m_strDisplayName.empty())
+    {
+        return false;
+    }
+    m_portList.EnsurePortListed(m_strDisplayName);
+    const int nState = m_nState.load();
+    const bool bKeep = m_pPort != nullptr && (nState == PORT_STATE_OPEN || nState == PORT_STATE_GRANTED) &&
+                       IsSamePort(m_strDisplayName);
+    if (!bKeep)
+    {
+        m_pThreadMan->SetPort(nullptr);
+        if (m_pPort != nullptr)
+        {
+            // Closed before the exclusive lock is taken: a write in progress gives up at once.
+            m_pPort->Close(false);
+        }
+        std::unique_lock objectLock(m_csPortObject);
+        m_pPort.reset();
+        DropChunksInFlight();
+        if (nState == PORT_STATE_OPEN)
+        {
+            m_nState = PORT_STATE_PENDING; // the old device is closed; the new one is not open yet
+        }
+        const std::string strName = m_strDisplayName;
+        m_strDisplayName = m_portList.GetDisplayNameOf(strName);
+        m_strSymbolicLink = m_portList.GetSymbolicLinkOf(strName);
+        PortFactory pFactory = m_portList.GetFactory(strName);
+        m_pPort = (pFactory != nullptr ? pFactory : &CreatePortDefault)(*this, m_byOption);
+    }
+    if (m_pPort == nullptr)
+    {
+        return false;
+    }
+    m_pThreadMan->SetPort(m_pPort.get());
+    m_pPort->SetThreadMan(m_pThreadMan.get());
+    return true;
+}
+
+bool CPortMan::ClosePort(bool bRemoved)
+{
+    std::lock_guard lock(m_csPort);
+    std::lock_guard closeLock(m_csClose);
+    m_nState = bRemoved ? PORT_STATE_REMOVED : PORT_STATE_CLOSED;
+    const bool bResult = m_pPort->Close(bRemoved);
+    DropChunksInFlight();
+    return bResult;
+}
+
+void CPortMan::DropChunksInFlight()
+{
+    std::lock_guard gate(m_pGate->cs);
+    ++m_pGate->nGeneration;
+}
+
+bool CPortMan::IsSamePort(const std::string& strName)
+{
+    std::lock_guard lock(m_csPort);
+    return m_portList.IsSameEntry(strName, m_strSymbolicLink);
+}
+
+void CPortMan::ApplyTimeouts()
+{
+    std::shared_lock lock(m_csPortObject);
+    m_pPort->SetTimeouts(m_timeouts);
+}
+
+bool CPortMan::WriteByte(unsigned char byValue)
+{
+    std::shared_lock lock(m_csPortObject);
+    return m_pPort->WriteByte(byValue);
+}
+
+bool CPortMan::Write(const unsigned char* pBytes, size_t nCount)
+{
+    std::shared_lock lock(m_csPortObject);
+    return m_pPort->Write(pBytes, nCount);
+}
+
+bool CPortMan::WriteString(const std::string& strText)
+{
+    return Write(reinterpret_cast<const unsigned char*>(strText.data()), strText.size());
+}
+
+std::string CPortMan::GetStatusText()
+{
+    std::lock_guard lock(m_csPort);
+    switch (m_nState.load())
+    {
+    case PORT_STATE_GRANTED:
+        return "Granted";
+    case PORT_STATE_CLOSED:
+    case PORT_STATE_REMOVED:
+        return "OffLine";
+    default:
+        return m_bOpenOk.load() ? m_strDisplayName : std::string("Bad Config");
+    }
+}
+
+std::string CPortMan::GetBaudRateText()
+{
+    std::lock_guard lock(m_csPort);
+    return FormatBaudRate(m_dcb.BaudRate);
+}
+
+void CPortMan::QueueDeviceChange(const std::string& strName, bool bArrival)
+{
+    {
+        std::lock_guard lock(m_csHandler);
+        if (m_pDeviceChange != nullptr)
+        {
+            m_pDeviceChange->Queue(strName, bArrival);
+            return;
+        }
+    }
+    // Without a device-change thread of its own the manager handles notifications on the owner's
+    // thread, in the order they were queued.
+    std::lock_guard gate(m_pGate->cs);
+    if (m_pGate->pOwner == nullptr)
+    {
+        return;
+    }
+    m_pGate->pOwner->PostToOwner(
+        [pGate = m_pGate, strName, bArrival]
+        {
+            CPortMan* pManager = nullptr;
+            {
+                std::lock_guard lock(pGate->cs);
+                pManager = pGate->pManager;
+            }
+            if (pManager != nullptr)
+            {
+                pManager->OnDeviceArrivalRemoval(strName, bArrival);
+            }
+        });
+}
+
+void CPortMan::OnPortDeviceGone(const std::string& strName)
+{
+    QueueDeviceChange(strName, false);
+}
+
+bool CPortMan::IsMyDevice(const std::string& strName)
+{
+    const std::string strLower = ToLower(strName);
+    const std::string strLink = m_portList.GetSymbolicLinkOf(strLower);
+    std::lock_guard lock(m_csPort);
+    return ToLower(strLink) == ToLower(m_strSymbolicLink);
+}
+
+int CPortMan::OnDeviceArrivalRemoval(const std::string& strName, bool bArrival)
+{
+    if (m_nState.load() == PORT_STATE_GRANTED)
+    {
+        return 0; // a lent port is not watched
+    }
+    m_portList.MarkPortPresent(strName, bArrival);
+    if (!IsMyDevice(strName))
+    {
+        return 0;
+    }
+    if (bArrival)
+    {
+        {
+            std::lock_guard lock(m_csPort);
+            const int nState = m_nState.load();
+            if (nState != PORT_STATE_REMOVED && nState != PORT_STATE_PENDING)
+            {
+                return 0;
+            }
+            m_bRetryOpen = true;
+        }
+        Reopen(true);
+        NotifyEvent(PORT_EV_REOPENED);
+        m_evStateChanged.Set();
+        return 1;
+    }
+    std::lock_guard lock(m_csPort);
+    if (m_nState.load() == PORT_STATE_OPEN)
+    {
+        ClosePort(true);
+        NotifyEvent(PORT_EV_REMOVED);
+        m_evStateChanged.Set();
+    }
+    return -1;
+}

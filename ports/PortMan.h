@@ -1,0 +1,116 @@
+#pragma once
+// CPortMan: what the program sees of one port. It keeps the port's settings, owns the current
+// CPort of the kind that suits the chosen port name, the reader thread (CThreadMan) and the
+// device-change queue; it opens, closes and re-opens the port, writes to it, follows the device
+// when it is unplugged and plugged in again, and hands what the reader receives to its owner:
+// data and events by queued calls (IPortOwner), so the reader never waits for the owner.
+//
+// Threads: the owner's thread calls the operations; device notifications run on the manager's
+// device-change thread (or, without one, as queued calls on the owner's thread), one at a time.
+// A control lock serialises opening, closing, re-opening and the re-creation of the port object;
+// writes take only the port's own write lock, so a write never waits for an open attempt.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+#include "ports/Dcb.h"
+#include "ports/Port.h"
+#include "ports/PortFunctor.h"
+#include "ports/PortList.h"
+#include "ports/PortOwner.h"
+#include "ports/SyncEvent.h"
+
+class CDeviceChangeHandler;
+class CThreadMan;
+
+class CPortMan : public CDcb
+{
+public:
+    // pOwner may be null (nothing is delivered); message ids of 0 deliver nothing of their kind.
+    CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventMsgId, unsigned int nDataMsgId,
+             bool bOwnDeviceThread, uint8_t byOption);
+    ~CPortMan() override;
+    CPortMan(const CPortMan&) = delete;
+    CPortMan& operator=(const CPortMan&) = delete;
+
+    bool SetOwner(IPortOwner* pOwner, unsigned int nEventMsgId, unsigned int nDataMsgId,
+                  bool bOwnDeviceThread);
+    // Null selects the default target (queued call to the owner), or none without owner/message id.
+    // A target given here is called on the reader thread.
+    void SetDataTarget(CPortDataTarget* pTarget);
+    void SetEventTarget(CPortEventTarget* pTarget);
+    // The default targets: copy / pass the values into a queued call of the owner's handler.
+    bool SendDataToOwner(const unsigned char* pBytes, unsigned int nCount);
+    bool PostEventToOwner(unsigned long dwBits, unsigned long dwArgument);
+    void NotifyEvent(uint32_t dwBits);
+    bool StartReading(CPortEventTarget* pEventTarget, uint32_t dwEventMask);
+
+    bool OpenPort(const std::string& strName, CPortDataTarget* pDataTarget, unsigned int nChunkSize);
+    bool SelectPort(const std::string& strName, bool bForce, bool bOpen);
+    bool Reopen(bool bOpen);
+    bool RecreatePort();
+    bool ClosePort(bool bRemoved);
+    bool IsSamePort(const std::string& strName);
+    void ApplyTimeouts();
+
+    bool WriteByte(unsigned char byValue);
+    bool Write(const unsigned char* pBytes, size_t nCount);
+    // Sends the text's bytes without a terminating zero; every frame of the link goes this way.
+    bool WriteString(const std::string& strText);
+
+    std::string GetStatusText();
+    std::string GetBaudRateText();
+
+    // A device notification from any thread (the device-event source, the main window): queued
+    // for this manager's device-change thread so that notifications run one at a time.
+    void QueueDeviceChange(const std::string& strName, bool bArrival);
+    // Runs one notification: 1 re-opened, -1 removal, 0 not this manager's concern.
+    int OnDeviceArrivalRemoval(const std::string& strName, bool bArrival);
+    bool IsMyDevice(const std::string& strName);
+    // Called by the reader thread when the device it had open (strName) hung up; handled like a
+    // removal notification.
+    void OnPortDeviceGone(const std::string& strName);
+
+    // Signalled after every state change made by device arrival or removal.
+    CSyncEvent& StateChangedEvent() { return m_evStateChanged; }
+    int GetState() const { return m_nState.load(); }
+    // The current port object; valid until the next SelectPort or re-creation.
+    CPort* GetPort() const { return m_pPort.get(); }
+    unsigned int GetChunkSize() const { return m_nChunkSize; }
+
+    SCommTimeouts m_timeouts;
+
+private:
+    struct SDeliveryGate;
+    using CDataFunctor = TSpecificPortFunctor2<CPortMan, bool, const unsigned char*, unsigned int>;
+    using CEventFunctor = TSpecificPortFunctor2<CPortMan, bool, unsigned long, unsigned long>;
+
+    bool TryOpenOnce();
+    // Chunks read before this call are dropped when they reach the owner.
+    void DropChunksInFlight();
+    void ReplaceDeviceHandler(bool bOwnDeviceThread);
+
+    IPortList& m_portList;
+    const uint8_t m_byOption;
+    std::unique_ptr<CPort> m_pPort;
+    std::atomic<bool> m_bRetryOpen{false};
+    CDcb m_pending;
+    unsigned int m_nChunkSize = PORT_DEFAULT_CHUNK_SIZE;
+    uint32_t m_dwEventMask = 0;
+    CPortEventTarget* m_pEventTarget = nullptr;
+    std::unique_ptr<CEventFunctor> m_pDefaultEventTarget;
+    CPortDataTarget* m_pDataTarget = nullptr;
+    std::unique_ptr<CDataFunctor> m_pDefaultDataTarget;
+    std::shared_ptr<SDeliveryGate> m_pGate;
+    CSyncEvent m_evStateChanged{CSyncEvent::EReset::Auto};
+    CSyncEvent m_evShutdown{CSyncEvent::EReset::Manual}; // ends re-open retries at destruction
+    std::recursive_mutex m_csPort;                       // opening, closing, re-opening, re-creating
+    std::recursive_mutex m_csClose;                      // ClosePort
+    std::shared_mutex m_csPortObject;                    // exclusive only while the port object is replaced
+    std::mutex m_csHandler;                              // guards m_pDeviceChange against the reader thread
+    std::unique_ptr<CDeviceChangeHandler> m_pDeviceChange;
+    std::unique_ptr<CThreadMan> m_pThreadMan;
+};

@@ -1,0 +1,127 @@
+#include "ports/ThreadMan.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "ports/Port.h"
+
+CThreadMan::CThreadMan()
+{
+    StartThread();
+}
+
+CThreadMan::~CThreadMan()
+{
+    StopThread();
+}
+
+bool CThreadMan::StartThread()
+{
+    std::unique_lock lock(m_cs);
+    if (!m_bEnded)
+    {
+        return true;
+    }
+    if (m_thread.joinable())
+    {
+        // The previous thread ended by an error: collect it before starting anew.
+        lock.unlock();
+        m_thread.join();
+        lock.lock();
+    }
+    m_bStop = false;
+    m_bEnded = false;
+    try
+    {
+        m_thread = std::thread(&CThreadMan::ThreadProc, this);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "tq7 ports: reader thread could not be started: %s\n", e.what());
+        m_bEnded = true;
+        return false;
+    }
+    return true;
+}
+
+bool CThreadMan::StopThread()
+{
+    {
+        std::lock_guard lock(m_cs);
+        m_bStop = true;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable())
+    {
+        m_thread.join();
+    }
+    return true;
+}
+
+void CThreadMan::SetPort(CPort* pPort)
+{
+    std::lock_guard lock(m_cs);
+    m_pPort = pPort;
+}
+
+bool CThreadMan::StartPass()
+{
+    std::unique_lock lock(m_cs);
+    if (m_pPort == nullptr)
+    {
+        return false;
+    }
+    if (m_bEnded)
+    {
+        // A pass failed with an error and took the thread with it: a new thread serves this request
+        // instead of leaving the caller waiting for an answer that cannot come.
+        lock.unlock();
+        if (!StartThread())
+        {
+            return false;
+        }
+        lock.lock();
+    }
+    m_bStartAccepted = false;
+    m_bStartRequested = true;
+    m_cv.notify_all();
+    m_cv.wait(lock, [this] { return m_bStartAccepted || m_bEnded; });
+    return m_bStartAccepted;
+}
+
+void CThreadMan::ThreadProc()
+{
+    std::unique_lock lock(m_cs);
+    for (;;)
+    {
+        m_cv.wait(lock, [this] { return m_bStop || m_bStartRequested; });
+        if (m_bStop)
+        {
+            break;
+        }
+        m_bStartRequested = false;
+        CPort* pPort = m_pPort;
+        if (pPort == nullptr)
+        {
+            continue;
+        }
+        m_bStartAccepted = true;
+        m_cv.notify_all();
+        lock.unlock();
+        try
+        {
+            pPort->RunReaderPass();
+        }
+        catch (const std::exception& e)
+        {
+            // Nothing may show a box from here; the error goes to the log and the next start request
+            // starts a new thread.
+            std::fprintf(stderr, "tq7 ports: reader pass ended by an error: %s\n", e.what());
+            lock.lock();
+            break;
+        }
+        lock.lock();
+    }
+    m_bEnded = true;
+    m_cv.notify_all();
+}
