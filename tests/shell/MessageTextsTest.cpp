@@ -66,7 +66,6 @@ TEST_F(MessageTextsTest, RemoveFileOrWarnComplainsOnlyWhenAFileStays)
     ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
     EXPECT_EQ(m_pBoxes->Boxes()[0].strText,
               QStringLiteral("File %1 cannot be removed\n").arg(dir.filePath("x")));
-
 }
 
 } // namespace
