@@ -1,0 +1,67 @@
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+
+QString CFolders::LocalAppDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString CFolders::DocumentsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString CFolders::TempDir()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp != nullptr && *tmp != '\0')
+        return QDir::cleanPath(QString::fromLocal8Bit(tmp));
+    return QStringLiteral("/tmp");
+}
+
+QString CFolders::MakerDir()
+{
+    const QString data = LocalAppDataDir();
+    if (data.isEmpty())
+        return {};
+    return data + QLatin1Char('/') + QLatin1String(kMakerFolderName);
+}
+
+QString CFolders::AppDir()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        return {};
+    return QString::fromStdString(exe.parent_path().string());
+}
+
+CFolders::EMakeDir CFolders::MakeDir(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) == 0)
+        return EMakeDir::Created;
+    const int error = errno;
+    if (error == EEXIST)
+        return QFileInfo(path).isDir() ? EMakeDir::Exists : EMakeDir::Failed;
+    if (error == ENOENT)
+        return EMakeDir::MissingParent;
+    return EMakeDir::Failed;
+}
+
+bool CFolders::MakePath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    return dir.mkpath(QStringLiteral("."));
+}

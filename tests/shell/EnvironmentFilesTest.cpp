@@ -1,0 +1,269 @@
+#include "QtPrint.h"
+#include "TempXdgHome.h"
+#include "platform/ProfileStore.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "shell/Environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+
+uint32_t Le32(const QByteArray& bytes, int at)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.constData() + at, 4);
+    return value;
+}
+
+void Touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// Sets an environment variable for one scope (unset when value is null).
+class CScopedVariable
+{
+public:
+    CScopedVariable(const char* name, const char* value) : m_name(name), m_old(qgetenv(name))
+    {
+        if (value == nullptr)
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~CScopedVariable()
+    {
+        if (m_old.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_old);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
+TEST(EnvironmentFirstStart, MarkerAdvancesOncePerStartAndRestartsAfterAReset)
+{
+    CTempXdgHome home;
+    CProfileStore profile;
+    const std::array<const char*, 6> written{{
+        "666666176937360451STR_FIRST_TIME_OF_APP_1",
+        "649671726937360452STR_FIRST_TIME_OF_APP_2",
+        "649671726937360453STR_FIRST_TIME_OF_APP_3",
+        "\"Hello World!\"STR_FIRST_T_NO_ITS_NOT",
+        "\"Hello World!\"STR_FIRST_T_NO_ITS_NOT",
+        "\"Hello World!\"STR_FIRST_T_NO_ITS_NOT",
+    }};
+    for (std::size_t start = 0; start < written.size(); ++start)
+    {
+        CEnvironment env(nullptr);
+        EXPECT_EQ(env.TestFirstTimeOfApp(profile), start == 0) << start;
+        EXPECT_EQ(env.EnvReg().bFirstTimeOfApp, start == 0 ? 1 : 0);
+        EXPECT_EQ(profile.GetProfileString("Language", "IsFirstTimeOfApp"), QString(written[start])) << start;
+    }
+
+    // Anything else is left alone, and comparisons are exact.
+    profile.WriteProfileString("Language", "IsFirstTimeOfApp", "649671726937360450str_first_time_of_app_0");
+    EXPECT_FALSE(CEnvironment(nullptr).TestFirstTimeOfApp(profile));
+    EXPECT_EQ(profile.GetProfileString("Language", "IsFirstTimeOfApp"),
+              "649671726937360450str_first_time_of_app_0");
+
+    // The version reset deletes the profile: the next start is a first start again.
+    EXPECT_EQ(CEnvironment::DeleteRegKeyTree(profile), 1);
+    EXPECT_EQ(CEnvironment::DeleteRegKeyTree(profile, "No\\Such\\Section"), 1);
+    EXPECT_TRUE(CEnvironment(nullptr).TestFirstTimeOfApp(profile));
+}
+
+TEST(EnvironmentAccounts, SensorLogAccountNeedsBothStoredValuesToMatch)
+{
+    CTempXdgHome home;
+    CScopedVariable domain("USERDOMAIN", " Werk-Nord ");
+    CProfileStore profile;
+    CEnvironment env(nullptr);
+    env.CollectEnvironment(profile);
+    EXPECT_EQ(env.EnvReg().strDomainName, "werk-nord");
+
+    // Nothing is built in: without stored values no account forces the log.
+    EXPECT_FALSE(env.IsSensorLogAccount(profile));
+    profile.WriteProfileString("Settings", "SensorLogUserName", env.EnvReg().strUserName.toUpper());
+    EXPECT_FALSE(env.IsSensorLogAccount(profile));
+    profile.WriteProfileString("Settings", "SensorLogDomainName", "WERK-NORD");
+    EXPECT_TRUE(env.IsSensorLogAccount(profile));
+    profile.WriteProfileString("Settings", "SensorLogDomainName", "werk-sued");
+    EXPECT_FALSE(env.IsSensorLogAccount(profile));
+}
+
+TEST(EnvironmentGetters, VariablesAreTrimmedNamesLoweredPathsKeptMissingOnesNamed)
+{
+    CScopedVariable home("HOME", "  /Home/Tech Nik ");
+    CScopedVariable tmp("TMPDIR", "/Var/Tmp/TQ7");
+    CScopedVariable domain("USERDOMAIN", " CORP ");
+    CScopedVariable server("LOGONSERVER", nullptr);
+    EXPECT_EQ(CEnvironment::GetHomePathEnv(), "/Home/Tech Nik");
+    EXPECT_EQ(CEnvironment::GetTempDirEnv(true), "/Var/Tmp/TQ7");
+    EXPECT_EQ(CEnvironment::GetUserDomainEnv(), "corp");
+    EXPECT_EQ(CEnvironment::GetLogonServerEnv(), "LOGONSERVER n.a.");
+    {
+        CScopedVariable blank("USERDOMAIN", "   ");
+        CScopedVariable noHome("HOME", nullptr);
+        CScopedVariable noTmp("TMPDIR", nullptr);
+        EXPECT_EQ(CEnvironment::GetUserDomainEnv(), "USERDOMAIN n.a.");
+        EXPECT_EQ(CEnvironment::GetHomePathEnv(), "HOMEPATH n.a.");
+        EXPECT_EQ(CEnvironment::GetTempDirEnv(true), "/tmp");
+    }
+
+    const QString user = CEnvironment::GetUserNameEnv(true);
+    ASSERT_FALSE(user.isEmpty());
+    EXPECT_EQ(user, user.toLower());
+    EXPECT_EQ(CEnvironment::GetUserNameEnv(false), user.left(1).toUpper() + user.mid(1));
+    const QString computer = CEnvironment::GetComputerNameEnv();
+    EXPECT_FALSE(computer.isEmpty());
+    EXPECT_EQ(computer, computer.toLower());
+}
+
+TEST(EnvironmentFolders, MakerFolderIsMadeBelowTheLocalDataFolder)
+{
+    CTempXdgHome home;
+    auto presenter = std::make_unique<CScriptedBoxPresenter>();
+    CScriptedBoxPresenter* boxes = presenter.get();
+    auto previous = CMessageBoxService::InstallPresenter(std::move(presenter));
+    CEnvironment env(nullptr);
+
+    QString data;
+    EXPECT_TRUE(env.GetLocalAppDataDir(data));
+    EXPECT_EQ(data, home.DataPath());
+
+    const QString maker = home.DataPath() + "/Tervik";
+    EXPECT_EQ(env.CreateAppDataSubDir("Tervik"), maker);
+    EXPECT_TRUE(QFileInfo(maker).isDir());
+    EXPECT_EQ(env.CreateAppDataSubDir("Tervik"), maker); // already there
+    EXPECT_TRUE(boxes->Boxes().empty());
+
+    EXPECT_EQ(env.CreateAppDataSubDir("Missing/Tervik"), home.DataPath());
+    Touch(home.DataPath() + "/Blocked");
+    EXPECT_EQ(env.CreateAppDataSubDir("Blocked"), home.DataPath());
+    const std::vector<SBoxRequest> shown = boxes->Boxes();
+    CMessageBoxService::InstallPresenter(std::move(previous));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].strText, "Error: 84866 Path could not be found!");
+    EXPECT_EQ(shown[1].strText, "Error: 84833 SE Path could not be found!");
+    EXPECT_EQ(shown[1].eButtons, EBoxButtons::Ok);
+}
+
+TEST(EnvironmentFolders, DataFolderOfAFreshAccountIsMadeFirst)
+{
+    CTempXdgHome home;
+    const QByteArray fresh = home.Path().toUtf8() + "/new/share";
+    CScopedVariable data("XDG_DATA_HOME", fresh.constData());
+    CEnvironment env(nullptr);
+    EXPECT_EQ(env.CreateAppDataSubDir("Tervik"), QString(fresh) + "/Tervik");
+    EXPECT_TRUE(QFileInfo(QString(fresh) + "/Tervik").isDir());
+}
+
+TEST(EnvironmentFiles, FileExistsWithWildcardsAndRemoveFile)
+{
+    CTempXdgHome home;
+    const QString dir = home.Path() + "/tmp";
+    Touch(dir + "/DGM_20261214.bmp");
+    Touch(dir + "/run[1].csv");
+    QDir(dir).mkdir("Sensors");
+
+    const std::array<std::pair<const char*, bool>, 8> cases{{
+        {"/DGM_20261214.bmp", true},
+        {"/*.bmp", true},
+        {"/DGM_????????.bmp", true},
+        {"/DGM_???????.bmp", false},
+        {"/run[1].csv", true},
+        {"/run?.csv", false},
+        {"/Sensors", true},
+        {"/*.txt", false},
+    }};
+    for (const auto& [name, exists] : cases)
+        EXPECT_EQ(CEnvironment::FileExists(dir + name), exists) << name;
+    EXPECT_FALSE(CEnvironment::FileExists(""));
+
+    EXPECT_TRUE(CEnvironment::RemoveFile(dir + "/run[1].csv"));
+    EXPECT_FALSE(QFile::exists(dir + "/run[1].csv"));
+    EXPECT_FALSE(CEnvironment::RemoveFile(dir + "/run[1].csv"));
+    EXPECT_FALSE(CEnvironment::RemoveFile(dir + "/Sensors"));
+    EXPECT_TRUE(QFileInfo(dir + "/Sensors").isDir());
+}
+
+QImage SamplePicture()
+{
+    // Three by two pixels, every one different, in a 24-bit format.
+    QImage image(3, 2, QImage::Format_RGB888);
+    const std::array<QRgb, 6> colours{qRgb(255, 0, 0),  qRgb(0, 255, 0),    qRgb(0, 0, 255),
+                                      qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(255, 255, 255)};
+    for (int i = 0; i < 6; ++i)
+        image.setPixel(i % 3, i / 3, colours[i]);
+    return image;
+}
+
+TEST(EnvironmentBitmap, DibHas32BitRowsBottomUpAfterOneColourSlot)
+{
+    const auto dib = CEnvironment::BitmapToDib(SamplePicture(), CEnvironment::BI_RGB);
+    ASSERT_TRUE(dib.has_value());
+    ASSERT_EQ(dib->size(), 40u + 4u + 3u * 2u * 4u);
+    const QByteArray bytes(reinterpret_cast<const char*>(dib->data()), static_cast<int>(dib->size()));
+    EXPECT_EQ(Le32(bytes, 0), 40u);
+    EXPECT_EQ(Le32(bytes, 4), 3u);
+    EXPECT_EQ(Le32(bytes, 8), 2u);
+    EXPECT_EQ(bytes[12], 1);         // planes
+    EXPECT_EQ(bytes[14], 32);        // bits per pixel
+    EXPECT_EQ(Le32(bytes, 16), 0u);  // uncompressed
+    EXPECT_EQ(Le32(bytes, 20), 24u); // image size
+    EXPECT_EQ(Le32(bytes, 40), 0u);  // the colour slot
+    // Bits start 44 bytes in, bottom row first, as blue, green, red, zero.
+    EXPECT_EQ(bytes.mid(44, 4), QByteArray("\x1e\x14\x0a\x00", 4));
+    EXPECT_EQ(bytes.mid(56, 4), QByteArray("\x00\x00\xff\x00", 4));
+
+    EXPECT_FALSE(CEnvironment::BitmapToDib(SamplePicture(), CEnvironment::BI_BITFIELDS).has_value());
+    EXPECT_FALSE(CEnvironment::BitmapToDib(QImage(), CEnvironment::BI_RGB).has_value());
+}
+
+TEST(EnvironmentBitmap, BmpFileHasPixelsAtOffset58AndReadsBack)
+{
+    CTempXdgHome home;
+    const QString path = home.Path() + "/tmp/TEMP_DIAGRAM.bmp";
+    const QImage picture = SamplePicture();
+    ASSERT_TRUE(CEnvironment::SaveWindowAsBitmap(path, picture));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 14 + 68);
+    EXPECT_EQ(bytes.left(2), "BM");
+    EXPECT_EQ(Le32(bytes, 2), 82u);
+    EXPECT_EQ(Le32(bytes, 6), 0u);
+    EXPECT_EQ(Le32(bytes, 10), 58u);
+    EXPECT_EQ(Le32(bytes, 14), 40u);
+
+    QImage read(path);
+    ASSERT_FALSE(read.isNull());
+    ASSERT_EQ(read.size(), picture.size());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(read.pixel(x, y) & 0xFFFFFF, picture.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+}
+
+TEST(EnvironmentBitmap, UnwritableTargetFailsAndKeepsThePreviousPicture)
+{
+    CTempXdgHome home;
+    EXPECT_FALSE(CEnvironment::SaveWindowAsBitmap(home.Path() + "/no/such/folder/x.bmp", SamplePicture()));
+    EXPECT_FALSE(CEnvironment::WriteDibFile(home.Path() + "/tmp/short.bmp", std::vector<uint8_t>(10)));
+    EXPECT_FALSE(QFile::exists(home.Path() + "/tmp/short.bmp"));
+}
+
+} // namespace
