@@ -335,3 +335,27 @@ TEST_F(EnvironmentPlacement, SystemInfoRecordsTheClosingMonitorAndTheScreens)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(EnvironmentScreens, RealScreensGiveAMonitorAndAWorkAreaInsideIt)
+{
+    CTempXdgHome home;
+    CProfileStore profile;
+    CEnvironment env;
+    env.CollectEnvironment(profile);
+    const EnvRegStruct& e = env.EnvReg();
+    ASSERT_GE(e.iNumberOfMonitors, 1);
+    EXPECT_FALSE(e.rectSystemScreen[0].IsEmpty());
+    EXPECT_FALSE(e.rectWorkArea.IsEmpty());
+    EXPECT_GE(e.rectWorkArea.left, e.rectSystemScreen[0].left);
+    EXPECT_LE(e.rectWorkArea.right, e.rectSystemScreen[0].right);
+    if (e.iNumberOfMonitors == 1)
+    {
+        EXPECT_EQ(e.rectDesktop, e.rectWorkArea);
+    }
+    EXPECT_TRUE(env.SystemInfo().contains("System Informationen"));
+}
+
+} // namespace
