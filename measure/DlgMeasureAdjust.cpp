@@ -1,0 +1,3 @@
+#include "measure/DlgMeasureAdjust.h"
+
+CDlgMeasureAdjust::CDlgMeasureAdjust() : CPageDialog(IDD) {}

@@ -1,0 +1,3 @@
+#include "measure/DlgMeasureDiagram.h"
+
+CDlgMeasureDiagram::CDlgMeasureDiagram() : CPageDialog(IDD) {}

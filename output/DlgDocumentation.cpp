@@ -1,0 +1,3 @@
+#include "output/DlgDocumentation.h"
+
+CDlgDocumentation::CDlgDocumentation() : CPageDialog(IDD) {}

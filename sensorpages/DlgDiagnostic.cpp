@@ -1,0 +1,3 @@
+#include "sensorpages/DlgDiagnostic.h"
+
+CDlgDiagnostic::CDlgDiagnostic() : CPageDialog(IDD) {}

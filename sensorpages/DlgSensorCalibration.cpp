@@ -1,0 +1,3 @@
+#include "sensorpages/DlgSensorCalibration.h"
+
+CDlgSensorCalibration::CDlgSensorCalibration() : CPageDialog(IDD) {}

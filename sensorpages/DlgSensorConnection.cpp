@@ -1,0 +1,8 @@
+#include "sensorpages/DlgSensorConnection.h"
+
+CDlgSensorConnection::CDlgSensorConnection() : CPageDialog(IDD) {}
+
+void CDlgSensorConnection::RecalcLayout()
+{
+    updateGeometry();
+}

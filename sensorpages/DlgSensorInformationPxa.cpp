@@ -1,0 +1,3 @@
+#include "sensorpages/DlgSensorInformationPxa.h"
+
+CDlgSensorInformationPxa::CDlgSensorInformationPxa() : CPageDialog(IDD) {}

@@ -1,0 +1,116 @@
+#include "shell/Tq7App.h"
+
+#include "platform/ProfileStore.h"
+#include "platform/RestartLock.h"
+#include "shell/LangStrings.h"
+#include "shell/MainFrame.h"
+#include "shell/Tq7Doc.h"
+#include "shell/Tq7View.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace
+{
+
+CTq7App* g_pApp = nullptr;
+
+} // namespace
+
+CTq7App::CTq7App()
+{
+    g_pApp = this;
+}
+
+CTq7App::~CTq7App()
+{
+    m_pMainFrame.reset();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+CTq7App* CTq7App::Instance()
+{
+    return g_pApp;
+}
+
+bool CTq7App::HasRestartSwitch(const QStringList& arguments)
+{
+    return arguments.join(QLatin1Char(' ')).contains(QLatin1String(kRestartSwitch));
+}
+
+bool CTq7App::WaitForPreviousInstance()
+{
+    return CRestartLock::WaitUntilFree(QLatin1String(kRestartLockName));
+}
+
+QString CTq7App::VersionForProfile()
+{
+    const QString strVersion = QString::fromLatin1(kProgramVersion);
+    qsizetype nEnd = strVersion.size();
+    while (nEnd > 0 && strVersion.at(nEnd - 1).isSpace())
+        --nEnd;
+    qsizetype nRun = 0;
+    while (nRun < nEnd && QStringLiteral(".0123456789").contains(strVersion.at(nRun)))
+        ++nRun;
+    return strVersion.left(nRun);
+}
+
+bool CTq7App::ResetSettingsOnNewVersion(CProfileStore& profile)
+{
+    const QString strStored =
+        profile.GetProfileString(QStringLiteral("Version"), QStringLiteral("Version"), QStringLiteral("0.0"));
+    if (strStored == VersionForProfile())
+        return false;
+    if (!profile.DeleteKeyTree())
+        qWarning("%s", qPrintable(profile.LastErrorText()));
+    return true;
+}
+
+CProfileStore& CTq7App::Profile()
+{
+    if (!m_pProfile)
+        m_pProfile = std::make_unique<CProfileStore>();
+    return *m_pProfile;
+}
+
+bool CTq7App::InitInstance(const QStringList& arguments)
+{
+    if (HasRestartSwitch(arguments))
+        WaitForPreviousInstance();
+
+    QCoreApplication::setOrganizationName(QLatin1String(CProfileStore::kCompanyKey));
+    QCoreApplication::setApplicationName(QLatin1String(CProfileStore::kApplicationKey));
+    if (!Profile().LastErrorText().isEmpty())
+        qWarning("%s", qPrintable(Profile().LastErrorText()));
+    ResetSettingsOnNewVersion(Profile());
+
+    m_pDocument = std::make_unique<CTq7Doc>();
+    if (!m_pDocument->OnNewDocument())
+        return false;
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    if (!m_pMainFrame->LoadFrame(LoadResourceString(IDR_MAINFRAME)))
+        return false;
+    m_pMainFrame->MainView()->OnInitialUpdate();
+    m_pMainFrame->show();
+
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installEventFilter(this);
+    return true;
+}
+
+int CTq7App::ExitInstance(int nBaseResult)
+{
+    m_pMainFrame.reset();
+    m_pDocument.reset();
+    if (m_pProfile)
+        m_pProfile->Flush();
+    return nBaseResult;
+}
+
+bool CTq7App::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress)
+        m_nLastKeyDown = static_cast<unsigned int>(static_cast<QKeyEvent*>(pEvent)->key());
+    return QObject::eventFilter(pWatched, pEvent);
+}
