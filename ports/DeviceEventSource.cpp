@@ -1,0 +1,52 @@
+#include "ports/DeviceEventSource.h"
+
+#include "ports/PortLists.h"
+#include "ports/UdevDeviceMonitor.h"
+
+#include <mutex>
+
+namespace
+{
+std::mutex& FactoryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+DeviceEventSourceFactory& Factory()
+{
+    static DeviceEventSourceFactory factory;
+    return factory;
+}
+} // namespace
+
+std::unique_ptr<IDeviceEventSource> CreateDeviceEventSource()
+{
+    DeviceEventSourceFactory factory;
+    {
+        std::lock_guard lock(FactoryMutex());
+        factory = Factory();
+    }
+    if (factory)
+        return factory();
+    return std::make_unique<CUdevDeviceMonitor>();
+}
+
+void SetDeviceEventSourceFactory(DeviceEventSourceFactory factory)
+{
+    std::lock_guard lock(FactoryMutex());
+    Factory() = std::move(factory);
+}
+
+bool ResolveDeviceEvent(SDeviceEvent& event)
+{
+    CPortDetailArray& list = GetPortDetailArray();
+    if (event.bArrival)
+        RefreshPortList();
+    auto entry = list.FindEntry(event.strDeviceNode);
+    if (!entry)
+        return false;
+    event.strPortName = entry->m_strPortName;
+    event.strIdentity = entry->m_strIdentity;
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What an enumeration back-end (udev or plain sysfs) learns about one serial device. Both back-ends
+// read the same kernel attributes, so a device gets the same identity, and therefore the same
+// "COM<n>", whether or not a udev daemon runs.
+struct SSerialDeviceInfo
+{
+    std::string strSysName;    // kernel name, e.g. "ttyUSB0"
+    std::string strDeviceNode; // e.g. "/dev/ttyUSB0"
+    std::string strDriver;     // driver of the port's device, e.g. "ftdi_sio", "serial8250"
+    std::string
+        strPhysicalPath;      // the port's device below /sys/devices, e.g. "pci0000:00/.../1-2:1.0/ttyUSB0"
+    std::string strVendorId;  // USB idVendor, four hex digits, empty for other buses
+    std::string strProductId; // USB idProduct
+    std::string strManufacturer;    // USB manufacturer string
+    std::string strProduct;         // USB product string
+    std::string strSerial;          // USB serial number string
+    std::string strInterfaceNumber; // USB bInterfaceNumber, e.g. "00"
+    std::string strModel;           // model text of the udev hardware database, when a daemon runs
+};
+
+// The stable identity the COM alias table is keyed on: the USB serial number with vendor, product
+// and interface number when the device has a serial number ("usb:0403:6001:A1B2C3:00"), else its
+// physical path ("path:pci0000:00/..."), else its device node ("node:/dev/ttyS0").
+std::string MakeSerialIdentity(const SSerialDeviceInfo& info);
+
+// The identity of a port given by path in TQ7_EXTRA_PORTS.
+std::string MakeExtraPortIdentity(const std::string& path);
+
+// The description shown after the port name: the maker's interface text for a known device, else
+// the USB product string, else the hardware database's model, else "Serial Port (<kernel name>)".
+std::string DescribeSerialDevice(const SSerialDeviceInfo& info);
+
+// The kind word of a serial port, chosen by its driver the way the service-name table does it.
+uint32_t SerialKindWord(const std::string& driver);

@@ -1,0 +1,205 @@
+#include "PortListFixture.h"
+#include "ports/ExtraPorts.h"
+#include "ports/PortAliasTable.h"
+#include "ports/SysfsSerialScanner.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace
+{
+std::vector<std::string> PortNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : GetPortDetailArray().GetEntries())
+        names.push_back(entry.m_strDisplayName);
+    return names;
+}
+
+// A pseudo-terminal pair whose slave side stands in for a serial device.
+class PseudoTerminal
+{
+public:
+    PseudoTerminal()
+    {
+        m_fdMaster = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_fdMaster >= 0 && grantpt(m_fdMaster) == 0 && unlockpt(m_fdMaster) == 0)
+            m_strSlave = ptsname(m_fdMaster);
+    }
+    ~PseudoTerminal()
+    {
+        if (m_fdMaster >= 0)
+            close(m_fdMaster);
+    }
+    const std::string& Slave() const { return m_strSlave; }
+
+private:
+    int m_fdMaster = -1;
+    std::string m_strSlave;
+};
+} // namespace
+
+using SysfsEnumeration = PortListFixture;
+
+TEST_F(SysfsEnumeration, ListsSerialHardwareUnderStableNamesWithDescriptions)
+{
+    m_sysfs.AddVirtual("tty1");
+    m_sysfs.AddVirtual("console");
+    m_sysfs.AddUart("ttyS10", 4);
+    m_sysfs.AddUart("ttyS0", 4);
+    m_sysfs.AddUart("ttyS1", 0); // a slot without a chip
+    m_sysfs.AddUsbSerial("ttyUSB0", "1-2", "0403", "6001", "FTDI", "FT232R USB UART", "A1B2C3");
+    m_sysfs.AddUsbSerial("ttyACM0", "1-3", "1234", "5678", "Tervik", "HB-USB3", "", "cdc_acm");
+
+    RefreshPortList();
+    EXPECT_EQ(PortNames(), (std::vector<std::string>{
+                               "COM1   Tervik USB sensor interface port", "COM2   Serial Port (ttyS0)",
+                               "COM3   Serial Port (ttyS10)", "COM4   FT232R USB UART"}));
+    auto usb = GetPortDetailArray().FindEntry("com4");
+    ASSERT_TRUE(usb);
+    EXPECT_EQ(usb->m_strSymbolicLink, m_sysfs.Node("ttyUSB0"));
+    EXPECT_EQ(usb->m_strIdentity, "usb:0403:6001:A1B2C3:00");
+    EXPECT_EQ(usb->m_strFriendlyName, "FT232R USB UART (COM4)");
+    EXPECT_EQ(usb->m_uKind, 0x222u);
+    EXPECT_TRUE(usb->m_bPresent);
+    // Without a serial number the physical path is the identity.
+    EXPECT_EQ(GetPortDetailArray().FindEntry("COM1")->m_strIdentity,
+              "path:pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/ttyACM0");
+    EXPECT_EQ(GetPortDetailArray().FindEntry("COM2")->m_uKind, 0x60u);
+    EXPECT_EQ(m_pStore->Read(CPortAliasTable::kSection, "COM4"), "usb:0403:6001:A1B2C3:00");
+
+    // Enumerating again adds nothing and leaves every entry present.
+    RefreshPortList();
+    ASSERT_EQ(GetPortDetailArray().GetCount(), 4);
+    for (const auto& entry : GetPortDetailArray().GetEntries())
+        EXPECT_TRUE(entry.m_bPresent) << entry.m_strDisplayName;
+}
+
+TEST_F(SysfsEnumeration, ReplugGivesTheSameNameAndTheNewDeviceNode)
+{
+    m_sysfs.AddUsbSerial("ttyUSB0", "1-2", "0403", "6001", "FTDI", "FT232R USB UART", "A1B2C3");
+    m_sysfs.AddUsbSerial("ttyUSB1", "1-4", "0403", "6001", "FTDI", "FT232R USB UART", "Z9");
+    RefreshPortList();
+    ASSERT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM1"), m_sysfs.Node("ttyUSB0"));
+
+    // Unplugged; the other adapter is unplugged too; the first comes back on another socket and
+    // the kernel names it ttyUSB1.
+    m_sysfs.RemoveTty("ttyUSB0");
+    m_sysfs.RemoveTty("ttyUSB1");
+    MarkPortPresent(m_sysfs.Node("ttyUSB0"), false);
+    m_sysfs.AddUsbSerial("ttyUSB1", "1-6", "0403", "6001", "FTDI", "FT232R USB UART", "A1B2C3");
+    MarkPortPresent(m_sysfs.Node("ttyUSB1"), true);
+
+    auto entry = GetPortDetailArray().FindEntry("COM1");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->m_bPresent);
+    EXPECT_EQ(entry->m_strSymbolicLink, m_sysfs.Node("ttyUSB1"));
+    EXPECT_EQ(GetPortDetailArray().GetCount(), 2);
+
+    // A new run with the same profile keeps both names.
+    GetPortDetailArray().RemoveAll();
+    GetPortEnumerator().SetAliasStore(m_pStore);
+    m_sysfs.AddUsbSerial("ttyUSB0", "1-2", "0403", "6001", "FTDI", "FT232R USB UART", "Z9");
+    RefreshPortList();
+    EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM2"), m_sysfs.Node("ttyUSB0"));
+    EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM1"), m_sysfs.Node("ttyUSB1"));
+}
+
+TEST_F(SysfsEnumeration, EnsureAndMarkPresentRefreshOnlyForUnknownNames)
+{
+    EnsurePortListed("COM1");
+    EXPECT_EQ(GetPortDetailArray().GetCount(), 0);
+    m_sysfs.AddUart("ttyS0", 4);
+    EnsurePortListed("COM1");
+    EXPECT_EQ(GetPortDetailArray().GetCount(), 1);
+
+    MarkPortPresent("COM1", false);
+    EXPECT_FALSE(GetPortDetailArray().FindEntry("COM1")->m_bPresent);
+    m_sysfs.AddUart("ttyS1", 4);
+    MarkPortPresent("COM1", true); // known: no refresh
+    EXPECT_EQ(GetPortDetailArray().GetCount(), 1);
+    EXPECT_TRUE(GetPortDetailArray().FindEntry("COM1")->m_bPresent);
+    MarkPortPresent("COM2", false); // unknown on removal: nothing listed, nothing changed
+    EXPECT_EQ(GetPortDetailArray().GetCount(), 1);
+}
+
+TEST_F(SysfsEnumeration, AMissingSysfsTreeListsNothingAndSaysSo)
+{
+    std::filesystem::remove_all(m_sysfs.Sys());
+    RefreshPortList();
+    EXPECT_EQ(GetPortDetailArray().GetCount(), 0);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_NE(Log()[0].find("could not be listed"), std::string::npos);
+}
+
+TEST(ExtraPorts, ParsesPathsAndDescriptions)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> ports;
+    } cases[] = {
+        {"", {}},
+        {"/dev/pts/3", {{"/dev/pts/3", "/dev/pts/3"}}},
+        {"/tmp/sim0=Tervik USB sensor interface port;/tmp/bridge = Lantronix CPR Port ",
+         {{"/tmp/sim0", "Tervik USB sensor interface port"}, {"/tmp/bridge", "Lantronix CPR Port"}}},
+        {";; /dev/pts/4 ;=only a description;/dev/pts/5=",
+         {{"/dev/pts/4", "/dev/pts/4"}, {"/dev/pts/5", "/dev/pts/5"}}},
+        {"/tmp/a=b=c", {{"/tmp/a", "b=c"}}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::pair<std::string, std::string>> parsed;
+        for (const auto& port : ParseExtraPorts(c.text))
+            parsed.emplace_back(port.strPath, port.strDescription);
+        EXPECT_EQ(parsed, c.ports) << c.text;
+    }
+}
+
+using ExtraPortEnumeration = PortListFixture;
+
+TEST_F(ExtraPortEnumeration, AcceptsCharacterDevicesOnlyAndTellsWhyOthersAreIgnored)
+{
+    PseudoTerminal simulator;
+    PseudoTerminal bridge;
+    ASSERT_FALSE(simulator.Slave().empty());
+    const std::string regular = m_sysfs.DevRoot() + "/regular-file";
+    std::ofstream(regular) << "not a device";
+    const std::string missing = m_sysfs.DevRoot() + "/missing";
+    m_sysfs.AddUart("ttyS0", 4);
+
+    Configure(simulator.Slave() + "=Tervik USB sensor interface port;" + regular + ";" + missing + ";" +
+              m_sysfs.DevRoot() + ";" + bridge.Slave() + "=Lantronix CPR Port");
+    RefreshPortList();
+    EXPECT_EQ(PortNames(), (std::vector<std::string>{"COM1   Serial Port (ttyS0)",
+                                                     "COM2   Tervik USB sensor interface port",
+                                                     "COM3   Lantronix CPR Port"}));
+    EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM2"), simulator.Slave());
+    EXPECT_EQ(GetPortDetailArray().FindEntry("COM3")->m_strIdentity, "node:" + bridge.Slave());
+
+    const auto log = Log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "TQ7_EXTRA_PORTS: " + regular + " ignored: not a character device");
+    EXPECT_NE(log[1].find(missing + " ignored: No such file or directory"), std::string::npos);
+    EXPECT_EQ(log[2], "TQ7_EXTRA_PORTS: " + m_sysfs.DevRoot() + " ignored: not a character device");
+
+    // A standing problem is told once, not at every enumeration.
+    RefreshPortList();
+    EXPECT_EQ(Log().size(), 3u);
+}
+
+TEST_F(ExtraPortEnumeration, ReadsTheEnvironmentWhenNotConfigured)
+{
+    PseudoTerminal simulator;
+    ASSERT_FALSE(simulator.Slave().empty());
+    SPortEnumConfig config;
+    config.eScan = EPortScan::Sysfs;
+    config.strSysRoot = m_sysfs.SysRoot();
+    GetPortEnumerator().Configure(config);
+    setenv(kExtraPortsVariable, (simulator.Slave() + "=Simulated sensor").c_str(), 1);
+    RefreshPortList();
+    unsetenv(kExtraPortsVariable);
+    EXPECT_EQ(PortNames(), (std::vector<std::string>{"COM1   Simulated sensor"}));
+}
