@@ -1,15 +1,12 @@
 #pragma once
 
+#include "ports/Port.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
-class CPort;
-class CPortMan;
 class CHidInfo;
-
-// Makes a new port of one kind for a manager and its option byte; the caller owns the port.
-using PortFactory = std::unique_ptr<CPort> (*)(CPortMan& manager, uint8_t byOption);
 
 // Kind words of the port list (only "0 or not" is asked by the library itself).
 inline constexpr uint32_t PORT_KIND_DEFAULT = 1;

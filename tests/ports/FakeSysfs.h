@@ -70,13 +70,17 @@ public:
         AddTty(port / "tty", name, port);
     }
 
-    // The device went away: its class entry and its device folder disappear.
+    // The device went away: its class entry, its tty folder and a port device of its own disappear.
     void RemoveTty(const std::string& name) const
     {
         const auto entry = Sys() / "class" / "tty" / name;
-        const auto target = std::filesystem::canonical(entry);
+        const auto tty = std::filesystem::canonical(entry);
+        std::error_code error;
+        const auto hardware = std::filesystem::canonical(entry / "device", error);
         std::filesystem::remove(entry);
-        std::filesystem::remove_all(target);
+        std::filesystem::remove_all(tty);
+        if (!error && hardware.filename() == name)
+            std::filesystem::remove_all(hardware);
     }
 
 private:

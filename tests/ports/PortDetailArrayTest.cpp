@@ -6,9 +6,9 @@
 
 namespace
 {
-std::unique_ptr<CPort> FakeFactory(CPortMan&, uint8_t)
+std::unique_ptr<CPort> FakeFactory(CPortMan& manager, uint8_t option)
 {
-    return nullptr;
+    return CreatePortDefault(manager, option);
 }
 
 CPortDetailsEx SerialEntry(const std::string& portName, const std::string& description,

@@ -1,4 +1,5 @@
 #include "PortListFixture.h"
+#include "ports/DeviceEventSource.h"
 #include "ports/ExtraPorts.h"
 #include "ports/PortAliasTable.h"
 #include "ports/SysfsSerialScanner.h"
@@ -85,17 +86,25 @@ TEST_F(SysfsEnumeration, ReplugGivesTheSameNameAndTheNewDeviceNode)
     ASSERT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM1"), m_sysfs.Node("ttyUSB0"));
 
     // Unplugged; the other adapter is unplugged too; the first comes back on another socket and
-    // the kernel names it ttyUSB1.
+    // the kernel gives it the node the other one had. The arrival is resolved as the device
+    // monitor does it (refresh, then look the node up), so the stale node of COM2 does not win.
     m_sysfs.RemoveTty("ttyUSB0");
     m_sysfs.RemoveTty("ttyUSB1");
     MarkPortPresent(m_sysfs.Node("ttyUSB0"), false);
+    MarkPortPresent(m_sysfs.Node("ttyUSB1"), false);
     m_sysfs.AddUsbSerial("ttyUSB1", "1-6", "0403", "6001", "FTDI", "FT232R USB UART", "A1B2C3");
-    MarkPortPresent(m_sysfs.Node("ttyUSB1"), true);
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = m_sysfs.Node("ttyUSB1");
+    ASSERT_TRUE(ResolveDeviceEvent(arrival));
+    EXPECT_EQ(arrival.strPortName, "COM1");
+    MarkPortPresent(arrival.GetName(), true);
 
     auto entry = GetPortDetailArray().FindEntry("COM1");
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->m_bPresent);
     EXPECT_EQ(entry->m_strSymbolicLink, m_sysfs.Node("ttyUSB1"));
+    EXPECT_FALSE(GetPortDetailArray().FindEntry("COM2")->m_bPresent);
     EXPECT_EQ(GetPortDetailArray().GetCount(), 2);
 
     // A new run with the same profile keeps both names.
