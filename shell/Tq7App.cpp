@@ -2,6 +2,7 @@
 
 #include "platform/ProfileStore.h"
 #include "platform/RestartLock.h"
+#include "shell/Environment.h"
 #include "shell/LangStrings.h"
 #include "shell/MainFrame.h"
 #include "shell/Tq7Doc.h"
@@ -62,7 +63,7 @@ bool CTq7App::ResetSettingsOnNewVersion(CProfileStore& profile)
         profile.GetProfileString(QStringLiteral("Version"), QStringLiteral("Version"), QStringLiteral("0.0"));
     if (strStored == VersionForProfile())
         return false;
-    if (!profile.DeleteKeyTree())
+    if (CEnvironment::DeleteRegKeyTree(profile) == 0)
         qWarning("%s", qPrintable(profile.LastErrorText()));
     return true;
 }
