@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 // Small key/value store the port library keeps its persistent tables in (the COM alias table, the
 // hidden-port list). The port library has no Qt, so the application implements this over its
@@ -16,5 +15,4 @@ public:
     virtual void Write(const std::string& section, const std::string& key, const std::string& value) = 0;
     virtual void Remove(const std::string& section, const std::string& key) = 0;
     virtual void RemoveSection(const std::string& section) = 0;
-    virtual std::vector<std::string> Keys(const std::string& section) const = 0;
 };

@@ -32,14 +32,3 @@ void CMemoryKeyValueStore::RemoveSection(const std::string& section)
     std::lock_guard lock(m_mutex);
     m_sections.erase(section);
 }
-
-std::vector<std::string> CMemoryKeyValueStore::Keys(const std::string& section) const
-{
-    std::lock_guard lock(m_mutex);
-    std::vector<std::string> keys;
-    auto s = m_sections.find(section);
-    if (s != m_sections.end())
-        for (const auto& [key, value] : s->second)
-            keys.push_back(key);
-    return keys;
-}

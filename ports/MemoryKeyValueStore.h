@@ -13,7 +13,6 @@ public:
     void Write(const std::string& section, const std::string& key, const std::string& value) override;
     void Remove(const std::string& section, const std::string& key) override;
     void RemoveSection(const std::string& section) override;
-    std::vector<std::string> Keys(const std::string& section) const override;
 
 protected:
     using Sections = std::map<std::string, std::map<std::string, std::string>>;
