@@ -4,9 +4,11 @@
 #include "ports/PortAliasTable.h"
 #include "ports/SysfsSerialScanner.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <fstream>
 #include <stdlib.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -211,4 +213,38 @@ TEST_F(ExtraPortEnumeration, ReadsTheEnvironmentWhenNotConfigured)
     RefreshPortList();
     unsetenv(kExtraPortsVariable);
     EXPECT_EQ(PortNames(), (std::vector<std::string>{"COM1   Simulated sensor"}));
+}
+
+// Device-event threads enumerate and flip present flags while the user-interface thread looks
+// names up; run under ThreadSanitizer this shows the list's locking.
+TEST_F(SysfsEnumeration, LookupsRunSafelyBesideEnumerationOnOtherThreads)
+{
+    m_sysfs.AddUart("ttyS0", 4);
+    m_sysfs.AddUsbSerial("ttyUSB0", "1-2", "0403", "6001", "FTDI", "FT232R USB UART", "A1B2C3");
+    RefreshPortList();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> deviceThreads;
+    for (int t = 0; t < 2; ++t)
+        deviceThreads.emplace_back(
+            [&stop, t]
+            {
+                for (int i = 0; i < 100 && !stop; ++i)
+                {
+                    RefreshPortList();
+                    MarkPortPresent(t == 0 ? "COM2" : "/dev/none", i % 2 == 0);
+                }
+            });
+    int found = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string spelling = (i % 2 ? "com" : "Com") + std::to_string(i % 3 + 1);
+        found += GetPortDetailArray().FindEntry(spelling) ? 1 : 0;
+        EXPECT_TRUE(GetPortDetailArray().IsSameEntry("COM1", m_sysfs.Node("ttyS0")));
+        EXPECT_LE(GetOfferedPortNames().size(), 2u);
+    }
+    stop = true;
+    for (auto& thread : deviceThreads)
+        thread.join();
+    EXPECT_EQ(found, 200); // COM1 and COM2 always, COM3 never
+    EXPECT_EQ(GetPortDetailArray().GetCount(), 2);
 }
