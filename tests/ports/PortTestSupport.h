@@ -179,6 +179,11 @@ public:
             call();
         }
     }
+    size_t QueuedCount()
+    {
+        std::lock_guard lock(m_cs);
+        return m_calls.size();
+    }
     std::string ReceivedBytes() const
     {
         std::string strAll;

@@ -1,0 +1,27 @@
+#include "ports/PortCom.h"
+
+#include "ports/PortMan.h"
+
+bool CPortCom::ApplySettings()
+{
+    if (GetManager() == nullptr)
+    {
+        return CComm2::ApplySettings();
+    }
+    return ApplyDcb(GetManager()->m_dcb);
+}
+
+uint32_t CPortCom::GetMaxBaudRate(const std::string&)
+{
+    return 0;
+}
+
+bool CPortCom::IsSerial()
+{
+    return true;
+}
+
+std::unique_ptr<CPort> CreatePortCom(CPortMan& manager, uint8_t byOption)
+{
+    return std::make_unique<CPortCom>(&manager, byOption);
+}

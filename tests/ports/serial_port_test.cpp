@@ -1,0 +1,247 @@
+// Serial ports on pseudo-terminals through the port manager: open, exclusive use, writing,
+// reading in chunks, closing, unplugging and plugging in again.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "PortTestSupport.h"
+#include "PseudoTerminal.h"
+#include "ports/Comm2.h"
+#include "ports/PortCom.h"
+#include "ports/PortMan.h"
+
+namespace
+{
+constexpr unsigned int kEventMsg = 2200;
+constexpr unsigned int kDataMsg = 2000;
+
+// A port list with one serial entry "COM5" for the given device path.
+struct SSerialFixture
+{
+    explicit SSerialFixture(const std::string& strPath)
+    {
+        list.Add("COM5", strPath, &CreatePortCom, "USB Serial Port");
+    }
+    CFakePortList list;
+    CQueueOwner owner{kDataMsg};
+};
+
+std::string Pattern(size_t nCount)
+{
+    std::string strBytes(nCount, '\0');
+    for (size_t i = 0; i < nCount; ++i)
+    {
+        strBytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    }
+    return strBytes;
+}
+} // namespace
+
+TEST(SerialPort, OpensWritesAndDeliversInOrderedChunks)
+{
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    SSerialFixture fx(pty.SlavePath());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    man.m_dcb.BaudRate = 230400;
+    man.SetFlowControl(0);
+
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    EXPECT_EQ(man.GetState(), PORT_STATE_OPEN);
+    EXPECT_EQ(man.GetStatusText(), "COM5   USB Serial Port");
+    EXPECT_TRUE(man.GetPort()->IsSerial());
+    // Asking again for the open port neither closes nor re-opens it.
+    CPort* pPort = man.GetPort();
+    EXPECT_TRUE(man.OpenPort("COM5:", nullptr, 256));
+    EXPECT_EQ(man.GetPort(), pPort);
+    EXPECT_TRUE(pPort->IsReaderRunning());
+
+    // Frames go out unchanged: no character translation on a raw line (0x0A, 0x0D, 0x11, 0x13, 0x00).
+    const std::string strFrame("\x02\x0A\x0D\x11\x13\x00\xFF\x02\x02", 9);
+    ASSERT_TRUE(man.WriteString(strFrame));
+    EXPECT_EQ(pty.Read(strFrame.size()), strFrame);
+
+    // 5000 bytes arrive as chunks of at most 256 bytes, in order and complete.
+    const std::string strStream = Pattern(5000);
+    ASSERT_TRUE(pty.Write(strStream));
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.ReceivedBytes().size() >= strStream.size(); }));
+    EXPECT_EQ(fx.owner.ReceivedBytes(), strStream);
+    for (const CQueueOwner::SMessage& message : fx.owner.messages)
+    {
+        EXPECT_EQ(message.nMsgId, kDataMsg);
+        EXPECT_GE(message.wParam, 1u);
+        EXPECT_LE(message.wParam, 256u);
+    }
+
+    EXPECT_TRUE(man.ClosePort(false));
+    EXPECT_EQ(man.GetState(), PORT_STATE_CLOSED);
+    EXPECT_EQ(man.GetStatusText(), "OffLine");
+    EXPECT_FALSE(man.GetPort()->IsReaderRunning());
+    EXPECT_FALSE(man.WriteString("x"));
+}
+
+TEST(SerialPort, ChunksQueuedBeforeACloseAreDropped)
+{
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    SSerialFixture fx(pty.SlavePath());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    ASSERT_TRUE(pty.Write("late bytes"));
+    // Wait until the reader has queued them, without running the owner's queue.
+    for (int i = 0; i < 1000 && fx.owner.QueuedCount() == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GT(fx.owner.QueuedCount(), 0u);
+    man.ClosePort(false);
+    fx.owner.PumpPending();
+    EXPECT_EQ(fx.owner.ReceivedBytes(), "");
+}
+
+TEST(SerialPort, SecondOpenerFindsThePortInUse)
+{
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    SSerialFixture fx(pty.SlavePath());
+    CPortMan first(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    CPortMan second(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    ASSERT_TRUE(first.OpenPort("COM5", nullptr, 256));
+    // Also when this test runs as root, which the terminal's own exclusive flag lets through.
+    EXPECT_FALSE(second.OpenPort("COM5", nullptr, 256));
+    EXPECT_EQ(second.GetStatusText(), "Bad Config");
+    EXPECT_EQ(second.GetPort()->GetErrorStringId(), IDS_PORT_IN_USE);
+    // Once the first one has closed, the second one gets it.
+    first.ClosePort(false);
+    EXPECT_TRUE(second.OpenPort("COM5", nullptr, 256));
+    second.ClosePort(false);
+}
+
+TEST(SerialPort, RefusedSettingsCloseAndUnlockTheDevice)
+{
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    SSerialFixture fx(pty.SlavePath());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    man.m_dcb.ByteSize = 9;
+    EXPECT_FALSE(man.OpenPort("COM5", nullptr, 256));
+    EXPECT_EQ(man.GetPort()->GetErrorStringId(), IDS_PORT_PARAMS_UNSUPPORTED);
+    EXPECT_FALSE(man.GetPort()->IsOpen());
+    // Nothing stays locked: another manager opens the device at once.
+    CPortMan other(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    EXPECT_TRUE(other.OpenPort("COM5", nullptr, 256));
+    other.ClosePort(false);
+}
+
+TEST(SerialPort, OnlyCharacterDevicesOpen)
+{
+    const std::string strFile = testing::TempDir() + "/tq7_not_a_port";
+    {
+        FILE* f = fopen(strFile.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    SSerialFixture fx(strFile);
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    EXPECT_FALSE(man.OpenPort("COM5", nullptr, 256));
+    EXPECT_EQ(man.GetPort()->GetErrorStringId(), IDS_PORT_OPEN_FAILED);
+    unlink(strFile.c_str());
+}
+
+TEST(SerialPort, ClosingPurgesWhatWasNotRead)
+{
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    CFakePortList list;
+    list.Add("COM5", pty.SlavePath(), &CreatePortCom);
+    // No owner: no data target, so the reader leaves received bytes in the line.
+    CPortMan man(list, nullptr, 0, 0, true, 0);
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    ASSERT_TRUE(pty.Write("stale"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(man.GetPort()->PurgeRx());
+    unsigned char buffer[16];
+    EXPECT_EQ(man.GetPort()->ReadAvailable(buffer, sizeof buffer), 0);
+
+    ASSERT_TRUE(pty.Write("older"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    man.ClosePort(false);
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    EXPECT_EQ(man.GetPort()->ReadAvailable(buffer, sizeof buffer), 0);
+    ASSERT_TRUE(pty.Write("fresh"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(man.GetPort()->ReadAvailable(buffer, sizeof buffer), 5);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "fresh");
+    man.ClosePort(false);
+}
+
+TEST(SerialPort, UnpluggingClosesAndReportsRemovedOnce)
+{
+    auto pPty = std::make_unique<CPseudoTerminal>();
+    ASSERT_TRUE(pPty->IsValid());
+    SSerialFixture fx(pPty->SlavePath());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    ASSERT_TRUE(pPty->Write("last words"));
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.ReceivedBytes() == "last words"; }));
+
+    pPty->Close();
+    // The frame passes the same removal on as well; the owner still hears of it once.
+    man.QueueDeviceChange(fx.list.GetSymbolicLinkOf("COM5"), false);
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED) > 0; }));
+    EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
+    EXPECT_EQ(man.GetStatusText(), "OffLine");
+    EXPECT_FALSE(fx.list.IsPresent("COM5"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fx.owner.PumpPending();
+    EXPECT_EQ(fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED), 1);
+}
+
+TEST(SerialPort, PluggingInAgainReopensWithTheSameSettings)
+{
+    // The list knows the device by a stable link, as udev's by-id links are; a re-plug moves the
+    // link to the new device node.
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("tq7_replug_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path link = dir / "ttyTQ7";
+    auto pPty = std::make_unique<CPseudoTerminal>();
+    ASSERT_TRUE(pPty->IsValid());
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(pPty->SlavePath(), link);
+
+    SSerialFixture fx(link.string());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
+    man.m_dcb.BaudRate = 115200;
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+
+    pPty->Close();
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED) == 1; }));
+    ASSERT_EQ(man.GetState(), PORT_STATE_REMOVED);
+
+    pPty = std::make_unique<CPseudoTerminal>();
+    ASSERT_TRUE(pPty->IsValid());
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(pPty->SlavePath(), link);
+    man.QueueDeviceChange(link.string(), true);
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REOPENED) == 1; }));
+    EXPECT_EQ(man.GetState(), PORT_STATE_OPEN);
+    EXPECT_EQ(man.GetStatusText(), "COM5   USB Serial Port");
+    EXPECT_EQ(man.m_dcb.BaudRate, 115200u);
+    ASSERT_TRUE(pPty->Write("back"));
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.ReceivedBytes() == "back"; }));
+
+    // A port the user closed stays closed when its device comes back.
+    man.ClosePort(false);
+    man.QueueDeviceChange(link.string(), true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fx.owner.PumpPending();
+    EXPECT_EQ(man.GetState(), PORT_STATE_CLOSED);
+    EXPECT_EQ(fx.owner.CountEvents(kEventMsg, PORT_EV_REOPENED), 1);
+    std::filesystem::remove_all(dir);
+}
