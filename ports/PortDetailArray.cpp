@@ -74,7 +74,8 @@ void CPortDetailArray::AddOrRefreshPort(CPortDetailsEx entry)
     {
         std::unique_lock lock(m_lock);
         auto known = entry.m_strPortName.empty() ? m_map.end() : m_map.find(entry.m_strPortName);
-        if (known != m_map.end())
+        // A port name handed over to another device (a full alias table) makes a new entry.
+        if (known != m_map.end() && m_entries[known->second]->m_strIdentity == entry.m_strIdentity)
         {
             CPortDetailsEx& existing = *m_entries[known->second];
             existing.m_bPresent = true;

@@ -31,8 +31,8 @@ public:
     // with the same display name is marked present instead; when its device has come back under
     // another device node, the entry takes the new node so the port opens the right device.
     void AddPort(CPortDetailsEx entry);
-    // Enumeration of a serial port: when its port name is listed, that entry is marked present and
-    // takes the current device node; otherwise AddPort.
+    // Enumeration of a serial port: when its port name is listed for the same device identity, that
+    // entry is marked present and takes the current device node; otherwise AddPort.
     void AddOrRefreshPort(CPortDetailsEx entry);
 
     std::optional<CPortDetailsEx> FindEntry(const std::string& name);

@@ -98,6 +98,14 @@ TEST(PortDetailArray, AddingAKnownPortAgainMarksItPresentAndFollowsANewDeviceNod
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_TRUE(list.FindEntry("COM7")->m_bPresent);
     EXPECT_EQ(list.GetSymbolicLinkOf("COM7"), "/dev/ttyUSB4");
+
+    // The number was handed over to another device (full alias table): a new entry owns the name.
+    auto other = SerialEntry("COM7", "Simulated sensor", "/dev/pts/9");
+    other.m_strIdentity = "node:/dev/pts/9";
+    list.AddOrRefreshPort(other);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetDisplayNameOf("COM7"), "COM7   Simulated sensor");
+    EXPECT_EQ(list.GetSymbolicLinkOf("COM7"), "/dev/pts/9");
 }
 
 TEST(PortDetailArray, OffersPresentPortsOfAKindThatAreNotHidden)
