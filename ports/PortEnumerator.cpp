@@ -2,6 +2,7 @@
 
 #include "ports/ExtraPorts.h"
 #include "ports/MemoryKeyValueStore.h"
+#include "ports/PortCom.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLog.h"
 #include "ports/SysfsSerialScanner.h"
@@ -37,12 +38,6 @@ void CPortEnumerator::SetAliasStore(std::shared_ptr<IKeyValueStore> store)
     auto table = std::make_shared<CPortAliasTable>(std::move(store));
     std::lock_guard lock(m_mutex);
     m_pAliasTable = std::move(table);
-}
-
-void CPortEnumerator::SetSerialFactory(PortFactory factory)
-{
-    std::lock_guard lock(m_mutex);
-    m_pfnSerialFactory = factory;
 }
 
 void CPortEnumerator::SetHidSource(PortListSource source)
@@ -155,7 +150,7 @@ bool CPortEnumerator::EnumSerialPorts(CPortDetailArray& list)
         entry.m_strDevicePath = candidate.strDevicePath;
         entry.m_strIdentity = candidate.strIdentity;
         entry.m_uKind = candidate.uKind;
-        entry.m_pfnFactory = m_pfnSerialFactory;
+        entry.m_pfnFactory = &CreatePortCom;
         list.AddOrRefreshPort(std::move(entry));
     }
     return scanned;

@@ -46,8 +46,6 @@ public:
     // The store the COM alias table is kept in (the application's profile); the table is read
     // from it at once. Until one is set the table lives in memory only.
     void SetAliasStore(std::shared_ptr<IKeyValueStore> store);
-    // The factory of the serial ports found (the serial port kind).
-    void SetSerialFactory(PortFactory factory);
     void SetHidSource(PortListSource source);
     void SetBulkSource(PortListSource source);
 
@@ -78,7 +76,6 @@ private:
     mutable std::mutex m_mutex;
     SPortEnumConfig m_config;
     std::shared_ptr<CPortAliasTable> m_pAliasTable;
-    PortFactory m_pfnSerialFactory = nullptr;
     PortListSource m_hidSource;
     PortListSource m_bulkSource;
     std::set<std::string> m_logged;

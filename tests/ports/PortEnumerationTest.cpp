@@ -1,4 +1,5 @@
 #include "PortListFixture.h"
+#include "PseudoTerminal.h"
 #include "ports/DeviceEventSource.h"
 #include "ports/ExtraPorts.h"
 #include "ports/PortAliasTable.h"
@@ -20,28 +21,6 @@ std::vector<std::string> PortNames()
         names.push_back(entry.m_strDisplayName);
     return names;
 }
-
-// A pseudo-terminal pair whose slave side stands in for a serial device.
-class PseudoTerminal
-{
-public:
-    PseudoTerminal()
-    {
-        m_fdMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_fdMaster >= 0 && grantpt(m_fdMaster) == 0 && unlockpt(m_fdMaster) == 0)
-            m_strSlave = ptsname(m_fdMaster);
-    }
-    ~PseudoTerminal()
-    {
-        if (m_fdMaster >= 0)
-            close(m_fdMaster);
-    }
-    const std::string& Slave() const { return m_strSlave; }
-
-private:
-    int m_fdMaster = -1;
-    std::string m_strSlave;
-};
 } // namespace
 
 using SysfsEnumeration = PortListFixture;
@@ -173,22 +152,22 @@ using ExtraPortEnumeration = PortListFixture;
 
 TEST_F(ExtraPortEnumeration, AcceptsCharacterDevicesOnlyAndTellsWhyOthersAreIgnored)
 {
-    PseudoTerminal simulator;
-    PseudoTerminal bridge;
-    ASSERT_FALSE(simulator.Slave().empty());
+    CPseudoTerminal simulator;
+    CPseudoTerminal bridge;
+    ASSERT_FALSE(simulator.SlavePath().empty());
     const std::string regular = m_sysfs.DevRoot() + "/regular-file";
     std::ofstream(regular) << "not a device";
     const std::string missing = m_sysfs.DevRoot() + "/missing";
     m_sysfs.AddUart("ttyS0", 4);
 
-    Configure(simulator.Slave() + "=Tervik USB sensor interface port;" + regular + ";" + missing + ";" +
-              m_sysfs.DevRoot() + ";" + bridge.Slave() + "=Lantronix CPR Port");
+    Configure(simulator.SlavePath() + "=Tervik USB sensor interface port;" + regular + ";" + missing + ";" +
+              m_sysfs.DevRoot() + ";" + bridge.SlavePath() + "=Lantronix CPR Port");
     RefreshPortList();
     EXPECT_EQ(PortNames(), (std::vector<std::string>{"COM1   Serial Port (ttyS0)",
                                                      "COM2   Tervik USB sensor interface port",
                                                      "COM3   Lantronix CPR Port"}));
-    EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM2"), simulator.Slave());
-    EXPECT_EQ(GetPortDetailArray().FindEntry("COM3")->m_strIdentity, "node:" + bridge.Slave());
+    EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM2"), simulator.SlavePath());
+    EXPECT_EQ(GetPortDetailArray().FindEntry("COM3")->m_strIdentity, "node:" + bridge.SlavePath());
 
     const auto log = Log();
     ASSERT_EQ(log.size(), 3u);
@@ -203,13 +182,13 @@ TEST_F(ExtraPortEnumeration, AcceptsCharacterDevicesOnlyAndTellsWhyOthersAreIgno
 
 TEST_F(ExtraPortEnumeration, ReadsTheEnvironmentWhenNotConfigured)
 {
-    PseudoTerminal simulator;
-    ASSERT_FALSE(simulator.Slave().empty());
+    CPseudoTerminal simulator;
+    ASSERT_FALSE(simulator.SlavePath().empty());
     SPortEnumConfig config;
     config.eScan = EPortScan::Sysfs;
     config.strSysRoot = m_sysfs.SysRoot();
     GetPortEnumerator().Configure(config);
-    setenv(kExtraPortsVariable, (simulator.Slave() + "=Simulated sensor").c_str(), 1);
+    setenv(kExtraPortsVariable, (simulator.SlavePath() + "=Simulated sensor").c_str(), 1);
     RefreshPortList();
     unsetenv(kExtraPortsVariable);
     EXPECT_EQ(PortNames(), (std::vector<std::string>{"COM1   Simulated sensor"}));
