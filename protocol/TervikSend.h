@@ -89,6 +89,48 @@ constexpr int TERSEND_MAX_DATA = 33;
 constexpr int TERSEND_MAX_REPLY = 41;
 constexpr int TERSEND_BLOCK_COUNT = 8;
 
+// Block numbers of the read-block and write-block requests, and the slots of m_aBlock.
+enum : uint8_t
+{
+    TERSEND_BLOCKNR_STATOR_HEADER = 0,
+    TERSEND_BLOCKNR_STATOR_HARDWARE = 1,
+    TERSEND_BLOCKNR_STATOR_OPERATION = 2,
+    TERSEND_BLOCKNR_STATOR_SW_CONFIG = 3,
+    TERSEND_BLOCKNR_SPARE = 4, // has an id, but no content and no slot
+    TERSEND_BLOCKNR_ROTOR_HEADER = 0x80,
+    TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY = 0x81,
+    TERSEND_BLOCKNR_ROTOR_CALIB_USER = 0x82,
+    TERSEND_BLOCKNR_ROTOR_OPERATION = 0x83
+};
+enum : int
+{
+    TERSEND_SLOT_STATOR_HEADER = 0,
+    TERSEND_SLOT_STATOR_HARDWARE,
+    TERSEND_SLOT_STATOR_OPERATION,
+    TERSEND_SLOT_STATOR_SW_CONFIG,
+    TERSEND_SLOT_ROTOR_HEADER,
+    TERSEND_SLOT_ROTOR_CALIB_FACTORY,
+    TERSEND_SLOT_ROTOR_CALIB_USER,
+    TERSEND_SLOT_ROTOR_OPERATION
+};
+
+// Verdicts of TerSend_CheckBlock: 0 good, 255 empty, else the sum of the failure bits.
+enum : int
+{
+    TERSEND_BLOCK_OK = 0,
+    TERSEND_BLOCK_ID_NOT_SET = 1,
+    TERSEND_BLOCK_ID_UNKNOWN = 2,
+    TERSEND_BLOCK_SUM_WRONG = 4,
+    TERSEND_BLOCK_WEIGHTED_SUM_WRONG = 8,
+    // Fewer than 40 bytes: no block to check, nothing of it is trusted.
+    TERSEND_BLOCK_TOO_SHORT = 16,
+    TERSEND_BLOCK_EMPTY = 255
+};
+
+constexpr int TERSEND_BLOCK_FRAME_LEN = 40; // read-block reply and write-block request, undoubled
+
+struct SSensorRecord;
+
 // The sensor protocol codec: builds request frames with their check bytes and doubled start bytes,
 // remembers what reply each request expects, checks reply frames, converts the configuration blocks
 // and carries the protocol's small code tables. It owns no port and no timer.
@@ -143,8 +185,143 @@ public:
     static int TerSend_CheckFrame(std::string_view reply, int iMode = 0);
 
     // ---- Configuration blocks (block codecs and fillers) ------------------------------------
-    // Block checks, write-block assembly and the per-block parsers and fillers go here.
+    // A block travels as frame bytes 6..37 of a 40-byte read-block reply or write-block request:
+    // block id, 27 content bytes, sum and weighted sum (most significant byte first).
 
+    // Block id of a block number; 0xFF for a number without one.
+    static uint8_t TerSend_BlockId(int iBlockNumber);
+    // Slot index in m_aBlock of a block number; -1 for a number without a slot.
+    static int TerSend_BlockSlotIndex(int iBlockNumber);
+    const BlockSlot& TerSend_GetBlockSlot(int iSlot) const { return m_aBlock.at(iSlot); }
+
+    // Writes the sum and the weighted sum of block bytes 0..27 into block bytes 28..31.
+    static void TerSend_BlockChecksum(uint8_t* pbyBlock);
+    // Verdict of the block at reply bytes 6..37 (see the TERSEND_BLOCK_ constants); the optional
+    // description receives the verdict texts. A reply shorter than 40 bytes is not read.
+    static int TerSend_CheckBlock(std::string_view reply, std::string* pDescription = nullptr);
+    // Turns the last read reply of a block into the head of its write-block request and expects
+    // the acknowledgement. A text shorter than 40 bytes is padded first.
+    void TerSend_BuildWriteBlock(std::string& text, uint8_t byBlockNumber);
+    static std::string TerSend_PadTo40(std::string_view text);
+    // Wire text of a write-block request from its first 40 bytes, with fresh sums (each sum byte
+    // 51 too small when bInvalid, so the sensor keeps the block but treats it as unusable) and
+    // check bytes. An empty text when fewer than 40 bytes are given.
+    static std::string TerSend_FinishWriteFrame(std::string_view text, bool bInvalid);
+
+    // Stator blocks. Each parser keeps the reply in its slot, checks a copy padded to 40 bytes,
+    // keeps and returns the verdict, and decodes the fields whose pointers are given.
+    int TerSend_ReadBlockGetContentStatorHeader(std::string_view reply, int32_t* piSerial,
+                                                int32_t* piHeaderNumber, uint8_t* pbyA, uint8_t* pbyB,
+                                                std::string* pDescription = nullptr);
+    int TerSend_ReadBlockGetContentStatorHardware(std::string_view reply, int64_t* pTime, SLocalTime* pLocal,
+                                                  uint8_t* pbyOption, uint8_t* pbyPulseCode,
+                                                  std::string* pDateText,
+                                                  std::string* pDescription = nullptr);
+    int TerSend_ReadBlockGetContentStatorOperation(std::string_view reply, int64_t* pTime, SLocalTime* pLocal,
+                                                   uint8_t* pbyByte12, uint8_t* pbyByte12Bit0,
+                                                   uint8_t* pbyByte13, uint8_t* pbyFlag, uint8_t* pbyBaudCode,
+                                                   uint8_t* pbyMode, uint8_t* pbyByte18, int32_t* piFilterA,
+                                                   int32_t* piFilterB, std::string* pDateText,
+                                                   std::string* pDescription = nullptr);
+    int TerSend_ReadBlockGetContentStatorSoftwareConfiguration(
+        std::string_view reply, uint8_t* pbyKind, double* pdFactorA, double* pdFactorB,
+        std::string* pstrUnitA, std::string* pstrUnitB, uint8_t* pbyUnitIndexA, uint8_t* pbyUnitIndexB,
+        uint8_t* pbyDecimalsA, uint8_t* pbyDecimalsB, uint8_t* pbyAveragingA, uint8_t* pbyAveragingB,
+        uint8_t* pbySignA, uint8_t* pbySignB, uint8_t* pbyScalingA, uint8_t* pbyScalingB,
+        int32_t* piReduction, int32_t* piRateIndex, uint8_t* pbyChannelKindA, uint8_t* pbyChannelKindB,
+        std::string* pDescription = nullptr);
+
+    // Stator fillers: pad the text to 40 bytes, write the fields whose pointers are given (the other
+    // bytes stay as read) and keep the result in the slot.
+    void TerSend_WriteBlockSetContentStatorHardware(std::string& text, const int64_t* pTime,
+                                                    const uint8_t* pbyOption, const uint8_t* pbyPulseCode);
+    void TerSend_WriteBlockSetContentStatorOperation(std::string& text, const int64_t* pTime,
+                                                     const uint8_t* pbyByte12, const uint8_t* pbyByte13,
+                                                     const uint8_t* pbyFlag, const uint8_t* pbyBaudCode,
+                                                     const uint8_t* pbyMode, const uint8_t* pbyByte18,
+                                                     const int32_t* piFilterA, const int32_t* piFilterB);
+    // Unit texts are trimmed of trailing white space in place before they are written.
+    void TerSend_WriteBlockSetContentStatorSoftwareConfiguration(
+        std::string& text, const uint8_t* pbyKind, const double* pdFactorA, const double* pdFactorB,
+        std::string* pstrUnitA, std::string* pstrUnitB, const uint8_t* pbyUnitIndexA,
+        const uint8_t* pbyUnitIndexB, const uint8_t* pbyDecimalsA, const uint8_t* pbyDecimalsB,
+        const uint8_t* pbyAveragingA, const uint8_t* pbyAveragingB, const uint8_t* pbySignA,
+        const uint8_t* pbySignB, const uint8_t* pbyScalingA, const uint8_t* pbyScalingB,
+        const uint8_t* pbyChannelKindA, const uint8_t* pbyChannelKindB, const int32_t* piReduction,
+        const int32_t* piRateIndex);
+
+    // Rotor blocks, in the same manner.
+    int TerSend_ReadBlockGetContentRotorHeader(std::string_view reply, int32_t* piSerial,
+                                               int32_t* piHeaderNumber, uint8_t* pbyHeaderByte,
+                                               uint8_t* pchLetterA, int32_t* piWordA, double* pdValueA,
+                                               uint8_t* pbyAccuracyA, uint8_t* pchLetterB, int32_t* piWordB,
+                                               double* pdValueB, uint8_t* pbyAccuracyB,
+                                               std::string* pDescription = nullptr);
+    // With bPrepared the reply has already been kept and checked by the user-calibration parser.
+    int TerSend_ReadBlockGetContentRotorCalibFactory(
+        std::string_view reply, int64_t* pTime, SLocalTime* pLocal, int32_t* piGainARaw, double* pdGainA,
+        int32_t* piOffsetA, int32_t* piGainBRaw, double* pdGainB, int32_t* piOffsetB, int32_t* piControlARaw,
+        double* pdControlA, int32_t* piControlBRaw, double* pdControlB, int32_t* piValueC, int32_t* piValueD,
+        int32_t* piUncertaintyARaw, double* pdUncertaintyA, int32_t* piUncertaintyBRaw,
+        double* pdUncertaintyB, std::string* pDateText, std::string* pDescription = nullptr,
+        bool bPrepared = false, uint32_t* puRawTime = nullptr);
+    int TerSend_ReadBlockGetContentRotorCalibUser(
+        std::string_view reply, int64_t* pTime, SLocalTime* pLocal, int32_t* piGainARaw, double* pdGainA,
+        int32_t* piOffsetA, int32_t* piGainBRaw, double* pdGainB, int32_t* piOffsetB, int32_t* piControlARaw,
+        double* pdControlA, int32_t* piControlBRaw, double* pdControlB, int32_t* piValueC, int32_t* piValueD,
+        int32_t* piUncertaintyARaw, double* pdUncertaintyA, int32_t* piUncertaintyBRaw,
+        double* pdUncertaintyB, std::string* pDateText, std::string* pDescription = nullptr,
+        uint32_t* puRawTime = nullptr);
+    int TerSend_ReadBlockGetContentRotorOperation(std::string_view reply, int64_t* pTime, SLocalTime* pLocal,
+                                                  std::string* pDateText, std::string* pstrTextA,
+                                                  std::string* pstrTextB,
+                                                  std::string* pDescription = nullptr);
+
+    // Calibration values are the raw integers of the block. bUser selects the user slot.
+    void TerSend_WriteBlockSetContentRotorCalibFactory(std::string& text, const int64_t* pTime,
+                                                       const int32_t* piGainA, const int32_t* piOffsetA,
+                                                       const int32_t* piGainB, const int32_t* piOffsetB,
+                                                       const int32_t* piControlA, const int32_t* piControlB,
+                                                       const int32_t* piValueC, const int32_t* piValueD,
+                                                       const int32_t* piUncertaintyA,
+                                                       const int32_t* piUncertaintyB, bool bUser);
+    void TerSend_WriteBlockSetContentRotorCalibUser(std::string& text, const int64_t* pTime,
+                                                    const int32_t* piGainA, const int32_t* piOffsetA,
+                                                    const int32_t* piGainB, const int32_t* piOffsetB,
+                                                    const int32_t* piControlA, const int32_t* piControlB,
+                                                    const int32_t* piValueC, const int32_t* piValueD,
+                                                    const int32_t* piUncertaintyA,
+                                                    const int32_t* piUncertaintyB);
+    void TerSend_WriteBlockSetContentRotorOperation(std::string& text, const int64_t* pTime,
+                                                    const std::string* pstrTextA,
+                                                    const std::string* pstrTextB);
+
+    // Whole-record forms for the link's block handlers: parse a reply into the record with the values
+    // derived from it (verdict, limit bytes kept in spare block bytes, mode text, pulses, software
+    // configuration flags, raw blocks for the write-back), or fill a write text from the record.
+    // Each returns the block verdict.
+    int TerSend_TakeStatorHeader(std::string_view reply, SSensorRecord& rec);
+    int TerSend_TakeStatorHardware(std::string_view reply, SSensorRecord& rec);
+    int TerSend_TakeStatorOperation(std::string_view reply, SSensorRecord& rec);
+    int TerSend_TakeStatorSoftwareConfiguration(std::string_view reply, SSensorRecord& rec);
+    int TerSend_TakeRotorHeader(std::string_view reply, SSensorRecord& rec);
+    int TerSend_TakeRotorCalibFactory(std::string_view reply, SSensorRecord& rec);
+    int TerSend_TakeRotorCalibUser(std::string_view reply, SSensorRecord& rec);
+    int TerSend_TakeRotorOperation(std::string_view reply, SSensorRecord& rec);
+
+    void TerSend_FillStatorHardware(std::string& text, const SSensorRecord& rec);
+    void TerSend_FillStatorOperation(std::string& text, const SSensorRecord& rec);
+    void TerSend_FillStatorSoftwareConfiguration(std::string& text, const SSensorRecord& rec);
+    void TerSend_FillRotorCalibUser(std::string& text, const SSensorRecord& rec);
+    void TerSend_FillRotorOperation(std::string& text, const SSensorRecord& rec);
+
+protected:
+    // Keeps the reply in the slot, checks a copy padded to 40 bytes and keeps the verdict; returns
+    // the padded copy, which the parsers read.
+    std::string ReceiveBlockReply(int iSlot, std::string_view reply, std::string* pDescription,
+                                  int& iVerdict);
+
+public:
     // ---- End of configuration blocks ---------------------------------------------------------
 
     // ---- Code tables and texts ---------------------------------------------------------------
