@@ -12,10 +12,11 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 // A 40-byte read-block reply from sensor 1 to the program (0xFF): content bytes 0x00 unless given
 // (frame offsets 7..33), sums correct unless bBadSums, frame check bytes in place.
-inline std::string MakeReadReply(uint8_t byNumber, std::initializer_list<std::pair<int, uint8_t>> bytes,
+inline std::string MakeReadReply(uint8_t byNumber, const std::vector<std::pair<int, uint8_t>>& bytes,
                                  bool bBadSums = false)
 {
     uint8_t f[40] = {0x02, 'D', 0xFF, 0x01, 33, byNumber, CTervik_Send::TerSend_BlockId(byNumber)};

@@ -44,6 +44,29 @@ TEST_F(StatorBlockTest, HeaderReadsSerialNumberHeaderNumberAndBytes)
     EXPECT_EQ(slot.nReadVerdict, 0);
 }
 
+// A reply cut short is read as if padded with blanks to 40 bytes; nothing behind it is touched.
+TEST_F(StatorBlockTest, ShortReplyIsReadAsPaddedWithBlanks)
+{
+    const std::string reply =
+        MakeReadReply(0, {{7, 0x01}, {8, 0x23}, {9, 0x45}, {10, 0x11}, {11, 0x22}}).substr(0, 12);
+    EXPECT_EQ(m_codec.TerSend_TakeStatorHeader(reply, m_rec), 12);
+    EXPECT_EQ(m_rec.m_iSerialNumber, 0x012345);
+    EXPECT_EQ(m_rec.m_iHeaderNumber, 0x11222020);
+    EXPECT_EQ(m_rec.m_byHeaderByteA, 0x20);
+    EXPECT_EQ(m_codec.TerSend_GetBlockSlot(TERSEND_SLOT_STATOR_HEADER).strRead, reply);
+
+    SSensorRecord rec;
+    for (const auto& take :
+         {&CTervik_Send::TerSend_TakeStatorHardware, &CTervik_Send::TerSend_TakeStatorOperation,
+          &CTervik_Send::TerSend_TakeStatorSoftwareConfiguration, &CTervik_Send::TerSend_TakeRotorHeader,
+          &CTervik_Send::TerSend_TakeRotorCalibFactory, &CTervik_Send::TerSend_TakeRotorCalibUser,
+          &CTervik_Send::TerSend_TakeRotorOperation})
+    {
+        EXPECT_NE((m_codec.*take)(std::string_view("\x02\x44\xFF"), rec), 0);
+    }
+    EXPECT_EQ(rec.m_strUnitA, "");
+}
+
 TEST_F(StatorBlockTest, HardwareReadsTimeStampOptionClassAndPulses)
 {
     struct Case
