@@ -433,12 +433,29 @@ void CPortMan::OnPortDeviceGone(const std::string& strName)
     QueueDeviceChange(strName, false);
 }
 
+// A device node is not a stable name on Linux: an adapter may come back under another node, or
+// under the node another adapter had. When the list knows both names, its entries (which follow the
+// devices' identities) decide; otherwise the device names are compared as texts.
 bool CPortMan::IsMyDevice(const std::string& strName)
 {
     const std::string strLower = ToLower(strName);
-    const std::string strLink = m_portList.GetSymbolicLinkOf(strLower);
-    std::lock_guard lock(m_csPort);
-    return ToLower(strLink) == ToLower(m_strSymbolicLink);
+    std::string strMyName;
+    std::string strMyLink;
+    {
+        std::lock_guard lock(m_csPort);
+        strMyName = m_strDisplayName;
+        strMyLink = m_strSymbolicLink;
+    }
+    const auto isListed = [this](const std::string& strText)
+    {
+        return m_portList.GetDisplayNameOf(strText) != strText ||
+               m_portList.GetSymbolicLinkOf(strText) != strText;
+    };
+    if (isListed(strLower) && isListed(strMyName))
+    {
+        return m_portList.IsSameEntry(strLower, strMyName);
+    }
+    return ToLower(m_portList.GetSymbolicLinkOf(strLower)) == ToLower(strMyLink);
 }
 
 int CPortMan::OnDeviceArrivalRemoval(const std::string& strName, bool bArrival)

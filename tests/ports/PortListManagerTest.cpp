@@ -9,11 +9,34 @@
 #include "ports/ProcessPortList.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace
 {
 constexpr unsigned int kEventMsg = 2200;
 constexpr unsigned int kDataMsg = 2000;
+
+// A USB adapter of the prepared sysfs tree whose device node leads to a pseudo-terminal, so the
+// port opens; unplugging closes the pseudo-terminal and removes node and sysfs entry.
+struct SAdapter
+{
+    SAdapter(const CFakeSysfs& sysfs, const std::string& name, const std::string& usbPath,
+             const std::string& serial)
+        : sysfs(sysfs), name(name)
+    {
+        sysfs.AddUsbSerial(name, usbPath, "0403", "6001", "FTDI", "FT232R USB UART", serial);
+        std::filesystem::create_symlink(pty.SlavePath(), sysfs.Node(name));
+    }
+    void Unplug()
+    {
+        pty.Close();
+        std::filesystem::remove(sysfs.Node(name));
+        sysfs.RemoveTty(name);
+    }
+    const CFakeSysfs& sysfs;
+    std::string name;
+    CPseudoTerminal pty;
+};
 } // namespace
 
 using PortListWithManager = PortListFixture;
@@ -75,4 +98,51 @@ TEST_F(PortListWithManager, UnknownNamesGetThePlainPortThatOpensNothing)
     CPortMan man(list, &owner, kEventMsg, kDataMsg, true, 0);
     EXPECT_FALSE(man.OpenPort("COM42", nullptr, 256));
     EXPECT_EQ(man.GetStatusText(), "Bad Config");
+}
+
+// Two identical adapters are unplugged and plugged in again the other way round, so each comes
+// back under the device node the other had. A manager follows its own adapter (its COM name), not
+// the node it had opened before.
+TEST_F(PortListWithManager, ManagerFollowsItsAdapterWhenTheNodesAreSwapped)
+{
+    auto first = std::make_unique<SAdapter>(m_sysfs, "ttyUSB0", "1-2", "A1");
+    auto second = std::make_unique<SAdapter>(m_sysfs, "ttyUSB1", "1-4", "B2");
+
+    CFakeDeviceEventHub hub;
+    CQueueOwner owner{kDataMsg};
+    CPortMan man(GetProcessPortList(), &owner, kEventMsg, kDataMsg, true, 0);
+    auto events = CreateDeviceEventSource();
+    ASSERT_TRUE(events->Start([&man](const SDeviceEvent& event)
+                              { man.QueueDeviceChange(event.GetName(), event.bArrival); }));
+    man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
+    ASSERT_TRUE(man.OpenPort("COM1", nullptr, 256));
+    ASSERT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM2"), m_sysfs.Node("ttyUSB1"));
+
+    first->Unplug();
+    second->Unplug();
+    hub.Broadcast({false, m_sysfs.Node("ttyUSB0"), "", ""}, true);
+    hub.Broadcast({false, m_sysfs.Node("ttyUSB1"), "", ""}, true);
+    ASSERT_TRUE(owner.PumpUntil([&] { return owner.CountEvents(kEventMsg, PORT_EV_REMOVED) == 1; }));
+
+    // The second adapter comes back first, under the first one's node: not this manager's device.
+    second = std::make_unique<SAdapter>(m_sysfs, "ttyUSB0", "1-4", "B2");
+    hub.Broadcast({true, m_sysfs.Node("ttyUSB0"), "", ""}, true);
+    hub.WaitUntilDelivered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    owner.PumpPending();
+    EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
+    EXPECT_EQ(owner.CountEvents(kEventMsg, PORT_EV_REOPENED), 0);
+    EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM2"), m_sysfs.Node("ttyUSB0"));
+
+    // Its own adapter comes back under the other node: re-opened there.
+    first = std::make_unique<SAdapter>(m_sysfs, "ttyUSB1", "1-2", "A1");
+    hub.Broadcast({true, m_sysfs.Node("ttyUSB1"), "", ""}, true);
+    ASSERT_TRUE(owner.PumpUntil([&] { return owner.CountEvents(kEventMsg, PORT_EV_REOPENED) == 1; }));
+    EXPECT_EQ(man.GetState(), PORT_STATE_OPEN);
+    ASSERT_TRUE(first->pty.Write("mine"));
+    ASSERT_TRUE(second->pty.Write("other"));
+    ASSERT_TRUE(owner.PumpUntil([&] { return owner.ReceivedBytes() == "mine"; }));
+
+    events->Stop();
+    man.ClosePort(false);
 }
