@@ -1,0 +1,216 @@
+#include "protocol/ComPort.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "protocol/ILinkFrame.h"
+#include "protocol/ILinkSleep.h"
+#include "protocol/ILinkTimerHost.h"
+
+namespace
+{
+const char* const INTERFACE_DESCRIPTION = "Tervik USB sensor interface port";
+
+// A software-configuration parser may read this before any answer came; it must find at least 40
+// characters there.
+const char* const EMPTY_SW_CONFIG =
+    "EmptyBlockAndMakeSureThatThisAreMoreThanFourtyCharactersSoNeverCrashesBecauseThe"
+    "StringIsTooShort";
+
+class CThreadSleep : public ILinkSleep
+{
+public:
+    void Sleep(unsigned uMs) override { std::this_thread::sleep_for(std::chrono::milliseconds(uMs)); }
+};
+
+std::string TrimmedLower(const std::string& strText)
+{
+    const auto first = strText.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = strText.find_last_not_of(" \t\r\n");
+    std::string strOut = strText.substr(first, last - first + 1);
+    std::transform(strOut.begin(), strOut.end(), strOut.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return strOut;
+}
+} // namespace
+
+CComPort::CComPort()
+    : m_strRawSwConfig(EMPTY_SW_CONFIG), m_strInterfaceName(TrimmedLower(INTERFACE_DESCRIPTION)),
+      m_strInterfaceDescription(INTERFACE_DESCRIPTION), m_pRealSleep(std::make_unique<CThreadSleep>())
+{
+    m_pSleep = m_pRealSleep.get();
+    m_aiBaudByComNumber.fill(-3);
+    COM_ResetCalib();
+    COM_InitScanRecords();
+}
+
+// The per-port managers go first; the main manager may be one of them and then lives until its last
+// holder lets it go.
+CComPort::~CComPort()
+{
+    for (auto& pPortMan : m_apPortMan)
+        pPortMan.reset();
+    m_pPortMan.reset();
+}
+
+void CComPort::COM_InitScanRecords()
+{
+    for (auto& rRecord : m_aPortAkt)
+    {
+        rRecord.m_iCheckValue = -2;
+        rRecord.m_strName = "Konstruktor ComPort  AKT";
+        rRecord.m_iBaud = -1;
+    }
+    for (auto& rRecord : m_aPortPrev)
+    {
+        rRecord.m_iCheckValue = -6;
+        rRecord.m_strName = "Construktor ComPort PREV";
+    }
+}
+
+void CComPort::COM_AttachMainFrame(ILinkFrame* pFrame)
+{
+    if (m_pMainFrame != nullptr || pFrame == nullptr)
+        return;
+    m_pMainFrame = pFrame;
+}
+
+void CComPort::COM_SetSleep(ILinkSleep* pSleep)
+{
+    m_pSleep = pSleep != nullptr ? pSleep : m_pRealSleep.get();
+}
+
+bool CComPort::COM_IsNotRestarting() const
+{
+    return m_iZMCOMConfgFlow != ZM_START_INIT && m_iZMCOMConfgFlow != ZM_RESTART_SENSOR &&
+           m_iZMCOMConfgFlow != ZM_RESTART_SENSOR_AFTER_INIT;
+}
+
+std::string CComPort::ZMStateToText(int iState)
+{
+    switch (iState)
+    {
+    case ZM_START_INIT:
+        return "ZM_START_INIT";
+    case ZM_RESTART_SENSOR:
+        return "ZM_RESTART_SENSOR";
+    case ZM_START_MEASURE_SOSM:
+        return "ZM_START_MEASURE_SOSM";
+    case ZM_START_MEASURE_NO_SOSM:
+        return "ZM_START_MEASURE_NO_SOSM";
+    case ZM_STOP_MEASURE:
+        return "ZM_STOP_MEASURE";
+    case ZM_SINGLE_SHOT:
+        return "ZM_SINGLE_SHOT";
+    case ZM_SET_CTRL_ON:
+        return "ZM_SET_CTRL_ON";
+    case ZM_SET_CTRL_OFF:
+        return "ZM_SET_CTRL_OFF";
+    case ZM_TRIGGER_ACTIV:
+        return "ZM_TRIGGER_ACTIV";
+    case ZM_USERCALIB_DEACTIVATE:
+        return "ZM_USERCALIB_DEACTIVATE";
+    case ZM_USERCALIB_ACTIVATE:
+        return "ZM_USERCALIB_ACTIVATE";
+    case ZM_SET_NEW_USERCALIB:
+        return "ZM_SET_NEW_USERCALIB";
+    case ZM_SET_NEW_FACCALIB:
+        return "ZM_SET_NEW_FACCALIB";
+    case ZM_READ_RAW_CALIB_INIT:
+        return "ZM_READ_RAW_CALIB_INIT";
+    case ZM_SET_INACCURACY_USERCALIB:
+        return "ZM_SET_INACCURACY_USERCALIB";
+    case ZM_SET_INACCURACY_FACTORYCALIB:
+        return "ZM_SET_INACCURACY_FACTORYCALIB";
+    case ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED:
+        return "ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED";
+    case ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES:
+        return "ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES";
+    case ZM_CNFG_ST_OPERATION_BLOCK:
+        return "ZM_CNFG_ST_OPERATION_BLOCK";
+    case ZM_RESTART_SENSOR_AFTER_INIT:
+        return "ZM_RESTART_SENSOR_AFTER_INIT";
+    case ZM_SET_ANGLE_TO_ZERO:
+        return "ZM_SET_ANGLE_TO_ZERO";
+    case ZM_SET_ANGLE_TO_ZERO_MSR_STOP:
+        return "ZM_SET_ANGLE_TO_ZERO_MSR_STOP";
+    case ZM_SAVE_SW_CONFIG2_START:
+        return "ZM_SAVE_SW_CONFIG2_START";
+    case ZM_SAVE_SW_CONFIG2_CONTINUE_1:
+        return "ZM_SAVE_SW_CONFIG2_CONTINUE_1";
+    case ZM_SAVE_SW_CONFIG2_CONTINUE_2:
+        return "ZM_SAVE_SW_CONFIG2_CONTINUE_2";
+    default:
+    {
+        char szText[64];
+        std::snprintf(szText, sizeof szText, "default-Zweig here unkown ZM_.... == %d", iState);
+        return szText;
+    }
+    }
+}
+
+void CComPort::COM_TraceLink(const std::string& strEvent, const std::string& strDetail)
+{
+    if (m_pMainFrame != nullptr)
+        m_pMainFrame->WriteSensorLog(m_aSensor[0], strEvent, strDetail);
+}
+
+void CComPort::COM_SetTimer(int iWindow, unsigned uId, unsigned uDelayMs)
+{
+    if (m_pTimerHost != nullptr)
+        m_pTimerHost->SetTimer(iWindow, uId, uDelayMs);
+}
+
+void CComPort::COM_KillTimer(int iWindow, unsigned uId)
+{
+    if (m_pTimerHost != nullptr)
+        m_pTimerHost->KillTimer(iWindow, uId);
+}
+
+void CComPort::COM_Sleep(unsigned uMs)
+{
+    m_pSleep->Sleep(uMs);
+}
+
+void CComPort::COM_RemoveFront(std::size_t nCount)
+{
+    m_strReceiveCOM.erase(0, std::min(nCount, m_strReceiveCOM.size()));
+}
+
+// --- calibration flags ---------------------------------------------------------------------------
+
+void CComPort::COM_ResetCalib()
+{
+    // 66666.6666666 is a mean no reading produces, so a phase that never ran is recognisable.
+    for (SCalibChannel* pPart : {&m_sCalib.a, &m_sCalib.b})
+    {
+        const int iGain = pPart->uScaleFactor;
+        const int iControl = pPart->uControlFactor;
+        *pPart = SCalibChannel{};
+        pPart->uScaleFactor = iGain;
+        pPart->uControlFactor = iControl;
+        pPart->dRawZero = pPart->dRawScale = pPart->dRawControl = 66666.6666666;
+        pPart->dScalZero = pPart->dScalScale = pPart->dScalControl = 66666.6666666;
+        pPart->bCalibRunning = 1;
+    }
+}
+
+void CComPort::COM_SetCalibRunning()
+{
+    m_sCalib.a.bCalibRunning = m_sCalib.b.bCalibRunning = 1;
+}
+
+void CComPort::COM_ClearCalibRunning()
+{
+    m_sCalib.a.bCalibRunning = m_sCalib.b.bCalibRunning = 0;
+}
+
+bool CComPort::COM_IsCalibRunning() const
+{
+    return m_sCalib.a.bCalibRunning != 0 || m_sCalib.b.bCalibRunning != 0;
+}

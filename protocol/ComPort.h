@@ -1,0 +1,242 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "protocol/AdjustPhaseValues.h"
+#include "protocol/ComPortStates.h"
+#include "protocol/ComPortTimers.h"
+#include "protocol/PortRecord.h"
+#include "protocol/SensorRecord.h"
+#include "protocol/TervikSend.h"
+
+class CPortMan;
+class IPortList;
+class IPortOwner;
+class ILinkFrame;
+class ILinkMeasureAdjust;
+class ILinkMeasureDiagram;
+class ILinkStartUp;
+class ILinkSleep;
+class ILinkTimerHost;
+
+// The link between the program and its sensors. Every request sets the link state and the answer the
+// codec expects; received bytes are collected in one buffer, synchronised on their start byte and
+// handed to the reply handler chosen by the expected reply code; the handler decides by the link
+// state what comes next. Steps that must wait are left to one-shot timers of the frame or a page.
+// Everything runs in the user-interface thread; the link takes no lock.
+class CComPort : public CTervik_Send
+{
+public:
+    // A reply handler works on m_strReceiveCOM; null in the slot means no answer is expected.
+    using ReplyHandler = void (CComPort::*)();
+
+    static constexpr std::size_t RECEIVE_LIMIT = 1024; // most bytes kept pending
+    static constexpr int SCAN_RECORDS = 256;
+    static constexpr int SENSORS = 4;
+
+    CComPort();
+    ~CComPort();
+    CComPort(const CComPort&) = delete;
+    CComPort& operator=(const CComPort&) = delete;
+
+    // --- wiring --------------------------------------------------------------------------------
+    // Takes the frame once; the pages are reached through it when they are needed.
+    void COM_AttachMainFrame(ILinkFrame* pFrame);
+    void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
+    // Null restores the real pause.
+    void COM_SetSleep(ILinkSleep* pSleep);
+
+    // --- state ---------------------------------------------------------------------------------
+    int COM_GetState() const { return m_iZMCOMConfgFlow; }
+    int COM_SetState(int iState) { return m_iZMCOMConfgFlow = iState; }
+    bool COM_IsNotRestarting() const;
+    static std::string ZMStateToText(int iState);
+
+    // --- receive path --------------------------------------------------------------------------
+    // Bytes from the main port (valid only during the call). Always returns 0.
+    int COM_OnReceive(int nCount, const uint8_t* pbyData);
+    bool COM_SyncAnswer();
+    void COM_SelectReplyHandler();
+    // Removes the doubled 0x02 bytes of the frame at the front of strText, up to the expected length.
+    // *pnConsumed (when given) receives the number of input bytes the frame took.
+    std::string COM_UnstuffAnswer(const std::string& strText, std::size_t* pnConsumed = nullptr) const;
+    void COM_CallSavedHandler();
+    void COM_ContinueAsAcked(int iState);
+    bool COM_IsDefaultAck(const std::string& strBytes) const;
+    bool COM_IsExpectedAck(const std::string& strText) const;
+
+    // --- generic reply handlers ----------------------------------------------------------------
+    void ZMCOMConfg_AnalyseAck();
+    void ZMCOMConfg_AnalyseNak();
+    void ZMCOMConfg_AnalyseRestartNotice();
+
+    // --- reply handlers of the initialisation, search, measuring and multi-sensor concerns -----
+    void ZMCOMConfg_AnalyseStatusLong();
+    void ZMCOMConfg_AnalyseBlockStatorHeader();
+    void ZMCOMConfg_AnalyseBlockStatorHardware();
+    void ZMCOMConfg_AnalyseBlockStatorOperation();
+    void ZMCOMConfg_AnalyseBlockStatorSoftwareConfig();
+    void ZMCOMConfg_AnalyseBlockRotorHeader();
+    void ZMCOMConfg_AnalyseBlockRotorCalibFactory();
+    void ZMCOMConfg_AnalyseBlockRotorCalibUser();
+    void ZMCOMConfg_AnalyseBlockRotorOperation();
+    void ZMCOMConfg_AnalyseValues();
+    void ZMCOMConfg_AnalyseValuesCalib();
+    void ZMCOMConfg_AnalyseStreamTwoChannels();
+    void ZMCOMConfg_AnalyseStreamOneChannel();
+    void ZMCOMConfg_AnalyseAckMultiPort();
+    void ZMCOMConfg_TakeSoftwareConfigBlock();
+
+    // --- port ----------------------------------------------------------------------------------
+    // Makes the main port manager, owned by pOwner (which hands its data to COM_OnReceive), on the
+    // given port list (the process-wide one when null): addresses 1 and 0xFF, reading armed for the
+    // re-opened and removed events, port closed, its closed status text kept, 8N1 at the current
+    // baud rate.
+    void COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList = nullptr);
+    // True when the main port manager's status text is not the one of its closed port.
+    bool COM_IsMainPortOpen();
+    // The remembered port, when the port library lists it now; empty otherwise. A stale name from
+    // the profile must not be opened.
+    std::string COM_LastUsedPortIfListed();
+    // Writes one request text to the main port; false without a port manager or when it fails.
+    bool COM_WriteToMainPort(const std::string& strRequest);
+
+    // --- requests the generic handlers continue with -------------------------------------------
+    bool COM_InitSensor() { return COM_StartInit(); }
+    bool COM_StartInit();
+    bool COM_RequestValues();
+    bool COM_RequestSingleShot();
+    bool COM_SendStartMeasure();
+    void COM_StartSingleShot(bool bForSoftwareConfig, int iSensor);
+    void COM_RestartSensorDelayed();
+    void COM_RestartSensor(const int* piState = nullptr);
+    int COM_StartRawCalibAcquisition(int iPhase);
+
+    // --- calibration flags ---------------------------------------------------------------------
+    void COM_ResetCalib();
+    void COM_SetCalibRunning();
+    void COM_ClearCalibRunning();
+    bool COM_IsCalibRunning() const;
+
+    // --- the connected sensor ------------------------------------------------------------------
+    // A PXA measuring amplifier (device kind 1) without digital input (digital-input byte 1).
+    static bool IsPxaWithoutDigitalInput(const SSensorRecord& rSensor);
+
+    // --- data model (read by the frame and the pages) -------------------------------------------
+    ILinkFrame* m_pMainFrame = nullptr;
+    std::string m_strLastUsedComPort;
+    std::string m_strRawUserCalib;
+    std::string m_strRawFactoryCalib;
+    std::string m_strRawStatorHeader;
+    std::string m_strRawRotorHeader;
+    std::string m_strRawStatorHardware;
+    std::string m_strRawStatorOperation;
+    std::string m_strRawSwConfig;
+    std::string m_strSwConfigWritten;
+    std::string m_strRawRotorOperation;
+    std::shared_ptr<CPortMan> m_pPortMan; // main port manager of the single-port path
+    // Per-port managers of a multi-sensor interface; the first may be the main port manager itself.
+    std::array<std::shared_ptr<CPortMan>, 4> m_apPortMan{};
+    std::string m_strClosedStatus;
+    std::string m_strReceiveCOM; // receive buffer of the single-port path (bytes)
+    std::string m_strActivePort;
+    std::string m_strConnectedPort;
+    std::string m_strStatusAtSearch;
+    std::array<SSensorRecord, SENSORS> m_aSensor{};
+    std::array<SPortRecord, SCAN_RECORDS> m_aPortAkt{};
+    std::array<SPortRecord, SCAN_RECORDS> m_aPortPrev{};
+
+    // search and connection
+    int m_iCurrentBaud = -1;
+    int m_iForcedBaud = -1;
+    int m_iForcedBaudRecord = -1;
+    int m_iActiveRecord = -1;
+    int m_iScanIndex = 0;
+    int m_nScanRecords = 0;
+    int m_nCompatibleFound = 0;
+    uint8_t m_bFirstSearch = 1;
+    int m_iChosenRecord = -1;
+    int m_iLastCompatibleRecord = -1;
+    int m_iOpenPortRecord = -1;
+    uint8_t m_bRefreshSearch = 0;
+    uint8_t m_bPortsChanged = 0;
+    uint8_t m_bInitCompleted = 0;
+    std::array<int, 256> m_aiBaudByComNumber{};
+    std::array<int, 256> m_aiAnswerCount{};
+    uint8_t m_bEthernetPortSeen = 0;
+    uint8_t m_bRetryPort = 0;
+    void (CComPort::*m_pfnSearchContinuation)() = nullptr;
+
+    int m_nCountActivePorts = -1;
+    int m_nCurrentSensor = 0;
+    std::string m_strInterfaceName;
+    uint8_t m_bSearchDeferred = 0;
+    std::string m_strInterfaceDescription;
+    uint8_t m_bBlockTransferPending = 0;
+    AdjustPhaseValues m_sCalib;
+    ReplyHandler m_pfnReplyHandler = nullptr;
+    ReplyHandler m_pfnSavedReplyHandler = nullptr;
+    int m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    int m_iNextZMCOMConfgFlow = -1;
+    int m_iAnswerTimeout = 500;
+    int m_iMultiPortMode = 0;
+    std::array<int, 6> m_aiChannelPort{0, 1, 2, 3, 4, 5};
+    std::array<int, 6> m_aiChannelSensor{0, 1, 2, 3, 4, 5};
+    std::array<uint8_t, 4> m_abPortAnswered{};
+
+    // measuring, commands and write-back members the generic handlers touch
+    uint8_t m_bStreamStarted = 0;         // the sensor acknowledged the start-measure request
+    int m_nRecordCount = 0;               // value records received
+    uint8_t m_bValueToSoftwareConfig = 0; // the next value answer goes to the scaling dialog
+    uint8_t m_bWriteBackDone = 0;         // the last write-back step has been acknowledged
+
+private:
+    void COM_AppendReceived(int nCount, const uint8_t* pbyData);
+    bool COM_ProcessReceived();
+    bool COM_WaitsForShortAnswer() const;
+    void COM_WaitForShortAnswer();
+    void COM_HandleStreamingProbeAnswer();
+    void COM_DispatchByState();
+    bool COM_IsDispatchState() const;
+    bool COM_CheckFoundFrame();
+    void COM_RejectFrame(std::size_t nFrameLength, int iVerdict);
+    void COM_CallReplyHandler();
+    void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
+    void COM_SetTimer(int iWindow, unsigned uId, unsigned uDelayMs);
+    void COM_KillTimer(int iWindow, unsigned uId);
+    void COM_Sleep(unsigned uMs);
+    void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
+    void COM_RemoveFront(std::size_t nCount);
+    void COM_InitScanRecords();
+    ILinkMeasureDiagram* COM_MeasureDiagramPage() const;
+    ILinkMeasureAdjust* COM_MeasureAdjustPage() const;
+    ILinkStartUp* COM_StartUpDialog() const;
+    void COM_EndBusyCursor();
+    void COM_ShowControlSignal(int iCtrlSignal);
+    void COM_TellLinkCheckResult(int iResult);
+    void COM_RunWriteBackStep(int iStep);
+    void COM_CommitSoftwareConfigWrite();
+    void COM_ContinueChainWithoutSoftwareConfig();
+    void COM_SetLastError(int iSensor, uint8_t byError);
+    void COM_ClearSoftwareConfigFlags(int iSensor);
+    void COM_StoreStatusAnswer(int iSensor);
+    void COM_TracePending(const char* pszOperation);
+
+    ILinkTimerHost* m_pTimerHost = nullptr;
+    ILinkSleep* m_pSleep = nullptr;
+    std::unique_ptr<ILinkSleep> m_pRealSleep;
+    // Set by the synchroniser when the frame it found failed its check and was dropped.
+    bool m_bFrameRejected = false;
+    // Expectation and handler slots before the synchroniser looked at the buffer; a rejected frame
+    // restores them, so it counts as not received.
+    struct SExpectationSnapshot
+    {
+        uint8_t byCmd = 0;
+        int iLen = 0;
+        ReplyHandler pfnHandler = nullptr;
+        ReplyHandler pfnSaved = nullptr;
+    } m_sBeforeSync;
+};

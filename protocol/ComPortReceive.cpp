@@ -1,0 +1,440 @@
+// The receive path of the single-port link: join the received bytes, find the start of a frame, pick
+// the reply handler by the expected reply code, undouble the frame and dispatch by the link state.
+
+#include <cstdio>
+
+#include "ports/PortMan.h"
+#include "protocol/ComPort.h"
+#include "protocol/ILinkFrame.h"
+#include "protocol/ILinkMeasureAdjust.h"
+#include "protocol/ILinkMeasureDiagram.h"
+
+namespace
+{
+constexpr uint8_t STX = 0x02;
+constexpr uint8_t CODE_ACK = 0x06;
+constexpr uint8_t CODE_NAK = 0x15;
+constexpr uint8_t CODE_RESTART_NOTICE = 0x40;
+constexpr uint8_t CODE_VALUES = 'A';
+constexpr uint8_t CODE_STATUS_LONG = 'B';
+constexpr uint8_t CODE_READ_BLOCK = 'D';
+constexpr int LEN_ACK = 7;
+constexpr int LEN_NAK = 8;
+constexpr int LEN_RESTART_NOTICE = 8;
+constexpr int MAX_DATA_LEN = 33;
+constexpr int FRAME_OVERHEAD = 7; // STX, code, two addresses, LEN and two check bytes
+constexpr std::size_t MIN_SYNC_BYTES = 7;
+constexpr std::size_t STREAMING_PROBE_LIMIT = 42;
+constexpr std::size_t SHORT_ANSWER = 5;
+
+// Shown when a sensor floods an address probe with values: it was left in continuous measuring.
+const char* const TEXT_SENSOR_STREAMS =
+    "Es ist ein Fehler aufgetreten, der deutet an, dass ein der mit der TQ7 "
+    "kompatiblen Sensoren sich sehr wahrscheinlich in dem kontinuierlichen "
+    "Messmodus befinden.";
+
+uint8_t ByteAt(const std::string& str, std::size_t i)
+{
+    return static_cast<uint8_t>(str[i]);
+}
+
+bool InRange(int iValue, int iLow, int iHigh)
+{
+    return iValue >= iLow && iValue <= iHigh;
+}
+} // namespace
+
+int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)
+{
+    COM_AppendReceived(nCount, pbyData);
+
+    if (COM_WaitsForShortAnswer() && m_strReceiveCOM.size() < SHORT_ANSWER)
+        COM_WaitForShortAnswer();
+
+    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES &&
+        m_strReceiveCOM.size() > STREAMING_PROBE_LIMIT)
+        COM_HandleStreamingProbeAnswer();
+
+    // One frame per round; a chunk that carried more than one frame (an answer and a restart
+    // notice, say) gets further rounds as long as each round consumes something.
+    std::size_t nBefore = 0;
+    do
+    {
+        nBefore = m_strReceiveCOM.size();
+        const bool bSynchronised = COM_ProcessReceived();
+        if (!bSynchronised)
+            break;
+    } while (m_strReceiveCOM.size() < nBefore && m_strReceiveCOM.size() >= MIN_SYNC_BYTES);
+    return 0;
+}
+
+// Step 4 and 5 of the receive path; true when the state makes the buffer go through the synchroniser.
+bool CComPort::COM_ProcessReceived()
+{
+    bool bSynchronised = false;
+    m_bFrameRejected = false;
+    if (m_strReceiveCOM.size() > 2)
+    {
+        switch (m_iZMCOMConfgFlow)
+        {
+        case ZM_START_MEASURE_SOSM:
+        case ZM_TRIGGER_ACTIV:
+        case ZM_SET_CTRL_ON_SOSM:
+        case ZM_SET_CTRL_OFF_SOSM:
+        case ZM_CNFG_ST_HARDWARE_RESTART:
+            break; // the stream parsers and the restart consume the bytes
+        case ZM_CNFG_NEW_BAUDRATE_IS_SETTED:
+            COM_EmptyReceive();
+            break;
+        case ZM_CNFG_NEW_LOW_PASS_IS_SETTED:
+            if (m_pMainFrame != nullptr)
+                m_pMainFrame->EndBusyCursor();
+            m_bBlockTransferPending = 0;
+            COM_EmptyReceive();
+            break;
+        default:
+            // A frame that failed its check is dropped; what follows it gets its own chance.
+            bSynchronised = true;
+            do
+            {
+                COM_SyncAnswer();
+            } while (m_bFrameRejected && m_strReceiveCOM.size() > 2);
+            break;
+        }
+    }
+
+    if (!m_bFrameRejected)
+        COM_DispatchByState();
+    return bSynchronised;
+}
+
+// The pending bytes are bounded: a device that floods the link loses its oldest bytes, never memory.
+void CComPort::COM_AppendReceived(int nCount, const uint8_t* pbyData)
+{
+    if (nCount <= 0 || pbyData == nullptr)
+        return;
+    m_strReceiveCOM.append(reinterpret_cast<const char*>(pbyData), static_cast<std::size_t>(nCount));
+    if (m_strReceiveCOM.size() <= RECEIVE_LIMIT)
+        return;
+    const std::size_t nDropped = m_strReceiveCOM.size() - RECEIVE_LIMIT;
+    m_strReceiveCOM.erase(0, nDropped);
+    char szDetail[96];
+    std::snprintf(szDetail, sizeof szDetail, "%zu Zeichen verworfen, die neuesten %zu behalten", nDropped,
+                  RECEIVE_LIMIT);
+    COM_TraceLink("Empfangspuffer voll", szDetail);
+}
+
+bool CComPort::COM_WaitsForShortAnswer() const
+{
+    const int s = m_iZMCOMConfgFlow;
+    return s == ZM_RESTART_SENSOR || InRange(s, ZM_USERCALIB_DEACTIVATE, ZM_SET_NEW_FACCALIB) ||
+           s == ZM_SET_INACCURACY_USERCALIB || s == ZM_SET_INACCURACY_FACTORYCALIB ||
+           s == ZM_CNFG_ST_OPERATION_BLOCK || s == ZM_CNFG_RT_FACTORY_CALIB_NEW ||
+           InRange(s, ZM_FACTORYCALIB_ACTIVATE, ZM_RESTART_SENSOR_AFTER_INIT) ||
+           InRange(s, ZM_SAVE_SW_CONFIG2_START, ZM_SAVE_SW_CONFIG2_NEXT_SENSOR);
+}
+
+// A short answer in a state that waits for an acknowledgement or a restart notice: note it in the
+// sensor log and give the rest of the answer time to arrive.
+void CComPort::COM_WaitForShortAnswer()
+{
+    if (m_pMainFrame != nullptr && m_pMainFrame->GetWriteLogFile() == 0)
+    {
+        char szCount[48];
+        std::snprintf(szCount, sizeof szCount, "%d Zeichen in Empfangskette",
+                      static_cast<int>(m_strReceiveCOM.size()));
+        std::string strButtons;
+        if (ILinkMeasureDiagram* pPage = m_pMainFrame->GetMeasureDiagramPage())
+            strButtons = pPage->GetVisibleButtonsText();
+        m_pMainFrame->WriteSensorLog(m_aSensor[0], szCount,
+                                     "ZM steht auf: \t" + ZMStateToText(m_iZMCOMConfgFlow) +
+                                         "\n\n\tButton String:\n\t--------------\n" + strButtons);
+    }
+    COM_Sleep(TMR_DELAY_SHORT_ANSWER_WAIT_MS);
+}
+
+// A probed port answers with far more than a status answer: its sensor streams values. The port is
+// marked not compatible and closed, the user is told, and the search goes on with the next port.
+void CComPort::COM_HandleStreamingProbeAnswer()
+{
+    COM_KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER);
+    if (m_iScanIndex >= 0 && m_iScanIndex < SCAN_RECORDS)
+        m_aPortAkt[static_cast<std::size_t>(m_iScanIndex)].m_iState = PORT_REC_NOT_COMPATIBLE;
+    char szDetail[64];
+    std::snprintf(szDetail, sizeof szDetail, "%d Zeichen auf die Adressabfrage",
+                  static_cast<int>(m_strReceiveCOM.size()));
+    COM_TraceLink("Sensor im kontinuierlichen Messmodus", szDetail);
+    COM_EmptyReceive();
+    m_pfnReplyHandler = nullptr;
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    if (m_pPortMan)
+        m_pPortMan->ClosePort(false);
+    if (m_pMainFrame != nullptr)
+        m_pMainFrame->ShowMessageLater(TEXT_SENSOR_STREAMS, true);
+    m_bRetryPort = 1;
+    COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP, 200);
+}
+
+bool CComPort::COM_IsDispatchState() const
+{
+    const int s = m_iZMCOMConfgFlow;
+    return s == ZM_START_INIT || s == ZM_RESTART_SENSOR || s == ZM_SINGLE_SHOT || s == ZM_SET_CTRL_ON ||
+           s == ZM_SET_CTRL_OFF || s == ZM_GET_STATUS_LONG ||
+           InRange(s, ZM_SET_CTRL_ON_SOSM, ZM_CNFG_SET_NEW_BAUDRATE) ||
+           InRange(s, ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION, ZM_CNFG_SET_NEW_LOW_PASS_FILTER) ||
+           InRange(s, ZM_SET_ANGLE_TO_ZERO, ZM_SAVE_SW_CONFIG2_CONTINUE_2);
+}
+
+void CComPort::COM_DispatchByState()
+{
+    switch (m_iZMCOMConfgFlow)
+    {
+    case ZM_START_MEASURE_SOSM:
+    case ZM_TRIGGER_ACTIV:
+    {
+        // Exactly one of channels A and B measured: one-channel records, otherwise two-channel ones.
+        int iActiveA = 0;
+        int iActiveB = 0;
+        if (m_pMainFrame != nullptr)
+            if (ILinkMeasureAdjust* pPage = m_pMainFrame->GetMeasureAdjustPage())
+            {
+                iActiveA = pPage->GetChannelActive(0);
+                iActiveB = pPage->GetChannelActive(1);
+            }
+        const bool bOneChannel = (iActiveA == 1) != (iActiveB == 1);
+        m_pfnReplyHandler = bOneChannel ? &CComPort::ZMCOMConfg_AnalyseStreamOneChannel
+                                        : &CComPort::ZMCOMConfg_AnalyseStreamTwoChannels;
+        m_pfnSavedReplyHandler = m_pfnReplyHandler;
+        COM_CallReplyHandler();
+        break;
+    }
+    case ZM_CNFG_ST_HARDWARE_RESTART:
+        COM_RestartSensor();
+        break;
+    default:
+        if (COM_IsDispatchState())
+            COM_CallReplyHandler();
+        break;
+    }
+}
+
+void CComPort::COM_CallReplyHandler()
+{
+    if (m_pfnReplyHandler != nullptr)
+        (this->*m_pfnReplyHandler)();
+}
+
+void CComPort::COM_CallSavedHandler()
+{
+    m_pfnReplyHandler = m_pfnSavedReplyHandler;
+    COM_CallReplyHandler();
+}
+
+bool CComPort::COM_SyncAnswer()
+{
+    m_bFrameRejected = false;
+    m_sBeforeSync = {TerSend_GetExpectedCmd(), TerSend_GetExpectedLen(), m_pfnReplyHandler,
+                     m_pfnSavedReplyHandler};
+
+    // Drop bytes one at a time until a start byte is followed by the expected code or by one of the
+    // replies a sensor sends on its own.
+    bool bFound = false;
+    while (m_strReceiveCOM.size() >= MIN_SYNC_BYTES && !bFound)
+    {
+        if (ByteAt(m_strReceiveCOM, 0) != STX)
+        {
+            m_strReceiveCOM.erase(0, 1);
+            continue;
+        }
+        const uint8_t byCode = ByteAt(m_strReceiveCOM, 1);
+        if (byCode == TerSend_GetExpectedCmd())
+            bFound = true;
+        else if (byCode == CODE_RESTART_NOTICE || byCode == CODE_ACK || byCode == CODE_NAK)
+        {
+            TerSend_SetExpectedCmd(byCode);
+            TerSend_SetExpectedLen(byCode == CODE_ACK   ? LEN_ACK
+                                   : byCode == CODE_NAK ? LEN_NAK
+                                                        : LEN_RESTART_NOTICE);
+            bFound = true;
+        }
+        else
+            m_strReceiveCOM.erase(0, 1);
+    }
+
+    if (!bFound)
+    {
+        if (COM_IsNotRestarting())
+        {
+            m_pfnSavedReplyHandler = m_pfnReplyHandler;
+            COM_CallReplyHandler();
+        }
+        return false;
+    }
+
+    COM_SelectReplyHandler();
+    return COM_CheckFoundFrame();
+}
+
+// The frame found at the front of the buffer is checked once it is complete. A complete frame with
+// good check bytes waits for the dispatch by state; a frame that is not complete yet goes to its
+// handler at once (the handlers wait for the length they need); a frame that fails its check is
+// dropped and counts as not received, so the time-outs and retries of the waiting step act.
+bool CComPort::COM_CheckFoundFrame()
+{
+    const int iDataLen = m_strReceiveCOM.size() > 4 ? ByteAt(m_strReceiveCOM, 4) : 0;
+    if (iDataLen > MAX_DATA_LEN)
+    {
+        COM_RejectFrame(1, -1);
+        return false;
+    }
+    const std::size_t nFrame = static_cast<std::size_t>(iDataLen + FRAME_OVERHEAD);
+    if (m_strReceiveCOM.size() >= nFrame)
+    {
+        const int iVerdict = TerSend_CheckFrame(m_strReceiveCOM.substr(0, nFrame), 0);
+        if (iVerdict == 0)
+            return true;
+        COM_RejectFrame(nFrame, iVerdict);
+        return false;
+    }
+    m_pfnSavedReplyHandler = m_pfnReplyHandler;
+    COM_CallReplyHandler();
+    return true;
+}
+
+void CComPort::COM_RejectFrame(std::size_t nFrameLength, int iVerdict)
+{
+    char szDetail[96];
+    std::snprintf(szDetail, sizeof szDetail, "Code 0x%02X, Pruefergebnis %d, %zu Zeichen verworfen",
+                  m_strReceiveCOM.size() > 1 ? ByteAt(m_strReceiveCOM, 1) : 0, iVerdict, nFrameLength);
+    COM_RemoveFront(nFrameLength);
+    TerSend_SetExpectedCmd(m_sBeforeSync.byCmd);
+    TerSend_SetExpectedLen(m_sBeforeSync.iLen);
+    m_pfnReplyHandler = m_sBeforeSync.pfnHandler;
+    m_pfnSavedReplyHandler = m_sBeforeSync.pfnSaved;
+    m_bFrameRejected = true;
+    COM_TraceLink("Antwort mit falschen Pruefbytes verworfen", szDetail);
+}
+
+void CComPort::COM_SelectReplyHandler()
+{
+    const int iState = m_iZMCOMConfgFlow;
+    switch (TerSend_GetExpectedCmd())
+    {
+    case CODE_ACK:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+        break;
+    case CODE_NAK:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseNak;
+        break;
+    case CODE_RESTART_NOTICE:
+        m_pfnSavedReplyHandler = m_pfnReplyHandler;
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseRestartNotice;
+        break;
+    case CODE_VALUES:
+        m_pfnReplyHandler = (iState == ZM_START_INIT || iState == ZM_READ_RAW_CALIB_INIT ||
+                             iState == ZM_LIST_CTRL_CHANGE_READ_RAW)
+                                ? &CComPort::ZMCOMConfg_AnalyseValuesCalib
+                                : &CComPort::ZMCOMConfg_AnalyseValues;
+        m_pfnSavedReplyHandler = m_pfnReplyHandler;
+        break;
+    case CODE_STATUS_LONG:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+        break;
+    case CODE_READ_BLOCK:
+        break; // chosen below, from the undoubled frame
+    default:
+        m_pfnSavedReplyHandler = m_pfnReplyHandler;
+        COM_CallReplyHandler();
+        return;
+    }
+
+    // Undouble the frame at the front; the bytes after it stay for the next round. A frame that is
+    // not complete yet stays as it came.
+    std::size_t nConsumed = 0;
+    const std::string strFrame = COM_UnstuffAnswer(m_strReceiveCOM, &nConsumed);
+    if (static_cast<int>(strFrame.size()) == TerSend_GetExpectedLen())
+        m_strReceiveCOM = strFrame + m_strReceiveCOM.substr(nConsumed);
+
+    if (TerSend_GetExpectedCmd() != CODE_READ_BLOCK)
+        return;
+    const uint8_t byBlock = TerSend_GetRequestedBlock();
+    switch (byBlock)
+    {
+    case 0x00:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockStatorHeader;
+        break;
+    case 0x01:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockStatorHardware;
+        break;
+    case 0x02:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockStatorOperation;
+        break;
+    case 0x03:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockStatorSoftwareConfig;
+        break;
+    case 0x80:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockRotorHeader;
+        break;
+    case 0x81:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockRotorCalibFactory;
+        break;
+    case 0x82:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockRotorCalibUser;
+        break;
+    case 0x83:
+        m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockRotorOperation;
+        break;
+    default:
+        break; // a block the link never reads: the handler stays as it was
+    }
+    // An answer for another block than the one requested goes to no block handler.
+    if (m_strReceiveCOM.size() > 5 && ByteAt(m_strReceiveCOM, 5) != byBlock)
+        m_pfnReplyHandler = nullptr;
+}
+
+std::string CComPort::COM_UnstuffAnswer(const std::string& strText, std::size_t* pnConsumed) const
+{
+    std::string strOut;
+    std::size_t i = 0;
+    if (!strText.empty())
+    {
+        strOut.push_back(strText[0]);
+        const std::size_t nExpected =
+            TerSend_GetExpectedLen() > 0 ? static_cast<std::size_t>(TerSend_GetExpectedLen()) : 0;
+        for (i = 1; i < strText.size() && strOut.size() < nExpected;)
+        {
+            strOut.push_back(strText[i]);
+            const bool bDoubled =
+                ByteAt(strText, i) == STX && i + 1 < strText.size() && ByteAt(strText, i + 1) == STX;
+            i += bDoubled ? 2 : 1;
+        }
+    }
+    if (pnConsumed != nullptr)
+        *pnConsumed = i;
+    return strOut;
+}
+
+void CComPort::COM_ContinueAsAcked(int iState)
+{
+    m_iZMCOMConfgFlow = iState;
+    if (m_nCountActivePorts < 2)
+        ZMCOMConfg_AnalyseAck();
+    else
+        ZMCOMConfg_AnalyseAckMultiPort();
+}
+
+bool CComPort::COM_IsDefaultAck(const std::string& strBytes) const
+{
+    return strBytes.size() >= static_cast<std::size_t>(LEN_ACK) && ByteAt(strBytes, 0) == STX &&
+           ByteAt(strBytes, 1) == CODE_ACK && ByteAt(strBytes, 2) == 0xFF && ByteAt(strBytes, 3) == 0x01 &&
+           ByteAt(strBytes, 4) == 0x00 && ByteAt(strBytes, 5) == TerSend_GetAckCheck1() &&
+           ByteAt(strBytes, 6) == TerSend_GetAckCheck2();
+}
+
+bool CComPort::COM_IsExpectedAck(const std::string& strText) const
+{
+    return strText.size() > 6 && ByteAt(strText, 0) == STX && ByteAt(strText, 1) == CODE_ACK &&
+           ByteAt(strText, 2) == TerSend_GetSrcAddr() && ByteAt(strText, 3) == TerSend_GetDestAddr() &&
+           ByteAt(strText, 4) == 0x00 && ByteAt(strText, 5) == TerSend_GetAckCheck1() &&
+           ByteAt(strText, 6) == TerSend_GetAckCheck2();
+}

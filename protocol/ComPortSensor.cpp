@@ -1,0 +1,67 @@
+// What the link itself writes into the records of the connected sensors.
+
+#include "protocol/ComPort.h"
+#include "protocol/ILinkFrame.h"
+
+namespace
+{
+bool IsSensorIndex(int iSensor)
+{
+    return iSensor >= 0 && iSensor < CComPort::SENSORS;
+}
+} // namespace
+
+bool CComPort::IsPxaWithoutDigitalInput(const SSensorRecord& rSensor)
+{
+    return rSensor.m_byDeviceKind == 1 && rSensor.m_byDigitalInput == 1;
+}
+
+void CComPort::COM_SetLastError(int iSensor, uint8_t byError)
+{
+    if (IsSensorIndex(iSensor))
+        m_aSensor[static_cast<std::size_t>(iSensor)].m_byLastError = byError;
+}
+
+// The flags the software-configuration block handler sets; cleared, the sensor runs without its own
+// scaling.
+void CComPort::COM_ClearSoftwareConfigFlags(int iSensor)
+{
+    if (!IsSensorIndex(iSensor))
+        return;
+    SSensorRecord& rSensor = m_aSensor[static_cast<std::size_t>(iSensor)];
+    rSensor.m_bySwConfigValidKind = 0;
+    rSensor.m_byScalingActiveA = 0;
+    rSensor.m_byScalingActiveB = 0;
+    rSensor.m_bySwConfigValid = 0;
+    rSensor.m_bySwConfigRead = 0;
+}
+
+// The status answer at the front of the receive buffer into the status fields of sensor iSensor.
+void CComPort::COM_StoreStatusAnswer(int iSensor)
+{
+    if (!IsSensorIndex(iSensor))
+        return;
+    SStatusLong sStatus;
+    if (!TerSend_DecodeStatusLong(m_strReceiveCOM, sStatus, nullptr))
+        return;
+    SSensorRecord& rSensor = m_aSensor[static_cast<std::size_t>(iSensor)];
+    rSensor.m_bySensorAddress = sStatus.byAddress;
+    rSensor.m_byStatusOk = sStatus.byOk;
+    rSensor.ucUsedCalib = sStatus.byCalibrationKind;
+    rSensor.m_bySupportInfo = sStatus.bySupportInfo;
+    rSensor.m_byDigitalInput = sStatus.byDigitalInput;
+    rSensor.m_byDeviceKind = sStatus.byDeviceKind;
+    rSensor.m_byOemFlag = sStatus.byVersion;
+    rSensor.m_byStatorId = sStatus.byStatorId;
+    rSensor.m_byStatorRev = sStatus.byStatorRev;
+    rSensor.m_byRotorId = sStatus.byRotorId;
+    rSensor.m_byRotorRev = sStatus.byRotorRev;
+    if (sStatus.bWatchdogPresent)
+        rSensor.m_byWatchdog = sStatus.byWatchdog;
+}
+
+void CComPort::COM_TracePending(const char* pszOperation)
+{
+    COM_TraceLink(std::string(pszOperation) + ": in diesem Stand noch ohne Wirkung",
+                  ZMStateToText(m_iZMCOMConfgFlow));
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// Link states (the value of CComPort::m_iZMCOMConfgFlow). The request that is sent sets the state,
+// the reply handlers read it to decide the next step.
+constexpr int ZM_CONTINUOUS_MODE_ERROR = -2;
+constexpr int ZM_START_INIT = 1;
+constexpr int ZM_RESTART_SENSOR = 2;
+constexpr int ZM_START_MEASURE_SOSM = 3;
+constexpr int ZM_START_MEASURE_NO_SOSM = 4;
+constexpr int ZM_STOP_MEASURE = 5;
+constexpr int ZM_SINGLE_SHOT = 6;
+constexpr int ZM_SET_CTRL_ON = 7;
+constexpr int ZM_SET_CTRL_OFF = 8;
+constexpr int ZM_TRIGGER_STOP = 9;
+constexpr int ZM_TRIGGER_ACTIV = 12;
+constexpr int ZM_GET_STATUS_LONG = 14;
+constexpr int ZM_SET_CTRL_ON_SOSM = 16;
+constexpr int ZM_SET_CTRL_OFF_SOSM = 17;
+constexpr int ZM_USERCALIB_DEACTIVATE = 18;
+constexpr int ZM_USERCALIB_ACTIVATE = 19;
+constexpr int ZM_SET_NEW_USERCALIB = 20;
+constexpr int ZM_SET_NEW_FACCALIB = 21;
+constexpr int ZM_READ_RAW_CALIB_INIT = 22;
+constexpr int ZM_SET_INACCURACY_USERCALIB = 23;
+constexpr int ZM_SET_INACCURACY_FACTORYCALIB = 24;
+constexpr int ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED = 25;
+constexpr int ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES = 26;
+constexpr int ZM_LIST_CTRL_CHANGE_READ_RAW = 27;
+constexpr int ZM_CONFIGURE_SENSOR = 28;
+constexpr int ZM_CNFG_ST_HEADER_BLOCK = 29;
+constexpr int ZM_CNFG_RT_HEADER_BLOCK = 30;
+constexpr int ZM_CNFG_ST_HARDWARE_BLOCK = 31;
+constexpr int ZM_CNFG_RT_OPERATION_BLOCK = 32;
+constexpr int ZM_CNFG_ST_OPERATION_BLOCK = 33;
+constexpr int ZM_CNFG_RT_FACTORY_CALIB_NEW = 34;
+constexpr int ZM_CNFG_SW_CONFIG_SET_SCALING_A = 35;
+constexpr int ZM_CNFG_SW_CONFIG_SET_SCALING_B = 36;
+constexpr int ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS = 37;
+constexpr int ZM_CNFG_SW_CONFIG_DELETE_BLOCK = 38;
+constexpr int ZM_CNFG_SET_NEW_BAUDRATE = 39;
+constexpr int ZM_CNFG_NEW_BAUDRATE_IS_SETTED = 40;
+constexpr int ZM_SET_OTHER_ADDRESS_OF_INTERFACE = 41;
+constexpr int ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION = 42;
+constexpr int ZM_FACTORYCALIB_ACTIVATE = 43;
+constexpr int ZM_FACTORYCALIB_DEACTIVATE = 44;
+constexpr int ZM_RESTART_SENSOR_AFTER_INIT = 45;
+constexpr int ZM_CNFG_SET_NEW_LOW_PASS_FILTER = 46;
+constexpr int ZM_CNFG_NEW_LOW_PASS_IS_SETTED = 47;
+constexpr int ZM_CNFG_ST_OPERATION_CONNECT = 48;
+constexpr int ZM_CNFG_ST_OPERATION_MEASURE_CONFIG = 49;
+constexpr int ZM_4xS_RESTART_ALL = 50;
+constexpr int ZM_SET_ANGLE_TO_ZERO = 51;
+constexpr int ZM_SET_ANGLE_TO_ZERO_MSR_STOP = 52;
+constexpr int ZM_SAVE_SW_CONFIG2_START = 53;
+constexpr int ZM_SAVE_SW_CONFIG2_CONTINUE_1 = 54;
+constexpr int ZM_SAVE_SW_CONFIG2_CONTINUE_2 = 55;
+constexpr int ZM_SAVE_SW_CONFIG2_NEXT_SENSOR = 56;
+constexpr int ZM_SAVE_SW_CONFIG2_DONE = 57;
+constexpr int ZM_CNFG_ST_HARDWARE_RESTART = 58;
+constexpr int ZM_CNFG_ST_HARDWARE_NO_RESTART = 59;
+constexpr int ZM_4xS_SET_234_TO_SLAVE = 1000;
+constexpr int ZM_4xS_START_SSOSM = 1001;
+constexpr int ZM_4xS_SINGLE_SHOT = 1003;
+constexpr int ZM_4xS_SET_CTRL_OFF = 1004;
+constexpr int ZM_4xS_SET_CTRL_ON = 1005;
+constexpr int ZM_4xS_CNFG_ST_OPERATION_BLOCK = 1007;
+
+// States of a port scan record (SPortRecord::m_iState).
+constexpr int PORT_REC_RESET = -1;
+constexpr int PORT_REC_COMPATIBLE = 5;
+constexpr int PORT_REC_NO_ANSWER = 6;
+constexpr int PORT_REC_NOT_COMPATIBLE = 7;
+constexpr int PORT_REC_CONNECTED = 8;
+constexpr int PORT_REC_PROBE_IF_CHECKED = 10;
+constexpr int PORT_REC_LISTED = 11;
+constexpr int PORT_REC_NOT_AVAILABLE = 5129;

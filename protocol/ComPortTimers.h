@@ -1,0 +1,71 @@
+#pragma once
+
+// Timer ids of the windows the link arms one-shot timers on. The window that owns a timer performs
+// the step that belongs to its id; the ids are therefore part of the contract between the link and
+// the windows and must keep their values.
+
+// Windows a timer can belong to: the main frame and the pages by their dialog id.
+constexpr int TIMER_WND_MAIN_FRAME = 0;
+constexpr int TIMER_WND_SENSOR_CONNECTION = 133;
+constexpr int TIMER_WND_MEASURE_ADJUST = 135;
+constexpr int TIMER_WND_MEASURE_DIAGRAM = 138;
+constexpr int TIMER_WND_SENSOR_INFORMATION = 202;
+
+// Main frame.
+constexpr unsigned TMR_MF_STOP_PORT_FOR_DIAGNOSTIC = 8;
+constexpr unsigned TMR_MF_SEARCH_OPEN_PORT = 13;
+constexpr unsigned TMR_MF_ACTIVATE_MULTIPORT = 14;
+constexpr unsigned TMR_MF_SENSOR_READY = 15;
+constexpr unsigned TMR_MF_DEVNODES_CHANGED = 16;
+constexpr unsigned TMR_MF_DEVICE_REMOVED = 17;
+constexpr unsigned TMR_MF_STATUS_RESET_ALLOWED = 21;
+constexpr unsigned TMR_MF_MODE_SWITCH_ALLOWED = 22;
+constexpr unsigned TMR_MF_SEARCH_NO_ANSWER = 23;
+constexpr unsigned TMR_MF_CHECK_INTERFACE = 24;
+constexpr unsigned TMR_MF_OLD_CONFIG_NOTICE = 25;
+constexpr unsigned TMR_MF_SEARCH_STEP = 26;
+constexpr unsigned TMR_MF_SEARCH_DONE = 27;
+constexpr unsigned TMR_MF_CONNECT = 28;
+constexpr unsigned TMR_MF_CONNECT_AND_SHOW = 29;
+constexpr unsigned TMR_MF_SEARCH_TEST_PORT = 30;
+constexpr unsigned TMR_MF_START_SEARCH = 31;
+constexpr unsigned TMR_MF_BAUDRATE_SET_CLOSE = 32;
+constexpr unsigned TMR_MF_BAUDRATE_SET_SEARCH = 33;
+constexpr unsigned TMR_MF_CONNECT_ROW = 34;
+constexpr unsigned TMR_MF_BAUDRATE_RESTART = 35;
+constexpr unsigned TMR_MF_APPLY_ROW_BAUDRATE = 36;
+constexpr unsigned TMR_MF_SEND_CHANNEL_CONFIG = 37;
+constexpr unsigned TMR_MF_WRITE_SERIAL_NUMBER = 38;
+constexpr unsigned TMR_MF_WAIT_MEASURE_STOP = 39;
+constexpr unsigned TMR_MF_SINGLE_SHOT = 40;
+constexpr unsigned TMR_MF_RESTART_SENSOR = 41;
+constexpr unsigned TMR_MF_LOWPASS_RESTART = 42;
+constexpr unsigned TMR_MF_MULTIPORT_ACTIVATION = 44;
+constexpr unsigned TMR_MF_END_BUSY = 46;
+constexpr unsigned TMR_MF_CONTINUOUS_MODE_ERROR = 47;
+constexpr unsigned TMR_MF_CLOSE = 49;
+constexpr unsigned TMR_MF_MULTIPORT_PREPARE_ERROR = 61;
+constexpr unsigned TMR_MF_CLOCK = 32782;
+constexpr unsigned TMR_MF_PANE3 = 32783;
+constexpr unsigned TMR_MF_DATE = 32784;
+
+// Measure-and-diagram page (138).
+constexpr unsigned TMR_MD_LINK_STEP = 1;
+constexpr unsigned TMR_MD_RECEIVE_WATCHDOG = 5;
+constexpr unsigned TMR_MD_DEFERRED_STEP = 9;
+constexpr unsigned TMR_MD_RESHOW_PAGE = 19;
+constexpr unsigned TMR_MD_PROTOCOL_ERROR_CHECK = 45;
+constexpr unsigned TMR_MD_TIME_ELAPSED = 64;
+
+// Measure-configuration page (135).
+constexpr unsigned TMR_MA_REFRESH = 18;
+constexpr unsigned TMR_MA_REENABLE = 56;
+
+// Sensor-connection page (133): the search watchdog, re-armed for every port the search starts.
+constexpr unsigned TMR_SC_SEARCH_WATCHDOG = 8;
+
+// Sensor-information page (202): the page refreshes itself after an initialisation.
+constexpr unsigned TMR_SI_REFRESH_PAGE = 53;
+
+// Delays the core of the link uses.
+constexpr unsigned TMR_DELAY_SHORT_ANSWER_WAIT_MS = 500;

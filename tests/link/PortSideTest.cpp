@@ -1,0 +1,140 @@
+// The link with its main port manager: what it writes to the port and how it opens and closes it.
+// The port is a recording one; the pseudo-terminal test shows the same path with a real device.
+
+#include <gtest/gtest.h>
+
+#include "LinkFakes.h"
+#include "LinkFrames.h"
+#include "RecordingPort.h"
+#include "ports/PortDefs.h"
+#include "ports/PortMan.h"
+#include "protocol/ComPort.h"
+
+namespace
+{
+class PortSide : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CRecordingPort::Writes().clear();
+        link.COM_AttachMainFrame(&frame);
+        link.COM_SetTimerHost(&frame);
+        link.COM_SetSleep(&frame);
+        link.COM_CreatePortManager(nullptr, &portList);
+    }
+
+    void Open() { ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256)); }
+
+    void Receive(const std::string& str)
+    {
+        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
+    }
+
+    std::vector<std::string> Writes() const { return CRecordingPort::Writes(); }
+
+    CRecordingPortList portList;
+    CRecordingLinkFrame frame;
+    CComPort link;
+};
+
+TEST_F(PortSide, TheMainPortManagerStartsClosedWithEightDataBitsAndTheDefaultAddresses)
+{
+    EXPECT_EQ(link.m_strClosedStatus, "OffLine");
+    EXPECT_FALSE(link.COM_IsMainPortOpen());
+    EXPECT_EQ(link.TerSend_GetDestAddr(), 0x01);
+    EXPECT_EQ(link.TerSend_GetSrcAddr(), 0xFF);
+    EXPECT_EQ(link.m_pPortMan->m_dcb.ByteSize, 8);
+    EXPECT_EQ(link.m_pPortMan->m_dcb.Parity, 0);
+    EXPECT_EQ(link.m_pPortMan->m_dcb.StopBits, 0);
+
+    Open();
+    EXPECT_TRUE(link.COM_IsMainPortOpen());
+    EXPECT_EQ(link.m_pPortMan->GetStatusText(), "COM9   Recording port");
+}
+
+TEST_F(PortSide, RequestsGoOutAsTheSensorExpectsThem)
+{
+    Open();
+    EXPECT_TRUE(link.COM_StartInit());
+    EXPECT_EQ(frame.calls, std::vector<std::string>{"BeginBusyCursor"});
+    EXPECT_TRUE(frame.IsArmed(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP));
+
+    // The status answer starts the block-reading chain with the stator header.
+    Receive(StatusAnswer());
+    EXPECT_FALSE(frame.IsArmed(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP));
+
+    // A refused block: the chain goes on with the rotor header.
+    link.TerSend_BuildReadBlock(nullptr, 0x03);
+    Receive(Nak(0x05));
+
+    ASSERT_EQ(Writes().size(), 3u);
+    EXPECT_EQ(Hex(Writes()[0]), Hex(Bytes({0x02, 0x42, 0x01, 0xFF, 0x00, 0x42, 0x0A})));
+    EXPECT_EQ(Hex(Writes()[1]), Hex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x00, 0x45, 0x58})));
+    EXPECT_EQ(Hex(Undoubled(Writes()[2]).substr(0, 6)), Hex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x80})));
+    EXPECT_EQ(link.m_aSensor[0].m_byLastError, 0x05);
+}
+
+TEST_F(PortSide, AnIncompleteFrameReachesItsHandlerTwice)
+{
+    // An acknowledgement whose length byte promises one more byte than arrived: the synchroniser
+    // hands it to the handler at once, and the dispatch of state 1 calls the handler again.
+    Open();
+    link.COM_SetState(ZM_START_INIT);
+    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+    Receive(Bytes({0x02, 0x06, 0xFF, 0x01, 0x01, 0x00, 0x33}));
+    ASSERT_EQ(Writes().size(), 2u);
+    EXPECT_EQ(Writes()[0][1], 'A');
+    EXPECT_EQ(Writes()[1][1], 'A');
+}
+
+TEST_F(PortSide, ARestartAfterAWriteWaitsAroundTheRestartRequest)
+{
+    Open();
+    link.COM_SetState(ZM_USERCALIB_ACTIVATE);
+    Receive(Ack());
+    EXPECT_EQ(frame.sleeps, (std::vector<unsigned>{1111, 1111}));
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0][1], 'K');
+
+    // The sensor announces its restart: it is read again from the status request on.
+    Receive(RestartNotice());
+    EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
+    ASSERT_EQ(Writes().size(), 2u);
+    EXPECT_EQ(Writes()[1][1], 'B');
+}
+
+TEST_F(PortSide, AStreamingSensorFoundByTheProbeGetsItsPortClosed)
+{
+    Open();
+    link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
+    Receive(std::string(60, '\x55'));
+    EXPECT_FALSE(link.COM_IsMainPortOpen());
+    EXPECT_EQ(link.m_pPortMan->GetState(), PORT_STATE_CLOSED);
+}
+
+TEST_F(PortSide, TheStartMeasureRequestFollowsTheActiveChannels)
+{
+    Open();
+    const struct
+    {
+        int iA, iB;
+        char cChannel;
+    } cases[] = {{1, 0, 'A'}, {0, 1, 'B'}, {1, 1, 'C'}, {0, 0, 'C'}};
+    for (const auto& c : cases)
+    {
+        CRecordingPort::Writes().clear();
+        frame.aiChannelActive[0] = c.iA;
+        frame.aiChannelActive[1] = c.iB;
+        link.m_strReceiveCOM = "old";
+        link.m_bStreamStarted = 1;
+        EXPECT_TRUE(link.COM_SendStartMeasure());
+        ASSERT_EQ(Writes().size(), 1u);
+        const std::string strFrame = Undoubled(Writes()[0]);
+        EXPECT_EQ(strFrame[1], 'Z');
+        EXPECT_EQ(strFrame[9], c.cChannel) << c.iA << c.iB;
+        EXPECT_TRUE(link.m_strReceiveCOM.empty());
+        EXPECT_EQ(link.m_bStreamStarted, 0);
+    }
+}
+} // namespace

@@ -1,0 +1,494 @@
+// The single-port receive path: synchronisation, the unsolicited replies, undoubling, the choice of
+// the reply handler, the dispatch by state, and the bounded and checked handling of received bytes.
+
+#include <gtest/gtest.h>
+
+#include "LinkFakes.h"
+#include "LinkFrames.h"
+#include "protocol/ComPort.h"
+
+namespace
+{
+using Handler = CComPort::ReplyHandler;
+
+class ReceivePath : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        link.COM_AttachMainFrame(&frame);
+        link.COM_SetTimerHost(&frame);
+        link.COM_SetSleep(&frame);
+        link.TerSend_SetAddresses(0x01, 0xFF);
+    }
+
+    void Receive(const std::string& str)
+    {
+        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
+    }
+
+    void ExpectStatus()
+    {
+        std::string strUnused;
+        link.TerSend_BuildStatusLong(strUnused);
+    }
+
+    CRecordingLinkFrame frame;
+    CComPort link;
+};
+
+TEST_F(ReceivePath, ConstructionSetsTheDocumentedStartValues)
+{
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_EQ(link.m_nCountActivePorts, -1);
+    EXPECT_EQ(link.m_strRawSwConfig.size(), 96u);
+    EXPECT_EQ(link.m_strInterfaceName, "tervik usb sensor interface port");
+    EXPECT_EQ(link.m_strInterfaceDescription, "Tervik USB sensor interface port");
+    EXPECT_EQ(link.m_aiBaudByComNumber[7], -3);
+    EXPECT_EQ(link.m_aPortAkt[0].m_iCheckValue, -2);
+    EXPECT_EQ(link.m_aPortAkt[255].m_strName, "Konstruktor ComPort  AKT");
+    EXPECT_EQ(link.m_aPortAkt[9].m_iBaud, -1);
+    EXPECT_EQ(link.m_aPortPrev[3].m_iCheckValue, -6);
+    EXPECT_EQ(link.m_aPortPrev[3].m_strName, "Construktor ComPort PREV");
+    EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
+    EXPECT_TRUE(link.COM_IsCalibRunning()); // the reset leaves the running flags set
+}
+
+TEST_F(ReceivePath, StateNamesForTheTrace)
+{
+    const struct
+    {
+        int iState;
+        const char* pszText;
+    } cases[] = {
+        {1, "ZM_START_INIT"},
+        {12, "ZM_TRIGGER_ACTIV"},
+        {25, "ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED"},
+        {26, "ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES"},
+        {33, "ZM_CNFG_ST_OPERATION_BLOCK"},
+        {55, "ZM_SAVE_SW_CONFIG2_CONTINUE_2"},
+        {9, "default-Zweig here unkown ZM_.... == 9"},
+        {13, "default-Zweig here unkown ZM_.... == 13"},
+        {-2, "default-Zweig here unkown ZM_.... == -2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CComPort::ZMStateToText(c.iState), c.pszText) << c.iState;
+}
+
+// --- synchronisation -------------------------------------------------------------------------------
+
+TEST_F(ReceivePath, AckArrivingWhileStatusExpectedIsAnalysedInTheCurrentState)
+{
+    for (const std::string& strLead : {std::string(), Bytes({0x55}), Bytes({0x55, 0x02, 0x33})})
+    {
+        SCOPED_TRACE(Hex(strLead));
+        frame.calls.clear();
+        link.m_strReceiveCOM.clear();
+        link.COM_SetState(ZM_RESTART_SENSOR);
+        ExpectStatus();
+        link.m_pfnReplyHandler = nullptr;
+
+        Receive(strLead + Ack());
+
+        EXPECT_EQ(link.TerSend_GetExpectedCmd(), 0x06);
+        EXPECT_EQ(link.TerSend_GetExpectedLen(), 7);
+        EXPECT_EQ(frame.calls, std::vector<std::string>{"EndBusyCursor"});
+        EXPECT_TRUE(link.m_strReceiveCOM.empty());
+        EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
+    }
+}
+
+TEST_F(ReceivePath, SixBytesCallTheCurrentHandlerAtOnceOutsideTheRestartStates)
+{
+    link.COM_SetState(ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
+    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+    Receive(Ack().substr(0, 6));
+    EXPECT_EQ(frame.calls, std::vector<std::string>{"OnLinkCheckResult(0)"});
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_EQ(link.m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
+}
+
+TEST_F(ReceivePath, SixBytesWaitInStateOneUntilTheSeventhCompletesTheAck)
+{
+    link.COM_SetState(ZM_START_INIT);
+    ExpectStatus();
+    link.m_pfnReplyHandler = nullptr;
+    link.m_aSensor[0].m_byLastError = 9;
+    const std::string strAck = Ack();
+
+    Receive(strAck.substr(0, 6));
+    EXPECT_EQ(link.m_strReceiveCOM, strAck.substr(0, 6));
+    EXPECT_EQ(link.m_aSensor[0].m_byLastError, 9);
+    EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'B');
+
+    Receive(strAck.substr(6));
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.m_aSensor[0].m_byLastError, 0);
+    EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'A'); // the values are requested next
+    EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
+}
+
+TEST_F(ReceivePath, UnsolicitedRepliesSwitchTheExpectation)
+{
+    const Handler pfnBefore = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+    const struct
+    {
+        const char* pszName;
+        std::string strFrame;
+        int iCmd;
+        int iLen;
+        Handler pfnHandler;
+        Handler pfnSaved;
+    } cases[] = {
+        {"ack", Ack(), 0x06, 7, &CComPort::ZMCOMConfg_AnalyseAck, nullptr},
+        {"nak", Nak(0x0A), 0x15, 8, &CComPort::ZMCOMConfg_AnalyseNak, nullptr},
+        {"restart notice", RestartNotice(), 0x40, 8, &CComPort::ZMCOMConfg_AnalyseRestartNotice, pfnBefore},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        link.COM_SetState(ZM_STOP_MEASURE);
+        ExpectStatus();
+        link.m_pfnReplyHandler = pfnBefore;
+        link.m_pfnSavedReplyHandler = nullptr;
+        link.m_strReceiveCOM = c.strFrame;
+
+        EXPECT_TRUE(link.COM_SyncAnswer());
+        EXPECT_EQ(link.TerSend_GetExpectedCmd(), c.iCmd);
+        EXPECT_EQ(link.TerSend_GetExpectedLen(), c.iLen);
+        EXPECT_EQ(link.m_pfnReplyHandler, c.pfnHandler);
+        EXPECT_EQ(link.m_pfnSavedReplyHandler, c.pfnSaved);
+        EXPECT_EQ(link.m_strReceiveCOM, c.strFrame);
+    }
+}
+
+TEST_F(ReceivePath, UnknownCodesAreDroppedByteByByte)
+{
+    link.COM_SetState(ZM_STOP_MEASURE);
+    ExpectStatus();
+    // 02 33 is no frame start; neither is the garbage before it.
+    link.m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x02, 0x02}) + StatusAnswer();
+    EXPECT_TRUE(link.COM_SyncAnswer());
+    EXPECT_EQ(link.m_strReceiveCOM, Undoubled(StatusAnswer()));
+    EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+
+    link.m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
+    EXPECT_FALSE(link.COM_SyncAnswer());
+    EXPECT_EQ(link.m_strReceiveCOM.size(), 6u);
+}
+
+// --- choosing the reply handler ----------------------------------------------------------------------
+
+TEST_F(ReceivePath, HandlerFollowsTheExpectedCodeTheBlockAndTheState)
+{
+    const Handler pfnOld = &CComPort::ZMCOMConfg_AnalyseNak;
+    const struct
+    {
+        const char* pszName;
+        int iState;
+        uint8_t byExpected;
+        int iRequestedBlock; // -1: not a block request
+        std::string strFrame;
+        Handler pfnHandler;
+    } cases[] = {
+        {"values in init", ZM_START_INIT, 'A', -1, SensorReply('A', std::string(9, '\0')),
+         &CComPort::ZMCOMConfg_AnalyseValuesCalib},
+        {"values in raw calib", ZM_READ_RAW_CALIB_INIT, 'A', -1, SensorReply('A', std::string(9, '\0')),
+         &CComPort::ZMCOMConfg_AnalyseValuesCalib},
+        {"values for the list", ZM_LIST_CTRL_CHANGE_READ_RAW, 'A', -1, SensorReply('A', std::string(9, '\0')),
+         &CComPort::ZMCOMConfg_AnalyseValuesCalib},
+        {"values single shot", ZM_SINGLE_SHOT, 'A', -1, SensorReply('A', std::string(9, '\0')),
+         &CComPort::ZMCOMConfg_AnalyseValues},
+        {"status", ZM_GET_STATUS_LONG, 'B', -1, StatusAnswer(), &CComPort::ZMCOMConfg_AnalyseStatusLong},
+        {"stator header", ZM_START_INIT, 'D', 0x00, BlockAnswer(0x00),
+         &CComPort::ZMCOMConfg_AnalyseBlockStatorHeader},
+        {"stator hardware", ZM_START_INIT, 'D', 0x01, BlockAnswer(0x01),
+         &CComPort::ZMCOMConfg_AnalyseBlockStatorHardware},
+        {"stator operation", ZM_START_INIT, 'D', 0x02, BlockAnswer(0x02),
+         &CComPort::ZMCOMConfg_AnalyseBlockStatorOperation},
+        {"software config", ZM_START_INIT, 'D', 0x03, BlockAnswer(0x03),
+         &CComPort::ZMCOMConfg_AnalyseBlockStatorSoftwareConfig},
+        {"rotor header", ZM_START_INIT, 'D', 0x80, BlockAnswer(0x80),
+         &CComPort::ZMCOMConfg_AnalyseBlockRotorHeader},
+        {"factory calib", ZM_START_INIT, 'D', 0x81, BlockAnswer(0x81),
+         &CComPort::ZMCOMConfg_AnalyseBlockRotorCalibFactory},
+        {"user calib", ZM_START_INIT, 'D', 0x82, BlockAnswer(0x82),
+         &CComPort::ZMCOMConfg_AnalyseBlockRotorCalibUser},
+        {"rotor operation", ZM_START_INIT, 'D', 0x83, BlockAnswer(0x83),
+         &CComPort::ZMCOMConfg_AnalyseBlockRotorOperation},
+        {"answer for another block", ZM_START_INIT, 'D', 0x02, BlockAnswer(0x03), nullptr},
+        {"block the link never reads", ZM_START_INIT, 'D', 0x04, BlockAnswer(0x04), pfnOld},
+        // A sensor at address 2 sends its address doubled; byte 5 is read from the undoubled frame.
+        {"sensor at address 2", ZM_START_INIT, 'D', 0x81, BlockAnswer(0x81, 0x00, 0x02),
+         &CComPort::ZMCOMConfg_AnalyseBlockRotorCalibFactory},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        link.COM_SetState(c.iState);
+        link.m_pfnReplyHandler = pfnOld;
+        link.m_pfnSavedReplyHandler = nullptr;
+        if (c.iRequestedBlock >= 0)
+            link.TerSend_BuildReadBlock(nullptr, static_cast<uint8_t>(c.iRequestedBlock));
+        else
+        {
+            link.TerSend_SetExpectedCmd(c.byExpected);
+            link.TerSend_SetExpectedLen(static_cast<int>(Undoubled(c.strFrame).size()));
+        }
+        link.m_strReceiveCOM = c.strFrame;
+
+        link.COM_SelectReplyHandler();
+
+        EXPECT_EQ(link.m_pfnReplyHandler, c.pfnHandler);
+        if (c.byExpected == 'A')
+        {
+            EXPECT_EQ(link.m_pfnSavedReplyHandler, c.pfnHandler);
+        }
+        EXPECT_EQ(link.m_strReceiveCOM, Undoubled(c.strFrame));
+    }
+}
+
+TEST_F(ReceivePath, OtherCodesCallTheCurrentHandlerAtOnceWithoutUndoubling)
+{
+    link.COM_SetState(ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
+    link.TerSend_SetExpectedCmd('K');
+    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+    const std::string strFrame = SensorReply('K', "", 0x02); // address 2 goes out doubled
+    link.m_strReceiveCOM = strFrame;
+    link.COM_SelectReplyHandler();
+    EXPECT_EQ(link.m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
+    EXPECT_EQ(frame.calls, std::vector<std::string>{"OnLinkCheckResult(0)"}); // the ACK step of state 42
+}
+
+// --- undoubling --------------------------------------------------------------------------------------
+
+TEST_F(ReceivePath, UndoublingReducesOnlyDoubledStartBytesUpToTheExpectedLength)
+{
+    const struct
+    {
+        const char* pszName;
+        std::string strIn;
+        int iExpectedLen;
+        std::string strOut;
+        std::size_t nConsumed;
+    } cases[] = {
+        {"doubled pair", Bytes({0x02, 0x44, 0x02, 0x02, 0x41}), 40, Bytes({0x02, 0x44, 0x02, 0x41}), 5},
+        {"final single stays", Bytes({0x02, 0x44, 0x02}), 40, Bytes({0x02, 0x44, 0x02}), 3},
+        {"single inside stays", Bytes({0x02, 0x02, 0x41, 0x02, 0x43}), 40,
+         Bytes({0x02, 0x02, 0x41, 0x02, 0x43}), 5},
+        {"stops at the length", Ack() + RestartNotice(), 7, Ack(), 7},
+        {"doubled last check byte", Bytes({0x02, 0x06, 0xFF, 0x01, 0x00, 0x06, 0x02, 0x02, 0x40}), 7,
+         Bytes({0x02, 0x06, 0xFF, 0x01, 0x00, 0x06, 0x02}), 8},
+        {"empty", std::string(), 7, std::string(), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        link.TerSend_SetExpectedLen(c.iExpectedLen);
+        std::size_t nConsumed = 99;
+        EXPECT_EQ(Hex(link.COM_UnstuffAnswer(c.strIn, &nConsumed)), Hex(c.strOut));
+        EXPECT_EQ(nConsumed, c.nConsumed);
+    }
+}
+
+TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
+{
+    link.COM_SetState(ZM_START_INIT);
+    link.TerSend_BuildReadBlock(nullptr, 0x82);
+    const std::string strWire = BlockAnswer(0x82, 0x02); // 32 doubled block bytes
+    ASSERT_GT(strWire.size(), 70u);
+
+    link.m_strReceiveCOM = strWire;
+    link.COM_SelectReplyHandler();
+    EXPECT_EQ(link.m_strReceiveCOM.size(), 40u);
+    EXPECT_EQ(link.m_strReceiveCOM, Undoubled(strWire));
+
+    link.m_strReceiveCOM = strWire.substr(0, strWire.size() - 1);
+    link.COM_SelectReplyHandler();
+    EXPECT_EQ(link.m_strReceiveCOM, strWire.substr(0, strWire.size() - 1));
+}
+
+// --- dispatch by state -------------------------------------------------------------------------------
+
+TEST_F(ReceivePath, StreamParserFollowsTheActiveChannels)
+{
+    const struct
+    {
+        int iA, iB;
+        Handler pfnParser;
+    } cases[] = {
+        {1, 0, &CComPort::ZMCOMConfg_AnalyseStreamOneChannel},
+        {0, 1, &CComPort::ZMCOMConfg_AnalyseStreamOneChannel},
+        {1, 1, &CComPort::ZMCOMConfg_AnalyseStreamTwoChannels},
+        {0, 0, &CComPort::ZMCOMConfg_AnalyseStreamTwoChannels},
+    };
+    for (int iState : {ZM_START_MEASURE_SOSM, ZM_TRIGGER_ACTIV})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "state " << iState << " A " << c.iA << " B " << c.iB);
+            link.COM_SetState(iState);
+            frame.aiChannelActive[0] = c.iA;
+            frame.aiChannelActive[1] = c.iB;
+            link.m_pfnReplyHandler = nullptr;
+            Receive(Bytes({0x01, 0x80, 0x00, 0x7F, 0xFF}));
+            EXPECT_EQ(link.m_pfnReplyHandler, c.pfnParser);
+            EXPECT_EQ(link.m_pfnSavedReplyHandler, c.pfnParser);
+        }
+}
+
+TEST_F(ReceivePath, StatesThatOnlyCollectOrDropBytes)
+{
+    link.COM_SetState(ZM_CNFG_NEW_BAUDRATE_IS_SETTED);
+    Receive(Ack());
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+
+    link.COM_SetState(ZM_CNFG_NEW_LOW_PASS_IS_SETTED);
+    link.m_bBlockTransferPending = 1;
+    Receive(Ack());
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.m_bBlockTransferPending, 0);
+    EXPECT_EQ(frame.calls, std::vector<std::string>{"EndBusyCursor"});
+
+    // Idle: a complete ACK is recognised but waits; nobody handles it in this state.
+    link.COM_SetState(ZM_STOP_MEASURE);
+    frame.calls.clear();
+    Receive(Ack());
+    EXPECT_EQ(link.m_strReceiveCOM, Ack());
+    EXPECT_TRUE(frame.calls.empty());
+}
+
+TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndWaitedFor)
+{
+    link.COM_SetState(ZM_SET_NEW_USERCALIB);
+    Receive(Bytes({0x02, 0x06}));
+    ASSERT_EQ(frame.log.size(), 1u);
+    EXPECT_EQ(frame.log[0].first, "2 Zeichen in Empfangskette");
+    EXPECT_EQ(frame.log[0].second,
+              "ZM steht auf: \tZM_SET_NEW_USERCALIB\n\n\tButton String:\n\t--------------\n"
+              "\t\t\t sIsVisible.BtnMeasureStart   = 1\n");
+    EXPECT_EQ(frame.sleeps, std::vector<unsigned>{500});
+
+    // With the sensor log switched off the pause remains.
+    frame.iWriteLogFile = 1;
+    link.m_strReceiveCOM.clear();
+    Receive(Bytes({0x02}));
+    EXPECT_EQ(frame.log.size(), 1u);
+    EXPECT_EQ(frame.sleeps.size(), 2u);
+
+    // Outside the waiting states nothing waits.
+    link.COM_SetState(ZM_SINGLE_SHOT);
+    link.m_strReceiveCOM.clear();
+    Receive(Bytes({0x02}));
+    EXPECT_EQ(frame.sleeps.size(), 2u);
+}
+
+// --- decisions on faulty input -----------------------------------------------------------------------
+
+TEST_F(ReceivePath, PendingBytesAreBoundedAndKeepTheNewest)
+{
+    link.COM_SetState(ZM_START_MEASURE_SOSM); // the stream parser consumes; the core only collects
+    std::string strFirst(1000, '\x11');
+    std::string strSecond(100, '\x22');
+    strSecond.back() = '\x33';
+    Receive(strFirst);
+    Receive(strSecond);
+    ASSERT_EQ(link.m_strReceiveCOM.size(), CComPort::RECEIVE_LIMIT);
+    EXPECT_EQ(link.m_strReceiveCOM.back(), '\x33');
+    EXPECT_EQ(link.m_strReceiveCOM.substr(CComPort::RECEIVE_LIMIT - 100), strSecond);
+    EXPECT_TRUE(frame.Logged("Empfangspuffer voll"));
+}
+
+TEST_F(ReceivePath, AFrameFailingItsCheckDeliversNothing)
+{
+    // Status answer for the diagnostic page with a broken second check byte.
+    std::string strBad = StatusAnswer(0x03, 5, 9);
+    strBad.back() = static_cast<char>(strBad.back() ^ 0x01);
+    link.COM_SetState(ZM_GET_STATUS_LONG);
+    ExpectStatus();
+    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+    Receive(strBad);
+    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 0);
+    EXPECT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'B');
+    EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    EXPECT_TRUE(frame.Logged("falschen Pruefbytes"));
+
+    // The good answer that follows is taken.
+    Receive(StatusAnswer(0x03, 5, 9));
+    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 5);
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+
+    // An acknowledgement with a broken check byte does not finish a restart, and its expectation
+    // is not taken over; a frame with an impossible length byte is dropped as well.
+    link.COM_SetState(ZM_RESTART_SENSOR);
+    link.TerSend_SetExpectedCmd('K');
+    frame.calls.clear();
+    std::string strBadAck = Ack();
+    strBadAck[5] = static_cast<char>(strBadAck[5] + 1);
+    Receive(strBadAck);
+    Receive(Bytes({0x02, 0x06, 0xFF, 0x01, 0x40, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(frame.calls.empty());
+    EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'K');
+    EXPECT_EQ(link.COM_GetState(), ZM_RESTART_SENSOR);
+}
+
+TEST_F(ReceivePath, ARestartNoticeAndTheStatusAnswerInOneChunkBothCount)
+{
+    link.COM_StartInit(); // state 1, status handler, expectation 'B'
+    Receive(RestartNotice() + StatusAnswer(0x03, 4, 8));
+    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 4);
+    EXPECT_EQ(link.m_aSensor[0].m_byStatorRev, 8);
+    EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'D'); // the block-reading chain has started
+    EXPECT_EQ(link.TerSend_GetRequestedBlock(), 0x00);
+    EXPECT_EQ(link.m_bBlockTransferPending, 1);
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+}
+
+TEST_F(ReceivePath, AStreamingSensorOnAProbedPortIsSkippedNotFatal)
+{
+    link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
+    link.m_iScanIndex = 3;
+    link.m_aPortAkt[3].m_iState = PORT_REC_LISTED;
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER, 200);
+    ExpectStatus();
+
+    Receive(std::string(36, '\x11'));
+    EXPECT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES); // garbage is dropped
+    EXPECT_EQ(link.m_strReceiveCOM.size(), 6u);
+
+    Receive(std::string(36, '\x11')); // 42 pending bytes are still a possible answer
+    EXPECT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
+
+    Receive(std::string(37, '\x11'));
+    EXPECT_EQ(link.m_aPortAkt[3].m_iState, PORT_REC_NOT_COMPATIBLE);
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER));
+    EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_CONTINUOUS_MODE_ERROR));
+    ASSERT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP));
+    EXPECT_EQ(frame.Delay(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP), 200u);
+    EXPECT_EQ(link.m_bRetryPort, 1); // the search takes the next port, not the next baud rate
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_NE(frame.messages[0].find("kontinuierlichen Messmodus"), std::string::npos);
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+}
+
+TEST_F(ReceivePath, HelpersAroundTheExpectedAck)
+{
+    link.TerSend_SetAddresses(0x01, 0xFF);
+    EXPECT_TRUE(link.COM_IsDefaultAck(Ack()));
+    EXPECT_TRUE(link.COM_IsExpectedAck(Ack()));
+    EXPECT_FALSE(link.COM_IsExpectedAck(Ack().substr(0, 6)));
+    link.TerSend_SetAddresses(0x03, 0xFF);
+    EXPECT_FALSE(link.COM_IsDefaultAck(Ack(0x03)));
+    EXPECT_TRUE(link.COM_IsExpectedAck(Ack(0x03)));
+    EXPECT_FALSE(link.COM_IsExpectedAck(Ack(0x01)));
+
+    EXPECT_TRUE(link.COM_IsNotRestarting());
+    for (int iState : {ZM_START_INIT, ZM_RESTART_SENSOR, ZM_RESTART_SENSOR_AFTER_INIT})
+    {
+        link.COM_SetState(iState);
+        EXPECT_FALSE(link.COM_IsNotRestarting()) << iState;
+    }
+}
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+// A port that opens without a device and records every write, reached through a port list of its
+// own: the link's requests can be read back byte for byte.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ports/Port.h"
+#include "ports/PortList.h"
+
+class CRecordingPort : public CPort
+{
+public:
+    using CPort::CPort;
+
+    static std::vector<std::string>& Writes()
+    {
+        static std::vector<std::string> writes;
+        return writes;
+    }
+
+    bool Open(const std::string&, const SDcb&, CPortDataTarget*, unsigned int, CPortEventTarget*,
+              uint32_t) override
+    {
+        return true;
+    }
+    bool Close(bool) override { return true; }
+    bool Write(const unsigned char* pBytes, size_t nCount) override
+    {
+        Writes().emplace_back(reinterpret_cast<const char*>(pBytes), nCount);
+        return true;
+    }
+
+    static std::unique_ptr<CPort> Create(CPortMan& rManager, uint8_t byOption)
+    {
+        return std::make_unique<CRecordingPort>(&rManager, byOption);
+    }
+};
+
+class CRecordingPortList : public IPortList
+{
+public:
+    void RefreshPortList() override {}
+    void EnsurePortListed(const std::string&) override {}
+    std::string GetDisplayNameOf(const std::string& strName) override
+    {
+        return PortName(strName) + "   Recording port";
+    }
+    std::string GetSymbolicLinkOf(const std::string& strName) override
+    {
+        return "/dev/recording/" + PortName(strName);
+    }
+    bool IsSameEntry(const std::string& strName1, const std::string& strName2) override
+    {
+        return PortName(strName1) == PortName(strName2);
+    }
+    PortFactory GetFactory(const std::string&) override { return &CRecordingPort::Create; }
+    void MarkPortPresent(const std::string&, bool) override {}
+
+private:
+    // Accepts the port name and the display name alike.
+    static std::string PortName(const std::string& strName) { return strName.substr(0, strName.find(' ')); }
+};
