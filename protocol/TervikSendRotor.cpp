@@ -208,9 +208,20 @@ int CTervik_Send::TerSend_ReadBlockGetContentRotorOperation(std::string_view rep
     TerSend_BlockDateText(block, pTime, pLocal, pDateText, nullptr);
     const std::string_view texts = std::string_view(block).substr(kTextsAt, 9);
     const bool bNoTexts = std::all_of(texts.begin(), texts.end(), [](char c) { return uint8_t(c) == 0xFF; });
+    // An erased block (every byte 0x00) holds no texts, though code 0 would read as "aaaaaa".
+    const std::string_view whole = std::string_view(block).substr(6, 32);
+    const bool bErased = std::all_of(whole.begin(), whole.end(), [](char c) { return c == '\0'; });
     const auto aCodes = UnpackTextCodes(block);
-    Store(pstrTextA, bNoTexts ? std::string(kNoText) : CodesToText(aCodes.data()));
-    Store(pstrTextB, bNoTexts ? std::string(kNoText) : CodesToText(aCodes.data() + kTextLen));
+    const auto text = [&](int iFirstCode)
+    {
+        if (bErased)
+        {
+            return std::string();
+        }
+        return bNoTexts ? std::string(kNoText) : CodesToText(aCodes.data() + iFirstCode);
+    };
+    Store(pstrTextA, text(0));
+    Store(pstrTextB, text(kTextLen));
     return iVerdict;
 }
 

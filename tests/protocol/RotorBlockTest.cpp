@@ -175,6 +175,19 @@ TEST_F(RotorBlockTest, AllFFTextBytesReadAsNotAvailableAndNotAvailableWritesThem
     EXPECT_EQ(ToHex(frame.substr(23, 9)), "FF FF FF FF FF FF FF FF FF");
 }
 
+TEST_F(RotorBlockTest, ErasedBlockHasEmptyTexts)
+{
+    std::string reply = MakeReadReply(0x83, {});
+    reply.replace(6, 32, std::string(32, '\0'));
+    m_rec.m_strSerialA = "old";
+    EXPECT_EQ(m_codec.TerSend_TakeRotorOperation(reply, m_rec), 255);
+    EXPECT_EQ(m_rec.m_strSerialA, "");
+    EXPECT_EQ(m_rec.m_strSerialB, "");
+    // Zero text bytes in a block that holds anything else are codes like any other.
+    m_codec.TerSend_TakeRotorOperation(MakeReadReply(0x83, {}), m_rec);
+    EXPECT_EQ(m_rec.m_strSerialA, "aaaaaa");
+}
+
 TEST_F(RotorBlockTest, IdentificationTextsPackIntoNineBytes)
 {
     struct Case
