@@ -1,7 +1,9 @@
 #include "shell/Tq7App.h"
 
+#include "platform/PortProfileStore.h"
 #include "platform/ProfileStore.h"
 #include "platform/RestartLock.h"
+#include "ports/PortLists.h"
 #include "shell/Environment.h"
 #include "shell/LangStrings.h"
 #include "shell/MainFrame.h"
@@ -85,6 +87,8 @@ bool CTq7App::InitInstance(const QStringList& arguments)
     if (!Profile().LastErrorText().isEmpty())
         qWarning("%s", qPrintable(Profile().LastErrorText()));
     ResetSettingsOnNewVersion(Profile());
+    // The serial devices keep their COM names in the profile from run to run.
+    GetPortEnumerator().SetAliasStore(std::make_shared<CPortProfileStore>(Profile().FilePath()));
 
     m_pDocument = std::make_unique<CTq7Doc>();
     if (!m_pDocument->OnNewDocument())

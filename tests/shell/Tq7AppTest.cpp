@@ -2,6 +2,8 @@
 
 #include "platform/ProfileStore.h"
 #include "platform/RestartLock.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
 #include "shell/MainFrame.h"
 #include "shell/Tq7View.h"
 #include "tests/platform/TempConfigHome.h"
@@ -93,6 +95,29 @@ TEST(Tq7App, StartsShowsTheMainWindowAndStoresTheVersionAtClose)
     EXPECT_EQ(CTq7App::Instance(), nullptr);
     CProfileStore profile;
     EXPECT_EQ(profile.GetProfileString("Version", "Version"), "3.03");
+}
+
+TEST(Tq7App, SerialDevicesKeepTheirComNamesInTheProfile)
+{
+    CTempConfigHome home;
+    {
+        CProfileStore profile;
+        profile.WriteProfileString("Version", "Version", "3.03");
+        profile.WriteProfileString("PortAliases", "COM3", "node:/tmp/tq7-sim0");
+        ASSERT_TRUE(profile.Flush());
+    }
+    {
+        CTq7App app;
+        ASSERT_TRUE(app.InitInstance({"tq7"}));
+        auto table = GetPortEnumerator().GetAliasTable();
+        EXPECT_EQ(table->Find("node:/tmp/tq7-sim0"), "COM3");
+        EXPECT_EQ(table->AliasFor("usb:0403:6001:A1:00"), "COM1");
+        app.MainFrame()->close();
+        app.ExitInstance(0);
+    }
+    CProfileStore profile;
+    EXPECT_EQ(profile.GetProfileString("PortAliases", "COM1"), "usb:0403:6001:A1:00");
+    GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
 }
 
 // The restart lock is held here; the probe is a second process that starts as tq7 does.
