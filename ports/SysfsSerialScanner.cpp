@@ -149,9 +149,10 @@ bool CSysfsSerialScanner::ReadDevice(const std::string& sysName, SSerialDeviceIn
 // device (idVendor, idProduct and the strings); walking up from the port finds both.
 void CSysfsSerialScanner::ReadUsbAncestors(const std::string& devicePath, SSerialDeviceInfo& info) const
 {
-    const std::string stop = Canonical(fs::path(m_strSysRoot) / "devices");
-    for (fs::path dir = devicePath; !dir.empty() && dir.string() != stop && dir != dir.root_path();
-         dir = dir.parent_path())
+    const std::string devicesRoot = Canonical(fs::path(m_strSysRoot) / "devices");
+    if (devicesRoot.empty())
+        return;
+    for (fs::path dir = devicePath; dir.string().rfind(devicesRoot + "/", 0) == 0; dir = dir.parent_path())
     {
         if (info.strInterfaceNumber.empty() && Exists(dir / "bInterfaceNumber"))
             info.strInterfaceNumber = ReadSysfsAttribute((dir / "bInterfaceNumber").string());
