@@ -1,4 +1,6 @@
 // The tq7 program.
+#include "platform/TerminationSignals.h"
+#include "shell/MainFrame.h"
 #include "shell/Tq7App.h"
 
 #include <QApplication>
@@ -15,5 +17,16 @@ int main(int argc, char* argv[])
     CTq7App app;
     if (!app.InitInstance(QApplication::arguments()))
         return app.ExitInstance(1);
+
+    // Log-out, shut-down or Ctrl+C close the main window the way the user would, so the program
+    // ends through its own exit steps.
+    const CTerminationSignals termination(
+        [&app](int)
+        {
+            if (CMainFrame* pFrame = app.MainFrame())
+                pFrame->close();
+            else
+                QApplication::quit();
+        });
     return app.ExitInstance(QApplication::exec());
 }
