@@ -1,0 +1,99 @@
+#pragma once
+
+#include "tools/sensorsim/PseudoTerminal.h"
+#include "tools/sensorsim/SimFrameReader.h"
+#include "tools/sensorsim/SimLink.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// One simulated sensor on a pseudo-terminal, served by a thread of its own: the program opens the
+// slave path like any serial port and talks to it as to a real sensor. Tests run it in-process and
+// inject the faults of a real line: a spoilt check byte, lost bytes, a sensor that stops answering,
+// an unplugged cable and a restart the sensor announces by itself.
+class CSensorSimulator
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit CSensorSimulator(const SSimSensorSettings& settings = {});
+    ~CSensorSimulator();
+    CSensorSimulator(const CSensorSimulator&) = delete;
+    CSensorSimulator& operator=(const CSensorSimulator&) = delete;
+
+    // Opens the pseudo-terminal, makes the optional stable link to it and starts serving. False,
+    // with the reason in *pError, when either fails; nothing is left behind then.
+    bool Start(std::string* pError, const std::string& strLink = {});
+    // Stops serving, joins the thread, closes the pseudo-terminal and removes the link.
+    void Stop();
+
+    const std::string& SlavePath() const { return m_strSlavePath; }
+    // The stable link, empty when none was asked for or the sensor has been unplugged.
+    std::string LinkPath() const;
+
+    // ---- Faults ----------------------------------------------------------------------------
+    // The next nReplies frames go out with their second check byte spoilt.
+    void CorruptCheckByte(int nReplies = 1);
+    // nCount bytes of the next frame, from byte nOffset of its wire form on, are lost.
+    void DropBytes(int nOffset, int nCount);
+    // The sensor hears requests but answers none for iMs (0: until Resume).
+    void Stall(int iMs = 0);
+    void Resume();
+    // The cable is pulled: the pseudo-terminal closes and the link goes.
+    void Unplug();
+    // The sensor restarts by itself and announces it.
+    void SendRestartNotice();
+    // How long a requested restart takes before the sensor announces it.
+    void SetRestartDelay(std::chrono::milliseconds delay);
+
+    // ---- Observation -------------------------------------------------------------------------
+    std::vector<SSimRequest> Requests() const;
+    // Waits until at least n requests have arrived; false on time-out.
+    bool WaitForRequests(size_t n, std::chrono::milliseconds timeout) const;
+    // Runs f on the sensor while the simulator does not touch it.
+    void WithSensor(const std::function<void(CSimSensor&)>& f);
+
+private:
+    void Run();
+    void Wake();
+    bool WaitForEvents(int iTimeoutMs, bool& bPortReadable);
+    int PollTimeoutMs() const;
+    void ReadFromPort();
+    void HandleRequest(const SSimRequest& request);
+    void RunDueWork();
+    void SendFrame(std::string frame);
+    void WriteToPort(const std::string& bytes);
+    void ClosePort();
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_requestArrived;
+    CSimSensor m_sensor;
+    CSimFrameReader m_reader;
+    CPseudoTerminal m_pty;
+    CSimLink m_link;
+    std::string m_strSlavePath;
+    std::thread m_thread;
+    std::atomic<bool> m_bStop{false};
+    int m_iWake = -1; // eventfd that wakes the thread for a command or the stop
+
+    std::vector<SSimRequest> m_requests;
+    uint8_t m_byProgramAddress = 0xFF; // the address of the last request's sender
+    Clock::time_point m_lastByte{};
+    std::optional<Clock::time_point> m_restartDue;
+    std::chrono::milliseconds m_restartDelay{200};
+    bool m_bStalled = false;
+    std::optional<Clock::time_point> m_stallEnd;
+    int m_nCorruptReplies = 0;
+    int m_nDropOffset = 0;
+    int m_nDropCount = 0;
+    bool m_bUnplugRequested = false;
+    bool m_bNoticeRequested = false;
+};

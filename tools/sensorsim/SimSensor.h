@@ -1,0 +1,90 @@
+#pragma once
+
+#include "tools/sensorsim/SimFrameReader.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Error codes the simulated sensor puts into a negative acknowledgement (the sensor's own codes).
+enum : uint8_t
+{
+    SIM_ERROR_CHECK_BYTES = 17, // the request's check bytes are wrong
+    SIM_ERROR_NO_BLOCK = 18,    // the block number names no block this sensor keeps
+    SIM_ERROR_PARM_SIZE = 40,   // the request carries the wrong number of data bytes
+    SIM_ERROR_BAD_COMMAND = 41  // a command the sensor does not know
+};
+
+// What the simulated sensor is: its bus address, the fields of its status answer, its values and
+// whether it keeps a software-configuration block.
+struct SSimSensorSettings
+{
+    uint8_t byAddress = 1;
+    uint8_t byStatorId = 5; // a sensor interface of the maker, compatible from REV 6
+    uint8_t byStatorRev = 6;
+    uint8_t byRotorId = 3;
+    uint8_t byRotorRev = 2;
+    uint8_t byDeviceKind = 0;   // 0 sensor interface, 1 measuring amplifier
+    uint8_t byDigitalInput = 1; // 0 with a digital input, 1 without
+    uint8_t byOem = 0;
+    bool bHasSoftwareConfig = true;
+    int16_t iChannelA = 1234;        // torque, signed digits
+    int16_t iChannelB = 1500;        // speed, signed digits
+    int16_t iControlStep = 16000;    // added to channel A while the control signal is on
+    int64_t iTimeStamp = 1546300800; // time stamp of the factory blocks: 2019-01-01 00:00 UTC
+};
+
+// What the sensor sends back for one request.
+struct SSimAnswer
+{
+    std::vector<std::string> frames; // undoubled frames with their check bytes, in sending order
+    bool bRestart = false;           // the sensor restarts now and announces it when done
+};
+
+// The emulated sensor itself, without port and thread: it answers requests the way the stator and
+// rotor electronics do and keeps its eight configuration blocks. Every answer carries the two
+// addresses of its request swapped.
+class CSimSensor
+{
+public:
+    explicit CSimSensor(const SSimSensorSettings& settings = {});
+
+    SSimAnswer Answer(const SSimRequest& request);
+
+    // The restart: the control signal goes off and the calibration in force is taken anew from the
+    // stored calibration blocks (a written user calibration counts from here on).
+    void Restart();
+    // The frame the sensor sends by itself once it has restarted.
+    std::string RestartNotice(uint8_t byDest) const;
+
+    const SSimSensorSettings& Settings() const { return m_settings; }
+    // The 32 bytes of a block as stored, if the sensor keeps that block.
+    std::optional<std::string> StoredBlock(uint8_t byBlockNumber) const;
+    // Replaces a stored block (32 bytes); tests use it to prepare a sensor.
+    void StoreBlock(uint8_t byBlockNumber, const std::string& block);
+    bool ControlSignal() const { return m_bControlSignal; }
+    int AngleZeroCount() const { return m_nAngleZero; }
+    uint8_t CalibrationKind() const { return m_byCalibrationKind; }
+    void SetValues(int16_t iChannelA, int16_t iChannelB);
+
+    static std::string Frame(uint8_t byCode, uint8_t byDest, uint8_t bySrc, const std::string& data);
+
+private:
+    std::string Reply(const SSimRequest& request, uint8_t byCode, const std::string& data) const;
+    std::string Ack(const SSimRequest& request) const;
+    std::string Nak(const SSimRequest& request, uint8_t byError) const;
+    std::string StatusData() const;
+    std::string ValuesData() const;
+    std::string ReadBlock(const SSimRequest& request) const;
+    std::string WriteBlock(const SSimRequest& request);
+    void TakeCalibrationKind();
+
+    SSimSensorSettings m_settings;
+    std::map<uint8_t, std::string> m_blocks; // block number -> 32 bytes
+    bool m_bControlSignal = false;
+    int m_nAngleZero = 0;
+    uint8_t m_byCalibrationKind = 1;
+};
