@@ -32,7 +32,7 @@ public:
     CTq7View* MainView() const { return m_pView; }
 
     // 1 when the main window consumes the key or mouse event before the window it is meant for.
-    int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent);
+    virtual int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent);
 
     qintptr OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam) override;
     QObject* RegisteredView(int nSlot) const;

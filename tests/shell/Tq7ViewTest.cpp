@@ -9,7 +9,11 @@
 #include "shell/MainFrame.h"
 #include "shell/PageDialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,60 @@ TEST(Tq7View, MainFrameKeepsTheFirstWindowPerSlot)
     EXPECT_EQ(frame.RegisteredView(CMainFrame::VT_TRIGGER_DIALOG), frame.MainView()->AroundTriggersDialog());
     for (int nSlot = CMainFrame::VT_PAGE_BACKDROP; nSlot <= CMainFrame::VT_PAGE_DIAGNOSTIC; ++nSlot)
         EXPECT_NE(frame.RegisteredView(nSlot), nullptr) << nSlot;
+}
+
+} // namespace
+
+namespace
+{
+
+// A main window that takes F5 for itself and lets every other key through.
+class CKeyTakingFrame : public CMainFrame
+{
+public:
+    int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::KeyPress)
+            return 0;
+        const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
+        m_offered.emplace_back(pReceiver, nKey);
+        return nKey == Qt::Key_F5 ? 1 : 0;
+    }
+
+    std::vector<std::pair<QObject*, int>> m_offered;
+};
+
+TEST(Tq7View, KeysForThePagesGoToTheMainWindowFirst)
+{
+    CKeyTakingFrame frame;
+    ASSERT_TRUE(frame.LoadFrame("TQ7"));
+    CTq7View& view = *frame.MainView();
+    view.OnInitialUpdate();
+    CDlgSensorConnection& page = *view.SensorConnectionPage();
+    auto* pEdit = new QLineEdit(&page); // owned by the page
+    frame.show();
+    page.show();
+    QApplication::setActiveWindow(&frame);
+    pEdit->setFocus();
+
+    QTest::keyClick(pEdit, Qt::Key_F5);
+    QTest::keyClick(pEdit, Qt::Key_A);
+    QTest::keyClick(pEdit, Qt::Key_F6); // the edit leaves it to the page and the view
+    EXPECT_EQ(pEdit->text(), "a") << "a key the main window takes never reaches the page";
+    // Offered once each, with the window the key was meant for, although F6 travels on to the
+    // page and the view.
+    const std::vector<std::pair<QObject*, int>> expected{
+        {pEdit, Qt::Key_F5}, {pEdit, Qt::Key_A}, {pEdit, Qt::Key_F6}};
+    EXPECT_EQ(frame.m_offered, expected);
+
+    // Keys of windows outside the view are not the view's to route.
+    QLineEdit outside;
+    outside.show();
+    QApplication::setActiveWindow(&outside);
+    outside.setFocus();
+    QTest::keyClick(&outside, Qt::Key_F5);
+    EXPECT_EQ(outside.text(), "");
+    EXPECT_EQ(frame.m_offered.size(), 3u);
 }
 
 } // namespace
