@@ -15,6 +15,14 @@ long long IntersectionArea(const SRect& a, const SRect& b)
     return width > 0 && height > 0 ? width * height : 0;
 }
 
+// Places a span of the given length at the area edge nearest to where it started.
+void MoveSpanInside(int start, int length, int areaStart, int areaEnd, int& newStart, int& newEnd)
+{
+    length = std::max(length, 1);
+    newStart = start >= areaEnd ? areaEnd - length : areaStart;
+    newEnd = newStart + length;
+}
+
 SRect Intersection(const SRect& a, const SRect& b)
 {
     const SRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -158,8 +166,12 @@ int CEnvironment::DefaultWindowRect(const SRect& area, int& x, int& y, int& cx, 
 
 bool CEnvironment::ClampRectToArea(SRect& rect, const SRect& area) const
 {
-    const int left = std::max(rect.left, area.left);
-    const int top = std::max(rect.top, area.top);
+    // Monitors that are neither side by side nor stacked join to no area: there is nothing to fit
+    // the window into, and cutting it to an empty area would leave no window at all.
+    if (area.IsEmpty())
+        return true;
+    int left = std::max(rect.left, area.left);
+    int top = std::max(rect.top, area.top);
     int right = rect.right;
     int bottom = rect.bottom;
 
@@ -179,6 +191,13 @@ bool CEnvironment::ClampRectToArea(SRect& rect, const SRect& area) const
     // Never beyond the area.
     right = std::min(right, area.right);
     bottom = std::min(bottom, area.bottom);
+    // A window wholly outside the area on one axis comes back to the nearest edge with the size
+    // it may keep there.
+    if (right <= left)
+        MoveSpanInside(rect.left, std::min({rect.Width(), area.Width(), kMaxFittedWidth}), area.left,
+                       area.right, left, right);
+    if (bottom <= top)
+        MoveSpanInside(rect.top, std::min(rect.Height(), area.Height()), area.top, area.bottom, top, bottom);
     rect = SRect{left, top, right, bottom};
     return true;
 }

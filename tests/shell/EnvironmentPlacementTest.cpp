@@ -176,7 +176,7 @@ TEST(EnvironmentMonitors, ClampRectToAreaKeepsAUsableWindowInsideTheArea)
         SRect fitted;
     };
     const SRect desktop2{0, 0, 3840, 1040};
-    const std::array<SCase, 6> cases{{
+    const std::array<SCase, 9> cases{{
         {"wide window on the primary", false, SRect::FromSize(25, 25, 1700, 900), kPrimaryWork,
          SRect{25, 25, 1600, 925}},
         {"default window on the right monitor", true, SRect::FromSize(1945, 25, 1632, 1020), desktop2,
@@ -187,6 +187,12 @@ TEST(EnvironmentMonitors, ClampRectToAreaKeepsAUsableWindowInsideTheArea)
         {"wider than the area", false, SRect{0, 0, 2000, 500}, SRect{0, 0, 1366, 728},
          SRect{0, 0, 1366, 500}},
         {"narrow window is kept", false, SRect{100, 100, 900, 700}, kPrimaryWork, SRect{100, 100, 900, 700}},
+        {"starting right of the area", false, SRect{2000, 100, 2800, 700}, kPrimaryWork,
+         SRect{1120, 100, 1920, 700}},
+        {"starting below the area", false, SRect{100, 1100, 900, 1700}, kPrimaryWork,
+         SRect{100, 440, 900, 1040}},
+        // Monitors neither side by side nor stacked join to no area: nothing to fit into.
+        {"no area", true, SRect::FromSize(25, 25, 1632, 1020), SRect{}, SRect::FromSize(25, 25, 1632, 1020)},
     }};
     for (const SCase& c : cases)
     {
@@ -275,6 +281,17 @@ TEST_F(EnvironmentPlacement, AfterAResetTheDefaultWindowGoesToTheMonitorItWasClo
         EXPECT_EQ(env->RestoreWindowPlacement(m_frame, *m_profile), 1);
         EXPECT_EQ(Outer(m_frame), c.placed) << c.twoMonitors << " " << c.closedScreen;
     }
+}
+
+TEST_F(EnvironmentPlacement, AfterAResetAMonitorSetOffVerticallyStillGetsTheDefaultWindow)
+{
+    // The right monitor stands 200 pixels higher: the monitors join to no desktop rectangle.
+    auto env = std::make_unique<CTestEnvironment>(std::make_unique<CFakeScreens>(
+        std::vector<SMonitorInfo>{{kPrimary, true}, {SRect{1920, -200, 3840, 880}, false}}, kPrimaryWork));
+    env->CollectEnvironment(*m_profile);
+    EXPECT_TRUE(env->EnvReg().rectDesktop.IsEmpty());
+    EXPECT_EQ(env->RestoreWindowPlacement(m_frame, *m_profile), 1);
+    EXPECT_EQ(Outer(m_frame), SRect::FromSize(25, 25, 1632, 1020));
 }
 
 TEST_F(EnvironmentPlacement, SavingKeepsTheLastNormalRectangleOfAMaximisedWindow)
