@@ -28,7 +28,8 @@ void AppendU16(std::string& text, uint16_t u)
 
 CSimSensor::CSimSensor(const SSimSensorSettings& settings) : m_settings(settings)
 {
-    m_byCalibrationKind = 2;
+    BuildDefaultBlocks();
+    TakeCalibrationKind();
 }
 
 std::string CSimSensor::Frame(uint8_t byCode, uint8_t byDest, uint8_t bySrc, const std::string& data)
@@ -216,5 +217,3 @@ void CSimSensor::SetValues(int16_t iChannelA, int16_t iChannelB)
     m_settings.iChannelA = iChannelA;
     m_settings.iChannelB = iChannelB;
 }
-
-void CSimSensor::TakeCalibrationKind() {}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CTervik_Send;
+
 // Error codes the simulated sensor puts into a negative acknowledgement (the sensor's own codes).
 enum : uint8_t
 {
@@ -81,6 +83,11 @@ private:
     std::string ReadBlock(const SSimRequest& request) const;
     std::string WriteBlock(const SSimRequest& request);
     void TakeCalibrationKind();
+    void BuildDefaultBlocks();
+    std::string BlockFrame(uint8_t byNumber, const std::string& block) const;
+    std::string WriteTemplate(CTervik_Send& codec, uint8_t byNumber) const;
+    static std::string SealedBlock(const std::string& text, bool bInvalid);
+    static std::string HeaderBlock(uint8_t byNumber, const std::string& content);
 
     SSimSensorSettings m_settings;
     std::map<uint8_t, std::string> m_blocks; // block number -> 32 bytes

@@ -1,0 +1,178 @@
+// The simulated sensor's configuration blocks as a factory would leave them: a torque sensor with
+// channel A torque ('D', 500 N·m) and channel B speed ('Y', 20000 1/min). Every block the program
+// may write is made with the codec's own fillers and write-frame assembly, so it passes the
+// program's block checks exactly as a real sensor's block does.
+
+#include "tools/sensorsim/SimSensor.h"
+
+#include "protocol/TervikSend.h"
+
+namespace
+{
+constexpr uint8_t kProgramAddress = 0xFF;
+constexpr size_t kBlockLength = 32;
+constexpr size_t kSumOffset = 28;
+
+// Frame offsets of the 40-byte block frame: byte 6 is the block id, 7..33 the content.
+void PutFrameBytes(std::string& text, size_t iFrom, std::initializer_list<int> bytes)
+{
+    for (int b : bytes)
+    {
+        text[iFrom++] = static_cast<char>(b);
+    }
+}
+
+// Values nobody has set yet: the limits kept in spare bytes and the trigger values.
+constexpr uint8_t kUnset = 0xFF;
+} // namespace
+
+std::string CSimSensor::BlockFrame(uint8_t byNumber, const std::string& block) const
+{
+    return Frame(TERSEND_READ_BLOCK, kProgramAddress, m_settings.byAddress,
+                 std::string(1, static_cast<char>(byNumber)) + block);
+}
+
+// A read reply of the block with empty content, turned into the head of its write request.
+std::string CSimSensor::WriteTemplate(CTervik_Send& codec, uint8_t byNumber) const
+{
+    std::string text = BlockFrame(byNumber, std::string(kBlockLength, '\0'));
+    codec.TerSend_BuildWriteBlock(text, byNumber);
+    return text;
+}
+
+// The block as the finished write request carries it.
+std::string CSimSensor::SealedBlock(const std::string& text, bool bInvalid)
+{
+    CSimFrameReader reader;
+    const auto frames = reader.Feed(CTervik_Send::TerSend_FinishWriteFrame(text, bInvalid));
+    return frames.size() == 1 ? frames[0].data.substr(1) : std::string();
+}
+
+// The two header blocks have no filler (the program never writes them): id, content, sums.
+std::string CSimSensor::HeaderBlock(uint8_t byNumber, const std::string& content)
+{
+    std::string block(kBlockLength, '\0');
+    block[0] = static_cast<char>(CTervik_Send::TerSend_BlockId(byNumber));
+    block.replace(1, std::min(content.size(), kSumOffset - 1), content.substr(0, kSumOffset - 1));
+    CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+    return block;
+}
+
+void CSimSensor::BuildDefaultBlocks()
+{
+    CTervik_Send codec;
+    codec.TerSend_SetAddresses(m_settings.byAddress, kProgramAddress);
+    const int64_t tTime = m_settings.iTimeStamp;
+
+    // Stator header: serial number 123456, header number 1, header bytes 1 and 0.
+    m_blocks[0x00] = HeaderBlock(0x00, std::string("\x01\xE2\x40\x00\x00\x00\x01\x01\x00", 9));
+
+    // Stator hardware: no option, 60 pulses per revolution.
+    {
+        std::string text = WriteTemplate(codec, 0x01);
+        const uint8_t byOption = 0;
+        const uint8_t byPulseCode = 3;
+        codec.TerSend_WriteBlockSetContentStatorHardware(text, &tTime, &byOption, &byPulseCode);
+        m_blocks[0x01] = SealedBlock(text, false);
+    }
+
+    // Stator operation: 115200 baud, digital input measures speed, 1000 Hz filters, no limits.
+    {
+        std::string text = WriteTemplate(codec, 0x02);
+        PutFrameBytes(text, 23,
+                      {kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, kUnset, 0, kUnset, kUnset});
+        PutFrameBytes(text, 11, {kUnset});
+        PutFrameBytes(text, 14, {kUnset});
+        const uint8_t byByte12 = 0;
+        const uint8_t byByte13 = 1;
+        const uint8_t byFlag = 0;
+        const uint8_t byBaudCode = 9;
+        const uint8_t byMode = 3;
+        const uint8_t byByte18 = 2;
+        const int32_t iFilter = 1000;
+        codec.TerSend_WriteBlockSetContentStatorOperation(
+            text, &tTime, &byByte12, &byByte13, &byFlag, &byBaudCode, &byMode, &byByte18, &iFilter, &iFilter);
+        m_blocks[0x02] = SealedBlock(text, false);
+    }
+
+    // Software configuration: torque in N·m with two decimals, speed in 1/min, no scaling.
+    if (m_settings.bHasSoftwareConfig)
+    {
+        std::string text = WriteTemplate(codec, 0x03);
+        const uint8_t byKind = 4;
+        const double dFactor = 1.0;
+        std::string strUnitA = "N·m";
+        std::string strUnitB = "1/min";
+        const uint8_t byUnitIndexA = 1; // N·m in the torque units
+        const uint8_t byUnitIndexB = 0; // 1/min in the speed units
+        const uint8_t byDecimalsA = 2;
+        const uint8_t byDecimalsB = 0;
+        const uint8_t byZero = 0;
+        const int32_t iReduction = 1;
+        const int32_t iRateIndex = 9;
+        codec.TerSend_WriteBlockSetContentStatorSoftwareConfiguration(
+            text, &byKind, &dFactor, &dFactor, &strUnitA, &strUnitB, &byUnitIndexA, &byUnitIndexB,
+            &byDecimalsA, &byDecimalsB, &byZero, &byZero, &byZero, &byZero, &byZero, &byZero, &byZero,
+            &byZero, &iReduction, &iRateIndex);
+        m_blocks[0x03] = SealedBlock(text, false);
+    }
+
+    // Rotor header: serial number 654321; channel A torque, full scale 500 (word 0x2500), class
+    // 0.1; channel B speed, full scale 20000 (word 0x4200), class 0.1.
+    m_blocks[0x80] = HeaderBlock(0x80, std::string("\x09\xFB\xF1\x00\x00\x00\x02\x00"
+                                                   "D\x25\x00\xC8"
+                                                   "Y\x42\x00\xC8",
+                                                   16));
+
+    // Factory calibration: gains 1.0, no offsets, control signal at half scale, 30000 digits at
+    // full scale, uncertainty 0.025 on both channels.
+    const int32_t iGain = 0x8000;
+    const int32_t iOffset = 0;
+    const int32_t iControl = 0x4000;
+    const int32_t iDigits = 30000;
+    const int32_t iUncertainty = 250;
+    {
+        std::string text = WriteTemplate(codec, 0x81);
+        PutFrameBytes(text, 31, {kUnset, kUnset, kUnset});
+        codec.TerSend_WriteBlockSetContentRotorCalibFactory(text, &tTime, &iGain, &iOffset, &iGain, &iOffset,
+                                                            &iControl, &iControl, &iDigits, &iDigits,
+                                                            &iUncertainty, &iUncertainty, false);
+        m_blocks[0x81] = SealedBlock(text, false);
+    }
+
+    // User calibration: the factory values kept but switched off (spoilt sums), so the factory
+    // calibration is in force and the program can switch the user one on.
+    {
+        std::string text = WriteTemplate(codec, 0x82);
+        PutFrameBytes(text, 31, {kUnset, kUnset, kUnset});
+        const int32_t iNone = 0;
+        codec.TerSend_WriteBlockSetContentRotorCalibUser(text, &tTime, &iGain, &iOffset, &iGain, &iOffset,
+                                                         &iControl, &iControl, &iDigits, &iDigits, &iNone,
+                                                         &iNone);
+        m_blocks[0x82] = SealedBlock(text, true);
+    }
+
+    // Rotor operation: no triggers (largest single as the trigger values), identification texts.
+    {
+        std::string text = WriteTemplate(codec, 0x83);
+        PutFrameBytes(text, 14, {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F});
+        PutFrameBytes(text, 33, {kUnset});
+        const std::string strTextA = "TQ7SIM";
+        const std::string strTextB = "000001";
+        codec.TerSend_WriteBlockSetContentRotorOperation(text, &tTime, &strTextA, &strTextB);
+        m_blocks[0x83] = SealedBlock(text, false);
+    }
+}
+
+// The calibration in force: the user calibration while its block is sound, else the factory one,
+// else none.
+void CSimSensor::TakeCalibrationKind()
+{
+    auto sound = [&](uint8_t byNumber)
+    {
+        const auto it = m_blocks.find(byNumber);
+        return it != m_blocks.end() &&
+               CTervik_Send::TerSend_CheckBlock(BlockFrame(byNumber, it->second)) == TERSEND_BLOCK_OK;
+    };
+    m_byCalibrationKind = sound(0x82) ? 3 : sound(0x81) ? 2 : 1;
+}
