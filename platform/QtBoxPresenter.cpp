@@ -64,6 +64,8 @@ int CQtBoxPresenter::ShowBox(QWidget* pParent, const SBoxRequest& request)
     box.setIcon(IconOf(request.eIcon));
     box.setWindowTitle(request.strCaption.isEmpty() ? QGuiApplication::applicationDisplayName()
                                                     : request.strCaption);
+    // Texts may carry names read from devices and files; they are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.strText);
     QMessageBox::StandardButtons standard;
     for (const ButtonAnswer& button : buttons)
