@@ -6,6 +6,7 @@
 
 #include "ports/BaudRates.h"
 #include "ports/DeviceChangeHandler.h"
+#include "ports/DeviceEventSource.h"
 #include "ports/ThreadMan.h"
 
 // What the queued calls to the owner need after the manager has moved on: the owner, the message
@@ -45,6 +46,16 @@ CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventM
     m_pDefaultEventTarget = std::make_unique<CEventFunctor>(this, &CPortMan::PostEventToOwner);
     m_pDefaultDataTarget = std::make_unique<CDataFunctor>(this, &CPortMan::SendDataToOwner);
     SetOwner(pOwner, nEventMsgId, nDataMsgId, bOwnDeviceThread);
+    StartDeviceEvents();
+}
+
+void CPortMan::StartDeviceEvents()
+{
+    m_pDeviceEvents = CreateDeviceEventSource();
+    // Without a source (no device events on this system) the manager works on; it then learns of a
+    // removal only from the reader's hang-up.
+    m_pDeviceEvents->Start([this](const SDeviceEvent& event)
+                           { QueueDeviceChange(event.GetName(), event.bArrival); });
 }
 
 CPortMan::~CPortMan()

@@ -25,6 +25,7 @@
 
 class CDeviceChangeHandler;
 class CThreadMan;
+class IDeviceEventSource;
 
 class CPortMan : public CDcb
 {
@@ -64,7 +65,7 @@ public:
     std::string GetStatusText();
     std::string GetBaudRateText();
 
-    // A device notification from any thread (the device-event source, the main window): queued
+    // A device notification from any thread (the manager's device-event source, the main window): queued
     // for this manager's device-change thread so that notifications run one at a time.
     void QueueDeviceChange(const std::string& strName, bool bArrival);
     // Runs one notification: 1 re-opened, -1 removal, 0 not this manager's concern.
@@ -92,6 +93,7 @@ private:
     // Chunks read before this call are dropped when they reach the owner.
     void DropChunksInFlight();
     void ReplaceDeviceHandler(bool bOwnDeviceThread);
+    void StartDeviceEvents();
 
     IPortList& m_portList;
     const uint8_t m_byOption;
@@ -112,5 +114,6 @@ private:
     std::shared_mutex m_csPortObject;                    // exclusive only while the port object is replaced
     std::mutex m_csHandler;                              // guards m_pDeviceChange against the reader thread
     std::unique_ptr<CDeviceChangeHandler> m_pDeviceChange;
+    std::unique_ptr<IDeviceEventSource> m_pDeviceEvents; // arrivals and removals of devices
     std::unique_ptr<CThreadMan> m_pThreadMan;
 };

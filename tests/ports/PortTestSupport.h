@@ -2,6 +2,7 @@
 // Fakes shared by the port tests: a port list with a few named entries and an owner that queues
 // the manager's calls and runs them when the test asks, as the program's window thread would.
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -85,6 +86,14 @@ public:
     }
 
 private:
+    static std::string Lower(std::string strText)
+    {
+        for (char& c : strText)
+        {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return strText;
+    }
     const SEntry* Find(const std::string& strName)
     {
         std::lock_guard lock(m_cs);
@@ -94,8 +103,10 @@ private:
     {
         for (auto& [strPortName, entry] : m_entries)
         {
-            if (strName == strPortName || strName == strPortName + ":" || strName == entry.strDisplayName ||
-                strName == entry.strLink)
+            // Port names in any letter case, as the program's list finds them.
+            const std::string strLower = Lower(strName);
+            if (strLower == Lower(strPortName) || strLower == Lower(strPortName + ":") ||
+                strName == entry.strDisplayName || strName == entry.strLink)
             {
                 return &entry;
             }

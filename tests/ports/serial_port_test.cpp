@@ -10,6 +10,7 @@
 #include "PortTestSupport.h"
 #include "PseudoTerminal.h"
 #include "ports/Comm2.h"
+#include "ports/FakeDeviceEventSource.h"
 #include "ports/PortCom.h"
 #include "ports/PortMan.h"
 
@@ -180,6 +181,7 @@ TEST(SerialPort, ClosingPurgesWhatWasNotRead)
 
 TEST(SerialPort, UnpluggingClosesAndReportsRemovedOnce)
 {
+    CFakeDeviceEventHub hub;
     auto pPty = std::make_unique<CPseudoTerminal>();
     ASSERT_TRUE(pPty->IsValid());
     SSerialFixture fx(pPty->SlavePath());
@@ -191,7 +193,7 @@ TEST(SerialPort, UnpluggingClosesAndReportsRemovedOnce)
 
     pPty->Close();
     // The frame passes the same removal on as well; the owner still hears of it once.
-    man.QueueDeviceChange(fx.list.GetSymbolicLinkOf("COM5"), false);
+    hub.Remove("COM5");
     ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED) > 0; }));
     EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
     EXPECT_EQ(man.GetStatusText(), "OffLine");
@@ -209,6 +211,7 @@ TEST(SerialPort, PluggingInAgainReopensWithTheSameSettings)
         std::filesystem::path(testing::TempDir()) / ("tq7_replug_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path link = dir / "ttyTQ7";
+    CFakeDeviceEventHub hub;
     auto pPty = std::make_unique<CPseudoTerminal>();
     ASSERT_TRUE(pPty->IsValid());
     std::filesystem::remove(link);
@@ -228,7 +231,7 @@ TEST(SerialPort, PluggingInAgainReopensWithTheSameSettings)
     ASSERT_TRUE(pPty->IsValid());
     std::filesystem::remove(link);
     std::filesystem::create_symlink(pPty->SlavePath(), link);
-    man.QueueDeviceChange(link.string(), true);
+    hub.Arrive("COM5");
     ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REOPENED) == 1; }));
     EXPECT_EQ(man.GetState(), PORT_STATE_OPEN);
     EXPECT_EQ(man.GetStatusText(), "COM5   USB Serial Port");
@@ -238,10 +241,83 @@ TEST(SerialPort, PluggingInAgainReopensWithTheSameSettings)
 
     // A port the user closed stays closed when its device comes back.
     man.ClosePort(false);
-    man.QueueDeviceChange(link.string(), true);
+    hub.Arrive("COM5");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     fx.owner.PumpPending();
     EXPECT_EQ(man.GetState(), PORT_STATE_CLOSED);
     EXPECT_EQ(fx.owner.CountEvents(kEventMsg, PORT_EV_REOPENED), 1);
     std::filesystem::remove_all(dir);
+}
+
+TEST(SerialPort, FailedSwitchToAnotherPortLeavesItPending)
+{
+    CPseudoTerminal ptyA;
+    CPseudoTerminal ptyB;
+    ASSERT_TRUE(ptyA.IsValid() && ptyB.IsValid());
+    CFakePortList list;
+    list.Add("COM5", ptyA.SlavePath(), &CreatePortCom);
+    list.Add("COM6", ptyB.SlavePath(), &CreatePortCom);
+    CQueueOwner owner;
+    CPortMan man(list, &owner, kEventMsg, kDataMsg, true, 0);
+    CPortMan holder(list, &owner, kEventMsg, kDataMsg, true, 0);
+    ASSERT_TRUE(holder.OpenPort("COM6", nullptr, 256));
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+
+    EXPECT_FALSE(man.OpenPort("COM6", nullptr, 256)); // in use by the holder
+    EXPECT_EQ(man.GetState(), PORT_STATE_PENDING);
+    EXPECT_EQ(man.GetStatusText(), "Bad Config");
+    // Pending, not open: asking for the port again really opens it once it is free.
+    holder.ClosePort(false);
+    EXPECT_TRUE(man.OpenPort("COM6", nullptr, 256));
+    EXPECT_EQ(man.GetState(), PORT_STATE_OPEN);
+    ASSERT_TRUE(man.WriteString("on COM6"));
+    EXPECT_EQ(ptyB.Read(7), "on COM6");
+    man.ClosePort(false);
+}
+
+TEST(SerialPort, FramesFromTwoThreadsNeverInterleave)
+{
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    SSerialFixture fx(pty.SlavePath());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    // Frames larger than the terminal's buffer, so every write has to wait for the far end.
+    constexpr size_t kFrame = 9000;
+    constexpr int kFramesPerThread = 8;
+    auto writeFrames = [&](char cFill)
+    {
+        for (int i = 0; i < kFramesPerThread; ++i)
+        {
+            EXPECT_TRUE(man.WriteString(std::string(kFrame, cFill)));
+        }
+    };
+    std::thread a(writeFrames, 'A');
+    std::thread b(writeFrames, 'B');
+    const std::string strAll = pty.Read(2 * kFramesPerThread * kFrame);
+    a.join();
+    b.join();
+    ASSERT_EQ(strAll.size(), 2 * kFramesPerThread * kFrame);
+    for (size_t nStart = 0; nStart < strAll.size(); nStart += kFrame)
+    {
+        EXPECT_EQ(strAll.substr(nStart, kFrame), std::string(kFrame, strAll[nStart]))
+            << "frame at " << nStart;
+    }
+    man.ClosePort(false);
+}
+
+TEST(SerialPort, WithoutADeviceThreadRemovalRunsOnTheOwnersThread)
+{
+    CFakeDeviceEventHub hub;
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    SSerialFixture fx(pty.SlavePath());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, false, 0);
+    man.StartReading(nullptr, PORT_EV_REMOVED);
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    hub.Remove("COM5");
+    hub.WaitUntilDelivered();
+    EXPECT_EQ(man.GetState(), PORT_STATE_OPEN); // queued for the owner, not yet handled
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED) == 1; }));
+    EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
 }
