@@ -46,7 +46,7 @@ void CComPort::COM_ShowControlSignal(int iCtrlSignal)
 {
     if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
     {
-        pPage->SetCtrlSignal(iCtrlSignal);
+        pPage->RunState().iCtrlSignal = iCtrlSignal;
         pPage->ShowControlSignalLed();
     }
 }

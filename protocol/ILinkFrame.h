@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct SSensorRecord;
@@ -10,6 +11,10 @@ class ILinkSensorConnection;
 class ILinkSensorCalibration;
 class ILinkCalibZeroDialog;
 class ILinkWriteBack;
+class ILinkSensorInformation;
+class ILinkCalibEndDialog;
+class ILinkDiagnostic;
+class ILinkDocumentation;
 
 // What the link needs of the main frame that owns it: the busy cursor, the sensor log, the channel
 // processing it triggers, user messages, and the pages of the frame's view table. Every page getter
@@ -31,8 +36,24 @@ public:
     // Resets the channels' averaging rings: 0 windows from the settings, 1 pass-through, 2 per
     // channel, 3 and 4 the speed channels of P1 and P2.
     virtual void ResetChannelAverages(int iMode) = 0;
+    // Clears the calibration averaging rings (window 300).
+    virtual void ResetAverageFilters() = 0;
     // Copies sensor iSensor's own scaling (factor and unit text) into channels A and B.
     virtual void ApplySoftwareScaling(int iSensor) = 0;
+    // Channel records from a sensor: mode 0 resets all six, mode 1 sets them up from sensor iSensor
+    // (from pRecord when given).
+    virtual void ApplySensorRecordToChannels(int iSensor, int iMode, const SSensorRecord* pRecord) = 0;
+    // New raw values or display refreshes (0 streamed, 1 polled or single shot, 2 calibration
+    // readings, 3 texts only, 4 recompute, 5 after a tare change).
+    virtual void UpdateChannelValues(int iType) = 0;
+    // Notes connected sensors whose software configuration is of an older kind.
+    virtual void CheckSensorRecordVersions() = 0;
+    // The search is over (bReady): link state idle and, 2500 ms later, the end of the busy state.
+    virtual void SetConnectionReady(int bReady) = 0;
+    // m_bSensorInitDone: the sensor initialisation has finished.
+    virtual void SetSensorInitDone(uint8_t bDone) = 0;
+    // The main window and its bars as stored (end of the first search).
+    virtual void RestoreWindowAndBarState() = 0;
 
     // A message box (error icon when bError) that the frame shows once the current handler has
     // returned; the receive path never opens a modal box itself.
@@ -44,5 +65,9 @@ public:
     virtual ILinkSensorConnection* GetSensorConnectionPage() = 0;
     virtual ILinkSensorCalibration* GetSensorCalibrationPage() = 0;
     virtual ILinkCalibZeroDialog* GetCalibZeroDialog() = 0;
+    virtual ILinkCalibEndDialog* GetCalibEndDialog() = 0;
+    virtual ILinkSensorInformation* GetSensorInformationPage() = 0;
+    virtual ILinkDiagnostic* GetDiagnosticPage() = 0;
+    virtual ILinkDocumentation* GetDocumentationPage() = 0;
     virtual ILinkWriteBack* GetWriteBack() = 0;
 };

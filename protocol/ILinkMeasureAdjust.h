@@ -1,17 +1,33 @@
 #pragma once
 
-// What the link needs of the measure-configuration page (dialog 135).
+class ILinkSoftwareConfig;
+
+// What the link needs of the measure-configuration page (dialog 135) and its measurement settings
+// record.
 class ILinkMeasureAdjust
 {
 public:
     virtual ~ILinkMeasureAdjust() = default;
 
-    // bActive of channel row iChannel (0 A .. 5 P2) of the page's measurement settings record; the
-    // link chooses the start-measure request and the stream parser by rows A and B.
+    // bActive of channel row iChannel (0 A .. 5 P2) of the settings record; the link chooses the
+    // start-measure request and the stream parser by rows A and B.
     virtual int GetChannelActive(int iChannel) = 0;
+    // dSampleInterval of the settings record: seconds per sample.
+    virtual double GetSampleInterval() = 0;
+    // Check box 1289: channel B in use.
+    virtual bool IsChannelBInUse() = 0;
+    // The low-pass frequency in Hz (30, 300, 1000 or 3000) of channel 0 (A) or 1 (B) of a sensor.
+    virtual int GetLowPassHz(int iSensor, int iChannel) = 0;
+    // The diagram axis entry of a channel, or -1.
+    virtual int FindAxisOfChannel(int iChannel) = 0;
+    // The open software scaling dialog, or null.
+    virtual ILinkSoftwareConfig* GetSoftwareConfigDialog() = 0;
+
     // The sensor acknowledged a software-configuration write of channel iChannel (0 A, 1 B).
     virtual void OnChannelUnitChanged(int iChannel) = 0;
     virtual void UpdateScalingButton(int iChannel) = 0;
     // The sensor acknowledged the deletion of its software-configuration block: reload the page.
     virtual void RefreshFromSensor() = 0;
+    // Button 1460 ("Close", shown during the close) toggles between shown and hidden.
+    virtual void ToggleCloseButton() = 0;
 };

@@ -2,22 +2,63 @@
 
 #include <string>
 
+#include "protocol/MeasureRunState.h"
+
 // What the link needs of the measure-and-diagram page (dialog 138).
 class ILinkMeasureDiagram
 {
 public:
     virtual ~ILinkMeasureDiagram() = default;
 
-    // The control-signal state of the page's run record (iCtrlSignal: 1 on, 0 off); the link writes
-    // it when the sensor acknowledged a switch.
-    virtual void SetCtrlSignal(int iCtrlSignal) = 0;
-    // LED 1157 shows the control-signal state.
+    // The page's run-state record (m_psMsureDgrm).
+    virtual SMsureDgrm& RunState() = 0;
+
+    // LED 1157 shows the control-signal state of the run record (on when iCtrlSignal is 1).
     virtual void ShowControlSignalLed() = 0;
+    // Stores the control-signal state the sensor reported and updates the LED.
+    virtual void SetControlSignalState(uint8_t bOn) = 0;
+    // Toggles the sensor's control signal: phase 1 while streaming, phase 0 otherwise.
+    virtual void SendControlSignal(int iPhase) = 0;
     // The link's verdict after a sensor's configuration was read or written (0, or 1006 on the
     // multi-sensor path): the page accepts or rejects the sensor and ends with the idle link state.
     virtual void OnLinkCheckResult(int iResult) = 0;
     // A measurement of a series has ended (0 restarts the series count).
     virtual void OnSeriesFinished(int iMode) = 0;
+    // "Sensor getrennt": measuring state and button flags cleared, wait cursor ended.
+    virtual void OnSensorDisconnected() = 0;
+    // The page's buttons follow the active sensors.
+    virtual void OnSensorsActivated() = 0;
+    // Clears the measuring flags and the control-signal state, the link's sensor records and
+    // channel values, and shows "---" in the channel views.
+    virtual void ResetMeasurementState() = 0;
+    // Every slave acknowledged the slave broadcast: busy LED off, Start enabled.
+    virtual void EndMultiSensorWait() = 0;
+
+    // m_bMultiSensorReady: while clear, the page's timer 45 sends the slave broadcast.
+    virtual void SetMultiSensorReady(uint8_t bReady) = 0;
+    // m_bSensorActive: set to 1 when an initialisation has finished.
+    virtual void SetSensorActive(uint8_t bActive) = 0;
+    // m_bWatchdogWarned and m_bProtocolErrorNoted, the two stages of the receive watchdog.
+    virtual void SetWatchdogWarned(uint8_t bWarned) = 0;
+    virtual void SetProtocolErrorNoted(uint8_t bNoted) = 0;
+    // Status field 1390.
+    virtual void SetStatusFieldText(const std::string& strText) = 0;
+
+    // The page's multimedia timer (m_oMmTimer): periodic with the page as user value, or stopped.
+    virtual void StartMultimediaTimer(unsigned uPeriodMs) = 0;
+    virtual void StopMultimediaTimer() = 0;
+
     // Trace text of the page's button-visibility flags, one line per button; only for the sensor log.
     virtual std::string GetVisibleButtonsText() = 0;
+    // The name of a link state for the multi-port receive trace.
+    virtual std::string GetZmCommandName(int iState) = 0;
+
+    // Process monitor, fed by the multi-port stream parser (per port; -1 adds one where noted).
+    virtual void SetMissingValueCount(int iPort, int iValue) = 0;   // -1 adds one
+    virtual void SetIncompleteLineCount(int iPort, int iValue) = 0; // -1 adds one
+    virtual void SetRemainderLength(int iPort, int iValue) = 0;
+    virtual void SetMaxReceiveLength(int iPort, int iValue) = 0;
+    virtual void SetRecentMaxReceiveLength(int iPort, int iValue) = 0;
+    virtual void UpdateMaxQueueLength(int iPort, int iValue) = 0; // keeps the maximum; -1 resets
+    virtual void SetRecentMaxQueueLength(int iPort, int iValue) = 0;
 };

@@ -6,8 +6,15 @@ class ILinkStartUp
 public:
     virtual ~ILinkStartUp() = default;
 
+    // m_bOnlyUsb: the search considers only ports whose description contains "tervik usb".
+    virtual bool GetOnlyUsb() = 0;
+    virtual void SetSearchActive(bool bActive) = 0;
+    // Shows the search bar for nPorts ports.
+    virtual void StartSearchProgress(int nPorts) = 0;
     // Kind 0 advances the search bar by one small step, kind 1 by one port step.
     virtual void StepSearchProgress(int iKind) = 0;
+    // Port iPort is finished.
+    virtual void PortSearchDone(int iPort) = 0;
     virtual void EndSearchProgress() = 0;
     // The texts that say no compatible sensor was found, with the button to search again.
     virtual void ShowSensorNotFound() = 0;

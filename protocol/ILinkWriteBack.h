@@ -1,11 +1,22 @@
 #pragma once
 
-// The configuration write-back at exit, as the link's acknowledgement analysis drives it.
+#include <string>
+
+// The configuration write-back at exit, as the link drives it.
 class ILinkWriteBack
 {
 public:
     virtual ~ILinkWriteBack() = default;
 
+    // Sensor 0, step 0.
+    virtual void Start() = 0;
     // Step 0 stator operation, 1 rotor user calibration, 2 rotor operation of the current sensor.
     virtual void RunStep(int iStep) = 0;
+    // The next sensor; false when every active sensor is done.
+    virtual bool NextSensor() = 0;
+    // The 40-byte read answers of a sensor's blocks as they were read at connection (the current
+    // sensor when iSensor is below 0).
+    virtual void StoreStatorOperationBlock(const std::string& strBlock, int iSensor) = 0;
+    virtual void StoreRotorUserCalibBlock(const std::string& strBlock, int iSensor) = 0;
+    virtual void StoreRotorOperationBlock(const std::string& strBlock, int iSensor) = 0;
 };

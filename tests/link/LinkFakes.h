@@ -11,13 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/ILinkCalibEndDialog.h"
 #include "protocol/ILinkCalibZeroDialog.h"
+#include "protocol/ILinkDiagnostic.h"
+#include "protocol/ILinkDocumentation.h"
 #include "protocol/ILinkFrame.h"
 #include "protocol/ILinkMeasureAdjust.h"
 #include "protocol/ILinkMeasureDiagram.h"
 #include "protocol/ILinkSensorCalibration.h"
 #include "protocol/ILinkSensorConnection.h"
+#include "protocol/ILinkSensorInformation.h"
 #include "protocol/ILinkSleep.h"
+#include "protocol/ILinkSoftwareConfig.h"
 #include "protocol/ILinkStartUp.h"
 #include "protocol/ILinkTimerHost.h"
 #include "protocol/ILinkWriteBack.h"
@@ -26,6 +31,13 @@ inline std::string Call(const char* pszName, int iArg)
 {
     char sz[96];
     std::snprintf(sz, sizeof sz, "%s(%d)", pszName, iArg);
+    return sz;
+}
+
+inline std::string Call2(const char* pszName, int iArg1, int iArg2)
+{
+    char sz[96];
+    std::snprintf(sz, sizeof sz, "%s(%d,%d)", pszName, iArg1, iArg2);
     return sz;
 }
 
@@ -46,6 +58,11 @@ class CRecordingLinkFrame : public ILinkFrame,
                             public ILinkSensorConnection,
                             public ILinkSensorCalibration,
                             public ILinkCalibZeroDialog,
+                            public ILinkCalibEndDialog,
+                            public ILinkSensorInformation,
+                            public ILinkDiagnostic,
+                            public ILinkDocumentation,
+                            public ILinkSoftwareConfig,
                             public ILinkWriteBack,
                             public ILinkTimerHost,
                             public ILinkSleep
@@ -57,6 +74,8 @@ public:
     std::map<std::pair<int, unsigned>, unsigned> armed; // (window, id) -> delay
     int iWriteLogFile = 0;
     int aiChannelActive[6] = {1, 1, 0, 0, 0, 0};
+    SMsureDgrm runState;
+    std::vector<std::string> portCombo;
     bool bPagesRegistered = true;
 
     // Calls other than the log, the pauses and the timers, which tests look at separately.
@@ -88,39 +107,179 @@ public:
         calls.push_back(Call("ApplySoftwareScaling", iSensor));
     }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
+    void ResetAverageFilters() override { calls.push_back("ResetAverageFilters"); }
+    void ApplySensorRecordToChannels(int iSensor, int iMode, const SSensorRecord*) override
+    {
+        calls.push_back(Call2("ApplySensorRecordToChannels", iSensor, iMode));
+    }
+    void UpdateChannelValues(int iType) override { calls.push_back(Call("UpdateChannelValues", iType)); }
+    void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
+    void SetConnectionReady(int bReady) override { calls.push_back(Call("SetConnectionReady", bReady)); }
+    void SetSensorInitDone(uint8_t bDone) override { calls.push_back(Call("SetSensorInitDone", bDone)); }
+    void RestoreWindowAndBarState() override { calls.push_back("RestoreWindowAndBarState"); }
     ILinkMeasureDiagram* GetMeasureDiagramPage() override { return Page<ILinkMeasureDiagram>(); }
     ILinkMeasureAdjust* GetMeasureAdjustPage() override { return Page<ILinkMeasureAdjust>(); }
     ILinkStartUp* GetStartUpDialog() override { return Page<ILinkStartUp>(); }
     ILinkSensorConnection* GetSensorConnectionPage() override { return Page<ILinkSensorConnection>(); }
     ILinkSensorCalibration* GetSensorCalibrationPage() override { return Page<ILinkSensorCalibration>(); }
     ILinkCalibZeroDialog* GetCalibZeroDialog() override { return Page<ILinkCalibZeroDialog>(); }
+    ILinkCalibEndDialog* GetCalibEndDialog() override { return Page<ILinkCalibEndDialog>(); }
+    ILinkSensorInformation* GetSensorInformationPage() override { return Page<ILinkSensorInformation>(); }
+    ILinkDiagnostic* GetDiagnosticPage() override { return Page<ILinkDiagnostic>(); }
+    ILinkDocumentation* GetDocumentationPage() override { return Page<ILinkDocumentation>(); }
     ILinkWriteBack* GetWriteBack() override { return Page<ILinkWriteBack>(); }
 
     // ILinkMeasureDiagram
-    void SetCtrlSignal(int i) override { calls.push_back(Call("SetCtrlSignal", i)); }
-    void ShowControlSignalLed() override { calls.push_back("ShowControlSignalLed"); }
+    SMsureDgrm& RunState() override { return runState; }
+    void ShowControlSignalLed() override
+    {
+        calls.push_back(Call("ShowControlSignalLed", runState.iCtrlSignal));
+    }
+    void SetControlSignalState(uint8_t bOn) override { calls.push_back(Call("SetControlSignalState", bOn)); }
+    void SendControlSignal(int i) override { calls.push_back(Call("SendControlSignal", i)); }
     void OnLinkCheckResult(int i) override { calls.push_back(Call("OnLinkCheckResult", i)); }
     void OnSeriesFinished(int i) override { calls.push_back(Call("OnSeriesFinished", i)); }
+    void OnSensorDisconnected() override { calls.push_back("OnSensorDisconnected"); }
+    void OnSensorsActivated() override { calls.push_back("OnSensorsActivated"); }
+    void ResetMeasurementState() override { calls.push_back("ResetMeasurementState"); }
+    void EndMultiSensorWait() override { calls.push_back("EndMultiSensorWait"); }
+    void SetMultiSensorReady(uint8_t b) override { calls.push_back(Call("SetMultiSensorReady", b)); }
+    void SetSensorActive(uint8_t b) override { calls.push_back(Call("SetSensorActive", b)); }
+    void SetWatchdogWarned(uint8_t b) override { calls.push_back(Call("SetWatchdogWarned", b)); }
+    void SetProtocolErrorNoted(uint8_t b) override { calls.push_back(Call("SetProtocolErrorNoted", b)); }
+    void SetStatusFieldText(const std::string& s) override
+    {
+        calls.push_back("SetStatusFieldText(" + s + ")");
+    }
+    void StartMultimediaTimer(unsigned u) override
+    {
+        calls.push_back(Call("StartMultimediaTimer", static_cast<int>(u)));
+    }
+    void StopMultimediaTimer() override { calls.push_back("StopMultimediaTimer"); }
     std::string GetVisibleButtonsText() override { return "\t\t\t sIsVisible.BtnMeasureStart   = 1\n"; }
+    std::string GetZmCommandName(int i) override { return Call("Zm", i); }
+    void SetMissingValueCount(int p, int v) override { calls.push_back(Call2("SetMissingValueCount", p, v)); }
+    void SetIncompleteLineCount(int p, int v) override
+    {
+        calls.push_back(Call2("SetIncompleteLineCount", p, v));
+    }
+    void SetRemainderLength(int p, int v) override { calls.push_back(Call2("SetRemainderLength", p, v)); }
+    void SetMaxReceiveLength(int p, int v) override { calls.push_back(Call2("SetMaxReceiveLength", p, v)); }
+    void SetRecentMaxReceiveLength(int p, int v) override
+    {
+        calls.push_back(Call2("SetRecentMaxReceiveLength", p, v));
+    }
+    void UpdateMaxQueueLength(int p, int v) override { calls.push_back(Call2("UpdateMaxQueueLength", p, v)); }
+    void SetRecentMaxQueueLength(int p, int v) override
+    {
+        calls.push_back(Call2("SetRecentMaxQueueLength", p, v));
+    }
 
     // ILinkMeasureAdjust
     int GetChannelActive(int i) override { return aiChannelActive[i]; }
+    double GetSampleInterval() override { return 0.0002; }
+    bool IsChannelBInUse() override { return aiChannelActive[1] == 1; }
+    int GetLowPassHz(int, int) override { return 1000; }
+    int FindAxisOfChannel(int i) override { return i; }
+    ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return Page<ILinkSoftwareConfig>(); }
+    void ToggleCloseButton() override { calls.push_back("ToggleCloseButton"); }
     void OnChannelUnitChanged(int i) override { calls.push_back(Call("OnChannelUnitChanged", i)); }
     void UpdateScalingButton(int i) override { calls.push_back(Call("UpdateScalingButton", i)); }
     void RefreshFromSensor() override { calls.push_back("RefreshFromSensor"); }
 
     // ILinkStartUp
+    bool GetOnlyUsb() override { return false; }
+    void SetSearchActive(bool b) override { calls.push_back(Call("SetSearchActive", b ? 1 : 0)); }
+    void StartSearchProgress(int n) override { calls.push_back(Call("StartSearchProgress", n)); }
+    void PortSearchDone(int i) override { calls.push_back(Call("PortSearchDone", i)); }
     void StepSearchProgress(int i) override { calls.push_back(Call("StepSearchProgress", i)); }
     void EndSearchProgress() override { calls.push_back("EndSearchProgress"); }
     void ShowSensorNotFound() override { calls.push_back("ShowSensorNotFound"); }
 
     // ILinkSensorConnection
+    int GetOnlyPreviouslyAvailable() override { return 0; }
+    int GetActivateRow() override { return 0; }
     void SetBaudChangeRunning(bool b) override { calls.push_back(Call("SetBaudChangeRunning", b ? 1 : 0)); }
+    int ConnectPortOfRow(int iRow, int iMode) override
+    {
+        calls.push_back(Call2("ConnectPortOfRow", iRow, iMode));
+        return 0;
+    }
+    int CountSupportedPorts() override { return 1; }
+    void EnableControlsAfterScan() override { calls.push_back("EnableControlsAfterScan"); }
+    void RebuildList(int i) override { calls.push_back(Call("RebuildList", i)); }
+    void ResetRowsForScan() override { calls.push_back("ResetRowsForScan"); }
+    void SetAllPortsEnabled(int i) override { calls.push_back(Call("SetAllPortsEnabled", i)); }
+    void SetPortRow(const std::string&, int iRow, int iState, int, uint32_t) override
+    {
+        calls.push_back(Call2("SetPortRow", iRow, iState));
+    }
+    std::string GetRowStatusText(int) override { return {}; }
+    void SetRowStatusText(int iRow, const std::string& s) override
+    {
+        calls.push_back(Call("SetRowStatusText", iRow) + s);
+    }
+
+    // ILinkSensorInformation, ILinkDiagnostic, ILinkDocumentation, ILinkSoftwareConfig
+    bool RefreshPage(bool b) override
+    {
+        calls.push_back(Call("RefreshPage", b ? 1 : 0));
+        return true;
+    }
+    void FillPortCombo() override { calls.push_back("FillPortCombo"); }
+    bool GetPortComboText(int i, std::string& s) override
+    {
+        if (i < 0 || static_cast<std::size_t>(i) >= portCombo.size())
+            return false;
+        s = portCombo[static_cast<std::size_t>(i)];
+        return true;
+    }
+    void DetectMultiPortDevices() override { calls.push_back("DetectMultiPortDevices"); }
+    int GetMultiPortGroupCount() override { return 0; }
+    bool HasMultiPortGroups() override { return false; }
+    bool IsPortInMultiPortGroup(const std::string&) override { return false; }
+    void SetMeasureStopTime(int64_t) override { calls.push_back("SetMeasureStopTime"); }
+    void ShowCurrentValue(int a, int b) override { calls.push_back(Call2("ShowCurrentValue", a, b)); }
 
     // ILinkSensorCalibration, ILinkCalibZeroDialog, ILinkWriteBack
     void StepCalibProgress(int i) override { calls.push_back(Call("StepCalibProgress", i)); }
+    bool ComputeAdjustment(bool, int iMode, int*) override
+    {
+        calls.push_back(Call("ComputeAdjustment", iMode));
+        return true;
+    }
+    void ShowControlElements_RELEASE(int i) override
+    {
+        calls.push_back(Call("ShowControlElements_RELEASE", i));
+    }
+    uint8_t GetUserCalib() override { return 1; }
+    uint8_t GetUserUncertainty() override { return 1; }
+    int GetUncertaintyKind() override { return 0; }
+    uint32_t GetDigitsA() override { return 0; }
+    uint32_t GetDigitsB() override { return 0; }
+    uint8_t GetAcquireOnShow() override { return 0; }
     void ScheduleClose() override { calls.push_back("ScheduleClose"); }
+    void CloseAfterAcquisition() override { calls.push_back("CloseAfterAcquisition"); }
+    void ShowNotLoadedHint() override { calls.push_back("ShowNotLoadedHint"); }
+    void Start() override { calls.push_back("WriteBackStart"); }
     void RunStep(int i) override { calls.push_back(Call("RunStep", i)); }
+    bool NextSensor() override
+    {
+        calls.push_back("NextSensor");
+        return false;
+    }
+    void StoreStatorOperationBlock(const std::string&, int i) override
+    {
+        calls.push_back(Call("StoreStatorOperationBlock", i));
+    }
+    void StoreRotorUserCalibBlock(const std::string&, int i) override
+    {
+        calls.push_back(Call("StoreRotorUserCalibBlock", i));
+    }
+    void StoreRotorOperationBlock(const std::string&, int i) override
+    {
+        calls.push_back(Call("StoreRotorOperationBlock", i));
+    }
 
     // ILinkTimerHost
     void SetTimer(int iWindow, unsigned uId, unsigned uDelayMs) override
