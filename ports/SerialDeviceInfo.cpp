@@ -41,11 +41,21 @@ constexpr SKindRule kKindRules[] = {
 
 std::string MakeSerialIdentity(const SSerialDeviceInfo& info)
 {
-    if (!info.strSerial.empty() && !info.strVendorId.empty())
+    if (!info.strVendorId.empty() && (!info.strSerial.empty() || !info.strInterfacePath.empty()))
     {
-        std::string identity = "usb:" + info.strVendorId + ":" + info.strProductId + ":" + info.strSerial;
-        if (!info.strInterfaceNumber.empty())
-            identity += ":" + info.strInterfaceNumber;
+        std::string identity;
+        if (!info.strSerial.empty())
+        {
+            identity = "usb:" + info.strVendorId + ":" + info.strProductId + ":" + info.strSerial;
+            if (!info.strInterfaceNumber.empty())
+                identity += ":" + info.strInterfaceNumber;
+        }
+        else
+        {
+            identity = "usbpath:" + info.strInterfacePath;
+        }
+        if (!info.strPortNumber.empty() && info.strPortNumber != "0")
+            identity += ":port" + info.strPortNumber;
         return identity;
     }
     if (!info.strPhysicalPath.empty())

@@ -135,14 +135,20 @@ bool CSysfsSerialScanner::ReadDevice(const std::string& sysName, SSerialDeviceIn
     if (!driverPath.empty())
         info.strDriver = fs::path(driverPath).filename().string();
 
-    const std::string devicesRoot = Canonical(fs::path(m_strSysRoot) / "devices");
-    if (!devicesRoot.empty() && devicePath.rfind(devicesRoot + "/", 0) == 0)
-        info.strPhysicalPath = devicePath.substr(devicesRoot.size() + 1);
-    else
-        info.strPhysicalPath = devicePath;
-
+    info.strPhysicalPath = BelowDevices(Canonical(base));
+    if (Exists(fs::path(devicePath) / "port_number"))
+        info.strPortNumber = ReadSysfsAttribute((fs::path(devicePath) / "port_number").string());
     ReadUsbAncestors(devicePath, info);
     return true;
+}
+
+// A path inside the device tree, relative to its root ("pci0000:00/..."); other paths unchanged.
+std::string CSysfsSerialScanner::BelowDevices(const std::string& path) const
+{
+    const std::string devicesRoot = Canonical(fs::path(m_strSysRoot) / "devices");
+    if (!devicesRoot.empty() && path.rfind(devicesRoot + "/", 0) == 0)
+        return path.substr(devicesRoot.size() + 1);
+    return path;
 }
 
 // A USB serial port sits below its USB interface (bInterfaceNumber), which sits below the USB
@@ -155,7 +161,10 @@ void CSysfsSerialScanner::ReadUsbAncestors(const std::string& devicePath, SSeria
     for (fs::path dir = devicePath; dir.string().rfind(devicesRoot + "/", 0) == 0; dir = dir.parent_path())
     {
         if (info.strInterfaceNumber.empty() && Exists(dir / "bInterfaceNumber"))
+        {
             info.strInterfaceNumber = ReadSysfsAttribute((dir / "bInterfaceNumber").string());
+            info.strInterfacePath = BelowDevices(dir.string());
+        }
         if (Exists(dir / "idVendor"))
         {
             info.strVendorId = ReadSysfsAttribute((dir / "idVendor").string());

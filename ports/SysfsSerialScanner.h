@@ -17,6 +17,7 @@ public:
 
 private:
     bool ReadDevice(const std::string& sysName, SSerialDeviceInfo& info) const;
+    std::string BelowDevices(const std::string& path) const;
     void ReadUsbAncestors(const std::string& devicePath, SSerialDeviceInfo& info) const;
 
     std::string m_strSysRoot;

@@ -1,5 +1,7 @@
 #include "ports/UdevSerialScanner.h"
 
+#include "ports/SysfsSerialScanner.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <libudev.h>
@@ -36,6 +38,12 @@ std::string TrimRight(std::string text)
     return text;
 }
 
+std::string BelowDevices(const std::string& path)
+{
+    const std::string root = "/sys/devices/";
+    return path.rfind(root, 0) == 0 ? path.substr(root.size()) : path;
+}
+
 bool ReadDevice(udev* context, const char* sysPath, SSerialDeviceInfo& info)
 {
     UdevPtr<udev_device> device(udev_device_new_from_syspath(context, sysPath));
@@ -55,14 +63,17 @@ bool ReadDevice(udev* context, const char* sysPath, SSerialDeviceInfo& info)
     const fs::path driver = fs::canonical(hardware / "driver", error);
     if (!error)
         info.strDriver = driver.filename().string();
-    const std::string physical = hardware.string();
-    info.strPhysicalPath = physical.rfind("/sys/devices/", 0) == 0 ? physical.substr(13) : physical;
+    info.strPhysicalPath = BelowDevices(Text(udev_device_get_syspath(device.get())));
+    if (fs::exists(hardware / "port_number", error))
+        info.strPortNumber = ReadSysfsAttribute((hardware / "port_number").string());
 
     // The parents are owned by the device; they must not be released here.
     udev_device* interface =
         udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_interface");
     udev_device* usbDevice = udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_device");
     info.strInterfaceNumber = TrimRight(Attribute(interface, "bInterfaceNumber"));
+    if (interface)
+        info.strInterfacePath = BelowDevices(Text(udev_device_get_syspath(interface)));
     info.strVendorId = TrimRight(Attribute(usbDevice, "idVendor"));
     info.strProductId = TrimRight(Attribute(usbDevice, "idProduct"));
     info.strManufacturer = TrimRight(Attribute(usbDevice, "manufacturer"));

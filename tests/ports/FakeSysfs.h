@@ -39,20 +39,24 @@ public:
     }
 
     // A UART of the platform's serial driver; type 0 means no chip answers at that slot.
-    void AddUart(const std::string& name, int type) const
+    // Several UARTs may share one hardware device (a multi-port card, the platform's serial8250).
+    void AddUart(const std::string& name, int type, const std::string& hardwareName = "") const
     {
-        const auto hardware = Sys() / "devices" / "platform" / ("serial8250." + name);
-        Driver(hardware, "platform", "serial8250");
+        const auto hardware =
+            Sys() / "devices" / "platform" / (hardwareName.empty() ? "serial8250." + name : hardwareName);
+        if (!std::filesystem::exists(hardware / "driver"))
+            Driver(hardware, "platform", "serial8250");
         const auto tty = AddTty(hardware / "tty", name, hardware);
         Write(tty / "type", std::to_string(type));
     }
 
     // A USB serial adapter: USB device at usbPath (e.g. "1-2") with its strings, interface 0, and
-    // the serial port device of the driver below the interface.
+    // the serial port device of the driver below the interface (a further port of a multi-port
+    // adapter: the same usbPath with the next port number).
     void AddUsbSerial(const std::string& name, const std::string& usbPath, const std::string& vendor,
                       const std::string& product, const std::string& manufacturer,
                       const std::string& productText, const std::string& serial,
-                      const std::string& driver = "ftdi_sio") const
+                      const std::string& driver = "ftdi_sio", const std::string& portNumber = "0") const
     {
         const auto usb = Sys() / "devices" / "pci0000:00" / "0000:00:14.0" / "usb1" / usbPath;
         Write(usb / "idVendor", vendor);
@@ -67,6 +71,7 @@ public:
         Write(interface / "bInterfaceNumber", "00");
         const auto port = interface / name;
         Driver(port, "usb-serial", driver);
+        Write(port / "port_number", portNumber);
         AddTty(port / "tty", name, port);
     }
 

@@ -46,9 +46,11 @@ TEST_F(SysfsEnumeration, ListsSerialHardwareUnderStableNamesWithDescriptions)
     EXPECT_EQ(usb->m_strFriendlyName, "FT232R USB UART (COM4)");
     EXPECT_EQ(usb->m_uKind, 0x222u);
     EXPECT_TRUE(usb->m_bPresent);
-    // Without a serial number the physical path is the identity.
+    // Without a serial number the socket is the identity; other devices go by their place.
     EXPECT_EQ(GetPortDetailArray().FindEntry("COM1")->m_strIdentity,
-              "path:pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/ttyACM0");
+              "usbpath:pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0");
+    EXPECT_EQ(GetPortDetailArray().FindEntry("COM2")->m_strIdentity,
+              "path:platform/serial8250.ttyS0/tty/ttyS0");
     EXPECT_EQ(GetPortDetailArray().FindEntry("COM2")->m_uKind, 0x60u);
     EXPECT_EQ(m_pStore->Read(CPortAliasTable::kSection, "COM4"), "usb:0403:6001:A1B2C3:00");
 
@@ -95,6 +97,34 @@ TEST_F(SysfsEnumeration, ReplugGivesTheSameNameAndTheNewDeviceNode)
     RefreshPortList();
     EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM2"), m_sysfs.Node("ttyUSB0"));
     EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM1"), m_sysfs.Node("ttyUSB1"));
+}
+
+TEST_F(SysfsEnumeration, PortsSharingOneDeviceGetNamesOfTheirOwn)
+{
+    // A four-port card behind one hardware device; a two-port adapter on one USB interface without
+    // a serial number.
+    for (const char* name : {"ttyS4", "ttyS5", "ttyS6", "ttyS7"})
+        m_sysfs.AddUart(name, 4, "0000:03:00.0");
+    m_sysfs.AddUsbSerial("ttyUSB0", "1-2", "067b", "2303", "", "USB-Serial Controller", "", "pl2303", "0");
+    m_sysfs.AddUsbSerial("ttyUSB1", "1-2", "067b", "2303", "", "USB-Serial Controller", "", "pl2303", "1");
+    RefreshPortList();
+    ASSERT_EQ(GetPortDetailArray().GetCount(), 6);
+    EXPECT_EQ(GetPortDetailArray().FindEntry("COM5")->m_strIdentity,
+              "usbpath:pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0");
+    EXPECT_EQ(GetPortDetailArray().FindEntry("COM6")->m_strIdentity,
+              "usbpath:pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0:port1");
+    EXPECT_EQ(GetPortDetailArray().FindEntry("COM6")->m_uKind, 0x422u);
+
+    // Without a serial number the adapter keeps its names while it stays in its socket, even when
+    // the kernel numbers its ports differently after plugging it in again.
+    m_sysfs.RemoveTty("ttyUSB0");
+    m_sysfs.RemoveTty("ttyUSB1");
+    m_sysfs.AddUsbSerial("ttyUSB3", "1-2", "067b", "2303", "", "USB-Serial Controller", "", "pl2303", "0");
+    m_sysfs.AddUsbSerial("ttyUSB2", "1-2", "067b", "2303", "", "USB-Serial Controller", "", "pl2303", "1");
+    RefreshPortList();
+    EXPECT_EQ(GetPortDetailArray().GetCount(), 6);
+    EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM5"), m_sysfs.Node("ttyUSB3"));
+    EXPECT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM6"), m_sysfs.Node("ttyUSB2"));
 }
 
 TEST_F(SysfsEnumeration, EnsureAndMarkPresentRefreshOnlyForUnknownNames)
