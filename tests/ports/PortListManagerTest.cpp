@@ -53,9 +53,7 @@ TEST_F(PortListWithManager, ExtraPortOpensByItsComNameAndIsFollowedThroughReplug
     CFakeDeviceEventHub hub;
     CQueueOwner owner{kDataMsg};
     CPortMan man(GetProcessPortList(), &owner, kEventMsg, kDataMsg, true, 0);
-    auto events = CreateDeviceEventSource();
-    ASSERT_TRUE(events->Start([&man](const SDeviceEvent& event)
-                              { man.QueueDeviceChange(event.GetName(), event.bArrival); }));
+    ASSERT_EQ(hub.GetSourceCount(true), 1); // the manager follows its device through a fake
     man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
     man.m_dcb.BaudRate = 230400;
 
@@ -86,7 +84,6 @@ TEST_F(PortListWithManager, ExtraPortOpensByItsComNameAndIsFollowedThroughReplug
     ASSERT_TRUE(owner.PumpUntil([&] { return owner.ReceivedBytes() == "helloagain"; }));
     EXPECT_EQ(owner.CountEvents(kEventMsg, PORT_EV_REMOVED), 1);
 
-    events->Stop();
     man.ClosePort(false);
 }
 
@@ -111,9 +108,7 @@ TEST_F(PortListWithManager, ManagerFollowsItsAdapterWhenTheNodesAreSwapped)
     CFakeDeviceEventHub hub;
     CQueueOwner owner{kDataMsg};
     CPortMan man(GetProcessPortList(), &owner, kEventMsg, kDataMsg, true, 0);
-    auto events = CreateDeviceEventSource();
-    ASSERT_TRUE(events->Start([&man](const SDeviceEvent& event)
-                              { man.QueueDeviceChange(event.GetName(), event.bArrival); }));
+    ASSERT_EQ(hub.GetSourceCount(true), 1); // the manager follows its device through a fake
     man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
     ASSERT_TRUE(man.OpenPort("COM1", nullptr, 256));
     ASSERT_EQ(GetPortDetailArray().GetSymbolicLinkOf("COM2"), m_sysfs.Node("ttyUSB1"));
@@ -143,6 +138,5 @@ TEST_F(PortListWithManager, ManagerFollowsItsAdapterWhenTheNodesAreSwapped)
     ASSERT_TRUE(second->pty.Write("other"));
     ASSERT_TRUE(owner.PumpUntil([&] { return owner.ReceivedBytes() == "mine"; }));
 
-    events->Stop();
     man.ClosePort(false);
 }
