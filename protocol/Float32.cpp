@@ -65,9 +65,7 @@ bool CFloat32::Encode(double dValue)
     // Too large (or not a number at all): the largest pattern whatever the sign.
     if (!(dMagnitude < std::ldexp(1.0, Bias() + 2)))
     {
-        const auto& aby = m_aLimit[LIMIT_LARGEST].abyPattern;
-        StorePattern((uint32_t{aby[0]} << 24) | (uint32_t{aby[1]} << 16) | (uint32_t{aby[2]} << 8) | aby[3]);
-        return false;
+        return StoreLargest();
     }
 
     const double dLog2 = std::log(dMagnitude) / std::log(2.0);
@@ -89,6 +87,13 @@ bool CFloat32::Encode(double dValue)
     }
 
     const uint32_t uExponentMask = (uint32_t{1} << m_iExponentBits) - 1;
+    // A value a hair below the saturation limit can get a logarithm rounded up to the limit's own
+    // exponent, one more than the field holds; masking it would wrap the exponent to the bottom and
+    // turn the largest magnitudes into zero. Such a value saturates like one at the limit.
+    if (iExponent + Bias() > static_cast<int>(uExponentMask))
+    {
+        return StoreLargest();
+    }
     const uint32_t uExponentField = static_cast<uint32_t>(iExponent + Bias()) & uExponentMask;
     const uint32_t uSign = dValue < 0 ? 0x80000000u : 0u;
     m_fSign = dValue < 0 ? -1.0f : 1.0f;
@@ -122,6 +127,13 @@ void CFloat32::InitLimits()
 bool CFloat32::IsInZeroBand(double dValue) const
 {
     return m_aLimit[LIMIT_ZERO_LOWER].dValue <= dValue && dValue <= m_aLimit[LIMIT_ZERO_UPPER].dValue;
+}
+
+bool CFloat32::StoreLargest()
+{
+    const auto& aby = m_aLimit[LIMIT_LARGEST].abyPattern;
+    StorePattern((uint32_t{aby[0]} << 24) | (uint32_t{aby[1]} << 16) | (uint32_t{aby[2]} << 8) | aby[3]);
+    return false;
 }
 
 void CFloat32::StorePattern(uint32_t uPattern)

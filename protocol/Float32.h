@@ -50,6 +50,8 @@ private:
     int Bias() const { return m_iBiasTerm - 1; }
     bool IsInZeroBand(double dValue) const;
     void StorePattern(uint32_t uPattern);
+    // Writes the largest pattern (whatever the sign) and returns false: the clamped result.
+    bool StoreLargest();
     static int FloorExponent(double dLog2);
 
     double m_dValue = 0.0;                 // last decoded or encoded value

@@ -69,6 +69,9 @@ TEST(Float32, EncodesByTruncationAndSaturates)
         {std::ldexp(1.0, 128), 0x7F800000, true},
         {dLargest, 0x7FFFFFFF, true},
         {std::ldexp(1.0, 129), 0x7FFFFFFF, false},
+        // Just below the limit the logarithm rounds up to 129: saturated, not wrapped to zero.
+        {std::nextafter(std::ldexp(1.0, 129), 0.0), 0x7FFFFFFF, false},
+        {-std::nextafter(std::ldexp(1.0, 129), 0.0), 0x7FFFFFFF, false},
         {1e39, 0x7FFFFFFF, false},
         {-1e39, 0x7FFFFFFF, false}, // the largest pattern whatever the sign
         {std::numeric_limits<double>::infinity(), 0x7FFFFFFF, false},
