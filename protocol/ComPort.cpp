@@ -45,6 +45,7 @@ CComPort::CComPort()
 {
     m_pSleep = m_pRealSleep.get();
     m_aiBaudByComNumber.fill(-3);
+    COM_ResetSensorRecords();
     COM_ResetCalib();
     COM_InitScanRecords();
 }

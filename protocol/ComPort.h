@@ -122,6 +122,7 @@ public:
     bool COM_IsCalibRunning() const;
 
     // --- the connected sensor ------------------------------------------------------------------
+    void COM_ResetSensorRecords();
     // A PXA measuring amplifier (device kind 1) without digital input (digital-input byte 1).
     static bool IsPxaWithoutDigitalInput(const SSensorRecord& rSensor);
 

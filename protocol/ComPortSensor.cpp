@@ -60,6 +60,39 @@ void CComPort::COM_StoreStatusAnswer(int iSensor)
         rSensor.m_byWatchdog = sStatus.byWatchdog;
 }
 
+// Every decoded value back to 0, except the values that mean "nothing known" otherwise: no digital
+// input, a PXA amplifier, no software configuration (kind 0xFF, factors 1.0, channel settings 0xFF,
+// reduction 1, rate index and verdict -1). The address, the texts and the raw blocks stay.
+void CComPort::COM_ResetSensorRecords()
+{
+    for (SSensorRecord& rSensor : m_aSensor)
+    {
+        SSensorRecord sCleared;
+        sCleared.m_bySensorAddress = rSensor.m_bySensorAddress;
+        sCleared.m_strUnitA = std::move(rSensor.m_strUnitA);
+        sCleared.m_strUnitB = std::move(rSensor.m_strUnitB);
+        sCleared.m_strSerialA = std::move(rSensor.m_strSerialA);
+        sCleared.m_strSerialB = std::move(rSensor.m_strSerialB);
+        sCleared.m_strWriteBackStatorOperation = std::move(rSensor.m_strWriteBackStatorOperation);
+        sCleared.m_strWriteBackRotorOperation = std::move(rSensor.m_strWriteBackRotorOperation);
+        sCleared.m_strWriteBackRotorCalibUser = std::move(rSensor.m_strWriteBackRotorCalibUser);
+        sCleared.m_byDigitalInput = 1;
+        sCleared.m_byDeviceKind = 1;
+        sCleared.m_byConfigKind = 0xFF;
+        sCleared.m_dScaleFactorA = 1.0;
+        sCleared.m_dScaleFactorB = 1.0;
+        sCleared.m_byUnitIndexA = sCleared.m_byUnitIndexB = 0xFF;
+        sCleared.m_byDecimalsA = sCleared.m_byDecimalsB = 0xFF;
+        sCleared.m_byAveragingA = sCleared.m_byAveragingB = 0xFF;
+        sCleared.m_bySignA = sCleared.m_bySignB = 0xFF;
+        sCleared.m_byChannelKindA = sCleared.m_byChannelKindB = 0xFF;
+        sCleared.m_iReductionFactor = 1;
+        sCleared.m_iRateIndex = -1;
+        sCleared.m_iSwConfigVerdict = -1;
+        rSensor = std::move(sCleared);
+    }
+}
+
 void CComPort::COM_TracePending(const char* pszOperation)
 {
     COM_TraceLink(std::string(pszOperation) + ": in diesem Stand noch ohne Wirkung",

@@ -104,6 +104,21 @@ TEST_F(PortSide, ARestartAfterAWriteWaitsAroundTheRestartRequest)
     EXPECT_EQ(Writes()[1][1], 'B');
 }
 
+TEST_F(PortSide, AnUncertaintyWriteRestartsTheSensorFromTheFrameTimer)
+{
+    Open();
+    link.COM_SetState(ZM_SET_INACCURACY_USERCALIB);
+    Receive(Ack());
+    EXPECT_TRUE(Writes().empty());
+    // The frame's timer step, fired by hand: the delayed restart.
+    ASSERT_TRUE(
+        frame.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_RESTART_SENSOR, [this] { link.COM_RestartSensorDelayed(); }));
+    EXPECT_EQ(frame.sleeps, (std::vector<unsigned>{1111, 1111}));
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Hex(Writes()[0]), Hex(Bytes({0x02, 0x4B, 0x01, 0xFF, 0x00, 0x4B, 0x2E})));
+    EXPECT_EQ(link.COM_GetState(), ZM_SET_INACCURACY_USERCALIB); // the restart notice moves it on
+}
+
 TEST_F(PortSide, AStreamingSensorFoundByTheProbeGetsItsPortClosed)
 {
     Open();

@@ -52,6 +52,30 @@ TEST_F(ReceivePath, ConstructionSetsTheDocumentedStartValues)
     EXPECT_EQ(link.m_aPortPrev[3].m_strName, "Construktor ComPort PREV");
     EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
     EXPECT_TRUE(link.COM_IsCalibRunning()); // the reset leaves the running flags set
+    EXPECT_EQ(link.m_aSensor[3].m_byDeviceKind, 1);
+    EXPECT_EQ(link.m_aSensor[3].m_byDigitalInput, 1);
+    EXPECT_EQ(link.m_aSensor[3].m_iRateIndex, -1);
+    EXPECT_EQ(link.m_aSensor[3].m_byUnitIndexB, 0xFF);
+}
+
+TEST_F(ReceivePath, ClearingTheSensorRecordsKeepsAddressTextsAndRawBlocks)
+{
+    SSensorRecord& rSensor = link.m_aSensor[1];
+    rSensor.m_bySensorAddress = 3;
+    rSensor.m_strSerialA = "AB12";
+    rSensor.m_strWriteBackRotorOperation = std::string(40, '\x02');
+    rSensor.m_byStatorId = 9;
+    rSensor.m_dScaleFactorA = 2.5;
+    rSensor.m_byLastError = 7;
+    link.COM_ResetSensorRecords();
+    EXPECT_EQ(rSensor.m_bySensorAddress, 3);
+    EXPECT_EQ(rSensor.m_strSerialA, "AB12");
+    EXPECT_EQ(rSensor.m_strWriteBackRotorOperation, std::string(40, '\x02'));
+    EXPECT_EQ(rSensor.m_byStatorId, 0);
+    EXPECT_EQ(rSensor.m_dScaleFactorA, 1.0);
+    EXPECT_EQ(rSensor.m_byLastError, 0);
+    EXPECT_EQ(rSensor.m_byConfigKind, 0xFF);
+    EXPECT_EQ(rSensor.m_iSwConfigVerdict, -1);
 }
 
 TEST_F(ReceivePath, StateNamesForTheTrace)
