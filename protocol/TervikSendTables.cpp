@@ -107,7 +107,7 @@ bool CTervik_Send::TerSend_PutS16(int iValue, uint8_t* pbyHigh, uint8_t* pbyLow)
     return true;
 }
 
-// An unrepresentable value writes 80 00, which the sensor treats as "not set".
+// An unrepresentable value (negative, or above 0xFFFF) writes 80 00 and reports false.
 bool CTervik_Send::TerSend_PutU16(int64_t iValue, uint8_t* pbyHigh, uint8_t* pbyLow)
 {
     const bool bFits = iValue >= 0 && iValue <= 0xFFFF;
