@@ -23,5 +23,7 @@ constexpr unsigned int WM_REGISTER_LIGHT_VIEW = 0x5F5;
 constexpr unsigned int WM_PORT_DATA = 0x7D0;
 constexpr unsigned int WM_MULTIPORT_DATA = 0x835;
 constexpr unsigned int WM_PORT_EVENT = 0x898;
+// Events of port 0..3 of a multi-sensor interface (base + port); no window acts on them.
+constexpr unsigned int WM_MULTIPORT_EVENT = 0x8FD;
 // Tick of the CSV pacing thread.
 constexpr unsigned int WM_CONVERT_FILE_EVENT = 0xB6;

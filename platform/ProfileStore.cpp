@@ -124,6 +124,14 @@ bool CProfileStore::HasEntry(const QString& section, const QString& entry) const
     return m_settings.contains(KeyOf(section, entry));
 }
 
+QStringList CProfileStore::EntryNames(const QString& section) const
+{
+    m_settings.beginGroup(GroupOf(section));
+    const QStringList names = m_settings.childKeys();
+    m_settings.endGroup();
+    return names;
+}
+
 bool CProfileStore::DeleteEntry(const QString& section, const QString& entry)
 {
     m_settings.remove(KeyOf(section, entry));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <optional>
@@ -51,6 +52,8 @@ public:
     bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& data);
 
     bool HasEntry(const QString& section, const QString& entry) const;
+    // Names of the entries of one section (not of its sub-sections).
+    QStringList EntryNames(const QString& section) const;
     // Deletes one entry.
     bool DeleteEntry(const QString& section, const QString& entry);
     // Deletes a section with every sub-section and entry below it; an empty path deletes the

@@ -3,6 +3,7 @@
 #include "platform/PortProfileStore.h"
 #include "platform/ProfileStore.h"
 #include "platform/RestartLock.h"
+#include "ports/PortAliasTable.h"
 #include "ports/PortLists.h"
 #include "shell/Environment.h"
 #include "shell/LangStrings.h"
@@ -12,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -65,7 +69,20 @@ bool CTq7App::ResetSettingsOnNewVersion(CProfileStore& profile)
         profile.GetProfileString(QStringLiteral("Version"), QStringLiteral("Version"), QStringLiteral("0.0"));
     if (strStored == VersionForProfile())
         return false;
+
+    // The COM names handed to serial devices belong to the devices, not to the settings of one
+    // program version: they survive the reset, so every sensor keeps its port name.
+    const QString strAliases = QLatin1String(CPortAliasTable::kSection);
+    std::vector<std::pair<QString, QString>> portNames;
+    for (const QString& strEntry : profile.EntryNames(strAliases))
+        portNames.emplace_back(strEntry, profile.GetProfileString(strAliases, strEntry));
+
     if (CEnvironment::DeleteRegKeyTree(profile) == 0)
+        qWarning("%s", qPrintable(profile.LastErrorText()));
+
+    for (const auto& [strEntry, strIdentity] : portNames)
+        profile.WriteProfileString(strAliases, strEntry, strIdentity);
+    if (!portNames.empty() && !profile.Flush())
         qWarning("%s", qPrintable(profile.LastErrorText()));
     return true;
 }

@@ -11,6 +11,7 @@
 #include "QtPrint.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,30 @@ TEST(Tq7App, SettingsOfAnotherVersionAreDeletedOnce)
         EXPECT_FALSE(CTq7App::ResetSettingsOnNewVersion(profile));
         EXPECT_TRUE(profile.HasEntry("Language", "Language"));
     }
+}
+
+TEST(Tq7App, SerialPortNamesSurviveTheVersionReset)
+{
+    CTempConfigHome home;
+    FillProfile(QString("3.02"));
+    {
+        CProfileStore profile;
+        profile.WriteProfileString("PortAliases", "COM3", "usb:0403:6001:FT1234:00");
+        profile.WriteProfileString("PortAliases", "COM7", "path:/dev/ttyS0");
+    }
+    CProfileStore profile;
+    EXPECT_TRUE(CTq7App::ResetSettingsOnNewVersion(profile));
+    EXPECT_FALSE(profile.HasEntry("Language", "Language"));
+    EXPECT_EQ(profile.EntryNames("PortAliases"), (QStringList{"COM3", "COM7"}));
+    EXPECT_EQ(profile.GetProfileString("PortAliases", "COM3"), "usb:0403:6001:FT1234:00");
+
+    // On disk as well.
+    ASSERT_TRUE(profile.Flush());
+    QFile file(profile.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.contains("[PortAliases]")) << content.constData();
+    EXPECT_FALSE(content.contains("[Language]")) << content.constData();
 }
 
 TEST(Tq7App, VersionAsStoredAndRestartSwitch)
