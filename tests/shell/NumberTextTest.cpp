@@ -85,7 +85,7 @@ TEST_F(NumberTextTest, LocalizeDecimalSeparator)
     EXPECT_EQ(LocalizeDecimalSeparator("2,5", -1), "2.5");
 }
 
-TEST_F(NumberTextTest, ReadsTypedNumberTexts)
+void ExpectReadCases()
 {
     const struct
     {
@@ -114,6 +114,11 @@ TEST_F(NumberTextTest, ReadsTypedNumberTexts)
         EXPECT_DOUBLE_EQ(ReadNumberText(c.pszText), c.dValue) << c.pszText;
         EXPECT_EQ(CountDecimals(c.pszText), c.iDecimals) << c.pszText;
     }
+}
+
+TEST_F(NumberTextTest, ReadsTypedNumberTexts)
+{
+    ExpectReadCases();
 }
 
 TEST_F(NumberTextTest, RoundToDecimals)
@@ -158,9 +163,8 @@ TEST_F(NumberTextTest, SameTextsUnderAGermanProcessLocale)
     EXPECT_STREQ(acProbe, "1,5") << "the German locale is not in effect";
 
     ExpectFormatCases();
-    EXPECT_DOUBLE_EQ(ReadNumberText("3.25"), 3.25);
-    EXPECT_DOUBLE_EQ(ReadNumberText("3,25"), 3.25);
-    EXPECT_EQ(CountDecimals("3,25"), 2);
+    ExpectReadCases();
+    EXPECT_DOUBLE_EQ(RoundToDecimals(2.346, 2), 2.35);
     EXPECT_EQ(LocalizeDecimalSeparator("1,5", LANG_ENGLISH), "1.5");
 
     std::setlocale(LC_ALL, strSaved.c_str());
