@@ -1,0 +1,114 @@
+// The program form: it prints its pseudo-terminal, keeps the link while it runs, answers there,
+// and on SIGINT or SIGTERM stops with exit code 0 and removes the link.
+
+#include "SimPort.h"
+
+#include "protocol/TervikSend.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+struct SRunningProgram
+{
+    pid_t pid = -1;
+    int iOut = -1;
+};
+
+SRunningProgram StartProgram(const std::vector<std::string>& args)
+{
+    // Built before the fork: the child only duplicates handles and runs the program.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(TQ7_SENSORSIM_PATH));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    int aiPipe[2];
+    if (::pipe(aiPipe) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::dup2(aiPipe[1], STDOUT_FILENO);
+        ::close(aiPipe[0]);
+        ::close(aiPipe[1]);
+        ::execv(TQ7_SENSORSIM_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(aiPipe[1]);
+    return {pid, aiPipe[0]};
+}
+
+// The first line the program prints, within the time.
+std::string FirstLine(int iFd)
+{
+    std::string line;
+    pollfd fd{iFd, POLLIN, 0};
+    char ch = 0;
+    while (::poll(&fd, 1, 5000) > 0 && ::read(iFd, &ch, 1) == 1 && ch != '\n')
+        line.push_back(ch);
+    return line;
+}
+
+int WaitForExit(pid_t pid)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        int iStatus = 0;
+        if (::waitpid(pid, &iStatus, WNOHANG) == pid)
+            return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+        std::this_thread::sleep_for(10ms);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -2;
+}
+} // namespace
+
+TEST(SensorSimProgram, ServesUntilASignalThenRemovesItsLink)
+{
+    for (int iSignal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(iSignal);
+        const std::filesystem::path link =
+            std::filesystem::temp_directory_path() / ("tq7-simprog-" + std::to_string(::getpid()));
+        const SRunningProgram program = StartProgram({"--link", link.string()});
+        ASSERT_GT(program.pid, 0);
+        const std::string strPath = FirstLine(program.iOut);
+        EXPECT_EQ(strPath.rfind("/dev/pts/", 0), 0u) << strPath;
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), strPath);
+
+        {
+            CSimPort port(link.string());
+            ASSERT_TRUE(port.IsOpen());
+            CTervik_Send codec;
+            codec.TerSend_SetAddresses(1, 0xFF);
+            std::string request;
+            codec.TerSend_BuildStatusLong(request);
+            ASSERT_TRUE(port.Write(request));
+            const auto reply = port.ReadFrame();
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->byCode, 'B');
+        }
+
+        ::kill(program.pid, iSignal);
+        EXPECT_EQ(WaitForExit(program.pid), 0);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+        ::close(program.iOut);
+    }
+}
+
+TEST(SensorSimProgram, RefusesAnAddressOutOfRange)
+{
+    const SRunningProgram program = StartProgram({"--address", "255"});
+    ASSERT_GT(program.pid, 0);
+    EXPECT_EQ(WaitForExit(program.pid), 2);
+    ::close(program.iOut);
+}
