@@ -1,5 +1,9 @@
 #include "shell/LangStrings.h"
 
+#include "protocol/ComPortStates.h"
+#include "protocol/SensorRecord.h"
+#include "protocol/TervikSend.h"
+
 #include "QtPrint.h"
 
 #include <QDir>
@@ -11,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -139,6 +145,30 @@ TEST_F(LangStringsTest, MeasurandNames)
         EXPECT_EQ(GetMeasTypeStringId(iType), iId) << iType;
     SetLanguageOffset(LANG_ENGLISH);
     EXPECT_EQ(LoadLangString(GetMeasTypeStringId(0)), "SG");
+}
+
+// Ids that other parts of the program hand to the text layer must find a text in every language
+// the menu offers, or the user sees "@".
+TEST_F(LangStringsTest, IdsHandedOutByTheProgramHaveTexts)
+{
+    std::vector<int> ids = {5115, 5320, 5111, PORT_REC_NOT_AVAILABLE};
+    for (const int iType : {0, 1, 2, 3, 4, 5, 6, 7, 8, 100})
+        ids.push_back(GetMeasTypeStringId(iType));
+    CTervik_Send codec;
+    for (const uint8_t byMode : {3, 4, 7, 0})
+    {
+        std::string block(40, '\0');
+        block[17] = static_cast<char>(byMode);
+        SSensorRecord rec;
+        codec.TerSend_TakeStatorOperation(block, rec);
+        ids.push_back(rec.m_iDigitalFunctionTextId);
+    }
+    for (const int iOffset : {LANG_GERMAN, LANG_ENGLISH, LANG_FRENCH})
+    {
+        SetLanguageOffset(iOffset);
+        for (const int iId : ids)
+            EXPECT_NE(LoadLangString(iId), "@") << iId << " offset " << iOffset;
+    }
 }
 
 // The generator turns the language files into the table; a broken line must stop the build with
