@@ -11,11 +11,16 @@
 QString CRestartLock::LockFilePath(const QString& strName)
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
     // The name becomes one file name: no folder separators from it.
     QString fileName = strName;
     fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (folder.isEmpty() || !QDir(folder).exists())
+    {
+        // The temp folder is shared by all users: the lock belongs to this user's session only,
+        // so another user's file of the same name must neither block nor be used.
+        folder = QDir::tempPath();
+        fileName += QStringLiteral("-%1").arg(::getuid());
+    }
     return folder + QLatin1Char('/') + fileName + QStringLiteral(".lock");
 }
 

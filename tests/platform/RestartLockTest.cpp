@@ -7,6 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include <QDir>
+#include <unistd.h>
+
 namespace
 {
 
@@ -16,6 +19,16 @@ TEST(RestartLock, FileLivesInTheRuntimeFolderNamedAfterTheLock)
     EXPECT_EQ(CRestartLock::LockFilePath("UPRK_KFHWXLQ-NXUMJ_DKSZ"),
               home.Path() + "/UPRK_KFHWXLQ-NXUMJ_DKSZ.lock");
     EXPECT_EQ(CRestartLock::LockFilePath("a/../b"), home.Path() + "/a_.._b.lock");
+}
+
+TEST(RestartLock, WithoutRuntimeFolderTheSharedTempFileIsPerUser)
+{
+    CTempConfigHome home;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString path = CRestartLock::LockFilePath("UPRK_KFHWXLQ-NXUMJ_DKSZ");
+    qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_EQ(path, QDir::tempPath() + QStringLiteral("/UPRK_KFHWXLQ-NXUMJ_DKSZ-%1.lock").arg(::getuid()));
 }
 
 TEST(RestartLock, WaitReturnsAtOnceWhenFreeAndWaitsForTheHolder)
