@@ -112,6 +112,7 @@ TEST_F(SimulatorEndToEnd, StatusAnswerIsDecodedIntoTheSensorRecord)
 
     const SSensorRecord& rSensor = m_link.m_aSensor[0];
     EXPECT_EQ(rSensor.m_bySensorAddress, 1);
+    EXPECT_EQ(rSensor.m_byStatusOk, 1);
     EXPECT_EQ(rSensor.ucUsedCalib, 2);
     EXPECT_EQ(rSensor.m_byDigitalInput, 1);
     EXPECT_EQ(rSensor.m_byDeviceKind, 0);

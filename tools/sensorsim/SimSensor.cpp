@@ -119,10 +119,10 @@ SSimAnswer CSimSensor::Answer(const SSimRequest& request)
 
 std::string CSimSensor::StatusData() const
 {
-    // Reply bytes 5..18: OK byte, flags, stator ID and REV, rotor ID and REV, seven reserved
-    // bytes, watchdog.
+    // Reply bytes 5..18: OK byte (1, all is well), flags, stator ID and REV, rotor ID and REV,
+    // seven reserved bytes, watchdog.
     std::string data;
-    data.push_back(0);
+    data.push_back(1);
     const auto byFlags =
         static_cast<uint8_t>((m_byCalibrationKind & 0x03) | ((m_settings.byDigitalInput & 1) << 5) |
                              ((m_settings.byDeviceKind & 1) << 6) | ((m_settings.byOem & 1) << 7));

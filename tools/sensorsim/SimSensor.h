@@ -2,7 +2,6 @@
 
 #include "tools/sensorsim/SimFrameReader.h"
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
