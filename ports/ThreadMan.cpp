@@ -1,9 +1,9 @@
 #include "ports/ThreadMan.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "ports/Port.h"
+#include "ports/PortLog.h"
 
 CThreadMan::CThreadMan()
 {
@@ -37,7 +37,7 @@ bool CThreadMan::StartThread()
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "tq7 ports: reader thread could not be started: %s\n", e.what());
+        PortLog(std::string("reader thread could not be started: ") + e.what());
         m_bEnded = true;
         return false;
     }
@@ -116,7 +116,13 @@ void CThreadMan::ThreadProc()
         {
             // Nothing may show a box from here; the error goes to the log and the next start request
             // starts a new thread.
-            std::fprintf(stderr, "tq7 ports: reader pass ended by an error: %s\n", e.what());
+            PortLog(std::string("reader pass ended by an error: ") + e.what());
+            lock.lock();
+            break;
+        }
+        catch (...)
+        {
+            PortLog("reader pass ended by an unknown error");
             lock.lock();
             break;
         }
