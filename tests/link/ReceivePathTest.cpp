@@ -330,6 +330,10 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
     link.m_strReceiveCOM = strWire.substr(0, strWire.size() - 1);
     link.COM_SelectReplyHandler();
     EXPECT_EQ(link.m_strReceiveCOM, strWire.substr(0, strWire.size() - 1));
+    // What follows the frame stays as it came, for the next round.
+    link.m_strReceiveCOM = strWire + Ack(0x02);
+    link.COM_SelectReplyHandler();
+    EXPECT_EQ(Hex(link.m_strReceiveCOM), Hex(Undoubled(strWire) + Ack(0x02)));
 }
 
 // --- dispatch by state -------------------------------------------------------------------------------
