@@ -13,9 +13,8 @@ int g_iLanguageOffset = 0;
 namespace
 {
 
-const char* FindTableText(int iId)
+const char* FindTableText(std::span<const SLangEntry> entries, int iId)
 {
-    const auto entries = LangTableEntries();
     const auto it = std::lower_bound(entries.begin(), entries.end(), iId,
                                      [](const SLangEntry& entry, int iKey) { return entry.iId < iKey; });
     if (it == entries.end() || it->iId != iId)
@@ -67,7 +66,12 @@ void SetLanguageOffset(int iOffset)
 
 QString LoadLangString(int iId)
 {
-    const char* pszText = FindTableText(iId + g_iLanguageOffset);
+    return LoadLangStringFrom(LangTableEntries(), iId);
+}
+
+QString LoadLangStringFrom(std::span<const SLangEntry> entries, int iId)
+{
+    const char* pszText = FindTableText(entries, iId + g_iLanguageOffset);
     if (!pszText)
         return QStringLiteral("@");
     QString strText = QString::fromUtf8(pszText);
@@ -78,7 +82,7 @@ QString LoadLangString(int iId)
 
 void LoadLangStringTo(QString& strText, int iId, int* pFound)
 {
-    const char* pszText = FindTableText(iId + g_iLanguageOffset);
+    const char* pszText = FindTableText(LangTableEntries(), iId + g_iLanguageOffset);
     strText = pszText ? QString::fromUtf8(pszText) : QStringLiteral(">@<");
     if (pFound)
         *pFound = pszText ? 1 : 0;
@@ -95,7 +99,7 @@ int SetLangWindowText(QWidget* pWindow, int iId, const QString& strSuffix)
 
 QString LoadResourceString(int iId, bool* pFound)
 {
-    const char* pszText = FindTableText(iId);
+    const char* pszText = FindTableText(LangTableEntries(), iId);
     if (pFound)
         *pFound = pszText != nullptr;
     return pszText ? QString::fromUtf8(pszText) : QString();

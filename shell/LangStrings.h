@@ -23,6 +23,9 @@ void SetLanguageOffset(int iOffset);
 // gets one blank appended, so it can never be mistaken for the missing-text marker.
 QString LoadLangString(int iId);
 
+// LoadLangString over the given table (sorted by id) instead of the program's.
+QString LoadLangStringFrom(std::span<const SLangEntry> entries, int iId);
+
 // Loads id + offset into strText, ">@<" when the table has none; *pFound (when given) is 1 for a
 // found text and 0 otherwise.
 void LoadLangStringTo(QString& strText, int iId, int* pFound = nullptr);

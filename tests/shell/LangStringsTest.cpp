@@ -98,6 +98,15 @@ TEST_F(LangStringsTest, MissingTextsGiveTheirMarkers)
     // An offset that no language uses finds nothing even for an id that German has.
     SetLanguageOffset(4000);
     EXPECT_EQ(LoadLangString(5030), "@");
+
+    // A text holding '@' gets a blank, so that it never reads as the marker.
+    const SLangEntry table[] = {{5001, "@"}, {5002, "a@b"}, {6002, "x"}};
+    SetLanguageOffset(LANG_GERMAN);
+    EXPECT_EQ(LoadLangStringFrom(table, 5001), "@ ");
+    EXPECT_EQ(LoadLangStringFrom(table, 5002), "a@b ");
+    EXPECT_EQ(LoadLangStringFrom(table, 5003), "@");
+    SetLanguageOffset(LANG_ENGLISH);
+    EXPECT_EQ(LoadLangStringFrom(table, 5002), "x");
 }
 
 TEST_F(LangStringsTest, SetsWindowTextsWithSuffix)
