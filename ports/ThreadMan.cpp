@@ -71,22 +71,32 @@ bool CThreadMan::StartPass()
     {
         return false;
     }
-    if (m_bEnded)
-    {
-        // A pass failed with an error and took the thread with it: a new thread serves this request
-        // instead of leaving the caller waiting for an answer that cannot come.
-        lock.unlock();
-        if (!StartThread())
-        {
-            return false;
-        }
-        lock.lock();
-    }
     m_bStartAccepted = false;
     m_bStartRequested = true;
-    m_cv.notify_all();
-    m_cv.wait(lock, [this] { return m_bStartAccepted || m_bEnded; });
-    return m_bStartAccepted;
+    // A pass that failed with an error takes its thread with it, possibly while this request is
+    // on its way: a new thread then serves the request instead of leaving the caller waiting for
+    // an answer that cannot come.
+    for (int nThreads = 0; nThreads < 2; ++nThreads)
+    {
+        if (m_bEnded)
+        {
+            lock.unlock();
+            const bool bStarted = StartThread();
+            lock.lock();
+            if (!bStarted)
+            {
+                break;
+            }
+        }
+        m_cv.notify_all();
+        m_cv.wait(lock, [this] { return m_bStartAccepted || m_bEnded; });
+        if (m_bStartAccepted)
+        {
+            return true;
+        }
+    }
+    m_bStartRequested = false;
+    return false;
 }
 
 void CThreadMan::ThreadProc()

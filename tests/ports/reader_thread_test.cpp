@@ -59,6 +59,10 @@ TEST(ReaderThread, AFailedPassDoesNotStrandTheNextStart)
     // The next start gets a new thread instead of waiting for one that has gone.
     EXPECT_TRUE(port.StartReader(nullptr, 256, nullptr, 0));
     EXPECT_TRUE(port.IsReaderRunning());
+    for (int i = 0; i < 500 && port.nPasses.load() < 2; ++i)
+    {
+        usleep(1000);
+    }
     EXPECT_EQ(port.nPasses.load(), 2);
     EXPECT_TRUE(port.StopReader(true));
     EXPECT_FALSE(port.IsReaderRunning());
