@@ -321,3 +321,57 @@ TEST(SerialPort, WithoutADeviceThreadRemovalRunsOnTheOwnersThread)
     ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED) == 1; }));
     EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
 }
+
+TEST(SerialPort, OpeningAndClosingWhileDataStreamsAndDeviceEventsArrive)
+{
+    CFakeDeviceEventHub hub;
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    fcntl(pty.Fd(), F_SETFL, fcntl(pty.Fd(), F_GETFL) | O_NONBLOCK);
+    SSerialFixture fx(pty.SlavePath());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
+    std::atomic<bool> bRunning{true};
+    std::thread writer(
+        [&]
+        {
+            const std::string strBlock(300, 'd');
+            while (bRunning.load())
+            {
+                pty.Write(strBlock);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    // The owner's thread opens, writes and closes while the device-change thread handles removals
+    // and arrivals of the same port; nothing may hang, crash or deliver after a close.
+    for (int i = 0; i < 30; ++i)
+    {
+        man.OpenPort("COM5", nullptr, 256);
+        man.WriteString("ping");
+        if (i % 3 == 0)
+        {
+            hub.Remove("COM5");
+        }
+        if (i % 3 == 1)
+        {
+            hub.Arrive("COM5");
+        }
+        fx.owner.PumpPending();
+        if (i % 2 == 0)
+        {
+            man.ClosePort(false);
+        }
+    }
+    hub.WaitUntilDelivered();
+    man.ClosePort(false);
+    bRunning = false;
+    writer.join();
+    fx.owner.PumpPending();
+    const size_t nMessages = fx.owner.messages.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fx.owner.PumpPending();
+    EXPECT_EQ(fx.owner.messages.size(), nMessages); // closed: nothing more arrives
+    EXPECT_EQ(man.GetState(), PORT_STATE_CLOSED);
+    EXPECT_GT(fx.owner.ReceivedBytes().size(), 0u);
+    EXPECT_GT(fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED), 0);
+}
