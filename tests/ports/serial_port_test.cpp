@@ -331,12 +331,22 @@ TEST(SerialPort, OpeningAndClosingWhileDataStreamsAndDeviceEventsArrive)
     SSerialFixture fx(pty.SlavePath());
     CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
     man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
-    std::atomic<bool> bRunning{true};
-    std::thread writer(
+    // The far end keeps sending; stopped and joined also when an assertion ends the test early.
+    struct SWriter
+    {
+        std::atomic<bool> bRunning{true};
+        std::thread thread;
+        ~SWriter()
+        {
+            bRunning = false;
+            thread.join();
+        }
+    } writer;
+    writer.thread = std::thread(
         [&]
         {
             const std::string strBlock(300, 'd');
-            while (bRunning.load())
+            while (writer.bRunning.load())
             {
                 pty.Write(strBlock);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -363,15 +373,21 @@ TEST(SerialPort, OpeningAndClosingWhileDataStreamsAndDeviceEventsArrive)
         }
     }
     hub.WaitUntilDelivered();
+    // Let the device-change thread finish what it was given, then end on a known course: data
+    // flows, one more removal reaches the owner, the user closes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    const size_t nBytes = fx.owner.ReceivedBytes().size();
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.ReceivedBytes().size() > nBytes; }));
+    const int nRemoved = fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED);
+    hub.Remove("COM5");
+    ASSERT_TRUE(
+        fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED) > nRemoved; }));
     man.ClosePort(false);
-    bRunning = false;
-    writer.join();
     fx.owner.PumpPending();
     const size_t nMessages = fx.owner.messages.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     fx.owner.PumpPending();
     EXPECT_EQ(fx.owner.messages.size(), nMessages); // closed: nothing more arrives
     EXPECT_EQ(man.GetState(), PORT_STATE_CLOSED);
-    EXPECT_GT(fx.owner.ReceivedBytes().size(), 0u);
-    EXPECT_GT(fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED), 0);
 }
