@@ -61,6 +61,8 @@ void CPortMan::StartDeviceEvents()
 CPortMan::~CPortMan()
 {
     m_evShutdown.Set();
+    // First no new notifications, then no thread handling them.
+    m_pDeviceEvents->Stop();
     ReplaceDeviceHandler(false);
     {
         std::lock_guard lock(m_pGate->cs);
