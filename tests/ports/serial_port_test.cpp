@@ -191,6 +191,17 @@ TEST(SerialPort, UnpluggingClosesAndReportsRemovedOnce)
     ASSERT_TRUE(pPty->Write("last words"));
     ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.ReceivedBytes() == "last words"; }));
 
+    // Another device going away only changes its own present flag.
+    fx.list.Add("COM6", "/dev/ttyTQ7other", &CreatePortCom);
+    hub.Remove("COM6");
+    for (int i = 0; i < 1000 && fx.list.IsPresent("COM6"); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(fx.list.IsPresent("COM6"));
+    EXPECT_TRUE(fx.list.IsPresent("COM5"));
+    EXPECT_EQ(man.GetState(), PORT_STATE_OPEN);
+
     pPty->Close();
     // The frame passes the same removal on as well; the owner still hears of it once.
     hub.Remove("COM5");
