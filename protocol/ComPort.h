@@ -231,6 +231,8 @@ private:
     std::unique_ptr<ILinkSleep> m_pRealSleep;
     // Set by the synchroniser when the frame it found failed its check and was dropped.
     bool m_bFrameRejected = false;
+    // Set by the synchroniser when the frame it found still waits for bytes its doubling held back.
+    bool m_bFrameHeldBack = false;
     // Expectation and handler slots before the synchroniser looked at the buffer; a rejected frame
     // restores them, so it counts as not received.
     struct SExpectationSnapshot

@@ -42,6 +42,29 @@ bool InRange(int iValue, int iLow, int iHigh)
 {
     return iValue >= iLow && iValue <= iHigh;
 }
+
+// The frame at the front of strText with its doubled 0x02 pairs reduced, at most nLimit bytes (the
+// start byte is always taken); *pnConsumed receives the number of input bytes it took. A 0x02 that
+// ends the text stays single.
+std::string UndoubleFront(const std::string& strText, std::size_t nLimit, std::size_t* pnConsumed)
+{
+    std::string strOut;
+    std::size_t i = 0;
+    if (!strText.empty())
+    {
+        strOut.push_back(strText[0]);
+        for (i = 1; i < strText.size() && strOut.size() < nLimit;)
+        {
+            strOut.push_back(strText[i]);
+            const bool bDoubled =
+                ByteAt(strText, i) == STX && i + 1 < strText.size() && ByteAt(strText, i + 1) == STX;
+            i += bDoubled ? 2 : 1;
+        }
+    }
+    if (pnConsumed != nullptr)
+        *pnConsumed = i;
+    return strOut;
+}
 } // namespace
 
 int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)
@@ -73,6 +96,7 @@ bool CComPort::COM_ProcessReceived()
 {
     bool bSynchronised = false;
     m_bFrameRejected = false;
+    m_bFrameHeldBack = false;
     if (m_strReceiveCOM.size() > 2)
     {
         switch (m_iZMCOMConfgFlow)
@@ -103,7 +127,7 @@ bool CComPort::COM_ProcessReceived()
         }
     }
 
-    if (!m_bFrameRejected)
+    if (!m_bFrameRejected && !m_bFrameHeldBack)
         COM_DispatchByState();
     return bSynchronised;
 }
@@ -233,6 +257,7 @@ void CComPort::COM_CallSavedHandler()
 bool CComPort::COM_SyncAnswer()
 {
     m_bFrameRejected = false;
+    m_bFrameHeldBack = false;
     m_sBeforeSync = {TerSend_GetExpectedCmd(), TerSend_GetExpectedLen(), m_pfnReplyHandler,
                      m_pfnSavedReplyHandler};
 
@@ -279,6 +304,9 @@ bool CComPort::COM_SyncAnswer()
 // good check bytes waits for the dispatch by state; a frame that is not complete yet goes to its
 // handler at once (the handlers wait for the length they need); a frame that fails its check is
 // dropped and counts as not received, so the time-outs and retries of the waiting step act.
+// Completeness is judged on the undoubled frame: doubled start bytes make the wire form longer, so
+// a frame whose last bytes are still on their way can already be as long as the frame it announces.
+// Such a frame waits, untouched, for the rest; its handler would read the doubled bytes as data.
 bool CComPort::COM_CheckFoundFrame()
 {
     const int iDataLen = m_strReceiveCOM.size() > 4 ? ByteAt(m_strReceiveCOM, 4) : 0;
@@ -288,13 +316,20 @@ bool CComPort::COM_CheckFoundFrame()
         return false;
     }
     const std::size_t nFrame = static_cast<std::size_t>(iDataLen + FRAME_OVERHEAD);
-    if (m_strReceiveCOM.size() >= nFrame)
+    std::size_t nWire = 0;
+    const std::string strFrame = UndoubleFront(m_strReceiveCOM, nFrame, &nWire);
+    if (strFrame.size() >= nFrame)
     {
-        const int iVerdict = TerSend_CheckFrame(m_strReceiveCOM.substr(0, nFrame), 0);
+        const int iVerdict = TerSend_CheckFrame(strFrame, 0);
         if (iVerdict == 0)
             return true;
-        COM_RejectFrame(nFrame, iVerdict);
+        COM_RejectFrame(nWire, iVerdict);
         return false;
+    }
+    if (m_strReceiveCOM.size() >= nFrame)
+    {
+        m_bFrameHeldBack = true;
+        return true;
     }
     m_pfnSavedReplyHandler = m_pfnReplyHandler;
     COM_CallReplyHandler();
@@ -394,24 +429,9 @@ void CComPort::COM_SelectReplyHandler()
 
 std::string CComPort::COM_UnstuffAnswer(const std::string& strText, std::size_t* pnConsumed) const
 {
-    std::string strOut;
-    std::size_t i = 0;
-    if (!strText.empty())
-    {
-        strOut.push_back(strText[0]);
-        const std::size_t nExpected =
-            TerSend_GetExpectedLen() > 0 ? static_cast<std::size_t>(TerSend_GetExpectedLen()) : 0;
-        for (i = 1; i < strText.size() && strOut.size() < nExpected;)
-        {
-            strOut.push_back(strText[i]);
-            const bool bDoubled =
-                ByteAt(strText, i) == STX && i + 1 < strText.size() && ByteAt(strText, i + 1) == STX;
-            i += bDoubled ? 2 : 1;
-        }
-    }
-    if (pnConsumed != nullptr)
-        *pnConsumed = i;
-    return strOut;
+    const std::size_t nExpected =
+        TerSend_GetExpectedLen() > 0 ? static_cast<std::size_t>(TerSend_GetExpectedLen()) : 0;
+    return UndoubleFront(strText, nExpected, pnConsumed);
 }
 
 void CComPort::COM_ContinueAsAcked(int iState)

@@ -461,6 +461,28 @@ TEST_F(ReceivePath, AFrameFailingItsCheckDeliversNothing)
     EXPECT_EQ(link.COM_GetState(), ZM_RESTART_SENSOR);
 }
 
+TEST_F(ReceivePath, AnAnswerWhoseDoubledBytesHoldBackItsEndWaitsForTheRest)
+{
+    // Stator id 2 goes out doubled: 21 wire bytes are one byte short of the 21-byte answer.
+    const std::string strWire = StatusAnswer(0x03, 2, 9);
+    ASSERT_EQ(strWire.size(), 22u);
+    link.COM_SetState(ZM_GET_STATUS_LONG);
+    ExpectStatus();
+    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+
+    Receive(strWire.substr(0, 21));
+    EXPECT_EQ(link.m_strReceiveCOM, strWire.substr(0, 21)); // neither parsed nor dropped
+    EXPECT_EQ(link.m_aSensor[0].m_byStatorRev, 0);
+    EXPECT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
+    EXPECT_FALSE(frame.Logged("falschen Pruefbytes"));
+
+    Receive(strWire.substr(21));
+    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 2);
+    EXPECT_EQ(link.m_aSensor[0].m_byStatorRev, 9);
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+}
+
 TEST_F(ReceivePath, ARestartNoticeAndTheStatusAnswerInOneChunkBothCount)
 {
     link.COM_StartInit(); // state 1, status handler, expectation 'B'
