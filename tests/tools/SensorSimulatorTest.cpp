@@ -163,7 +163,7 @@ TEST_F(SensorSimulator, WrittenBlockIsAcknowledgedAndReadBack)
 TEST_F(SensorSimulator, BrokenRequestDoesNotSpoilTheNext)
 {
     ASSERT_TRUE(m_port->Write(HexBytes("77 02 44 01 FF 01 02")));
-    std::this_thread::sleep_for(250ms);
+    ASSERT_TRUE(m_sim.WaitForPartialFramesDropped(1, 2s));
     const auto reply = Ask(Status());
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->byCode, 'B');

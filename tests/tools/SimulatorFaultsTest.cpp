@@ -43,11 +43,13 @@ TEST_F(SimulatorFaults, StalledSensorHearsButDoesNotAnswer)
     m_sim.Resume();
     EXPECT_TRUE(Ask(Status()));
 
-    // A stall for a time ends by itself.
-    m_sim.Stall(200);
+    // A stall for a time ends by itself. It is long against the scheduling delays of a loaded
+    // machine, so the request sent right after it arrives inside it; the pause waits out its end.
+    m_sim.Stall(500);
     ASSERT_TRUE(m_port->Write(Status()));
+    ASSERT_TRUE(m_sim.WaitForRequests(3, 2s));
     EXPECT_EQ(m_port->ReadFor(100ms), "");
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(Ask(Status()));
 }
 

@@ -152,7 +152,13 @@ std::vector<SSimRequest> CSensorSimulator::Requests() const
 bool CSensorSimulator::WaitForRequests(size_t n, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    return m_requestArrived.wait_for(lock, timeout, [&] { return m_requests.size() >= n; });
+    return m_observationChanged.wait_for(lock, timeout, [&] { return m_requests.size() >= n; });
+}
+
+bool CSensorSimulator::WaitForPartialFramesDropped(int n, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_observationChanged.wait_for(lock, timeout, [&] { return m_nPartialFramesDropped >= n; });
 }
 
 void CSensorSimulator::WithSensor(const std::function<void(CSimSensor&)>& f)
@@ -243,7 +249,7 @@ void CSensorSimulator::ReadFromPort()
         for (const SSimRequest& request : m_reader.Feed(std::string_view(buffer, static_cast<size_t>(n))))
         {
             m_requests.push_back(request);
-            m_requestArrived.notify_all();
+            m_observationChanged.notify_all();
             HandleRequest(request);
         }
     }
@@ -282,6 +288,8 @@ void CSensorSimulator::RunDueWork()
     if (m_reader.HasPartialFrame() && now - m_lastByte >= kPartialFrameTimeout)
     {
         m_reader.DropPartialFrame();
+        ++m_nPartialFramesDropped;
+        m_observationChanged.notify_all();
     }
     if (m_bUnplugRequested)
     {

@@ -58,6 +58,9 @@ public:
     std::vector<SSimRequest> Requests() const;
     // Waits until at least n requests have arrived; false on time-out.
     bool WaitForRequests(size_t n, std::chrono::milliseconds timeout) const;
+    // Waits until the sensor has forgotten at least n partial frames after a quiet line; false on
+    // time-out.
+    bool WaitForPartialFramesDropped(int n, std::chrono::milliseconds timeout) const;
     // Runs f on the sensor while the simulator does not touch it.
     void WithSensor(const std::function<void(CSimSensor&)>& f);
 
@@ -74,7 +77,7 @@ private:
     void ClosePort();
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_requestArrived;
+    mutable std::condition_variable m_observationChanged; // a request arrived or a partial frame went
     CSimSensor m_sensor;
     CSimFrameReader m_reader;
     CPseudoTerminal m_pty;
@@ -85,6 +88,7 @@ private:
     int m_iWake = -1; // eventfd that wakes the thread for a command or the stop
 
     std::vector<SSimRequest> m_requests;
+    int m_nPartialFramesDropped = 0;
     uint8_t m_byProgramAddress = 0xFF; // the address of the last request's sender
     Clock::time_point m_lastByte{};
     std::optional<Clock::time_point> m_restartDue;
