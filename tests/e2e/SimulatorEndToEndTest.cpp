@@ -134,7 +134,8 @@ TEST_F(SimulatorEndToEnd, AnswerWithSpoiltCheckBytesFillsNothing)
     m_sim.CorruptCheckByte(1);
     m_link.COM_SetState(ZM_GET_STATUS_LONG);
     ASSERT_TRUE(SendStatusRequest());
-    EXPECT_FALSE(RunUntil([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE; }, 500));
+    ASSERT_TRUE(RunUntil([&] { return m_frame.Logged("falschen Pruefbytes"); }));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_GET_STATUS_LONG);
     EXPECT_EQ(m_link.m_aSensor[0].m_byStatorId, 0);
 
     ASSERT_TRUE(SendStatusRequest());
