@@ -11,10 +11,29 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ports/PortList.h"
 #include "ports/PortOwner.h"
+
+// Polls pred until it holds or the limit has passed; true when it holds. The limit only keeps a
+// broken test from hanging: on a loaded machine (two cores, sanitizers) threads may take long to be
+// scheduled, so it is far above what any condition needs when things work.
+inline bool WaitUntil(const std::function<bool()>& pred,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return pred();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class CFakePortList : public IPortList
 {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "PortTestSupport.h"
 #include "ports/Port.h"
 #include "ports/ThreadMan.h"
 
@@ -50,20 +51,13 @@ TEST(ReaderThread, AFailedPassDoesNotStrandTheNextStart)
     threadMan.SetPort(&port);
 
     EXPECT_TRUE(port.StartReader(nullptr, 256, nullptr, 0)); // the pass throws; its thread ends
-    for (int i = 0; i < 500 && port.IsReaderRunning(); ++i)
-    {
-        usleep(1000);
-    }
-    EXPECT_FALSE(port.IsReaderRunning());
+    ASSERT_TRUE(WaitUntil([&] { return !port.IsReaderRunning(); }));
 
-    // The next start gets a new thread instead of waiting for one that has gone.
+    // The next start gets a new thread instead of waiting for one that has gone. StartReader
+    // returns once the pass has begun; its body may not have run yet.
     EXPECT_TRUE(port.StartReader(nullptr, 256, nullptr, 0));
     EXPECT_TRUE(port.IsReaderRunning());
-    for (int i = 0; i < 500 && port.nPasses.load() < 2; ++i)
-    {
-        usleep(1000);
-    }
-    EXPECT_EQ(port.nPasses.load(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return port.nPasses.load() == 2; }));
     EXPECT_TRUE(port.StopReader(true));
     EXPECT_FALSE(port.IsReaderRunning());
     threadMan.SetPort(nullptr);

@@ -30,6 +30,20 @@ struct SSerialFixture
     CQueueOwner owner{kDataMsg};
 };
 
+// A serial port that lets the test see how many received bytes wait in the line, so it can wait
+// for bytes to arrive instead of guessing how long the terminal takes.
+class CProbedPortCom : public CPortCom
+{
+public:
+    using CPortCom::CPortCom;
+    int BytesWaiting() { return m_line.BytesAvailable(); }
+};
+
+std::unique_ptr<CPort> CreateProbedPortCom(CPortMan& manager, uint8_t byOption)
+{
+    return std::make_unique<CProbedPortCom>(&manager, byOption);
+}
+
 std::string Pattern(size_t nCount)
 {
     std::string strBytes(nCount, '\0');
@@ -93,11 +107,7 @@ TEST(SerialPort, ChunksQueuedBeforeACloseAreDropped)
     ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
     ASSERT_TRUE(pty.Write("late bytes"));
     // Wait until the reader has queued them, without running the owner's queue.
-    for (int i = 0; i < 1000 && fx.owner.QueuedCount() == 0; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_GT(fx.owner.QueuedCount(), 0u);
+    ASSERT_TRUE(WaitUntil([&] { return fx.owner.QueuedCount() > 0; }));
     man.ClosePort(false);
     fx.owner.PumpPending();
     EXPECT_EQ(fx.owner.ReceivedBytes(), "");
@@ -157,23 +167,24 @@ TEST(SerialPort, ClosingPurgesWhatWasNotRead)
     CPseudoTerminal pty;
     ASSERT_TRUE(pty.IsValid());
     CFakePortList list;
-    list.Add("COM5", pty.SlavePath(), &CreatePortCom);
+    list.Add("COM5", pty.SlavePath(), &CreateProbedPortCom);
     // No owner: no data target, so the reader leaves received bytes in the line.
     CPortMan man(list, nullptr, 0, 0, true, 0);
     ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    const auto waiting = [&] { return static_cast<CProbedPortCom*>(man.GetPort())->BytesWaiting(); };
     ASSERT_TRUE(pty.Write("stale"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitUntil([&] { return waiting() == 5; }));
     EXPECT_TRUE(man.GetPort()->PurgeRx());
     unsigned char buffer[16];
     EXPECT_EQ(man.GetPort()->ReadAvailable(buffer, sizeof buffer), 0);
 
     ASSERT_TRUE(pty.Write("older"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitUntil([&] { return waiting() == 5; }));
     man.ClosePort(false);
     ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
     EXPECT_EQ(man.GetPort()->ReadAvailable(buffer, sizeof buffer), 0);
     ASSERT_TRUE(pty.Write("fresh"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitUntil([&] { return waiting() == 5; }));
     ASSERT_EQ(man.GetPort()->ReadAvailable(buffer, sizeof buffer), 5);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 5), "fresh");
     man.ClosePort(false);
@@ -194,11 +205,7 @@ TEST(SerialPort, UnpluggingClosesAndReportsRemovedOnce)
     // Another device going away only changes its own present flag.
     fx.list.Add("COM6", "/dev/ttyTQ7other", &CreatePortCom);
     hub.Remove("COM6");
-    for (int i = 0; i < 1000 && fx.list.IsPresent("COM6"); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_FALSE(fx.list.IsPresent("COM6"));
+    EXPECT_TRUE(WaitUntil([&] { return !fx.list.IsPresent("COM6"); }));
     EXPECT_TRUE(fx.list.IsPresent("COM5"));
     EXPECT_EQ(man.GetState(), PORT_STATE_OPEN);
 

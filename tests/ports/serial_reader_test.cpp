@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "PortTestSupport.h"
 #include "PseudoTerminal.h"
 #include "ports/Comm2.h"
 #include "ports/FakeBaud2.h"
@@ -52,14 +53,7 @@ public:
         std::lock_guard lock(m_cs);
         return m_dwEvents;
     }
-    bool WaitFor(const std::function<bool()>& pred)
-    {
-        for (int i = 0; i < 2500 && !pred(); ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
-    }
+    bool WaitFor(const std::function<bool()>& pred) { return WaitUntil(pred); }
 
     TSpecificPortFunctor2<CRecorder, bool, const unsigned char*, unsigned int> data{this, &CRecorder::OnData};
     TSpecificPortFunctor2<CRecorder, bool, unsigned long, unsigned long> event{this, &CRecorder::OnEvent};
@@ -96,6 +90,7 @@ class CComm2WithLineError : public CComm2
 public:
     using CComm2::CComm2;
     std::atomic<uint32_t> dwInject{0};
+    int BytesWaiting() { return m_line.BytesAvailable(); }
 
 protected:
     uint32_t QueryLineErrors() override { return dwInject.exchange(0); }
@@ -195,7 +190,7 @@ TEST(SerialReader, BytesBehindALineErrorAreNotLost)
     // No data target: the test reads itself.
     ASSERT_TRUE(port.Open(pty.SlavePath(), SDcb{}, nullptr, 256, nullptr, 0));
     ASSERT_TRUE(pty.Write("kept"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(WaitUntil([&] { return port.BytesWaiting() == 4; }));
     port.dwInject = CE_FRAME;
     unsigned char buffer[8];
     EXPECT_EQ(port.ReadAvailable(buffer, 8), 0);
