@@ -55,6 +55,9 @@ int CSerialLine::MapDcb(const SDcb& dcb, SLineSettings& settings)
     settings = SLineSettings{};
     // Raw line: bytes pass unchanged, reads return at once with what has arrived.
     settings.c_cflag = CREAD | CLOCAL;
+    // A break on the line is a line condition (counted as a line error), not a received zero byte
+    // in the middle of a frame.
+    settings.c_iflag = IGNBRK;
     switch (dcb.ByteSize)
     {
     case 5:

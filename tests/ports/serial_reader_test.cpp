@@ -257,9 +257,12 @@ TEST(SerialLine, SettingsRecordMapsToTheLine)
         EXPECT_EQ(line.c_cflag & row.dwCflagSet, row.dwCflagSet);
         EXPECT_EQ(line.c_cflag & row.dwCflagClear, 0u);
         EXPECT_EQ(line.c_iflag & row.dwIflagSet, row.dwIflagSet);
-        // Always raw: no echo, no line editing, no output processing.
+        // Always raw: no echo, no line editing, no output processing, received bytes unchanged
+        // (no CR/LF translation, no stripping, a break is no byte).
         EXPECT_EQ(line.c_lflag, 0u);
         EXPECT_EQ(line.c_oflag, 0u);
+        EXPECT_EQ(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | IXANY), 0u);
+        EXPECT_NE(line.c_iflag & IGNBRK, 0u);
     }
 }
 
