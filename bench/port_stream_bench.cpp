@@ -163,11 +163,18 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
                     break;
                 }
                 nDone += static_cast<size_t>(n);
+                nSent += static_cast<size_t>(n);
             }
-            nSent += kBytesPerIteration;
-            while (owner.Bytes() < nSent)
+            // A reader that loses bytes or stalls ends the run with an error instead of hanging it.
+            const auto giveUp = Clock::now() + std::chrono::seconds(30);
+            while (owner.Bytes() < nSent && Clock::now() < giveUp)
             {
                 std::this_thread::yield();
+            }
+            if (owner.Bytes() < nSent)
+            {
+                state.SkipWithError("the owner did not receive every byte");
+                break;
             }
             std::vector<double> more = owner.TakeLatencies();
             latencies.insert(latencies.end(), more.begin(), more.end());
