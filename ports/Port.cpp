@@ -200,6 +200,8 @@ bool CPort::WaitPassAcknowledge(CSignalPair& pair, int nMilliseconds)
     {
         if (pair.WaitAcknowledge(20))
         {
+            // The pass may still be finishing its acknowledgement under the lock (see ReaderEnd).
+            std::lock_guard lock(m_csPass);
             return true;
         }
         if (!IsReaderRunning())
@@ -247,12 +249,13 @@ int CPort::ReaderRun()
 
 void CPort::ReaderEnd()
 {
-    {
-        std::lock_guard lock(m_csPass);
-        m_bRunning = false;
-    }
-    m_cvPass.notify_all();
+    // Everything inside the lock: whoever sees the pass ended (by the running flag or the stop
+    // acknowledgement) takes the lock before it goes on and may then destroy the port, so the
+    // reader thread must not touch the port after it lets go.
+    std::lock_guard lock(m_csPass);
+    m_bRunning = false;
     m_stop.Acknowledge();
+    m_cvPass.notify_all();
 }
 
 void CPort::ReportDeviceGone(const std::string& strName)

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "PortTestSupport.h"
 #include "ports/Port.h"
@@ -77,4 +79,45 @@ TEST(ReaderThread, NoPassWithoutPortOrOnAClosedPort)
     EXPECT_EQ(port.GetEventMask(), 0x30000000u);
     EXPECT_TRUE(port.StopReader(false));
     threadMan.SetPort(nullptr);
+}
+
+namespace
+{
+// A port whose passes end by themselves at once, as when the device hangs up right away.
+class CEndingPort : public CPort
+{
+public:
+    CEndingPort() : CPort(nullptr, 0) { m_fdDevice = eventfd(0, EFD_CLOEXEC); }
+    ~CEndingPort() override { close(m_fdDevice.exchange(-1)); }
+
+protected:
+    int ReaderRun() override { return 0; }
+};
+} // namespace
+
+// Once a pass is seen to have ended, the reader thread no longer touches the port, so the owner may
+// destroy it at once. Many short rounds give the sanitizers a chance to catch a late touch.
+TEST(ReaderThread, APortWhosePassHasEndedCanBeDestroyedAtOnce)
+{
+    CThreadMan threadMan;
+    for (int i = 0; i < 300; ++i)
+    {
+        auto pPort = std::make_unique<CEndingPort>();
+        pPort->SetThreadMan(&threadMan);
+        threadMan.SetPort(pPort.get());
+        EXPECT_TRUE(pPort->StartReader(nullptr, 256, nullptr, 0));
+        if (i % 2 == 0)
+        {
+            while (pPort->IsReaderRunning())
+            {
+                std::this_thread::yield();
+            }
+        }
+        else
+        {
+            pPort->StopReader(true); // returns when the pass has ended
+        }
+        threadMan.SetPort(nullptr);
+        pPort.reset();
+    }
 }
