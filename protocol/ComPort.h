@@ -204,6 +204,7 @@ private:
     bool COM_IsDispatchState() const;
     bool COM_CheckFoundFrame();
     void COM_RejectFrame(std::size_t nFrameLength, int iVerdict);
+    void COM_RestoreExpectation();
     void COM_CallReplyHandler();
     void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
     void COM_SetTimer(int iWindow, unsigned uId, unsigned uDelayMs);

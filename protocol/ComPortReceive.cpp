@@ -309,7 +309,9 @@ bool CComPort::COM_SyncAnswer()
 // Such a frame waits, untouched, for the rest; its handler would read the doubled bytes as data.
 bool CComPort::COM_CheckFoundFrame()
 {
-    const int iDataLen = m_strReceiveCOM.size() > 4 ? ByteAt(m_strReceiveCOM, 4) : 0;
+    // The length byte of the undoubled frame: a doubled sensor address 2 shifts it on the wire.
+    const std::string strHead = UndoubleFront(m_strReceiveCOM, 5, nullptr);
+    const int iDataLen = strHead.size() > 4 ? ByteAt(strHead, 4) : 0;
     if (iDataLen > MAX_DATA_LEN)
     {
         COM_RejectFrame(1, -1);
@@ -328,6 +330,8 @@ bool CComPort::COM_CheckFoundFrame()
     }
     if (m_strReceiveCOM.size() >= nFrame)
     {
+        // Found again, whole, when the rest arrives: the slots must not have moved twice by then.
+        COM_RestoreExpectation();
         m_bFrameHeldBack = true;
         return true;
     }
@@ -336,16 +340,21 @@ bool CComPort::COM_CheckFoundFrame()
     return true;
 }
 
+void CComPort::COM_RestoreExpectation()
+{
+    TerSend_SetExpectedCmd(m_sBeforeSync.byCmd);
+    TerSend_SetExpectedLen(m_sBeforeSync.iLen);
+    m_pfnReplyHandler = m_sBeforeSync.pfnHandler;
+    m_pfnSavedReplyHandler = m_sBeforeSync.pfnSaved;
+}
+
 void CComPort::COM_RejectFrame(std::size_t nFrameLength, int iVerdict)
 {
     char szDetail[96];
     std::snprintf(szDetail, sizeof szDetail, "Code 0x%02X, Pruefergebnis %d, %zu Zeichen verworfen",
                   m_strReceiveCOM.size() > 1 ? ByteAt(m_strReceiveCOM, 1) : 0, iVerdict, nFrameLength);
     COM_RemoveFront(nFrameLength);
-    TerSend_SetExpectedCmd(m_sBeforeSync.byCmd);
-    TerSend_SetExpectedLen(m_sBeforeSync.iLen);
-    m_pfnReplyHandler = m_sBeforeSync.pfnHandler;
-    m_pfnSavedReplyHandler = m_sBeforeSync.pfnSaved;
+    COM_RestoreExpectation();
     m_bFrameRejected = true;
     COM_TraceLink("Antwort mit falschen Pruefbytes verworfen", szDetail);
 }

@@ -481,6 +481,21 @@ TEST_F(ReceivePath, AnAnswerWhoseDoubledBytesHoldBackItsEndWaitsForTheRest)
     EXPECT_EQ(link.m_aSensor[0].m_byStatorRev, 9);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_TRUE(link.m_strReceiveCOM.empty());
+
+    // A restart notice from address 2 held back the same way, while the initialisation waits for
+    // the status answer: once whole it is taken away and the status handler is back in its slot.
+    link.COM_StartInit();
+    const std::string strNotice = RestartNotice(0x02);
+    ASSERT_EQ(strNotice.size(), 9u);
+    Receive(strNotice.substr(0, 8));
+    EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'B');
+    EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    Receive(strNotice.substr(8));
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'B');
+    EXPECT_EQ(link.TerSend_GetExpectedLen(), 21);
+    EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
 }
 
 TEST_F(ReceivePath, ARestartNoticeAndTheStatusAnswerInOneChunkBothCount)
