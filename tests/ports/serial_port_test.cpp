@@ -267,6 +267,38 @@ TEST(SerialPort, PluggingInAgainReopensWithTheSameSettings)
     std::filesystem::remove_all(dir);
 }
 
+// A device that comes back is not always free at once (another program may still hold it): the
+// re-open keeps trying and gets the port as soon as it is free.
+TEST(SerialPort, ReopenOnArrivalKeepsTryingWhileTheDeviceIsBusy)
+{
+    CFakeDeviceEventHub hub;
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    SSerialFixture fx(pty.SlavePath());
+    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
+    man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    hub.Remove("COM5");
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED) == 1; }));
+
+    CQueueOwner otherOwner;
+    CPortMan holder(fx.list, &otherOwner, kEventMsg, kDataMsg, true, 0);
+    ASSERT_TRUE(holder.OpenPort("COM5", nullptr, 256));
+    hub.Arrive("COM5");
+    hub.WaitUntilDelivered();
+    // Long enough for a few refused attempts; the outcome does not depend on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
+    holder.ClosePort(false);
+
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.CountEvents(kEventMsg, PORT_EV_REOPENED) == 1; }));
+    EXPECT_EQ(man.GetState(), PORT_STATE_OPEN);
+    EXPECT_EQ(man.GetStatusText(), "COM5   USB Serial Port");
+    ASSERT_TRUE(pty.Write("free again"));
+    ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.ReceivedBytes() == "free again"; }));
+    man.ClosePort(false);
+}
+
 TEST(SerialPort, FailedSwitchToAnotherPortLeavesItPending)
 {
     CPseudoTerminal ptyA;
