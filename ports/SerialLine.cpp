@@ -109,7 +109,11 @@ int CSerialLine::MapDcb(const SDcb& dcb, SLineSettings& settings)
         }
         settings.c_cflag |= CSTOPB;
         break;
-    case DCB_STOPBITS_TWO:
+    case DCB_STOPBITS_TWO: // with five data bits CSTOPB would give one and a half instead
+        if (dcb.ByteSize == 5)
+        {
+            return EINVAL;
+        }
         settings.c_cflag |= CSTOPB;
         break;
     default:

@@ -240,6 +240,8 @@ TEST(SerialLine, SettingsRecordMapsToTheLine)
         {"Xon/Xoff", [](SDcb& d) { d.fFlags = 0x1310; }, 0, 0, CRTSCTS, IXON | IXOFF},
         {"9 data bits", [](SDcb& d) { d.ByteSize = 9; }, EINVAL, 0, 0, 0},
         {"1.5 stop bits with 8 bits", [](SDcb& d) { d.StopBits = DCB_STOPBITS_ONE5; }, EINVAL, 0, 0, 0},
+        {"2 stop bits with 5 bits", [](SDcb& d) { d.ByteSize = 5, d.StopBits = DCB_STOPBITS_TWO; }, EINVAL, 0,
+         0, 0},
         {"parity 5", [](SDcb& d) { d.Parity = 5; }, EINVAL, 0, 0, 0},
         {"rate 0", [](SDcb& d) { d.BaudRate = 0; }, EINVAL, 0, 0, 0},
     };
