@@ -364,6 +364,30 @@ TEST_F(ReceivePath, StreamParserFollowsTheActiveChannels)
         }
 }
 
+TEST_F(ReceivePath, OnlyTheAnsweringStatesCallTheHandlerOfTwoPendingBytes)
+{
+    // Two bytes are too few for the synchroniser; only the dispatch by state can call the handler.
+    // The restart-notice handler takes one byte (the expected length) away first, so a call shows.
+    const auto IsAnsweringState = [](int s)
+    {
+        return s == 1 || s == 2 || s == 6 || s == 7 || s == 8 || s == 14 || (s >= 16 && s <= 39) ||
+               (s >= 42 && s <= 46) || (s >= 51 && s <= 55);
+    };
+    std::vector<int> states = {-2, 1000, 1001, 1003, 1004, 1005, 1007};
+    for (int s = 1; s <= 59; ++s)
+        if (s != ZM_START_MEASURE_SOSM && s != ZM_TRIGGER_ACTIV && s != ZM_CNFG_ST_HARDWARE_RESTART)
+            states.push_back(s);
+    for (int iState : states)
+    {
+        link.COM_SetState(iState);
+        link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseRestartNotice;
+        link.TerSend_SetExpectedLen(1);
+        link.m_strReceiveCOM.clear();
+        Receive(Bytes({0x11, 0x22}));
+        EXPECT_EQ(link.m_strReceiveCOM.size() < 2, IsAnsweringState(iState)) << "state " << iState;
+    }
+}
+
 TEST_F(ReceivePath, StatesThatOnlyCollectOrDropBytes)
 {
     link.COM_SetState(ZM_CNFG_NEW_BAUDRATE_IS_SETTED);
