@@ -434,6 +434,25 @@ TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndWaitedFor)
     EXPECT_EQ(frame.sleeps.size(), 2u);
 }
 
+TEST_F(ReceivePath, OnlyTheStatesWaitingForAnAckOrRestartPauseForAShortAnswer)
+{
+    const auto IsWaitingState = [](int s)
+    {
+        return s == 2 || (s >= 18 && s <= 21) || s == 23 || s == 24 || s == 33 || s == 34 ||
+               (s >= 43 && s <= 45) || (s >= 53 && s <= 56);
+    };
+    frame.iWriteLogFile = 1;
+    for (int iState = -2; iState <= 59; ++iState)
+    {
+        link.COM_SetState(iState);
+        link.m_pfnReplyHandler = nullptr;
+        link.m_strReceiveCOM.clear();
+        frame.sleeps.clear();
+        Receive(Bytes({0x02, 0x06, 0xFF, 0x01}));
+        EXPECT_EQ(!frame.sleeps.empty(), IsWaitingState(iState)) << "state " << iState;
+    }
+}
+
 // --- decisions on faulty input -----------------------------------------------------------------------
 
 TEST_F(ReceivePath, PendingBytesAreBoundedAndKeepTheNewest)
