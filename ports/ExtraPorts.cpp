@@ -1,23 +1,10 @@
 #include "ports/ExtraPorts.h"
+#include "ports/TextTrim.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
-
-namespace
-{
-std::string Trim(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-} // namespace
 
 std::vector<SExtraPort> ParseExtraPorts(const std::string& text)
 {
@@ -32,11 +19,11 @@ std::vector<SExtraPort> ParseExtraPorts(const std::string& text)
         start = end + 1;
         const size_t equals = item.find('=');
         SExtraPort port;
-        port.strPath = Trim(item.substr(0, equals));
+        port.strPath = TrimSpaces(item.substr(0, equals));
         if (port.strPath.empty())
             continue;
         if (equals != std::string::npos)
-            port.strDescription = Trim(item.substr(equals + 1));
+            port.strDescription = TrimSpaces(item.substr(equals + 1));
         if (port.strDescription.empty())
             port.strDescription = port.strPath;
         ports.push_back(std::move(port));

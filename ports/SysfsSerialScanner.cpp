@@ -1,4 +1,5 @@
 #include "ports/SysfsSerialScanner.h"
+#include "ports/TextTrim.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,16 +10,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string Trim(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 std::string Canonical(const fs::path& path)
 {
@@ -40,7 +31,7 @@ std::string ReadDevName(const fs::path& ueventPath)
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("DEVNAME=", 0) == 0)
-            return Trim(line.substr(8));
+            return TrimSpaces(line.substr(8));
     return {};
 }
 } // namespace
@@ -88,7 +79,7 @@ std::string ReadSysfsAttribute(const std::string& path)
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
-    return Trim(line);
+    return TrimSpaces(line);
 }
 
 CSysfsSerialScanner::CSysfsSerialScanner(std::string sysRoot, std::string devRoot)
