@@ -4,86 +4,28 @@
 
 #include "tools/sensorsim/SensorSimulator.h"
 
-#include "ports/MemoryKeyValueStore.h"
-#include "ports/PortLists.h"
-#include "ports/PortMan.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortOwner.h"
-#include "tests/link/LinkFakes.h"
-#include "tests/ports/FakeSysfs.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "tests/link/LinkOverPortTest.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 using namespace std::chrono_literals;
 
 namespace
 {
-class SimulatorEndToEnd : public ::testing::Test
+class SimulatorEndToEnd : public CLinkOverPortTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance() == nullptr)
-        {
-            static int argc = 1;
-            static char szName[] = "test_e2e";
-            static char* argv[] = {szName, nullptr};
-            s_pApp = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-
-    // Before the program's static objects go: Qt cannot be torn down at exit.
-    static void TearDownTestSuite() { s_pApp.reset(); }
-
     void SetUp() override
     {
         std::string error;
         ASSERT_TRUE(m_sim.Start(&error)) << error;
-
-        // The port list knows only the simulator, listed like the maker's USB interface.
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        SPortEnumConfig config;
-        config.eScan = EPortScan::Sysfs;
-        config.strSysRoot = m_sysfs.SysRoot();
-        config.strDevRoot = m_sysfs.DevRoot();
-        config.optExtraPorts = m_sim.SlavePath() + "=Tervik USB sensor interface port";
-        GetPortEnumerator().Configure(config);
-        RefreshPortList();
-        for (const auto& entry : GetPortDetailArray().GetEntries())
-            if (entry.m_strSymbolicLink == m_sim.SlavePath())
-                m_strPortName = entry.m_strPortName;
-        ASSERT_FALSE(m_strPortName.empty());
-
-        m_link.COM_AttachMainFrame(&m_frame);
-        m_link.COM_SetTimerHost(&m_frame);
-        m_link.COM_SetSleep(&m_frame);
-        m_link.m_iCurrentBaud = 115200;
-        m_link.COM_CreatePortManager(&m_owner);
-        ASSERT_TRUE(m_link.m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
+        ASSERT_NO_FATAL_FAILURE(OpenLinkOn(m_sim.SlavePath()));
     }
 
     void TearDown() override
     {
-        m_link.m_pPortMan.reset();
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().Configure({});
+        CLinkOverPortTest::TearDown();
         m_sim.Stop();
-    }
-
-    // Runs the user-interface thread's queue until the condition holds or time runs out.
-    static bool RunUntil(const std::function<bool()>& done, int iMs = 5000)
-    {
-        QDeadlineTimer deadline(iMs);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
 
     bool SendStatusRequest()
@@ -93,15 +35,8 @@ protected:
         return m_link.COM_WriteToMainPort(strRequest);
     }
 
-    static std::unique_ptr<QCoreApplication> s_pApp;
     CSensorSimulator m_sim;
-    CFakeSysfs m_sysfs;
-    std::string m_strPortName;
-    CRecordingLinkFrame m_frame;
-    CComPort m_link;
-    CComPortOwner m_owner{m_link};
 };
-std::unique_ptr<QCoreApplication> SimulatorEndToEnd::s_pApp;
 
 TEST_F(SimulatorEndToEnd, StatusAnswerIsDecodedIntoTheSensorRecord)
 {

@@ -8,20 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
 #include "LinkFrames.h"
+#include "LinkOverPortTest.h"
 #include "ScriptedSensorPeer.h"
-#include "ports/MemoryKeyValueStore.h"
-#include "ports/PortLists.h"
-#include "ports/PortMan.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortOwner.h"
-#include "tests/ports/FakeSysfs.h"
 
 namespace
 {
@@ -30,23 +21,9 @@ const std::string READ_STATOR_HEADER = Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x00
 // A compatible sensor: user calibration, digital input, stator id 4 revision 7, rotor 0x11/0x12.
 const std::string STATUS_REPLY = StatusAnswer(0x03, 4, 7);
 
-class EndToEnd : public ::testing::Test
+class EndToEnd : public CLinkOverPortTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance() == nullptr)
-        {
-            static int argc = 1;
-            static char szName[] = "test_link";
-            static char* argv[] = {szName, nullptr};
-            s_pApp = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-
-    // Before the program's static objects go: Qt cannot be torn down at exit.
-    static void TearDownTestSuite() { s_pApp.reset(); }
-
     void SetUp() override
     {
         const char* pszPort = std::getenv("TQ7_E2E_PORT");
@@ -59,56 +36,17 @@ protected:
             ASSERT_TRUE(m_pPeer->IsValid());
             m_strPath = m_pPeer->Path();
         }
-
-        // The port list knows only this device, listed like the maker's USB interface.
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        SPortEnumConfig config;
-        config.eScan = EPortScan::Sysfs;
-        config.strSysRoot = m_sysfs.SysRoot();
-        config.strDevRoot = m_sysfs.DevRoot();
-        config.optExtraPorts = m_strPath + "=Tervik USB sensor interface port";
-        GetPortEnumerator().Configure(config);
-        RefreshPortList();
-        for (const auto& entry : GetPortDetailArray().GetEntries())
-            if (entry.m_strSymbolicLink == m_strPath)
-                m_strPortName = entry.m_strPortName;
-        ASSERT_FALSE(m_strPortName.empty());
-
-        m_link.COM_AttachMainFrame(&m_frame);
-        m_link.COM_SetTimerHost(&m_frame);
-        m_link.COM_SetSleep(&m_frame);
-        m_link.m_iCurrentBaud = 115200;
-        m_link.COM_CreatePortManager(&m_owner);
-        ASSERT_TRUE(m_link.m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
+        ASSERT_NO_FATAL_FAILURE(OpenLinkOn(m_strPath));
     }
 
-    void TearDown() override
-    {
-        m_link.m_pPortMan.reset();
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().Configure({});
-    }
-
-    // Runs the user-interface thread's queue until the link reaches the state or time runs out.
     bool WaitForState(int iState)
     {
-        QDeadlineTimer deadline(5000);
-        while (m_link.COM_GetState() != iState && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return m_link.COM_GetState() == iState;
+        return RunUntil([&] { return m_link.COM_GetState() == iState; });
     }
 
-    static std::unique_ptr<QCoreApplication> s_pApp;
-    CFakeSysfs m_sysfs;
     std::unique_ptr<CScriptedSensorPeer> m_pPeer;
     std::string m_strPath;
-    std::string m_strPortName;
-    CRecordingLinkFrame m_frame;
-    CComPort m_link;
-    CComPortOwner m_owner{m_link};
 };
-std::unique_ptr<QCoreApplication> EndToEnd::s_pApp;
 
 TEST_F(EndToEnd, StatusRequestIsAnsweredAndDecodedIntoTheSensorRecord)
 {
@@ -142,18 +80,14 @@ TEST_F(EndToEnd, StatusRequestIsAnsweredAndDecodedIntoTheSensorRecord)
 TEST_F(EndToEnd, InitialisationGoesOnWithTheStatorHeaderAfterTheStatusAnswer)
 {
     ASSERT_TRUE(m_link.COM_StartInit());
-    QDeadlineTimer deadline(5000);
-    while (m_link.m_bBlockTransferPending == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    RunUntil([&] { return m_link.m_bBlockTransferPending != 0; });
     EXPECT_EQ(m_link.m_bBlockTransferPending, 1);
     EXPECT_EQ(m_link.TerSend_GetExpectedCmd(), 'D');
     EXPECT_EQ(m_link.m_aSensor[0].m_bySensorAddress, 0x01);
     if (m_pPeer)
     {
-        QDeadlineTimer wait(5000);
-        while (m_pPeer->Received().size() < STATUS_REQUEST.size() + READ_STATOR_HEADER.size() &&
-               !wait.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        RunUntil([&]
+                 { return m_pPeer->Received().size() >= STATUS_REQUEST.size() + READ_STATOR_HEADER.size(); });
         EXPECT_EQ(Hex(m_pPeer->Received()), Hex(STATUS_REQUEST + READ_STATOR_HEADER));
     }
 }

@@ -1,0 +1,96 @@
+#pragma once
+
+// Set-up shared by the tests that drive the link through the real port library: a Qt application
+// for the user-interface thread's queue, a port list that knows only the device under test (on a
+// fake sysfs, the device added as an extra port listed like the maker's USB interface), the link
+// wired to recording stand-ins and its main port manager open on that device.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "ports/PortMan.h"
+#include "protocol/ComPort.h"
+#include "protocol/ComPortOwner.h"
+#include "tests/link/LinkFakes.h"
+#include "tests/ports/FakeSysfs.h"
+
+class CLinkOverPortTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QCoreApplication::instance() == nullptr)
+        {
+            static int argc = 1;
+            static char szName[] = "tq7_link_test";
+            static char* argv[] = {szName, nullptr};
+            s_pApp() = std::make_unique<QCoreApplication>(argc, argv);
+        }
+    }
+
+    // Before the program's static objects go: Qt cannot be torn down at exit.
+    static void TearDownTestSuite() { s_pApp().reset(); }
+
+    // Lists the device at strPath as the only port and opens the link's main port on it; call
+    // through ASSERT_NO_FATAL_FAILURE.
+    void OpenLinkOn(const std::string& strPath)
+    {
+        GetPortDetailArray().RemoveAll();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        SPortEnumConfig config;
+        config.eScan = EPortScan::Sysfs;
+        config.strSysRoot = m_sysfs.SysRoot();
+        config.strDevRoot = m_sysfs.DevRoot();
+        config.optExtraPorts = strPath + "=Tervik USB sensor interface port";
+        GetPortEnumerator().Configure(config);
+        RefreshPortList();
+        for (const auto& entry : GetPortDetailArray().GetEntries())
+            if (entry.m_strSymbolicLink == strPath)
+                m_strPortName = entry.m_strPortName;
+        ASSERT_FALSE(m_strPortName.empty());
+
+        m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_SetTimerHost(&m_frame);
+        m_link.COM_SetSleep(&m_frame);
+        m_link.m_iCurrentBaud = 115200;
+        m_link.COM_CreatePortManager(&m_owner);
+        ASSERT_TRUE(m_link.m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
+    }
+
+    void TearDown() override
+    {
+        m_link.m_pPortMan.reset();
+        GetPortDetailArray().RemoveAll();
+        GetPortEnumerator().Configure({});
+    }
+
+    // Runs the user-interface thread's queue until the condition holds or time runs out.
+    static bool RunUntil(const std::function<bool()>& done, int iMs = 5000)
+    {
+        QDeadlineTimer deadline(iMs);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    CFakeSysfs m_sysfs;
+    std::string m_strPortName;
+    CRecordingLinkFrame m_frame;
+    CComPort m_link;
+    CComPortOwner m_owner{m_link};
+
+private:
+    static std::unique_ptr<QCoreApplication>& s_pApp()
+    {
+        static std::unique_ptr<QCoreApplication> pApp;
+        return pApp;
+    }
+};
