@@ -48,6 +48,18 @@ inline std::string Unstuff(const std::string& wire)
     return frame;
 }
 
+// Builds the write request from the kept reply as the link does, lets fill(text) put the content in
+// and returns the frame as the sensor would store it (undoubled).
+template <typename Fill>
+std::string WriteBlockFrame(CTervik_Send& codec, const std::string& reply, uint8_t byNumber, Fill fill,
+                            bool bInvalid = false)
+{
+    std::string text = reply;
+    codec.TerSend_BuildWriteBlock(text, byNumber);
+    fill(text);
+    return Unstuff(CTervik_Send::TerSend_FinishWriteFrame(text, bInvalid));
+}
+
 // Block dates are local time; the tests read them in Berlin, whoever runs them.
 inline void UseBerlinTime()
 {

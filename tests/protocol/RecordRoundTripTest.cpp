@@ -37,33 +37,46 @@ void PrintTo(const RoundTripCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Writes the record into the kept block as the case's filler does (the read-only blocks carry the
+// block as read) and returns the frame as the sensor would hand it back.
+std::string WriteCase(CTervik_Send& codec, const RoundTripCase& c, const std::string& kept,
+                      const SSensorRecord& rec)
+{
+    return WriteBlockFrame(codec, kept, c.byNumber,
+                           [&](std::string& text)
+                           {
+                               if (c.fill)
+                               {
+                                   c.fill(codec, text, rec);
+                               }
+                           });
+}
+
 class RecordRoundTripTest : public ::testing::TestWithParam<RoundTripCase>
 {
 protected:
     static void SetUpTestSuite() { UseBerlinTime(); }
+
+    void SetUp() override
+    {
+        m_codec.TerSend_SetAddresses(1, 0xFF);
+        ASSERT_EQ(GetParam().take(m_codec, GetParam().reply, m_read), 0);
+    }
+
+    CTervik_Send m_codec;
+    SSensorRecord m_read; // the case's reply as taken
 };
 
 TEST_P(RecordRoundTripTest, RecordSurvivesWriteAndReadBack)
 {
     const RoundTripCase& c = GetParam();
-    CTervik_Send codec;
-    codec.TerSend_SetAddresses(1, 0xFF);
-    SSensorRecord read;
-    ASSERT_EQ(c.take(codec, c.reply, read), 0);
-
-    std::string text = c.reply;
-    codec.TerSend_BuildWriteBlock(text, c.byNumber);
-    if (c.fill)
-    {
-        c.fill(codec, text, read);
-    }
-    const std::string frame = Unstuff(CTervik_Send::TerSend_FinishWriteFrame(text, false));
+    const std::string frame = WriteCase(m_codec, c, c.reply, m_read);
     ASSERT_EQ(frame.size(), 40u);
     EXPECT_EQ(CTervik_Send::TerSend_CheckFrame(frame), TERSEND_FRAME_OK);
 
     SSensorRecord back;
-    EXPECT_EQ(c.take(codec, frame, back), 0);
-    EXPECT_EQ(DumpRecord(back), DumpRecord(read));
+    EXPECT_EQ(c.take(m_codec, frame, back), 0);
+    EXPECT_EQ(DumpRecord(back), DumpRecord(m_read));
 }
 
 Take TakeBy(int (CTervik_Send::*take)(std::string_view, SSensorRecord&))
@@ -312,25 +325,17 @@ class RecordFillTest : public RecordRoundTripTest
 TEST_P(RecordFillTest, FillerWritesEveryFieldItOwnsAtItsPlace)
 {
     const RoundTripCase& c = GetParam();
-    CTervik_Send codec;
-    codec.TerSend_SetAddresses(1, 0xFF);
-    SSensorRecord read;
-    ASSERT_EQ(c.take(codec, c.reply, read), 0);
-
-    std::string text = MakeReadReply(c.byNumber, {});
-    codec.TerSend_BuildWriteBlock(text, c.byNumber);
-    c.fill(codec, text, read);
-    const std::string frame = Unstuff(CTervik_Send::TerSend_FinishWriteFrame(text, false));
+    const std::string frame = WriteCase(m_codec, c, MakeReadReply(c.byNumber, {}), m_read);
     ASSERT_EQ(frame.size(), 40u);
     EXPECT_EQ(ToHex(frame.substr(7, 27)), c.blankFilled);
 
     SSensorRecord back;
-    EXPECT_EQ(c.take(codec, frame, back), 0);
+    EXPECT_EQ(c.take(m_codec, frame, back), 0);
     if (c.keep)
     {
-        c.keep(read, back);
+        c.keep(m_read, back);
     }
-    EXPECT_EQ(DumpRecord(back), DumpRecord(read));
+    EXPECT_EQ(DumpRecord(back), DumpRecord(m_read));
 }
 
 std::vector<RoundTripCase> WritableCases()
@@ -371,13 +376,7 @@ TEST(RecordRoundTrip, WholeSensorReadWriteRead)
     SSensorRecord back;
     for (const RoundTripCase* c : chain)
     {
-        std::string text = c->reply;
-        codec.TerSend_BuildWriteBlock(text, c->byNumber);
-        if (c->fill)
-        {
-            c->fill(codec, text, read);
-        }
-        c->take(codec, Unstuff(CTervik_Send::TerSend_FinishWriteFrame(text, false)), back);
+        c->take(codec, WriteCase(codec, *c, c->reply, read), back);
     }
     EXPECT_EQ(DumpRecord(back), DumpRecord(read));
 }

@@ -1,3 +1,4 @@
+#include "BlockCodecTest.h"
 #include "BlockFixture.h"
 #include "HexBytes.h"
 #include "protocol/SensorRecord.h"
@@ -9,29 +10,15 @@
 
 namespace
 {
-class RotorBlockTest : public ::testing::Test
+class RotorBlockTest : public CBlockCodecTest
 {
 protected:
-    static void SetUpTestSuite() { UseBerlinTime(); }
-
-    template <typename Fill>
-    std::string WriteFrame(const std::string& reply, uint8_t byNumber, Fill fill, bool bInvalid = false)
-    {
-        std::string text = reply;
-        m_codec.TerSend_BuildWriteBlock(text, byNumber);
-        fill(text);
-        return Unstuff(CTervik_Send::TerSend_FinishWriteFrame(text, bInvalid));
-    }
-
     std::string WriteTexts(const std::string& reply, const std::string* pA, const std::string* pB)
     {
         return WriteFrame(reply, 0x83,
                           [&](std::string& t)
                           { m_codec.TerSend_WriteBlockSetContentRotorOperation(t, nullptr, pA, pB); });
     }
-
-    CTervik_Send m_codec;
-    SSensorRecord m_rec;
 };
 
 struct FullScaleCase

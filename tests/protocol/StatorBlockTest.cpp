@@ -1,3 +1,4 @@
+#include "BlockCodecTest.h"
 #include "BlockFixture.h"
 #include "HexBytes.h"
 #include "protocol/SensorRecord.h"
@@ -10,23 +11,8 @@
 
 namespace
 {
-class StatorBlockTest : public ::testing::Test
+class StatorBlockTest : public CBlockCodecTest
 {
-protected:
-    static void SetUpTestSuite() { UseBerlinTime(); }
-
-    // Builds the write request from the kept reply as the link does, fills it and returns the frame
-    // as the sensor would store it (undoubled).
-    template <typename Fill> std::string WriteFrame(const std::string& reply, uint8_t byNumber, Fill fill)
-    {
-        std::string text = reply;
-        m_codec.TerSend_BuildWriteBlock(text, byNumber);
-        fill(text);
-        return Unstuff(CTervik_Send::TerSend_FinishWriteFrame(text, false));
-    }
-
-    CTervik_Send m_codec;
-    SSensorRecord m_rec;
 };
 
 TEST_F(StatorBlockTest, HeaderReadsSerialNumberHeaderNumberAndBytes)
