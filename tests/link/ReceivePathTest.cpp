@@ -3,38 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
 #include "LinkFrames.h"
+#include "LinkWithFakesTest.h"
 #include "protocol/ComPort.h"
 
 namespace
 {
 using Handler = CComPort::ReplyHandler;
 
-class ReceivePath : public ::testing::Test
+class ReceivePath : public CLinkWithFakesTest
 {
 protected:
-    void SetUp() override
-    {
-        link.COM_AttachMainFrame(&frame);
-        link.COM_SetTimerHost(&frame);
-        link.COM_SetSleep(&frame);
-        link.TerSend_SetAddresses(0x01, 0xFF);
-    }
-
-    void Receive(const std::string& str)
-    {
-        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
-    }
-
     void ExpectStatus()
     {
         std::string strUnused;
         link.TerSend_BuildStatusLong(strUnused);
     }
-
-    CRecordingLinkFrame frame;
-    CComPort link;
 };
 
 TEST_F(ReceivePath, ConstructionSetsTheDocumentedStartValues)

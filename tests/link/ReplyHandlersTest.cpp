@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
 #include "LinkFrames.h"
+#include "LinkWithFakesTest.h"
 #include "protocol/ComPort.h"
 
 namespace
@@ -30,17 +30,9 @@ struct SReplyCase
     int iExpectedCmdAfter = -1; // -1: not looked at
 };
 
-class ReplyHandlers : public ::testing::Test
+class ReplyHandlers : public CLinkWithFakesTest
 {
 protected:
-    void SetUp() override
-    {
-        link.COM_AttachMainFrame(&frame);
-        link.COM_SetTimerHost(&frame);
-        link.COM_SetSleep(&frame);
-        link.TerSend_SetAddresses(0x01, 0xFF);
-    }
-
     // Runs one handler on the given buffer in the case's state and compares everything it did.
     void Run(const SReplyCase& c, const std::string& strBuffer, void (CComPort::*pfnRun)(), int iExpectedLen)
     {
@@ -69,9 +61,6 @@ protected:
             EXPECT_EQ(link.TerSend_GetExpectedCmd(), c.iExpectedCmdAfter);
         }
     }
-
-    CRecordingLinkFrame frame;
-    CComPort link;
 };
 
 void CalibIdle(CComPort& link)

@@ -1,0 +1,32 @@
+#pragma once
+
+// The link wired to recording stand-ins for its frame, timer host and pause, addressed as sensor 1
+// talking to the program (0xFF), with no port behind it: received bytes are handed in by the test.
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LinkFakes.h"
+#include "protocol/ComPort.h"
+
+class CLinkWithFakesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        link.COM_AttachMainFrame(&frame);
+        link.COM_SetTimerHost(&frame);
+        link.COM_SetSleep(&frame);
+        link.TerSend_SetAddresses(0x01, 0xFF);
+    }
+
+    void Receive(const std::string& str)
+    {
+        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
+    }
+
+    CRecordingLinkFrame frame;
+    CComPort link;
+};
