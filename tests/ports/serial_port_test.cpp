@@ -30,6 +30,17 @@ struct SSerialFixture
     CQueueOwner owner{kDataMsg};
 };
 
+// A pseudo-terminal listed as "COM5" and a port manager with a device thread for it, not yet open.
+class SerialPortOnPty : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(pty.IsValid()); }
+
+    CPseudoTerminal pty;
+    SSerialFixture fx{pty.SlavePath()};
+    CPortMan man{fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0};
+};
+
 // A serial port that lets the test see how many received bytes wait in the line, so it can wait
 // for bytes to arrive instead of guessing how long the terminal takes.
 class CProbedPortCom : public CPortCom
@@ -55,12 +66,8 @@ std::string Pattern(size_t nCount)
 }
 } // namespace
 
-TEST(SerialPort, OpensWritesAndDeliversInOrderedChunks)
+TEST_F(SerialPortOnPty, OpensWritesAndDeliversInOrderedChunks)
 {
-    CPseudoTerminal pty;
-    ASSERT_TRUE(pty.IsValid());
-    SSerialFixture fx(pty.SlavePath());
-    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
     man.m_dcb.BaudRate = 230400;
     man.SetFlowControl(0);
 
@@ -98,12 +105,8 @@ TEST(SerialPort, OpensWritesAndDeliversInOrderedChunks)
     EXPECT_FALSE(man.WriteString("x"));
 }
 
-TEST(SerialPort, ChunksQueuedBeforeACloseAreDropped)
+TEST_F(SerialPortOnPty, ChunksQueuedBeforeACloseAreDropped)
 {
-    CPseudoTerminal pty;
-    ASSERT_TRUE(pty.IsValid());
-    SSerialFixture fx(pty.SlavePath());
-    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
     ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
     ASSERT_TRUE(pty.Write("late bytes"));
     // Wait until the reader has queued them, without running the owner's queue.
@@ -131,12 +134,8 @@ TEST(SerialPort, SecondOpenerFindsThePortInUse)
     second.ClosePort(false);
 }
 
-TEST(SerialPort, RefusedSettingsCloseAndUnlockTheDevice)
+TEST_F(SerialPortOnPty, RefusedSettingsCloseAndUnlockTheDevice)
 {
-    CPseudoTerminal pty;
-    ASSERT_TRUE(pty.IsValid());
-    SSerialFixture fx(pty.SlavePath());
-    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
     man.m_dcb.ByteSize = 9;
     EXPECT_FALSE(man.OpenPort("COM5", nullptr, 256));
     EXPECT_EQ(man.GetPort()->GetErrorStringId(), IDS_PORT_PARAMS_UNSUPPORTED);
@@ -325,12 +324,8 @@ TEST(SerialPort, FailedSwitchToAnotherPortLeavesItPending)
     man.ClosePort(false);
 }
 
-TEST(SerialPort, FramesFromTwoThreadsNeverInterleave)
+TEST_F(SerialPortOnPty, FramesFromTwoThreadsNeverInterleave)
 {
-    CPseudoTerminal pty;
-    ASSERT_TRUE(pty.IsValid());
-    SSerialFixture fx(pty.SlavePath());
-    CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
     ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
     // Frames larger than the terminal's buffer, so every write has to wait for the far end.
     constexpr size_t kFrame = 9000;
