@@ -64,7 +64,7 @@ TEST_F(EndToEnd, StatusRequestIsAnsweredAndDecodedIntoTheSensorRecord)
     EXPECT_TRUE(m_link.m_strReceiveCOM.empty());
     if (m_pPeer)
     {
-        EXPECT_EQ(Hex(m_pPeer->Received()), Hex(STATUS_REQUEST));
+        EXPECT_EQ(ToHex(m_pPeer->Received()), ToHex(STATUS_REQUEST));
         EXPECT_EQ(rSensor.m_byStatusOk, 0x01);
         EXPECT_EQ(rSensor.ucUsedCalib, 3);
         EXPECT_EQ(rSensor.m_byDigitalInput, 0);
@@ -88,7 +88,7 @@ TEST_F(EndToEnd, InitialisationGoesOnWithTheStatorHeaderAfterTheStatusAnswer)
     {
         RunUntil([&]
                  { return m_pPeer->Received().size() >= STATUS_REQUEST.size() + READ_STATOR_HEADER.size(); });
-        EXPECT_EQ(Hex(m_pPeer->Received()), Hex(STATUS_REQUEST + READ_STATOR_HEADER));
+        EXPECT_EQ(ToHex(m_pPeer->Received()), ToHex(STATUS_REQUEST + READ_STATOR_HEADER));
     }
 }
 TEST_F(EndToEnd, TheRememberedPortIsOfferedOnlyWhileTheLibraryListsIt)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "protocol/TervikSend.h"
+#include "tests/protocol/HexBytes.h"
 
 inline std::string Bytes(std::initializer_list<int> values)
 {
@@ -77,16 +78,4 @@ inline std::string BlockAnswer(uint8_t byBlock, uint8_t byFill = 0x00, uint8_t b
     return SensorReply(
         'D', std::string(1, static_cast<char>(byBlock)) + std::string(32, static_cast<char>(byFill)),
         bySensor);
-}
-
-inline std::string Hex(const std::string& str)
-{
-    std::string strOut;
-    char sz[4];
-    for (unsigned char c : str)
-    {
-        std::snprintf(sz, sizeof sz, "%02X ", c);
-        strOut += sz;
-    }
-    return strOut;
 }

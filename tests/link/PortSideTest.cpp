@@ -69,9 +69,9 @@ TEST_F(PortSide, RequestsGoOutAsTheSensorExpectsThem)
     Receive(Nak(0x05));
 
     ASSERT_EQ(Writes().size(), 3u);
-    EXPECT_EQ(Hex(Writes()[0]), Hex(Bytes({0x02, 0x42, 0x01, 0xFF, 0x00, 0x42, 0x0A})));
-    EXPECT_EQ(Hex(Writes()[1]), Hex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x00, 0x45, 0x58})));
-    EXPECT_EQ(Hex(Undoubled(Writes()[2]).substr(0, 6)), Hex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x80})));
+    EXPECT_EQ(ToHex(Writes()[0]), ToHex(Bytes({0x02, 0x42, 0x01, 0xFF, 0x00, 0x42, 0x0A})));
+    EXPECT_EQ(ToHex(Writes()[1]), ToHex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x00, 0x45, 0x58})));
+    EXPECT_EQ(ToHex(Undoubled(Writes()[2]).substr(0, 6)), ToHex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x80})));
     EXPECT_EQ(link.m_aSensor[0].m_byLastError, 0x05);
 }
 
@@ -115,7 +115,7 @@ TEST_F(PortSide, AnUncertaintyWriteRestartsTheSensorFromTheFrameTimer)
         frame.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_RESTART_SENSOR, [this] { link.COM_RestartSensorDelayed(); }));
     EXPECT_EQ(frame.sleeps, (std::vector<unsigned>{1111, 1111}));
     ASSERT_EQ(Writes().size(), 1u);
-    EXPECT_EQ(Hex(Writes()[0]), Hex(Bytes({0x02, 0x4B, 0x01, 0xFF, 0x00, 0x4B, 0x2E})));
+    EXPECT_EQ(ToHex(Writes()[0]), ToHex(Bytes({0x02, 0x4B, 0x01, 0xFF, 0x00, 0x4B, 0x2E})));
     EXPECT_EQ(link.COM_GetState(), ZM_SET_INACCURACY_USERCALIB); // the restart notice moves it on
 }
 

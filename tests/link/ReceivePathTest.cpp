@@ -89,7 +89,7 @@ TEST_F(ReceivePath, AckArrivingWhileStatusExpectedIsAnalysedInTheCurrentState)
 {
     for (const std::string& strLead : {std::string(), Bytes({0x55}), Bytes({0x55, 0x02, 0x33})})
     {
-        SCOPED_TRACE(Hex(strLead));
+        SCOPED_TRACE(ToHex(strLead));
         frame.calls.clear();
         link.m_strReceiveCOM.clear();
         link.COM_SetState(ZM_RESTART_SENSOR);
@@ -294,7 +294,7 @@ TEST_F(ReceivePath, UndoublingReducesOnlyDoubledStartBytesUpToTheExpectedLength)
         SCOPED_TRACE(c.pszName);
         link.TerSend_SetExpectedLen(c.iExpectedLen);
         std::size_t nConsumed = 99;
-        EXPECT_EQ(Hex(link.COM_UnstuffAnswer(c.strIn, &nConsumed)), Hex(c.strOut));
+        EXPECT_EQ(ToHex(link.COM_UnstuffAnswer(c.strIn, &nConsumed)), ToHex(c.strOut));
         EXPECT_EQ(nConsumed, c.nConsumed);
     }
 }
@@ -317,7 +317,7 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
     // What follows the frame stays as it came, for the next round.
     link.m_strReceiveCOM = strWire + Ack(0x02);
     link.COM_SelectReplyHandler();
-    EXPECT_EQ(Hex(link.m_strReceiveCOM), Hex(Undoubled(strWire) + Ack(0x02)));
+    EXPECT_EQ(ToHex(link.m_strReceiveCOM), ToHex(Undoubled(strWire) + Ack(0x02)));
 }
 
 // --- dispatch by state -------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ protected:
         EXPECT_EQ(link.COM_GetState(), c.iStateAfter);
         EXPECT_EQ(frame.calls, c.calls);
         EXPECT_EQ(frame.timerCalls, c.timers);
-        EXPECT_EQ(Hex(link.m_strReceiveCOM), Hex(c.strLeft == "*" ? strBuffer : c.strLeft));
+        EXPECT_EQ(ToHex(link.m_strReceiveCOM), ToHex(c.strLeft == "*" ? strBuffer : c.strLeft));
         EXPECT_EQ(link.m_pfnReplyHandler, c.pfnHandlerAfter == KEEP ? OLD_HANDLER : c.pfnHandlerAfter);
         EXPECT_EQ(frame.sleeps, c.sleeps);
         if (c.iExpectedCmdAfter >= 0)
