@@ -1,12 +1,12 @@
 #include "ports/PortMan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "ports/BaudRates.h"
 #include "ports/DeviceChangeHandler.h"
 #include "ports/DeviceEventSource.h"
+#include "ports/PortDetailArray.h"
 #include "ports/ThreadMan.h"
 
 // What the queued calls to the owner need after the manager has moved on: the owner, the message
@@ -21,16 +21,6 @@ struct CPortMan::SDeliveryGate
     CPortMan* pManager = nullptr;
     uint64_t nGeneration = 0;
 };
-
-namespace
-{
-std::string ToLower(std::string strText)
-{
-    std::transform(strText.begin(), strText.end(), strText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return strText;
-}
-} // namespace
 
 CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventMsgId, unsigned int nDataMsgId,
                    bool bOwnDeviceThread, uint8_t byOption)
@@ -451,7 +441,7 @@ void CPortMan::OnPortDeviceGone(const std::string& strName)
 // devices' identities) decide; otherwise the device names are compared as texts.
 bool CPortMan::IsMyDevice(const std::string& strName)
 {
-    const std::string strLower = ToLower(strName);
+    const std::string strLower = LowerCasePortName(strName);
     std::string strMyName;
     std::string strMyLink;
     {
@@ -468,7 +458,7 @@ bool CPortMan::IsMyDevice(const std::string& strName)
     {
         return m_portList.IsSameEntry(strLower, strMyName);
     }
-    return ToLower(m_portList.GetSymbolicLinkOf(strLower)) == ToLower(strMyLink);
+    return LowerCasePortName(m_portList.GetSymbolicLinkOf(strLower)) == LowerCasePortName(strMyLink);
 }
 
 int CPortMan::OnDeviceArrivalRemoval(const std::string& strName, bool bArrival)

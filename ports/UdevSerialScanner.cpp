@@ -1,6 +1,7 @@
 #include "ports/UdevSerialScanner.h"
 
 #include "ports/SysfsSerialScanner.h"
+#include "ports/TextTrim.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -29,13 +30,6 @@ std::string Text(const char* value)
 std::string Attribute(udev_device* device, const char* name)
 {
     return device ? Text(udev_device_get_sysattr_value(device, name)) : std::string();
-}
-
-std::string TrimRight(std::string text)
-{
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t'))
-        text.pop_back();
-    return text;
 }
 
 std::string BelowDevices(const std::string& path)
@@ -71,14 +65,14 @@ bool ReadDevice(udev* context, const char* sysPath, SSerialDeviceInfo& info)
     udev_device* interface =
         udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_interface");
     udev_device* usbDevice = udev_device_get_parent_with_subsystem_devtype(device.get(), "usb", "usb_device");
-    info.strInterfaceNumber = TrimRight(Attribute(interface, "bInterfaceNumber"));
+    info.strInterfaceNumber = TrimSpaces(Attribute(interface, "bInterfaceNumber"));
     if (interface)
         info.strInterfacePath = BelowDevices(Text(udev_device_get_syspath(interface)));
-    info.strVendorId = TrimRight(Attribute(usbDevice, "idVendor"));
-    info.strProductId = TrimRight(Attribute(usbDevice, "idProduct"));
-    info.strManufacturer = TrimRight(Attribute(usbDevice, "manufacturer"));
-    info.strProduct = TrimRight(Attribute(usbDevice, "product"));
-    info.strSerial = TrimRight(Attribute(usbDevice, "serial"));
+    info.strVendorId = TrimSpaces(Attribute(usbDevice, "idVendor"));
+    info.strProductId = TrimSpaces(Attribute(usbDevice, "idProduct"));
+    info.strManufacturer = TrimSpaces(Attribute(usbDevice, "manufacturer"));
+    info.strProduct = TrimSpaces(Attribute(usbDevice, "product"));
+    info.strSerial = TrimSpaces(Attribute(usbDevice, "serial"));
     info.strModel = Text(udev_device_get_property_value(device.get(), "ID_MODEL_FROM_DATABASE"));
     return true;
 }

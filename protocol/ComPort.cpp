@@ -1,11 +1,12 @@
 #include "protocol/ComPort.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "ports/PortDetailArray.h"
+#include "ports/TextTrim.h"
 #include "protocol/ILinkFrame.h"
 #include "protocol/ILinkSleep.h"
 #include "protocol/ILinkTimerHost.h"
@@ -26,21 +27,11 @@ public:
     void Sleep(unsigned uMs) override { std::this_thread::sleep_for(std::chrono::milliseconds(uMs)); }
 };
 
-std::string TrimmedLower(const std::string& strText)
-{
-    const auto first = strText.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = strText.find_last_not_of(" \t\r\n");
-    std::string strOut = strText.substr(first, last - first + 1);
-    std::transform(strOut.begin(), strOut.end(), strOut.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return strOut;
-}
 } // namespace
 
 CComPort::CComPort()
-    : m_strRawSwConfig(EMPTY_SW_CONFIG), m_strInterfaceName(TrimmedLower(INTERFACE_DESCRIPTION)),
+    : m_strRawSwConfig(EMPTY_SW_CONFIG),
+      m_strInterfaceName(LowerCasePortName(TrimSpaces(INTERFACE_DESCRIPTION))),
       m_strInterfaceDescription(INTERFACE_DESCRIPTION), m_pRealSleep(std::make_unique<CThreadSleep>())
 {
     m_pSleep = m_pRealSleep.get();
