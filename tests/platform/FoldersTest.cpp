@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "tests/platform/ScopedVariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,26 +12,9 @@ namespace
 class FoldersTest : public ::testing::Test
 {
 protected:
-    FoldersTest() : m_oldData(qgetenv("XDG_DATA_HOME")), m_oldTmp(qgetenv("TMPDIR"))
-    {
-        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8() + "/data");
-    }
-    ~FoldersTest() override
-    {
-        Restore("XDG_DATA_HOME", m_oldData);
-        Restore("TMPDIR", m_oldTmp);
-    }
-    static void Restore(const char* name, const QByteArray& value)
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-
     QTemporaryDir m_dir;
-    QByteArray m_oldData;
-    QByteArray m_oldTmp;
+    CScopedVariable m_data{"XDG_DATA_HOME", (m_dir.path().toUtf8() + "/data").constData()};
+    CScopedVariable m_tmp{"TMPDIR"};
 };
 
 TEST_F(FoldersTest, XdgFoldersAndTheMakerFolder)

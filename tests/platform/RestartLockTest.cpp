@@ -24,10 +24,11 @@ TEST(RestartLock, FileLivesInTheRuntimeFolderNamedAfterTheLock)
 TEST(RestartLock, WithoutRuntimeFolderTheSharedTempFileIsPerUser)
 {
     CTempConfigHome home;
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qunsetenv("XDG_RUNTIME_DIR");
-    const QString path = CRestartLock::LockFilePath("UPRK_KFHWXLQ-NXUMJ_DKSZ");
-    qputenv("XDG_RUNTIME_DIR", saved);
+    QString path;
+    {
+        CScopedVariable noRuntime("XDG_RUNTIME_DIR", nullptr);
+        path = CRestartLock::LockFilePath("UPRK_KFHWXLQ-NXUMJ_DKSZ");
+    }
     EXPECT_EQ(path, QDir::tempPath() + QStringLiteral("/UPRK_KFHWXLQ-NXUMJ_DKSZ-%1.lock").arg(::getuid()));
 }
 

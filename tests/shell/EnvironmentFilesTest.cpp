@@ -29,30 +29,6 @@ void Touch(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
-// Sets an environment variable for one scope (unset when value is null).
-class CScopedVariable
-{
-public:
-    CScopedVariable(const char* name, const char* value) : m_name(name), m_old(qgetenv(name))
-    {
-        if (value == nullptr)
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~CScopedVariable()
-    {
-        if (m_old.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, m_old);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
-
 TEST(EnvironmentFirstStart, MarkerAdvancesOncePerStartAndRestartsAfterAReset)
 {
     CTempXdgHome home;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tests/platform/ScopedVariable.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <array>
 
 // Points the XDG config, data and runtime folders and TMPDIR of one test at a fresh folder
 // and restores the previous values afterwards: no test touches the user's real files.
@@ -13,25 +13,8 @@ class CTempXdgHome
 public:
     CTempXdgHome()
     {
-        for (std::size_t i = 0; i < kNames.size(); ++i)
-            m_old[i] = qgetenv(kNames[i]);
-        const QByteArray root = m_dir.path().toUtf8();
-        qputenv("XDG_CONFIG_HOME", root + "/config");
-        qputenv("XDG_DATA_HOME", root + "/data");
-        qputenv("XDG_RUNTIME_DIR", root);
-        qputenv("TMPDIR", root + "/tmp");
         QDir(m_dir.path()).mkpath("data");
         QDir(m_dir.path()).mkpath("tmp");
-    }
-    ~CTempXdgHome()
-    {
-        for (std::size_t i = 0; i < kNames.size(); ++i)
-        {
-            if (m_old[i].isNull())
-                qunsetenv(kNames[i]);
-            else
-                qputenv(kNames[i], m_old[i]);
-        }
     }
     CTempXdgHome(const CTempXdgHome&) = delete;
     CTempXdgHome& operator=(const CTempXdgHome&) = delete;
@@ -40,8 +23,11 @@ public:
     QString DataPath() const { return m_dir.path() + "/data"; }
 
 private:
-    static constexpr std::array<const char*, 4> kNames = {"XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                                          "XDG_RUNTIME_DIR", "TMPDIR"};
+    QByteArray Below(const char* pszSub) const { return m_dir.path().toUtf8() + pszSub; }
+
     QTemporaryDir m_dir;
-    std::array<QByteArray, 4> m_old;
+    CScopedVariable m_config{"XDG_CONFIG_HOME", Below("/config").constData()};
+    CScopedVariable m_data{"XDG_DATA_HOME", Below("/data").constData()};
+    CScopedVariable m_runtime{"XDG_RUNTIME_DIR", Below("").constData()};
+    CScopedVariable m_tmp{"TMPDIR", Below("/tmp").constData()};
 };
