@@ -1,41 +1,8 @@
 // The one QApplication of the shell tests, made before the first test and shared by all of them.
-// Tests that need the offscreen platform or the Berlin time zone get them here as well, so the
-// executable also works when started directly rather than through ctest.
-
-#include <QApplication>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
-#include <memory>
+#include "tests/platform/QtTestEnvironment.h"
 
 namespace
 {
-
-class QtTestApp : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-        if (QCoreApplication::instance())
-            return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        m_pApp = std::make_unique<QApplication>(m_iArgc, m_apArgv);
-    }
-
-    void TearDown() override { m_pApp.reset(); }
-
-private:
-    int m_iArgc = 1;
-    char m_acName[16] = "test_shell";
-    char* m_apArgv[2] = {m_acName, nullptr};
-    std::unique_ptr<QApplication> m_pApp;
-};
-
-[[maybe_unused]] auto* const g_pQtTestApp = ::testing::AddGlobalTestEnvironment(new QtTestApp);
-
+[[maybe_unused]] const testing::Environment* const g_qtEnvironment =
+    testing::AddGlobalTestEnvironment(new CQtTestEnvironment("test_shell"));
 } // namespace
