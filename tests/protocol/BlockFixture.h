@@ -33,6 +33,17 @@ inline std::string MakeReadReply(uint8_t byNumber, const std::vector<std::pair<i
     return std::string(reinterpret_cast<const char*>(f), sizeof f);
 }
 
+// The given content bytes, then bytes iFirst..iLast all set to by (a run of 0xFF is "no value").
+inline std::vector<std::pair<int, uint8_t>> WithRun(std::vector<std::pair<int, uint8_t>> bytes, int iFirst,
+                                                    int iLast, uint8_t by)
+{
+    for (int i = iFirst; i <= iLast; ++i)
+    {
+        bytes.emplace_back(i, by);
+    }
+    return bytes;
+}
+
 // Removes the doubling of the start byte from a wire text, as the link does on receipt.
 inline std::string Unstuff(const std::string& wire)
 {

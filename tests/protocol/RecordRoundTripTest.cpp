@@ -101,15 +101,14 @@ void FillFactoryCalib(CTervik_Send& codec, std::string& text, const SSensorRecor
 }
 
 // A block time stamp of 2019-03-05 14:40:29 UTC, then the given bytes.
-std::string Reply(uint8_t byNumber, std::initializer_list<std::pair<int, uint8_t>> bytes,
-                  bool bWithTime = true)
+std::string Reply(uint8_t byNumber, const std::vector<std::pair<int, uint8_t>>& bytes, bool bWithTime = true)
 {
     std::vector<std::pair<int, uint8_t>> all;
     if (bWithTime)
     {
         all = {{7, 0x5C}, {8, 0x7E}, {9, 0x8A}, {10, 0x5D}};
     }
-    all.insert(all.end(), bytes);
+    all.insert(all.end(), bytes.begin(), bytes.end());
     return MakeReadReply(byNumber, all);
 }
 
@@ -177,21 +176,7 @@ const RoundTripCase kCases[] = {
      "5C 7E 8A 5D 00 03 01 00 01 09 07 55 0B B8 00 1E 00 00 00 00 00 00 00 00 00 00 00",
      KeepStatorOperationLimits},
     {"StatorOperationNoLimits", 2,
-     Reply(2, {{11, 0xFF},
-               {13, 0xFF},
-               {14, 0xFF},
-               {17, 3},
-               {23, 0xFF},
-               {24, 0xFF},
-               {25, 0xFF},
-               {26, 0xFF},
-               {27, 0xFF},
-               {28, 0xFF},
-               {29, 0xFF},
-               {30, 0xFF},
-               {31, 0xFF},
-               {32, 0xFF},
-               {33, 0xFF}}),
+     Reply(2, WithRun({{11, 0xFF}, {13, 0xFF}, {14, 0xFF}, {17, 3}}, 23, 33, 0xFF)),
      TakeBy(&CTervik_Send::TerSend_TakeStatorOperation), FillBy(&CTervik_Send::TerSend_FillStatorOperation),
      "5C 7E 8A 5D 00 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
      KeepStatorOperationLimits},
@@ -296,16 +281,7 @@ const RoundTripCase kCases[] = {
      TakeBy(&CTervik_Send::TerSend_TakeRotorOperation), FillBy(&CTervik_Send::TerSend_FillRotorOperation),
      "5C 7E 8A 5D 00 00 00 00 00 00 00 00 00 00 00 00 9A DB F5 B6 FE FE BE FE FE 00 00",
      KeepRotorOperationSettings},
-    {"RotorOperationNoTexts", 0x83,
-     Reply(0x83, {{23, 0xFF},
-                  {24, 0xFF},
-                  {25, 0xFF},
-                  {26, 0xFF},
-                  {27, 0xFF},
-                  {28, 0xFF},
-                  {29, 0xFF},
-                  {30, 0xFF},
-                  {31, 0xFF}}),
+    {"RotorOperationNoTexts", 0x83, Reply(0x83, WithRun({}, 23, 31, 0xFF)),
      TakeBy(&CTervik_Send::TerSend_TakeRotorOperation), FillBy(&CTervik_Send::TerSend_FillRotorOperation),
      "5C 7E 8A 5D 00 00 00 00 00 00 00 00 00 00 00 00 FF FF FF FF FF FF FF FF FF 00 00",
      KeepRotorOperationSettings},

@@ -144,15 +144,7 @@ TEST_F(RotorBlockTest, OperationTakesTriggerAndDiagramSettings)
 
 TEST_F(RotorBlockTest, AllFFTextBytesReadAsNotAvailableAndNotAvailableWritesThemBack)
 {
-    const std::string reply = MakeReadReply(0x83, {{23, 0xFF},
-                                                   {24, 0xFF},
-                                                   {25, 0xFF},
-                                                   {26, 0xFF},
-                                                   {27, 0xFF},
-                                                   {28, 0xFF},
-                                                   {29, 0xFF},
-                                                   {30, 0xFF},
-                                                   {31, 0xFF}});
+    const std::string reply = MakeReadReply(0x83, WithRun({}, 23, 31, 0xFF));
     m_codec.TerSend_TakeRotorOperation(reply, m_rec);
     EXPECT_EQ(m_rec.m_strSerialA, "n.a.");
     EXPECT_EQ(m_rec.m_strSerialB, "n.a.");
