@@ -10,7 +10,6 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include "protocol/ComPort.h"
 #include "protocol/ComPortOwner.h"
 #include "tests/link/LinkFakes.h"
+#include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 
 class CLinkOverPortTest : public ::testing::Test
@@ -75,10 +75,7 @@ protected:
     // Runs the user-interface thread's queue until the condition holds or time runs out.
     static bool RunUntil(const std::function<bool()>& done, int iMs = 5000)
     {
-        QDeadlineTimer deadline(iMs);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return ProcessEventsUntil(done, iMs);
     }
 
     CFakeSysfs m_sysfs;

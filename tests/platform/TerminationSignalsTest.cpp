@@ -1,7 +1,7 @@
 #include "platform/TerminationSignals.h"
+#include "tests/platform/ProcessEventsUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,15 +9,6 @@
 
 namespace
 {
-
-// Runs the event loop until the condition holds or five seconds have passed.
-template <class Condition> bool WaitFor(Condition condition)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 // Each case runs in its own process (one per test), so raising the signals here ends nothing else.
 TEST(TerminationSignals, SignalsArriveOnTheEventLoopAndTheOldHandlingReturns)
@@ -32,7 +23,7 @@ TEST(TerminationSignals, SignalsArriveOnTheEventLoopAndTheOldHandlingReturns)
         ASSERT_EQ(std::raise(SIGINT), 0);
         ASSERT_EQ(std::raise(SIGHUP), 0);
         EXPECT_TRUE(received.empty()) << "the handler runs from the event loop, not inside the signal";
-        ASSERT_TRUE(WaitFor([&] { return received.size() == 3; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return received.size() == 3; }));
         EXPECT_EQ(received, (std::vector<int>{SIGTERM, SIGINT, SIGHUP}));
     }
 
@@ -46,7 +37,7 @@ TEST(TerminationSignals, SignalsArriveOnTheEventLoopAndTheOldHandlingReturns)
     CTerminationSignals again([&received](int nSignal) { received.push_back(nSignal); });
     EXPECT_TRUE(again.IsActive());
     ASSERT_EQ(std::raise(SIGTERM), 0);
-    EXPECT_TRUE(WaitFor([&] { return received.size() == 4; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return received.size() == 4; }));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "platform/WindowTimers.h"
+#include "tests/platform/ProcessEventsUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -9,16 +9,6 @@
 
 namespace
 {
-
-// Runs the event loop until the condition holds or a generous limit passes.
-template <class Condition> bool ProcessUntil(Condition condition, int nLimitMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < nLimitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 TEST(WindowTimers, HandlerThatKillsFirstMakesEachArmingFireOnce)
 {
@@ -36,7 +26,7 @@ TEST(WindowTimers, HandlerThatKillsFirstMakesEachArmingFireOnce)
     timers.Arm(28, 5); // re-arming replaces the pending one: still one tick
     timers.Arm(26, 1);
     EXPECT_EQ(timers.IntervalOf(28), 5);
-    ASSERT_TRUE(ProcessUntil([&] { return fired.size() >= 2; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fired.size() >= 2; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(fired.size(), 2u);
     EXPECT_EQ(std::count(fired.begin(), fired.end(), 28u), 1);
@@ -49,7 +39,7 @@ TEST(WindowTimers, UnkilledIdKeepsFiringAndSelfRearmWorks)
     int nTicks = 0;
     CWindowTimers timers([&](unsigned int) { ++nTicks; });
     timers.Arm(22, 1);
-    ASSERT_TRUE(ProcessUntil([&] { return nTicks >= 3; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return nTicks >= 3; }));
     timers.Kill(22);
     const int nAfterKill = nTicks;
     QCoreApplication::processEvents();
