@@ -1,0 +1,226 @@
+// Bytes from the port, random or cut anywhere, handed to the link's receive path: nothing is read or
+// kept past its bounds (the sanitizer builds watch that), and an answer that arrives in pieces
+// decodes to the same sensor record as one that arrives whole.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LinkFrames.h"
+#include "LinkWithFakesTest.h"
+#include "protocol/ComPort.h"
+#include "protocol/ComPortStates.h"
+#include "tests/protocol/BlockFixture.h"
+
+namespace
+{
+std::string RandomBytes(std::mt19937& rng, size_t nMaxLen)
+{
+    std::string bytes(std::uniform_int_distribution<size_t>(0, nMaxLen)(rng), '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(rng() & 0xFF);
+    return bytes;
+}
+
+// A read-block answer of the block number with sound sums over content that depends only on the
+// number, so two runs see the same stream; a few content bytes are start bytes, doubled on the wire.
+std::string SoundBlockAnswer(uint8_t byBlock)
+{
+    std::mt19937 rng(byBlock + 1u);
+    uint8_t abyBlock[32] = {CTervik_Send::TerSend_BlockId(byBlock)};
+    for (int i = 1; i < 28; ++i)
+        abyBlock[i] = static_cast<uint8_t>(rng() & 0xFF);
+    abyBlock[3] = abyBlock[10] = abyBlock[11] = 0x02;
+    CTervik_Send::TerSend_BlockChecksum(abyBlock);
+    return SensorReply('D', std::string(1, static_cast<char>(byBlock)) +
+                                std::string(reinterpret_cast<const char*>(abyBlock), sizeof abyBlock));
+}
+
+// What the sensor answers to the link's present expectation; empty when the chain has left the
+// answers this test plays.
+std::string AnswerToExpectation(const CComPort& link)
+{
+    switch (link.TerSend_GetExpectedCmd())
+    {
+    case 'B':
+        return StatusAnswer(0x03, 2, 7); // stator id 2 goes out doubled
+    case 'D':
+        return SoundBlockAnswer(link.TerSend_GetRequestedBlock());
+    case TERSEND_ACK:
+        return Ack();
+    default:
+        return {};
+    }
+}
+
+void Receive(CComPort& link, const std::string& str)
+{
+    link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
+}
+
+void WireToFakes(CComPort& link, CRecordingLinkFrame& frame)
+{
+    link.COM_AttachMainFrame(&frame);
+    link.COM_SetTimerHost(&frame);
+    link.COM_SetSleep(&frame);
+    link.TerSend_SetAddresses(0x01, 0xFF);
+}
+
+// What the link holds after an answer: the sensor record, the bytes left for the handlers, the
+// state and the expectation.
+std::string Snapshot(const CComPort& link)
+{
+    return DumpRecord(link.m_aSensor[0]) + "pending=" + ToHex(link.m_strReceiveCOM) +
+           "\nstate=" + std::to_string(link.COM_GetState()) +
+           "\nexpected=" + std::to_string(link.TerSend_GetExpectedCmd()) + "\n";
+}
+
+// Runs the initialisation from its status request, answering each request until the link asks
+// for nothing new; bSplit hands every answer over in random pieces. Returns what the link held
+// after each answer.
+std::vector<std::string> RunInitialisation(CComPort& link, bool bSplit, std::mt19937& rng)
+{
+    std::vector<std::string> snapshots;
+    link.COM_StartInit();
+    std::string strPrevious;
+    for (int iStep = 0; iStep < 20; ++iStep)
+    {
+        const std::string strAnswer = AnswerToExpectation(link);
+        if (strAnswer.empty() || strAnswer == strPrevious)
+            break;
+        strPrevious = strAnswer;
+        if (!bSplit)
+            Receive(link, strAnswer);
+        for (size_t nAt = 0; bSplit && nAt < strAnswer.size();)
+        {
+            const size_t n = std::uniform_int_distribution<size_t>(1, strAnswer.size() - nAt)(rng);
+            Receive(link, strAnswer.substr(nAt, n));
+            nAt += n;
+        }
+        snapshots.push_back(Snapshot(link));
+    }
+    return snapshots;
+}
+
+using MalformedInput = CLinkWithFakesTest;
+
+TEST_F(MalformedInput, AnswersInPiecesDecodeAsAnswersInOne)
+{
+    UseBerlinTime();
+    std::mt19937 rng(2024);
+    const std::vector<std::string> whole = RunInitialisation(link, false, rng);
+    ASSERT_GE(whole.size(), 2u); // the status and at least the first block were answered
+    ASSERT_EQ(link.m_aSensor[0].m_byStatorId, 2);
+
+    for (int iRun = 0; iRun < 40; ++iRun)
+    {
+        SCOPED_TRACE(iRun);
+        CRecordingLinkFrame pieceFrame;
+        auto pPieceLink = std::make_unique<CComPort>();
+        WireToFakes(*pPieceLink, pieceFrame);
+        EXPECT_EQ(RunInitialisation(*pPieceLink, true, rng), whole);
+    }
+}
+
+// Every state the link knows, and a few it does not.
+std::vector<int> AllStates()
+{
+    std::vector<int> states = {ZM_CONTINUOUS_MODE_ERROR};
+    for (int i = 0; i <= 60; ++i)
+        states.push_back(i);
+    for (int i = 1000; i <= 1007; ++i)
+        states.push_back(i);
+    return states;
+}
+
+// A sound answer of a random kind, cut short or with one byte changed now and then, with random
+// noise around it.
+std::string RandomTraffic(std::mt19937& rng)
+{
+    const std::string sound[] = {StatusAnswer(),
+                                 SoundBlockAnswer(static_cast<uint8_t>(rng() % 5)),
+                                 SoundBlockAnswer(static_cast<uint8_t>(0x80 + rng() % 4)),
+                                 Ack(),
+                                 Nak(3),
+                                 RestartNotice(),
+                                 SensorReply('A', RandomBytes(rng, 9))};
+    std::string answer = sound[rng() % std::size(sound)];
+    switch (rng() % 3)
+    {
+    case 0:
+        answer.resize(rng() % answer.size());
+        break;
+    case 1:
+        answer[rng() % answer.size()] ^= static_cast<char>(1 + rng() % 255);
+        break;
+    default:
+        break;
+    }
+    return RandomBytes(rng, rng() % 4 == 0 ? 300 : 3) + answer + RandomBytes(rng, 3);
+}
+
+TEST(MalformedInputByState, RandomAndDamagedTrafficStaysWithinTheReceiveBuffer)
+{
+    UseBerlinTime();
+    std::mt19937 rng(99);
+    for (int iState : AllStates())
+    {
+        SCOPED_TRACE(iState);
+        CRecordingLinkFrame frame;
+        auto pLink = std::make_unique<CComPort>();
+        WireToFakes(*pLink, frame);
+        pLink->COM_SetState(iState);
+        // The link waits for the answer to one of its requests.
+        const std::function<void(CComPort&, std::string&)> requests[] = {
+            [](CComPort& l, std::string& t) { l.TerSend_BuildStatusLong(t); },
+            [](CComPort& l, std::string& t) { l.TerSend_BuildReadValues(t); },
+            [](CComPort& l, std::string& t) { l.TerSend_BuildControlOn(t); },
+            [](CComPort& l, std::string& t) { l.TerSend_BuildRestart(t); },
+            [](CComPort& l, std::string& t) { l.TerSend_BuildStartMeasureBoth(t); },
+            [](CComPort& l, std::string& t) { l.TerSend_BuildAck(t, true); },
+            [&rng](CComPort& l, std::string& t)
+            { l.TerSend_BuildReadBlock(&t, static_cast<uint8_t>(rng() % 5)); },
+            [&rng](CComPort& l, std::string& t)
+            { l.TerSend_BuildReadBlock(&t, static_cast<uint8_t>(0x80 + rng() % 4)); },
+        };
+        std::string strUnused;
+        requests[rng() % std::size(requests)](*pLink, strUnused);
+        for (int i = 0; i < 12; ++i)
+        {
+            const std::string strChunk = i % 2 == 0 ? RandomBytes(rng, 300) : RandomTraffic(rng);
+            Receive(*pLink, strChunk);
+            ASSERT_LE(pLink->m_strReceiveCOM.size(), CComPort::RECEIVE_LIMIT);
+        }
+    }
+}
+
+TEST(MalformedInputByState, AStatusAnswerWithAnyByteChangedDeliversNothing)
+{
+    UseBerlinTime();
+    std::mt19937 rng(7);
+    const std::string strSound = Undoubled(StatusAnswer(0x03, 4, 7));
+    for (size_t nAt = 0; nAt < strSound.size(); ++nAt)
+    {
+        for (int iTry = 0; iTry < 4; ++iTry)
+        {
+            std::string strFrame = strSound;
+            strFrame[nAt] = static_cast<char>(strFrame[nAt] ^ (1 + rng() % 255));
+            StuffStx(strFrame);
+            SCOPED_TRACE(ToHex(strFrame));
+            CRecordingLinkFrame frame;
+            auto pLink = std::make_unique<CComPort>();
+            WireToFakes(*pLink, frame);
+            pLink->COM_StartInit();
+            const std::string strBefore = DumpRecord(pLink->m_aSensor[0]);
+            Receive(*pLink, strFrame);
+            EXPECT_EQ(DumpRecord(pLink->m_aSensor[0]), strBefore);
+            EXPECT_EQ(pLink->COM_GetState(), ZM_START_INIT);
+        }
+    }
+}
+} // namespace
