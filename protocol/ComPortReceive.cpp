@@ -302,7 +302,8 @@ bool CComPort::COM_SyncAnswer()
 
 // The frame found at the front of the buffer is checked once it is complete. A complete frame with
 // good check bytes waits for the dispatch by state; a frame that is not complete yet goes to its
-// handler at once (the handlers wait for the length they need); a frame that fails its check is
+// handler at once (the handlers wait for the length they need; a restart notice, whose handler
+// does not, waits here); a frame that fails its check is
 // dropped and counts as not received, so the time-outs and retries of the waiting step act.
 // Completeness is judged on the undoubled frame: doubled start bytes make the wire form longer, so
 // a frame whose last bytes are still on their way can already be as long as the frame it announces.
@@ -328,7 +329,10 @@ bool CComPort::COM_CheckFoundFrame()
         COM_RejectFrame(nWire, iVerdict);
         return false;
     }
-    if (m_strReceiveCOM.size() >= nFrame)
+    // A restart notice is acted on at once by its handler, which takes the notice's length off the
+    // buffer whatever has arrived; handed over in part, it would take the answer that follows with it
+    // and stay in the handler slot. It waits for its last bytes like a frame held back.
+    if (m_strReceiveCOM.size() >= nFrame || TerSend_GetExpectedCmd() == CODE_RESTART_NOTICE)
     {
         // Found again, whole, when the rest arrives: the slots must not have moved twice by then.
         COM_RestoreExpectation();

@@ -48,7 +48,9 @@ std::string AnswerToExpectation(const CComPort& link)
     switch (link.TerSend_GetExpectedCmd())
     {
     case 'B':
-        return StatusAnswer(0x03, 2, 7); // stator id 2 goes out doubled
+        // A sensor that has just been plugged in announces its restart first; stator id 2 goes out
+        // doubled.
+        return RestartNotice() + StatusAnswer(0x03, 2, 7);
     case 'D':
         return SoundBlockAnswer(link.TerSend_GetRequestedBlock());
     case TERSEND_ACK:
