@@ -70,8 +70,26 @@ void CComPort::COM_CommitSoftwareConfigWrite()
     m_strRawSwConfig = m_strSwConfigWritten;
 }
 
+// Pending bytes that cannot be the start of the answer this handler takes (an acknowledgement, or
+// the frame of the expected code): a lone start byte, noise, or a frame with another code (a
+// negative acknowledgement whose first bytes came alone). Nothing pending is a continuation, as
+// after a time-out.
+static bool CannotBeAck(const std::string& strPending, uint8_t byExpectedCmd)
+{
+    if (strPending.empty())
+        return false;
+    if (strPending.size() < 2 || static_cast<uint8_t>(strPending[0]) != TERSEND_STX)
+        return true;
+    const auto byCode = static_cast<uint8_t>(strPending[1]);
+    return byCode != TERSEND_ACK && byCode != byExpectedCmd;
+}
+
 void CComPort::ZMCOMConfg_AnalyseAck()
 {
+    // The handler stays in its slot after an acknowledgement and is called with whatever has arrived
+    // of the next answer; such bytes wait until the synchroniser finds the whole frame.
+    if (CannotBeAck(m_strReceiveCOM, TerSend_GetExpectedCmd()))
+        return;
     switch (m_iZMCOMConfgFlow)
     {
     case ZM_START_INIT:

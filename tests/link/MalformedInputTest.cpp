@@ -225,4 +225,38 @@ TEST(MalformedInputByState, AStatusAnswerWithAnyByteChangedDeliversNothing)
         }
     }
 }
+// The acknowledgement handler stays in its slot after an acknowledgement and is called with whatever
+// has arrived of the next answer; the first bytes of another frame must not count as an
+// acknowledgement. Each answer is handed over in two pieces, cut at every place before the
+// synchroniser can see it whole, and must do what it does whole.
+TEST(MalformedInputByState, TheFirstBytesOfAnotherAnswerAreNoAcknowledgement)
+{
+    UseBerlinTime();
+    const auto Play = [](int iState, const std::vector<std::string>& pieces)
+    {
+        CRecordingLinkFrame frame;
+        auto pLink = std::make_unique<CComPort>();
+        WireToFakes(*pLink, frame);
+        pLink->COM_ClearCalibRunning();
+        pLink->COM_SetState(iState);
+        std::string strAck;
+        pLink->TerSend_BuildAck(strAck, true);
+        pLink->m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+        for (const std::string& strPiece : pieces)
+            Receive(*pLink, strPiece);
+        std::string strCalls;
+        for (const std::string& strCall : frame.calls)
+            strCalls += strCall + ";";
+        return Snapshot(*pLink) + "calls=" + strCalls;
+    };
+    for (int iState :
+         {ZM_START_INIT, ZM_RESTART_SENSOR, ZM_SET_CTRL_ON, ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION})
+        for (const std::string& strAnswer : {Nak(3), RestartNotice()})
+        {
+            const std::string strWhole = Play(iState, {strAnswer});
+            for (size_t nCut = 1; nCut < 7; ++nCut)
+                EXPECT_EQ(Play(iState, {strAnswer.substr(0, nCut), strAnswer.substr(nCut)}), strWhole)
+                    << "state " << iState << ", " << ToHex(strAnswer) << " cut after " << nCut;
+        }
+}
 } // namespace
