@@ -16,7 +16,6 @@
 namespace
 {
 constexpr std::size_t NAK_FRAME_LENGTH = 8;
-constexpr std::size_t NAK_MIN_BYTES = 6; // the error code is byte 5
 constexpr unsigned CALIB_SETTLE_MS = 150;
 } // namespace
 
@@ -249,7 +248,11 @@ void CComPort::ZMCOMConfg_AnalyseAck()
 
 void CComPort::ZMCOMConfg_AnalyseNak()
 {
-    if (m_strReceiveCOM.size() < NAK_MIN_BYTES)
+    // Only a whole negative acknowledgement counts: one whose check bytes are still on their way has
+    // not been checked, and bytes of another answer hold no error code.
+    if (m_strReceiveCOM.size() < NAK_FRAME_LENGTH ||
+        static_cast<uint8_t>(m_strReceiveCOM[0]) != TERSEND_STX ||
+        static_cast<uint8_t>(m_strReceiveCOM[1]) != TERSEND_NAK)
         return;
     COM_SetLastError(m_nCurrentSensor, static_cast<uint8_t>(m_strReceiveCOM[5]));
 

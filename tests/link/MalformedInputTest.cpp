@@ -227,9 +227,9 @@ TEST(MalformedInputByState, AStatusAnswerWithAnyByteChangedDeliversNothing)
 }
 // The acknowledgement handler stays in its slot after an acknowledgement and is called with whatever
 // has arrived of the next answer; the first bytes of another frame must not count as an
-// acknowledgement. Each answer is handed over in two pieces, cut at every place before the
-// synchroniser can see it whole, and must do what it does whole.
-TEST(MalformedInputByState, TheFirstBytesOfAnotherAnswerAreNoAcknowledgement)
+// acknowledgement, and a negative acknowledgement counts only whole. Each answer is handed over in
+// two pieces, cut at every place, and must do what it does whole.
+TEST(MalformedInputByState, ANakOrRestartNoticeInTwoPiecesDoesWhatItDoesWhole)
 {
     UseBerlinTime();
     const auto Play = [](int iState, const std::vector<std::string>& pieces)
@@ -254,7 +254,7 @@ TEST(MalformedInputByState, TheFirstBytesOfAnotherAnswerAreNoAcknowledgement)
         for (const std::string& strAnswer : {Nak(3), RestartNotice()})
         {
             const std::string strWhole = Play(iState, {strAnswer});
-            for (size_t nCut = 1; nCut < 7; ++nCut)
+            for (size_t nCut = 1; nCut < strAnswer.size(); ++nCut)
                 EXPECT_EQ(Play(iState, {strAnswer.substr(0, nCut), strAnswer.substr(nCut)}), strWhole)
                     << "state " << iState << ", " << ToHex(strAnswer) << " cut after " << nCut;
         }
