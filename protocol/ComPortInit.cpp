@@ -8,7 +8,6 @@
 namespace
 {
 constexpr std::size_t STATUS_ANSWER_LENGTH = 21;
-constexpr uint8_t BLOCK_STATOR_HEADER = 0x00;
 } // namespace
 
 void CComPort::ZMCOMConfg_AnalyseStatusLong()
@@ -31,7 +30,7 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong()
     {
         m_bBlockTransferPending = 1;
         std::string strRequest;
-        TerSend_BuildReadBlock(&strRequest, BLOCK_STATOR_HEADER);
+        TerSend_BuildReadBlock(&strRequest, TERSEND_BLOCKNR_STATOR_HEADER);
         COM_WriteToMainPort(strRequest);
     }
     else if (m_iZMCOMConfgFlow == ZM_GET_STATUS_LONG)

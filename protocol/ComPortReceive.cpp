@@ -11,17 +11,9 @@
 
 namespace
 {
-constexpr uint8_t STX = 0x02;
-constexpr uint8_t CODE_ACK = 0x06;
-constexpr uint8_t CODE_NAK = 0x15;
-constexpr uint8_t CODE_RESTART_NOTICE = 0x40;
-constexpr uint8_t CODE_VALUES = 'A';
-constexpr uint8_t CODE_STATUS_LONG = 'B';
-constexpr uint8_t CODE_READ_BLOCK = 'D';
 constexpr int LEN_ACK = 7;
 constexpr int LEN_NAK = 8;
 constexpr int LEN_RESTART_NOTICE = 8;
-constexpr int MAX_DATA_LEN = 33;
 constexpr int FRAME_OVERHEAD = 7; // STX, code, two addresses, LEN and two check bytes
 constexpr std::size_t MIN_SYNC_BYTES = 7;
 constexpr std::size_t STREAMING_PROBE_LIMIT = 42;
@@ -56,8 +48,8 @@ std::string UndoubleFront(const std::string& strText, std::size_t nLimit, std::s
         for (i = 1; i < strText.size() && strOut.size() < nLimit;)
         {
             strOut.push_back(strText[i]);
-            const bool bDoubled =
-                ByteAt(strText, i) == STX && i + 1 < strText.size() && ByteAt(strText, i + 1) == STX;
+            const bool bDoubled = ByteAt(strText, i) == TERSEND_STX && i + 1 < strText.size() &&
+                                  ByteAt(strText, i + 1) == TERSEND_STX;
             i += bDoubled ? 2 : 1;
         }
     }
@@ -266,7 +258,7 @@ bool CComPort::COM_SyncAnswer()
     bool bFound = false;
     while (m_strReceiveCOM.size() >= MIN_SYNC_BYTES && !bFound)
     {
-        if (ByteAt(m_strReceiveCOM, 0) != STX)
+        if (ByteAt(m_strReceiveCOM, 0) != TERSEND_STX)
         {
             m_strReceiveCOM.erase(0, 1);
             continue;
@@ -274,12 +266,12 @@ bool CComPort::COM_SyncAnswer()
         const uint8_t byCode = ByteAt(m_strReceiveCOM, 1);
         if (byCode == TerSend_GetExpectedCmd())
             bFound = true;
-        else if (byCode == CODE_RESTART_NOTICE || byCode == CODE_ACK || byCode == CODE_NAK)
+        else if (byCode == TERSEND_RESTART_NOTICE || byCode == TERSEND_ACK || byCode == TERSEND_NAK)
         {
             TerSend_SetExpectedCmd(byCode);
-            TerSend_SetExpectedLen(byCode == CODE_ACK   ? LEN_ACK
-                                   : byCode == CODE_NAK ? LEN_NAK
-                                                        : LEN_RESTART_NOTICE);
+            TerSend_SetExpectedLen(byCode == TERSEND_ACK   ? LEN_ACK
+                                   : byCode == TERSEND_NAK ? LEN_NAK
+                                                           : LEN_RESTART_NOTICE);
             bFound = true;
         }
         else
@@ -313,7 +305,7 @@ bool CComPort::COM_CheckFoundFrame()
     // The length byte of the undoubled frame: a doubled sensor address 2 shifts it on the wire.
     const std::string strHead = UndoubleFront(m_strReceiveCOM, 5, nullptr);
     const int iDataLen = strHead.size() > 4 ? ByteAt(strHead, 4) : 0;
-    if (iDataLen > MAX_DATA_LEN)
+    if (iDataLen > TERSEND_MAX_DATA)
     {
         COM_RejectFrame(1, -1);
         return false;
@@ -332,7 +324,7 @@ bool CComPort::COM_CheckFoundFrame()
     // A restart notice is acted on at once by its handler, which takes the notice's length off the
     // buffer whatever has arrived; handed over in part, it would take the answer that follows with it
     // and stay in the handler slot. It waits for its last bytes like a frame held back.
-    if (m_strReceiveCOM.size() >= nFrame || TerSend_GetExpectedCmd() == CODE_RESTART_NOTICE)
+    if (m_strReceiveCOM.size() >= nFrame || TerSend_GetExpectedCmd() == TERSEND_RESTART_NOTICE)
     {
         // Found again, whole, when the rest arrives: the slots must not have moved twice by then.
         COM_RestoreExpectation();
@@ -368,27 +360,27 @@ void CComPort::COM_SelectReplyHandler()
     const int iState = m_iZMCOMConfgFlow;
     switch (TerSend_GetExpectedCmd())
     {
-    case CODE_ACK:
+    case TERSEND_ACK:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
         break;
-    case CODE_NAK:
+    case TERSEND_NAK:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseNak;
         break;
-    case CODE_RESTART_NOTICE:
+    case TERSEND_RESTART_NOTICE:
         m_pfnSavedReplyHandler = m_pfnReplyHandler;
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseRestartNotice;
         break;
-    case CODE_VALUES:
+    case TERSEND_READ_VALUES:
         m_pfnReplyHandler = (iState == ZM_START_INIT || iState == ZM_READ_RAW_CALIB_INIT ||
                              iState == ZM_LIST_CTRL_CHANGE_READ_RAW)
                                 ? &CComPort::ZMCOMConfg_AnalyseValuesCalib
                                 : &CComPort::ZMCOMConfg_AnalyseValues;
         m_pfnSavedReplyHandler = m_pfnReplyHandler;
         break;
-    case CODE_STATUS_LONG:
+    case TERSEND_STATUS_LONG:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
         break;
-    case CODE_READ_BLOCK:
+    case TERSEND_READ_BLOCK:
         break; // chosen below, from the undoubled frame
     default:
         m_pfnSavedReplyHandler = m_pfnReplyHandler;
@@ -403,33 +395,33 @@ void CComPort::COM_SelectReplyHandler()
     if (static_cast<int>(strFrame.size()) == TerSend_GetExpectedLen())
         m_strReceiveCOM = strFrame + m_strReceiveCOM.substr(nConsumed);
 
-    if (TerSend_GetExpectedCmd() != CODE_READ_BLOCK)
+    if (TerSend_GetExpectedCmd() != TERSEND_READ_BLOCK)
         return;
     const uint8_t byBlock = TerSend_GetRequestedBlock();
     switch (byBlock)
     {
-    case 0x00:
+    case TERSEND_BLOCKNR_STATOR_HEADER:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockStatorHeader;
         break;
-    case 0x01:
+    case TERSEND_BLOCKNR_STATOR_HARDWARE:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockStatorHardware;
         break;
-    case 0x02:
+    case TERSEND_BLOCKNR_STATOR_OPERATION:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockStatorOperation;
         break;
-    case 0x03:
+    case TERSEND_BLOCKNR_STATOR_SW_CONFIG:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockStatorSoftwareConfig;
         break;
-    case 0x80:
+    case TERSEND_BLOCKNR_ROTOR_HEADER:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockRotorHeader;
         break;
-    case 0x81:
+    case TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockRotorCalibFactory;
         break;
-    case 0x82:
+    case TERSEND_BLOCKNR_ROTOR_CALIB_USER:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockRotorCalibUser;
         break;
-    case 0x83:
+    case TERSEND_BLOCKNR_ROTOR_OPERATION:
         m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseBlockRotorOperation;
         break;
     default:
@@ -458,15 +450,15 @@ void CComPort::COM_ContinueAsAcked(int iState)
 
 bool CComPort::COM_IsDefaultAck(const std::string& strBytes) const
 {
-    return strBytes.size() >= static_cast<std::size_t>(LEN_ACK) && ByteAt(strBytes, 0) == STX &&
-           ByteAt(strBytes, 1) == CODE_ACK && ByteAt(strBytes, 2) == 0xFF && ByteAt(strBytes, 3) == 0x01 &&
+    return strBytes.size() >= static_cast<std::size_t>(LEN_ACK) && ByteAt(strBytes, 0) == TERSEND_STX &&
+           ByteAt(strBytes, 1) == TERSEND_ACK && ByteAt(strBytes, 2) == 0xFF && ByteAt(strBytes, 3) == 0x01 &&
            ByteAt(strBytes, 4) == 0x00 && ByteAt(strBytes, 5) == TerSend_GetAckCheck1() &&
            ByteAt(strBytes, 6) == TerSend_GetAckCheck2();
 }
 
 bool CComPort::COM_IsExpectedAck(const std::string& strText) const
 {
-    return strText.size() > 6 && ByteAt(strText, 0) == STX && ByteAt(strText, 1) == CODE_ACK &&
+    return strText.size() > 6 && ByteAt(strText, 0) == TERSEND_STX && ByteAt(strText, 1) == TERSEND_ACK &&
            ByteAt(strText, 2) == TerSend_GetSrcAddr() && ByteAt(strText, 3) == TerSend_GetDestAddr() &&
            ByteAt(strText, 4) == 0x00 && ByteAt(strText, 5) == TerSend_GetAckCheck1() &&
            ByteAt(strText, 6) == TerSend_GetAckCheck2();
