@@ -103,8 +103,7 @@ bool CComPort::COM_ProcessReceived()
             COM_EmptyReceive();
             break;
         case ZM_CNFG_NEW_LOW_PASS_IS_SETTED:
-            if (m_pMainFrame != nullptr)
-                m_pMainFrame->EndBusyCursor();
+            COM_EndBusyCursor();
             m_bBlockTransferPending = 0;
             COM_EmptyReceive();
             break;
@@ -160,7 +159,7 @@ void CComPort::COM_WaitForShortAnswer()
         std::snprintf(szCount, sizeof szCount, "%d Zeichen in Empfangskette",
                       static_cast<int>(m_strReceiveCOM.size()));
         std::string strButtons;
-        if (ILinkMeasureDiagram* pPage = m_pMainFrame->GetMeasureDiagramPage())
+        if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
             strButtons = pPage->GetVisibleButtonsText();
         m_pMainFrame->WriteSensorLog(m_aSensor[0], szCount,
                                      "ZM steht auf: \t" + ZMStateToText(m_iZMCOMConfgFlow) +
@@ -211,12 +210,11 @@ void CComPort::COM_DispatchByState()
         // Exactly one of channels A and B measured: one-channel records, otherwise two-channel ones.
         int iActiveA = 0;
         int iActiveB = 0;
-        if (m_pMainFrame != nullptr)
-            if (ILinkMeasureAdjust* pPage = m_pMainFrame->GetMeasureAdjustPage())
-            {
-                iActiveA = pPage->GetChannelActive(0);
-                iActiveB = pPage->GetChannelActive(1);
-            }
+        if (ILinkMeasureAdjust* pPage = COM_MeasureAdjustPage())
+        {
+            iActiveA = pPage->GetChannelActive(0);
+            iActiveB = pPage->GetChannelActive(1);
+        }
         const bool bOneChannel = (iActiveA == 1) != (iActiveB == 1);
         m_pfnReplyHandler = bOneChannel ? &CComPort::ZMCOMConfg_AnalyseStreamOneChannel
                                         : &CComPort::ZMCOMConfg_AnalyseStreamTwoChannels;
