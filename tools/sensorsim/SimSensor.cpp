@@ -4,21 +4,6 @@
 
 namespace
 {
-constexpr size_t kBlockLength = 32;
-constexpr uint8_t kBlockNumbers[] = {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83};
-
-bool IsBlockNumber(uint8_t byNumber)
-{
-    for (uint8_t by : kBlockNumbers)
-    {
-        if (by == byNumber)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 void AppendU16(std::string& text, uint16_t u)
 {
     text.push_back(static_cast<char>(u >> 8));
@@ -174,7 +159,9 @@ std::string CSimSensor::WriteBlock(const SSimRequest& request)
         return Nak(request, SIM_ERROR_PARM_SIZE);
     }
     const auto byNumber = static_cast<uint8_t>(request.data[0]);
-    if (!IsBlockNumber(byNumber) || (byNumber == 0x03 && !m_settings.bHasSoftwareConfig))
+    // The blocks the program keeps a slot for are the ones a sensor stores.
+    if (CTervik_Send::TerSend_BlockSlotIndex(byNumber) < 0 ||
+        (byNumber == TERSEND_BLOCKNR_STATOR_SW_CONFIG && !m_settings.bHasSoftwareConfig))
     {
         return Nak(request, SIM_ERROR_NO_BLOCK);
     }

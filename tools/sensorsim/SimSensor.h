@@ -73,6 +73,9 @@ public:
 
     static std::string Frame(uint8_t byCode, uint8_t byDest, uint8_t bySrc, const std::string& data);
 
+    // Block id, content and the two sums, as a sensor stores a block.
+    static constexpr size_t kBlockLength = 32;
+
 private:
     std::string Reply(const SSimRequest& request, uint8_t byCode, const std::string& data) const;
     std::string Ack(const SSimRequest& request) const;

@@ -10,7 +10,6 @@
 namespace
 {
 constexpr uint8_t kProgramAddress = 0xFF;
-constexpr size_t kBlockLength = 32;
 constexpr size_t kSumOffset = 28;
 
 // Frame offsets of the 40-byte block frame: byte 6 is the block id, 7..33 the content.
