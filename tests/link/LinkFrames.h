@@ -29,18 +29,6 @@ inline std::string SensorReply(uint8_t byCode, const std::string& strData, uint8
     return strFrame;
 }
 
-inline std::string Undoubled(const std::string& strWire)
-{
-    std::string str;
-    for (std::size_t i = 0; i < strWire.size(); ++i)
-    {
-        str.push_back(strWire[i]);
-        if (i > 0 && strWire[i] == 0x02 && i + 1 < strWire.size() && strWire[i + 1] == 0x02)
-            ++i;
-    }
-    return str;
-}
-
 inline std::string Ack(uint8_t bySensor = 0x01)
 {
     return SensorReply(0x06, "", bySensor);

@@ -205,7 +205,7 @@ TEST(MalformedInputByState, AStatusAnswerWithAnyByteChangedDeliversNothing)
 {
     UseBerlinTime();
     std::mt19937 rng(7);
-    const std::string strSound = Undoubled(StatusAnswer(0x03, 4, 7));
+    const std::string strSound = Unstuff(StatusAnswer(0x03, 4, 7));
     for (size_t nAt = 0; nAt < strSound.size(); ++nAt)
     {
         for (int iTry = 0; iTry < 4; ++iTry)

@@ -71,7 +71,7 @@ TEST_F(PortSide, RequestsGoOutAsTheSensorExpectsThem)
     ASSERT_EQ(Writes().size(), 3u);
     EXPECT_EQ(ToHex(Writes()[0]), ToHex(Bytes({0x02, 0x42, 0x01, 0xFF, 0x00, 0x42, 0x0A})));
     EXPECT_EQ(ToHex(Writes()[1]), ToHex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x00, 0x45, 0x58})));
-    EXPECT_EQ(ToHex(Undoubled(Writes()[2]).substr(0, 6)), ToHex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x80})));
+    EXPECT_EQ(ToHex(Unstuff(Writes()[2]).substr(0, 6)), ToHex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x80})));
     EXPECT_EQ(link.m_aSensor[0].m_byLastError, 0x05);
 }
 
@@ -145,7 +145,7 @@ TEST_F(PortSide, TheStartMeasureRequestFollowsTheActiveChannels)
         link.m_bStreamStarted = 1;
         EXPECT_TRUE(link.COM_SendStartMeasure());
         ASSERT_EQ(Writes().size(), 1u);
-        const std::string strFrame = Undoubled(Writes()[0]);
+        const std::string strFrame = Unstuff(Writes()[0]);
         EXPECT_EQ(strFrame[1], 'Z');
         EXPECT_EQ(strFrame[9], c.cChannel) << c.iA << c.iB;
         EXPECT_TRUE(link.m_strReceiveCOM.empty());

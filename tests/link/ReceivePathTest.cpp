@@ -177,7 +177,7 @@ TEST_F(ReceivePath, UnknownCodesAreDroppedByteByByte)
     // 02 33 is no frame start; neither is the garbage before it.
     link.m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x02, 0x02}) + StatusAnswer();
     EXPECT_TRUE(link.COM_SyncAnswer());
-    EXPECT_EQ(link.m_strReceiveCOM, Undoubled(StatusAnswer()));
+    EXPECT_EQ(link.m_strReceiveCOM, Unstuff(StatusAnswer()));
     EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
 
     link.m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
@@ -241,7 +241,7 @@ TEST_F(ReceivePath, HandlerFollowsTheExpectedCodeTheBlockAndTheState)
         else
         {
             link.TerSend_SetExpectedCmd(c.byExpected);
-            link.TerSend_SetExpectedLen(static_cast<int>(Undoubled(c.strFrame).size()));
+            link.TerSend_SetExpectedLen(static_cast<int>(Unstuff(c.strFrame).size()));
         }
         link.m_strReceiveCOM = c.strFrame;
 
@@ -252,7 +252,7 @@ TEST_F(ReceivePath, HandlerFollowsTheExpectedCodeTheBlockAndTheState)
         {
             EXPECT_EQ(link.m_pfnSavedReplyHandler, c.pfnHandler);
         }
-        EXPECT_EQ(link.m_strReceiveCOM, Undoubled(c.strFrame));
+        EXPECT_EQ(link.m_strReceiveCOM, Unstuff(c.strFrame));
     }
 }
 
@@ -309,7 +309,7 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
     link.m_strReceiveCOM = strWire;
     link.COM_SelectReplyHandler();
     EXPECT_EQ(link.m_strReceiveCOM.size(), 40u);
-    EXPECT_EQ(link.m_strReceiveCOM, Undoubled(strWire));
+    EXPECT_EQ(link.m_strReceiveCOM, Unstuff(strWire));
 
     link.m_strReceiveCOM = strWire.substr(0, strWire.size() - 1);
     link.COM_SelectReplyHandler();
@@ -317,7 +317,7 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
     // What follows the frame stays as it came, for the next round.
     link.m_strReceiveCOM = strWire + Ack(0x02);
     link.COM_SelectReplyHandler();
-    EXPECT_EQ(ToHex(link.m_strReceiveCOM), ToHex(Undoubled(strWire) + Ack(0x02)));
+    EXPECT_EQ(ToHex(link.m_strReceiveCOM), ToHex(Unstuff(strWire) + Ack(0x02)));
 }
 
 // --- dispatch by state -------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
+#include "tests/protocol/HexBytes.h"
 
 #include <bit>
 #include <cstdio>
@@ -42,21 +43,6 @@ inline std::vector<std::pair<int, uint8_t>> WithRun(std::vector<std::pair<int, u
         bytes.emplace_back(i, by);
     }
     return bytes;
-}
-
-// Removes the doubling of the start byte from a wire text, as the link does on receipt.
-inline std::string Unstuff(const std::string& wire)
-{
-    std::string frame;
-    for (size_t i = 0; i < wire.size(); ++i)
-    {
-        frame.push_back(wire[i]);
-        if (i > 0 && wire[i] == '\x02' && i + 1 < wire.size() && wire[i + 1] == '\x02')
-        {
-            ++i;
-        }
-    }
-    return frame;
 }
 
 // Builds the write request from the kept reply as the link does, lets fill(text) put the content in

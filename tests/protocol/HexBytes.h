@@ -28,3 +28,18 @@ inline std::string ToHex(const std::string& bytes)
     }
     return out;
 }
+
+// Removes the doubling of the start byte from a wire text, as the link does on receipt.
+inline std::string Unstuff(const std::string& wire)
+{
+    std::string frame;
+    for (size_t i = 0; i < wire.size(); ++i)
+    {
+        frame.push_back(wire[i]);
+        if (i > 0 && wire[i] == '\x02' && i + 1 < wire.size() && wire[i + 1] == '\x02')
+        {
+            ++i;
+        }
+    }
+    return frame;
+}
