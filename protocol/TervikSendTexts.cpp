@@ -1,5 +1,6 @@
 // Texts the codec derives from sensor data: version and full-scale words, stator type names, block
 // time stamps and the long status.
+#include "protocol/BlockBytes.h"
 #include "protocol/TervikSend.h"
 
 #include <cctype>
@@ -288,9 +289,7 @@ bool CTervik_Send::TerSend_BlockDateText(std::string_view reply, int64_t* pTime,
     {
         return false;
     }
-    const uint32_t uRaw = (uint32_t{static_cast<uint8_t>(reply[7])} << 24) |
-                          (uint32_t{static_cast<uint8_t>(reply[8])} << 16) |
-                          (uint32_t{static_cast<uint8_t>(reply[9])} << 8) | static_cast<uint8_t>(reply[10]);
+    const uint32_t uRaw = BlockBytes::GetBigEndian(reply, 7, 4);
     const int64_t iTime = uRaw;
     SLocalTime local;
     std::string text;
