@@ -144,10 +144,7 @@ std::string FormatDate(const SLocalTime& t, int iLanguage)
         {
             c = '0';
         }
-    }
-    for (char& c : text)
-    {
-        if (c == '_')
+        else if (c == '_')
         {
             c = ' ';
         }
