@@ -336,7 +336,6 @@ bool CPortMan::RecreatePort()
 bool CPortMan::ClosePort(bool bRemoved)
 {
     std::lock_guard lock(m_csPort);
-    std::lock_guard closeLock(m_csClose);
     m_nState = bRemoved ? PORT_STATE_REMOVED : PORT_STATE_CLOSED;
     const bool bResult = m_pPort->Close(bRemoved);
     DropChunksInFlight();

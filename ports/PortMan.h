@@ -110,7 +110,6 @@ private:
     CSyncEvent m_evStateChanged{CSyncEvent::EReset::Auto};
     CSyncEvent m_evShutdown{CSyncEvent::EReset::Manual}; // ends re-open retries at destruction
     std::recursive_mutex m_csPort;                       // opening, closing, re-opening, re-creating
-    std::recursive_mutex m_csClose;                      // ClosePort
     std::shared_mutex m_csPortObject;                    // exclusive only while the port object is replaced
     std::mutex m_csHandler;                              // guards m_pDeviceChange against the reader thread
     std::unique_ptr<CDeviceChangeHandler> m_pDeviceChange;
