@@ -1,8 +1,8 @@
 #pragma once
 // What a port manager needs of the process-wide port list: name resolution, the factory of a
-// port's kind and the present flags. The port list (CPortDetailArray) implements it; tests use
-// small fakes. Every operation may be called from the user-interface thread and from a
-// manager's device-change thread at the same time.
+// port's kind and the present flags. CProcessPortList implements it over the process-wide list
+// (CPortDetailArray); tests use small fakes. Every operation may be called from the
+// user-interface thread and from a manager's device-change thread at the same time.
 
 #include <string>
 
