@@ -1,6 +1,7 @@
 #include "ports/SerialDeviceInfo.h"
 
 #include "ports/KnownInterfaceTable.h"
+#include "ports/PortDetailsEx.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,10 +86,10 @@ std::string DescribeSerialDevice(const SSerialDeviceInfo& info)
 uint32_t SerialKindWord(const std::string& driver)
 {
     if (driver.empty())
-        return 1;
+        return PORT_KIND_DEFAULT;
     const std::string service = ServiceNameOfDriver(driver);
     for (const auto& rule : kKindRules)
         if (service.find(rule.pszServicePart) != std::string::npos)
             return rule.uKind;
-    return 0xA0;
+    return PORT_KIND_SERIAL_OTHER;
 }
