@@ -1,5 +1,5 @@
+#include "FakeDeviceEventSource.h"
 #include "PortListFixture.h"
-#include "ports/FakeDeviceEventSource.h"
 #include "ports/SysfsSerialScanner.h"
 #include "ports/UdevDeviceMonitor.h"
 #include "ports/UdevSerialScanner.h"

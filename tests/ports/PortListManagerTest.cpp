@@ -1,10 +1,10 @@
 // The process-wide port list with real port managers: a port listed through TQ7_EXTRA_PORTS opens
 // as its "COM<n>", and a manager follows it through the device-event source when it is unplugged
 // and plugged in again.
+#include "FakeDeviceEventSource.h"
 #include "PortListFixture.h"
 #include "PortTestSupport.h"
 #include "PseudoTerminal.h"
-#include "ports/FakeDeviceEventSource.h"
 #include "ports/PortMan.h"
 #include "ports/ProcessPortList.h"
 

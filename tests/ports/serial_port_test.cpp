@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "FakeDeviceEventSource.h"
 #include "PortTestSupport.h"
 #include "PseudoTerminal.h"
 #include "ports/Comm2.h"
-#include "ports/FakeDeviceEventSource.h"
 #include "ports/PortCom.h"
 #include "ports/PortMan.h"
 

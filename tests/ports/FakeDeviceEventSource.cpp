@@ -1,4 +1,4 @@
-#include "ports/FakeDeviceEventSource.h"
+#include "FakeDeviceEventSource.h"
 
 #include "ports/PortAliasTable.h"
 
