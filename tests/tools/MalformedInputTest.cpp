@@ -155,11 +155,8 @@ TEST(MalformedLine, SensorAnswersAnyRequestWithSoundFrames)
         std::string bytes;
         if (i % 2 == 0)
         {
-            std::string data = RandomBytes(rng, TERSEND_MAX_DATA);
-            bytes = std::string{'\x02', static_cast<char>(rng() % 0x60), '\x01', '\xFF',
-                                static_cast<char>(data.size())} +
-                    data;
-            AppendFrameCheck(bytes);
+            const std::string data = RandomBytes(rng, TERSEND_MAX_DATA);
+            bytes = CSimSensor::Frame(static_cast<uint8_t>(rng() % 0x60), 0x01, 0xFF, data);
             StuffStx(bytes);
         }
         else
