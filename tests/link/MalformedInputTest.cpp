@@ -16,17 +16,10 @@
 #include "protocol/ComPort.h"
 #include "protocol/ComPortStates.h"
 #include "tests/protocol/BlockFixture.h"
+#include "tests/protocol/RandomBytes.h"
 
 namespace
 {
-std::string RandomBytes(std::mt19937& rng, size_t nMaxLen)
-{
-    std::string bytes(std::uniform_int_distribution<size_t>(0, nMaxLen)(rng), '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(rng() & 0xFF);
-    return bytes;
-}
-
 // A read-block answer of the block number with sound sums over content that depends only on the
 // number, so two runs see the same stream; a few content bytes are start bytes, doubled on the wire.
 std::string SoundBlockAnswer(uint8_t byBlock)

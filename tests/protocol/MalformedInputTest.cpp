@@ -7,6 +7,7 @@
 #include "protocol/Cp1252.h"
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
+#include "tests/protocol/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,6 @@
 
 namespace
 {
-std::string RandomBytes(std::mt19937& rng, size_t nMaxLen)
-{
-    std::string bytes(std::uniform_int_distribution<size_t>(0, nMaxLen)(rng), '\0');
-    for (char& c : bytes)
-    {
-        c = static_cast<char>(rng() & 0xFF);
-    }
-    return bytes;
-}
-
 // Every cut of a sound frame, and the frame with one byte changed at each place (a random new
 // value), each paired with the position changed (-1 for a cut).
 struct Damaged

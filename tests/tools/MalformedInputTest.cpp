@@ -6,6 +6,7 @@
 #include "tools/sensorsim/SimSensor.h"
 
 #include "protocol/TervikSend.h"
+#include "tests/protocol/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@
 
 namespace
 {
-std::string RandomBytes(std::mt19937& rng, size_t nMaxLen)
-{
-    std::string bytes(std::uniform_int_distribution<size_t>(0, nMaxLen)(rng), '\0');
-    for (char& c : bytes)
-    {
-        c = static_cast<char>(rng() & 0xFF);
-    }
-    return bytes;
-}
-
 // The requests the program sends, in their wire form (doubled start bytes), addressed to sensor 1.
 std::vector<std::string> SoundRequests()
 {
