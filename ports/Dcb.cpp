@@ -18,8 +18,8 @@ void CDcb::CopyFrom(const CDcb& other)
 
 void CDcb::SetFlowControl(int nPreset)
 {
-    // CTS flow, DSR flow, DTR control, Xon/Xoff out and in, RTS control.
-    constexpr uint32_t kFlowBits = 0x333C;
+    constexpr uint32_t kHandshakeBits = DCB_F_OUTX_CTS_FLOW | DCB_F_OUTX_DSR_FLOW | DCB_F_OUTX | DCB_F_INX;
+    constexpr uint32_t kFlowBits = kHandshakeBits | DCB_F_DTR_CONTROL_MASK | DCB_F_RTS_CONTROL_MASK;
     constexpr uint32_t kPresetBits[] = {0x1010, 0x1310, 0x2014, 0x1028};
     if (nPreset >= 0 && nPreset <= 3)
     {
@@ -30,7 +30,7 @@ void CDcb::SetFlowControl(int nPreset)
     else if (nPreset == 4)
     {
         // Manual lines: no flow control, the DTR and RTS control bits stay as they are.
-        m_dcb.fFlags &= ~uint32_t{0x30C};
+        m_dcb.fFlags &= ~kHandshakeBits;
         m_bManualRts = 1;
         m_bManualDtr = 1;
     }
