@@ -18,7 +18,6 @@ bool CPeriodicTimer::Start(unsigned int nPeriodMs, bool bPeriodic, Callback call
     if (IsActive() || !callback || nPeriodMs < kMinPeriodMs || nPeriodMs > kMaxPeriodMs)
         return false;
     m_callback = std::move(callback);
-    m_bPeriodic = bPeriodic;
     m_pTimer->setSingleShot(!bPeriodic);
     m_pTimer->start(static_cast<int>(nPeriodMs));
     return true;

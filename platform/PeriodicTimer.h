@@ -34,5 +34,4 @@ private:
 
     std::unique_ptr<QTimer> m_pTimer;
     Callback m_callback;
-    bool m_bPeriodic = false;
 };
