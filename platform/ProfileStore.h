@@ -57,7 +57,8 @@ public:
     // Deletes one entry.
     bool DeleteEntry(const QString& section, const QString& entry);
     // Deletes a section with every sub-section and entry below it; an empty path deletes the
-    // whole profile. A missing section counts as deleted.
+    // whole profile. A missing section counts as deleted. The change is written to disk at once;
+    // false as Flush() when that fails.
     bool DeleteKeyTree(const QString& sectionPath = QString());
 
     // Writes pending changes to disk; false (with LastErrorText) when the file cannot be written.

@@ -35,7 +35,7 @@ bool Between(int value, int low, int high)
 
 int CEnvironment::DeleteRegKeyTree(CProfileStore& app, const QString& sectionPath)
 {
-    return app.DeleteKeyTree(sectionPath) && app.Flush() ? 1 : 0;
+    return app.DeleteKeyTree(sectionPath) ? 1 : 0;
 }
 
 bool CEnvironment::TestFirstTimeOfApp(CProfileStore& app)
