@@ -89,10 +89,7 @@ void CTq7View::ConstructAroundTriggersDialog()
 
 void CTq7View::OnInitialUpdate()
 {
-    CPageDialog* const apPages[] = {
-        m_pDlgTOBk.get(),           m_pDlgSensorConnection.get(), m_pDlgSensorInformation.get(),
-        m_pDlgMeasureAdjust.get(),  m_pDlgDocumentation.get(),    m_pDlgSensorCalibration.get(),
-        m_pDlgMeasureDiagram.get(), m_pDlgDiagnostic.get()};
+    const std::array<CPageDialog*, kPageCount> apPages = Pages();
     for (CPageDialog* pPage : apPages)
     {
         if (pPage != nullptr && !pPage->IsCreated())
@@ -117,12 +114,8 @@ void CTq7View::RegisterPagesWithFrame()
 
     CWindowMessages::Post(pFrame, WM_REGISTER_MAIN_VIEW, CWindowMessages::ParamOf(this),
                           WM_REGISTER_MAIN_VIEW);
-    QWidget* const apPages[] = {
-        m_pDlgTOBk.get(),           m_pDlgSensorConnection.get(), m_pDlgSensorInformation.get(),
-        m_pDlgMeasureAdjust.get(),  m_pDlgDocumentation.get(),    m_pDlgSensorCalibration.get(),
-        m_pDlgMeasureDiagram.get(), m_pDlgDiagnostic.get()};
     unsigned int nMessage = WM_REGISTER_MODE_PAGE;
-    for (QWidget* pPage : apPages)
+    for (QWidget* pPage : Pages())
     {
         CWindowMessages::Post(pFrame, nMessage, CWindowMessages::ParamOf(pPage), nMessage);
         ++nMessage;
@@ -133,6 +126,13 @@ void CTq7View::RegisterPagesWithFrame()
     m_bFirstUpdate = 0;
     if (m_pDlgAroundTriggers)
         m_pDlgAroundTriggers->SetMainFrame(pFrame);
+}
+
+std::array<CPageDialog*, CTq7View::kPageCount> CTq7View::Pages() const
+{
+    return {m_pDlgTOBk.get(),           m_pDlgSensorConnection.get(), m_pDlgSensorInformation.get(),
+            m_pDlgMeasureAdjust.get(),  m_pDlgDocumentation.get(),    m_pDlgSensorCalibration.get(),
+            m_pDlgMeasureDiagram.get(), m_pDlgDiagnostic.get()};
 }
 
 double CTq7View::LogoFactor(int m)

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class CDlgQvBk;
@@ -15,6 +16,7 @@ class CDlgMeasureDiagram;
 class CDlgDiagnostic;
 class CDlgAroundTriggers;
 class CMainFrame;
+class CPageDialog;
 
 // Where and how large the start page's logo is drawn.
 struct SLogoPlacement
@@ -64,6 +66,10 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    static constexpr std::size_t kPageCount = 8;
+
+    // The eight pages in their fixed order.
+    std::array<CPageDialog*, kPageCount> Pages() const;
     void ConstructAroundTriggersDialog();
     bool PreTranslateMessage(QObject* pReceiver, QEvent* pEvent);
     CMainFrame* Frame() const;
