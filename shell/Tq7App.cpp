@@ -54,11 +54,8 @@ bool CTq7App::WaitForPreviousInstance()
 QString CTq7App::VersionForProfile()
 {
     const QString strVersion = QString::fromLatin1(kProgramVersion);
-    qsizetype nEnd = strVersion.size();
-    while (nEnd > 0 && strVersion.at(nEnd - 1).isSpace())
-        --nEnd;
     qsizetype nRun = 0;
-    while (nRun < nEnd && QStringLiteral(".0123456789").contains(strVersion.at(nRun)))
+    while (nRun < strVersion.size() && QStringLiteral(".0123456789").contains(strVersion.at(nRun)))
         ++nRun;
     return strVersion.left(nRun);
 }

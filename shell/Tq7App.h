@@ -35,8 +35,7 @@ public:
 
     static bool HasRestartSwitch(const QStringList& arguments);
     static bool WaitForPreviousInstance();
-    // The version text as the settings store it: trailing blanks removed, then the leading
-    // run of digits and dots.
+    // The version text as the settings store it: its leading run of digits and dots.
     static QString VersionForProfile();
     // Deletes every setting when the stored version differs from this program's; true when it did.
     static bool ResetSettingsOnNewVersion(CProfileStore& profile);
