@@ -37,23 +37,30 @@ bool ConsistsOnlyOf(const QString& strText, QStringView chars)
 
 } // namespace
 
-QString LocalizeDecimalSeparator(const QString& strText, int iLanguage)
+QChar DecimalSeparatorOf(int iLanguage)
 {
-    QString strOut = strText;
     switch (ResolveLanguage(iLanguage))
     {
     case LANG_GERMAN:
     case LANG_FRENCH:
     case LANG_SPANISH:
     case 4000:
-        strOut.replace(u'.', u',');
-        break;
+        return u',';
     case LANG_ENGLISH:
-        strOut.replace(u',', u'.');
-        break;
+        return u'.';
     default:
-        break;
+        return QChar();
     }
+}
+
+QString LocalizeDecimalSeparator(const QString& strText, int iLanguage)
+{
+    QString strOut = strText;
+    const QChar separator = DecimalSeparatorOf(iLanguage);
+    if (separator == u',')
+        strOut.replace(u'.', u',');
+    else if (separator == u'.')
+        strOut.replace(u',', u'.');
     return strOut;
 }
 

@@ -10,6 +10,10 @@
 QString FormatNumber(QString& strText, double dValue, int iDecimals, int iLanguage = -1);
 QString FormatNumber(double dValue, int iDecimals, int iLanguage = -1);
 
+// The decimal separator of a language: ',' for offsets 0, 2000, 3000 and 4000, '.' for 1000 and a
+// null character for any other offset. Language -1 means the current offset.
+QChar DecimalSeparatorOf(int iLanguage = -1);
+
 // Offsets 0, 2000, 3000 and 4000 turn every '.' into ','; 1000 turns every ',' into '.'; any other
 // offset leaves the text alone. Language -1 means the current offset.
 QString LocalizeDecimalSeparator(const QString& strText, int iLanguage = -1);

@@ -1,6 +1,5 @@
 #include "shell/NumericEdit.h"
 
-#include "shell/LangStrings.h"
 #include "shell/NumberText.h"
 #include "shell/WidgetText.h"
 
@@ -17,23 +16,6 @@ bool IsSeparator(QChar c)
 bool IsSign(QChar c)
 {
     return c == u'+' || c == u'-';
-}
-
-// The separator that the current language writes, or a null character for an offset that has none.
-QChar SeparatorOfLanguage()
-{
-    switch (g_iLanguageOffset)
-    {
-    case LANG_GERMAN:
-    case LANG_FRENCH:
-    case LANG_SPANISH:
-    case 4000:
-        return u',';
-    case LANG_ENGLISH:
-        return u'.';
-    default:
-        return QChar();
-    }
 }
 
 // Replaces the character before the caret; the selection makes the edit scroll it into view.
@@ -60,7 +42,7 @@ QString FilterNumericEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, c
     const QChar typed = strText[iCaret - 1];
     const qsizetype iSeparators = strText.count(u',') + strText.count(u'.');
     const qsizetype iSigns = strText.count(u'+') + strText.count(u'-');
-    const QChar rightSeparator = SeparatorOfLanguage();
+    const QChar rightSeparator = DecimalSeparatorOf();
 
     bool bTypedKept = true;
     if (!strAllowed.contains(typed) || iSeparators > 1)
