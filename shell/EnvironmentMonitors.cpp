@@ -118,7 +118,7 @@ SRect CEnvironment::GetWorkArea() const
 
 int CEnvironment::MonitorOfRect(const SRect& rect, double* bestPercent, double* percent0, double* percent1)
 {
-    if (rect.left >= rect.right || rect.IsEmpty())
+    if (rect.IsEmpty())
         return 0;
     const double area = double(rect.Width()) * double(rect.Height());
     int best = 0;
