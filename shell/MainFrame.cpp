@@ -25,7 +25,7 @@ int CMainFrame::HandleShortcutKey(QObject*, QEvent*)
     return 0;
 }
 
-qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam)
+qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr /*lParam*/)
 {
     auto* pWindow = CWindowMessages::ObjectOf<QObject>(wParam);
     int nSlot = -1;
@@ -39,7 +39,6 @@ qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qint
         nSlot = VT_PAGE_BACKDROP + static_cast<int>(nMessage - WM_REGISTER_MODE_PAGE);
     else if (nMessage == WM_REGISTER_TRIGGER_DIALOG && wParam != 0)
         nSlot = VT_TRIGGER_DIALOG;
-    static_cast<void>(lParam);
     // A slot keeps the first window that registered for it.
     if (nSlot >= 0 && !m_apView[static_cast<std::size_t>(nSlot)])
         m_apView[static_cast<std::size_t>(nSlot)] = pWindow;
