@@ -1,15 +1,13 @@
 #pragma once
 
-// Set-up shared by the tests that drive the link through the real port library: a Qt application
-// for the user-interface thread's queue, a port list that knows only the device under test (on a
-// fake sysfs, the device added as an extra port listed like the maker's USB interface), the link
-// wired to recording stand-ins and its main port manager open on that device.
+// Set-up shared by the tests that drive the link through the real port library: a port list that
+// knows only the device under test (on a fake sysfs, the device added as an extra port listed like
+// the maker's USB interface), the link wired to recording stand-ins and its main port manager open
+// on that device. The executable's one Qt application runs the user-interface thread's queue.
 
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -25,20 +23,6 @@
 class CLinkOverPortTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance() == nullptr)
-        {
-            static int argc = 1;
-            static char szName[] = "tq7_link_test";
-            static char* argv[] = {szName, nullptr};
-            s_pApp() = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-
-    // Before the program's static objects go: Qt cannot be torn down at exit.
-    static void TearDownTestSuite() { s_pApp().reset(); }
-
     // Lists the device at strPath as the only port and opens the link's main port on it; call
     // through ASSERT_NO_FATAL_FAILURE.
     void OpenLinkOn(const std::string& strPath)
@@ -83,11 +67,4 @@ protected:
     CRecordingLinkFrame m_frame;
     CComPort m_link;
     CComPortOwner m_owner{m_link};
-
-private:
-    static std::unique_ptr<QCoreApplication>& s_pApp()
-    {
-        static std::unique_ptr<QCoreApplication> pApp;
-        return pApp;
-    }
 };
