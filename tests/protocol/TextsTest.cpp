@@ -1,4 +1,5 @@
 #include "protocol/TervikSend.h"
+#include "tests/protocol/BlockFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,7 @@ TEST(StatorTypeName, GermanForGermanFrenchAndSpanishOffsets)
 class DateText : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
-    }
+    void SetUp() override { UseBerlinTime(); }
 };
 
 SLocalTime Local(int iYear, int iMonth, int iDay, int iHour, int iMinute, int iSecond)
