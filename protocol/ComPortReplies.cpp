@@ -301,7 +301,7 @@ void CComPort::COM_ContinueChainWithoutSoftwareConfig()
     if (m_pMainFrame != nullptr)
         m_pMainFrame->ApplySoftwareScaling(m_nCurrentSensor);
     std::string strRequest;
-    TerSend_BuildReadBlock(&strRequest, 0x80);
+    TerSend_BuildReadBlock(&strRequest, TERSEND_BLOCKNR_ROTOR_HEADER);
     COM_WriteToMainPort(strRequest);
 }
 
