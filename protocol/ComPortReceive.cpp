@@ -83,7 +83,8 @@ int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)
     return 0;
 }
 
-// Step 4 and 5 of the receive path; true when the state makes the buffer go through the synchroniser.
+// Finds and checks a frame in the buffer where the state asks for it, then hands it on by the state;
+// true when the state made the buffer go through the synchroniser.
 bool CComPort::COM_ProcessReceived()
 {
     bool bSynchronised = false;
