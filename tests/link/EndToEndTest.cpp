@@ -6,7 +6,10 @@
 // simulator's pseudo-terminal) instead.
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,9 +37,22 @@ protected:
             m_pPeer = std::make_unique<CScriptedSensorPeer>(
                 std::vector<std::pair<std::string, std::string>>{{STATUS_REQUEST, STATUS_REPLY}});
             ASSERT_TRUE(m_pPeer->IsValid());
-            m_strPath = m_pPeer->Path();
+            // The port is listed by a link of our own: a freed pseudo-terminal number is soon
+            // taken by another process, so only removing the link unplugs the device for good.
+            char szFolder[] = "/tmp/tq7-e2e-XXXXXX";
+            ASSERT_NE(::mkdtemp(szFolder), nullptr);
+            m_strFolder = szFolder;
+            m_strPath = m_strFolder + "/sensor";
+            std::filesystem::create_symlink(m_pPeer->Path(), m_strPath);
         }
         ASSERT_NO_FATAL_FAILURE(OpenLinkOn(m_strPath));
+    }
+
+    void TearDown() override
+    {
+        CLinkOverPortTest::TearDown();
+        if (!m_strFolder.empty())
+            std::filesystem::remove_all(m_strFolder);
     }
 
     bool WaitForState(int iState)
@@ -45,6 +61,7 @@ protected:
     }
 
     std::unique_ptr<CScriptedSensorPeer> m_pPeer;
+    std::string m_strFolder;
     std::string m_strPath;
 };
 
@@ -112,6 +129,7 @@ TEST_F(EndToEnd, TheRememberedPortIsOfferedOnlyWhileTheLibraryListsIt)
     // Unplugged since (the removal notice clears the present flag): the entry stays in the list,
     // but the port is no longer offered.
     m_link.m_pPortMan->ClosePort(false);
+    std::filesystem::remove(m_strPath);
     m_pPeer.reset();
     MarkPortPresent(m_strPortName, false);
     m_link.m_strLastUsedComPort = m_strPortName;

@@ -64,8 +64,11 @@ TEST_F(MessageTextsTest, RemoveFileOrWarnComplainsOnlyWhenAFileStays)
     ASSERT_TRUE(QDir(dir.path()).mkpath("x/y"));
     RemoveFileOrWarn(dir.filePath("x"));
     ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+    // The path stands in a field of at least 20 characters, padded in front when it is shorter
+    // (the temporary folder's name length depends on the application name).
+    const QString strPath = dir.filePath("x");
     EXPECT_EQ(m_pBoxes->Boxes()[0].strText,
-              QStringLiteral("File %1 cannot be removed\n").arg(dir.filePath("x")));
+              QStringLiteral("File %1 cannot be removed\n").arg(strPath.rightJustified(20)));
 }
 
 } // namespace
