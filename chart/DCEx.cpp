@@ -433,9 +433,38 @@ void CDCEx::ApplyPen(bool bForOutline) const
 void CDCEx::ApplyBrush() const
 {
     if (m_brush.bNull)
+    {
         m_pPainter->setBrush(Qt::NoBrush);
-    else
-        m_pPainter->setBrush(ToQColor(m_brush.crColor));
+        return;
+    }
+    Qt::BrushStyle eStyle = Qt::SolidPattern;
+    switch (m_brush.eHatch)
+    {
+    case EHatchStyle::Horizontal:
+        eStyle = Qt::HorPattern;
+        break;
+    case EHatchStyle::Vertical:
+        eStyle = Qt::VerPattern;
+        break;
+    case EHatchStyle::ForwardDiagonal:
+        eStyle = Qt::FDiagPattern;
+        break;
+    case EHatchStyle::BackwardDiagonal:
+        eStyle = Qt::BDiagPattern;
+        break;
+    case EHatchStyle::Cross:
+        eStyle = Qt::CrossPattern;
+        break;
+    case EHatchStyle::DiagonalCross:
+        eStyle = Qt::DiagCrossPattern;
+        break;
+    default:
+        break;
+    }
+    m_pPainter->setBrush(QBrush(ToQColor(m_brush.crColor), eStyle));
+    // The gaps of a hatch show the background colour unless the mode is transparent.
+    m_pPainter->setBackground(ToQColor(m_crBk));
+    m_pPainter->setBackgroundMode(m_eBkMode == EBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
 }
 
 void CDCEx::DevLine(const QPoint& from, const QPoint& to)

@@ -39,13 +39,29 @@ struct SPen
     friend bool operator==(const SPen&, const SPen&) = default;
 };
 
+// Hatch patterns of a brush, numbered as series keep their fill style.
+enum class EHatchStyle : int
+{
+    None = -1,
+    Horizontal = 0,
+    Vertical = 1,
+    ForwardDiagonal = 2,
+    BackwardDiagonal = 3,
+    Cross = 4,
+    DiagonalCross = 5,
+};
+
+// A solid brush, a hatch brush (lines in the colour; in opaque mode the gaps show the background
+// colour) or no brush at all.
 struct SBrush
 {
     bool bNull = false;
     COLORREF crColor = RGB(255, 255, 255);
+    EHatchStyle eHatch = EHatchStyle::None;
 
-    static SBrush Solid(COLORREF cr) { return SBrush{false, cr}; }
-    static SBrush NullBrush() { return SBrush{true, 0}; }
+    static SBrush Solid(COLORREF cr) { return SBrush{false, cr, EHatchStyle::None}; }
+    static SBrush Hatch(EHatchStyle eHatch, COLORREF cr) { return SBrush{false, cr, eHatch}; }
+    static SBrush NullBrush() { return SBrush{true, 0, EHatchStyle::None}; }
 
     friend bool operator==(const SBrush&, const SBrush&) = default;
 };
