@@ -218,6 +218,21 @@ void CDCEx::LineTo(int x, int y)
     m_ptCurrent = pt;
 }
 
+void CDCEx::Polyline(const QPoint* pPoints, int nCount)
+{
+    if (!pPoints || nCount < 2)
+        return;
+    if (!m_bPrinting)
+    {
+        DevPolyline(pPoints, nCount);
+        return;
+    }
+    std::vector<QPoint> points(pPoints, pPoints + nCount);
+    for (QPoint& pt : points)
+        pt = ScalePoint(pt);
+    DevPolyline(points.data(), nCount);
+}
+
 void CDCEx::Rectangle(int left, int top, int right, int bottom)
 {
     const SRect rc{left, top, right, bottom};
@@ -432,39 +447,14 @@ void CDCEx::ApplyPen(bool bForOutline) const
 
 void CDCEx::ApplyBrush() const
 {
+    static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     if (m_brush.bNull)
-    {
         m_pPainter->setBrush(Qt::NoBrush);
-        return;
-    }
-    Qt::BrushStyle eStyle = Qt::SolidPattern;
-    switch (m_brush.eHatch)
-    {
-    case EHatchStyle::Horizontal:
-        eStyle = Qt::HorPattern;
-        break;
-    case EHatchStyle::Vertical:
-        eStyle = Qt::VerPattern;
-        break;
-    case EHatchStyle::ForwardDiagonal:
-        eStyle = Qt::FDiagPattern;
-        break;
-    case EHatchStyle::BackwardDiagonal:
-        eStyle = Qt::BDiagPattern;
-        break;
-    case EHatchStyle::Cross:
-        eStyle = Qt::CrossPattern;
-        break;
-    case EHatchStyle::DiagonalCross:
-        eStyle = Qt::DiagCrossPattern;
-        break;
-    default:
-        break;
-    }
-    m_pPainter->setBrush(QBrush(ToQColor(m_brush.crColor), eStyle));
-    // The gaps of a hatch show the background colour unless the mode is transparent.
-    m_pPainter->setBackground(ToQColor(m_crBk));
-    m_pPainter->setBackgroundMode(m_eBkMode == EBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    else if (m_brush.nHatch >= 0 && m_brush.nHatch < 6)
+        m_pPainter->setBrush(QBrush(ToQColor(m_brush.crColor), kHatches[m_brush.nHatch]));
+    else
+        m_pPainter->setBrush(ToQColor(m_brush.crColor));
 }
 
 void CDCEx::DevLine(const QPoint& from, const QPoint& to)
@@ -484,6 +474,25 @@ void CDCEx::DevLine(const QPoint& from, const QPoint& to)
     }
     ApplyPen(false);
     m_pPainter->drawLine(from, to);
+    m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void CDCEx::DevPolyline(const QPoint* pPoints, int nCount)
+{
+    if (!m_pPainter || m_pen.eStyle == EPenStyle::Null)
+        return;
+    m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+    ApplyRop();
+    if (m_pen.nWidth <= 1 && m_pen.eStyle != EPenStyle::Solid && m_eBkMode == EBkMode::Opaque)
+    {
+        QPen gap(ToQColor(m_crBk));
+        gap.setWidth(0);
+        gap.setCapStyle(Qt::FlatCap);
+        m_pPainter->setPen(gap);
+        m_pPainter->drawPolyline(pPoints, nCount);
+    }
+    ApplyPen(false);
+    m_pPainter->drawPolyline(pPoints, nCount);
     m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -529,7 +538,11 @@ void CDCEx::DevPolygon(const std::vector<QPoint>& points)
     ApplyRop();
     ApplyPen(true);
     ApplyBrush();
+    // The gaps of a hatched fill show the background colour unless the mode is transparent.
+    m_pPainter->setBackground(ToQColor(m_crBk));
+    m_pPainter->setBackgroundMode(m_eBkMode == EBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_pPainter->drawPolygon(points.data(), static_cast<int>(points.size()), Qt::OddEvenFill);
+    m_pPainter->setBackgroundMode(Qt::TransparentMode);
     m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

@@ -39,29 +39,16 @@ struct SPen
     friend bool operator==(const SPen&, const SPen&) = default;
 };
 
-// Hatch patterns of a brush, numbered as series keep their fill style.
-enum class EHatchStyle : int
-{
-    None = -1,
-    Horizontal = 0,
-    Vertical = 1,
-    ForwardDiagonal = 2,
-    BackwardDiagonal = 3,
-    Cross = 4,
-    DiagonalCross = 5,
-};
-
-// A solid brush, a hatch brush (lines in the colour; in opaque mode the gaps show the background
-// colour) or no brush at all.
 struct SBrush
 {
     bool bNull = false;
     COLORREF crColor = RGB(255, 255, 255);
-    EHatchStyle eHatch = EHatchStyle::None;
+    // -1 solid; 0..5 hatched: horizontal, vertical, forward diagonal, backward diagonal, cross,
+    // diagonal cross (the gaps stay as they are).
+    int nHatch = -1;
 
-    static SBrush Solid(COLORREF cr) { return SBrush{false, cr, EHatchStyle::None}; }
-    static SBrush Hatch(EHatchStyle eHatch, COLORREF cr) { return SBrush{false, cr, eHatch}; }
-    static SBrush NullBrush() { return SBrush{true, 0, EHatchStyle::None}; }
+    static SBrush Solid(COLORREF cr) { return SBrush{false, cr}; }
+    static SBrush NullBrush() { return SBrush{true, 0}; }
 
     friend bool operator==(const SBrush&, const SBrush&) = default;
 };
@@ -132,6 +119,9 @@ public:
     QPoint MoveTo(const QPoint& pt) { return MoveTo(pt.x(), pt.y()); }
     void LineTo(int x, int y);
     void LineTo(const QPoint& pt) { LineTo(pt.x(), pt.y()); }
+    // Lines through the points in one call, as a run of LineTo from the first point would draw
+    // them; the current position is left alone.
+    void Polyline(const QPoint* pPoints, int nCount);
     void Rectangle(int left, int top, int right, int bottom);
     void RectangleRect(const SRect& rc) { Rectangle(rc.left, rc.top, rc.right, rc.bottom); }
     void Ellipse(int left, int top, int right, int bottom);
@@ -185,6 +175,7 @@ public:
 protected:
     // Device-level operations in device units, after scaling.
     virtual void DevLine(const QPoint& from, const QPoint& to);
+    virtual void DevPolyline(const QPoint* pPoints, int nCount);
     virtual void DevRectangle(const SRect& rc);
     virtual void DevEllipse(const SRect& rc);
     virtual void DevPolygon(const std::vector<QPoint>& points);

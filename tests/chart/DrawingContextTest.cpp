@@ -153,7 +153,7 @@ TEST(DrawingContext, HatchGapsShowTheBackgroundOnlyInOpaqueMode)
         dc.SetBkMode(eMode);
         dc.SetBkColor(kRed);
         dc.SelectPen(SPen{EPenStyle::Null, 1, 0});
-        dc.SelectBrush(SBrush::Hatch(EHatchStyle::Horizontal, kBlack));
+        dc.SelectBrush(SBrush{false, kBlack, 0}); // horizontal hatch
         const QPoint square[] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
         dc.Polygon(square, 4);
         const QImage image = canvas.End();
