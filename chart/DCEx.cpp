@@ -538,7 +538,11 @@ void CDCEx::DevPolygon(const std::vector<QPoint>& points)
     ApplyRop();
     ApplyPen(true);
     ApplyBrush();
+    // The gaps of a hatched fill show the background colour unless the mode is transparent.
+    m_pPainter->setBackground(ToQColor(m_crBk));
+    m_pPainter->setBackgroundMode(m_eBkMode == EBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_pPainter->drawPolygon(points.data(), static_cast<int>(points.size()), Qt::OddEvenFill);
+    m_pPainter->setBackgroundMode(Qt::TransparentMode);
     m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

@@ -5,11 +5,13 @@
 #include "platform/OleDate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <string>
+#include <string_view>
 
 const std::int64_t TimeStepTable[36] = {
     0,       1,        2,        5,        10,        15,        20,        30,         60,

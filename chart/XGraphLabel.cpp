@@ -188,3 +188,8 @@ void CXGraphLabel::InvokeProperties()
     if (ChoosePropertiesCommand(QCursor::pos()) == ID_XG_LABEL_PROPERTIES && m_pGraph)
         m_pGraph->OpenLabelDialog(*this);
 }
+
+QPlainTextEdit* CXGraphLabel::GetEditControl() const
+{
+    return m_pEdit.data();
+}

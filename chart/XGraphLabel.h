@@ -37,7 +37,7 @@ public:
     SRect TextRect() const;
     // DrawTextEx flags of the alignment.
     unsigned AlignFlags() const;
-    QPlainTextEdit* GetEditControl() const { return m_pEdit; }
+    QPlainTextEdit* GetEditControl() const;
 
     QString m_strText = QStringLiteral(" ");
     SLogFont m_Font;

@@ -144,6 +144,33 @@ TEST(DrawingContext, MeasuringWhilePrintingGivesDevicePixels)
     EXPECT_EQ(rcPrinter.Height(), rcScreen.Height());
 }
 
+TEST(DrawingContext, HatchGapsShowTheBackgroundOnlyInOpaqueMode)
+{
+    for (const EBkMode eMode : {EBkMode::Opaque, EBkMode::Transparent})
+    {
+        CCanvas canvas(40, 40);
+        CDCEx& dc = canvas.DC();
+        dc.SetBkMode(eMode);
+        dc.SetBkColor(kRed);
+        dc.SelectPen(SPen{EPenStyle::Null, 1, 0});
+        dc.SelectBrush(SBrush{false, kBlack, 0}); // horizontal hatch
+        const QPoint square[] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+        dc.Polygon(square, 4);
+        const QImage image = canvas.End();
+        int nBlack = 0, nRed = 0, nWhite = 0;
+        for (int y = 0; y < 40; ++y)
+        {
+            const COLORREF cr = FromQColor(QColor(image.pixel(20, y)));
+            nBlack += cr == kBlack;
+            nRed += cr == kRed;
+            nWhite += cr == kWhite;
+        }
+        EXPECT_GT(nBlack, 3);
+        EXPECT_EQ(nRed > 0, eMode == EBkMode::Opaque);
+        EXPECT_EQ(nWhite > 0, eMode == EBkMode::Transparent);
+    }
+}
+
 TEST(DrawingContext, MultiLineExtentCountsTheLines)
 {
     CCanvas canvas;

@@ -20,6 +20,7 @@ public:
     std::deque<CXGraphAxis> m_aYAxes;
     int m_nInvalidations = 0;
     int m_nLabelDialogs = 0;
+    QWidget* m_pWidget = nullptr;
 
     CXGraphAxis& AddAxis(EAxisKind eKind)
     {
@@ -65,6 +66,6 @@ public:
         return -1;
     }
     void InvalidateChart() override { ++m_nInvalidations; }
-    QWidget* GetChartWidget() override { return nullptr; }
+    QWidget* GetChartWidget() override { return m_pWidget; }
     void OpenLabelDialog(CXGraphLabel&) override { ++m_nLabelDialogs; }
 };
