@@ -8,7 +8,6 @@
 #include "chart/XGraphLabel.h"
 
 #include <QImage>
-#include <QPlainTextEdit> // the label header hands out its editor
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -137,7 +136,8 @@ public:
     void DrawChart(CDCEx* pDC, const SRect& rc);
     // The picture of the last paint.
     const QImage& GetSnapshot() const { return m_Snapshot; }
-    // Paints now into the snapshot as a paint of the window would, without a window on screen.
+    // Paints now as a paint of the window would, without a window on screen: into the snapshot,
+    // or onto the printer's page while m_pPrintDC is set.
     const QImage& PaintToSnapshot();
     // How often the kept picture was drawn anew.
     int GetBaseRebuildCount() const { return m_nBaseRebuilds; }
@@ -232,6 +232,7 @@ private:
     bool SerieIndexValid(int i) const { return i >= 0 && i < GetSerieCount(); }
     void DropStaleSerieIndices();
 
+    bool PaintToPrinter();
     SBaseState CurrentBaseState() const;
     void RenderBase();
     void ComposeFrame();

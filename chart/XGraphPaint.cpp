@@ -52,6 +52,8 @@ void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
 {
     // A cursor drawn by this paint has nothing of an earlier one to take away.
     m_ptLastCursor = QPoint(-1, -1);
+    if (PaintToPrinter())
+        return;
     ComposeFrame();
     QPainter painter(this);
     painter.drawImage(0, 0, m_Frame);
@@ -60,8 +62,22 @@ void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
 const QImage& CXGraph::PaintToSnapshot()
 {
     m_ptLastCursor = QPoint(-1, -1);
-    ComposeFrame();
+    if (!PaintToPrinter())
+        ComposeFrame();
     return m_Snapshot;
+}
+
+bool CXGraph::PaintToPrinter()
+{
+    // While a print job runs, a paint goes to the printer's page, laid out on the page's
+    // rectangle in screen units; the screen's picture and snapshot stay as they were.
+    if (!m_pPrintDC)
+        return false;
+    m_pPrintDC->m_bPrinting = true;
+    DrawChart(m_pPrintDC, m_rcPrint);
+    // The page's layout is no layout of the window.
+    m_bBaseDirty = true;
+    return true;
 }
 
 CXGraph::SBaseState CXGraph::CurrentBaseState() const

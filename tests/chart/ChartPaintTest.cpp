@@ -382,3 +382,57 @@ TEST(ChartPaint, ColumnSearchDrawsTheSamePictureAsTheFullWalk)
         EXPECT_EQ(searched, walked);
     }
 }
+
+TEST(ChartPaint, APrintedPageIsScaledAndBlackAndWhiteOnAMonochromePrinter)
+{
+    ChartFixture f;
+    CXGraphDataSerie& serie = f.Add(Flat(5, 2.0));
+    serie.m_crColor = kRed;
+    const QImage screen = f.graph.PaintToSnapshot();
+
+    // A 300 dpi printer with two colours: factor 3.125, a page of 480 x 320 screen units.
+    CCanvas page(1500, 1000, 300.0, RGB(1, 2, 3));
+    CDCEx& dc = page.DC();
+    dc.ComputePrintScale(SDeviceCaps{96, 96, -1}, SDeviceCaps{300, 300, 2});
+    dc.m_bPrinting = true;
+    f.graph.m_pPrintDC = &dc;
+    f.graph.m_rcPrint = SRect{0, 0, 480, 320};
+    f.graph.PaintToSnapshot();
+    f.graph.m_pPrintDC = nullptr;
+    const int nRow = static_cast<int>(f.Row(2.0) * 3.125);
+    const int nMiddle = static_cast<int>(f.Column(5.0) * 3.125);
+    const QImage& printed = page.End();
+
+    EXPECT_EQ(PixelAt(printed, 4, 4), kWhite);
+    EXPECT_EQ(PixelAt(printed, 1495, 995), kWhite);
+    EXPECT_GT(f.graph.GetPlotRect().right * 3.125, 1300);
+    // The line: black, as wide as the scaled pen.
+    const int nBlack = CountColour(printed, SRect{nMiddle, nRow - 4, nMiddle + 1, nRow + 5}, kBlack);
+    EXPECT_GE(nBlack, 3);
+    EXPECT_LE(nBlack, 4);
+    EXPECT_EQ(CountColour(printed, SRect{0, 0, 1500, 1000}, kRed), 0);
+
+    // The window's snapshot is not the page, and the next paint lays the window out again.
+    EXPECT_EQ(f.graph.GetSnapshot(), screen);
+    EXPECT_EQ(f.graph.PaintToSnapshot(), screen);
+}
+
+TEST(ChartPaint, PointNearSegmentWithinHalfThePenWidth)
+{
+    struct Case
+    {
+        const char* name;
+        int px, py, nWidth;
+        bool bNear;
+    };
+    // The line from (0, 0) to (100, 0).
+    const Case cases[] = {
+        {"on the line", 50, 0, 1, true},        {"one pixel off, thin pen", 50, 1, 1, true},
+        {"two pixels off, thin pen", 50, 2, 1, false}, {"two off, width 4", 50, 2, 4, true},
+        {"three off, width 5", 50, 3, 5, false},      {"beyond the end, on the line", 300, 0, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPointNearSegment(0, 0, 100, 0, c.px, c.py, c.nWidth), c.bNear) << c.name;
+    // A segment of one point has no line to be near.
+    EXPECT_FALSE(IsPointNearSegment(5, 5, 5, 5, 5, 5, 3));
+}
