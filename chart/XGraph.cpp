@@ -110,6 +110,8 @@ bool CXGraph::DeleteSerie(int i)
     if (!SerieIndexValid(i))
         return false;
     m_aSeries.erase(m_aSeries.begin() + i);
+    // The legend's lines point at series; they are made again by the next paint.
+    m_aLegendHits.clear();
     // Measurements, labels and notations keep their series numbers; those beyond the end are
     // skipped where they are used. The selection and the snapped series go back to none.
     DropStaleSerieIndices();

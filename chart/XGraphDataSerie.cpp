@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -161,7 +162,10 @@ void CXGraphDataSerie::PointsChanged() { m_Scan = SPointScan{}; }
 
 void CXGraphDataSerie::UpdateScan() const
 {
-    if (m_Scan.pPoints != m_pPoints || m_Scan.nScanned > m_nCount)
+    const auto same = [](const TDataPoint& a, const TDataPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (m_Scan.pPoints != m_pPoints || m_Scan.nScanned > m_nCount ||
+        (m_Scan.nScanned > 0 &&
+         (!same(m_pPoints[0], m_Scan.first) || !same(m_pPoints[m_Scan.nScanned - 1], m_Scan.last))))
         m_Scan = SPointScan{};
     if (!m_pPoints || m_Scan.nScanned >= m_nCount)
         return;
@@ -192,6 +196,8 @@ void CXGraphDataSerie::UpdateScan() const
         fPrevX = p.fX;
     }
     m_Scan.nScanned = m_nCount;
+    m_Scan.first = m_pPoints[0];
+    m_Scan.last = m_pPoints[m_nCount - 1];
 }
 
 bool CXGraphDataSerie::GetExtent(double& fXMin, double& fXMax, double& fYMin, double& fYMax) const

@@ -95,7 +95,8 @@ public:
     // finds the drawn points by searching instead of mapping every point.
     bool IsXNonDecreasing() const;
     // The caller changed points inside the buffer it lent (not only appended): what was learnt
-    // about the points is learnt again.
+    // about the points is learnt again. A buffer given again with fewer points, or another buffer,
+    // is learnt again anyway.
     void PointsChanged();
 
     // The drawn points of the last drawing are those of the full walk over every point (false)
@@ -133,6 +134,10 @@ private:
         int nScanned = 0;
         double fXMin = 0.0, fXMax = 0.0, fYMin = 0.0, fYMax = 0.0;
         bool bXNonDecreasing = true;
+        // The first and the last point read, as they were: a buffer that was cleared and filled
+        // anew behind the series' back shows itself there.
+        TDataPoint first;
+        TDataPoint last;
     };
 
     CXGraph* Graph() const;

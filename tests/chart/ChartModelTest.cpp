@@ -240,6 +240,20 @@ TEST(ChartModel, ExtentAndOrderFollowAGrowingBuffer)
     serie.SetPoints(buffer.data(), 8, false);
     EXPECT_TRUE(serie.IsXNonDecreasing());
 
+    // A new recording written over the old one without the series hearing of the clearing: only
+    // the points before the old end fall.
+    serie.SetPoints(buffer.data(), 4, false);
+    EXPECT_TRUE(serie.IsXNonDecreasing());
+    const double afNewX[8] = {5, 4, 3, 2.5, 3, 4, 5, 6};
+    for (int i = 0; i < 8; ++i)
+        buffer[static_cast<std::size_t>(i)].fX = afNewX[i];
+    serie.SetPoints(buffer.data(), 8, false);
+    EXPECT_FALSE(serie.IsXNonDecreasing());
+    ASSERT_TRUE(serie.GetExtent(fXMin, fXMax, fYMin, fYMax));
+    EXPECT_DOUBLE_EQ(fXMin, 2.5);
+    for (int i = 0; i < 8; ++i)
+        buffer[static_cast<std::size_t>(i)].fX = i;
+
     // Points changed in place are learnt again when the owner says so; a number that is no
     // number never counts as rising.
     buffer[3].fX = std::nan("");
