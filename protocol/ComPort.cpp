@@ -152,16 +152,16 @@ void CComPort::COM_TraceLink(const std::string& strEvent, const std::string& str
         m_pMainFrame->WriteSensorLog(m_aSensor[0], strEvent, strDetail);
 }
 
-void CComPort::COM_SetTimer(int iWindow, unsigned uId, unsigned uDelayMs)
+void CComPort::COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs)
 {
     if (m_pTimerHost != nullptr)
-        m_pTimerHost->SetTimer(iWindow, uId, uDelayMs);
+        m_pTimerHost->SetTimer(eWindow, uId, uDelayMs);
 }
 
-void CComPort::COM_KillTimer(int iWindow, unsigned uId)
+void CComPort::COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId)
 {
     if (m_pTimerHost != nullptr)
-        m_pTimerHost->KillTimer(iWindow, uId);
+        m_pTimerHost->KillTimer(eWindow, uId);
 }
 
 void CComPort::COM_Sleep(unsigned uMs)

@@ -207,8 +207,8 @@ private:
     void COM_RestoreExpectation();
     void COM_CallReplyHandler();
     void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
-    void COM_SetTimer(int iWindow, unsigned uId, unsigned uDelayMs);
-    void COM_KillTimer(int iWindow, unsigned uId);
+    void COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs);
+    void COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId);
     void COM_Sleep(unsigned uMs);
     void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     void COM_RemoveFront(std::size_t nCount);
@@ -218,8 +218,8 @@ private:
     ILinkStartUp* COM_StartUpDialog() const;
     void COM_EndBusyCursor();
     void COM_ShowControlSignal(int iCtrlSignal);
-    void COM_TellLinkCheckResult(int iResult);
-    void COM_RunWriteBackStep(int iStep);
+    void COM_TellLinkCheckResult(ELinkCheckResult eResult);
+    void COM_RunWriteBackStep(EWriteBackStep eStep);
     void COM_CommitSoftwareConfigWrite();
     void COM_ContinueChainWithoutSoftwareConfig();
     void COM_SetLastError(int iSensor, uint8_t byError);

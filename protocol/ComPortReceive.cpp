@@ -154,7 +154,7 @@ bool CComPort::COM_WaitsForShortAnswer() const
 // sensor log and give the rest of the answer time to arrive.
 void CComPort::COM_WaitForShortAnswer()
 {
-    if (m_pMainFrame != nullptr && m_pMainFrame->GetWriteLogFile() == 0)
+    if (m_pMainFrame != nullptr && !m_pMainFrame->IsSensorLogOff())
     {
         char szCount[48];
         std::snprintf(szCount, sizeof szCount, "%d Zeichen in Empfangskette",

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "protocol/LinkTypes.h"
+
 // Timer ids of the windows the link arms one-shot timers on. The window that owns a timer performs
 // the step that belongs to its id; the ids are therefore part of the contract between the link and
 // the windows and must keep their values.
 
 // Windows a timer can belong to: the main frame and the pages by their dialog id.
-constexpr int TIMER_WND_MAIN_FRAME = 0;
-constexpr int TIMER_WND_SENSOR_CONNECTION = 133;
-constexpr int TIMER_WND_MEASURE_ADJUST = 135;
-constexpr int TIMER_WND_MEASURE_DIAGRAM = 138;
-constexpr int TIMER_WND_SENSOR_INFORMATION = 202;
+constexpr ELinkTimerWindow TIMER_WND_MAIN_FRAME = ELinkTimerWindow::MainFrame;
+constexpr ELinkTimerWindow TIMER_WND_SENSOR_CONNECTION = ELinkTimerWindow::SensorConnection;
+constexpr ELinkTimerWindow TIMER_WND_MEASURE_ADJUST = ELinkTimerWindow::MeasureAdjust;
+constexpr ELinkTimerWindow TIMER_WND_MEASURE_DIAGRAM = ELinkTimerWindow::MeasureDiagram;
+constexpr ELinkTimerWindow TIMER_WND_SENSOR_INFORMATION = ELinkTimerWindow::SensorInformation;
 
 // Main frame.
 constexpr unsigned TMR_MF_STOP_PORT_FOR_DIAGNOSTIC = 8;

@@ -68,9 +68,9 @@ void CalibIdle(CComPort& link)
     link.COM_ClearCalibRunning();
 }
 
-std::string Timer(unsigned uId, int iDelay, int iWindow = TIMER_WND_MAIN_FRAME)
+std::string Timer(unsigned uId, int iDelay, ELinkTimerWindow eWindow = TIMER_WND_MAIN_FRAME)
 {
-    return TimerCall("SetTimer", iWindow, uId, iDelay);
+    return TimerCall("SetTimer", eWindow, uId, iDelay);
 }
 
 TEST_F(ReplyHandlers, AcknowledgementByState)
