@@ -106,8 +106,7 @@ void CComPort::ZMCOMConfg_AnalyseAck()
         COM_EmptyReceive();
         if (COM_IsCalibRunning())
         {
-            COM_Sleep(CALIB_SETTLE_MS);
-            COM_RequestSingleShot();
+            COM_PauseThen(CALIB_SETTLE_MS, [this] { COM_RequestSingleShot(); });
             m_pfnReplyHandler = nullptr;
         }
         else if (m_sCalib.a.bControlDone == 0 && m_sCalib.b.bControlDone == 0)
@@ -118,8 +117,7 @@ void CComPort::ZMCOMConfg_AnalyseAck()
         COM_EmptyReceive();
         if (COM_IsCalibRunning())
         {
-            COM_Sleep(CALIB_SETTLE_MS);
-            COM_RequestSingleShot();
+            COM_PauseThen(CALIB_SETTLE_MS, [this] { COM_RequestSingleShot(); });
             m_pfnReplyHandler = nullptr;
         }
         else if (m_sCalib.a.bZeroDone == 0 && m_sCalib.b.bZeroDone == 0)

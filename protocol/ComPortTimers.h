@@ -69,5 +69,5 @@ constexpr unsigned TMR_SC_SEARCH_WATCHDOG = 8;
 // Sensor-information page (202): the page refreshes itself after an initialisation.
 constexpr unsigned TMR_SI_REFRESH_PAGE = 53;
 
-// Delays the core of the link uses.
-constexpr unsigned TMR_DELAY_SHORT_ANSWER_WAIT_MS = 500;
+// The link's own window: one pause at a time, whose expiry continues the step that asked for it.
+constexpr unsigned TMR_LINK_PAUSE = 1;

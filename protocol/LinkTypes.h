@@ -10,6 +10,7 @@
 enum class ELinkTimerWindow : int
 {
     MainFrame = 0,
+    Link = 1, // the link's own pauses: the host hands their expiry to CComPort::COM_OnLinkTimer
     SensorConnection = 133,
     MeasureAdjust = 135,
     MeasureDiagram = 138,

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/ComPort.h"
 #include "protocol/ILinkCalibEndDialog.h"
 #include "protocol/ILinkCalibZeroDialog.h"
 #include "protocol/ILinkDiagnostic.h"
@@ -21,7 +22,6 @@
 #include "protocol/ILinkSensorCalibration.h"
 #include "protocol/ILinkSensorConnection.h"
 #include "protocol/ILinkSensorInformation.h"
-#include "protocol/ILinkSleep.h"
 #include "protocol/ILinkSoftwareConfig.h"
 #include "protocol/ILinkStartUp.h"
 #include "protocol/ILinkTimerHost.h"
@@ -64,8 +64,7 @@ class CRecordingLinkFrame : public ILinkFrame,
                             public ILinkDocumentation,
                             public ILinkSoftwareConfig,
                             public ILinkWriteBack,
-                            public ILinkTimerHost,
-                            public ILinkSleep
+                            public ILinkTimerHost
 {
 public:
     std::vector<std::string> calls;
@@ -90,7 +89,7 @@ public:
     }
     bool IsArmed(ELinkTimerWindow eWindow, unsigned uId) const { return armed.count({eWindow, uId}) != 0; }
     unsigned Delay(ELinkTimerWindow eWindow, unsigned uId) const { return armed.at({eWindow, uId}); }
-    std::vector<unsigned> sleeps;
+    std::vector<unsigned> pauses; // delays of the link's own pauses, in the order they were armed
     std::vector<std::string> timerCalls;
 
     // ILinkFrame
@@ -306,12 +305,18 @@ public:
     void SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs) override
     {
         armed[{eWindow, uId}] = uDelayMs;
+        if (eWindow == ELinkTimerWindow::Link)
+        {
+            pauses.push_back(uDelayMs);
+            return;
+        }
         timerCalls.push_back(TimerCall("SetTimer", eWindow, uId, static_cast<int>(uDelayMs)));
     }
     void KillTimer(ELinkTimerWindow eWindow, unsigned uId) override
     {
         armed.erase({eWindow, uId});
-        timerCalls.push_back(TimerCall("KillTimer", eWindow, uId));
+        if (eWindow != ELinkTimerWindow::Link)
+            timerCalls.push_back(TimerCall("KillTimer", eWindow, uId));
     }
     // Fires an armed timer by hand: like the window, kill it first, then run the step.
     bool Fire(ELinkTimerWindow eWindow, unsigned uId, const std::function<void()>& step)
@@ -323,8 +328,18 @@ public:
         return true;
     }
 
-    // ILinkSleep
-    void Sleep(unsigned uMs) override { sleeps.push_back(uMs); }
+    // Ends the link's running pause by hand, as its timer would; false when none runs.
+    bool FirePause(CComPort& rLink)
+    {
+        return Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE, [&rLink] { rLink.COM_OnLinkTimer(TMR_LINK_PAUSE); });
+    }
+    // Ends every pause, including those the continued steps start; the delays stay in pauses.
+    void FireAllPauses(CComPort& rLink)
+    {
+        for (int i = 0; i < 100 && FirePause(rLink); ++i)
+        {
+        }
+    }
 
 private:
     template <class T> T* Page() { return bPagesRegistered ? static_cast<T*>(this) : nullptr; }
