@@ -9,17 +9,25 @@ void CRectTracker::Draw(CDCEx* pDC) const
     const SRect rcOuter = (m_nStyle & resizeOutside) ? InflatedRect(m_rect, n, n) : m_rect;
     if (m_nStyle & hatchedBorder)
     {
-        // The border between the rectangle and its outer frame, drawn as a fine grey hatch.
-        for (int y = rcOuter.top; y < rcOuter.bottom; ++y)
+        // The border between the rectangle and its outer frame, hatched in black: four strips.
+        CPenSelector pen(RGB(0, 0, 0), 1, pDC, EPenStyle::Null);
+        CBrushSelector brush(SBrush{false, RGB(0, 0, 0), 3}, pDC);
+        const EBkMode eOldMode = pDC->SetBkMode(EBkMode::Transparent);
+        const SRect strips[] = {
+            {rcOuter.left, rcOuter.top, rcOuter.right, m_rect.top},
+            {rcOuter.left, m_rect.bottom, rcOuter.right, rcOuter.bottom},
+            {rcOuter.left, m_rect.top, m_rect.left, m_rect.bottom},
+            {m_rect.right, m_rect.top, rcOuter.right, m_rect.bottom},
+        };
+        for (const SRect& rc : strips)
         {
-            for (int x = rcOuter.left; x < rcOuter.right; ++x)
-            {
-                const bool bInside =
-                    x >= m_rect.left && x < m_rect.right && y >= m_rect.top && y < m_rect.bottom;
-                if (!bInside && (x + y) % 4 == 0)
-                    pDC->FillSolidRect(x, y, 1, 1, RGB(0, 0, 0));
-            }
+            if (rc.IsEmpty())
+                continue;
+            const QPoint corners[] = {
+                {rc.left, rc.top}, {rc.right, rc.top}, {rc.right, rc.bottom}, {rc.left, rc.bottom}};
+            pDC->Polygon(corners, 4);
         }
+        pDC->SetBkMode(eOldMode);
     }
     if (m_nStyle & (solidLine | dottedLine))
     {

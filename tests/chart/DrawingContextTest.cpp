@@ -114,6 +114,29 @@ TEST(DrawingContext, LinesLeaveOutTheirEndPixelAndRectanglesTheirRightAndBottomE
     EXPECT_EQ(canvas.Pixel(25, 23), kRed);
 }
 
+TEST(DrawingContext, DashStylesAreDrawnSolidOnlyByWidePens)
+{
+    CCanvas canvas(100, 40);
+    CDCEx& dc = canvas.DC();
+    dc.SetBkMode(EBkMode::Transparent);
+    dc.SelectPen(SPen{EPenStyle::Dot, 1, kBlack});
+    dc.MoveTo(0, 5);
+    dc.LineTo(100, 5);
+    dc.SelectPen(SPen{EPenStyle::Dot, 3, kBlack});
+    dc.MoveTo(0, 20);
+    dc.LineTo(100, 20);
+    const QImage image = canvas.End();
+    int nThin = 0, nWide = 0;
+    for (int x = 10; x < 90; ++x)
+    {
+        nThin += image.pixel(x, 5) == 0xFF000000u;
+        nWide += image.pixel(x, 20) == 0xFF000000u;
+    }
+    EXPECT_GT(nThin, 20);
+    EXPECT_LT(nThin, 60);
+    EXPECT_EQ(nWide, 80);
+}
+
 TEST(DrawingContext, OpaqueTextFillsItsCellAndTransparentTextDoesNot)
 {
     for (const EBkMode eMode : {EBkMode::Opaque, EBkMode::Transparent})
