@@ -42,7 +42,6 @@ CDlgInfo::CDlgInfo(QWidget* pParent) : QDialog(pParent)
     m_pProduct->setFont(productFont);
     m_pVersion = new QLabel(this);
     m_pRights = new QLabel(this);
-    m_pRights->setWordWrap(true);
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -61,7 +60,7 @@ CDlgInfo::CDlgInfo(QWidget* pParent) : QDialog(pParent)
     pMain->setContentsMargins(16, 16, 16, 12);
     pMain->addLayout(pTop, 1);
     pMain->addWidget(pButtons);
-    setMinimumWidth(380);
+    setMinimumWidth(420);
 }
 
 QString CDlgInfo::RightsNotice()

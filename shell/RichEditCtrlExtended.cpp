@@ -5,8 +5,8 @@
 
 CRichEditCtrlExtended::CRichEditCtrlExtended(QWidget* pParent) : QTextEdit(pParent)
 {
+    // Read-only shows no caret; the text can still be selected and copied with the mouse.
     setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 void CRichEditCtrlExtended::AppendText(const QString& strText, const QColor& colour, bool bBold)
