@@ -30,5 +30,6 @@ QString IconResourcePath(int nResourceId)
 
 QString LicenceTextPath(bool bGerman)
 {
-    return bGerman ? QStringLiteral(":/tq7/licence/licence_de.txt") : QStringLiteral(":/tq7/licence/licence_en.txt");
+    return bGerman ? QStringLiteral(":/tq7/licence/licence_de.txt")
+                   : QStringLiteral(":/tq7/licence/licence_en.txt");
 }

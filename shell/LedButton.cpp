@@ -198,8 +198,8 @@ void CLedButton::paintEvent(QPaintEvent*)
     const LedData* pData = GetStateData(m_nCurrentState);
     if (pData != nullptr && !pData->hIcon.isNull())
     {
-        const QPixmap icon = m_bDisabled ? QIcon(pData->hIcon).pixmap(pData->hIcon.size(), QIcon::Disabled)
-                                         : pData->hIcon;
+        const QPixmap icon =
+            m_bDisabled ? QIcon(pData->hIcon).pixmap(pData->hIcon.size(), QIcon::Disabled) : pData->hIcon;
         painter.drawPixmap(IconRect(), icon);
     }
     painter.setFont(font());

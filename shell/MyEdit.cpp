@@ -57,8 +57,8 @@ void CMyEdit::SetText(const QString& strText)
 
 void CMyEdit::SetTextKeepSelection(const QString& strText, const int* pStart, const int* pEnd)
 {
-    const bool bKeep = pStart != nullptr && pEnd != nullptr && *pStart >= 0 && *pEnd >= 0 &&
-                       *pStart <= strText.size();
+    const bool bKeep =
+        pStart != nullptr && pEnd != nullptr && *pStart >= 0 && *pEnd >= 0 && *pStart <= strText.size();
     SetText(strText);
     if (bKeep && m_bHasFocus)
         setSelection(*pStart, *pEnd - *pStart);

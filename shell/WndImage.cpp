@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-CWndImage::CWndImage(QWidget* pParent) : QWidget(pParent), m_hBackgroundBrush(palette().color(QPalette::Button))
+CWndImage::CWndImage(QWidget* pParent)
+    : QWidget(pParent), m_hBackgroundBrush(palette().color(QPalette::Button))
 {
 }
 
@@ -139,10 +140,12 @@ QSize CWndImage::DestSize(const QSize& client)
         dScale = static_cast<double>(client.height()) / sh;
         break;
     case BLIT_FIT:
-        dScale = std::min(static_cast<double>(client.width()) / sw, static_cast<double>(client.height()) / sh);
+        dScale =
+            std::min(static_cast<double>(client.width()) / sw, static_cast<double>(client.height()) / sh);
         break;
     case BLIT_COVER:
-        dScale = std::max(static_cast<double>(client.width()) / sw, static_cast<double>(client.height()) / sh);
+        dScale =
+            std::max(static_cast<double>(client.width()) / sw, static_cast<double>(client.height()) / sh);
         break;
     default: // normal and tiled: the source's own size
         return QSize(sw, sh);
@@ -219,10 +222,10 @@ void CWndImage::PaintBackgroundAround(QPainter& painter)
     const int top = d.isNull() ? 0 : d.top();
     const int bottom = d.isNull() ? 0 : d.top() + d.height();
     const QRect strips[] = {
-        QRect(0, 0, left, ch),                       // left of the picture, full height
-        QRect(left, 0, right - left, top),           // above it
+        QRect(0, 0, left, ch),                          // left of the picture, full height
+        QRect(left, 0, right - left, top),              // above it
         QRect(left, bottom, right - left, ch - bottom), // below it
-        QRect(right, 0, cw - right, ch),             // right of it, full height
+        QRect(right, 0, cw - right, ch),                // right of it, full height
     };
     for (const QRect& strip : strips)
     {

@@ -39,7 +39,8 @@ TEST(WebLink, OnlyWebAndMailAddressesAreOpened)
         opened.clear();
         const QString strAddress = QString::fromUtf8(c.pszAddress);
         const bool bAccepted = *c.pszExpected != '\0';
-        EXPECT_EQ(WebLinkUrl(strAddress).toString(QUrl::FullyEncoded).toStdString(), c.pszExpected) << c.pszAddress;
+        EXPECT_EQ(WebLinkUrl(strAddress).toString(QUrl::FullyEncoded).toStdString(), c.pszExpected)
+            << c.pszAddress;
         EXPECT_EQ(OpenWebLink(strAddress), bAccepted) << c.pszAddress;
         EXPECT_EQ(opened.size(), bAccepted ? 1u : 0u) << c.pszAddress;
     }

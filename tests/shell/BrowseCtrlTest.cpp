@@ -1,6 +1,6 @@
+#include "shell/BrowseCtrl.h"
 #include "platform/MessageBoxService.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "shell/BrowseCtrl.h"
 #include "shell/LangStrings.h"
 
 #include "QtPrint.h"

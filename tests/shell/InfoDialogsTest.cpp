@@ -59,7 +59,8 @@ TEST_F(InfoDialogsTest, InformationBoxShowsNameVersionRightsAndLogo)
     {
         int iLanguage;
         const char* pszVersion;
-    } cases[] = {{LANG_GERMAN, "Version 3.03"}, {LANG_ENGLISH, "Version 3.03"}, {LANG_FRENCH, "Version 3.03"}};
+    } cases[] = {
+        {LANG_GERMAN, "Version 3.03"}, {LANG_ENGLISH, "Version 3.03"}, {LANG_FRENCH, "Version 3.03"}};
     for (const auto& c : cases)
     {
         SetLanguageOffset(c.iLanguage);
@@ -95,10 +96,14 @@ TEST_F(InfoDialogsTest, NotesDialogFollowsTheLanguage)
         const char* pszWeb;
         const char* pszMail;
     } cases[] = {
-        {LANG_GERMAN, "Lizenzbedingungen", "https://de.tervik-placeholder.example", "info@de.tervik-placeholder.example"},
-        {LANG_ENGLISH, "Licence Conditions", "https://www.tervik-placeholder.example", "info@tervik-placeholder.example"},
-        {LANG_FRENCH, "Licence Conditions", "https://www.tervik-placeholder.example", "info@tervik-placeholder.example"},
-        {LANG_SPANISH, "Licence Conditions", "https://www.tervik-placeholder.example", "info@tervik-placeholder.example"},
+        {LANG_GERMAN, "Lizenzbedingungen", "https://de.tervik-placeholder.example",
+         "info@de.tervik-placeholder.example"},
+        {LANG_ENGLISH, "Licence Conditions", "https://www.tervik-placeholder.example",
+         "info@tervik-placeholder.example"},
+        {LANG_FRENCH, "Licence Conditions", "https://www.tervik-placeholder.example",
+         "info@tervik-placeholder.example"},
+        {LANG_SPANISH, "Licence Conditions", "https://www.tervik-placeholder.example",
+         "info@tervik-placeholder.example"},
         {5000, "", "n.a.", "n.a."},
     };
     for (const auto& c : cases)

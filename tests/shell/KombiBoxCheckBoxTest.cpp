@@ -82,8 +82,10 @@ TEST(CheckBox, IndeterminateIsNotCheckedAndStaysAsItIs)
         bool bWanted;
         Qt::CheckState expected;
     } cases[] = {
-        {Qt::Unchecked, true, Qt::Checked},          {Qt::Checked, false, Qt::Unchecked},
-        {Qt::Checked, true, Qt::Checked},            {Qt::Unchecked, false, Qt::Unchecked},
+        {Qt::Unchecked, true, Qt::Checked},
+        {Qt::Checked, false, Qt::Unchecked},
+        {Qt::Checked, true, Qt::Checked},
+        {Qt::Unchecked, false, Qt::Unchecked},
         {Qt::PartiallyChecked, true, Qt::PartiallyChecked},
         {Qt::PartiallyChecked, false, Qt::PartiallyChecked},
     };

@@ -1,5 +1,5 @@
-#include "shell/ImageResources.h"
 #include "shell/LedButton.h"
+#include "shell/ImageResources.h"
 
 #include <QApplication>
 #include <QImage>

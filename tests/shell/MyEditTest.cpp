@@ -1,5 +1,5 @@
-#include "shell/LangStrings.h"
 #include "shell/MyEdit.h"
+#include "shell/LangStrings.h"
 
 #include "QtPrint.h"
 

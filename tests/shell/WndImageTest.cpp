@@ -1,6 +1,6 @@
+#include "shell/WndImage.h"
 #include "platform/WindowMessages.h"
 #include "shell/ImageResources.h"
-#include "shell/WndImage.h"
 
 #include <QLabel>
 #include <QTest>
@@ -52,12 +52,34 @@ TEST(WndImage, DestinationRectanglePerBlitModeAndAlignment)
         {"fit, centred", {100, 100}, {200, 100}, 6, A::ALIGN_START, A::ALIGN_CENTRE, {0, 25, 100, 50}},
         {"fit, bottom", {100, 100}, {200, 100}, 6, A::ALIGN_START, A::ALIGN_END, {0, 50, 100, 50}},
         {"cover, cropped", {100, 100}, {200, 100}, 7, A::ALIGN_START, A::ALIGN_START, {0, 0, 200, 100}},
-        {"cover, centred on both sides", {100, 100}, {200, 100}, 7, A::ALIGN_CENTRE, A::ALIGN_START,
+        {"cover, centred on both sides",
+         {100, 100},
+         {200, 100},
+         7,
+         A::ALIGN_CENTRE,
+         A::ALIGN_START,
          {-50, 0, 200, 100}},
-        {"1:1 wider than the client, centred", {100, 100}, {150, 20}, 2, A::ALIGN_CENTRE, A::ALIGN_START,
+        {"1:1 wider than the client, centred",
+         {100, 100},
+         {150, 20},
+         2,
+         A::ALIGN_CENTRE,
+         A::ALIGN_START,
          {-25, 0, 150, 20}},
-        {"scaled sizes are truncated", {100, 100}, {30, 7}, 4, A::ALIGN_START, A::ALIGN_START, {0, 0, 100, 23}},
-        {"tiled covers the client area", {100, 80}, {30, 20}, 8, A::ALIGN_CENTRE, A::ALIGN_CENTRE, {0, 0, 100, 80}},
+        {"scaled sizes are truncated",
+         {100, 100},
+         {30, 7},
+         4,
+         A::ALIGN_START,
+         A::ALIGN_START,
+         {0, 0, 100, 23}},
+        {"tiled covers the client area",
+         {100, 80},
+         {30, 20},
+         8,
+         A::ALIGN_CENTRE,
+         A::ALIGN_CENTRE,
+         {0, 0, 100, 80}},
     };
     for (const auto& c : cases)
     {
@@ -132,7 +154,10 @@ TEST(WndImage, TilingStartsAtTheOffsetAndSkipsTilesFarOutside)
         // A column at or left of minus the client width, a row at or above minus the client
         // height, is skipped.
         {"far left and up", {-130, -100}, {-70, -40, -10, 20, 50, 80}, {-60, -40, -20, 0, 20, 40, 60}},
-        {"exactly minus the client size", {-100, -80}, {-70, -40, -10, 20, 50, 80}, {-60, -40, -20, 0, 20, 40, 60}},
+        {"exactly minus the client size",
+         {-100, -80},
+         {-70, -40, -10, 20, 50, 80},
+         {-60, -40, -20, 0, 20, 40, 60}},
         {"beyond the right edge", {100, 0}, {}, {0, 20, 40, 60}},
     };
     for (const auto& c : cases)
