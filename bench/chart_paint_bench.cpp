@@ -23,16 +23,17 @@ constexpr int kHeight = 600;
 // A recording at 5000 values per second starting on a working day, as date-times.
 const std::vector<TDataPoint>& Recording()
 {
-    static const std::vector<TDataPoint> points = [] {
+    static const std::vector<TDataPoint> points = []
+    {
         std::vector<TDataPoint> data(kPoints);
         const double fStart = 46000.375;
         const double fStep = 1.0 / 5000.0 / 86400.0;
         for (int i = 0; i < kPoints; ++i)
         {
             const double t = i / 5000.0;
-            data[static_cast<std::size_t>(i)] = {fStart + i * fStep,
-                                                 120.0 * std::sin(t * 0.7) + 15.0 * std::sin(t * 31.0) +
-                                                     3.0 * std::sin(i * 0.9)};
+            data[static_cast<std::size_t>(i)] = {fStart + i * fStep, 120.0 * std::sin(t * 0.7) +
+                                                                         15.0 * std::sin(t * 31.0) +
+                                                                         3.0 * std::sin(i * 0.9)};
         }
         return data;
     }();

@@ -117,9 +117,8 @@ void WalkAscendingPoints(const Point* pPoints, int nCount, MapPoint mapPoint, Ma
     segments.clear();
     if (!pPoints || nCount <= 0)
         return;
-    const auto clampColumn = [](std::int64_t v) {
-        return static_cast<int>(v < INT_MIN + 1 ? INT_MIN + 1 : (v > INT_MAX - 1 ? INT_MAX - 1 : v));
-    };
+    const auto clampColumn = [](std::int64_t v)
+    { return static_cast<int>(v < INT_MIN + 1 ? INT_MIN + 1 : (v > INT_MAX - 1 ? INT_MAX - 1 : v)); };
     const int nLow = clampColumn(std::int64_t{rcPlot.left} - nMargin);
     const int nHigh = clampColumn(std::int64_t{rcPlot.right} + nMargin);
 

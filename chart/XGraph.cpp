@@ -10,8 +10,14 @@
 namespace
 {
 // The desktop's colours of an application's work space and of a window's inside.
-COLORREF AppWorkspaceColour() { return RGB(171, 171, 171); }
-COLORREF WindowColour() { return FromQColor(QGuiApplication::palette().color(QPalette::Base)); }
+COLORREF AppWorkspaceColour()
+{
+    return RGB(171, 171, 171);
+}
+COLORREF WindowColour()
+{
+    return FromQColor(QGuiApplication::palette().color(QPalette::Base));
+}
 } // namespace
 
 CXGraph::CXGraph(QWidget* pParent)
@@ -276,16 +282,23 @@ bool CXGraph::DeleteObject(CXGraphObject* pObject)
     m_Objects.erase(found);
     if (m_pObjectAtDown == pObject)
         m_pObjectAtDown = nullptr;
-    std::erase_if(m_aOwnedObjects, [pObject](const std::unique_ptr<CXGraphObject>& p) { return p.get() == pObject; });
+    std::erase_if(m_aOwnedObjects,
+                  [pObject](const std::unique_ptr<CXGraphObject>& p) { return p.get() == pObject; });
     RedrawOverlay();
     return true;
 }
 
 // ---- trends ----
 
-void CXGraph::OnLinearTrend() { AddTrend(false); }
+void CXGraph::OnLinearTrend()
+{
+    AddTrend(false);
+}
 
-void CXGraph::OnCubicTrend() { AddTrend(true); }
+void CXGraph::OnCubicTrend()
+{
+    AddTrend(true);
+}
 
 void CXGraph::AddTrend(bool bCubic)
 {

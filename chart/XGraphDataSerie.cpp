@@ -5,9 +5,6 @@
 #include "chart/XGraph.h"
 #include "chart/XGraphAxis.h"
 
-#include <QBrush>
-#include <QPainter>
-
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -17,7 +14,10 @@ namespace
 {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-COLORREF Complement(COLORREF cr) { return RGB(255 - GetRValue(cr), 255 - GetGValue(cr), 255 - GetBValue(cr)); }
+COLORREF Complement(COLORREF cr)
+{
+    return RGB(255 - GetRValue(cr), 255 - GetGValue(cr), 255 - GetBValue(cr));
+}
 
 // Output x of trend point i: the series' own x, continued beyond its end at the spacing of its
 // first two points.
@@ -30,10 +30,16 @@ void FillTrendX(const TDataPoint* pPoints, int nCount, std::vector<TDataPoint>& 
 
 // Columns the drawing of a segment or a dot may reach beyond its end points: the pen's half width,
 // the reach of a mitred join and the radius of a dot.
-int DrawingReach(int nLineWidth) { return 4 * std::max(nLineWidth, 1) + 4; }
+int DrawingReach(int nLineWidth)
+{
+    return 4 * std::max(nLineWidth, 1) + 4;
+}
 } // namespace
 
-CXGraphDataSerie::CXGraphDataSerie(const CXGraphDataSerie& other) : CXGraphObject(other) { CopyFrom(other); }
+CXGraphDataSerie::CXGraphDataSerie(const CXGraphDataSerie& other) : CXGraphObject(other)
+{
+    CopyFrom(other);
+}
 
 CXGraphDataSerie& CXGraphDataSerie::operator=(const CXGraphDataSerie& other)
 {
@@ -158,11 +164,15 @@ double CXGraphDataSerie::GetY(int i) const
     return i >= 0 && i < m_nCount && m_pPoints ? m_pPoints[i].fY : 0.0;
 }
 
-void CXGraphDataSerie::PointsChanged() { m_Scan = SPointScan{}; }
+void CXGraphDataSerie::PointsChanged()
+{
+    m_Scan = SPointScan{};
+}
 
 void CXGraphDataSerie::UpdateScan() const
 {
-    const auto same = [](const TDataPoint& a, const TDataPoint& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const auto same = [](const TDataPoint& a, const TDataPoint& b)
+    { return std::memcmp(&a, &b, sizeof a) == 0; };
     if (m_Scan.pPoints != m_pPoints || m_Scan.nScanned > m_nCount ||
         (m_Scan.nScanned > 0 &&
          (!same(m_pPoints[0], m_Scan.first) || !same(m_pPoints[m_Scan.nScanned - 1], m_Scan.last))))
@@ -273,7 +283,8 @@ std::vector<TDataPoint> CXGraphDataSerie::GetLinearTrend(int nExtra) const
     double fOffset = 0.0, fSlope = 0.0;
     if (!GetLinearTrendCoefficients(fOffset, fSlope))
         return {};
-    std::vector<TDataPoint> trend(static_cast<std::size_t>(m_nCount) + static_cast<std::size_t>(std::max(nExtra, 0)));
+    std::vector<TDataPoint> trend(static_cast<std::size_t>(m_nCount) +
+                                  static_cast<std::size_t>(std::max(nExtra, 0)));
     FillTrendX(m_pPoints, m_nCount, trend);
     for (std::size_t i = 0; i < trend.size(); ++i)
         trend[i].fY = fOffset + (static_cast<double>(i) + 1.0) * fSlope;
@@ -285,7 +296,8 @@ std::vector<TDataPoint> CXGraphDataSerie::GetCubicTrend(int nExtra) const
     double fFactor = 0.0;
     if (!GetCubicTrendCoefficient(fFactor))
         return {};
-    std::vector<TDataPoint> trend(static_cast<std::size_t>(m_nCount) + static_cast<std::size_t>(std::max(nExtra, 0)));
+    std::vector<TDataPoint> trend(static_cast<std::size_t>(m_nCount) +
+                                  static_cast<std::size_t>(std::max(nExtra, 0)));
     FillTrendX(m_pPoints, m_nCount, trend);
     for (std::size_t i = 0; i < trend.size(); ++i)
     {
@@ -297,7 +309,10 @@ std::vector<TDataPoint> CXGraphDataSerie::GetCubicTrend(int nExtra) const
 
 // ---- drawing ----
 
-CXGraph* CXGraphDataSerie::Graph() const { return dynamic_cast<CXGraph*>(m_pGraph); }
+CXGraph* CXGraphDataSerie::Graph() const
+{
+    return dynamic_cast<CXGraph*>(m_pGraph);
+}
 
 COLORREF CXGraphDataSerie::PenColour(const CDCEx* pDC) const
 {
@@ -327,16 +342,16 @@ bool CXGraphDataSerie::CanSearchColumns(CXGraphAxis& xAxis) const
     if (xAxis.m_bLinear)
     {
         const double fScale = xAxis.m_nPixelLength / fSpan;
-        return std::isfinite(fScale * (fFirst - xAxis.m_fCurMin)) && std::isfinite(fScale * (fLast - xAxis.m_fCurMin));
+        return std::isfinite(fScale * (fFirst - xAxis.m_fCurMin)) &&
+               std::isfinite(fScale * (fLast - xAxis.m_fCurMin));
     }
     return fFirst > 0.0 && xAxis.m_fCurMin > 0.0 && std::isfinite(std::log10(fLast));
 }
 
 void CXGraphDataSerie::WalkPoints(CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot)
 {
-    const auto pixel = [&xAxis, &yAxis](const TDataPoint& p) {
-        return QPoint(xAxis.ValueToPixelCoord(p.fX), yAxis.ValueToPixelCoord(p.fY));
-    };
+    const auto pixel = [&xAxis, &yAxis](const TDataPoint& p)
+    { return QPoint(xAxis.ValueToPixelCoord(p.fX), yAxis.ValueToPixelCoord(p.fY)); };
     m_bLastDrawSearched = CanSearchColumns(xAxis);
     if (m_bLastDrawSearched)
     {
@@ -405,7 +420,8 @@ void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
     try
     {
         m_aPolygon.clear();
-        const std::size_t nOther = pOther && pOther->m_pPoints ? static_cast<std::size_t>(pOther->m_nCount) : 0;
+        const std::size_t nOther =
+            pOther && pOther->m_pPoints ? static_cast<std::size_t>(pOther->m_nCount) : 0;
         m_aPolygon.reserve(m_aDrawn.size() + (pOther ? nOther : 2));
         m_aPolygon.assign(m_aDrawn.begin(), m_aDrawn.end());
     }

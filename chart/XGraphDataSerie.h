@@ -162,7 +162,8 @@ private:
 };
 
 // The extent of a series as the chart fits its axes to it; false for an empty series.
-bool GetSerieExtent(const CXGraphDataSerie& serie, double& fXMin, double& fXMax, double& fYMin, double& fYMax);
+bool GetSerieExtent(const CXGraphDataSerie& serie, double& fXMin, double& fXMax, double& fYMin,
+                    double& fYMax);
 
 // True when (px, py) lies within half the pen width (at least 1) of the straight line through the
 // two points. The caller adds the test against the segment's bounding box.

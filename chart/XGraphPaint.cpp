@@ -17,7 +17,10 @@ namespace
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-COLORREF WindowColour() { return FromQColor(QGuiApplication::palette().color(QPalette::Base)); }
+COLORREF WindowColour()
+{
+    return FromQColor(QGuiApplication::palette().color(QPalette::Base));
+}
 
 SLogFont LegendFont()
 {
@@ -40,7 +43,10 @@ void CXGraph::Invalidate()
     update();
 }
 
-void CXGraph::RedrawOverlay() { update(); }
+void CXGraph::RedrawOverlay()
+{
+    update();
+}
 
 void CXGraph::resizeEvent(QResizeEvent* pEvent)
 {
@@ -90,9 +96,9 @@ CXGraph::SBaseState CXGraph::CurrentBaseState() const
     {
         for (const CXGraphAxis& axis : *pAxes)
         {
-            state.afAxisRanges.insert(state.afAxisRanges.end(), {axis.m_fMin, axis.m_fMax, axis.m_fCurMin,
-                                                                 axis.m_fCurMax, axis.m_fStep,
-                                                                 axis.m_bVisible ? 1.0 : 0.0});
+            state.afAxisRanges.insert(state.afAxisRanges.end(),
+                                      {axis.m_fMin, axis.m_fMax, axis.m_fCurMin, axis.m_fCurMax, axis.m_fStep,
+                                       axis.m_bVisible ? 1.0 : 0.0});
         }
     }
     state.anSeries.reserve(m_aSeries.size() * 4);
@@ -265,12 +271,14 @@ void CXGraph::DrawLegend(CDCEx* pDC, SRect& rcInner)
     SRect rcBox;
     if (m_nLegendPos == 0)
     {
-        rcBox = SRect{rcInner.left + 10, rcInner.top + 10, rcInner.left + 10 + nBoxWidth, rcInner.top + nSumHeight + 12};
+        rcBox = SRect{rcInner.left + 10, rcInner.top + 10, rcInner.left + 10 + nBoxWidth,
+                      rcInner.top + nSumHeight + 12};
         rcInner.left += nBoxWidth + 20;
     }
     else
     {
-        rcBox = SRect{rcInner.right - nBoxWidth - 10, rcInner.top + 10, rcInner.right - 10, rcInner.top + nSumHeight + 12};
+        rcBox = SRect{rcInner.right - nBoxWidth - 10, rcInner.top + 10, rcInner.right - 10,
+                      rcInner.top + nSumHeight + 12};
         rcInner.right -= nBoxWidth + 20;
     }
 

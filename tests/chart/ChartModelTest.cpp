@@ -40,10 +40,14 @@ TEST(ChartModel, SetDataRefusesMissingPointsAndIndicesBeyondTheCount)
         int nCount, nSerie, nXAxis, nYAxis;
     };
     const Case cases[] = {
-        {"no points", nullptr, 5, 1, 0, 0},   {"count 0", points.data(), 0, 1, 0, 0},
-        {"negative count", points.data(), -3, 1, 0, 0}, {"series beyond the count", points.data(), 5, 2, 0, 0},
-        {"negative series", points.data(), 5, -1, 0, 0}, {"X axis beyond", points.data(), 5, 1, 2, 0},
-        {"Y axis beyond", points.data(), 5, 0, 0, 2},    {"negative axis", points.data(), 5, 0, -1, 0},
+        {"no points", nullptr, 5, 1, 0, 0},
+        {"count 0", points.data(), 0, 1, 0, 0},
+        {"negative count", points.data(), -3, 1, 0, 0},
+        {"series beyond the count", points.data(), 5, 2, 0, 0},
+        {"negative series", points.data(), 5, -1, 0, 0},
+        {"X axis beyond", points.data(), 5, 1, 2, 0},
+        {"Y axis beyond", points.data(), 5, 0, 0, 2},
+        {"negative axis", points.data(), 5, 0, -1, 0},
     };
     for (const Case& c : cases)
     {

@@ -15,7 +15,10 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-COLORREF PixelAt(const QImage& image, int x, int y) { return FromQColor(QColor(image.pixel(x, y))); }
+COLORREF PixelAt(const QImage& image, int x, int y)
+{
+    return FromQColor(QColor(image.pixel(x, y)));
+}
 
 // Pixels of one colour in a rectangle.
 int CountColour(const QImage& image, const SRect& rc, COLORREF cr)
@@ -427,9 +430,12 @@ TEST(ChartPaint, PointNearSegmentWithinHalfThePenWidth)
     };
     // The line from (0, 0) to (100, 0).
     const Case cases[] = {
-        {"on the line", 50, 0, 1, true},        {"one pixel off, thin pen", 50, 1, 1, true},
-        {"two pixels off, thin pen", 50, 2, 1, false}, {"two off, width 4", 50, 2, 4, true},
-        {"three off, width 5", 50, 3, 5, false},      {"beyond the end, on the line", 300, 0, 1, true},
+        {"on the line", 50, 0, 1, true},
+        {"one pixel off, thin pen", 50, 1, 1, true},
+        {"two pixels off, thin pen", 50, 2, 1, false},
+        {"two off, width 4", 50, 2, 4, true},
+        {"three off, width 5", 50, 3, 5, false},
+        {"beyond the end, on the line", 300, 0, 1, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsPointNearSegment(0, 0, 100, 0, c.px, c.py, c.nWidth), c.bNear) << c.name;

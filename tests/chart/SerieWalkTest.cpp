@@ -55,8 +55,8 @@ TEST(SerieWalk, AscendingWalkMatchesFullWalkOnRandomData)
         const char* name;
         unsigned seed;
         int n;
-        double dMaxStep;   // spacing of x
-        double dXScale;    // pixels per x unit
+        double dMaxStep; // spacing of x
+        double dXScale;  // pixels per x unit
         int nMargin;
     };
     const Case cases[] = {
@@ -111,7 +111,8 @@ TEST(SerieWalk, AscendingWalkMatchesFullWalkOnRandomData)
 TEST(SerieWalk, SkipRuleAndSegmentCache)
 {
     const SRect rcPlot{10, 10, 100, 100};
-    const auto identity = [](const TestPoint& p) { return QPoint(static_cast<int>(p.x), static_cast<int>(p.y)); };
+    const auto identity = [](const TestPoint& p)
+    { return QPoint(static_cast<int>(p.x), static_cast<int>(p.y)); };
     const auto column = [](const TestPoint& p) { return static_cast<int>(p.x); };
     std::vector<QPoint> drawn;
     std::vector<XGSegment> segments;
