@@ -442,3 +442,14 @@ TEST(ChartPaint, PointNearSegmentWithinHalfThePenWidth)
     // A segment of one point has no line to be near.
     EXPECT_FALSE(IsPointNearSegment(5, 5, 5, 5, 5, 5, 3));
 }
+
+TEST(ChartPaint, TheWindowShowsTheSnapshot)
+{
+    ChartFixture f(320, 200);
+    f.Add(Flat(20, 3.0));
+    f.graph.m_bShowEditValue = true;
+    f.graph.m_ptMouse = QPoint(120, 80);
+    const QImage grabbed = f.graph.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grabbed, f.graph.GetSnapshot().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 1);
+}
