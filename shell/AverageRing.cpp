@@ -2,23 +2,36 @@
 
 #include <algorithm>
 
-CAverageRing::CAverageRing(int nCapacity) : m_adValue(static_cast<std::size_t>(std::max(nCapacity, 1)), 0.0)
+CAverageRing::CAverageRing(int nCapacity)
 {
+    Build(std::max(nCapacity, 1));
+}
+
+void CAverageRing::Build(int nCapacity)
+{
+    m_nCapacity = nCapacity;
+    m_nLeaves = 1;
+    while (m_nLeaves < nCapacity)
+        m_nLeaves *= 2;
+    m_adTree.assign(static_cast<std::size_t>(2 * m_nLeaves), 0.0);
+    m_iLatest = -1;
+    m_nCount = 0;
+}
+
+void CAverageRing::SetLeaf(int iSlot, double x)
+{
+    std::size_t k = static_cast<std::size_t>(m_nLeaves + iSlot);
+    m_adTree[k] = x;
+    for (k /= 2; k >= 1; k /= 2)
+        m_adTree[k] = m_adTree[2 * k] + m_adTree[2 * k + 1];
 }
 
 void CAverageRing::Push(double x)
 {
-    const int n = GetCapacity();
-    m_iLatest = (m_iLatest + 1) % n;
-    double& rSlot = m_adValue[static_cast<std::size_t>(m_iLatest)];
-    if (m_nCount == n)
-        m_dSum -= rSlot; // the oldest value leaves
-    else
+    m_iLatest = (m_iLatest + 1) % m_nCapacity;
+    SetLeaf(m_iLatest, x);
+    if (m_nCount < m_nCapacity)
         ++m_nCount;
-    rSlot = x;
-    m_dSum += x;
-    if (m_iLatest == n - 1 && m_nCount == n)
-        RecomputeSum();
 }
 
 bool CAverageRing::GetAverage(double& dOut) const
@@ -28,39 +41,27 @@ bool CAverageRing::GetAverage(double& dOut) const
         dOut = 0.0;
         return false;
     }
-    dOut = m_dSum / m_nCount;
+    dOut = m_adTree[1] / m_nCount;
     return true;
 }
 
 void CAverageRing::Clear()
 {
+    // Slots that hold no value count as 0 in the sums.
+    std::fill(m_adTree.begin(), m_adTree.end(), 0.0);
     m_nCount = 0;
-    m_dSum = 0.0;
+    m_iLatest = -1;
 }
 
 void CAverageRing::Resize(int nCapacity)
 {
     const int nNew = std::max(nCapacity, 1);
     const int nKeep = std::min(m_nCount, nNew);
-    std::vector<double> adNew(static_cast<std::size_t>(nNew), 0.0);
-    // Oldest kept value first, the latest last.
-    const int n = GetCapacity();
-    for (int k = 0; k < nKeep; ++k)
-    {
-        const int iFrom = ((m_iLatest - (nKeep - 1 - k)) % n + n) % n;
-        adNew[static_cast<std::size_t>(k)] = m_adValue[static_cast<std::size_t>(iFrom)];
-    }
-    m_adValue = std::move(adNew);
-    m_nCount = nKeep;
-    m_iLatest = nKeep - 1;
-    RecomputeSum();
-}
-
-void CAverageRing::RecomputeSum()
-{
-    double dSum = 0.0;
-    const int n = GetCapacity();
-    for (int k = 0; k < m_nCount; ++k)
-        dSum += m_adValue[static_cast<std::size_t>(((m_iLatest - k) % n + n) % n)];
-    m_dSum = dSum;
+    std::vector<double> adKeep; // oldest kept value first
+    adKeep.reserve(static_cast<std::size_t>(nKeep));
+    for (int k = nKeep - 1; k >= 0; --k)
+        adKeep.push_back(Leaf(((m_iLatest - k) % m_nCapacity + m_nCapacity) % m_nCapacity));
+    Build(nNew);
+    for (double x : adKeep)
+        Push(x);
 }

@@ -64,6 +64,11 @@ const QString& CChannelValues::FieldText(int iChannel, EChannelField eField) con
     return m_astrField[Idx(iChannel)][Idx(static_cast<int>(eField))];
 }
 
+int CChannelValues::CountActivePorts() const
+{
+    return m_rHost.CountActivePorts();
+}
+
 const SChannelRecord& CChannelValues::RecordOf(int iChannel) const
 {
     const int r = m_aiChannelSensor[Idx(iChannel)];

@@ -177,6 +177,8 @@ public:
     // ---- the texts of the view fields (number texts; the views add the unit)
     const QString& FieldText(int iChannel, EChannelField eField) const;
     const SChannelSettings& Settings() const { return m_rSettings; }
+    SChannelSettings& Settings() { return m_rSettings; }
+    int CountActivePorts() const;
 
     // ---- the channel value set (the link writes raw values, factors, countdown and map)
     std::array<int, kMeasuredChannelCount> m_aiRawValue{};
