@@ -81,7 +81,7 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
     SwitchPowerChannelOff(1, false);
     values.RefreshPowerChannelFlag(0);
     values.RefreshPowerChannelFlag(1);
-    values.ResetChannelAverages(EAverageReset::FromSettings);
+    values.ResetChannelAverages(EChannelAverageReset::FromSettings);
 
     double dSampleTimeMs = 0.0;
     CChannelViewTable table(values);
@@ -101,7 +101,7 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
         const int iPhase = static_cast<int>(n % 1000);
         values.m_aiRawValue = {10000 + iPhase, 3000 + (iPhase >> 2), 12000 - iPhase, 2500 + (iPhase >> 3)};
         --values.m_nDisplayCountdown;
-        values.UpdateChannelValues(EChannelUpdate::Streamed);
+        values.UpdateChannelValues(EChannelValueUpdate::Streamed);
         if (values.m_nDisplayCountdown <= 0)
             values.m_nDisplayCountdown = values.m_nValuesPer50ms;
         dSampleTimeMs += 1000.0 / kValuesPerSecond;

@@ -47,12 +47,12 @@ bool CChannelSetup::IsPxaWithDigitalInput(const SSensorRecord& r)
     return r.m_byDeviceKind == 1 && r.m_byDigitalInput == 0 && r.m_byStatorId == STATOR_ID_PXA;
 }
 
-void CChannelSetup::ApplySensorRecordToChannels(int iSensor, EChannelApply eMode, const SSensorRecord* pRecord)
+void CChannelSetup::ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eMode, const SSensorRecord* pRecord)
 {
     switch (eMode)
     {
-    case EChannelApply::Reset: InitAllChannelRecords(m_rSettings); return;
-    case EChannelApply::FromSensor:
+    case EChannelRecordSetup::ResetAll: InitAllChannelRecords(m_rSettings); return;
+    case EChannelRecordSetup::FromSensor:
         SetChannelDigitCounts(iSensor, pRecord);
         SetupChannelsFromSensorRecord(iSensor, pRecord);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/LinkTypes.h"
 #include "shell/ChannelRecord.h"
 
 #include <cstdint>
@@ -18,13 +19,6 @@ struct SMeasureRowMirror
     uint8_t byUsable = 0; // byte 2 of the row
     uint8_t byClassA = 0; // bytes 3 and 4
     uint8_t byClassB = 0;
-};
-
-// How a sensor record reaches the channel records.
-enum class EChannelApply
-{
-    Reset = 0,      // all six records back to "no sensor"
-    FromSensor = 1, // digit counts, units and display settings from the sensor
 };
 
 // What the channel set-up needs of the frame, the link and the measure-configuration page.
@@ -50,7 +44,7 @@ class CChannelSetup
 public:
     CChannelSetup(SChannelSettings& rSettings, IChannelSetupHost& rHost);
 
-    void ApplySensorRecordToChannels(int iSensor, EChannelApply eMode, const SSensorRecord* pRecord);
+    void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eMode, const SSensorRecord* pRecord);
     void SetChannelDigitCounts(int iSensor, const SSensorRecord* pRecord);
     void SetupChannelsFromSensorRecord(int iSensor, const SSensorRecord* pRecord);
     // Clears the display settings of a record whose software configuration holds none (the

@@ -83,21 +83,21 @@ void CChannelValues::Announce()
         pObserver->OnChannelValuesChanged(*this, sChange);
 }
 
-void CChannelValues::UpdateChannelValues(EChannelUpdate eType)
+void CChannelValues::UpdateChannelValues(EChannelValueUpdate eType)
 {
     const bool bMeasuring = m_rHost.IsMeasuring();
     switch (eType)
     {
-    case EChannelUpdate::Streamed:
+    case EChannelValueUpdate::Streamed:
         // After the trigger's stop the stream's tail is ignored until the next start.
         if (m_bStoppedByTrigger != 0)
             return;
         if (!bMeasuring)
             m_nDisplayCountdown = 0;
         break;
-    case EChannelUpdate::Polled: m_nDisplayCountdown = 0; break;
-    case EChannelUpdate::Calibration:
-    case EChannelUpdate::TextsOnly:
+    case EChannelValueUpdate::Polled: m_nDisplayCountdown = 0; break;
+    case EChannelValueUpdate::CalibReadings:
+    case EChannelValueUpdate::TextsOnly:
         for (int i = 0; i < kChannelCount; ++i)
         {
             if (m_abChannelUsed[Idx(i)] != 0)
@@ -105,17 +105,17 @@ void CChannelValues::UpdateChannelValues(EChannelUpdate eType)
         }
         Announce();
         return;
-    case EChannelUpdate::Recompute:
+    case EChannelValueUpdate::Recompute:
         if (bMeasuring)
-            eType = EChannelUpdate::Streamed;
+            eType = EChannelValueUpdate::Streamed;
         else
             m_nDisplayCountdown = 0;
         break;
-    case EChannelUpdate::AfterTare:
+    case EChannelValueUpdate::AfterTare:
         if (!bMeasuring)
         {
             m_nDisplayCountdown = 0;
-            ResetChannelAverages(EAverageReset::PassThrough);
+            ResetChannelAverages(EChannelAverageReset::PassThrough);
         }
         break;
     }
@@ -201,7 +201,7 @@ void CChannelValues::WriteNoValue(int iChannel)
     }
 }
 
-void CChannelValues::ComputeChannelValue(int iChannel, EChannelUpdate eType)
+void CChannelValues::ComputeChannelValue(int iChannel, EChannelValueUpdate eType)
 {
     if (!IsValidChannel(iChannel))
         return;
@@ -211,7 +211,7 @@ void CChannelValues::ComputeChannelValue(int iChannel, EChannelUpdate eType)
 
     // A recompute takes the current value as it stands: it has had its sign, tare and angle
     // offset already.
-    if (eType != EChannelUpdate::Recompute)
+    if (eType != EChannelValueUpdate::Recompute)
     {
         double d = 0.0;
         if (iChannel < kMeasuredChannelCount)
@@ -239,7 +239,7 @@ void CChannelValues::ComputeChannelValue(int iChannel, EChannelUpdate eType)
     {
         const int pos = bAngleB ? 0 : 1;
         const auto p = Idx(pos);
-        if (eType != EChannelUpdate::Recompute && IsAngleZeroActive(pos))
+        if (eType != EChannelValueUpdate::Recompute && IsAngleZeroActive(pos))
             rValue -= m_adAngleZeroOffset[p];
         EvaluateTrigger(iChannel);
         if (m_abAngleZeroPending[p] != 0 && IsAngleZeroRequested(pos))
@@ -479,14 +479,14 @@ void CChannelValues::ResetAverageRing(CAverageRing& rRing, int nWindow)
     rRing.Resize(nWindow);
 }
 
-void CChannelValues::ResetChannelAverages(EAverageReset eType)
+void CChannelValues::ResetChannelAverages(EChannelAverageReset eType)
 {
     const int nPorts = m_rHost.CountActivePorts();
     const int n = nPorts < 2 ? 2 : (CountPowerChannelsOn() > 0 ? kChannelCount : std::min(nPorts, kChannelCount));
     auto windowOf = [this](int iChannel) { return AveragingWindow(RecordOf(iChannel).m_iAveraging); };
     switch (eType)
     {
-    case EAverageReset::FromSettings:
+    case EChannelAverageReset::FromSettings:
     {
         const int nWindow = std::max(m_rSettings.m_iReductionFactor, 1);
         for (int k = 0; k <= n; ++k)
@@ -499,16 +499,18 @@ void CChannelValues::ResetChannelAverages(EAverageReset eType)
         }
         return;
     }
-    case EAverageReset::PassThrough:
+    case EChannelAverageReset::PassThrough:
         for (int k = 0; k < n; ++k)
             ResetAverageRing(m_apValueRing[Idx(k)], 1);
         return;
-    case EAverageReset::PerChannel:
+    case EChannelAverageReset::PerChannel:
         for (int k = 0; k < n; ++k)
             ResetAverageRing(m_apValueRing[Idx(k)], windowOf(k));
         return;
-    case EAverageReset::SpeedChannels:
-    case EAverageReset::SpeedChannelsToo:
+    case EChannelAverageReset::SpeedP1:
+    case EChannelAverageReset::SpeedP2:
+        // Both kinds reset the speed ring of every available power channel: a control-signal
+        // change and an angle zeroing both disturb whichever pair is measuring.
         if (IsP1Available())
             ResetAverageRing(m_apValueRing[CHANNEL_B], windowOf(CHANNEL_B));
         if (IsP2Available())
@@ -529,7 +531,7 @@ void CChannelValues::TareChannel(int iChannel)
         return;
     const std::size_t i = Idx(iChannel);
     m_adTare[i] = m_rSettings[iChannel].m_bNoTare != 0 ? 0.0 : m_adValue[i];
-    UpdateChannelValues(EChannelUpdate::AfterTare);
+    UpdateChannelValues(EChannelValueUpdate::AfterTare);
     if (m_rHost.IsMeasuring())
     {
         ResetChannelMin(iChannel);
@@ -542,7 +544,7 @@ void CChannelValues::ResetChannelMin(int iChannel)
     if (!IsValidChannel(iChannel))
         return;
     m_adMinimum[Idx(iChannel)] = kMinimumReset;
-    UpdateChannelValues(EChannelUpdate::Recompute);
+    UpdateChannelValues(EChannelValueUpdate::Recompute);
 }
 
 void CChannelValues::ResetChannelMax(int iChannel)
@@ -551,7 +553,7 @@ void CChannelValues::ResetChannelMax(int iChannel)
         return;
     m_bNewMaximum = 0;
     m_adMaximum[Idx(iChannel)] = kMaximumReset;
-    UpdateChannelValues(EChannelUpdate::Recompute);
+    UpdateChannelValues(EChannelValueUpdate::Recompute);
 }
 
 void CChannelValues::SetShownChannels(bool bA, bool bB, bool bC, bool bD)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/LinkTypes.h"
 #include "shell/AverageRing.h"
 #include "shell/ChannelRecord.h"
 
@@ -8,18 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-
-// Why the channel values are updated. The link delivers streamed and polled values; the pages
-// ask for display refreshes.
-enum class EChannelUpdate
-{
-    Streamed = 0,    // a streamed value (the link's parsers)
-    Polled = 1,      // a polled or single-shot value
-    Calibration = 2, // calibration readings: texts only
-    TextsOnly = 3,   // configuration page, language switch
-    Recompute = 4,   // minimum or maximum reset: no new raw value
-    AfterTare = 5,   // tare command, automatic diagram saving
-};
 
 // The four text fields of a channel view.
 enum class EChannelField
@@ -30,16 +19,6 @@ enum class EChannelField
     Maximum = 3,
 };
 constexpr int kChannelFieldCount = 4;
-
-// Which averaging rings ResetChannelAverages sets.
-enum class EAverageReset
-{
-    FromSettings = 0, // filter rings by the reduction factor, value rings by the records
-    PassThrough = 1,
-    PerChannel = 2,
-    SpeedChannels = 3, // the speed channels of the available power channels
-    SpeedChannelsToo = 4, // the same as 3
-};
 
 // Trigger source codes of the measure settings.
 constexpr int TRIG_SRC_OFF = 0;
@@ -156,13 +135,13 @@ public:
     void RemoveObserver(IChannelValuesObserver* pObserver);
 
     // ---- operations of the frame
-    void UpdateChannelValues(EChannelUpdate eType);
-    void ComputeChannelValue(int iChannel, EChannelUpdate eType);
+    void UpdateChannelValues(EChannelValueUpdate eType);
+    void ComputeChannelValue(int iChannel, EChannelValueUpdate eType);
     void ShowChannelValues(int iChannel);
     void EvaluateTrigger(int iChannel);
     void ProcessValueVector(const ChannelVector& adValue);
     bool FilterValue(int iRing, double x, double& dOut);
-    void ResetChannelAverages(EAverageReset eType);
+    void ResetChannelAverages(EChannelAverageReset eType);
     static void ResetAverageRing(CAverageRing& rRing, int nWindow);
     void ResetAverageFilters();
     void TareChannel(int iChannel);

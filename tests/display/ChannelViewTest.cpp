@@ -94,7 +94,7 @@ protected:
     {
         llNow = llAt;
         values.m_aiRawValue[0] = iRawA;
-        values.UpdateChannelValues(EChannelUpdate::Polled);
+        values.UpdateChannelValues(EChannelValueUpdate::Polled);
     }
     CAFormChannelX& ViewA() { return *table.View(CHANNEL_A); }
     QString FieldA(EChannelField eField) { return ViewA().Field(eField)->text(); }

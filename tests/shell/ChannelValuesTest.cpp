@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override { ResetPowerChannelState(); }
 
-    void Feed(int iRawA, int iRawB = 0, EChannelUpdate eType = EChannelUpdate::Polled)
+    void Feed(int iRawA, int iRawB = 0, EChannelValueUpdate eType = EChannelValueUpdate::Polled)
     {
         values.m_aiRawValue[0] = iRawA;
         values.m_aiRawValue[1] = iRawB;
@@ -158,7 +158,7 @@ TEST_F(ChannelValuesTest, AveragingWindowsFollowTheRecordsAndTheReductionFactor)
     settings[CHANNEL_A].m_iAveraging = 2; // 4 values
     settings[CHANNEL_B].m_iAveraging = 0; // 1 value
     values.m_adChannelFactor[0] = 1.0;
-    values.ResetChannelAverages(EAverageReset::FromSettings);
+    values.ResetChannelAverages(EChannelAverageReset::FromSettings);
     const double adExpected[] = {4, 6, 8, 10, 14};
     int k = 0;
     for (int iRaw : {4, 8, 12, 16, 20})
@@ -167,13 +167,13 @@ TEST_F(ChannelValuesTest, AveragingWindowsFollowTheRecordsAndTheReductionFactor)
         EXPECT_DOUBLE_EQ(values.m_adValue[0], adExpected[k++]);
         EXPECT_DOUBLE_EQ(values.m_adValue[1], iRaw);
     }
-    values.ResetChannelAverages(EAverageReset::PassThrough);
+    values.ResetChannelAverages(EChannelAverageReset::PassThrough);
     Feed(100);
     EXPECT_DOUBLE_EQ(values.m_adValue[0], 100.0);
 
     // Recorded values are reduced in blocks of the reduction factor.
     settings.m_iReductionFactor = 3;
-    values.ResetChannelAverages(EAverageReset::FromSettings);
+    values.ResetChannelAverages(EChannelAverageReset::FromSettings);
     double dOut = 0.0;
     EXPECT_FALSE(values.FilterValue(1, 1.0, dOut));
     EXPECT_FALSE(values.FilterValue(1, 2.0, dOut));
@@ -282,13 +282,13 @@ TEST_F(ChannelValuesTest, AStopByThresholdFreezesTheValuesUntilTheNextStart)
     values.m_dTrigStopThreshold = 50.0;
     host.sTrigger.iStopDirection = 1; // under-run
     for (int iRaw : {60, 40})
-        Feed(iRaw, 0, EChannelUpdate::Streamed);
+        Feed(iRaw, 0, EChannelValueUpdate::Streamed);
     EXPECT_EQ(host.events, std::vector<std::string>{"stop"});
     EXPECT_EQ(values.m_bStoppedByTrigger, 1);
     EXPECT_DOUBLE_EQ(values.m_dTrigStopValue, 40.0);
     const ChannelVector adBefore = values.m_adValue;
     const int nCalls = observer.nCalls;
-    Feed(99, 99, EChannelUpdate::Streamed);
+    Feed(99, 99, EChannelValueUpdate::Streamed);
     EXPECT_EQ(values.m_adValue, adBefore);
     EXPECT_EQ(observer.nCalls, nCalls) << "nothing happened at all";
 }
@@ -335,14 +335,14 @@ TEST_F(ChannelValuesTest, ATextsOnlyRefreshWithOneSensorKeepsChannelB)
     values.m_adChannelFactor[1] = 2.0;
     Feed(10, 7);
     EXPECT_DOUBLE_EQ(values.m_adValue[1], 14.0);
-    values.UpdateChannelValues(EChannelUpdate::TextsOnly);
+    values.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
     EXPECT_DOUBLE_EQ(values.m_adValue[1], 14.0);
     EXPECT_DOUBLE_EQ(values.m_adMinimum[1], 14.0);
     EXPECT_DOUBLE_EQ(values.m_adMaximum[1], 14.0);
     EXPECT_EQ(Text(CHANNEL_B, EChannelField::Value), QStringLiteral("14,0"));
     EXPECT_EQ(Text(CHANNEL_A, EChannelField::Maximum), QStringLiteral("5,00"));
     SetLanguageOffset(LANG_ENGLISH);
-    values.UpdateChannelValues(EChannelUpdate::TextsOnly);
+    values.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
     EXPECT_EQ(Text(CHANNEL_B, EChannelField::Value), QStringLiteral("14.0"));
     SetLanguageOffset(LANG_GERMAN);
 }
@@ -378,7 +378,7 @@ TEST_F(ChannelValuesTest, TextsAreRewrittenOnlyWhenChangedAllowedAndDue)
     // While measuring, only the value that ends the display countdown writes texts.
     host.bMeasuring = true;
     values.m_nDisplayCountdown = 3;
-    Feed(40, 0, EChannelUpdate::Streamed);
+    Feed(40, 0, EChannelValueUpdate::Streamed);
     EXPECT_EQ(observer.last.uFieldMask, 0U);
     EXPECT_DOUBLE_EQ(values.m_adValue[0], 20.0);
 
@@ -396,7 +396,7 @@ TEST_F(ChannelValuesTest, TextsAreRewrittenOnlyWhenChangedAllowedAndDue)
 TEST_F(ChannelValuesTest, ATareWhileNotMeasuringShowsOnlyTheChangeSinceThen)
 {
     settings[CHANNEL_A].m_iAveraging = 3;
-    values.ResetChannelAverages(EAverageReset::FromSettings);
+    values.ResetChannelAverages(EChannelAverageReset::FromSettings);
     for (int k = 0; k < 8; ++k)
         Feed(20);
     settings[CHANNEL_A].m_bNoTare = 0; // the view's tare button

@@ -116,7 +116,7 @@ protected:
 
 TEST_F(ChannelSetupTest, ATorqueChannelGetsNineUnitsThenTheScalingSlotThenEmptySlots)
 {
-    setup.ApplySensorRecordToChannels(0, EChannelApply::FromSensor, nullptr);
+    setup.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, nullptr);
     const SChannelRecord& r = settings[CHANNEL_A];
     EXPECT_EQ(r.m_chMeasurand, 'D');
     EXPECT_EQ(r.m_iScalingSlot, 9);
@@ -137,7 +137,7 @@ TEST_F(ChannelSetupTest, ATorqueChannelGetsNineUnitsThenTheScalingSlotThenEmptyS
 
 TEST_F(ChannelSetupTest, WithoutStoredDisplaySettingsTheNominalRangeChoosesUnitAndDecimals)
 {
-    setup.ApplySensorRecordToChannels(0, EChannelApply::FromSensor, nullptr);
+    setup.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, nullptr);
     const SChannelRecord& r = settings[CHANNEL_A];
     // 5 cN·m auto-ranges to "5.00 cN·m": unit index 2, two decimals.
     EXPECT_EQ(r.m_iUnitIndex, 2);
@@ -167,7 +167,7 @@ TEST_F(ChannelSetupTest, StoredDisplaySettingsAndTheOwnScalingAreTakenOver)
     s.m_byScalingActiveA = 1;
     s.m_strUnitA = "Nm*";
     s.m_dScaleFactorA = 0.5;
-    setup.ApplySensorRecordToChannels(0, EChannelApply::FromSensor, nullptr);
+    setup.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, nullptr);
     const SChannelRecord& r = settings[CHANNEL_A];
     EXPECT_EQ(r.m_iUnitIndex, 1);
     EXPECT_EQ(r.m_iDecimals, 3);
@@ -192,13 +192,13 @@ TEST_F(ChannelSetupTest, StoredDisplaySettingsAndTheOwnScalingAreTakenOver)
 
 TEST_F(ChannelSetupTest, SpeedOrAngleTableAndTheUnknownTable)
 {
-    setup.ApplySensorRecordToChannels(0, EChannelApply::FromSensor, nullptr);
+    setup.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, nullptr);
     EXPECT_EQ(settings[CHANNEL_B].m_iScalingSlot, 6);
     EXPECT_EQ(settings[CHANNEL_B].m_astrUnit[4], QStringLiteral("rpm"));
 
     host.asSensor[0].m_bySecondChannelMode = 1; // angle
     host.asSensor[0].m_chQuantityA = 'P';
-    setup.ApplySensorRecordToChannels(0, EChannelApply::FromSensor, nullptr);
+    setup.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, nullptr);
     EXPECT_EQ(settings[CHANNEL_B].m_iScalingSlot, 3);
     EXPECT_EQ(settings[CHANNEL_B].m_astrUnit[0], QStringLiteral("°"));
     EXPECT_EQ(settings[CHANNEL_B].m_astrUnit[1], QStringLiteral("rad"));
@@ -209,7 +209,7 @@ TEST_F(ChannelSetupTest, SpeedOrAngleTableAndTheUnknownTable)
 
 TEST_F(ChannelSetupTest, ResetAndTheMultiSensorChainLeaveOrClearTheRecords)
 {
-    setup.ApplySensorRecordToChannels(0, EChannelApply::FromSensor, nullptr);
+    setup.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, nullptr);
     SChannelSettings before = settings;
     host.iNext = LINK_STATE_MULTI_OPERATION_BLOCK;
     host.asSensor[0].m_chQuantityA = 'K';
@@ -218,7 +218,7 @@ TEST_F(ChannelSetupTest, ResetAndTheMultiSensorChainLeaveOrClearTheRecords)
     EXPECT_EQ(settings[CHANNEL_A].m_astrUnit, before[CHANNEL_A].m_astrUnit);
 
     settings[CHANNEL_A].m_bNoTare = 0;
-    setup.ApplySensorRecordToChannels(0, EChannelApply::Reset, nullptr);
+    setup.ApplySensorRecordToChannels(0, EChannelRecordSetup::ResetAll, nullptr);
     for (int c = 0; c < kChannelCount; ++c)
     {
         EXPECT_EQ(settings[c].m_aiUnitId[0], 0) << c;
@@ -237,11 +237,11 @@ TEST_F(ChannelSetupTest, ASensorIndexOutsideTheInterfaceMirrorsNothing)
     host.nPorts = 2;
     host.asSensor[1] = host.asSensor[0];
     host.asSensor[1].m_byHeaderByteA = 0; // would be row -1
-    setup.ApplySensorRecordToChannels(1, EChannelApply::FromSensor, nullptr);
+    setup.ApplySensorRecordToChannels(1, EChannelRecordSetup::FromSensor, nullptr);
     EXPECT_EQ(settings[CHANNEL_B].m_chMeasurand, 'D');
     EXPECT_TRUE(host.rows.empty());
     host.asSensor[1].m_byHeaderByteA = 2;
-    setup.ApplySensorRecordToChannels(1, EChannelApply::FromSensor, nullptr);
+    setup.ApplySensorRecordToChannels(1, EChannelRecordSetup::FromSensor, nullptr);
     EXPECT_EQ(host.tree[1], VIEWSTATE_SHOWN);
 }
 
