@@ -110,3 +110,4 @@ TEST_F(DisplayHelperTest, PlainModeAppendsTheSelectedUnitWithoutReformatting)
 }
 
 } // namespace
+
