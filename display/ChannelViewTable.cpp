@@ -10,6 +10,12 @@ CChannelViewTable::CChannelViewTable(CChannelValues& rValues) : m_rValues(rValue
 
 CChannelViewTable::~CChannelViewTable()
 {
+    // Views that outlive the table no longer read values that may go with it.
+    for (const QPointer<CAFormChannelX>& pView : m_apView)
+    {
+        if (pView)
+            pView->SetChannelValues(nullptr);
+    }
     m_rValues.SetFieldGate(nullptr);
 }
 

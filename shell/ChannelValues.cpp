@@ -291,10 +291,11 @@ void CChannelValues::ShowChannelValues(int iChannel)
     const int nPorts = m_rHost.CountActivePorts();
     // The raw value of every channel the current path computes. With one sensor that includes
     // channel B, whose raw value sits in the second slot although only one port is active.
+    // Power is computed on the path of several sensors only.
     double d = 0.0;
     bool bValid = true;
     if (iChannel >= kMeasuredChannelCount)
-        bValid = ComputePower(iChannel, d);
+        bValid = nPorts <= 1 || ComputePower(iChannel, d);
     else if (nPorts > 1 ? iChannel < nPorts
                         : (iChannel == CHANNEL_A && m_iChannelSelection != 2) ||
                               (iChannel == CHANNEL_B && m_iChannelSelection != 1))

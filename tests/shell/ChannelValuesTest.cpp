@@ -204,6 +204,11 @@ TEST_F(ChannelValuesTest, PowerFromTorqueAndSpeedInEveryUnitPair)
         }
     }
     EXPECT_EQ(Text(CHANNEL_P1, EChannelField::Value), QStringLiteral("3141,59"));
+
+    // A texts-only refresh keeps the power: it is recomputed from the refreshed torque and speed.
+    values.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
+    EXPECT_NEAR(values.m_adValue[4], dExpected, 1e-9 * dExpected);
+    EXPECT_NEAR(values.m_adMaximum[4], dExpected, 1e-9 * dExpected);
 }
 
 TEST_F(ChannelValuesTest, PowerOverTheSensorsOwnSpeedUnitUsesItsFactorOrShowsNoValue)
