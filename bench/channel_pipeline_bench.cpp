@@ -69,7 +69,8 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
     settings[CHANNEL_B].m_iUnitIndex = settings[CHANNEL_D].m_iUnitIndex = 0; // 1/min
     CMeasuringHost host;
     CChannelValues values(settings, host);
-    values.m_adChannelFactor = {0.01 * TorqueUnitFactor(1), 1.0, 0.01 * TorqueUnitFactor(1), 1.0,
+    values.m_adChannelFactor = {0.01 * TorqueUnitFactor(1),    1.0,
+                                0.01 * TorqueUnitFactor(1),    1.0,
                                 2.0 * std::numbers::pi / 60.0, 2.0 * std::numbers::pi / 60.0};
     values.m_nValuesPer50ms = kValuesPer50ms;
     values.m_nDisplayCountdown = kValuesPer50ms;
@@ -90,7 +91,8 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
     for (int c = 0; c < kChannelCount; ++c)
     {
         apView[static_cast<std::size_t>(c)].reset(CreateChannelView(c, nullptr));
-        apView[static_cast<std::size_t>(c)]->SetClock([&dSampleTimeMs] { return static_cast<int64_t>(dSampleTimeMs); });
+        apView[static_cast<std::size_t>(c)]->SetClock([&dSampleTimeMs]
+                                                      { return static_cast<int64_t>(dSampleTimeMs); });
         table.Register(c, apView[static_cast<std::size_t>(c)].get());
     }
 
@@ -109,15 +111,15 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
     }
     benchmark::DoNotOptimize(values.m_adValue);
     state.counters["deliveries"] = static_cast<double>(n);
-    state.counters["view_texts_A"] =
-        static_cast<double>(apView[0]->Field(EChannelField::Value)->text().size()); // proves texts were written
+    state.counters["view_texts_A"] = static_cast<double>(
+        apView[0]->Field(EChannelField::Value)->text().size()); // proves texts were written
     // Share of one core: seconds per delivery times deliveries per second.
     state.counters["core_share_pct_5000_per_s"] =
-        benchmark::Counter(1.0 / (kValuesPerSecond * 100.0), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+        benchmark::Counter(1.0 / (kValuesPerSecond * 100.0),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["core_share_pct_20000_per_s"] =
-        benchmark::Counter(1.0 / (4.0 * kValuesPerSecond * 100.0), benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
+        benchmark::Counter(1.0 / (4.0 * kValuesPerSecond * 100.0),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FourSensorsToViewTexts)->MinTime(2.0);
 

@@ -23,7 +23,8 @@ constexpr int IDS_MAX_RESET = 5090;
 
 int64_t SteadyMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -131,13 +132,25 @@ void CAFormChannelX::ShowField(EChannelField eField, const QString& strText)
         m_apEdit[f]->setText(strShown);
 }
 
-void CAFormChannelX::ShowActualValue(const QString& strText) { ShowField(EChannelField::Value, strText); }
-void CAFormChannelX::ShowTareValue(const QString& strText) { ShowField(EChannelField::Tare, strText); }
-void CAFormChannelX::ShowMinimum(const QString& strText) { ShowField(EChannelField::Minimum, strText); }
-void CAFormChannelX::ShowMaximum(const QString& strText) { ShowField(EChannelField::Maximum, strText); }
+void CAFormChannelX::ShowActualValue(const QString& strText)
+{
+    ShowField(EChannelField::Value, strText);
+}
+void CAFormChannelX::ShowTareValue(const QString& strText)
+{
+    ShowField(EChannelField::Tare, strText);
+}
+void CAFormChannelX::ShowMinimum(const QString& strText)
+{
+    ShowField(EChannelField::Minimum, strText);
+}
+void CAFormChannelX::ShowMaximum(const QString& strText)
+{
+    ShowField(EChannelField::Maximum, strText);
+}
 
-QString CAFormChannelX::GetDisplayText(const QString& strNumber, std::optional<char> chLetter, EFormatMode eMode,
-                                       SFormatDetails* pDetails) const
+QString CAFormChannelX::GetDisplayText(const QString& strNumber, std::optional<char> chLetter,
+                                       EFormatMode eMode, SFormatDetails* pDetails) const
 {
     int iChannel = m_iChannel;
     if (m_pValues != nullptr && m_pValues->CountActivePorts() > 1 && IsValidChannel(m_iChannel))
@@ -217,7 +230,8 @@ bool CAFormChannelX::event(QEvent* pEvent)
     if (pEvent->type() == QEvent::ShortcutOverride || pEvent->type() == QEvent::KeyPress)
     {
         const auto* pKey = static_cast<QKeyEvent*>(pEvent);
-        if (pKey->key() == Qt::Key_Alt && qobject_cast<QDockWidget*>(parentWidget()) != nullptr && m_pMainFrame)
+        if (pKey->key() == Qt::Key_Alt && qobject_cast<QDockWidget*>(parentWidget()) != nullptr &&
+            m_pMainFrame)
         {
             emit FocusToMainWindow(QApplication::focusWidget());
             if (auto* pMain = qobject_cast<QWidget*>(m_pMainFrame.data()))
@@ -231,12 +245,19 @@ CAFormChannelX* CreateChannelView(int iChannel, QWidget* pParent)
 {
     switch (iChannel)
     {
-    case CHANNEL_A: return new CAFormChannelA(pParent);
-    case CHANNEL_B: return new CAFormChannelB(pParent);
-    case CHANNEL_C: return new CAFormChannelC(pParent);
-    case CHANNEL_D: return new CAFormChannelD(pParent);
-    case CHANNEL_P1: return new CAFormChannelP1(pParent);
-    case CHANNEL_P2: return new CAFormChannelP2(pParent);
-    default: return nullptr;
+    case CHANNEL_A:
+        return new CAFormChannelA(pParent);
+    case CHANNEL_B:
+        return new CAFormChannelB(pParent);
+    case CHANNEL_C:
+        return new CAFormChannelC(pParent);
+    case CHANNEL_D:
+        return new CAFormChannelD(pParent);
+    case CHANNEL_P1:
+        return new CAFormChannelP1(pParent);
+    case CHANNEL_P2:
+        return new CAFormChannelP2(pParent);
+    default:
+        return nullptr;
     }
 }

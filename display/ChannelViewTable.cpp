@@ -23,7 +23,8 @@ bool CChannelViewTable::OnRegisterMessage(unsigned int nMessage, QObject* pWindo
 {
     if (nMessage < WM_REGISTER_CHANNEL_VIEW || nMessage >= WM_REGISTER_CHANNEL_VIEW + kChannelCount)
         return false;
-    return Register(static_cast<int>(nMessage - WM_REGISTER_CHANNEL_VIEW), qobject_cast<CAFormChannelX*>(pWindow));
+    return Register(static_cast<int>(nMessage - WM_REGISTER_CHANNEL_VIEW),
+                    qobject_cast<CAFormChannelX*>(pWindow));
 }
 
 bool CChannelViewTable::Register(int iChannel, CAFormChannelX* pView)

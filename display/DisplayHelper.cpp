@@ -84,7 +84,8 @@ QString PrintNumber(double dNumber, int iDecimals)
 }
 
 // Prints the chosen decade, fills the details and localises the separators.
-QString Compose(double v, const SDecadeChoice& choice, int iUnitIndex, double dFactor, SFormatDetails* pDetails)
+QString Compose(double v, const SDecadeChoice& choice, int iUnitIndex, double dFactor,
+                SFormatDetails* pDetails)
 {
     const QString strNumber = PrintNumber(v / choice.dDivisor, choice.iPrintDecimals);
     const QString strUnit = LoadLangString(choice.iUnitId);
@@ -150,19 +151,28 @@ QString CDisplayHelper::FormatValue(int iChannel, const QString& strNumber, std:
     const char chUse = chLetter ? *chLetter : (pRecord != nullptr ? pRecord->m_chMeasurand : 'X');
     switch (chUse)
     {
-    case 'A': return FormatVoltage(strNumber, pDetails);
-    case 'S': return FormatCurrent(strNumber, pDetails);
-    case 'd': return FormatBridgeRatio(strNumber, pDetails);
-    case 'D': return FormatTorque(strNumber, pDetails);
-    case 'K': return FormatForce(strNumber, pDetails);
-    case 'W': return FormatMass(strNumber, pDetails);
-    case 'P': return FormatPower(strNumber, pDetails);
-    case 'Y': return FormatSpeed(strNumber, pDetails);
+    case 'A':
+        return FormatVoltage(strNumber, pDetails);
+    case 'S':
+        return FormatCurrent(strNumber, pDetails);
+    case 'd':
+        return FormatBridgeRatio(strNumber, pDetails);
+    case 'D':
+        return FormatTorque(strNumber, pDetails);
+    case 'K':
+        return FormatForce(strNumber, pDetails);
+    case 'W':
+        return FormatMass(strNumber, pDetails);
+    case 'P':
+        return FormatPower(strNumber, pDetails);
+    case 'Y':
+        return FormatSpeed(strNumber, pDetails);
     case 'T':
         if (eMode == EFormatMode::AutoRange)
             return FormatTemperature(strNumber, pDetails);
         return TemperatureRangeText();
-    default: return FormatUnknown(strNumber, pDetails);
+    default:
+        return FormatUnknown(strNumber, pDetails);
     }
 }
 
@@ -174,29 +184,31 @@ QString CDisplayHelper::TemperatureRangeText()
 QString CDisplayHelper::FormatTorque(const QString& strNumber, SFormatDetails* pDetails)
 {
     // MN·m lies beyond the torque table: its index reads -1 and its factor 0.
-    return FormatByTable(strNumber, EUnitTable::Torque, pDetails, [](double, SDecade d) -> std::optional<SDecadeChoice> {
-        if (d.k == 0 && d.m >= 2)
-            return SDecadeChoice{5094, 0.1, 2, 2};
-        if (d.k == 0 && d.m == 1)
-            return SDecadeChoice{5094, 0.1, 1, 1};
-        if (d.k == 0)
-            return SDecadeChoice{5093, 1.0, 2, 2};
-        if (d.k == 1)
-            return SDecadeChoice{5093, 1.0, 1, 1};
-        if (d.k == 2)
-            return SDecadeChoice{5092, 100.0, 2, 2};
-        if (d.k <= 4)
-            return SDecadeChoice{5092, 100.0, 1, 1};
-        if (d.k == 5)
-            return SDecadeChoice{5091, 1e5, 2, 2};
-        if (d.k <= 8)
-            return SDecadeChoice{5091, 1e5, 1, 1};
-        if (d.k == 9)
-            return SDecadeChoice{5091, 1e5, 0, 0};
-        if (d.k <= 11)
-            return SDecadeChoice{IDS_UNIT_MNM, 1e8, 1, 1};
-        return SDecadeChoice{IDS_UNIT_MNM, 1e8, 0, 0};
-    });
+    return FormatByTable(strNumber, EUnitTable::Torque, pDetails,
+                         [](double, SDecade d) -> std::optional<SDecadeChoice>
+                         {
+                             if (d.k == 0 && d.m >= 2)
+                                 return SDecadeChoice{5094, 0.1, 2, 2};
+                             if (d.k == 0 && d.m == 1)
+                                 return SDecadeChoice{5094, 0.1, 1, 1};
+                             if (d.k == 0)
+                                 return SDecadeChoice{5093, 1.0, 2, 2};
+                             if (d.k == 1)
+                                 return SDecadeChoice{5093, 1.0, 1, 1};
+                             if (d.k == 2)
+                                 return SDecadeChoice{5092, 100.0, 2, 2};
+                             if (d.k <= 4)
+                                 return SDecadeChoice{5092, 100.0, 1, 1};
+                             if (d.k == 5)
+                                 return SDecadeChoice{5091, 1e5, 2, 2};
+                             if (d.k <= 8)
+                                 return SDecadeChoice{5091, 1e5, 1, 1};
+                             if (d.k == 9)
+                                 return SDecadeChoice{5091, 1e5, 0, 0};
+                             if (d.k <= 11)
+                                 return SDecadeChoice{IDS_UNIT_MNM, 1e8, 1, 1};
+                             return SDecadeChoice{IDS_UNIT_MNM, 1e8, 0, 0};
+                         });
 }
 
 QString CDisplayHelper::FormatForce(const QString& strNumber, SFormatDetails* pDetails)
@@ -248,44 +260,56 @@ QString CDisplayHelper::FormatPower(const QString& strNumber, SFormatDetails* pD
 
 QString CDisplayHelper::FormatSpeed(const QString& strNumber, SFormatDetails* pDetails)
 {
-    return FormatByTable(strNumber, EUnitTable::Speed, pDetails, [](double, SDecade d) -> std::optional<SDecadeChoice> {
-        // Slow speeds read better per second: 1/min divided by 60.
-        if (d.k == 0)
-            return SDecadeChoice{5103, 60.0, 2, 2};
-        if (d.k <= 2)
-            return SDecadeChoice{5101, 1.0, 1, 1};
-        if (d.k <= 5)
-            return SDecadeChoice{5101, 1.0, 0, 1};
-        return std::nullopt;
-    });
+    return FormatByTable(strNumber, EUnitTable::Speed, pDetails,
+                         [](double, SDecade d) -> std::optional<SDecadeChoice>
+                         {
+                             // Slow speeds read better per second: 1/min divided by 60.
+                             if (d.k == 0)
+                                 return SDecadeChoice{5103, 60.0, 2, 2};
+                             if (d.k <= 2)
+                                 return SDecadeChoice{5101, 1.0, 1, 1};
+                             if (d.k <= 5)
+                                 return SDecadeChoice{5101, 1.0, 0, 1};
+                             return std::nullopt;
+                         });
 }
 
 QString CDisplayHelper::FormatVoltage(const QString& strNumber, SFormatDetails* pDetails)
 {
     return FormatByTable(strNumber, EUnitTable::Voltage, pDetails,
-                         [](double, SDecade) { return std::optional(SDecadeChoice{5535, 1.0, 2, 2}); });
+                         [](double, SDecade) {
+                             return std::optional(SDecadeChoice{5535, 1.0, 2, 2});
+                         });
 }
 
 QString CDisplayHelper::FormatCurrent(const QString& strNumber, SFormatDetails* pDetails)
 {
     return FormatByTable(strNumber, EUnitTable::Current, pDetails,
-                         [](double, SDecade) { return std::optional(SDecadeChoice{5536, 1.0, 2, 2}); });
+                         [](double, SDecade) {
+                             return std::optional(SDecadeChoice{5536, 1.0, 2, 2});
+                         });
 }
 
 QString CDisplayHelper::FormatBridgeRatio(const QString& strNumber, SFormatDetails* pDetails)
 {
     return FormatByTable(strNumber, EUnitTable::Bridge, pDetails,
-                         [](double, SDecade) { return std::optional(SDecadeChoice{5534, 1.0, 3, 3}); });
+                         [](double, SDecade) {
+                             return std::optional(SDecadeChoice{5534, 1.0, 3, 3});
+                         });
 }
 
 QString CDisplayHelper::FormatTemperature(const QString& strNumber, SFormatDetails* pDetails)
 {
     return FormatByTable(strNumber, EUnitTable::Temperature, pDetails,
-                         [](double, SDecade) { return std::optional(SDecadeChoice{5539, 1.0, 2, 2}); });
+                         [](double, SDecade) {
+                             return std::optional(SDecadeChoice{5539, 1.0, 2, 2});
+                         });
 }
 
 QString CDisplayHelper::FormatUnknown(const QString& strNumber, SFormatDetails* pDetails)
 {
     return FormatByTable(strNumber, EUnitTable::Unknown, pDetails,
-                         [](double, SDecade) { return std::optional(SDecadeChoice{5361, 1.0, 0, 0}); });
+                         [](double, SDecade) {
+                             return std::optional(SDecadeChoice{5361, 1.0, 0, 0});
+                         });
 }

@@ -9,8 +9,8 @@ struct SChannelSettings;
 // How FormatValue treats the number text.
 enum class EFormatMode
 {
-    Plain = 0,                 // the number as it stands with the channel's selected unit
-    AutoRange = 1,             // unit and format by magnitude
+    Plain = 0,                  // the number as it stands with the channel's selected unit
+    AutoRange = 1,              // unit and format by magnitude
     AutoRangeNoTemperature = 2, // as AutoRange, but a temperature shows its measuring range
 };
 

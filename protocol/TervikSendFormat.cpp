@@ -108,16 +108,35 @@ std::string CTervik_Send::TerSend_FormatTypeClassValue(const std::string& strNum
     std::string strResult;
     switch (chLetter)
     {
-    case 'A': strResult = TerSend_FormatValueVoltage(v, pOut); break;
-    case 'S': strResult = TerSend_FormatValueCurrent(v, pOut); break;
-    case 'd': strResult = TerSend_FormatValueBridgeRatio(v, pOut); break;
-    case 'K': strResult = TerSend_FormatValueForce(v, pOut); break;
-    case 'X': strResult = TerSend_FormatValueAdu(v, pOut); break;
-    case 'Y': strResult = TerSend_FormatValueSpeed(v, pOut); break;
-    case 'T': strResult = TerSend_FormatValueTemperature(v, pOut); break;
-    case 'D': strResult = TerSend_FormatValueTorque(v, pOut); break;
-    case 'W': strResult = TerSend_FormatValueMass(v, pOut); break;
-    default: return "n.a. TypeClass Unkonwn";
+    case 'A':
+        strResult = TerSend_FormatValueVoltage(v, pOut);
+        break;
+    case 'S':
+        strResult = TerSend_FormatValueCurrent(v, pOut);
+        break;
+    case 'd':
+        strResult = TerSend_FormatValueBridgeRatio(v, pOut);
+        break;
+    case 'K':
+        strResult = TerSend_FormatValueForce(v, pOut);
+        break;
+    case 'X':
+        strResult = TerSend_FormatValueAdu(v, pOut);
+        break;
+    case 'Y':
+        strResult = TerSend_FormatValueSpeed(v, pOut);
+        break;
+    case 'T':
+        strResult = TerSend_FormatValueTemperature(v, pOut);
+        break;
+    case 'D':
+        strResult = TerSend_FormatValueTorque(v, pOut);
+        break;
+    case 'W':
+        strResult = TerSend_FormatValueMass(v, pOut);
+        break;
+    default:
+        return "n.a. TypeClass Unkonwn";
     }
     // "n.a." keeps its points: it is a word, not a number.
     if (strResult == kNotAvailable)

@@ -28,8 +28,8 @@ private:
     double Leaf(int iSlot) const { return m_adTree[static_cast<std::size_t>(m_nLeaves + iSlot)]; }
 
     int m_nCapacity = 1;
-    int m_nLeaves = 1;          // leaves of the tree: the window rounded up to a power of two
+    int m_nLeaves = 1;            // leaves of the tree: the window rounded up to a power of two
     std::vector<double> m_adTree; // node 1 the root, node k the sum of 2k and 2k + 1
-    int m_iLatest = -1;         // slot of the latest value
+    int m_iLatest = -1;           // slot of the latest value
     int m_nCount = 0;
 };

@@ -60,7 +60,7 @@ struct SChannelSettings
     SChannelSettings();
 
     std::array<SChannelRecord, kChannelCount> m_asChannel;
-    int m_iReductionFactor = 1;  // values averaged into one recorded value; at least 1
+    int m_iReductionFactor = 1;   // values averaged into one recorded value; at least 1
     int m_iMeasureRateIndex = 11; // measure-rate index 0..19
 
     SChannelRecord& operator[](int iChannel) { return m_asChannel[static_cast<std::size_t>(iChannel)]; }

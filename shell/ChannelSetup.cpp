@@ -47,11 +47,14 @@ bool CChannelSetup::IsPxaWithDigitalInput(const SSensorRecord& r)
     return r.m_byDeviceKind == 1 && r.m_byDigitalInput == 0 && r.m_byStatorId == STATOR_ID_PXA;
 }
 
-void CChannelSetup::ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eMode, const SSensorRecord* pRecord)
+void CChannelSetup::ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eMode,
+                                                const SSensorRecord* pRecord)
 {
     switch (eMode)
     {
-    case EChannelRecordSetup::ResetAll: InitAllChannelRecords(m_rSettings); return;
+    case EChannelRecordSetup::ResetAll:
+        InitAllChannelRecords(m_rSettings);
+        return;
     case EChannelRecordSetup::FromSensor:
         SetChannelDigitCounts(iSensor, pRecord);
         SetupChannelsFromSensorRecord(iSensor, pRecord);
@@ -285,7 +288,8 @@ void CChannelSetup::SetupChannelUnits(const SUnitSetup& s)
         details.iDecimals = 0;
         CDisplayHelper helper;
         helper.SetChannelSettings(&m_rSettings);
-        helper.FormatValue(c, QString::fromStdString(strRange), std::nullopt, EFormatMode::AutoRange, &details);
+        helper.FormatValue(c, QString::fromStdString(strRange), std::nullopt, EFormatMode::AutoRange,
+                           &details);
         // A unit beyond the channel's table (a range in MN·m) falls back to the first unit.
         r.m_iUnitIndex = details.iUnitIndex >= 0 ? details.iUnitIndex : 0;
         r.m_iDecimals = details.iDecimals;
@@ -352,7 +356,8 @@ void CChannelSetup::ApplySoftwareScaling(int iSensor)
     const SSensorRecord* pSensor = m_rHost.SensorRecord(iSensor);
     if (pSensor == nullptr)
         return;
-    auto apply = [](SChannelRecord& r, uint8_t byActive, const std::string& strText, double dFactor) {
+    auto apply = [](SChannelRecord& r, uint8_t byActive, const std::string& strText, double dFactor)
+    {
         const auto slot = static_cast<std::size_t>(r.m_iScalingSlot);
         if (byActive == 1)
         {

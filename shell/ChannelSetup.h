@@ -9,7 +9,7 @@
 struct SSensorRecord;
 
 // Link states the channel set-up tells apart.
-constexpr int LINK_STATE_MEASURE_CONFIG = 49;       // a multi-sensor interface configures one sensor
+constexpr int LINK_STATE_MEASURE_CONFIG = 49;          // a multi-sensor interface configures one sensor
 constexpr int LINK_STATE_MULTI_OPERATION_BLOCK = 1007; // the multi-sensor chain is still reading
 
 // The measure-configuration page's row flags of one channel that mirror its view state.

@@ -47,7 +47,8 @@ CChannelValues::CChannelValues(SChannelSettings& rSettings, IChannelValueHost& r
 
 void CChannelValues::AddObserver(IChannelValuesObserver* pObserver)
 {
-    if (pObserver != nullptr && std::find(m_apObserver.begin(), m_apObserver.end(), pObserver) == m_apObserver.end())
+    if (pObserver != nullptr &&
+        std::find(m_apObserver.begin(), m_apObserver.end(), pObserver) == m_apObserver.end())
         m_apObserver.push_back(pObserver);
 }
 
@@ -95,7 +96,9 @@ void CChannelValues::UpdateChannelValues(EChannelValueUpdate eType)
         if (!bMeasuring)
             m_nDisplayCountdown = 0;
         break;
-    case EChannelValueUpdate::Polled: m_nDisplayCountdown = 0; break;
+    case EChannelValueUpdate::Polled:
+        m_nDisplayCountdown = 0;
+        break;
     case EChannelValueUpdate::CalibReadings:
     case EChannelValueUpdate::TextsOnly:
         for (int i = 0; i < kChannelCount; ++i)
@@ -180,12 +183,14 @@ bool CChannelValues::ComputePower(int iChannel, double& dOut) const
 
 bool CChannelValues::MayWrite(int iChannel, EChannelField eField) const
 {
-    return m_nDisplayCountdown == 0 && (m_pGate == nullptr || m_pGate->IsFieldUpdateAllowed(iChannel, eField));
+    return m_nDisplayCountdown == 0 &&
+           (m_pGate == nullptr || m_pGate->IsFieldUpdateAllowed(iChannel, eField));
 }
 
 void CChannelValues::WriteField(int iChannel, EChannelField eField, double dValue)
 {
-    m_astrField[Idx(iChannel)][Idx(static_cast<int>(eField))] = FormatNumber(dValue, RecordOf(iChannel).m_iDecimals);
+    m_astrField[Idx(iChannel)][Idx(static_cast<int>(eField))] =
+        FormatNumber(dValue, RecordOf(iChannel).m_iDecimals);
     m_sChange.Set(iChannel, eField);
 }
 
@@ -362,8 +367,8 @@ void CChannelValues::EvaluateThreshold(bool bStop, int iDirection, double x)
     const bool bOverRun = iDirection == 0;
     // The around-trigger window is not kept up to date at the three fastest rates.
     if (m_rSettings.m_iMeasureRateIndex >= 3)
-        m_rHost.UpdateAroundTriggerDialog({bStop ? 1 : 0, iDirection, x, bOverRun ? '<' : '>', bOverRun ? '-' : '+',
-                                           dThreshold, dHysteresis, rArmed != 0});
+        m_rHost.UpdateAroundTriggerDialog({bStop ? 1 : 0, iDirection, x, bOverRun ? '<' : '>',
+                                           bOverRun ? '-' : '+', dThreshold, dHysteresis, rArmed != 0});
     if (bOverRun ? x <= dThreshold - dHysteresis : x >= dThreshold + dHysteresis)
         rArmed = 1;
     if (rArmed != 0 && (bOverRun ? x >= dThreshold : x <= dThreshold))
@@ -410,7 +415,8 @@ void CChannelValues::EvaluateTrigger(int iChannel)
         if (m_rHost.DiagramMaxPointCount() >= nLimit)
             StopByTrigger(x);
     }
-    else if (m_iTrigStartSource == TRIG_SRC_SERIES && !bStarted && iChannel == CHANNEL_A && m_bTrigFirstSample != 0)
+    else if (m_iTrigStartSource == TRIG_SRC_SERIES && !bStarted && iChannel == CHANNEL_A &&
+             m_bTrigFirstSample != 0)
     {
         ++m_nSeriesCount;
         m_dTrigFirstValue = x;
@@ -429,7 +435,8 @@ void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
     const bool bSeveralPorts = m_rHost.CountActivePorts() > 1;
     if (!m_rHost.IsTriggerArmed())
     {
-        const double t = m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
+        const double t =
+            m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
         if (m_rHost.IsTriggerThresholdReached(t))
         {
             m_bStoppedByTrigger = 1;
@@ -438,7 +445,8 @@ void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
     }
     else if (m_bTriggerStarted != 0)
     {
-        const double t = m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
+        const double t =
+            m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
         if (m_bStoppedByTrigger == 0 && m_rHost.IsTriggerThresholdReached(t))
         {
             m_bStoppedByTrigger = 1;
@@ -483,7 +491,8 @@ void CChannelValues::ResetAverageRing(CAverageRing& rRing, int nWindow)
 void CChannelValues::ResetChannelAverages(EChannelAverageReset eType)
 {
     const int nPorts = m_rHost.CountActivePorts();
-    const int n = nPorts < 2 ? 2 : (CountPowerChannelsOn() > 0 ? kChannelCount : std::min(nPorts, kChannelCount));
+    const int n =
+        nPorts < 2 ? 2 : (CountPowerChannelsOn() > 0 ? kChannelCount : std::min(nPorts, kChannelCount));
     auto windowOf = [this](int iChannel) { return AveragingWindow(RecordOf(iChannel).m_iAveraging); };
     switch (eType)
     {

@@ -69,17 +69,28 @@ std::span<const SUnitInfo> TableOf(EUnitTable eTable)
 {
     switch (eTable)
     {
-    case EUnitTable::Torque: return kTorque;
-    case EUnitTable::Force: return kForce;
-    case EUnitTable::Mass: return kMass;
-    case EUnitTable::Speed: return kSpeed;
-    case EUnitTable::Angle: return kAngle;
-    case EUnitTable::Power: return kPower;
-    case EUnitTable::Voltage: return kVoltage;
-    case EUnitTable::Current: return kCurrent;
-    case EUnitTable::Bridge: return kBridge;
-    case EUnitTable::Temperature: return kTemperature;
-    case EUnitTable::Unknown: break;
+    case EUnitTable::Torque:
+        return kTorque;
+    case EUnitTable::Force:
+        return kForce;
+    case EUnitTable::Mass:
+        return kMass;
+    case EUnitTable::Speed:
+        return kSpeed;
+    case EUnitTable::Angle:
+        return kAngle;
+    case EUnitTable::Power:
+        return kPower;
+    case EUnitTable::Voltage:
+        return kVoltage;
+    case EUnitTable::Current:
+        return kCurrent;
+    case EUnitTable::Bridge:
+        return kBridge;
+    case EUnitTable::Temperature:
+        return kTemperature;
+    case EUnitTable::Unknown:
+        break;
     }
     return kUnknown;
 }
@@ -90,15 +101,24 @@ EUnitTable UnitTableOfLetter(char chLetter, bool bAngleMode)
 {
     switch (chLetter)
     {
-    case 'D': return EUnitTable::Torque;
-    case 'K': return EUnitTable::Force;
-    case 'W': return EUnitTable::Mass;
-    case 'Y': return bAngleMode ? EUnitTable::Angle : EUnitTable::Speed;
-    case 'A': return EUnitTable::Voltage;
-    case 'S': return EUnitTable::Current;
-    case 'd': return EUnitTable::Bridge;
-    case 'T': return EUnitTable::Temperature;
-    default: return EUnitTable::Unknown;
+    case 'D':
+        return EUnitTable::Torque;
+    case 'K':
+        return EUnitTable::Force;
+    case 'W':
+        return EUnitTable::Mass;
+    case 'Y':
+        return bAngleMode ? EUnitTable::Angle : EUnitTable::Speed;
+    case 'A':
+        return EUnitTable::Voltage;
+    case 'S':
+        return EUnitTable::Current;
+    case 'd':
+        return EUnitTable::Bridge;
+    case 'T':
+        return EUnitTable::Temperature;
+    default:
+        return EUnitTable::Unknown;
     }
 }
 
@@ -129,32 +149,110 @@ int UnitIndex(EUnitTable eTable, int iStringId)
     return -1;
 }
 
-SUnitInfo TorqueUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Torque, iIndex); }
-int TorqueUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Torque, iStringId); }
-double TorqueUnitFactor(int iIndex) { return TorqueUnitInfo(iIndex).dFactor; }
-SUnitInfo ForceUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Force, iIndex); }
-int ForceUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Force, iStringId); }
-double ForceUnitFactor(int iIndex) { return ForceUnitInfo(iIndex).dFactor; }
-SUnitInfo MassUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Mass, iIndex); }
-int MassUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Mass, iStringId); }
-double MassUnitFactor(int iIndex) { return MassUnitInfo(iIndex).dFactor; }
-SUnitInfo SpeedUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Speed, iIndex); }
-int SpeedUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Speed, iStringId); }
-double SpeedUnitFactor(int iIndex) { return SpeedUnitInfo(iIndex).dFactor; }
-SUnitInfo AngleUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Angle, iIndex); }
-double AngleUnitFactor(int iIndex) { return AngleUnitInfo(iIndex).dFactor; }
-SUnitInfo PowerUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Power, iIndex); }
-double PowerUnitFactor(int iIndex) { return PowerUnitInfo(iIndex).dFactor; }
-SUnitInfo VoltageUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Voltage, iIndex); }
-int VoltageUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Voltage, iStringId); }
-SUnitInfo CurrentUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Current, iIndex); }
-int CurrentUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Current, iStringId); }
-SUnitInfo BridgeUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Bridge, iIndex); }
-int BridgeUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Bridge, iStringId); }
-SUnitInfo TemperatureUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Temperature, iIndex); }
-int TemperatureUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Temperature, iStringId); }
-SUnitInfo UnknownUnitInfo(int iIndex) { return UnitInfo(EUnitTable::Unknown, iIndex); }
-int UnknownUnitIndex(int iStringId) { return UnitIndex(EUnitTable::Unknown, iStringId); }
+SUnitInfo TorqueUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Torque, iIndex);
+}
+int TorqueUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Torque, iStringId);
+}
+double TorqueUnitFactor(int iIndex)
+{
+    return TorqueUnitInfo(iIndex).dFactor;
+}
+SUnitInfo ForceUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Force, iIndex);
+}
+int ForceUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Force, iStringId);
+}
+double ForceUnitFactor(int iIndex)
+{
+    return ForceUnitInfo(iIndex).dFactor;
+}
+SUnitInfo MassUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Mass, iIndex);
+}
+int MassUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Mass, iStringId);
+}
+double MassUnitFactor(int iIndex)
+{
+    return MassUnitInfo(iIndex).dFactor;
+}
+SUnitInfo SpeedUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Speed, iIndex);
+}
+int SpeedUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Speed, iStringId);
+}
+double SpeedUnitFactor(int iIndex)
+{
+    return SpeedUnitInfo(iIndex).dFactor;
+}
+SUnitInfo AngleUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Angle, iIndex);
+}
+double AngleUnitFactor(int iIndex)
+{
+    return AngleUnitInfo(iIndex).dFactor;
+}
+SUnitInfo PowerUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Power, iIndex);
+}
+double PowerUnitFactor(int iIndex)
+{
+    return PowerUnitInfo(iIndex).dFactor;
+}
+SUnitInfo VoltageUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Voltage, iIndex);
+}
+int VoltageUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Voltage, iStringId);
+}
+SUnitInfo CurrentUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Current, iIndex);
+}
+int CurrentUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Current, iStringId);
+}
+SUnitInfo BridgeUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Bridge, iIndex);
+}
+int BridgeUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Bridge, iStringId);
+}
+SUnitInfo TemperatureUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Temperature, iIndex);
+}
+int TemperatureUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Temperature, iStringId);
+}
+SUnitInfo UnknownUnitInfo(int iIndex)
+{
+    return UnitInfo(EUnitTable::Unknown, iIndex);
+}
+int UnknownUnitIndex(int iStringId)
+{
+    return UnitIndex(EUnitTable::Unknown, iStringId);
+}
 
 double TwoUnitFactor(int iIndex)
 {

@@ -35,7 +35,8 @@ public:
     void PressTrigger() override {}
     void PressStart() override {}
     int DiagramMaxPointCount() const override { return 0; }
-    double AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&, int) override
+    double AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&,
+                              int) override
     {
         return -1.0;
     }
@@ -112,8 +113,8 @@ TEST_F(ChannelViewTest, ViewsRegisterOnceInTheirChannelSlot)
     ASSERT_NE(table.View(CHANNEL_A), nullptr);
     ASSERT_NE(table.View(CHANNEL_B), nullptr);
     EXPECT_EQ(table.View(CHANNEL_A)->Channel(), CHANNEL_A);
-    EXPECT_EQ(frame.messages, (std::vector<std::tuple<unsigned int, qintptr>>{{WM_REGISTER_CHANNEL_VIEW, 222},
-                                                                              {WM_REGISTER_CHANNEL_VIEW + 1, 222}}));
+    EXPECT_EQ(frame.messages, (std::vector<std::tuple<unsigned int, qintptr>>{
+                                  {WM_REGISTER_CHANNEL_VIEW, 222}, {WM_REGISTER_CHANNEL_VIEW + 1, 222}}));
     ViewA().OnInitialUpdate();
     CAFormChannelA second(&frame);
     second.OnInitialUpdate();

@@ -67,8 +67,8 @@ TEST_F(DisplayHelperTest, AutoRangingChoosesUnitFormatAndDecimalsByDecade)
     {
         SFormatDetails details;
         details.iDecimals = -9;
-        const QString strText =
-            helper.FormatValue(0, QString::fromLatin1(c.pszNumber), c.chLetter, EFormatMode::AutoRange, &details);
+        const QString strText = helper.FormatValue(0, QString::fromLatin1(c.pszNumber), c.chLetter,
+                                                   EFormatMode::AutoRange, &details);
         EXPECT_EQ(strText, QString::fromUtf8(c.pszGerman)) << c.pszNumber << " " << c.chLetter;
         if (c.iUnitIndex != -2)
         {
@@ -102,12 +102,13 @@ TEST_F(DisplayHelperTest, PlainModeAppendsTheSelectedUnitWithoutReformatting)
     settings[CHANNEL_B].m_iUnitIndex = 1;
     CDisplayHelper helper;
     helper.SetChannelSettings(&settings);
-    EXPECT_EQ(helper.FormatValue(CHANNEL_B, "12,50", std::nullopt, EFormatMode::Plain), QStringLiteral("12,50 N·m"));
+    EXPECT_EQ(helper.FormatValue(CHANNEL_B, "12,50", std::nullopt, EFormatMode::Plain),
+              QStringLiteral("12,50 N·m"));
     EXPECT_EQ(helper.FormatValue(CHANNEL_B, "---", std::nullopt, EFormatMode::Plain), QStringLiteral("---"));
     EXPECT_EQ(helper.FormatValue(CHANNEL_A, "1", std::nullopt, EFormatMode::Plain), QStringLiteral("1 n.a."));
     settings[CHANNEL_B].m_chMeasurand = 'K';
-    EXPECT_EQ(helper.FormatValue(CHANNEL_B, "5", std::nullopt, EFormatMode::AutoRange), QStringLiteral("5,00 N"));
+    EXPECT_EQ(helper.FormatValue(CHANNEL_B, "5", std::nullopt, EFormatMode::AutoRange),
+              QStringLiteral("5,00 N"));
 }
 
 } // namespace
-

@@ -37,7 +37,8 @@ TEST(TypeClassFormat, TheCodecsAutoRangingWithFixedUnitsAndTheCallersSeparator)
     for (const STwinCase& c : aCases)
     {
         CTervik_Send::STypeClassFormat out;
-        EXPECT_EQ(CTervik_Send::TerSend_FormatTypeClassValue(c.pszNumber, c.chLetter, c.iLanguage, &out), c.pszText)
+        EXPECT_EQ(CTervik_Send::TerSend_FormatTypeClassValue(c.pszNumber, c.chLetter, c.iLanguage, &out),
+                  c.pszText)
             << c.pszNumber << " " << c.chLetter;
         EXPECT_EQ(out.iUnitCode, c.iUnitCode) << c.pszNumber << " " << c.chLetter;
         EXPECT_DOUBLE_EQ(out.dScale, c.dScale) << c.pszNumber << " " << c.chLetter;

@@ -44,7 +44,7 @@ TEST(AverageRing, ResizeKeepsTheLatestValues)
     ring.Push(10); // 5, 6, 10
     EXPECT_DOUBLE_EQ(Average(ring), 7.0);
     ring.Resize(5); // growing keeps all
-    ring.Push(4); // 5, 6, 10, 4
+    ring.Push(4);   // 5, 6, 10, 4
     EXPECT_DOUBLE_EQ(Average(ring), 6.25);
     ring.Resize(0);
     EXPECT_EQ(ring.GetCapacity(), 1);

@@ -1,7 +1,7 @@
+#include "shell/UnitTables.h"
 #include "protocol/SensorRecord.h"
 #include "shell/ChannelSetup.h"
 #include "shell/LangStrings.h"
-#include "shell/UnitTables.h"
 
 #include <gtest/gtest.h>
 
