@@ -34,7 +34,7 @@ list(FILTER codec_sources EXCLUDE REGEX "/ComPort[^/]*$")
 tq7_library(tq7codec SOURCES ${codec_sources})
 
 tq7_collect(ports_sources ports/*.cpp ports/*.h)
-set(ports_libs Threads::Threads PkgConfig::UDEV)
+set(ports_libs Threads::Threads PkgConfig::UDEV PkgConfig::LIBUSB)
 if(TARGET tq7codec)
   list(APPEND ports_libs tq7codec)
 endif()
