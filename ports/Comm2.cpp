@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ports/DevicePermission.h"
-#include "ports/PortLog.h"
 
 namespace
 {
@@ -110,7 +109,7 @@ bool CComm2::Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* 
         {
             // Not "in use": the user lacks the device group, and must be told which one.
             m_nLastError = PORT_ERROR_NO_PERMISSION;
-            PortLog(DescribePermissionRefusal(strName));
+            LogPermissionRefusal(strName);
         }
         if (nError != 0)
         {

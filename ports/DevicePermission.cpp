@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
+
+#include "ports/PortLog.h"
 #include <vector>
 
 bool IsPermissionRefusal(int nErrno)
@@ -40,4 +44,18 @@ std::string DescribePermissionRefusal(const std::string& strNode)
     const std::string strGroup = DeviceGroupName(strNode);
     return "No permission to open " + strNode + (strGroup.empty() ? "" : " (group " + strGroup + ")") +
            ": join that group and log in again";
+}
+
+void LogPermissionRefusal(const std::string& strNode)
+{
+    static std::mutex s_cs;
+    static std::set<std::string> s_logged;
+    {
+        std::lock_guard lock(s_cs);
+        if (!s_logged.insert(strNode).second)
+        {
+            return;
+        }
+    }
+    PortLog(DescribePermissionRefusal(strNode));
 }

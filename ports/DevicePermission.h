@@ -15,3 +15,5 @@ std::string DeviceGroupName(const std::string& strNode);
 
 // One line for the port log: the node, its group and what the user must do.
 std::string DescribePermissionRefusal(const std::string& strNode);
+// Writes that line to the port log once per node (a search or a re-open tries the node many times).
+void LogPermissionRefusal(const std::string& strNode);

@@ -71,7 +71,8 @@ PortFactory CHidInfo::ClassifyHidCom()
 
 PortFactory CHidInfo::ClassifyHidPos()
 {
-    const bool bPosDevice = IsListed(kHidPosDevices, m_attributes) || (m_caps.UsagePage == 0x8C && m_caps.Usage == 2);
+    const bool bPosDevice =
+        IsListed(kHidPosDevices, m_attributes) || (m_caps.UsagePage == 0x8C && m_caps.Usage == 2);
     if (!bPosDevice || !HasPosLinkCollection())
         return nullptr;
     const bool bUseIndexed =
@@ -86,10 +87,12 @@ PortFactory CHidInfo::ClassifyHidPos()
 PortFactory CHidInfo::ClassifySurePosSio()
 {
     const uint16_t u = m_caps.Usage;
-    const bool bByUsage = m_caps.UsagePage == 0xFF45 && (u == 0x6400 || u == 0x6500 || u == 0x6800 || u == 0x6900);
+    const bool bByUsage =
+        m_caps.UsagePage == 0xFF45 && (u == 0x6400 || u == 0x6500 || u == 0x6800 || u == 0x6900);
     if (!IsListed(kSurePosSioDevices, m_attributes) && !bByUsage)
         return nullptr;
-    return Claim(&CreatePortHidSurePosSio, HID_KIND_SUREPOS_SIO, m_strProduct + " SurePosSio - " + m_strSerialNumber);
+    return Claim(&CreatePortHidSurePosSio, HID_KIND_SUREPOS_SIO,
+                 m_strProduct + " SurePosSio - " + m_strSerialNumber);
 }
 
 PortFactory CHidInfo::ClassifySurePosFlash()
@@ -99,7 +102,8 @@ PortFactory CHidInfo::ClassifySurePosFlash()
     const bool bUseIndexed =
         m_strProduct.find("Usage =") != std::string::npos && !m_strIndexedString2.empty();
     const std::string strFirst = bUseIndexed ? m_strIndexedString2 : m_strProduct;
-    return Claim(&CreatePortHidSurePosFlash, HID_KIND_SUREPOS_FLASH, strFirst + " SurePosFlash - " + m_strSerialNumber);
+    return Claim(&CreatePortHidSurePosFlash, HID_KIND_SUREPOS_FLASH,
+                 strFirst + " SurePosFlash - " + m_strSerialNumber);
 }
 
 PortFactory ClassifyHidDevice(CHidInfo& info)

@@ -75,23 +75,32 @@ bool ParseHidReportDescriptor(std::span<const uint8_t> descriptor, SHidCaps& cap
         {
             switch (nTag)
             {
-            case kGlobalUsagePage: globals.uUsagePage = uValue; break;
-            case kGlobalReportSize: globals.uReportSize = uValue; break;
-            case kGlobalReportCount: globals.uReportCount = uValue; break;
+            case kGlobalUsagePage:
+                globals.uUsagePage = uValue;
+                break;
+            case kGlobalReportSize:
+                globals.uReportSize = uValue;
+                break;
+            case kGlobalReportCount:
+                globals.uReportCount = uValue;
+                break;
             case kGlobalReportId:
                 if (uValue == 0 || uValue > 255)
                     return false; // id 0 is reserved for "no ids"
                 globals.uReportId = uValue;
                 result.bNumberedReports = true;
                 break;
-            case kGlobalPush: stack.push_back(globals); break;
+            case kGlobalPush:
+                stack.push_back(globals);
+                break;
             case kGlobalPop:
                 if (stack.empty())
                     return false;
                 globals = stack.back();
                 stack.pop_back();
                 break;
-            default: break;
+            default:
+                break;
             }
             continue;
         }
@@ -139,7 +148,8 @@ bool ParseHidReportDescriptor(std::span<const uint8_t> descriptor, SHidCaps& cap
                 return false;
             open.pop_back();
             break;
-        default: break;
+        default:
+            break;
         }
         usages.clear(); // local items last until the next main item
     }

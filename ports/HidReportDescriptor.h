@@ -19,8 +19,8 @@ struct SHidCollection
 
 struct SHidCaps
 {
-    uint16_t Usage = 0;     // of the first top-level collection
-    uint16_t UsagePage = 0; // of the first top-level collection
+    uint16_t Usage = 0;                 // of the first top-level collection
+    uint16_t UsagePage = 0;             // of the first top-level collection
     uint16_t InputReportByteLength = 0; // largest input report + 1; 0 without input reports
     uint16_t OutputReportByteLength = 0;
     uint16_t FeatureReportByteLength = 0;

@@ -18,10 +18,14 @@ std::vector<uint8_t> Header(EHidReportKind eKind, size_t n)
     const auto byN = static_cast<uint8_t>(n);
     switch (eKind)
     {
-    case EHidReportKind::Com: return {0x00, 0x30, byN};
-    case EHidReportKind::Pos: return {0xFD, byN};
-    case EHidReportKind::SurePosSio: return {0x00, static_cast<uint8_t>(n + 4), 0x00, 0x08, 0x00};
-    case EHidReportKind::SurePosFlash: return {};
+    case EHidReportKind::Com:
+        return {0x00, 0x30, byN};
+    case EHidReportKind::Pos:
+        return {0xFD, byN};
+    case EHidReportKind::SurePosSio:
+        return {0x00, static_cast<uint8_t>(n + 4), 0x00, 0x08, 0x00};
+    case EHidReportKind::SurePosFlash:
+        return {};
     }
     return {};
 }
@@ -41,10 +45,14 @@ std::span<const uint8_t> HidInputData(EHidReportKind eKind, std::span<const uint
 {
     switch (eKind)
     {
-    case EHidReportKind::Com: return CountedData(report, 2, 3);
-    case EHidReportKind::Pos: return CountedData(report, 1, 5);
-    case EHidReportKind::SurePosSio: return {};
-    case EHidReportKind::SurePosFlash: return report;
+    case EHidReportKind::Com:
+        return CountedData(report, 2, 3);
+    case EHidReportKind::Pos:
+        return CountedData(report, 1, 5);
+    case EHidReportKind::SurePosSio:
+        return {};
+    case EHidReportKind::SurePosFlash:
+        return report;
     }
     return {};
 }
@@ -79,10 +87,17 @@ size_t HidMaxPortion(EHidReportKind eKind, size_t nOutputLength)
     size_t nReserve = 0;
     switch (eKind)
     {
-    case EHidReportKind::Com: nReserve = 4; break;
-    case EHidReportKind::Pos: nReserve = 2; break;
-    case EHidReportKind::SurePosSio: nReserve = 5; break;
-    case EHidReportKind::SurePosFlash: return nOutputLength;
+    case EHidReportKind::Com:
+        nReserve = 4;
+        break;
+    case EHidReportKind::Pos:
+        nReserve = 2;
+        break;
+    case EHidReportKind::SurePosSio:
+        nReserve = 5;
+        break;
+    case EHidReportKind::SurePosFlash:
+        return nOutputLength;
     }
     size_t nMax = nOutputLength > nReserve ? nOutputLength - nReserve : 0;
     if (eKind == EHidReportKind::SurePosSio)

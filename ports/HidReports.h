@@ -6,7 +6,8 @@
 //   kind          input report                         output report (zero-filled to the length)
 //   HidCom        @2 count n, @3.. data                @0 0x00, @1 0x30, @2 n, @3.. data
 //   HidPos        @1 count n, @5.. data                @0 0xFD, @1 n, @2.. data
-//   SurePosSio    status triplets (status @1, @4, ..)  @0 0x00, @1 n + 4, @2 0x00, @3 0x08, @4 0x00, @5.. data
+//   SurePosSio    status triplets (status @1, @4, ..)  @0 0x00, @1 n + 4, @2 0x00, @3 0x08, @4 0x00, @5..
+//   data
 //                 data by feature report: @1 length + 2, @3.. data
 //   SurePosFlash  the whole report is data             the caller's bytes unchanged
 //

@@ -61,7 +61,8 @@ void CHidrawDevice::Close()
 bool CHidrawDevice::GetReportDescriptor(std::vector<uint8_t>& descriptor)
 {
     int nSize = 0;
-    if (m_fd < 0 || ioctl(m_fd, HIDIOCGRDESCSIZE, &nSize) != 0 || nSize < 0 || nSize > HID_MAX_DESCRIPTOR_SIZE)
+    if (m_fd < 0 || ioctl(m_fd, HIDIOCGRDESCSIZE, &nSize) != 0 || nSize < 0 ||
+        nSize > HID_MAX_DESCRIPTOR_SIZE)
     {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "ports/InterProcCommPortBorrow.h"
 
-CInterProcCommPortBorrow::CInterProcCommPortBorrow(CLendingEndpoint::Handler handler) : m_endpoint(std::move(handler))
+CInterProcCommPortBorrow::CInterProcCommPortBorrow(CLendingEndpoint::Handler handler)
+    : m_endpoint(std::move(handler))
 {
     // Without an endpoint (no private folder) the manager works on; it then neither lends nor borrows.
     m_endpoint.Start();
@@ -17,7 +18,8 @@ void CInterProcCommPortBorrow::BroadcastQuery(const std::string& strPortName, in
     m_endpoint.Broadcast({ELendingMessage::Query, GetReceiverName(), nParam, strPortName});
 }
 
-void CInterProcCommPortBorrow::PostReply(const std::string& strTarget, int64_t nParam, const std::string& strPortName)
+void CInterProcCommPortBorrow::PostReply(const std::string& strTarget, int64_t nParam,
+                                         const std::string& strPortName)
 {
     m_endpoint.SendTo(strTarget, {ELendingMessage::Reply, GetReceiverName(), nParam, strPortName});
 }

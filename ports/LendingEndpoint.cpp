@@ -86,8 +86,8 @@ std::string GetLendingFolder()
 }
 
 CLendingEndpoint::CLendingEndpoint(Handler handler, std::string strFolder)
-    : m_handler(std::move(handler)), m_strFolder(strFolder.empty() ? GetLendingFolder() : std::move(strFolder)),
-      m_uAcceptedUid(geteuid())
+    : m_handler(std::move(handler)),
+      m_strFolder(strFolder.empty() ? GetLendingFolder() : std::move(strFolder)), m_uAcceptedUid(geteuid())
 {
     static std::atomic<unsigned> s_nCounter{0};
     m_strName = std::to_string(getpid()) + "-" + std::to_string(++s_nCounter) + kSuffix;

@@ -15,8 +15,8 @@ bool IsEndpointName(const std::string& strName)
         return false;
     for (const char c : strName)
     {
-        const bool bOk = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                         c == '_' || c == '.';
+        const bool bOk = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                         c == '-' || c == '_' || c == '.';
         if (!bOk)
             return false;
     }
@@ -58,7 +58,8 @@ std::optional<SLendingMessage> DecodeLendingMessage(std::span<const uint8_t> byt
         uParam |= static_cast<uint64_t>(bytes[7 + nSender + i]) << (8 * i);
     message.nParam = static_cast<int64_t>(uParam);
     const size_t nName = bytes[15 + nSender] | (static_cast<size_t>(bytes[16 + nSender]) << 8);
-    if (nName > LENDING_MAX_NAME || bytes.size() != 17 + nSender + nName || !IsEndpointName(message.strSender))
+    if (nName > LENDING_MAX_NAME || bytes.size() != 17 + nSender + nName ||
+        !IsEndpointName(message.strSender))
         return std::nullopt;
     message.strPortName.assign(bytes.begin() + 17 + static_cast<std::ptrdiff_t>(nSender), bytes.end());
     return message;

@@ -18,16 +18,26 @@ int LibusbErrno(int nResult)
 {
     switch (nResult)
     {
-    case LIBUSB_SUCCESS: return 0;
-    case LIBUSB_ERROR_ACCESS: return -EACCES;
-    case LIBUSB_ERROR_NO_DEVICE: return -ENODEV;
-    case LIBUSB_ERROR_NOT_FOUND: return -ENOENT;
-    case LIBUSB_ERROR_BUSY: return -EBUSY;
-    case LIBUSB_ERROR_TIMEOUT: return -ETIMEDOUT;
-    case LIBUSB_ERROR_PIPE: return -EPIPE;
-    case LIBUSB_ERROR_NO_MEM: return -ENOMEM;
-    case LIBUSB_ERROR_NOT_SUPPORTED: return -ENOTSUP;
-    default: return -EIO;
+    case LIBUSB_SUCCESS:
+        return 0;
+    case LIBUSB_ERROR_ACCESS:
+        return -EACCES;
+    case LIBUSB_ERROR_NO_DEVICE:
+        return -ENODEV;
+    case LIBUSB_ERROR_NOT_FOUND:
+        return -ENOENT;
+    case LIBUSB_ERROR_BUSY:
+        return -EBUSY;
+    case LIBUSB_ERROR_TIMEOUT:
+        return -ETIMEDOUT;
+    case LIBUSB_ERROR_PIPE:
+        return -EPIPE;
+    case LIBUSB_ERROR_NO_MEM:
+        return -ENOMEM;
+    case LIBUSB_ERROR_NOT_SUPPORTED:
+        return -ENOTSUP;
+    default:
+        return -EIO;
     }
 }
 
@@ -50,8 +60,7 @@ int CLibusbBulkDevice::Open(const std::string& strPath)
         Close();
         return EBUSY;
     }
-    // The device is given by its node, so libusb need not (and, without udev, cannot) list devices.
-    libusb_set_option(nullptr, LIBUSB_OPTION_NO_DEVICE_DISCOVERY);
+    // libusb works on the node already opened (and locked) here.
     int nResult = libusb_init(&m_pContext);
     if (nResult == LIBUSB_SUCCESS)
     {
@@ -177,9 +186,9 @@ int CLibusbBulkDevice::Write(const uint8_t* pBytes, size_t nCount, int nTimeoutM
         return -EBADF;
     }
     int nTransferred = 0;
-    const int nResult = libusb_bulk_transfer(m_pHandle, m_byOut, const_cast<uint8_t*>(pBytes),
-                                             static_cast<int>(nCount), &nTransferred,
-                                             static_cast<unsigned int>(nTimeoutMs));
+    const int nResult =
+        libusb_bulk_transfer(m_pHandle, m_byOut, const_cast<uint8_t*>(pBytes), static_cast<int>(nCount),
+                             &nTransferred, static_cast<unsigned int>(nTimeoutMs));
     if (nResult != LIBUSB_SUCCESS && nTransferred == 0)
     {
         return LibusbErrno(nResult);

@@ -7,8 +7,8 @@ CPortBulk::~CPortBulk()
     CPortBulk::Close(false);
 }
 
-bool CPortBulk::Open(const std::string& strName, const SDcb&, CPortDataTarget* pDataTarget, unsigned int nChunkSize,
-                     CPortEventTarget* pEventTarget, uint32_t dwEventMask)
+bool CPortBulk::Open(const std::string& strName, const SDcb&, CPortDataTarget* pDataTarget,
+                     unsigned int nChunkSize, CPortEventTarget* pEventTarget, uint32_t dwEventMask)
 {
     if (IsOpen())
     {

@@ -15,8 +15,8 @@ public:
     using CPortUsbBase::CPortUsbBase;
     ~CPortBulk() override;
 
-    bool Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* pDataTarget, unsigned int nChunkSize,
-              CPortEventTarget* pEventTarget, uint32_t dwEventMask) override;
+    bool Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* pDataTarget,
+              unsigned int nChunkSize, CPortEventTarget* pEventTarget, uint32_t dwEventMask) override;
     bool Close(bool bRemoved) override;
     bool ApplySettings() override { return true; }
     // True only when every byte went out within the write time-out.

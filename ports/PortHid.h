@@ -18,8 +18,8 @@ public:
 
     // The settings record and the chunk size are not used: a HID device has no line settings, and
     // until the manager starts reading, data is handed on in portions of one input report.
-    bool Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* pDataTarget, unsigned int nChunkSize,
-              CPortEventTarget* pEventTarget, uint32_t dwEventMask) override;
+    bool Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* pDataTarget,
+              unsigned int nChunkSize, CPortEventTarget* pEventTarget, uint32_t dwEventMask) override;
     bool Close(bool bRemoved) override;
     bool ApplySettings() override;
     // Cuts the bytes into output reports of the kind; false when any report fails.
@@ -48,17 +48,21 @@ protected:
 class CPortHidCom : public CPortHidBase
 {
 public:
-    CPortHidCom(CPortMan* pManager, uint8_t byOption) : CPortHidBase(pManager, byOption, EHidReportKind::Com) {}
+    CPortHidCom(CPortMan* pManager, uint8_t byOption) : CPortHidBase(pManager, byOption, EHidReportKind::Com)
+    {
+    }
 };
 
 // A point-of-sale device: enabled by a feature report after opening, disabled before a normal close.
 class CPortHidPos : public CPortHidBase
 {
 public:
-    CPortHidPos(CPortMan* pManager, uint8_t byOption) : CPortHidBase(pManager, byOption, EHidReportKind::Pos) {}
+    CPortHidPos(CPortMan* pManager, uint8_t byOption) : CPortHidBase(pManager, byOption, EHidReportKind::Pos)
+    {
+    }
     ~CPortHidPos() override;
-    bool Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* pDataTarget, unsigned int nChunkSize,
-              CPortEventTarget* pEventTarget, uint32_t dwEventMask) override;
+    bool Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* pDataTarget,
+              unsigned int nChunkSize, CPortEventTarget* pEventTarget, uint32_t dwEventMask) override;
     bool ApplySettings() override;
     // An unplugged device (bRemoved) is not sent the disable report.
     bool Close(bool bRemoved) override;

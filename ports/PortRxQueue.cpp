@@ -74,7 +74,8 @@ void CPortRxQueue::WaitFor(size_t nCount)
     {
         return; // reads return at once with what has arrived
     }
-    uint64_t nLimit = static_cast<uint64_t>(t.ReadTotalTimeoutMultiplier) * nCount + t.ReadTotalTimeoutConstant;
+    uint64_t nLimit =
+        static_cast<uint64_t>(t.ReadTotalTimeoutMultiplier) * nCount + t.ReadTotalTimeoutConstant;
     if (t.ReadIntervalTimeout != TIMEOUT_MAXDWORD)
         nLimit = std::max<uint64_t>(nLimit, t.ReadIntervalTimeout);
     const uint64_t nWakesBefore = m_nWakes;

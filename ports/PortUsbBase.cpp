@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ports/DevicePermission.h"
-#include "ports/PortLog.h"
 #include "ports/UsbDevice.h"
 
 #include <cerrno>
@@ -81,7 +80,7 @@ void CPortUsbBase::RememberOpenError(int nErrno)
     m_nOpenErrno = nErrno;
     if (IsPermissionRefusal(nErrno))
     {
-        PortLog(DescribePermissionRefusal(m_strOpenedName));
+        LogPermissionRefusal(m_strOpenedName);
     }
 }
 

@@ -138,7 +138,8 @@ bool CUdevHidScanner::Scan(std::vector<SHidDeviceRecord>& devices)
     if (nCount != m_nLastCount)
     {
         m_nLastCount = nCount;
-        PortLog(bScanned ? "HID devices found: " + std::to_string(nFound) : std::string("HID devices could not be listed"));
+        PortLog(bScanned ? "HID devices found: " + std::to_string(nFound)
+                         : std::string("HID devices could not be listed"));
     }
     return bScanned;
 }

@@ -50,7 +50,8 @@ const SBulkAllowEntry* FindBulkAllowEntry(const SBulkDeviceRecord& device)
     return nullptr;
 }
 
-bool AddHidDevices(CPortDetailArray& list, const std::vector<SHidDeviceRecord>& devices, CPortAliasTable& aliases)
+bool AddHidDevices(CPortDetailArray& list, const std::vector<SHidDeviceRecord>& devices,
+                   CPortAliasTable& aliases)
 {
     int nNoSerial = 0;
     for (const SHidDeviceRecord& device : devices)
@@ -60,7 +61,8 @@ bool AddHidDevices(CPortDetailArray& list, const std::vector<SHidDeviceRecord>& 
         pInfo->m_attributes.ProductID = device.uProductId;
         pInfo->m_attributes.VersionNumber = device.uVersion;
         pInfo->m_bAttributesRead = device.bAttributesRead;
-        if (!device.bDescriptorRead || !pInfo->RefreshFromDescriptor(device.descriptor) || !device.bAttributesRead)
+        if (!device.bDescriptorRead || !pInfo->RefreshFromDescriptor(device.descriptor) ||
+            !device.bAttributesRead)
         {
             continue; // a device whose description cannot be read is no port
         }
@@ -94,7 +96,8 @@ bool AddHidDevices(CPortDetailArray& list, const std::vector<SHidDeviceRecord>& 
         entry.m_strDescription = pInfo->m_strDisplayName;
         entry.m_strFriendlyName = pInfo->m_strDisplayName + " (" + strPortName + ")";
         entry.m_strSymbolicLink = device.strNode;
-        entry.m_strDevicePath = device.strUsbPath.empty() ? std::string() : "/sys/devices/" + device.strUsbPath;
+        entry.m_strDevicePath =
+            device.strUsbPath.empty() ? std::string() : "/sys/devices/" + device.strUsbPath;
         entry.m_strIdentity = strIdentity;
         entry.m_uKind = pInfo->m_uKind | PORT_KIND_HID_FLAGS;
         entry.m_pfnFactory = pFactory;
@@ -104,7 +107,8 @@ bool AddHidDevices(CPortDetailArray& list, const std::vector<SHidDeviceRecord>& 
     return true;
 }
 
-bool AddBulkDevices(CPortDetailArray& list, const std::vector<SBulkDeviceRecord>& devices, CPortAliasTable& aliases)
+bool AddBulkDevices(CPortDetailArray& list, const std::vector<SBulkDeviceRecord>& devices,
+                    CPortAliasTable& aliases)
 {
     int nIndex = 0;
     for (const SBulkDeviceRecord& device : devices)
@@ -117,7 +121,8 @@ bool AddBulkDevices(CPortDetailArray& list, const std::vector<SBulkDeviceRecord>
         ++nIndex;
         const std::string strIdentity =
             !device.strSerialNumber.empty()
-                ? "bulk:" + Hex4(device.uVendorId) + ":" + Hex4(device.uProductId) + ":" + device.strSerialNumber
+                ? "bulk:" + Hex4(device.uVendorId) + ":" + Hex4(device.uProductId) + ":" +
+                      device.strSerialNumber
                 : "bulkpath:" + (device.strUsbPath.empty() ? device.strNode : device.strUsbPath);
         const std::string strPortName = aliases.AliasFor(strIdentity);
         if (strPortName.empty())
@@ -138,7 +143,8 @@ bool AddBulkDevices(CPortDetailArray& list, const std::vector<SBulkDeviceRecord>
         entry.m_strDescription = strDescription;
         entry.m_strFriendlyName = "Bulk" + std::to_string(nIndex);
         entry.m_strSymbolicLink = device.strNode;
-        entry.m_strDevicePath = device.strUsbPath.empty() ? std::string() : "/sys/bus/usb/devices/" + device.strUsbPath;
+        entry.m_strDevicePath =
+            device.strUsbPath.empty() ? std::string() : "/sys/bus/usb/devices/" + device.strUsbPath;
         entry.m_strIdentity = strIdentity;
         entry.m_uKind = PORT_KIND_BULK_USB;
         entry.m_pfnFactory = &CreatePortBulk;

@@ -16,8 +16,8 @@ class CPortDetailArray;
 // One hidraw device as the scanner finds it.
 struct SHidDeviceRecord
 {
-    std::string strNode;            // "/dev/hidraw3": the name the port opens
-    std::string strUsbPath;         // the USB interface below /sys/devices, "" for other buses
+    std::string strNode;    // "/dev/hidraw3": the name the port opens
+    std::string strUsbPath; // the USB interface below /sys/devices, "" for other buses
     uint16_t uVendorId = 0;
     uint16_t uProductId = 0;
     uint16_t uVersion = 0;
@@ -71,9 +71,11 @@ const SBulkAllowEntry* FindBulkAllowEntry(const SBulkDeviceRecord& device);
 
 // Adds the HID devices one of the four kinds claims; "?" serial numbers become NoSerNum0, 1, ...
 // in this call's order. Returns true.
-bool AddHidDevices(CPortDetailArray& list, const std::vector<SHidDeviceRecord>& devices, CPortAliasTable& aliases);
+bool AddHidDevices(CPortDetailArray& list, const std::vector<SHidDeviceRecord>& devices,
+                   CPortAliasTable& aliases);
 // Adds the allowed bulk devices, numbered Bulk1, Bulk2, ... in the scanner's order. Returns true.
-bool AddBulkDevices(CPortDetailArray& list, const std::vector<SBulkDeviceRecord>& devices, CPortAliasTable& aliases);
+bool AddBulkDevices(CPortDetailArray& list, const std::vector<SBulkDeviceRecord>& devices,
+                    CPortAliasTable& aliases);
 
 // The sources the port enumerator calls: scan, then add. Null scanners: the real back-ends.
 void InstallUsbPortSources(std::shared_ptr<IHidDeviceScanner> hidScanner = nullptr,

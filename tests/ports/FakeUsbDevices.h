@@ -31,8 +31,8 @@ struct SFakeUsbState
     bool bPresent = true;
     bool bOpen = false;
     int nOpenError = 0;
-    int nFailWritesFrom = -1; // the write with this index and later ones fail
-    int nReadsWaiting = 0;    // readers blocked in a read now
+    int nFailWritesFrom = -1;                      // the write with this index and later ones fail
+    int nReadsWaiting = 0;                         // readers blocked in a read now
     CSyncEvent evData{CSyncEvent::EReset::Manual}; // set while inputs wait or the device is gone
 };
 

@@ -38,21 +38,43 @@ TEST(HidReportDescriptor, LengthsUsageAndCollections)
         {"4-byte usage, 2-byte count", SurePosSioDescriptor(), true, 0xFF45, 0x6400, 4, 16, 250, false, 1},
         // Reports of one id add up; the largest id decides; bits round up to whole bytes.
         {"two ids, odd bits",
-         {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x01, 0x95, 0x03, 0x81, 0x02, 0x85, 0x02, 0x75,
-          0x08, 0x95, 0x02, 0x81, 0x02, 0x75, 0x04, 0x95, 0x01, 0x81, 0x02, 0xC0},
-         true, 1, 2, 4, 0, 0, true, 1},
+         {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x75, 0x01, 0x95, 0x03, 0x81, 0x02, 0x85,
+          0x02, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02, 0x75, 0x04, 0x95, 0x01, 0x81, 0x02, 0xC0},
+         true,
+         1,
+         2,
+         4,
+         0,
+         0,
+         true,
+         1},
         // Push keeps the report size across the inner change.
         {"push and pop",
-         {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0xA4, 0x75, 0x10, 0x95, 0x01, 0x81, 0x02, 0xB4,
-          0x95, 0x04, 0x81, 0x02, 0xC0},
-         true, 0xFF00, 1, 7, 0, 0, false, 1},
+         {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0xA4, 0x75,
+          0x10, 0x95, 0x01, 0x81, 0x02, 0xB4, 0x95, 0x04, 0x81, 0x02, 0xC0},
+         true,
+         0xFF00,
+         1,
+         7,
+         0,
+         0,
+         false,
+         1},
         {"cut inside an item", {0x06, 0xA0}, false, 0, 0, 0, 0, 0, false, 0},
         {"collection left open", {0x09, 0x01, 0xA1, 0x01}, false, 0, 0, 0, 0, 0, false, 0},
         {"end without collection", {0xC0}, false, 0, 0, 0, 0, 0, false, 0},
         {"report id 0", {0x85, 0x00}, false, 0, 0, 0, 0, 0, false, 0},
         {"pop without push", {0xB4}, false, 0, 0, 0, 0, 0, false, 0},
         {"report beyond 64 KiB",
-         {0x75, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0x00, 0x81, 0x02}, false, 0, 0, 0, 0, 0, false, 0},
+         {0x75, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0x00, 0x81, 0x02},
+         false,
+         0,
+         0,
+         0,
+         0,
+         0,
+         false,
+         0},
     };
     for (const SRow& row : rows)
     {
@@ -93,19 +115,19 @@ TEST(HidInfo, KindAndDisplayNameOfEachDevice)
     };
     // Page 0xFF45 usage 0xA000, and a POS device by its ids without the usage.
     const Bytes flash = {0x0B, 0x00, 0xA0, 0x45, 0xFF, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x40, 0x81, 0x02, 0xC0};
-    const Bytes posById = {0x06, 0x00, 0xFF, 0x09, 0x05, 0xA1, 0x01, 0x06, 0x66, 0xFF, 0x09, 0x01,
-                           0xA1, 0x02, 0x75, 0x08, 0x95, 0x08, 0x81, 0x02, 0xC0, 0xC0};
+    const Bytes posById = {0x06, 0x00, 0xFF, 0x09, 0x05, 0xA1, 0x01, 0x06, 0x66, 0xFF, 0x09,
+                           0x01, 0xA1, 0x02, 0x75, 0x08, 0x95, 0x08, 0x81, 0x02, 0xC0, 0xC0};
     const Bytes posNoLink = {0x05, 0x8C, 0x09, 0x02, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x08, 0x81, 0x02, 0xC0};
     const SRow rows[] = {
         {"serial", HidComDescriptor(), 0x1234, 1, "HB-USB", "", "", &CreatePortHidCom, HID_KIND_COM,
          "HB-USB HidCom - S1"},
         {"pos by usage", HidPosDescriptor(), 0x1234, 2, "Scanner", "", "01", &CreatePortHidPos, HID_KIND_POS,
          "Scanner HidPos 01 - S1"},
-        {"pos by ids, indexed name", posById, 0x0536, 0x0127, "HID POS Scanner", "Model X", "", &CreatePortHidPos,
-         HID_KIND_POS, "Model X HidPos - S1"},
+        {"pos by ids, indexed name", posById, 0x0536, 0x0127, "HID POS Scanner", "Model X", "",
+         &CreatePortHidPos, HID_KIND_POS, "Model X HidPos - S1"},
         {"pos without its link collection", posNoLink, 0x1234, 2, "Scanner", "", "", nullptr, 0, ""},
-        {"surepos serial by usage", SurePosSioDescriptor(), 0x1234, 3, "Printer", "", "", &CreatePortHidSurePosSio,
-         HID_KIND_SUREPOS_SIO, "Printer SurePosSio - S1"},
+        {"surepos serial by usage", SurePosSioDescriptor(), 0x1234, 3, "Printer", "", "",
+         &CreatePortHidSurePosSio, HID_KIND_SUREPOS_SIO, "Printer SurePosSio - S1"},
         {"surepos serial by ids", HidPosDescriptor(), 0x0536, 0x0149, "Printer", "", "", &CreatePortHidPos,
          HID_KIND_POS, "Printer HidPos - S1"}, // the POS kind is tried first
         {"surepos flash", flash, 0x1234, 4, "Usage = A000", "Flash", "", &CreatePortHidSurePosFlash,
@@ -140,7 +162,10 @@ TEST(HidReports, InputReportsIntoData)
         std::string strData;
     };
     const SRow rows[] = {
-        {"serial: count at 2, data from 3", EHidReportKind::Com, {0, 9, 5, 'a', 'b', 'c', 'd', 'e', 'f', 'g'}, "abcde"},
+        {"serial: count at 2, data from 3",
+         EHidReportKind::Com,
+         {0, 9, 5, 'a', 'b', 'c', 'd', 'e', 'f', 'g'},
+         "abcde"},
         {"serial: count beyond the report", EHidReportKind::Com, {0, 9, 200, 'a', 'b'}, "ab"},
         {"serial: no data byte", EHidReportKind::Com, {0, 9, 4}, ""},
         {"serial: too short for the count", EHidReportKind::Com, {0, 9}, ""},
@@ -161,8 +186,8 @@ TEST(HidReports, InputReportsIntoData)
 
 TEST(HidReports, SurePosStatusAndFeatureData)
 {
-    EXPECT_EQ(SurePosSioStatus(Bytes{0, 0x00, 0, 0, 0x20, 0}), 0x20);    // every triplet counts
-    EXPECT_EQ(SurePosSioStatus(Bytes{0, 0x01, 0, 0x30}), 0x01);          // not a multiple of 3: byte 1
+    EXPECT_EQ(SurePosSioStatus(Bytes{0, 0x00, 0, 0, 0x20, 0}), 0x20); // every triplet counts
+    EXPECT_EQ(SurePosSioStatus(Bytes{0, 0x01, 0, 0x30}), 0x01);       // not a multiple of 3: byte 1
     EXPECT_EQ(SurePosSioStatus(Bytes{0, 0x10, 0, 0, 0x20, 0, 0, 0x04, 0}), 0x34);
     EXPECT_EQ(SurePosSioStatus(Bytes{0, 0x30}), -1);
     struct SRow
@@ -210,9 +235,15 @@ TEST(HidReports, DataIntoOutputReports)
         std::vector<Bytes> expected;
     };
     const SRow rows[] = {
-        {"pos in portions of length - 2", EHidReportKind::Pos, "abcdefghij", 8,
+        {"pos in portions of length - 2",
+         EHidReportKind::Pos,
+         "abcdefghij",
+         8,
          {{0xFD, 6, 'a', 'b', 'c', 'd', 'e', 'f'}, {0xFD, 4, 'g', 'h', 'i', 'j', 0, 0}}},
-        {"surepos serial header", EHidReportKind::SurePosSio, "xyz", 10,
+        {"surepos serial header",
+         EHidReportKind::SurePosSio,
+         "xyz",
+         10,
          {{0, 7, 0, 8, 0, 'x', 'y', 'z', 0, 0}}},
         {"one byte", EHidReportKind::Com, "k", 6, {{0, 0x30, 1, 'k', 0, 0}}},
         {"flash: the bytes unchanged", EHidReportKind::SurePosFlash, "raw", 64, {{'r', 'a', 'w'}}},

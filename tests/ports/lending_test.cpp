@@ -160,9 +160,14 @@ TEST(PortLending, MessagesOnTheWire)
         int nValue; // -1: cut the message at nAt instead
     };
     const SRow rows[] = {
-        {"magic", 0, 'X'},        {"version", 4, 2},          {"type 0", 5, 0},
-        {"type 4", 5, 4},         {"sender with a slash", 8, '/'}, {"name longer than sent", 15 + 10, 9},
-        {"cut in the name", good.size() - 1, -1}, {"cut in the parameter", 12, -1},
+        {"magic", 0, 'X'},
+        {"version", 4, 2},
+        {"type 0", 5, 0},
+        {"type 4", 5, 4},
+        {"sender with a slash", 8, '/'},
+        {"name longer than sent", 15 + 10, 9},
+        {"cut in the name", good.size() - 1, -1},
+        {"cut in the parameter", 12, -1},
     };
     for (const SRow& row : rows)
     {

@@ -68,7 +68,8 @@ TEST(UsbEnumeration, OnlyAllowedBulkDevicesAreListed)
     CPortDetailArray list;
     CPortAliasTable aliases(std::make_shared<CMemoryKeyValueStore>());
     std::vector<SBulkDeviceRecord> devices(3);
-    devices[0] = {"/dev/bus/usb/001/004", "1-2", 0x1111, 0x2222, "Tervik Omnidat GmbH", "HB-USB Bulk", "B100"};
+    devices[0] = {"/dev/bus/usb/001/004", "1-2",         0x1111, 0x2222,
+                  "Tervik Omnidat GmbH",  "HB-USB Bulk", "B100"};
     devices[1] = {"/dev/bus/usb/001/005", "1-3", 0x3333, 0x4444, "Someone Else", "Gadget", "X"};
     devices[2] = {"/dev/bus/usb/001/006", "1-4", 0x1111, 0x2223, "Tervik Omnidat GmbH", "", ""};
     ASSERT_TRUE(AddBulkDevices(list, devices, aliases));

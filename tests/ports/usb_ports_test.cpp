@@ -237,7 +237,8 @@ TEST(UsbPorts, OpenFailuresNameTheirCause)
         int nErrno;
         int nStringId;
     };
-    const SRow rows[] = {{EACCES, IDS_PORT_NO_PERMISSION}, {EBUSY, IDS_PORT_IN_USE}, {EIO, IDS_PORT_OPEN_FAILED}};
+    const SRow rows[] = {
+        {EACCES, IDS_PORT_NO_PERMISSION}, {EBUSY, IDS_PORT_IN_USE}, {EIO, IDS_PORT_OPEN_FAILED}};
     for (const SRow& row : rows)
     {
         SCOPED_TRACE(row.nErrno);
