@@ -206,7 +206,8 @@ public:
         std::lock_guard lock(m_pState->cs);
         m_pState->featuresGot.emplace_back(pReport, pReport + nLength);
         const size_t n = std::min(nLength, m_pState->featureAnswer.size());
-        std::memcpy(pReport, m_pState->featureAnswer.data(), n);
+        if (n > 0)
+            std::memcpy(pReport, m_pState->featureAnswer.data(), n);
         return static_cast<int>(n);
     }
 };

@@ -2,12 +2,20 @@
 // finds its device again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "HidDescriptors.h"
+#include "PortListFixture.h"
 #include "ports/HidInfo.h"
+#include "ports/HidrawDevice.h"
+#include "ports/LibusbBulkDevice.h"
+#include "ports/LibusbBulkScanner.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortAliasTable.h"
 #include "ports/PortBulk.h"
 #include "ports/PortDetailArray.h"
+#include "ports/UdevHidScanner.h"
 #include "ports/UsbPortSources.h"
 
 namespace
@@ -80,4 +88,36 @@ TEST(UsbEnumeration, OnlyAllowedBulkDevicesAreListed)
     EXPECT_EQ(list.GetSymbolicLinkOf("Bulk2"), "/dev/bus/usb/001/006");
     EXPECT_EQ(list.GetFactory("COM1"), &CreatePortBulk);
     EXPECT_EQ(list.FindEntry("COM1")->m_uKind, PORT_KIND_BULK_USB);
+}
+
+// The real back-ends on this machine: whatever they find is listed by node, and the port log says
+// how many (or that the source could not be read); a node that is not there does not open.
+class UsbBackEnds : public PortListFixture
+{
+};
+
+TEST_F(UsbBackEnds, ListAndTellTheCountAndOpenNoMissingNode)
+{
+    CUdevHidScanner hidScanner;
+    std::vector<SHidDeviceRecord> hidDevices;
+    const bool bHid = hidScanner.Scan(hidDevices);
+    for (const auto& device : hidDevices)
+        EXPECT_EQ(device.strNode.rfind("/dev/", 0), 0u) << device.strNode;
+    CLibusbBulkScanner bulkScanner;
+    std::vector<SBulkDeviceRecord> bulkDevices;
+    const bool bBulk = bulkScanner.Scan(bulkDevices);
+    const auto log = Log();
+    const auto logged = [&](const std::string& strLine)
+    { return std::find(log.begin(), log.end(), strLine) != log.end(); };
+    EXPECT_TRUE(logged(bHid ? "HID devices found: " + std::to_string(hidDevices.size())
+                            : "HID devices could not be listed"));
+    EXPECT_TRUE(logged(bBulk ? "USB bulk devices found: " + std::to_string(bulkDevices.size())
+                             : "USB bulk devices could not be listed"));
+
+    CHidrawDevice hid;
+    EXPECT_EQ(hid.Open("/dev/tq7-no-such-hidraw"), ENOENT);
+    CLibusbBulkDevice bulk;
+    EXPECT_EQ(bulk.Open("/dev/bus/usb/999/999"), ENOENT);
+    uint8_t buffer[4];
+    EXPECT_EQ(bulk.Write(buffer, 4, 10), -EBADF);
 }
