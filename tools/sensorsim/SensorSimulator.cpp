@@ -267,6 +267,12 @@ void CSensorSimulator::HandleRequest(const SSimRequest& request)
     {
         return;
     }
+    // At another line rate than the sensor's the request is noise to it.
+    const int iRate = m_sensor.Settings().iBaudRate;
+    if (iRate != 0 && m_pty.LineRate() != iRate)
+    {
+        return;
+    }
     if (request.byDest == m_sensor.Settings().byAddress)
     {
         m_byProgramAddress = request.bySrc;
