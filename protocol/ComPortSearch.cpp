@@ -3,6 +3,8 @@
 // record compatible (5), not compatible (7) or silent (6). The steps are paced by one-shot timers
 // of the frame and by the link's own pauses; the user interface stays responsive between them.
 
+#include <algorithm>
+
 #include <QString>
 
 #include "ports/PortDetailArray.h"
@@ -197,9 +199,10 @@ void CComPort::COM_SearchStep()
         m_bRetryPort = 0;
     }
 
-    const int iRecord = bNewPort ? (m_iScanIndex - 1 > 0 ? m_iScanIndex - 1 : std::max(m_iScanIndex, 0))
-                                 : std::clamp(m_iScanIndex, 0, SCAN_RECORDS - 1);
-    SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(std::min(iRecord, SCAN_RECORDS - 1))];
+    // A new port is the one before the scan index (the index counts down from the number of listed
+    // records); the same port is the one at it.
+    const int iRecord = std::clamp(bNewPort && m_iScanIndex > 0 ? m_iScanIndex - 1 : m_iScanIndex, 0, SCAN_RECORDS - 1);
+    SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(iRecord)];
     const bool bOnlyPrevious = COM_OnlyPreviouslyAvailable();
     bool bSkip = bOnlyPrevious && rRecord.m_iPrevState != PORT_REC_COMPATIBLE &&
                  rRecord.m_iPrevState != PORT_REC_CONNECTED;
