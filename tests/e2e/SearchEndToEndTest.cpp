@@ -46,21 +46,41 @@ public:
 };
 
 // Real timers, a tenth of their delay; the no-answer timer waits for the test's verdict instead,
-// and the search watchdog keeps its delay.
+// and the search watchdog and the status answer's wait are fired by hand.
 class CShortTimerHost : public CLinkTimerHost
 {
 public:
-    using CLinkTimerHost::CLinkTimerHost;
+    CShortTimerHost(CComPort& rLink, StepHandler stepHandler)
+        : CLinkTimerHost(rLink, std::move(stepHandler)), m_rLink(rLink)
+    {
+    }
     void SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs) override
     {
         if (eWindow == ELinkTimerWindow::MainFrame && uId == TMR_MF_SEARCH_NO_ANSWER)
+        {
+            // One more probe went to the port under test.
+            const int iIndex = m_rLink.m_iScanIndex;
+            if (iIndex >= 0 && iIndex < CComPort::SCAN_RECORDS)
+                ++m_probes[m_rLink.m_aPortAkt[static_cast<std::size_t>(iIndex)].m_strName];
             uDelayMs = 10000;
-        else if (eWindow == ELinkTimerWindow::SensorConnection && uId == TMR_SC_SEARCH_WATCHDOG)
-            ; // as long as in the program: the tests fire it by hand
+        }
+        else if ((eWindow == ELinkTimerWindow::SensorConnection && uId == TMR_SC_SEARCH_WATCHDOG) ||
+                 (eWindow == ELinkTimerWindow::MeasureDiagram && uId == TMR_MD_DEFERRED_STEP))
+            uDelayMs = 10000; // the search watchdog and the status wait: the tests fire them by hand
         else
             uDelayMs = std::max(1u, uDelayMs / 10);
         CLinkTimerHost::SetTimer(eWindow, uId, uDelayMs);
     }
+    // Probes written to a port (its no-answer timer armed after each).
+    std::size_t Probes(const std::string& strName) const
+    {
+        const auto it = m_probes.find(strName);
+        return it != m_probes.end() ? it->second : 0;
+    }
+
+private:
+    CComPort& m_rLink;
+    std::map<std::string, std::size_t> m_probes;
 };
 
 struct SPortUnderTest
@@ -68,6 +88,7 @@ struct SPortUnderTest
     std::unique_ptr<CSensorSimulator> pSim;
     std::string strDescription;
     bool bStalled = false;
+    std::string strLink;
     std::string strName; // the port library's text, "COM<n>   description"
 };
 
@@ -89,8 +110,12 @@ protected:
     {
         SPortUnderTest port;
         port.pSim = std::make_unique<CSensorSimulator>(settings);
+        // Listed by a link of its own: a pulled sensor's terminal number may come back as another
+        // test's terminal, its link never does.
         std::string error;
-        EXPECT_TRUE(port.pSim->Start(&error)) << error;
+        const std::string strLink = m_sysfs.DevRoot() + "/sensor" + std::to_string(m_ports.size());
+        EXPECT_TRUE(port.pSim->Start(&error, strLink)) << error;
+        port.strLink = strLink;
         if (bStalled)
             port.pSim->Stall();
         port.strDescription = strDescription;
@@ -111,13 +136,13 @@ protected:
         config.strDevRoot = m_sysfs.DevRoot();
         std::string strExtra;
         for (const auto& rPort : m_ports)
-            strExtra += (strExtra.empty() ? "" : ";") + rPort.pSim->SlavePath() + "=" + rPort.strDescription;
+            strExtra += (strExtra.empty() ? "" : ";") + rPort.strLink + "=" + rPort.strDescription;
         config.optExtraPorts = strExtra;
         GetPortEnumerator().Configure(config);
         RefreshPortList();
         for (auto& rPort : m_ports)
             for (const auto& entry : GetPortDetailArray().GetEntries())
-                if (entry.m_strSymbolicLink == rPort.pSim->SlavePath())
+                if (entry.m_strSymbolicLink == rPort.strLink)
                     rPort.strName = entry.m_strDisplayName;
 
         m_link.COM_AttachMainFrame(&m_frame);
@@ -153,8 +178,12 @@ protected:
         SPortUnderTest* pPort = pRecord != nullptr ? PortNamed(pRecord->m_strName) : nullptr;
         if (pPort == nullptr)
             return true;
+        // Only once the sensor has heard the latest probe: fired earlier, the search would close the
+        // port before the probe arrives.
         const auto requests = pPort->pSim->Requests();
-        if (requests.empty() || requests.back().byCode != TERSEND_STATUS_LONG)
+        const auto nHeard = static_cast<std::size_t>(std::count_if(
+            requests.begin(), requests.end(), [](const SSimRequest& r) { return r.byCode == TERSEND_STATUS_LONG; }));
+        if (nHeard < m_host.Probes(pPort->strName))
             return false;
         const SSimSensorSettings settings = Settings(*pPort->pSim);
         return pPort->bStalled || (settings.iBaudRate != 0 && settings.iBaudRate != m_link.m_iCurrentBaud) ||
@@ -182,6 +211,22 @@ protected:
             iMs);
     }
 
+    // What the search left behind, for a failure's message.
+    std::string Dump() const
+    {
+        std::string str = "state " + std::to_string(m_link.COM_GetState()) + ", scan index " +
+                          std::to_string(m_link.m_iScanIndex) + ", paused " + std::to_string(m_link.COM_IsPaused()) + "\n";
+        for (const auto& rPort : m_ports)
+        {
+            const SPortRecord* pRecord = RecordOf(rPort);
+            str += rPort.strName + ": " + (pRecord ? std::to_string(pRecord->m_iState) : "-") + ", " +
+                   std::to_string(rPort.pSim->Requests().size()) + " requests\n";
+        }
+        for (const auto& strCall : m_frame.calls)
+            str += strCall + " ";
+        return str;
+    }
+
     bool Called(const std::string& strCall) const
     {
         return std::find(m_frame.calls.begin(), m_frame.calls.end(), strCall) != m_frame.calls.end();
@@ -190,10 +235,10 @@ protected:
     // The search has ended and the connection update has run.
     bool SearchAndUpdateDone() const { return Called("EnableControlsAfterScan"); }
     // An initialisation has finished and the connection is complete (sensor-ready timer armed).
-    bool Connected() const
+    bool Connected()
     {
         return m_link.m_bInitCompleted != 0 && m_link.COM_GetState() == ZM_STOP_MEASURE &&
-               m_link.m_nCountActivePorts == 1;
+               m_link.m_nCountActivePorts == 1 && !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SENSOR_READY);
     }
 
     // What the frame and the pages do when their timers expire.
@@ -243,7 +288,7 @@ TEST_F(SearchEndToEnd, SearchMarksEachPortAndConnectsTheOneCompatibleSensor)
     ASSERT_NO_FATAL_FAILURE(ListPorts());
 
     m_link.COM_StartSearch(4);
-    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); }));
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
 
     const SPortRecord* pSilent = RecordOf(m_ports[0]);
     const SPortRecord* pOld = RecordOf(m_ports[1]);
@@ -333,7 +378,7 @@ TEST_F(SearchEndToEnd, ASensorAnsweringFromAddressTwoIsReadAtThatAddress)
     ASSERT_NO_FATAL_FAILURE(ListPorts());
 
     m_link.COM_StartSearch(4);
-    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); }));
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
     const SPortRecord* pRecord = RecordOf(m_ports[0]);
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(pRecord->m_iState, PORT_REC_CONNECTED);
@@ -360,7 +405,7 @@ TEST_F(SearchEndToEnd, AnInconsistentDeviceIsMarkedNotCompatibleAndTheSearchGoes
     ASSERT_NO_FATAL_FAILURE(ListPorts());
 
     m_link.COM_StartSearch(4);
-    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); }));
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
     EXPECT_EQ(RecordOf(m_ports[1])->m_iState, PORT_REC_NOT_COMPATIBLE);
     EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_CONNECTED);
     EXPECT_EQ(m_link.m_nCompatibleFound, 1);
@@ -372,11 +417,13 @@ TEST_F(SearchEndToEnd, ASensorUnpluggedDuringTheChainLeavesTheSearchToItsWatchdo
 {
     AddSensor({}); // probed last
     CSensorSimulator& rGone = AddSensor({});
+    rGone.StallAfter(3); // the probe and two blocks are answered
     ASSERT_NO_FATAL_FAILURE(ListPorts());
 
     m_link.COM_StartSearch(4);
     // Pulled while its blocks are read: the chain waits for an answer that never comes.
-    ASSERT_TRUE(RunUntil([&] { return rGone.Requests().size() >= 3; }));
+    ASSERT_TRUE(RunUntil([&] { return rGone.Requests().size() >= 4; }));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
     rGone.Unplug();
     ASSERT_TRUE(RunUntil([this] { return !m_link.COM_IsMainPortOpen(); }));
     EXPECT_FALSE(SearchAndUpdateDone());
@@ -385,7 +432,7 @@ TEST_F(SearchEndToEnd, ASensorUnpluggedDuringTheChainLeavesTheSearchToItsWatchdo
     // The watchdog starts the search again; the pulled port is no longer listed.
     m_frame.calls.clear();
     ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::SensorConnection, TMR_SC_SEARCH_WATCHDOG));
-    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); }));
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
     EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_CONNECTED);
     EXPECT_EQ(RecordOf(m_ports[1]), nullptr);
     EXPECT_EQ(m_link.m_nScanRecords, 1);
@@ -396,12 +443,15 @@ TEST_F(SearchEndToEnd, NoStatusAnswerToTheInitialisationClosesTheUnstableConnect
     CSensorSimulator& rSim = AddSensor({});
     ASSERT_NO_FATAL_FAILURE(ListPorts());
     m_link.COM_StartSearch(4);
-    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); }));
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
 
     // A spoilt status answer is dropped: the 100 ms wait ends in the unstable-connection handling.
     rSim.CorruptCheckByte(1);
     ASSERT_TRUE(m_link.COM_StartInit());
-    ASSERT_TRUE(RunUntil([this] { return !m_link.COM_IsMainPortOpen(); }));
+    ASSERT_TRUE(RunUntil([this] { return m_frame.Logged("falschen Pruefbytes"); }));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_START_INIT);
+    ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP));
+    EXPECT_FALSE(m_link.COM_IsMainPortOpen());
     EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_EQ(m_link.m_strActivePort, m_link.m_strClosedStatus);
     ASSERT_FALSE(m_frame.messages.empty());

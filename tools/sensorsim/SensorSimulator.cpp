@@ -93,6 +93,12 @@ void CSensorSimulator::DropBytes(int nOffset, int nCount)
     m_nDropCount = std::max(nCount, 0);
 }
 
+void CSensorSimulator::StallAfter(int nRequests)
+{
+    std::lock_guard lock(m_mutex);
+    m_nAnswersBeforeStall = nRequests;
+}
+
 void CSensorSimulator::Stall(int iMs)
 {
     std::lock_guard lock(m_mutex);
@@ -262,6 +268,13 @@ void CSensorSimulator::HandleRequest(const SSimRequest& request)
         m_bStalled = false;
         m_stallEnd.reset();
     }
+    if (m_nAnswersBeforeStall == 0)
+    {
+        m_bStalled = true;
+        m_stallEnd.reset();
+    }
+    if (m_nAnswersBeforeStall > 0)
+        --m_nAnswersBeforeStall;
     // A restarting sensor and a stalled one hear nothing.
     if (m_bStalled || m_restartDue)
     {
