@@ -438,6 +438,33 @@ TEST_F(SearchEndToEnd, ASensorUnpluggedDuringTheChainLeavesTheSearchToItsWatchdo
     EXPECT_EQ(m_link.m_nScanRecords, 1);
 }
 
+TEST_F(SearchEndToEnd, ASensorThatStallsDuringTheChainIsSearchedAgainAndFoundSilent)
+{
+    CSensorSimulator& rStalling = AddSensor({});
+    rStalling.StallAfter(4); // the probe and three blocks are answered
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([&] { return rStalling.Requests().size() >= 5; }));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
+    EXPECT_FALSE(SearchAndUpdateDone());
+
+    // The watchdog starts the search again; the sensor no longer answers anything.
+    m_ports[0].bStalled = true;
+    ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::SensorConnection, TMR_SC_SEARCH_WATCHDOG));
+    // Nothing found at the first search: the start-up dialog says so and nothing is connected.
+    ASSERT_TRUE(RunUntil(
+        [this]
+        {
+            return Called("ShowSensorNotFound") && !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
+                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CONNECT);
+        }))
+        << Dump();
+    EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(m_link.m_nCompatibleFound, 0);
+    EXPECT_FALSE(m_link.COM_IsMainPortOpen());
+}
+
 TEST_F(SearchEndToEnd, NoStatusAnswerToTheInitialisationClosesTheUnstableConnection)
 {
     CSensorSimulator& rSim = AddSensor({});
