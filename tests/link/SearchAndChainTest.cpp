@@ -107,11 +107,14 @@ protected:
     void SetUp() override
     {
         CRecordingPort::Writes().clear();
+        CRecordingPort::RefusedLink() = "/dev/recording/COM77";
         link.COM_AttachMainFrame(&frame);
         link.COM_SetTimerHost(&frame);
         link.COM_CreatePortManager(nullptr, &portList);
         ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
     }
+
+    void TearDown() override { CRecordingPort::RefusedLink().clear(); }
 
     void Receive(const std::string& str)
     {
@@ -244,6 +247,55 @@ TEST_F(SearchAndChain, ListingSkipsNamesThatAreNoComPortAndProbesTheLastFirst)
     EXPECT_EQ(link.m_aiBaudList, std::vector<int>{230400});
     EXPECT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_OPEN_PORT));
     EXPECT_EQ(frame.Delay(TIMER_WND_SENSOR_CONNECTION, TMR_SC_SEARCH_WATCHDOG), 80000u);
+}
+
+TEST_F(SearchAndChain, OpeningForAProbeTriesTwiceAHundredMillisecondsApart)
+{
+    link.m_aPortAkt[0].m_strName = "COM77   not there";
+    int iResult = -1;
+    link.COM_ActivatePort(0, [&iResult](bool bOpen) { iResult = bOpen ? 1 : 0; });
+    EXPECT_FALSE(link.COM_IsMainPortOpen()); // closed first, then a pause
+    EXPECT_EQ(iResult, -1);
+    frame.FireAllPauses(link);
+    EXPECT_EQ(frame.pauses, (std::vector<unsigned>{100, 100}));
+    EXPECT_EQ(iResult, 0);
+
+    link.m_aPortAkt[1].m_strName = "COM9   here";
+    link.m_aPortAkt[1].m_iBaud = 230400;
+    link.COM_ActivatePort(1, [&iResult](bool bOpen) { iResult = bOpen ? 1 : 0; });
+    frame.FireAllPauses(link);
+    EXPECT_EQ(iResult, 1);
+    EXPECT_EQ(link.m_iCurrentBaud, 230400);
+    EXPECT_EQ(link.m_pPortMan->m_dcb.BaudRate, 230400u);
+}
+
+TEST_F(SearchAndChain, ConnectingARecordWithoutAnAnswerOpensNothing)
+{
+    link.m_pPortMan->ClosePort(false);
+    EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NO_ANSWER), PORT_REC_NO_ANSWER);
+    EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NOT_COMPATIBLE), PORT_REC_NOT_COMPATIBLE);
+    EXPECT_FALSE(link.COM_IsMainPortOpen());
+    EXPECT_FALSE(CComPort::COM_IsSupportedBaud(9600));
+}
+
+TEST_F(SearchAndChain, InaccuracyAndThePrepareErrorText)
+{
+    SSensorRecord& rSensor = link.m_aSensor[0];
+    rSensor.ucUsedCalib = 3;
+    rSensor.m_sUserCalib.dUncertaintyA = 0.025;
+    rSensor.m_sUserCalib.dUncertaintyB = 5.0;
+    uint8_t byFlag = 9;
+    uint8_t byKind = 0;
+    EXPECT_DOUBLE_EQ(link.COM_GetInaccuracy(0, &byFlag, &byKind, nullptr, true), 0.025);
+    EXPECT_EQ(byFlag, 1);
+    EXPECT_EQ(byKind, 3);
+    EXPECT_DOUBLE_EQ(link.COM_GetInaccuracy(0, &byFlag, &byKind, nullptr, false), 5.0);
+    EXPECT_EQ(byFlag, 0);
+
+    link.m_nCountActivePorts = 3;
+    link.COM_ShowPrepareError();
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0].rfind("Es konnten nicht alle von drei Sensoren", 0), 0u) << frame.messages[0];
 }
 
 TEST_F(SearchAndChain, MarkingARowWalksNoFurtherThanTheList)
