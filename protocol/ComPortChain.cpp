@@ -127,7 +127,8 @@ void CComPort::ZMCOMConfg_AnalyseBlockRotorOperation()
     if (m_iZMCOMConfgFlow == ZM_START_INIT)
     {
         if (m_pMainFrame != nullptr)
-            m_pMainFrame->ApplySensorRecordToChannels(m_nCurrentSensor, EChannelRecordSetup::FromSensor, nullptr);
+            m_pMainFrame->ApplySensorRecordToChannels(m_nCurrentSensor, EChannelRecordSetup::FromSensor,
+                                                      nullptr);
         COM_CalcScaleFactor(m_nCurrentSensor);
         COM_RequestValues();
     }

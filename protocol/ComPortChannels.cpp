@@ -48,7 +48,8 @@ void CComPort::COM_CalcScaleFactor(int iChannel)
         return;
     if (k >= SENSORS || bPowerChannel)
     {
-        m_adChannelFactor[static_cast<std::size_t>(k)] = sScaling.dSelectedUnitFactor * 2.0 * std::numbers::pi / 60.0;
+        m_adChannelFactor[static_cast<std::size_t>(k)] =
+            sScaling.dSelectedUnitFactor * 2.0 * std::numbers::pi / 60.0;
         return;
     }
     const SSensorRecord& rSensor = m_aSensor[static_cast<std::size_t>(iChannel)];
@@ -113,7 +114,8 @@ double CComPort::COM_GetInaccuracy(int iSensor, uint8_t* pbyFlag, uint8_t* pbyKi
         if (pdValue != nullptr)
             dValue = *pdValue;
         else if (byKind == CALIB_FACTORY)
-            dValue = bChannelA ? rSensor.m_sFactoryCalib.dUncertaintyA : rSensor.m_sFactoryCalib.dUncertaintyB;
+            dValue =
+                bChannelA ? rSensor.m_sFactoryCalib.dUncertaintyA : rSensor.m_sFactoryCalib.dUncertaintyB;
         else if (byKind == CALIB_USER)
             dValue = bChannelA ? rSensor.m_sUserCalib.dUncertaintyA : rSensor.m_sUserCalib.dUncertaintyB;
     }

@@ -71,7 +71,8 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
                 return i;
         return -1;
     };
-    const auto isEmptyOrClosed = [this](const std::string& str) { return str.empty() || str == m_strClosedStatus; };
+    const auto isEmptyOrClosed = [this](const std::string& str)
+    { return str.empty() || str == m_strClosedStatus; };
     int iRecord = -1;
     bool bConnect = false;
     if (m_nCompatibleFound == 1)
@@ -183,7 +184,8 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
     {
         if (m_iMultiPortMode == 0)
         {
-            if (m_bRefreshSearch != 0 || (m_bPortsChanged != 0 && (COM_IsMainPortOpen() || COM_AnyPortMarked())))
+            if (m_bRefreshSearch != 0 ||
+                (m_bPortsChanged != 0 && (COM_IsMainPortOpen() || COM_AnyPortMarked())))
                 COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_STOP_PORT_FOR_DIAGNOSTIC, MULTI_SENSOR_DETECT_MS);
         }
         else if (m_iMultiPortMode == 2)
@@ -299,7 +301,8 @@ void CComPort::COM_OpenFirstPort()
             rRecord.m_iState = PORT_REC_CONNECTED;
             m_aSensor[0] = rRecord.m_sSensor;
             if (m_pMainFrame != nullptr)
-                m_pMainFrame->ApplySensorRecordToChannels(m_nCurrentSensor, EChannelRecordSetup::FromSensor, nullptr);
+                m_pMainFrame->ApplySensorRecordToChannels(m_nCurrentSensor, EChannelRecordSetup::FromSensor,
+                                                          nullptr);
             COM_CalcScaleFactor(m_nCurrentSensor);
             COM_TellLinkCheckResult(ELinkCheckResult::Accepted);
             COM_StoreWriteBackBlocks();
@@ -426,12 +429,14 @@ void CComPort::COM_CompleteConnection()
     if (m_pMainFrame != nullptr)
         m_pMainFrame->BeginBusyCursor();
     ILinkSensorConnection* pPage = COM_ConnectionPage();
-    if (m_nCompatibleFound > 1 && pPage != nullptr && pPage->CountSupportedPorts() > 1 && m_iMultiPortMode == 0)
+    if (m_nCompatibleFound > 1 && pPage != nullptr && pPage->CountSupportedPorts() > 1 &&
+        m_iMultiPortMode == 0)
     {
         if (m_bInitCompleted != 0 || m_strLastUsedComPort == m_strClosedStatus)
         {
             m_bInitCompleted = 0;
-            COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_STOP_PORT_FOR_DIAGNOSTIC, MULTI_SENSOR_DETECT_AFTER_INIT_MS);
+            COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_STOP_PORT_FOR_DIAGNOSTIC,
+                         MULTI_SENSOR_DETECT_AFTER_INIT_MS);
         }
         return;
     }

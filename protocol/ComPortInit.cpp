@@ -59,7 +59,8 @@ void CComPort::ZMCOMConfg_AnalyseValuesCalib()
     COM_RemoveFront(VALUE_ANSWER_LENGTH);
     m_pfnReplyHandler = nullptr;
     m_aiRawValue[0] = TerSend_GetS16(static_cast<uint8_t>(strAnswer[9]), static_cast<uint8_t>(strAnswer[10]));
-    m_aiRawValue[1] = TerSend_GetS16(static_cast<uint8_t>(strAnswer[11]), static_cast<uint8_t>(strAnswer[12]));
+    m_aiRawValue[1] =
+        TerSend_GetS16(static_cast<uint8_t>(strAnswer[11]), static_cast<uint8_t>(strAnswer[12]));
     if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
         pPage->SetControlSignalState(static_cast<uint8_t>(strAnswer[13] != 0 ? 1 : 0));
     if (m_pMainFrame != nullptr && m_nCountActivePorts >= 1)

@@ -39,8 +39,7 @@ constexpr int HIGHEST_REMEMBERED_COM = 254;
 
 bool IsListedPortText(const std::string& strText)
 {
-    return strText.size() >= 4 && strText.compare(0, 3, "COM") == 0 &&
-           strText[3] >= '0' && strText[3] <= '9';
+    return strText.size() >= 4 && strText.compare(0, 3, "COM") == 0 && strText[3] >= '0' && strText[3] <= '9';
 }
 
 // The number of "COM<n>" in a port text; -1 without one.
@@ -145,8 +144,8 @@ void CComPort::COM_StartSearch(int iMode)
             continue; // the next item takes this record
         const std::string strLower = LowerCasePortName(TrimSpaces(strText));
         const int iPrevState = m_aPortAkt[static_cast<std::size_t>(i)].m_iPrevState;
-        const bool bNotPreviously = bOnlyPrevious && iPrevState != PORT_REC_COMPATIBLE &&
-                                    iPrevState != PORT_REC_CONNECTED;
+        const bool bNotPreviously =
+            bOnlyPrevious && iPrevState != PORT_REC_COMPATIBLE && iPrevState != PORT_REC_CONNECTED;
         if (bNotPreviously || (bOnlyUsb && !IsTervikUsbPortName(strLower)))
         {
             rRecord.m_iState = PORT_REC_RESET;
@@ -201,7 +200,8 @@ void CComPort::COM_SearchStep()
 
     // A new port is the one before the scan index (the index counts down from the number of listed
     // records); the same port is the one at it.
-    const int iRecord = std::clamp(bNewPort && m_iScanIndex > 0 ? m_iScanIndex - 1 : m_iScanIndex, 0, SCAN_RECORDS - 1);
+    const int iRecord =
+        std::clamp(bNewPort && m_iScanIndex > 0 ? m_iScanIndex - 1 : m_iScanIndex, 0, SCAN_RECORDS - 1);
     SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(iRecord)];
     const bool bOnlyPrevious = COM_OnlyPreviouslyAvailable();
     bool bSkip = bOnlyPrevious && rRecord.m_iPrevState != PORT_REC_COMPATIBLE &&
@@ -317,7 +317,8 @@ void CComPort::COM_SearchActivatePort(int iStep)
     {
         if (pRecord->m_iState == PORT_REC_PROBE_IF_CHECKED)
             pRecord->m_iCheckValue = 1;
-        COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_OPEN_PORT, bEthernet ? OPEN_DELAY_ETHERNET_MS : OPEN_DELAY_MS);
+        COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_OPEN_PORT,
+                     bEthernet ? OPEN_DELAY_ETHERNET_MS : OPEN_DELAY_MS);
         return;
     }
     if (iStep != 2)
@@ -328,7 +329,8 @@ void CComPort::COM_SearchActivatePort(int iStep)
     {
         if (bEthernet)
             m_aPortPrev[static_cast<std::size_t>(iRecord)].m_iState = PORT_REC_COMPATIBLE;
-        COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER, bEthernet ? NO_ANSWER_ETHERNET_MS : NO_ANSWER_MS);
+        COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER,
+                     bEthernet ? NO_ANSWER_ETHERNET_MS : NO_ANSWER_MS);
     };
     if (pRecord->m_iState == PORT_REC_PROBE_IF_CHECKED && pRecord->m_iCheckValue != 1)
     {

@@ -13,7 +13,6 @@ enum class EPreviousScanFilter : int
     AfterDeviceChange = 2, // set by the frame for its refresh after a device change
 };
 
-
 // What the link needs of the sensor-connection page (dialog 133) and its list of ports.
 class ILinkSensorConnection
 {

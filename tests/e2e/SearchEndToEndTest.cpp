@@ -11,17 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "ports/MemoryKeyValueStore.h"
-#include "shell/LangStrings.h"
-#include "tests/protocol/HexBytes.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
 #include "protocol/ComPort.h"
 #include "protocol/ComPortOwner.h"
 #include "protocol/ComPortTimerHost.h"
+#include "shell/LangStrings.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
+#include "tests/protocol/HexBytes.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 using namespace std::chrono_literals;
@@ -105,8 +105,8 @@ protected:
     }
 
     // Adds a simulated sensor; call before ListPorts.
-    CSensorSimulator& AddSensor(const SSimSensorSettings& settings, const std::string& strDescription = INTERFACE,
-                                bool bStalled = false)
+    CSensorSimulator& AddSensor(const SSimSensorSettings& settings,
+                                const std::string& strDescription = INTERFACE, bool bStalled = false)
     {
         SPortUnderTest port;
         port.pSim = std::make_unique<CSensorSimulator>(settings);
@@ -173,16 +173,18 @@ protected:
         if (!m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_NO_ANSWER))
             return false;
         const int iIndex = m_link.m_iScanIndex;
-        const SPortRecord* pRecord =
-            iIndex >= 0 && iIndex < CComPort::SCAN_RECORDS ? &m_link.m_aPortAkt[static_cast<std::size_t>(iIndex)] : nullptr;
+        const SPortRecord* pRecord = iIndex >= 0 && iIndex < CComPort::SCAN_RECORDS
+                                         ? &m_link.m_aPortAkt[static_cast<std::size_t>(iIndex)]
+                                         : nullptr;
         SPortUnderTest* pPort = pRecord != nullptr ? PortNamed(pRecord->m_strName) : nullptr;
         if (pPort == nullptr)
             return true;
         // Only once the sensor has heard the latest probe: fired earlier, the search would close the
         // port before the probe arrives.
         const auto requests = pPort->pSim->Requests();
-        const auto nHeard = static_cast<std::size_t>(std::count_if(
-            requests.begin(), requests.end(), [](const SSimRequest& r) { return r.byCode == TERSEND_STATUS_LONG; }));
+        const auto nHeard = static_cast<std::size_t>(
+            std::count_if(requests.begin(), requests.end(),
+                          [](const SSimRequest& r) { return r.byCode == TERSEND_STATUS_LONG; }));
         if (nHeard < m_host.Probes(pPort->strName))
             return false;
         const SSimSensorSettings settings = Settings(*pPort->pSim);
@@ -215,7 +217,8 @@ protected:
     std::string Dump() const
     {
         std::string str = "state " + std::to_string(m_link.COM_GetState()) + ", scan index " +
-                          std::to_string(m_link.m_iScanIndex) + ", paused " + std::to_string(m_link.COM_IsPaused()) + "\n";
+                          std::to_string(m_link.m_iScanIndex) + ", paused " +
+                          std::to_string(m_link.COM_IsPaused()) + "\n";
         for (const auto& rPort : m_ports)
         {
             const SPortRecord* pRecord = RecordOf(rPort);
@@ -238,7 +241,8 @@ protected:
     bool Connected()
     {
         return m_link.m_bInitCompleted != 0 && m_link.COM_GetState() == ZM_STOP_MEASURE &&
-               m_link.m_nCountActivePorts == 1 && !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SENSOR_READY);
+               m_link.m_nCountActivePorts == 1 &&
+               !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SENSOR_READY);
     }
 
     // What the frame and the pages do when their timers expire.
@@ -262,7 +266,8 @@ protected:
     {
         std::string strBlock;
         rSim.WithSensor([&](CSimSensor& sensor) { strBlock = sensor.StoredBlock(byBlock).value_or(""); });
-        return CSimSensor::Frame(TERSEND_READ_BLOCK, 0xFF, bySensor, std::string(1, static_cast<char>(byBlock)) + strBlock);
+        return CSimSensor::Frame(TERSEND_READ_BLOCK, 0xFF, bySensor,
+                                 std::string(1, static_cast<char>(byBlock)) + strBlock);
     }
 
     CFakeSysfs m_sysfs;
@@ -321,7 +326,8 @@ TEST_F(SearchEndToEnd, SearchMarksEachPortAndConnectsTheOneCompatibleSensor)
     bool bOldRow = false;
     for (const auto& row : m_frame.rows)
     {
-        bFastRow |= row.strDisplay == "Tervik USB   [" + strFastNumber + "]" && row.iState == PORT_REC_CONNECTED;
+        bFastRow |=
+            row.strDisplay == "Tervik USB   [" + strFastNumber + "]" && row.iState == PORT_REC_CONNECTED;
         bOldRow |= row.strDisplay == "Generic serial port   [" + strOldNumber + "]";
     }
     EXPECT_TRUE(bFastRow);
@@ -332,8 +338,9 @@ TEST_F(SearchEndToEnd, SearchMarksEachPortAndConnectsTheOneCompatibleSensor)
     const auto requests = rFast.Requests();
     std::vector<std::string> kinds;
     for (const auto& r : requests)
-        kinds.push_back(std::string(1, static_cast<char>(r.byCode)) +
-                        (r.byCode == TERSEND_READ_BLOCK ? std::to_string(static_cast<uint8_t>(r.data[0])) : ""));
+        kinds.push_back(
+            std::string(1, static_cast<char>(r.byCode)) +
+            (r.byCode == TERSEND_READ_BLOCK ? std::to_string(static_cast<uint8_t>(r.data[0])) : ""));
     const std::vector<std::string> chain = {"D0", "D1", "D2", "D3", "D128", "D129", "D130", "D131"};
     std::vector<std::string> expected = {"B", "B"}; // probes at 115200 (not heard) and 230400
     expected.insert(expected.end(), chain.begin(), chain.end());
@@ -456,7 +463,8 @@ TEST_F(SearchEndToEnd, ASensorThatStallsDuringTheChainIsSearchedAgainAndFoundSil
     ASSERT_TRUE(RunUntil(
         [this]
         {
-            return Called("ShowSensorNotFound") && !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
+            return Called("ShowSensorNotFound") &&
+                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
                    !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CONNECT);
         }))
         << Dump();

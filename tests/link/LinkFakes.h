@@ -187,7 +187,10 @@ public:
     {
         calls.push_back(Call("OnLinkCheckResult", LinkTypeNumber(e)));
     }
-    void OnSeriesFinished(ESeriesEnd e) override { calls.push_back(Call("OnSeriesFinished", LinkTypeNumber(e))); }
+    void OnSeriesFinished(ESeriesEnd e) override
+    {
+        calls.push_back(Call("OnSeriesFinished", LinkTypeNumber(e)));
+    }
     void OnSensorDisconnected() override { calls.push_back("OnSensorDisconnected"); }
     void OnSensorsActivated() override { calls.push_back("OnSensorsActivated"); }
     void ResetMeasurementState() override { calls.push_back("ResetMeasurementState"); }
@@ -279,7 +282,8 @@ public:
     int GetRowCount() override { return static_cast<int>(rows.size()); }
     std::string GetRowDisplayText(int iRow) override
     {
-        return iRow >= 0 && iRow < GetRowCount() ? rows[static_cast<std::size_t>(iRow)].strDisplay : std::string();
+        return iRow >= 0 && iRow < GetRowCount() ? rows[static_cast<std::size_t>(iRow)].strDisplay
+                                                 : std::string();
     }
     void SetRowHeaderText(int iRow, const std::string& s) override
     {
@@ -288,7 +292,8 @@ public:
     }
     std::string GetRowStatusText(int iRow) override
     {
-        return iRow >= 0 && iRow < GetRowCount() ? rows[static_cast<std::size_t>(iRow)].strStatus : std::string();
+        return iRow >= 0 && iRow < GetRowCount() ? rows[static_cast<std::size_t>(iRow)].strStatus
+                                                 : std::string();
     }
     void SetRowStatusText(int iRow, const std::string& s) override
     {
@@ -392,7 +397,8 @@ public:
     // Ends the link's running pause by hand, as its timer would; false when none runs.
     bool FirePause(CComPort& rLink)
     {
-        return Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE, [&rLink] { rLink.COM_OnLinkTimer(TMR_LINK_PAUSE); });
+        return Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE,
+                    [&rLink] { rLink.COM_OnLinkTimer(TMR_LINK_PAUSE); });
     }
     // Ends every pause, including those the continued steps start; the delays stay in pauses.
     void FireAllPauses(CComPort& rLink)

@@ -38,7 +38,8 @@ protected:
     CRecordingLinkFrame frame;
     CComPort link;
     std::vector<std::pair<ELinkTimerWindow, unsigned>> steps; // frame and page steps that ran
-    CLinkTimerHost host{link, [this](ELinkTimerWindow eWindow, unsigned uId) { steps.emplace_back(eWindow, uId); }};
+    CLinkTimerHost host{link,
+                        [this](ELinkTimerWindow eWindow, unsigned uId) { steps.emplace_back(eWindow, uId); }};
 };
 
 TEST_F(Pauses, TheDelayedRestartReturnsAtOnceAndWritesTheRestartWhenItsTimerExpires)

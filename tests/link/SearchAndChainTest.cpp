@@ -48,8 +48,8 @@ TEST(SearchNames, NameTestsAndCompatibility)
         uint8_t byId, byRev, byOem;
         bool bCompatible;
     };
-    const SCase cases[] = {{4, 6, 0, true},   {5, 6, 0, true},   {9, 6, 0, true},  {5, 255, 0, true},
-                           {5, 5, 0, false},  {5, 6, 1, false},  {6, 6, 0, false}, {0, 6, 0, false},
+    const SCase cases[] = {{4, 6, 0, true},    {5, 6, 0, true},  {9, 6, 0, true},  {5, 255, 0, true},
+                           {5, 5, 0, false},   {5, 6, 1, false}, {6, 6, 0, false}, {0, 6, 0, false},
                            {3, 200, 0, false}, {9, 0, 0, false}};
     for (const SCase& c : cases)
         EXPECT_EQ(CComPort::COM_IsCompatibleDevice(c.byId, c.byRev, c.byOem), c.bCompatible)
@@ -65,13 +65,13 @@ TEST(SearchNames, BaudListOfANewPort)
         std::vector<int> list;
     };
     const SCase cases[] = {
-        {-3, false, false, {115200, 230400}},       // nothing remembered
-        {230400, false, false, {230400, 115200}},   // answered at 230400 before
-        {115200, false, true, {115200, 230400}},    // forced or remembered 115200
+        {-3, false, false, {115200, 230400}},     // nothing remembered
+        {230400, false, false, {230400, 115200}}, // answered at 230400 before
+        {115200, false, true, {115200, 230400}},  // forced or remembered 115200
         {9600, false, false, {9600, 115200, 230400}},
-        {-3, true, false, {115200, 230400}},        // Ethernet module, no remembered rate
-        {-3, true, true, {-1}},                     // the same while only previous ports count
-        {230400, true, true, {230400, 115200}},     // a remembered rate wins
+        {-3, true, false, {115200, 230400}},    // Ethernet module, no remembered rate
+        {-3, true, true, {-1}},                 // the same while only previous ports count
+        {230400, true, true, {230400, 115200}}, // a remembered rate wins
     };
     for (const SCase& c : cases)
         EXPECT_EQ(CComPort::COM_MakeBaudList(c.iFirst, c.bEthernet, c.bOnlyPrevious), c.list) << c.iFirst;
@@ -273,7 +273,8 @@ TEST_F(SearchAndChain, ConnectingARecordWithoutAnAnswerOpensNothing)
 {
     link.m_pPortMan->ClosePort(false);
     EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NO_ANSWER), PORT_REC_NO_ANSWER);
-    EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NOT_COMPATIBLE), PORT_REC_NOT_COMPATIBLE);
+    EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NOT_COMPATIBLE),
+              PORT_REC_NOT_COMPATIBLE);
     EXPECT_FALSE(link.COM_IsMainPortOpen());
     EXPECT_FALSE(CComPort::COM_IsSupportedBaud(9600));
 }
