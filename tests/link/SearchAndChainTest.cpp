@@ -209,6 +209,51 @@ TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAn
     EXPECT_EQ(RequestedBlocks().back(), 0x80); // nothing more is read
 }
 
+TEST_F(SearchAndChain, AQuadratureEncoderTakesItsFullScaleAndDigitsFromItsSwitchPosition)
+{
+    // A block answer with the given frame bytes set (offsets as in the read-block reply).
+    const auto Block = [](uint8_t byBlock, std::initializer_list<std::pair<int, int>> bytes)
+    {
+        std::string strBlock(32, '\0');
+        strBlock[0] = static_cast<char>(CTervik_Send::TerSend_BlockId(byBlock));
+        for (const auto& [iOffset, iValue] : bytes)
+            strBlock[static_cast<std::size_t>(iOffset - 6)] = static_cast<char>(iValue);
+        return SensorReply('D', std::string(1, static_cast<char>(byBlock)) + strBlock);
+    };
+    struct SCase
+    {
+        int iPulseCode, iMode;
+        double dFullScaleA;
+        int iValueC, iModeAfter;
+        bool bMessage;
+    };
+    const SCase cases[] = {{8, 7, 360.0, 1440, 7, false},
+                           {20, 7, 360.0, 4000, 7, false},
+                           {20, 4, 360.0, 4000, 4, false},
+                           {8, 3, 30000.0, 30000, 3, false},
+                           {8, 2, 30000.0, 30000, 3, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.iMode);
+        CRecordingPort::Writes().clear();
+        frame.messages.clear();
+        ASSERT_TRUE(link.COM_StartInit());
+        Receive(StatusAnswer(0x03, 9, 7)); // stator 9: a quadrature encoder
+        Receive(Block(0x00, {}));
+        Receive(Block(0x01, {{17, c.iPulseCode}}));
+        Receive(Block(0x02, {{17, c.iMode}}));
+        Receive(Block(0x03, {}));
+        Receive(Block(0x80, {{15, 'Y'}}));
+        Receive(Block(0x81, {}));
+        const SSensorRecord& rSensor = link.m_aSensor[0];
+        EXPECT_DOUBLE_EQ(rSensor.m_dFullScaleA, c.dFullScaleA);
+        EXPECT_EQ(rSensor.m_sFactoryCalib.iValueC, c.iValueC);
+        EXPECT_EQ(rSensor.m_byDigitalFunction, c.iModeAfter);
+        EXPECT_EQ(frame.messages.size(), c.bMessage ? 1u : 0u);
+        EXPECT_EQ(RequestedBlocks().back(), 0x82); // the chain goes on
+    }
+}
+
 TEST_F(SearchAndChain, ScaleFactorsOfASingleSensorAndItsPowerChannel)
 {
     link.m_nCountActivePorts = 1;
