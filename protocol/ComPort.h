@@ -50,6 +50,10 @@ public:
     // Takes the frame once; the pages are reached through it when they are needed.
     void COM_AttachMainFrame(ILinkFrame* pFrame);
     void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
+    // Pauses the link for uMs (one-shot timer of its own window), then runs next; bytes received
+    // meanwhile are kept and handled after next, as if they had arrived after the pause. A pause
+    // asked for while another runs follows it.
+    void COM_PauseThen(unsigned uMs, std::function<void()> next);
     // A timer of the link's own window has expired (the timer host calls this).
     void COM_OnLinkTimer(unsigned uId);
     // True while a pause of the link runs: received bytes are kept and looked at when it ends.
@@ -295,9 +299,6 @@ private:
     void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
     void COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs);
     void COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId);
-    // Pauses the link for uMs (one-shot timer of its own window), then runs next; bytes received
-    // meanwhile are kept and handled after next, as if they had arrived after the pause.
-    void COM_PauseThen(unsigned uMs, std::function<void()> next);
     void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     void COM_RemoveFront(std::size_t nCount);
     void COM_InitScanRecords();

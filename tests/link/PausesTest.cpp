@@ -77,6 +77,19 @@ TEST_F(Pauses, AShortAnswerArmsNothingAndTheNextChunkCompletesIt)
     EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
 }
 
+TEST_F(Pauses, APauseAskedForDuringAnotherFollowsIt)
+{
+    std::vector<int> order;
+    link.COM_PauseThen(1111, [&order] { order.push_back(1); });
+    link.COM_PauseThen(150, [&order] { order.push_back(2); });
+    ASSERT_TRUE(host.Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE));
+    EXPECT_EQ(order, std::vector<int>{1});
+    EXPECT_EQ(host.DelayOf(ELinkTimerWindow::Link, TMR_LINK_PAUSE), 150);
+    ASSERT_TRUE(host.Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(link.COM_IsPaused());
+}
+
 TEST_F(Pauses, FrameAndPageTimersGoToTheStepHandlerOnce)
 {
     host.SetTimer(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_STEP, 1);
