@@ -20,3 +20,8 @@ add_custom_command(
   COMMENT "Generating the string table"
   VERBATIM)
 target_sources(tq7core PRIVATE ${tq7_string_table_cpp})
+
+# The program's own pictures (navigation tree, menu), drawn as vectors at run time.
+target_sources(tq7core PRIVATE
+  ${CMAKE_SOURCE_DIR}/resources/icons/NavTreeImages.cpp
+  ${CMAKE_SOURCE_DIR}/resources/icons/NavTreeImages.h)
