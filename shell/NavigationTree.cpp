@@ -199,6 +199,12 @@ CMyTreeCtrl::CMyTreeCtrl(QWidget* pParent) : QTreeWidget(pParent)
     connect(model(), &QAbstractItemModel::modelReset, this, [this] { m_mapItemStyle.clear(); });
 }
 
+CMyTreeCtrl::~CMyTreeCtrl()
+{
+    // The tree's base empties the model after this part is gone: it must not reach the style map.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 CMyTreeCtrl::SColorFont& CMyTreeCtrl::StyleOf(QTreeWidgetItem* pItem)
 {
     return m_mapItemStyle[pItem];

@@ -67,6 +67,7 @@ public:
     static constexpr const char* TXT_ON_TVN_ITEMEXPANDED = "TXT_ON_TVN_ITEMEXPANDED";
 
     explicit CMyTreeCtrl(QWidget* pParent = nullptr);
+    ~CMyTreeCtrl() override;
 
     void SetClickCallback(ClickCallback callback) { m_clickCallback = std::move(callback); }
     void SetPromptTarget(IPromptTarget* pTarget) { m_pPromptTarget = pTarget; }

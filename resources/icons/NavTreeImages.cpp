@@ -369,9 +369,10 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // The icon asks for the pixels the screen needs (its size already holds the pixel ratio).
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal dScale) override
     {
-        const QSize device = (QSizeF(size) * dScale).toSize();
+        const QSize device = size;
         QPixmap pixmap(device);
         pixmap.fill(Qt::transparent);
         {
