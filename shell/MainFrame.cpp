@@ -106,11 +106,6 @@ int CMainFrame::OnCreate()
     return 0;
 }
 
-int CMainFrame::HandleShortcutKey(QObject*, QEvent*)
-{
-    return 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Registration and start-up
 
@@ -235,6 +230,10 @@ void CMainFrame::CompleteStartUp()
     LocalizeMenu(1);
     SwitchOperatingMode(0);
     UpdateAllPages();
+    if (m_pTree != nullptr)
+        m_pTree->SetPromptTarget(this);
+    if (auto* pDiagramBar = dynamic_cast<CSizingControlBarCF*>(m_pDiagramBar))
+        pDiagramBar->SetDragFlag(true);
     m_bInitPending = 0;
     ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
     m_bStartUpDone = 1;

@@ -6,6 +6,10 @@
 #include "protocol/ILinkTimerHost.h"
 #include "shell/Environment.h"
 #include "shell/TreeCtrlStruct.h"
+#include "display/ControlBars.h"
+#include "shell/MainMenu.h"
+#include "shell/NavigationTree.h"
+#include "shell/StatusTexts.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,6 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -109,7 +115,9 @@ class CMainFrame : public QMainWindow,
                    public CEnvironment,
                    public CComPort,
                    public ILinkFrame,
-                   public ILinkTimerHost
+                   public ILinkTimerHost,
+                   public IPromptTarget,
+                   public IControlBarHost
 {
     Q_OBJECT
 
@@ -288,13 +296,116 @@ public:
     void UpdateSensorRecordFromChannels(int iSensor);
     void SetChannelViewLabels();
 
+    // === Operating modes, language, menu, keys, status bar, navigation tree and bar layout =======
+    // --- modes, language, menu and keys (MainFrameModes.cpp, MainFrameCommands.cpp) ----------
+    // Ctrl+Tab: 1 next, 0 previous mode of the cycle.
+    bool CycleOperatingMode(int iDirection);
+    // Mode 133 as its menu command, then the connection page's port check (its timer 3).
+    void OpenSensorConnectionPage();
+    int GetOperatingMode() const { return m_iActivDisplayMenu; }
+    int GetLanguageOffset() const { return m_iLanguageOffset; }
+    // The worker of the language commands; true when the language changed and every text was
+    // renewed.
+    bool SwitchLanguage(int iOffset);
+    void MarkPagesForRefresh();
+    // " 05.03.2026 " / " 03/05/2026 "; "n.a." for an impossible date.
+    QString FormatDate(int iDay, int iMonth, int iYear) const;
+    // " 01:02:03" of a span in seconds (dots in French).
+    QString FormatTime(std::int64_t tSeconds) const;
+    // Installs the menu with its pictures (once, at creation).
+    void SetMenuIcons();
+    CMainMenu* MainMenu() const { return m_pMainMenu; }
+    // Runs a menu, key or tree command.
+    void OnCommand(int iCommand);
+    // What a command's menu item shows: enabled, checked.
+    SCommandUi OnUpdateCommand(int iCommand);
+    // The status-bar prompt of a command (the language offset added), of the tree's hover item
+    // (id 10000), or of any other id as it stands.
+    QString GetMessageString(int iId) const;
+    // Copies the selection of the edit field a key went to; nothing is cut.
+    void CopyEditSelectionToClipboard(QObject* pReceiver);
+    // The CSV writer's pacing thread is writing a file.
+    virtual bool IsCsvWriterBusy() const;
+    // The manual save of the measured values to a chosen file (the documentation's output).
+    virtual bool StartManualCsvSave(const QString& strPath);
+    QString m_strDiagramFile;  // the diagram picture to write
+    QRect m_rcPrintDiagram;    // the diagram bar's rectangle kept for the printout
+    // The Info and Note commands open their dialogs through these (set by whoever provides them).
+    std::function<void()> m_fnShowInfoDialog;
+    std::function<void(int iLanguageOffset, int iTitleId)> m_fnShowNoteDialog;
+
+    // --- status bar (MainFrameStatus.cpp) --------------------------------------------------------
+    void SetStatusText(const QString& strText);
+    void OnSetMessageString(int iId) override;
+    void OnSetMessageText(const QString& strText);
+    // The idle update of the clock panes (time, date, weekday).
+    void OnUpdateTimePane();
+    void OnUpdateDatePane();
+    void OnUpdateWeekdayPane();
+    QString PaneText(int iPaneId) const;
+    // The CSV writer's progress, shown by status 5291.
+    SCsvProgress m_sCsvProgress;
+    uint8_t m_bWeekdayRefresh = 0;
+    uint8_t m_bDateForce = 1;
+
+    // --- navigation tree (MainFrameNavTree.cpp) --------------------------------------------------
+    void InitNavigationTree();
+    int RebuildNavigationTree();
+    void RelocalizeNavigationTree();
+    void RefreshNavigationTree();
+    void UpdateNavTreeItems();
+    int ToggleTreeFolder(int iData);
+    int GetNavTreeItemImage(int iBarIndex) const;
+    bool CreateNavTreeImages();
+    int OnNavTreeCommand(const QString& strEvent, const QString& strItem, int iData);
+    CMyTreeCtrl* NavigationTree() const { return m_pTree; }
+    QTreeWidgetItem* NavTreeItem(int iData) const;
+    // Every tree item by its data (the German-range id of its text); rebuilt with the tree.
+    std::map<int, QTreeWidgetItem*> m_mapTreeItem;
+
+    // --- bars (MainFrameLayout.cpp) --------------------------------------------------------------
+    bool IsStartUpComplete() const override { return m_bStartUpDone != 0; }
+    void OnBarClosedByUser(CSizingControlBarCF* pBar) override;
+    void ShowViewBar(QDockWidget* pBar, bool bShow);
+    void ShowBarsBySettings();
+    void LayoutDiagramMode();
+    void OnDigitalView(int iBar);
+    void OnDiagram();
+    void OnNavigationBar();
+    void OnStatusBar();
+    void OnResetViews();
+    void OnAroundTrigger();
+    bool OnCloseViewBar(QDockWidget* pBar);
+    // Sizes the diagram bar for a saved or printed picture (option -1: the documentation setting).
+    QRect SizeDiagramBarForOutput(int iOption);
+    void RestoreDiagramBar();
+    bool CanLeaveDocumentationPage();
+    // True when the measuring time limit is reached; the link then stops on the trigger.
+    bool IsTriggerThresholdReached(double dTime);
+    // Power bar of P1 (0) or P2 (1) wanted, power channel on (the power-channel state).
+    virtual bool IsPowerBarWanted(int iPos) const;
+    virtual bool IsPowerChannelOn(int iPos) const;
+    uint8_t m_bViewCommandsEnabled = 0;
+    // The diagram bar as it was before a picture was taken of it.
+    struct SDiagramBarNote
+    {
+        bool bNoSizing = false;
+        bool bWasVisible = false;
+        Qt::DockWidgetArea eArea = Qt::NoDockWidgetArea;
+        QRect rcFloating;
+    } m_sDiagramBarNote;
+    CMainMenu* m_pMainMenu = nullptr; // owned by this window
+    // Keys and mouse moves for the bars and the tree go to HandleShortcutKey first.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // === end of the modes, menu, status bar, tree and bar block ================================
+
     // --- members other parts use ----------------------------------------------------------------
     CDlgStartUp* m_pDlgStartUp = nullptr; // start-up and sensor-search dialog; child of this window
     QStatusBar* m_pStatusBar = nullptr;
     std::array<QDockWidget*, VIEW_BARS> m_aViewBar{}; // A, B, C, D, P1, P2, OK/not-OK
     QDockWidget* m_pDiagramBar = nullptr;
     QDockWidget* m_pNaviBar = nullptr;
-    QTreeWidget* m_pTree = nullptr;
+    CMyTreeCtrl* m_pTree = nullptr;
     CTq7App* m_pApp = nullptr;
     int m_iLastStatusId = 0;
     QString m_strStatus;

@@ -1,6 +1,7 @@
 // The main window's status bar, its docking bars with their views and the navigation tree, as
 // creation makes them. How the bars are shown, sized and stored belongs to the bar layout.
 
+#include "display/ControlBars.h"
 #include "shell/BarViews.h"
 #include "shell/LangStrings.h"
 #include "shell/MainFrame.h"
@@ -8,7 +9,8 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QApplication>
+#include <QTimer>
 
 namespace
 {
@@ -18,15 +20,6 @@ constexpr int IDS_POWER = 5033;
 constexpr int IDS_LIGHT_BAR = 5437;
 constexpr int IDS_DIAGRAM_BAR = 5140;
 constexpr int IDS_NAVI_BAR = 5076;
-
-QDockWidget* MakeBar(QMainWindow* pFrame, const QString& strTitle, int nId)
-{
-    auto* pBar = new QDockWidget(strTitle, pFrame); // owned by the frame
-    pBar->setObjectName(QStringLiteral("Bar%1").arg(nId));
-    pBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                      QDockWidget::DockWidgetFloatable);
-    return pBar;
-}
 
 } // namespace
 
@@ -55,28 +48,52 @@ void CMainFrame::CreateBars()
             strTitle = LoadLangString(IDS_POWER) + QLatin1Char(' ') + QChar(u'1' + i - 4);
         else
             strTitle = LoadLangString(IDS_LIGHT_BAR);
-        QDockWidget* pBar = MakeBar(this, strTitle, i < 6 ? ID_CHANNEL_BAR_FIRST + i : ID_LIGHT_BAR);
+        auto* pBar = new CViewBar(i < 6 ? CSizingControlBarCF::BAR_CHANNEL : CSizingControlBarCF::BAR_LIGHT, i,
+                                  strTitle, this); // owned by the frame
+        pBar->SetHost(this);
         pBar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-        pBar->setWidget(CreateBarView(static_cast<EBarView>(i), pBar, this));
+        pBar->Create(CreateBarView(static_cast<EBarView>(i), pBar, this));
         addDockWidget(Qt::RightDockWidgetArea, pBar, Qt::Vertical);
         m_aViewBar[static_cast<std::size_t>(i)] = pBar;
     }
     m_aViewBar[VIEW_BARS - 1]->hide();
 
-    m_pDiagramBar = MakeBar(this, LoadLangString(IDS_DIAGRAM_BAR), ID_DIAGRAM_BAR);
-    m_pDiagramBar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    m_pDiagramBar->setWidget(CreateBarView(EBarView::Diagram, m_pDiagramBar, this));
+    auto* pDiagramBar = new CViewBarDiagram(LoadLangString(IDS_DIAGRAM_BAR), this); // owned by the frame
+    pDiagramBar->SetHost(this);
+    pDiagramBar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    pDiagramBar->Create(CreateBarView(EBarView::Diagram, pDiagramBar, this));
+    m_pDiagramBar = pDiagramBar;
     addDockWidget(Qt::BottomDockWidgetArea, m_pDiagramBar);
 
-    m_pNaviBar = MakeBar(this, LoadLangString(IDS_NAVI_BAR), ID_NAVI_BAR);
+    auto* pNaviBar = new CViewBarNavi(LoadLangString(IDS_NAVI_BAR), this); // owned by the frame
+    pNaviBar->SetHost(this);
+    m_pNaviBar = pNaviBar;
     m_pNaviBar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    m_pTree = new QTreeWidget(m_pNaviBar); // owned by the navigation bar
+    m_pTree = new CMyTreeCtrl(m_pNaviBar); // owned by the navigation bar
     m_pTree->setObjectName(QStringLiteral("Tree%1").arg(ID_NAVI_TREE));
-    m_pTree->setHeaderHidden(true);
-    m_pTree->setRootIsDecorated(true);
     m_pNaviBar->setWidget(m_pTree);
     addDockWidget(Qt::LeftDockWidgetArea, m_pNaviBar);
 
     // The diagram bar appears with the measure-and-diagram mode.
     m_pDiagramBar->hide();
+
+    InitNavigationTree();
+    m_pTree->SetClickCallback([this](const QString& strEvent, const QString& strItem, int iData) {
+        return OnNavTreeCommand(strEvent, strItem, iData);
+    });
+    SetMenuIcons();
+    // Keys and mouse moves meant for the bars and the tree reach the frame's key handling first
+    // (the view offers its own).
+    qApp->installEventFilter(this);
+    // The clock panes are brought up to date while the program idles.
+    auto* pClock = new QTimer(this); // owned by this window
+    connect(pClock, &QTimer::timeout, this, [this] {
+        OnUpdateTimePane();
+        OnUpdateDatePane();
+        OnUpdateWeekdayPane();
+    });
+    pClock->start(500);
+    OnUpdateTimePane();
+    OnUpdateDatePane();
+    OnUpdateWeekdayPane();
 }

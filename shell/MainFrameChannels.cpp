@@ -13,7 +13,6 @@ void CMainFrame::ApplySensorRecordToChannels(int, int, const SSensorRecord*) {}
 
 void CMainFrame::UpdateChannelValues(int) {}
 
-void CMainFrame::UpdateChannelBarTitles() {}
 
 void CMainFrame::SetChannelViewLabels() {}
 

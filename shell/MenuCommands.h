@@ -38,8 +38,6 @@ constexpr int IDC_NAVIGATION_TREE = 10000;
 // Ids the menu template gives two items before the menu is localised, which renumbers them.
 constexpr int ID_TEMPLATE_SAVE_MEASVALUE = 11001;
 constexpr int ID_TEMPLATE_IO_NIO = 32790;
-// The framework's exit command, posted by the Exit command.
-constexpr int ID_APP_EXIT = 57665;
 
 // The mode a mode command switches to; 0 for any other command.
 int ModeOfCommand(int iCommand);
