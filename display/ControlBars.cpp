@@ -669,12 +669,10 @@ QString Section()
     return QStringLiteral("AllViewState\\BarState\\ViewBar");
 }
 
-void Save(QMainWindow& window, CProfileStore& profile)
+void SaveSizes(const QMainWindow& window, CProfileStore& profile)
 {
-    QStringList names;
     for (CSizingControlBarCF* pBar : BarsOf(window))
     {
-        names << pBar->objectName();
         QStringList sizes;
         for (int iSlot = 0; iSlot < 6; ++iSlot)
         {
@@ -683,6 +681,14 @@ void Save(QMainWindow& window, CProfileStore& profile)
         }
         profile.WriteProfileString(Section(), SizesEntry(pBar->objectName()), sizes.join(u','));
     }
+}
+
+void Save(QMainWindow& window, CProfileStore& profile)
+{
+    QStringList names;
+    for (CSizingControlBarCF* pBar : BarsOf(window))
+        names << pBar->objectName();
+    SaveSizes(window, profile);
     profile.WriteProfileString(Section(), QString::fromLatin1(kEntryBars), names.join(u','));
     profile.WriteProfileBinary(Section(), QString::fromLatin1(kEntryLayout), window.saveState());
 }
@@ -708,6 +714,12 @@ bool Load(QMainWindow& window, const CProfileStore& profile)
     const std::optional<QByteArray> layout = profile.GetProfileBinary(Section(), QString::fromLatin1(kEntryLayout));
     if (!layout || !Verify(window, profile))
         return false;
+    LoadSizes(window, profile);
+    return window.restoreState(*layout);
+}
+
+void LoadSizes(QMainWindow& window, const CProfileStore& profile)
+{
     for (CSizingControlBarCF* pBar : BarsOf(window))
     {
         const QStringList sizes =
@@ -725,7 +737,6 @@ bool Load(QMainWindow& window, const CProfileStore& profile)
                 pBar->StoreSize(w, h, iSlot);
         }
     }
-    return window.restoreState(*layout);
 }
 
 } // namespace BarState

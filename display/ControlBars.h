@@ -203,6 +203,10 @@ public:
 namespace BarState
 {
 QString Section();
+// Writes every bar's six sizes.
+void SaveSizes(const QMainWindow& window, CProfileStore& profile);
+// Reads the bar sizes stored for the window's bars.
+void LoadSizes(QMainWindow& window, const CProfileStore& profile);
 // Writes the window's docking layout, the names of its bars and every bar's sizes.
 void Save(QMainWindow& window, CProfileStore& profile);
 // True when the stored layout names only bars the window has (an empty profile verifies).

@@ -132,6 +132,7 @@ void CMainFrame::RestoreWindowAndBarState()
         showNormal();
     if (m_bStoredBarStateValid)
     {
+        BarState::LoadSizes(*this, rProfile);
         if (const std::optional<QByteArray> optLayout = rProfile.GetProfileBinary(kBarState, kDockLayout))
             restoreState(*optLayout);
     }
@@ -263,6 +264,7 @@ void CMainFrame::SaveSettings()
         if (strName.startsWith(QLatin1String("Bar")))
             barIds << strName.mid(3);
     }
+    BarState::SaveSizes(*this, rProfile);
     rProfile.WriteProfileBinary(kBarState, kDockLayout, saveState());
     rProfile.WriteProfileString(kBarState, kDockBarIds, barIds.join(QLatin1Char(',')));
     SaveWindowPlacement(*this, rProfile);
