@@ -278,6 +278,12 @@ void CMainFrame::UpdateChannelBarTitles()
         else
             pBar->setWindowTitle(LoadLangString(5111) + u' ' + QString::number(i + 1));
     }
+    // The power bars follow the language as well, so no bar keeps a title of another language.
+    for (int i = 4; i < 6; ++i)
+    {
+        if (QDockWidget* pBar = m_aViewBar[static_cast<std::size_t>(i)])
+            pBar->setWindowTitle(LoadLangString(5033) + u' ' + QString::number(i - 3));
+    }
     if (QDockWidget* pLight = m_aViewBar[VIEW_BARS - 1])
         pLight->setWindowTitle(LoadLangString(5437));
     if (m_pDiagramBar != nullptr)

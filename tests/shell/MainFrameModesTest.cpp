@@ -284,13 +284,14 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         const char* pszFile;
         const char* pszTreeFolder;
         const char* pszChannelBar;
+        const char* pszPowerBar;
         const char* pszDisconnected;
         const char* pszClockMark;
     };
     const SCase cases[] = {
-        {ID_LANGUAGE_GERMAN, 0, "Datei", "Betriebsart", "Kanal A Anzeige", "Sensor getrennt", " Uhr"},
-        {ID_LANGUAGE_FRENCH, 2000, "Fichier", "Mode de fonctionnement", "Affichage canal A", "Capteur déconnecté", "."},
-        {ID_LANGUAGE_ENGLISH, 1000, "File", "Operating Mode", "Channel A Display", "Sensor disconnected", "M"},
+        {ID_LANGUAGE_GERMAN, 0, "Datei", "Betriebsart", "Kanal A Anzeige", "Leistung 2", "Sensor getrennt", " Uhr"},
+        {ID_LANGUAGE_FRENCH, 2000, "Fichier", "Mode de fonctionnement", "Affichage canal A", "Puissance 2", "Capteur déconnecté", "."},
+        {ID_LANGUAGE_ENGLISH, 1000, "File", "Operating Mode", "Channel A Display", "Power 2", "Sensor disconnected", "M"},
     };
     for (const SCase& c : cases)
     {
@@ -300,6 +301,7 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         EXPECT_EQ(frame->menuBar()->actions().value(0)->text(), QString::fromUtf8(c.pszFile));
         EXPECT_EQ(frame->NavTreeItem(5019)->text(0), QString::fromUtf8(c.pszTreeFolder));
         EXPECT_EQ(frame->m_aViewBar[0]->windowTitle(), QString::fromUtf8(c.pszChannelBar));
+        EXPECT_EQ(frame->m_aViewBar[5]->windowTitle(), QString::fromUtf8(c.pszPowerBar));
         EXPECT_EQ(frame->StatusText(), " ");
         frame->ShowStatusMessage(5271);
         EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
@@ -378,6 +380,29 @@ TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame->MainView(), &move);
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
+}
+
+TEST_F(MainFrameModesTest, TreeFoldersKeepTheirStateAcrossALanguageSwitch)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    QTreeWidgetItem* pFile = frame->NavTreeItem(5014);
+    ASSERT_TRUE(pFile->isExpanded()); // an empty profile opens every folder
+    const int iMode = frame->GetOperatingMode();
+
+    // A click on a folder runs nothing; closing it stores its state.
+    frame.ClickTreeItem(5014);
+    EXPECT_EQ(frame->GetOperatingMode(), iMode);
+    frame->NavigationTree()->collapseItem(pFile);
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 0);
+
+    // The rebuild in another language neither reopens it nor reports an expansion.
+    frame->SwitchLanguage(frame->GetLanguageOffset() == 0 ? 2000 : 0);
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 0);
+    EXPECT_FALSE(frame->NavTreeItem(5014)->isExpanded());
+    EXPECT_TRUE(frame->NavTreeItem(5019)->isExpanded());
+    frame->NavigationTree()->expandItem(frame->NavTreeItem(5014));
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 1);
 }
 
 TEST_F(MainFrameModesTest, BarLayoutSurvivesARestart)
