@@ -404,7 +404,6 @@ private:
     void SetPageTimer(int iWindow, unsigned uId, unsigned uDelayMs);
     CPageDialog* PageOfTimerWindow(int iWindow) const;
     void OnDeviceEvent(const SDeviceEvent& event);
-    void ShowLaterBoxes();
     std::unique_ptr<CComPortOwner> MakeMainPortOwner();
     // The remembered port is among the ports of the current scan.
     bool RememberedPortInScan() const;
@@ -416,7 +415,6 @@ private:
     std::unique_ptr<CWindowTimers> m_pTimers;
     std::unique_ptr<CComPortOwner> m_pPortOwner;
     std::unique_ptr<IDeviceEventSource> m_pDeviceEvents;
-    std::vector<std::pair<std::string, bool>> m_laterBoxes;
     std::vector<std::string> m_sensorLogTail;
     std::array<QLabel*, 3> m_apStatusPane{}; // panes 32783, 32784, 32782
     uint8_t m_bDestroyed = 0;

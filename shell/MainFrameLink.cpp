@@ -17,7 +17,6 @@
 #include "sensorpages/DlgStartUp.h"
 #include "shell/MainFrame.h"
 
-#include <QTimer>
 
 namespace
 {
@@ -127,18 +126,10 @@ void CMainFrame::SetConnectionReady(int bReady)
 
 void CMainFrame::ShowMessageLater(const std::string& strText, bool bError)
 {
-    m_laterBoxes.emplace_back(strText, bError);
-    if (m_laterBoxes.size() == 1)
-        QTimer::singleShot(0, this, [this] { ShowLaterBoxes(); });
-}
-
-void CMainFrame::ShowLaterBoxes()
-{
-    std::vector<std::pair<std::string, bool>> boxes;
-    boxes.swap(m_laterBoxes);
-    for (const auto& [strText, bError] : boxes)
-        CMessageBoxService::Show(this, QString::fromStdString(strText), EBoxButtons::Ok,
-                                 bError ? EBoxIcon::Error : EBoxIcon::Information);
+    SBoxRequest request;
+    request.strText = QString::fromStdString(strText);
+    request.eIcon = bError ? EBoxIcon::Error : EBoxIcon::Information;
+    CMessageBoxService::ShowLater(this, request);
 }
 
 std::string CMainFrame::PortNameOfRow(const std::string& strRow)
