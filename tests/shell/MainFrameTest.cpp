@@ -207,3 +207,152 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
 }
 
 } // namespace
+
+namespace
+{
+
+// A started program whose measure pages are the test's: they register before the real ones.
+struct SStartedProgram
+{
+    CTq7App app;
+    CFakeMeasureDiagramPage measure;
+    CFakeMeasureAdjustPage adjust;
+    CFakeWriteBack* pWriteBack = nullptr;
+
+    CMainFrame& Frame() { return *app.MainFrame(); }
+
+    bool Start()
+    {
+        if (!app.InitInstance({"tq7"}))
+            return false;
+        Frame().OnRegisterView(&measure, 0, ERegisterKind::PageMeasureDiagram);
+        Frame().OnRegisterView(&adjust, 0, ERegisterKind::PageMeasureAdjust);
+        auto pFake = std::make_unique<CFakeWriteBack>();
+        pWriteBack = pFake.get();
+        Frame().SetWriteBack(std::move(pFake));
+        return ProcessEventsUntil([this] { return Frame().m_bInitPending == 0; });
+    }
+    bool SettingsSaved() { return app.Profile().HasEntry("DespiteReset", "ApplicationVersion"); }
+    ~SStartedProgram() { app.ExitInstance(0); }
+};
+
+TEST_F(MainFrameTest, CloseIsIgnoredWhileTheSensorInitialisesOrRestarts)
+{
+    for (int iState : {ZM_START_INIT, ZM_RESTART_SENSOR, ZM_RESTART_SENSOR_AFTER_INIT})
+    {
+        SCOPED_TRACE(iState);
+        SStartedProgram program;
+        ASSERT_TRUE(program.Start());
+        CMainFrame& frame = program.Frame();
+        frame.COM_SetState(iState);
+        frame.close();
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_FALSE(frame.IsDestroyed());
+        EXPECT_FALSE(program.SettingsSaved());
+        EXPECT_EQ(program.adjust.nCloseShown, 1);
+        EXPECT_EQ(frame.m_bBusyCursor, 1) << "the wait cursor stays until a later step ends it";
+        EXPECT_EQ(program.pWriteBack->nStarts, 0);
+    }
+}
+
+TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.m_nCountActivePorts = 1;
+    frame.COM_SetState(ZM_STOP_MEASURE);
+    program.measure.state.bMeasuring = 1;
+    frame.m_pDlgStartUp->hide();
+
+    frame.close();
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(program.measure.nStops, 1);
+    EXPECT_EQ(frame.m_bCloseAfterPollStop, 1);
+    EXPECT_EQ(frame.m_bCloseWhileActive, 1);
+    EXPECT_EQ(program.pWriteBack->nStarts, 0);
+
+    // The page has stopped and repeats the close: now the write-back runs, and when it is done it
+    // closes the window once more.
+    program.measure.state.bMeasuring = 0;
+    frame.close();
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(program.pWriteBack->nStarts, 1);
+    EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
+    frame.m_bWriteBackDone = 1;
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE, 1000);
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_CLOSE));
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
+    EXPECT_EQ(program.adjust.nCloseToggled, 1);
+    EXPECT_EQ(frame.m_bBusyCursor, 0);
+    EXPECT_TRUE(program.SettingsSaved());
+}
+
+TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.m_nCountActivePorts = 2;
+    auto& rVisible = program.measure.state.sIsVisible;
+    rVisible.BtnMeasureStart = 1;
+    rVisible.BtnTrigger = 1;
+    frame.close();
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(frame.m_bBusyCursor, 0);
+    EXPECT_EQ(program.measure.nStops, 0);
+    EXPECT_EQ(program.pWriteBack->nStarts, 0);
+}
+
+TEST_F(MainFrameTest, CloseWhileConnectedWritesBackFirstAndASecondCloseDuringItSkipsTheStart)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.m_pDlgStartUp->hide();
+    frame.m_nCountActivePorts = 1;
+    frame.COM_SetState(ZM_STOP_MEASURE);
+
+    frame.close();
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(program.pWriteBack->nStarts, 1);
+    EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
+
+    frame.COM_SetState(ZM_SAVE_SW_CONFIG2_CONTINUE_1);
+    frame.close();
+    EXPECT_EQ(program.pWriteBack->nStarts, 1);
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_TRUE(program.SettingsSaved());
+    EXPECT_NE(std::find(frame.SensorLogTail().begin(), frame.SensorLogTail().end(), "OnCloseApp()"),
+              frame.SensorLogTail().end());
+}
+
+TEST_F(MainFrameTest, CloseDuringTheStartUpSearchClosesAtOnce)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(frame.m_pDlgStartUp->isVisible());
+    frame.COM_SetState(ZM_GET_STATUS_LONG);
+    frame.close();
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(program.pWriteBack->nStarts, 0);
+    EXPECT_EQ(frame.m_bCloseLogPending, 1);
+    EXPECT_TRUE(program.SettingsSaved());
+}
+
+TEST_F(MainFrameTest, AFatalSerialConflictSavesNothingAtTheEnd)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.m_bSerialNumberConflict = 1;
+    frame.m_pDlgStartUp->hide();
+    frame.close();
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(program.pWriteBack->nStarts, 0);
+    EXPECT_FALSE(program.SettingsSaved());
+}
+
+} // namespace
