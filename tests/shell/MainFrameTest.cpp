@@ -356,3 +356,165 @@ TEST_F(MainFrameTest, AFatalSerialConflictSavesNothingAtTheEnd)
 }
 
 } // namespace
+
+namespace
+{
+
+// A window with its bars and view but no application: start-up never completes, the steps run.
+struct SCreatedFrame
+{
+    CStepRecordingFrame frame;
+    CFakeMeasureDiagramPage measure;
+
+    SCreatedFrame()
+    {
+        frame.LoadFrame("TQ7");
+        frame.OnRegisterView(&measure, 0, ERegisterKind::PageMeasureDiagram);
+        frame.MainView()->OnInitialUpdate();
+        QCoreApplication::processEvents();
+    }
+    bool Fire(unsigned uId, unsigned uDelay = 10)
+    {
+        frame.SetTimer(TIMER_WND_MAIN_FRAME, uId, uDelay);
+        return frame.FrameTimers().Fire(uId);
+    }
+    int Interval(unsigned uId) const { return frame.FrameTimers().IntervalOf(uId); }
+};
+
+TEST_F(MainFrameTest, ATimerArmedTwiceRunsItsStepOnceAndUnknownIdsOnlyDie)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CONNECT, 100);
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CONNECT, 100);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !frame.FrameTimers().IsArmed(TMR_MF_CONNECT); }));
+    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"UpdateConnection 3"}));
+
+    const int nBusy = CBusyCursor::Count();
+    ASSERT_TRUE(created.Fire(45));
+    EXPECT_FALSE(frame.FrameTimers().IsArmed(45));
+    EXPECT_EQ(frame.linkCalls.size(), 1u);
+    EXPECT_EQ(CBusyCursor::Count(), nBusy);
+}
+
+TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+
+    // The search's steps hand on to the link.
+    ASSERT_TRUE(created.Fire(TMR_MF_START_SEARCH));
+    ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_TEST_PORT));
+    ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_OPEN_PORT));
+    frame.m_iActiveRecord = 4;
+    ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_NO_ANSWER));
+    EXPECT_EQ(frame.m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"StartSearch 4", "SearchActivatePort 1",
+                                                         "SearchActivatePort 2", "SearchStep"}));
+
+    // The end of the search connects 100 ms later; a baud-rate change searches again.
+    ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_DONE));
+    EXPECT_EQ(created.Interval(TMR_MF_CONNECT), 100);
+    frame.m_strReceiveCOM = "rest";
+    ASSERT_TRUE(created.Fire(TMR_MF_BAUDRATE_SET_CLOSE));
+    EXPECT_TRUE(frame.m_strReceiveCOM.empty());
+    EXPECT_EQ(created.Interval(TMR_MF_BAUDRATE_SET_SEARCH), 100);
+
+    // Mode switches are allowed again every 50 ms once the first one armed it.
+    frame.m_bModeSwitchAllowed = 0;
+    ASSERT_TRUE(created.Fire(TMR_MF_MODE_SWITCH_ALLOWED));
+    EXPECT_EQ(frame.m_bModeSwitchAllowed, 1);
+    EXPECT_EQ(created.Interval(TMR_MF_MODE_SWITCH_ALLOWED), 50);
+
+    // The sensor is ready: the link idles and the measure configuration refreshes on its timer.
+    frame.COM_SetState(ZM_CNFG_RT_OPERATION_BLOCK);
+    ASSERT_TRUE(created.Fire(TMR_MF_SENSOR_READY));
+    EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
+    auto* pAdjustPage = frame.MainView()->findChild<CPageDialog*>("Dialog135");
+    ASSERT_NE(pAdjustPage, nullptr);
+    EXPECT_EQ(pAdjustPage->Timers().IntervalOf(TMR_MA_REFRESH), 20);
+
+    // The old-configuration notice.
+    ASSERT_TRUE(created.Fire(TMR_MF_OLD_CONFIG_NOTICE));
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(CMainFrame::IDS_OLD_CONFIG_NOTICE));
+    EXPECT_EQ(m_pBoxes->Boxes()[0].eIcon, EBoxIcon::Information);
+}
+
+TEST_F(MainFrameTest, WaitingForTheMeasurementStopRepeatsUntilItHasStopped)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    created.measure.state.bMeasuring = 1;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(created.Fire(TMR_MF_WAIT_MEASURE_STOP, 500));
+        EXPECT_EQ(created.Interval(TMR_MF_WAIT_MEASURE_STOP), 500);
+    }
+    EXPECT_TRUE(frame.linkCalls.empty());
+    created.measure.state.bMeasuring = 0;
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_WAIT_MEASURE_STOP));
+    EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_WAIT_MEASURE_STOP));
+    EXPECT_EQ(frame.linkCalls,
+              (std::vector<std::string>{"WriteSoftwareConfigBlock " + std::to_string(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS)}));
+}
+
+TEST_F(MainFrameTest, TheRowBaudRateWaitsForTheEndOfTheInitialisation)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    frame.m_bSensorInitDone = 0;
+    frame.m_strReceiveCOM = "x";
+    ASSERT_TRUE(created.Fire(TMR_MF_APPLY_ROW_BAUDRATE));
+    EXPECT_TRUE(frame.linkCalls.empty());
+    EXPECT_TRUE(frame.m_strReceiveCOM.empty());
+}
+
+TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLanguage)
+{
+    struct SCase
+    {
+        int iOffset;
+        const char* pszStart;
+    };
+    const SCase cases[] = {{LANG_GERMAN, "TQ7 hat ein HB-USB3 erkannt."},
+                           {LANG_ENGLISH, "TQ7 has detected a device HB-USB3."},
+                           {LANG_FRENCH, "TQ7 a reconnu un HB-USB3."},
+                           {LANG_SPANISH, "TQ7 has detected a device HB-USB3."}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.iOffset);
+        SCreatedFrame created;
+        CStepRecordingFrame& frame = created.frame;
+        frame.m_iLanguageOffset = c.iOffset;
+        frame.m_nCountActivePorts = 1;
+        m_pBoxes->ClearRecord();
+        // Three attempts keep the wait cursor; the fourth ends the activation.
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(created.Fire(TMR_MF_MULTIPORT_ACTIVATION));
+        ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+        EXPECT_TRUE(m_pBoxes->Boxes()[0].strText.startsWith(QString::fromUtf8(c.pszStart)));
+        EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
+        EXPECT_EQ(frame.m_bBusyCursor, 0);
+    }
+}
+
+TEST_F(MainFrameTest, BusyCursorDoesNotNestAndTheMinimumSizeFollowsTheWorkArea)
+{
+    CMainFrame frame;
+    const int nBefore = CBusyCursor::Count();
+    frame.BeginBusyCursor();
+    frame.BeginBusyCursor();
+    EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);
+    frame.EndBusyCursor();
+    EXPECT_EQ(CBusyCursor::Count(), nBefore);
+    EXPECT_EQ(frame.m_bBusyCursor, 0);
+
+    EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 705));
+    EXPECT_EQ(frame.MinimumTrackSize(640, 480), QSize(640, 480));
+    frame.m_iActivDisplayMenu = 138;
+    EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 735));
+    EXPECT_EQ(frame.MinimumTrackSize(1920, 720), QSize(800, 720));
+}
+
+} // namespace
