@@ -518,3 +518,148 @@ TEST_F(MainFrameTest, BusyCursorDoesNotNestAndTheMinimumSizeFollowsTheWorkArea)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MainFrameTest, AnEmptyProfileGivesTheDefaults)
+{
+    CMainFrame frame;
+    frame.LoadSettings();
+    EXPECT_EQ(frame.m_iLanguageOffset, frame.EnvReg().iSysLanguageOffset == LANG_SPANISH
+                                           ? LANG_ENGLISH
+                                           : frame.EnvReg().iSysLanguageOffset);
+    EXPECT_EQ(frame.m_bWriteLogFile, 1);
+    EXPECT_EQ(frame.m_iActivDisplayMenu, 0);
+    const std::array<int32_t, 15> expected{1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 1, 1, 1};
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame.m_sTreeCtrl.ai.begin()));
+    for (int i : {0, 1, 255})
+    {
+        EXPECT_EQ(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strRememberedName, "n.a.");
+        EXPECT_EQ(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iRememberedCheckValue, -11);
+    }
+}
+
+TEST_F(MainFrameTest, StoredValuesAreCheckedWhenRead)
+{
+    struct SCase
+    {
+        int iStoredLanguage;
+        int iLanguage;
+        int iViewUse;
+        bool bFirst;
+        bool bSecond;
+    };
+    // Spanish and unknown languages become English; the display options are bit 0 and "above 1".
+    const SCase cases[] = {{3000, 1000, 3, true, true}, {2000, 2000, 2, false, true},
+                           {0, 0, 1, true, false},      {1234, 1000, 0, false, false},
+                           {4000, 1000, 1, true, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.iStoredLanguage);
+        CTempXdgHome home;
+        {
+            CMainFrame first; // the first start takes the desktop's language
+            first.LoadSettings();
+        }
+        CProfileStore profile;
+        profile.WriteProfileInt("Language", "Language", c.iStoredLanguage);
+        profile.WriteProfileInt("Language", "ViewUseShowWindow", c.iViewUse);
+        CMainFrame frame;
+        CFakeMeasureAdjustPage adjust;
+        frame.OnRegisterView(&adjust, 0, ERegisterKind::PageMeasureAdjust);
+        frame.LoadSettings();
+        frame.LoadPersistentSettings();
+        EXPECT_EQ(frame.m_iLanguageOffset, c.iLanguage);
+        EXPECT_EQ(g_iLanguageOffset, c.iLanguage);
+        EXPECT_EQ(adjust.bFirst, c.bFirst);
+        EXPECT_EQ(adjust.bSecond, c.bSecond);
+    }
+    SetLanguageOffset(LANG_ENGLISH);
+}
+
+TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
+{
+    EXPECT_EQ(CMainFrame::PortEntryName(7, "State  ID"), "007_State  ID");
+    EXPECT_EQ(CMainFrame::PortEntryName(0, "Name"), "000_Name");
+    EXPECT_EQ(CMainFrame::PortEntryName(123, "Disabled"), "123_Disabled");
+    {
+        CProfileStore profile;
+        profile.WriteProfileString("COM Einstellungen", "005_Name", "COM9   earlier");
+        profile.WriteProfileString("COM Einstellungen", "003_Name", "COM8   earlier");
+    }
+    CMainFrame frame;
+    for (int i = 0; i < 3; ++i)
+    {
+        frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName = "COM" + std::to_string(i + 1) + "   port";
+        frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
+    }
+    frame.m_aPortAkt[3].m_iState = PORT_REC_RESET;
+    frame.m_aPortAkt[4].m_iState = PORT_REC_COMPATIBLE;
+    frame.m_iLanguageOffset = 4000;
+    frame.SaveSettings();
+
+    CProfileStore profile;
+    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "002_Name"), "COM3   port");
+    EXPECT_EQ(profile.GetProfileInt("COM Einstellungen", "002_State  ID", 0), PORT_REC_COMPATIBLE);
+    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "003_Name"), "COM8   earlier");
+    EXPECT_FALSE(profile.HasEntry("COM Einstellungen", "004_Name"));
+    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "005_Name"), "COM9   earlier");
+    EXPECT_EQ(profile.GetProfileInt("Language", "Language", 0), LANG_FRENCH) << "4000 is stored as French";
+    EXPECT_EQ(profile.GetProfileString("Version", "Version"), "3.03");
+    EXPECT_EQ(profile.GetProfileString("DespiteReset", "ApplicationVersion"), "3.03");
+
+    // The view-state record is stored with its check words.
+    STreeCtrlStruct stored;
+    ASSERT_TRUE(profile.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct", stored.ai.data(),
+                                         STreeCtrlStruct::BYTES));
+    EXPECT_EQ(stored.ai[STreeCtrlStruct::CHECK_LENGTH], STreeCtrlStruct::BYTES);
+    EXPECT_TRUE(CEnvironment::RecordChecksum({reinterpret_cast<uint8_t*>(stored.ai.data()), 72}, 72, 60, 64, 68,
+                                             CEnvironment::CHECKSUM_VERIFY));
+}
+
+TEST_F(MainFrameTest, ADocumentationRecordOfAnotherLengthCountsAsMissing)
+{
+    CMainFrame frame;
+    std::array<uint8_t, 60> record{};
+    record.fill(0xAA);
+    {
+        CProfileStore profile;
+        const QByteArray shortRecord(59, '\x01');
+        profile.WriteProfileBinary("DespiteReset", "DocumentationStruct", shortRecord);
+    }
+    EXPECT_FALSE(frame.LoadDocumentationRecord(record));
+    EXPECT_EQ(record[0], 0xAA);
+    {
+        CProfileStore profile;
+        profile.WriteProfileBinary("DespiteReset", "DocumentationStruct", QByteArray(60, '\x02'));
+    }
+    EXPECT_TRUE(frame.LoadDocumentationRecord(record));
+    EXPECT_EQ(record[59], 0x02);
+}
+
+TEST_F(MainFrameTest, AStoredLayoutNamingAnUnknownBarIsNotLoadedButTheProgramStarts)
+{
+    CMainFrame frame;
+    frame.LoadFrame("TQ7");
+    const QString strSection = "AllViewState\\BarState\\ViewBar";
+    EXPECT_EQ(frame.VerifyBarState(strSection), 1) << "no stored layout";
+    CProfileStore profile;
+    profile.WriteProfileString(strSection, "DockBarIds", "110,115,119,185,121,0");
+    EXPECT_EQ(frame.VerifyBarState(strSection), 1);
+    profile.WriteProfileString(strSection, "DockBarIds", QString::number(0x10000 + 110));
+    EXPECT_EQ(frame.VerifyBarState(strSection), 1) << "ids above 16 bits count by their low bits";
+    profile.WriteProfileString(strSection, "DockBarIds", "110,4711");
+    EXPECT_EQ(frame.VerifyBarState(strSection), 0);
+    profile.WriteProfileString("Version", "Version", "3.03"); // else the start resets everything
+    ASSERT_TRUE(profile.Flush());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return app.MainFrame()->m_bInitPending == 0; }));
+    EXPECT_FALSE(app.MainFrame()->m_bStoredBarStateValid);
+    app.MainFrame()->close();
+    app.ExitInstance(0);
+}
+
+} // namespace
