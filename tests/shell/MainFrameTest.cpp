@@ -663,3 +663,83 @@ TEST_F(MainFrameTest, AStoredLayoutNamingAnUnknownBarIsNotLoadedButTheProgramSta
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MainFrameTest, ARemovalThatFindsAMissingPortManagerBlocksNotificationsUntilTheEndOfTheBusyState)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    frame.m_nCountActivePorts = 2;
+    const SDeviceNotification removed{SDeviceNotification::EKind::Device, true, "COM4"};
+    EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::RemoveComplete, removed), 1);
+    EXPECT_EQ(frame.m_bDeviceChangeBlocked, 1);
+    EXPECT_EQ(created.Interval(TMR_MF_END_BUSY), 2500);
+    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"UpdateConnection 0"}));
+    EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::Arrival, removed), 0) << "ignored while blocked";
+
+    // The end of the busy state lets notifications through again.
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_END_BUSY));
+    EXPECT_EQ(frame.m_bDeviceChangeBlocked, 0);
+    EXPECT_EQ(frame.m_nCountActivePorts, 0);
+    EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::Arrival, removed), 1);
+}
+
+TEST_F(MainFrameTest, ARemovalKeptForLaterIsACopy)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    frame.m_iMultiSensorPortIndex = 0;
+    {
+        const SDeviceNotification removed{SDeviceNotification::EKind::Device, true, "COM5"};
+        EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::RemoveComplete, removed), 1);
+    } // the notification is gone; the window kept its own copy
+    EXPECT_EQ(created.Interval(TMR_MF_DEVICE_REMOVED), 1000);
+    EXPECT_EQ(frame.m_bBusyCursor, 1);
+    ASSERT_TRUE(frame.m_optKeptRemoval.has_value());
+    EXPECT_EQ(frame.m_optKeptRemoval->strName, "COM5");
+    EXPECT_TRUE(frame.linkCalls.empty());
+
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVICE_REMOVED));
+    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"UpdateConnection 0"}));
+    EXPECT_EQ(frame.m_nRemovalCount, 0);
+    EXPECT_FALSE(frame.m_optKeptRemoval.has_value());
+}
+
+TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    const int nCalls = frame.m_nDeviceChangeCalls;
+
+    // An arrival waits for the device nodes to settle before the list is read again.
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = "/dev/ttyUSB7";
+    arrival.strPortName = "COM7";
+    CHandFedDeviceSource::Deliver(arrival);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_nDeviceChangeCalls == nCalls + 2; }));
+    EXPECT_EQ(frame.m_bPortArrivalPending, 1);
+    EXPECT_EQ(frame.m_nNodesChangedCount, 1);
+    EXPECT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED));
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED));
+    EXPECT_EQ(frame.m_bPortArrivalPending, 0);
+    EXPECT_EQ(frame.m_nNodesChangedCount, 0);
+
+    // A removal while a measurement runs on another port leaves the measurement alone.
+    program.measure.state.bMeasuring = 1;
+    frame.m_strConnectedPort = "COM2";
+    SDeviceEvent removal;
+    removal.strDeviceNode = "/dev/ttyUSB7";
+    removal.strPortName = "COM7";
+    CHandFedDeviceSource::Deliver(removal);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_nDeviceChangeCalls == nCalls + 5; }));
+    EXPECT_EQ(program.measure.nStops, 0);
+    EXPECT_EQ(frame.m_bSensorLostDuringMeasurement, 0);
+    program.measure.state.bMeasuring = 0;
+    frame.close();
+}
+
+} // namespace
