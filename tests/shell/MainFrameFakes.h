@@ -77,9 +77,9 @@ public:
 
     void ShowControlSignalLed() override {}
     void SetControlSignalState(uint8_t) override {}
-    void SendControlSignal(int) override {}
-    void OnLinkCheckResult(int) override {}
-    void OnSeriesFinished(int) override {}
+    void SendControlSignal(EControlSignalPhase) override {}
+    void OnLinkCheckResult(ELinkCheckResult) override {}
+    void OnSeriesFinished(ESeriesEnd) override {}
     void OnSensorsActivated() override {}
     void ResetMeasurementState() override {}
     void EndMultiSensorWait() override {}
@@ -143,7 +143,7 @@ public:
     int nStarts = 0;
 
     void Start() override { ++nStarts; }
-    void RunStep(int) override {}
+    void RunStep(EWriteBackStep) override {}
     bool NextSensor() override { return false; }
     void StoreStatorOperationBlock(const std::string&, int) override {}
     void StoreRotorUserCalibBlock(const std::string&, int) override {}

@@ -436,7 +436,7 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
 
     // The old-configuration notice.
     ASSERT_TRUE(created.Fire(TMR_MF_OLD_CONFIG_NOTICE));
-    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; })) << "the box opens after the step";
     EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(CMainFrame::IDS_OLD_CONFIG_NOTICE));
     EXPECT_EQ(m_pBoxes->Boxes()[0].eIcon, EBoxIcon::Information);
 }
@@ -492,7 +492,7 @@ TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLangua
         // Three attempts keep the wait cursor; the fourth ends the activation.
         for (int i = 0; i < 4; ++i)
             ASSERT_TRUE(created.Fire(TMR_MF_MULTIPORT_ACTIVATION));
-        ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; }));
         EXPECT_TRUE(m_pBoxes->Boxes()[0].strText.startsWith(QString::fromUtf8(c.pszStart)));
         EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
         EXPECT_EQ(frame.m_bBusyCursor, 0);
