@@ -392,6 +392,16 @@ std::string CPortMan::GetStatusText()
     }
 }
 
+void CPortMan::SetLineSettings8N1(uint32_t dwBaudRate, int nFlowControlPreset)
+{
+    std::lock_guard lock(m_csPort);
+    m_dcb.BaudRate = dwBaudRate;
+    m_dcb.ByteSize = 8;
+    m_dcb.Parity = 0;
+    m_dcb.StopBits = 0;
+    SetFlowControl(nFlowControlPreset);
+}
+
 std::string CPortMan::GetBaudRateText()
 {
     std::lock_guard lock(m_csPort);

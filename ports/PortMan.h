@@ -78,6 +78,11 @@ public:
     // Signalled after every state change made by device arrival or removal.
     CSyncEvent& StateChangedEvent() { return m_evStateChanged; }
     int GetState() const { return m_nState.load(); }
+    // True while the port is open: not closed by the user, lent, removed or waiting to be opened.
+    bool IsOpen() const { return m_nState.load() == PORT_STATE_OPEN; }
+    // The line settings of the next open, under the control lock: the given rate, 8 data bits, no
+    // parity, one stop bit and the flow-control preset (CDcb::SetFlowControl).
+    void SetLineSettings8N1(uint32_t dwBaudRate, int nFlowControlPreset = 0);
     // The current port object; valid until the next SelectPort or re-creation.
     CPort* GetPort() const { return m_pPort.get(); }
     unsigned int GetChunkSize() const { return m_nChunkSize; }

@@ -1,8 +1,9 @@
 #pragma once
 // The owner of a port manager: the object that receives the manager's data and event messages.
-// The port library is free of the user-interface toolkit; the program implements this interface
-// on its windows with a queued call (QMetaObject::invokeMethod with a lambda), tests and tools
-// with a queue of their own.
+// The port library is free of the user-interface toolkit. In the program every port manager's
+// owner is a CQueuedPortOwner (platform/QueuedPortOwner.h): it keeps the calls in a locked queue,
+// wakes the user-interface thread through an event descriptor and runs them there, in order, each
+// inside the message-box service's receive scope. Tests and tools may use a queue of their own.
 //
 // Contract:
 // - PostToOwner queues `call` to run later on the owner's thread and returns at once; it never

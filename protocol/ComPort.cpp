@@ -1,14 +1,11 @@
 #include "protocol/ComPort.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "ports/PortDetailArray.h"
 #include "ports/TextTrim.h"
 #include "protocol/ILinkFrame.h"
-#include "protocol/ILinkSleep.h"
 #include "protocol/ILinkTimerHost.h"
 
 namespace
@@ -21,20 +18,13 @@ const char* const EMPTY_SW_CONFIG =
     "EmptyBlockAndMakeSureThatThisAreMoreThanFourtyCharactersSoNeverCrashesBecauseThe"
     "StringIsTooShort";
 
-class CThreadSleep : public ILinkSleep
-{
-public:
-    void Sleep(unsigned uMs) override { std::this_thread::sleep_for(std::chrono::milliseconds(uMs)); }
-};
-
 } // namespace
 
 CComPort::CComPort()
     : m_strRawSwConfig(EMPTY_SW_CONFIG),
       m_strInterfaceName(LowerCasePortName(TrimSpaces(INTERFACE_DESCRIPTION))),
-      m_strInterfaceDescription(INTERFACE_DESCRIPTION), m_pRealSleep(std::make_unique<CThreadSleep>())
+      m_strInterfaceDescription(INTERFACE_DESCRIPTION)
 {
-    m_pSleep = m_pRealSleep.get();
     m_aiBaudByComNumber.fill(-3);
     COM_ResetSensorRecords();
     COM_ResetCalib();
@@ -70,11 +60,6 @@ void CComPort::COM_AttachMainFrame(ILinkFrame* pFrame)
     if (m_pMainFrame != nullptr || pFrame == nullptr)
         return;
     m_pMainFrame = pFrame;
-}
-
-void CComPort::COM_SetSleep(ILinkSleep* pSleep)
-{
-    m_pSleep = pSleep != nullptr ? pSleep : m_pRealSleep.get();
 }
 
 bool CComPort::COM_IsNotRestarting() const
@@ -152,22 +137,18 @@ void CComPort::COM_TraceLink(const std::string& strEvent, const std::string& str
         m_pMainFrame->WriteSensorLog(m_aSensor[0], strEvent, strDetail);
 }
 
-void CComPort::COM_SetTimer(int iWindow, unsigned uId, unsigned uDelayMs)
+void CComPort::COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs)
 {
     if (m_pTimerHost != nullptr)
-        m_pTimerHost->SetTimer(iWindow, uId, uDelayMs);
+        m_pTimerHost->SetTimer(eWindow, uId, uDelayMs);
 }
 
-void CComPort::COM_KillTimer(int iWindow, unsigned uId)
+void CComPort::COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId)
 {
     if (m_pTimerHost != nullptr)
-        m_pTimerHost->KillTimer(iWindow, uId);
+        m_pTimerHost->KillTimer(eWindow, uId);
 }
 
-void CComPort::COM_Sleep(unsigned uMs)
-{
-    m_pSleep->Sleep(uMs);
-}
 
 void CComPort::COM_RemoveFront(std::size_t nCount)
 {

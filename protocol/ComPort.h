@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,7 +20,6 @@ class ILinkFrame;
 class ILinkMeasureAdjust;
 class ILinkMeasureDiagram;
 class ILinkStartUp;
-class ILinkSleep;
 class ILinkTimerHost;
 
 // The link between the program and its sensors. Every request sets the link state and the answer the
@@ -46,8 +46,10 @@ public:
     // Takes the frame once; the pages are reached through it when they are needed.
     void COM_AttachMainFrame(ILinkFrame* pFrame);
     void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
-    // Null restores the real pause.
-    void COM_SetSleep(ILinkSleep* pSleep);
+    // A timer of the link's own window has expired (the timer host calls this).
+    void COM_OnLinkTimer(unsigned uId);
+    // True while a pause of the link runs: received bytes are kept and looked at when it ends.
+    bool COM_IsPaused() const { return m_bPaused; }
 
     // --- state ---------------------------------------------------------------------------------
     int COM_GetState() const { return m_iZMCOMConfgFlow; }
@@ -96,7 +98,7 @@ public:
     // re-opened and removed events, port closed, its closed status text kept, 8N1 at the current
     // baud rate.
     void COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList = nullptr);
-    // True when the main port manager's status text is not the one of its closed port.
+    // True while the main port manager's port is open.
     bool COM_IsMainPortOpen();
     // The remembered port, when the port library lists it now; empty otherwise. A stale name from
     // the profile must not be opened.
@@ -207,9 +209,11 @@ private:
     void COM_RestoreExpectation();
     void COM_CallReplyHandler();
     void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
-    void COM_SetTimer(int iWindow, unsigned uId, unsigned uDelayMs);
-    void COM_KillTimer(int iWindow, unsigned uId);
-    void COM_Sleep(unsigned uMs);
+    void COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs);
+    void COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId);
+    // Pauses the link for uMs (one-shot timer of its own window), then runs next; bytes received
+    // meanwhile are kept and handled after next, as if they had arrived after the pause.
+    void COM_PauseThen(unsigned uMs, std::function<void()> next);
     void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     void COM_RemoveFront(std::size_t nCount);
     void COM_InitScanRecords();
@@ -218,8 +222,8 @@ private:
     ILinkStartUp* COM_StartUpDialog() const;
     void COM_EndBusyCursor();
     void COM_ShowControlSignal(int iCtrlSignal);
-    void COM_TellLinkCheckResult(int iResult);
-    void COM_RunWriteBackStep(int iStep);
+    void COM_TellLinkCheckResult(ELinkCheckResult eResult);
+    void COM_RunWriteBackStep(EWriteBackStep eStep);
     void COM_CommitSoftwareConfigWrite();
     void COM_ContinueChainWithoutSoftwareConfig();
     void COM_SetLastError(int iSensor, uint8_t byError);
@@ -228,8 +232,8 @@ private:
     void COM_TracePending(const char* pszOperation);
 
     ILinkTimerHost* m_pTimerHost = nullptr;
-    ILinkSleep* m_pSleep = nullptr;
-    std::unique_ptr<ILinkSleep> m_pRealSleep;
+    bool m_bPaused = false;
+    std::function<void()> m_pauseNext;
     // Set by the synchroniser when the frame it found failed its check and was dropped.
     bool m_bFrameRejected = false;
     // Set by the synchroniser when the frame it found still waits for bytes its doubling held back.

@@ -1,69 +1,14 @@
 #include "protocol/ComPortOwner.h"
 
-#include <cerrno>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <QSocketNotifier>
-
 #include "platform/MessageIds.h"
 #include "protocol/ComPort.h"
 
-CComPortOwner::CComPortOwner(CComPort& rLink) : m_rLink(rLink)
+CComPortOwner::CComPortOwner(CComPort& rLink)
+    : CQueuedPortOwner(
+          [&rLink](unsigned int nMsgId, uintptr_t wParam, intptr_t lParam)
+          {
+              if (nMsgId == WM_PORT_DATA)
+                  rLink.COM_OnReceive(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
+          })
 {
-    m_fdWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_fdWake < 0)
-        return;
-    m_pNotifier = std::make_unique<QSocketNotifier>(m_fdWake, QSocketNotifier::Read);
-    QObject::connect(m_pNotifier.get(), &QSocketNotifier::activated, m_pNotifier.get(),
-                     [this] { RunQueuedCalls(); });
-}
-
-CComPortOwner::~CComPortOwner()
-{
-    m_pNotifier.reset();
-    if (m_fdWake >= 0)
-        ::close(m_fdWake);
-}
-
-void CComPortOwner::PostToOwner(std::function<void()> call)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(call));
-    }
-    // The descriptor's counter only wakes the user-interface thread; a write that fails on a full
-    // counter still leaves the descriptor readable.
-    const uint64_t uOne = 1;
-    if (m_fdWake >= 0)
-    {
-        const ssize_t nWritten = ::write(m_fdWake, &uOne, sizeof uOne);
-        (void)nWritten;
-    }
-}
-
-void CComPortOwner::RunQueuedCalls()
-{
-    uint64_t uCount = 0;
-    if (::read(m_fdWake, &uCount, sizeof uCount) < 0 && errno != EAGAIN)
-        return;
-    for (;;)
-    {
-        std::function<void()> call;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_queue.empty())
-                return;
-            call = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        call();
-    }
-}
-
-void CComPortOwner::OnPortMessage(unsigned int nMsgId, uintptr_t wParam, intptr_t lParam)
-{
-    if (nMsgId == WM_PORT_DATA)
-        m_rLink.COM_OnReceive(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
 }

@@ -22,16 +22,12 @@ void CComPort::COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList)
     m_pPortMan->StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
     m_pPortMan->ClosePort(false);
     m_strClosedStatus = m_pPortMan->GetStatusText();
-    m_pPortMan->m_dcb.BaudRate = static_cast<uint32_t>(m_iCurrentBaud);
-    m_pPortMan->m_dcb.ByteSize = 8;
-    m_pPortMan->m_dcb.Parity = 0;
-    m_pPortMan->m_dcb.StopBits = 0;
-    m_pPortMan->SetFlowControl(0);
+    m_pPortMan->SetLineSettings8N1(static_cast<uint32_t>(m_iCurrentBaud));
 }
 
 bool CComPort::COM_IsMainPortOpen()
 {
-    return m_pPortMan != nullptr && m_pPortMan->GetStatusText() != m_strClosedStatus;
+    return m_pPortMan != nullptr && m_pPortMan->IsOpen();
 }
 
 std::string CComPort::COM_LastUsedPortIfListed()

@@ -62,6 +62,8 @@ std::string UndoubleFront(const std::string& strText, std::size_t nLimit, std::s
 int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)
 {
     COM_AppendReceived(nCount, pbyData);
+    if (m_bPaused)
+        return 0; // looked at when the pause ends
 
     if (COM_WaitsForShortAnswer() && m_strReceiveCOM.size() < SHORT_ANSWER)
         COM_WaitForShortAnswer();
@@ -151,10 +153,10 @@ bool CComPort::COM_WaitsForShortAnswer() const
 }
 
 // A short answer in a state that waits for an acknowledgement or a restart notice: note it in the
-// sensor log and give the rest of the answer time to arrive.
+// sensor log. The rest of the answer comes as the next chunk, which continues the frame.
 void CComPort::COM_WaitForShortAnswer()
 {
-    if (m_pMainFrame != nullptr && m_pMainFrame->GetWriteLogFile() == 0)
+    if (m_pMainFrame != nullptr && !m_pMainFrame->IsSensorLogOff())
     {
         char szCount[48];
         std::snprintf(szCount, sizeof szCount, "%d Zeichen in Empfangskette",
@@ -166,7 +168,6 @@ void CComPort::COM_WaitForShortAnswer()
                                      "ZM steht auf: \t" + ZMStateToText(m_iZMCOMConfgFlow) +
                                          "\n\n\tButton String:\n\t--------------\n" + strButtons);
     }
-    COM_Sleep(TMR_DELAY_SHORT_ANSWER_WAIT_MS);
 }
 
 // A probed port answers with far more than a status answer: its sensor streams values. The port is

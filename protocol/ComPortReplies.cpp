@@ -50,17 +50,17 @@ void CComPort::COM_ShowControlSignal(int iCtrlSignal)
     }
 }
 
-void CComPort::COM_TellLinkCheckResult(int iResult)
+void CComPort::COM_TellLinkCheckResult(ELinkCheckResult eResult)
 {
     if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
-        pPage->OnLinkCheckResult(iResult);
+        pPage->OnLinkCheckResult(eResult);
 }
 
-void CComPort::COM_RunWriteBackStep(int iStep)
+void CComPort::COM_RunWriteBackStep(EWriteBackStep eStep)
 {
     if (m_pMainFrame != nullptr)
         if (ILinkWriteBack* pWriteBack = m_pMainFrame->GetWriteBack())
-            pWriteBack->RunStep(iStep);
+            pWriteBack->RunStep(eStep);
 }
 
 // The software-configuration write was acknowledged: what was written is now what the sensor holds.
@@ -106,8 +106,7 @@ void CComPort::ZMCOMConfg_AnalyseAck()
         COM_EmptyReceive();
         if (COM_IsCalibRunning())
         {
-            COM_Sleep(CALIB_SETTLE_MS);
-            COM_RequestSingleShot();
+            COM_PauseThen(CALIB_SETTLE_MS, [this] { COM_RequestSingleShot(); });
             m_pfnReplyHandler = nullptr;
         }
         else if (m_sCalib.a.bControlDone == 0 && m_sCalib.b.bControlDone == 0)
@@ -118,8 +117,7 @@ void CComPort::ZMCOMConfg_AnalyseAck()
         COM_EmptyReceive();
         if (COM_IsCalibRunning())
         {
-            COM_Sleep(CALIB_SETTLE_MS);
-            COM_RequestSingleShot();
+            COM_PauseThen(CALIB_SETTLE_MS, [this] { COM_RequestSingleShot(); });
             m_pfnReplyHandler = nullptr;
         }
         else if (m_sCalib.a.bZeroDone == 0 && m_sCalib.b.bZeroDone == 0)
@@ -136,14 +134,14 @@ void CComPort::ZMCOMConfg_AnalyseAck()
         COM_ShowControlSignal(m_iZMCOMConfgFlow == ZM_SET_CTRL_ON_SOSM ? 1 : 0);
         m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
         if (m_pMainFrame != nullptr)
-            m_pMainFrame->ResetChannelAverages(2);
+            m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PerChannel);
         COM_SendStartMeasure();
         break;
     case ZM_SET_NEW_USERCALIB:
     case ZM_SET_NEW_FACCALIB:
         if (m_pMainFrame != nullptr)
             if (ILinkSensorCalibration* pPage = m_pMainFrame->GetSensorCalibrationPage())
-                pPage->StepCalibProgress(1);
+                pPage->StepCalibProgress(ECalibProgressStep::BlockWrite);
         [[fallthrough]];
     case ZM_USERCALIB_DEACTIVATE:
     case ZM_USERCALIB_ACTIVATE:
@@ -198,7 +196,7 @@ void CComPort::ZMCOMConfg_AnalyseAck()
         COM_EmptyReceive();
         m_pfnReplyHandler = nullptr;
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
-        COM_TellLinkCheckResult(0);
+        COM_TellLinkCheckResult(ELinkCheckResult::Accepted);
         break;
     case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:
         COM_EmptyReceive();
@@ -214,7 +212,7 @@ void CComPort::ZMCOMConfg_AnalyseAck()
     case ZM_SET_ANGLE_TO_ZERO_MSR_STOP:
         COM_EmptyReceive();
         if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
-            pPage->OnSeriesFinished(0);
+            pPage->OnSeriesFinished(ESeriesEnd::RestartCount);
         m_pfnReplyHandler = nullptr;
         break;
     case ZM_SAVE_SW_CONFIG2_START:
@@ -223,18 +221,18 @@ void CComPort::ZMCOMConfg_AnalyseAck()
         if (IsPxaWithoutDigitalInput(m_aSensor[0]))
         {
             m_iZMCOMConfgFlow = ZM_SAVE_SW_CONFIG2_CONTINUE_2;
-            COM_RunWriteBackStep(2);
+            COM_RunWriteBackStep(EWriteBackStep::RotorOperation);
         }
         else
         {
             m_iZMCOMConfgFlow = ZM_SAVE_SW_CONFIG2_CONTINUE_1;
-            COM_RunWriteBackStep(1);
+            COM_RunWriteBackStep(EWriteBackStep::RotorUserCalib);
         }
         break;
     case ZM_SAVE_SW_CONFIG2_CONTINUE_1:
         COM_EmptyReceive();
         m_iZMCOMConfgFlow = ZM_SAVE_SW_CONFIG2_CONTINUE_2;
-        COM_RunWriteBackStep(2);
+        COM_RunWriteBackStep(EWriteBackStep::RotorOperation);
         break;
     case ZM_SAVE_SW_CONFIG2_CONTINUE_2:
         m_bWriteBackDone = 1;
@@ -261,7 +259,7 @@ void CComPort::ZMCOMConfg_AnalyseNak()
     case ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED:
         COM_RemoveFront(NAK_FRAME_LENGTH);
         if (ILinkStartUp* pDialog = COM_StartUpDialog())
-            pDialog->StepSearchProgress(0);
+            pDialog->StepSearchProgress(ESearchProgressStep::Small);
         COM_ContinueChainWithoutSoftwareConfig();
         break;
     case ZM_START_INIT:
@@ -320,7 +318,7 @@ void CComPort::ZMCOMConfg_AnalyseRestartNotice()
         break;
     }
     case ZM_RESTART_SENSOR:
-        COM_TellLinkCheckResult(0);
+        COM_TellLinkCheckResult(ELinkCheckResult::Accepted);
         COM_EmptyReceive();
         m_pfnReplyHandler = nullptr;
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;

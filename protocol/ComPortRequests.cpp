@@ -92,14 +92,18 @@ void CComPort::COM_RestartSensor(const int* piState)
     m_bStreamStarted = 0;
 }
 
-// The sensor needs time to store a written block before it restarts; the state stays as it is, and
-// the restart notice that follows reads the sensor again.
+// The sensor needs time to store a written block before it restarts, and time to restart before
+// it is asked anything; the state stays as it is, and the restart notice that follows (looked at
+// after the second pause) reads the sensor again.
 void CComPort::COM_RestartSensorDelayed()
 {
-    COM_Sleep(RESTART_PAUSE_MS);
-    std::string strRequest;
-    TerSend_BuildRestart(strRequest);
-    COM_WriteToMainPort(strRequest);
-    m_bStreamStarted = 0;
-    COM_Sleep(RESTART_PAUSE_MS);
+    COM_PauseThen(RESTART_PAUSE_MS,
+                  [this]
+                  {
+                      std::string strRequest;
+                      TerSend_BuildRestart(strRequest);
+                      COM_WriteToMainPort(strRequest);
+                      m_bStreamStarted = 0;
+                      COM_PauseThen(RESTART_PAUSE_MS, {});
+                  });
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "protocol/LinkTypes.h"
+
 // Timer ids of the windows the link arms one-shot timers on. The window that owns a timer performs
 // the step that belongs to its id; the ids are therefore part of the contract between the link and
 // the windows and must keep their values.
 
 // Windows a timer can belong to: the main frame and the pages by their dialog id.
-constexpr int TIMER_WND_MAIN_FRAME = 0;
-constexpr int TIMER_WND_SENSOR_CONNECTION = 133;
-constexpr int TIMER_WND_MEASURE_ADJUST = 135;
-constexpr int TIMER_WND_MEASURE_DIAGRAM = 138;
-constexpr int TIMER_WND_SENSOR_INFORMATION = 202;
+constexpr ELinkTimerWindow TIMER_WND_MAIN_FRAME = ELinkTimerWindow::MainFrame;
+constexpr ELinkTimerWindow TIMER_WND_SENSOR_CONNECTION = ELinkTimerWindow::SensorConnection;
+constexpr ELinkTimerWindow TIMER_WND_MEASURE_ADJUST = ELinkTimerWindow::MeasureAdjust;
+constexpr ELinkTimerWindow TIMER_WND_MEASURE_DIAGRAM = ELinkTimerWindow::MeasureDiagram;
+constexpr ELinkTimerWindow TIMER_WND_SENSOR_INFORMATION = ELinkTimerWindow::SensorInformation;
 
 // Main frame.
 constexpr unsigned TMR_MF_STOP_PORT_FOR_DIAGNOSTIC = 8;
@@ -67,5 +69,5 @@ constexpr unsigned TMR_SC_SEARCH_WATCHDOG = 8;
 // Sensor-information page (202): the page refreshes itself after an initialisation.
 constexpr unsigned TMR_SI_REFRESH_PAGE = 53;
 
-// Delays the core of the link uses.
-constexpr unsigned TMR_DELAY_SHORT_ANSWER_WAIT_MS = 500;
+// The link's own window: one pause at a time, whose expiry continues the step that asked for it.
+constexpr unsigned TMR_LINK_PAUSE = 1;

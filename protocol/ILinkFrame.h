@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/LinkTypes.h"
+
 struct SSensorRecord;
 class ILinkMeasureDiagram;
 class ILinkMeasureAdjust;
@@ -27,29 +29,28 @@ public:
     virtual void BeginBusyCursor() = 0;
     virtual void EndBusyCursor() = 0;
 
-    // m_bWriteLogFile: 0 while the sensor log is written, 1 while it is switched off.
-    virtual int GetWriteLogFile() = 0;
+    // m_bWriteLogFile: false while the sensor log is written, true while it is switched off.
+    virtual bool IsSensorLogOff() = 0;
     // One entry with two texts in the log of the sensor whose record is given.
     virtual void WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
                                 const std::string& strText2) = 0;
 
-    // Resets the channels' averaging rings: 0 windows from the settings, 1 pass-through, 2 per
-    // channel, 3 and 4 the speed channels of P1 and P2.
-    virtual void ResetChannelAverages(int iMode) = 0;
+    // Resets the channels' averaging rings.
+    virtual void ResetChannelAverages(EChannelAverageReset eKind) = 0;
     // Clears the calibration averaging rings (window 300).
     virtual void ResetAverageFilters() = 0;
     // Copies sensor iSensor's own scaling (factor and unit text) into channels A and B.
     virtual void ApplySoftwareScaling(int iSensor) = 0;
-    // Channel records from a sensor: mode 0 resets all six, mode 1 sets them up from sensor iSensor
-    // (from pRecord when given).
-    virtual void ApplySensorRecordToChannels(int iSensor, int iMode, const SSensorRecord* pRecord) = 0;
-    // New raw values or display refreshes (0 streamed, 1 polled or single shot, 2 calibration
-    // readings, 3 texts only, 4 recompute, 5 after a tare change).
-    virtual void UpdateChannelValues(int iType) = 0;
+    // Channel records from a sensor: all six reset, or set up from sensor iSensor (from pRecord when
+    // given).
+    virtual void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup,
+                                             const SSensorRecord* pRecord) = 0;
+    // New raw values or display refreshes.
+    virtual void UpdateChannelValues(EChannelValueUpdate eKind) = 0;
     // Notes connected sensors whose software configuration is of an older kind.
     virtual void CheckSensorRecordVersions() = 0;
-    // The search is over (bReady): link state idle and, 2500 ms later, the end of the busy state.
-    virtual void SetConnectionReady(int bReady) = 0;
+    // The search is over (Ready): link state idle and, 2500 ms later, the end of the busy state.
+    virtual void SetConnectionReady(EConnectionReady eReady) = 0;
     // m_bSensorInitDone: the sensor initialisation has finished.
     virtual void SetSensorInitDone(uint8_t bDone) = 0;
     // The main window and its bars as stored (end of the first search).

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "protocol/LinkTypes.h"
 #include "protocol/MeasureRunState.h"
 
 // What the link needs of the measure-and-diagram page (dialog 138).
@@ -17,13 +18,13 @@ public:
     virtual void ShowControlSignalLed() = 0;
     // Stores the control-signal state the sensor reported and updates the LED.
     virtual void SetControlSignalState(uint8_t bOn) = 0;
-    // Toggles the sensor's control signal: phase 1 while streaming, phase 0 otherwise.
-    virtual void SendControlSignal(int iPhase) = 0;
-    // The link's verdict after a sensor's configuration was read or written (0, or 1006 on the
-    // multi-sensor path): the page accepts or rejects the sensor and ends with the idle link state.
-    virtual void OnLinkCheckResult(int iResult) = 0;
-    // A measurement of a series has ended (0 restarts the series count).
-    virtual void OnSeriesFinished(int iMode) = 0;
+    // Toggles the sensor's control signal.
+    virtual void SendControlSignal(EControlSignalPhase ePhase) = 0;
+    // The link's verdict after a sensor's configuration was read or written: the page accepts or
+    // rejects the sensor and ends with the idle link state.
+    virtual void OnLinkCheckResult(ELinkCheckResult eResult) = 0;
+    // A measurement of a series has ended.
+    virtual void OnSeriesFinished(ESeriesEnd eEnd) = 0;
     // "Sensor getrennt": measuring state and button flags cleared, wait cursor ended.
     virtual void OnSensorDisconnected() = 0;
     // The page's buttons follow the active sensors.

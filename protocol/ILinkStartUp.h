@@ -1,4 +1,5 @@
 #pragma once
+#include "protocol/LinkTypes.h"
 
 // What the link needs of the start-up search dialog (dialog 197).
 class ILinkStartUp
@@ -11,8 +12,8 @@ public:
     virtual void SetSearchActive(bool bActive) = 0;
     // Shows the search bar for nPorts ports.
     virtual void StartSearchProgress(int nPorts) = 0;
-    // Kind 0 advances the search bar by one small step, kind 1 by one port step.
-    virtual void StepSearchProgress(int iKind) = 0;
+    // Advances the search bar.
+    virtual void StepSearchProgress(ESearchProgressStep eStep) = 0;
     // Port iPort is finished.
     virtual void PortSearchDone(int iPort) = 0;
     virtual void EndSearchProgress() = 0;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "protocol/LinkTypes.h"
+
 // The configuration write-back at exit, as the link drives it.
 class ILinkWriteBack
 {
@@ -10,8 +12,8 @@ public:
 
     // Sensor 0, step 0.
     virtual void Start() = 0;
-    // Step 0 stator operation, 1 rotor user calibration, 2 rotor operation of the current sensor.
-    virtual void RunStep(int iStep) = 0;
+    // One block write of the current sensor.
+    virtual void RunStep(EWriteBackStep eStep) = 0;
     // The next sensor; false when every active sensor is done.
     virtual bool NextSensor() = 0;
     // The 40-byte read answers of a sensor's blocks as they were read at connection (the current

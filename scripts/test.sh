@@ -7,7 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-debug}
 scripts/setup.sh
-scripts/build.sh "$preset"
+if [ "$preset" = tsan ]; then
+  # Only the suites labelled "threads" run under ThreadSanitizer: build just their executables.
+  scripts/build.sh "$preset" tests_threads
+else
+  scripts/build.sh "$preset"
+fi
 export QT_QPA_PLATFORM=offscreen
 args=(--preset "$preset" -j "$(nproc)" --output-on-failure)
 if [ "$preset" = tsan ]; then args+=(-L threads); fi

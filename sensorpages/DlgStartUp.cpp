@@ -31,9 +31,9 @@ void CDlgStartUp::StartSearchProgress(int nPorts)
     m_pProgress->setValue(0);
 }
 
-void CDlgStartUp::StepSearchProgress(int iKind)
+void CDlgStartUp::StepSearchProgress(ESearchProgressStep eStep)
 {
-    const int nStep = iKind == 0 ? 1 : kStepsPerPort;
+    const int nStep = eStep == ESearchProgressStep::Small ? 1 : kStepsPerPort;
     m_pProgress->setValue(std::min(m_pProgress->maximum(), m_pProgress->value() + nStep));
 }
 

@@ -28,7 +28,7 @@ public:
     void SetSearchActive(bool bActive) override { m_bSearchActive = bActive; }
     bool IsSearchActive() const { return m_bSearchActive; }
     void StartSearchProgress(int nPorts) override;
-    void StepSearchProgress(int iKind) override;
+    void StepSearchProgress(ESearchProgressStep eStep) override;
     void PortSearchDone(int iPort) override;
     void EndSearchProgress() override;
     void ShowSensorNotFound() override;

@@ -6,7 +6,7 @@
 #include "platform/WindowTimers.h"
 #include "ports/DeviceEventSource.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPortOwner.h"
+#include "platform/QueuedPortOwner.h"
 #include "protocol/ILinkMeasureAdjust.h"
 #include "protocol/ILinkMeasureDiagram.h"
 #include "protocol/ILinkWriteBack.h"
@@ -45,7 +45,8 @@ QImage MakePrintLogo()
 } // namespace
 
 CMainFrame::CMainFrame()
-    : m_pTimers(std::make_unique<CWindowTimers>([this](unsigned int nId) { OnTimer(nId); }))
+    : m_pTimers(std::make_unique<CWindowTimers>([this](unsigned int nId) { OnTimer(nId); })),
+      m_pLinkTimers(std::make_unique<CWindowTimers>([this](unsigned int nId) { OnLinkPauseTimer(nId); }))
 {
     // The link reaches the pages, its timers and the user through this window.
     COM_AttachMainFrame(this);
@@ -60,6 +61,7 @@ CMainFrame::~CMainFrame()
 {
     m_pDeviceEvents.reset();
     m_pTimers->KillAll();
+    m_pLinkTimers->KillAll();
     for (auto& pPortMan : m_apPortMan)
         pPortMan.reset();
     m_pPortMan.reset();
@@ -488,6 +490,7 @@ void CMainFrame::DestroyWindow()
         SaveSettings();
     m_bDestroyed = 1;
     m_pTimers->KillAll();
+    m_pLinkTimers->KillAll();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-class CComPortOwner;
+class CQueuedPortOwner;
 class CDlgStartUp;
 class CPageDialog;
 class CProfileStore;
@@ -231,8 +231,8 @@ public:
     void SetWriteBack(std::unique_ptr<ILinkWriteBack> pWriteBack);
 
     // --- deferred steps (MainFrameTimers.cpp) --------------------------------------------------
-    void SetTimer(int iWindow, unsigned uId, unsigned uDelayMs) override;
-    void KillTimer(int iWindow, unsigned uId) override;
+    void SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs) override;
+    void KillTimer(ELinkTimerWindow eWindow, unsigned uId) override;
     void OnTimer(unsigned uId);
     CWindowTimers& FrameTimers() const { return *m_pTimers; }
 
@@ -262,10 +262,10 @@ public:
     virtual QString DiagramVersionText() const { return {}; }
 
     // --- what the link asks of the frame (MainFrameLink.cpp) -----------------------------------
-    int GetWriteLogFile() override { return m_bWriteLogFile; }
+    bool IsSensorLogOff() override { return m_bWriteLogFile != 0; }
     void WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
                         const std::string& strText2) override;
-    void SetConnectionReady(int bReady) override;
+    void SetConnectionReady(EConnectionReady eReady) override;
     void SetSensorInitDone(uint8_t bDone) override { m_bSensorInitDone = bDone; }
     void ShowMessageLater(const std::string& strText, bool bError) override;
     ILinkMeasureDiagram* GetMeasureDiagramPage() override;
@@ -280,17 +280,17 @@ public:
     ILinkDocumentation* GetDocumentationPage() override;
     ILinkWriteBack* GetWriteBack() override { return m_pWriteBack.get(); }
     // The port owner that hands the main port's bytes to the link.
-    CComPortOwner* MainPortOwner() const { return m_pPortOwner.get(); }
+    CQueuedPortOwner* MainPortOwner() const { return m_pPortOwner.get(); }
     bool IsMeasurementRunning();
     // The latest sensor-log entries (two texts joined by a blank), newest last.
     const std::vector<std::string>& SensorLogTail() const { return m_sensorLogTail; }
 
     // --- channel processing the link triggers (MainFrameChannels.cpp) --------------------------
-    void ResetChannelAverages(int iMode) override;
+    void ResetChannelAverages(EChannelAverageReset eKind) override;
     void ResetAverageFilters() override;
     void ApplySoftwareScaling(int iSensor) override;
-    void ApplySensorRecordToChannels(int iSensor, int iMode, const SSensorRecord* pRecord) override;
-    void UpdateChannelValues(int iType) override;
+    void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup, const SSensorRecord* pRecord) override;
+    void UpdateChannelValues(EChannelValueUpdate eKind) override;
     void UpdateChannelBarTitles();
     // The sensor record of a sensor takes the channel settings.
     void UpdateSensorRecordFromChannels(int iSensor);
@@ -512,11 +512,10 @@ private:
     void StepActivateMultiport();
     void StepMultiportActivation();
     void HandleRemoval(const SDeviceNotification& used, bool bFromRepeat);
-    void SetPageTimer(int iWindow, unsigned uId, unsigned uDelayMs);
-    CPageDialog* PageOfTimerWindow(int iWindow) const;
+    CPageDialog* PageOfTimerWindow(ELinkTimerWindow eWindow) const;
+    void OnLinkPauseTimer(unsigned uId);
     void OnDeviceEvent(const SDeviceEvent& event);
-    void ShowLaterBoxes();
-    std::unique_ptr<CComPortOwner> MakeMainPortOwner();
+    std::unique_ptr<CQueuedPortOwner> MakeMainPortOwner();
     // The remembered port is among the ports of the current scan.
     bool RememberedPortInScan() const;
 
@@ -525,9 +524,9 @@ private:
     std::array<QPointer<QObject>, VT_COUNT> m_apView;
     std::unique_ptr<ILinkWriteBack> m_pWriteBack;
     std::unique_ptr<CWindowTimers> m_pTimers;
-    std::unique_ptr<CComPortOwner> m_pPortOwner;
+    std::unique_ptr<CWindowTimers> m_pLinkTimers; // the link's own pauses
+    std::unique_ptr<CQueuedPortOwner> m_pPortOwner;
     std::unique_ptr<IDeviceEventSource> m_pDeviceEvents;
-    std::vector<std::pair<std::string, bool>> m_laterBoxes;
     std::vector<std::string> m_sensorLogTail;
     std::array<QLabel*, 3> m_apStatusPane{}; // panes 32783, 32784, 32782
     uint8_t m_bDestroyed = 0;

@@ -3,15 +3,15 @@
 
 #include "shell/MainFrame.h"
 
-void CMainFrame::ResetChannelAverages(int) {}
+void CMainFrame::ResetChannelAverages(EChannelAverageReset) {}
 
 void CMainFrame::ResetAverageFilters() {}
 
 void CMainFrame::ApplySoftwareScaling(int) {}
 
-void CMainFrame::ApplySensorRecordToChannels(int, int, const SSensorRecord*) {}
+void CMainFrame::ApplySensorRecordToChannels(int, EChannelRecordSetup, const SSensorRecord*) {}
 
-void CMainFrame::UpdateChannelValues(int) {}
+void CMainFrame::UpdateChannelValues(EChannelValueUpdate) {}
 
 
 void CMainFrame::SetChannelViewLabels() {}

@@ -4,7 +4,7 @@
 
 #include "ports/DeviceEventSource.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPortOwner.h"
+#include "platform/QueuedPortOwner.h"
 #include "protocol/ILinkMeasureDiagram.h"
 #include "sensorpages/DlgStartUp.h"
 #include "shell/FramePages.h"

@@ -4,7 +4,7 @@
 
 #include "platform/MessageBoxService.h"
 #include "platform/MessageIds.h"
-#include "protocol/ComPortOwner.h"
+#include "platform/QueuedPortOwner.h"
 #include "protocol/ILinkCalibEndDialog.h"
 #include "protocol/ILinkCalibZeroDialog.h"
 #include "protocol/ILinkDiagnostic.h"
@@ -17,40 +17,28 @@
 #include "sensorpages/DlgStartUp.h"
 #include "shell/MainFrame.h"
 
-#include <QTimer>
 
 namespace
 {
 
 constexpr std::size_t kSensorLogTail = 200;
 
-// Hands the main port's bytes to the main window in the user-interface thread.
-class CMainFramePortOwner : public CComPortOwner
-{
-public:
-    explicit CMainFramePortOwner(CMainFrame& rFrame) : CComPortOwner(rFrame), m_rFrame(rFrame) {}
-
-    void OnPortMessage(unsigned int nMsgId, uintptr_t wParam, intptr_t lParam) override
-    {
-        if (nMsgId == WM_PORT_DATA)
-            m_rFrame.OnPortData(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
-    }
-
-private:
-    CMainFrame& m_rFrame;
-};
-
 } // namespace
 
-std::unique_ptr<CComPortOwner> CMainFrame::MakeMainPortOwner()
+// What the main port receives reaches the link through this window, in the user-interface thread.
+std::unique_ptr<CQueuedPortOwner> CMainFrame::MakeMainPortOwner()
 {
-    return std::make_unique<CMainFramePortOwner>(*this);
+    return std::make_unique<CQueuedPortOwner>(
+        [this](unsigned int nMsgId, uintptr_t wParam, intptr_t lParam)
+        {
+            if (nMsgId == WM_PORT_DATA)
+                OnPortData(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
+        });
 }
 
 int CMainFrame::OnPortData(int nCount, const uint8_t* pbyData)
 {
     m_bDataReceived = 1;
-    const CMessageBoxService::CReceiveScope scope;
     return COM_OnReceive(nCount, pbyData);
 }
 
@@ -117,9 +105,9 @@ void CMainFrame::WriteSensorLog(const SSensorRecord&, const std::string& strText
     m_sensorLogTail.push_back(strText2.empty() ? strText1 : strText1 + ' ' + strText2);
 }
 
-void CMainFrame::SetConnectionReady(int bReady)
+void CMainFrame::SetConnectionReady(EConnectionReady eReady)
 {
-    if (bReady == 0)
+    if (eReady != EConnectionReady::Ready)
         return;
     COM_SetState(ZM_STOP_MEASURE);
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_END_BUSY, 2500);
@@ -127,18 +115,10 @@ void CMainFrame::SetConnectionReady(int bReady)
 
 void CMainFrame::ShowMessageLater(const std::string& strText, bool bError)
 {
-    m_laterBoxes.emplace_back(strText, bError);
-    if (m_laterBoxes.size() == 1)
-        QTimer::singleShot(0, this, [this] { ShowLaterBoxes(); });
-}
-
-void CMainFrame::ShowLaterBoxes()
-{
-    std::vector<std::pair<std::string, bool>> boxes;
-    boxes.swap(m_laterBoxes);
-    for (const auto& [strText, bError] : boxes)
-        CMessageBoxService::Show(this, QString::fromStdString(strText), EBoxButtons::Ok,
-                                 bError ? EBoxIcon::Error : EBoxIcon::Information);
+    SBoxRequest request;
+    request.strText = QString::fromStdString(strText);
+    request.eIcon = bError ? EBoxIcon::Error : EBoxIcon::Information;
+    CMessageBoxService::ShowLater(this, request);
 }
 
 std::string CMainFrame::PortNameOfRow(const std::string& strRow)

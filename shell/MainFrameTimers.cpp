@@ -55,40 +55,60 @@ const char* const TEXT_ONE_SENSOR_EN =
 // ---------------------------------------------------------------------------------------------
 // Timer host: the frame's own timers, and the pages' timers the link arms through the frame.
 
-void CMainFrame::SetTimer(int iWindow, unsigned uId, unsigned uDelayMs)
+void CMainFrame::SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs)
 {
-    if (iWindow == TIMER_WND_MAIN_FRAME)
+    switch (eWindow)
     {
+    case ELinkTimerWindow::MainFrame:
         if (m_bDestroyed == 0)
             m_pTimers->Arm(uId, static_cast<int>(uDelayMs));
         return;
-    }
-    if (CPageDialog* pPage = PageOfTimerWindow(iWindow))
-        pPage->SetTimer(uId, uDelayMs);
-}
-
-void CMainFrame::KillTimer(int iWindow, unsigned uId)
-{
-    if (iWindow == TIMER_WND_MAIN_FRAME)
-    {
-        m_pTimers->Kill(uId);
+    case ELinkTimerWindow::Link:
+        m_pLinkTimers->Arm(uId, static_cast<int>(uDelayMs));
+        return;
+    default:
+        if (CPageDialog* pPage = PageOfTimerWindow(eWindow))
+            pPage->SetTimer(uId, uDelayMs);
         return;
     }
-    if (CPageDialog* pPage = PageOfTimerWindow(iWindow))
-        pPage->KillTimer(uId);
 }
 
-CPageDialog* CMainFrame::PageOfTimerWindow(int iWindow) const
+void CMainFrame::KillTimer(ELinkTimerWindow eWindow, unsigned uId)
 {
-    switch (iWindow)
+    switch (eWindow)
     {
-    case TIMER_WND_SENSOR_CONNECTION:
+    case ELinkTimerWindow::MainFrame:
+        m_pTimers->Kill(uId);
+        return;
+    case ELinkTimerWindow::Link:
+        m_pLinkTimers->Kill(uId);
+        return;
+    default:
+        if (CPageDialog* pPage = PageOfTimerWindow(eWindow))
+            pPage->KillTimer(uId);
+        return;
+    }
+}
+
+// The end of one of the link's pauses continues the link.
+void CMainFrame::OnLinkPauseTimer(unsigned uId)
+{
+    m_pLinkTimers->Kill(uId);
+    const CMessageBoxService::CReceiveScope scope;
+    COM_OnLinkTimer(uId);
+}
+
+CPageDialog* CMainFrame::PageOfTimerWindow(ELinkTimerWindow eWindow) const
+{
+    switch (eWindow)
+    {
+    case ELinkTimerWindow::SensorConnection:
         return ViewAs<CPageDialog>(VT_PAGE_SENSOR_CONNECTION);
-    case TIMER_WND_MEASURE_ADJUST:
+    case ELinkTimerWindow::MeasureAdjust:
         return ViewAs<CPageDialog>(VT_PAGE_MEASURE_ADJUST);
-    case TIMER_WND_MEASURE_DIAGRAM:
+    case ELinkTimerWindow::MeasureDiagram:
         return ViewAs<CPageDialog>(VT_PAGE_MEASURE_DIAGRAM);
-    case TIMER_WND_SENSOR_INFORMATION:
+    case ELinkTimerWindow::SensorInformation:
         return ViewAs<CPageDialog>(VT_PAGE_SENSOR_INFORMATION);
     default:
         return nullptr;
@@ -101,6 +121,8 @@ CPageDialog* CMainFrame::PageOfTimerWindow(int iWindow) const
 void CMainFrame::OnTimer(unsigned uId)
 {
     m_pTimers->Kill(uId);
+    // A box a step asks for opens once the step has returned.
+    const CMessageBoxService::CReceiveScope scope;
     switch (uId)
     {
     case TMR_MF_STOP_PORT_FOR_DIAGNOSTIC:
@@ -189,7 +211,7 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_CONNECT_ROW:
         m_strReceiveCOM.clear();
         if (ILinkSensorConnection* pPage = GetSensorConnectionPage())
-            pPage->ConnectPortOfRow(0, 2);
+            pPage->ConnectPortOfRow(0, ERowConnectMode::AfterAddressChange);
         break;
     case TMR_MF_BAUDRATE_RESTART:
         m_strReceiveCOM.clear();

@@ -1,5 +1,6 @@
 #include "shell/PageDialog.h"
 
+#include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
 
 CPageDialog::CPageDialog(int nDialogId, QWidget* pParent) : QWidget(pParent), m_nDialogId(nDialogId)
@@ -26,6 +27,8 @@ CWindowTimers& CPageDialog::Timers()
             [this](unsigned int nId)
             {
                 m_pTimers->Kill(nId);
+                // A box the step asks for opens once the step has returned.
+                const CMessageBoxService::CReceiveScope scope;
                 OnTimer(nId);
             });
     return *m_pTimers;

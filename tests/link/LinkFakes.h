@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/ComPort.h"
 #include "protocol/ILinkCalibEndDialog.h"
 #include "protocol/ILinkCalibZeroDialog.h"
 #include "protocol/ILinkDiagnostic.h"
@@ -21,7 +22,6 @@
 #include "protocol/ILinkSensorCalibration.h"
 #include "protocol/ILinkSensorConnection.h"
 #include "protocol/ILinkSensorInformation.h"
-#include "protocol/ILinkSleep.h"
 #include "protocol/ILinkSoftwareConfig.h"
 #include "protocol/ILinkStartUp.h"
 #include "protocol/ILinkTimerHost.h"
@@ -41,13 +41,13 @@ inline std::string Call2(const char* pszName, int iArg1, int iArg2)
     return sz;
 }
 
-inline std::string TimerCall(const char* pszName, int iWindow, unsigned uId, int iDelay = -1)
+inline std::string TimerCall(const char* pszName, ELinkTimerWindow eWindow, unsigned uId, int iDelay = -1)
 {
     char sz[96];
     if (iDelay < 0)
-        std::snprintf(sz, sizeof sz, "%s(%d,%u)", pszName, iWindow, uId);
+        std::snprintf(sz, sizeof sz, "%s(%d,%u)", pszName, LinkTypeNumber(eWindow), uId);
     else
-        std::snprintf(sz, sizeof sz, "%s(%d,%u,%d)", pszName, iWindow, uId, iDelay);
+        std::snprintf(sz, sizeof sz, "%s(%d,%u,%d)", pszName, LinkTypeNumber(eWindow), uId, iDelay);
     return sz;
 }
 
@@ -64,14 +64,13 @@ class CRecordingLinkFrame : public ILinkFrame,
                             public ILinkDocumentation,
                             public ILinkSoftwareConfig,
                             public ILinkWriteBack,
-                            public ILinkTimerHost,
-                            public ILinkSleep
+                            public ILinkTimerHost
 {
 public:
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::string>> log; // sensor log entries
     std::vector<std::string> messages;
-    std::map<std::pair<int, unsigned>, unsigned> armed; // (window, id) -> delay
+    std::map<std::pair<ELinkTimerWindow, unsigned>, unsigned> armed; // (window, id) -> delay
     int iWriteLogFile = 0;
     int aiChannelActive[6] = {1, 1, 0, 0, 0, 0};
     SMsureDgrm runState;
@@ -88,33 +87,42 @@ public:
                 return true;
         return false;
     }
-    bool IsArmed(int iWindow, unsigned uId) const { return armed.count({iWindow, uId}) != 0; }
-    unsigned Delay(int iWindow, unsigned uId) const { return armed.at({iWindow, uId}); }
-    std::vector<unsigned> sleeps;
+    bool IsArmed(ELinkTimerWindow eWindow, unsigned uId) const { return armed.count({eWindow, uId}) != 0; }
+    unsigned Delay(ELinkTimerWindow eWindow, unsigned uId) const { return armed.at({eWindow, uId}); }
+    std::vector<unsigned> pauses; // delays of the link's own pauses, in the order they were armed
     std::vector<std::string> timerCalls;
 
     // ILinkFrame
     void BeginBusyCursor() override { calls.push_back("BeginBusyCursor"); }
     void EndBusyCursor() override { calls.push_back("EndBusyCursor"); }
-    int GetWriteLogFile() override { return iWriteLogFile; }
+    bool IsSensorLogOff() override { return iWriteLogFile != 0; }
     void WriteSensorLog(const SSensorRecord&, const std::string& s1, const std::string& s2) override
     {
         log.emplace_back(s1, s2);
     }
-    void ResetChannelAverages(int iMode) override { calls.push_back(Call("ResetChannelAverages", iMode)); }
+    void ResetChannelAverages(EChannelAverageReset e) override
+    {
+        calls.push_back(Call("ResetChannelAverages", LinkTypeNumber(e)));
+    }
     void ApplySoftwareScaling(int iSensor) override
     {
         calls.push_back(Call("ApplySoftwareScaling", iSensor));
     }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
     void ResetAverageFilters() override { calls.push_back("ResetAverageFilters"); }
-    void ApplySensorRecordToChannels(int iSensor, int iMode, const SSensorRecord*) override
+    void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup e, const SSensorRecord*) override
     {
-        calls.push_back(Call2("ApplySensorRecordToChannels", iSensor, iMode));
+        calls.push_back(Call2("ApplySensorRecordToChannels", iSensor, LinkTypeNumber(e)));
     }
-    void UpdateChannelValues(int iType) override { calls.push_back(Call("UpdateChannelValues", iType)); }
+    void UpdateChannelValues(EChannelValueUpdate e) override
+    {
+        calls.push_back(Call("UpdateChannelValues", LinkTypeNumber(e)));
+    }
     void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
-    void SetConnectionReady(int bReady) override { calls.push_back(Call("SetConnectionReady", bReady)); }
+    void SetConnectionReady(EConnectionReady e) override
+    {
+        calls.push_back(Call("SetConnectionReady", LinkTypeNumber(e)));
+    }
     void SetSensorInitDone(uint8_t bDone) override { calls.push_back(Call("SetSensorInitDone", bDone)); }
     void RestoreWindowAndBarState() override { calls.push_back("RestoreWindowAndBarState"); }
     ILinkMeasureDiagram* GetMeasureDiagramPage() override { return Page<ILinkMeasureDiagram>(); }
@@ -136,9 +144,15 @@ public:
         calls.push_back(Call("ShowControlSignalLed", runState.iCtrlSignal));
     }
     void SetControlSignalState(uint8_t bOn) override { calls.push_back(Call("SetControlSignalState", bOn)); }
-    void SendControlSignal(int i) override { calls.push_back(Call("SendControlSignal", i)); }
-    void OnLinkCheckResult(int i) override { calls.push_back(Call("OnLinkCheckResult", i)); }
-    void OnSeriesFinished(int i) override { calls.push_back(Call("OnSeriesFinished", i)); }
+    void SendControlSignal(EControlSignalPhase e) override
+    {
+        calls.push_back(Call("SendControlSignal", LinkTypeNumber(e)));
+    }
+    void OnLinkCheckResult(ELinkCheckResult e) override
+    {
+        calls.push_back(Call("OnLinkCheckResult", LinkTypeNumber(e)));
+    }
+    void OnSeriesFinished(ESeriesEnd e) override { calls.push_back(Call("OnSeriesFinished", LinkTypeNumber(e))); }
     void OnSensorDisconnected() override { calls.push_back("OnSensorDisconnected"); }
     void OnSensorsActivated() override { calls.push_back("OnSensorsActivated"); }
     void ResetMeasurementState() override { calls.push_back("ResetMeasurementState"); }
@@ -192,24 +206,27 @@ public:
     void SetSearchActive(bool b) override { calls.push_back(Call("SetSearchActive", b ? 1 : 0)); }
     void StartSearchProgress(int n) override { calls.push_back(Call("StartSearchProgress", n)); }
     void PortSearchDone(int i) override { calls.push_back(Call("PortSearchDone", i)); }
-    void StepSearchProgress(int i) override { calls.push_back(Call("StepSearchProgress", i)); }
+    void StepSearchProgress(ESearchProgressStep e) override
+    {
+        calls.push_back(Call("StepSearchProgress", LinkTypeNumber(e)));
+    }
     void EndSearchProgress() override { calls.push_back("EndSearchProgress"); }
     void ShowSensorNotFound() override { calls.push_back("ShowSensorNotFound"); }
 
     // ILinkSensorConnection
-    int GetOnlyPreviouslyAvailable() override { return 0; }
+    EPreviousScanFilter GetOnlyPreviouslyAvailable() override { return EPreviousScanFilter::Off; }
     int GetActivateRow() override { return 0; }
     void SetBaudChangeRunning(bool b) override { calls.push_back(Call("SetBaudChangeRunning", b ? 1 : 0)); }
-    int ConnectPortOfRow(int iRow, int iMode) override
+    int ConnectPortOfRow(int iRow, ERowConnectMode e) override
     {
-        calls.push_back(Call2("ConnectPortOfRow", iRow, iMode));
+        calls.push_back(Call2("ConnectPortOfRow", iRow, LinkTypeNumber(e)));
         return 0;
     }
     int CountSupportedPorts() override { return 1; }
     void EnableControlsAfterScan() override { calls.push_back("EnableControlsAfterScan"); }
-    void RebuildList(int i) override { calls.push_back(Call("RebuildList", i)); }
+    void RebuildList(EListRebuild e) override { calls.push_back(Call("RebuildList", LinkTypeNumber(e))); }
     void ResetRowsForScan() override { calls.push_back("ResetRowsForScan"); }
-    void SetAllPortsEnabled(int i) override { calls.push_back(Call("SetAllPortsEnabled", i)); }
+    void SetAllPortsEnabled(bool b) override { calls.push_back(Call("SetAllPortsEnabled", b ? 1 : 0)); }
     void SetPortRow(const std::string&, int iRow, int iState, int, uint32_t) override
     {
         calls.push_back(Call2("SetPortRow", iRow, iState));
@@ -242,19 +259,22 @@ public:
     void ShowCurrentValue(int a, int b) override { calls.push_back(Call2("ShowCurrentValue", a, b)); }
 
     // ILinkSensorCalibration, ILinkCalibZeroDialog, ILinkWriteBack
-    void StepCalibProgress(int i) override { calls.push_back(Call("StepCalibProgress", i)); }
-    bool ComputeAdjustment(bool, int iMode, int*) override
+    void StepCalibProgress(ECalibProgressStep e) override
     {
-        calls.push_back(Call("ComputeAdjustment", iMode));
+        calls.push_back(Call("StepCalibProgress", LinkTypeNumber(e)));
+    }
+    bool ComputeAdjustment(bool, EAdjustmentInput e, int*) override
+    {
+        calls.push_back(Call("ComputeAdjustment", LinkTypeNumber(e)));
         return true;
     }
-    void ShowControlElements_RELEASE(int i) override
+    void ShowControlElements_RELEASE(bool b) override
     {
-        calls.push_back(Call("ShowControlElements_RELEASE", i));
+        calls.push_back(Call("ShowControlElements_RELEASE", b ? 1 : 0));
     }
     uint8_t GetUserCalib() override { return 1; }
     uint8_t GetUserUncertainty() override { return 1; }
-    int GetUncertaintyKind() override { return 0; }
+    EUncertaintyKind GetUncertaintyKind() override { return EUncertaintyKind::ChangeA; }
     uint32_t GetDigitsA() override { return 0; }
     uint32_t GetDigitsB() override { return 0; }
     uint8_t GetAcquireOnShow() override { return 0; }
@@ -262,7 +282,7 @@ public:
     void CloseAfterAcquisition() override { calls.push_back("CloseAfterAcquisition"); }
     void ShowNotLoadedHint() override { calls.push_back("ShowNotLoadedHint"); }
     void Start() override { calls.push_back("WriteBackStart"); }
-    void RunStep(int i) override { calls.push_back(Call("RunStep", i)); }
+    void RunStep(EWriteBackStep e) override { calls.push_back(Call("RunStep", LinkTypeNumber(e))); }
     bool NextSensor() override
     {
         calls.push_back("NextSensor");
@@ -282,28 +302,44 @@ public:
     }
 
     // ILinkTimerHost
-    void SetTimer(int iWindow, unsigned uId, unsigned uDelayMs) override
+    void SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs) override
     {
-        armed[{iWindow, uId}] = uDelayMs;
-        timerCalls.push_back(TimerCall("SetTimer", iWindow, uId, static_cast<int>(uDelayMs)));
+        armed[{eWindow, uId}] = uDelayMs;
+        if (eWindow == ELinkTimerWindow::Link)
+        {
+            pauses.push_back(uDelayMs);
+            return;
+        }
+        timerCalls.push_back(TimerCall("SetTimer", eWindow, uId, static_cast<int>(uDelayMs)));
     }
-    void KillTimer(int iWindow, unsigned uId) override
+    void KillTimer(ELinkTimerWindow eWindow, unsigned uId) override
     {
-        armed.erase({iWindow, uId});
-        timerCalls.push_back(TimerCall("KillTimer", iWindow, uId));
+        armed.erase({eWindow, uId});
+        if (eWindow != ELinkTimerWindow::Link)
+            timerCalls.push_back(TimerCall("KillTimer", eWindow, uId));
     }
     // Fires an armed timer by hand: like the window, kill it first, then run the step.
-    bool Fire(int iWindow, unsigned uId, const std::function<void()>& step)
+    bool Fire(ELinkTimerWindow eWindow, unsigned uId, const std::function<void()>& step)
     {
-        if (!IsArmed(iWindow, uId))
+        if (!IsArmed(eWindow, uId))
             return false;
-        armed.erase({iWindow, uId});
+        armed.erase({eWindow, uId});
         step();
         return true;
     }
 
-    // ILinkSleep
-    void Sleep(unsigned uMs) override { sleeps.push_back(uMs); }
+    // Ends the link's running pause by hand, as its timer would; false when none runs.
+    bool FirePause(CComPort& rLink)
+    {
+        return Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE, [&rLink] { rLink.COM_OnLinkTimer(TMR_LINK_PAUSE); });
+    }
+    // Ends every pause, including those the continued steps start; the delays stay in pauses.
+    void FireAllPauses(CComPort& rLink)
+    {
+        for (int i = 0; i < 100 && FirePause(rLink); ++i)
+        {
+        }
+    }
 
 private:
     template <class T> T* Page() { return bPagesRegistered ? static_cast<T*>(this) : nullptr; }

@@ -43,7 +43,6 @@ protected:
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
-        m_link.COM_SetSleep(&m_frame);
         m_link.m_iCurrentBaud = 115200;
         m_link.COM_CreatePortManager(&m_owner);
         ASSERT_TRUE(m_link.m_pPortMan->OpenPort(m_strPortName, nullptr, 256));

@@ -18,7 +18,6 @@ protected:
     {
         link.COM_AttachMainFrame(&frame);
         link.COM_SetTimerHost(&frame);
-        link.COM_SetSleep(&frame);
         link.TerSend_SetAddresses(0x01, 0xFF);
     }
 

@@ -62,7 +62,6 @@ void WireToFakes(CComPort& link, CRecordingLinkFrame& frame)
 {
     link.COM_AttachMainFrame(&frame);
     link.COM_SetTimerHost(&frame);
-    link.COM_SetSleep(&frame);
     link.TerSend_SetAddresses(0x01, 0xFF);
 }
 

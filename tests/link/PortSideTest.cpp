@@ -20,7 +20,6 @@ protected:
         CRecordingPort::Writes().clear();
         link.COM_AttachMainFrame(&frame);
         link.COM_SetTimerHost(&frame);
-        link.COM_SetSleep(&frame);
         link.COM_CreatePortManager(nullptr, &portList);
     }
 
@@ -88,17 +87,26 @@ TEST_F(PortSide, AnIncompleteFrameReachesItsHandlerTwice)
     EXPECT_EQ(Writes()[1][1], 'A');
 }
 
-TEST_F(PortSide, ARestartAfterAWriteWaitsAroundTheRestartRequest)
+TEST_F(PortSide, ARestartAfterAWritePausesAroundTheRestartRequest)
 {
     Open();
     link.COM_SetState(ZM_USERCALIB_ACTIVATE);
     Receive(Ack());
-    EXPECT_EQ(frame.sleeps, (std::vector<unsigned>{1111, 1111}));
+    // The first pause: nothing is written until it ends.
+    EXPECT_EQ(frame.pauses, (std::vector<unsigned>{1111}));
+    EXPECT_TRUE(Writes().empty());
+    ASSERT_TRUE(frame.FirePause(link));
+    EXPECT_EQ(frame.pauses, (std::vector<unsigned>{1111, 1111}));
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_EQ(Writes()[0][1], 'K');
 
-    // The sensor announces its restart: it is read again from the status request on.
+    // The sensor announces its restart during the second pause: kept, and acted on when it ends. It
+    // is read again from the status request on.
     Receive(RestartNotice());
+    EXPECT_EQ(Writes().size(), 1u);
+    EXPECT_TRUE(link.COM_IsPaused());
+    ASSERT_TRUE(frame.FirePause(link));
+    EXPECT_FALSE(link.COM_IsPaused());
     EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
     ASSERT_EQ(Writes().size(), 2u);
     EXPECT_EQ(Writes()[1][1], 'B');
@@ -113,7 +121,9 @@ TEST_F(PortSide, AnUncertaintyWriteRestartsTheSensorFromTheFrameTimer)
     // The frame's timer step, fired by hand: the delayed restart.
     ASSERT_TRUE(
         frame.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_RESTART_SENSOR, [this] { link.COM_RestartSensorDelayed(); }));
-    EXPECT_EQ(frame.sleeps, (std::vector<unsigned>{1111, 1111}));
+    EXPECT_TRUE(Writes().empty());
+    frame.FireAllPauses(link);
+    EXPECT_EQ(frame.pauses, (std::vector<unsigned>{1111, 1111}));
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_EQ(ToHex(Writes()[0]), ToHex(Bytes({0x02, 0x4B, 0x01, 0xFF, 0x00, 0x4B, 0x2E})));
     EXPECT_EQ(link.COM_GetState(), ZM_SET_INACCURACY_USERCALIB); // the restart notice moves it on

@@ -393,7 +393,7 @@ TEST_F(ReceivePath, StatesThatOnlyCollectOrDropBytes)
     EXPECT_TRUE(frame.calls.empty());
 }
 
-TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndWaitedFor)
+TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndTheNextChunkCompletesIt)
 {
     link.COM_SetState(ZM_SET_NEW_USERCALIB);
     Receive(Bytes({0x02, 0x06}));
@@ -402,38 +402,37 @@ TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndWaitedFor)
     EXPECT_EQ(frame.log[0].second,
               "ZM steht auf: \tZM_SET_NEW_USERCALIB\n\n\tButton String:\n\t--------------\n"
               "\t\t\t sIsVisible.BtnMeasureStart   = 1\n");
-    EXPECT_EQ(frame.sleeps, std::vector<unsigned>{500});
+    // Nothing waits in the user-interface thread: the bytes stay, and the next chunk completes the
+    // acknowledgement, which the state then acts on (a restart after a calibration write).
+    EXPECT_TRUE(frame.pauses.empty());
+    EXPECT_EQ(link.m_strReceiveCOM, Bytes({0x02, 0x06}));
+    Receive(Ack().substr(2));
+    EXPECT_EQ(frame.pauses, std::vector<unsigned>{1111});
 
-    // With the sensor log switched off the pause remains.
+    // With the sensor log switched off nothing is noted.
     frame.iWriteLogFile = 1;
+    link.COM_SetState(ZM_SET_NEW_USERCALIB);
     link.m_strReceiveCOM.clear();
     Receive(Bytes({0x02}));
     EXPECT_EQ(frame.log.size(), 1u);
-    EXPECT_EQ(frame.sleeps.size(), 2u);
-
-    // Outside the waiting states nothing waits.
-    link.COM_SetState(ZM_SINGLE_SHOT);
-    link.m_strReceiveCOM.clear();
-    Receive(Bytes({0x02}));
-    EXPECT_EQ(frame.sleeps.size(), 2u);
 }
 
-TEST_F(ReceivePath, OnlyTheStatesWaitingForAnAckOrRestartPauseForAShortAnswer)
+TEST_F(ReceivePath, OnlyTheStatesWaitingForAnAckOrRestartNoteAShortAnswer)
 {
     const auto IsWaitingState = [](int s)
     {
         return s == 2 || (s >= 18 && s <= 21) || s == 23 || s == 24 || s == 33 || s == 34 ||
                (s >= 43 && s <= 45) || (s >= 53 && s <= 56);
     };
-    frame.iWriteLogFile = 1;
     for (int iState = -2; iState <= 59; ++iState)
     {
         link.COM_SetState(iState);
         link.m_pfnReplyHandler = nullptr;
         link.m_strReceiveCOM.clear();
-        frame.sleeps.clear();
+        frame.log.clear();
         Receive(Bytes({0x02, 0x06, 0xFF, 0x01}));
-        EXPECT_EQ(!frame.sleeps.empty(), IsWaitingState(iState)) << "state " << iState;
+        EXPECT_EQ(frame.Logged("Zeichen in Empfangskette"), IsWaitingState(iState)) << "state " << iState;
+        EXPECT_TRUE(frame.pauses.empty()) << "state " << iState;
     }
 }
 

@@ -26,7 +26,7 @@ struct SReplyCase
     Calls timers;            // SetTimer/KillTimer calls
     std::string strLeft;     // what stays in the buffer ("*" = as received)
     Handler pfnHandlerAfter; // KEEP = unchanged
-    std::vector<unsigned> sleeps = {};
+    std::vector<unsigned> pauses = {}; // the link's own pauses, each ended by hand in turn
     int iExpectedCmdAfter = -1; // -1: not looked at
 };
 
@@ -44,18 +44,19 @@ protected:
         link.m_strReceiveCOM = strBuffer;
         frame.calls.clear();
         frame.timerCalls.clear();
-        frame.sleeps.clear();
+        frame.pauses.clear();
         if (c.setUp)
             c.setUp(link);
 
         (link.*pfnRun)();
+        frame.FireAllPauses(link); // each pause ends as its timer would
 
         EXPECT_EQ(link.COM_GetState(), c.iStateAfter);
         EXPECT_EQ(frame.calls, c.calls);
         EXPECT_EQ(frame.timerCalls, c.timers);
         EXPECT_EQ(ToHex(link.m_strReceiveCOM), ToHex(c.strLeft == "*" ? strBuffer : c.strLeft));
         EXPECT_EQ(link.m_pfnReplyHandler, c.pfnHandlerAfter == KEEP ? OLD_HANDLER : c.pfnHandlerAfter);
-        EXPECT_EQ(frame.sleeps, c.sleeps);
+        EXPECT_EQ(frame.pauses, c.pauses);
         if (c.iExpectedCmdAfter >= 0)
         {
             EXPECT_EQ(link.TerSend_GetExpectedCmd(), c.iExpectedCmdAfter);
@@ -68,9 +69,9 @@ void CalibIdle(CComPort& link)
     link.COM_ClearCalibRunning();
 }
 
-std::string Timer(unsigned uId, int iDelay, int iWindow = TIMER_WND_MAIN_FRAME)
+std::string Timer(unsigned uId, int iDelay, ELinkTimerWindow eWindow = TIMER_WND_MAIN_FRAME)
 {
-    return TimerCall("SetTimer", iWindow, uId, iDelay);
+    return TimerCall("SetTimer", eWindow, uId, iDelay);
 }
 
 TEST_F(ReplyHandlers, AcknowledgementByState)

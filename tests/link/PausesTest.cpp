@@ -1,0 +1,102 @@
+// The link's pauses on the real timer host: the receive path returns at once, the pause is a
+// one-shot timer, and the requests go out when it expires, in the order a blocking wait gave them.
+
+#include <gtest/gtest.h>
+
+#include "LinkFakes.h"
+#include "LinkFrames.h"
+#include "RecordingPort.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QueuedPortOwner.h"
+#include "ports/PortMan.h"
+#include "protocol/ComPort.h"
+#include "protocol/ComPortTimerHost.h"
+#include "tests/platform/ProcessEventsUntil.h"
+
+namespace
+{
+class Pauses : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CRecordingPort::Writes().clear();
+        link.COM_AttachMainFrame(&frame);
+        link.COM_SetTimerHost(&host);
+        link.COM_CreatePortManager(nullptr, &portList);
+        ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
+    }
+
+    void Receive(const std::string& str)
+    {
+        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
+    }
+
+    static std::vector<std::string> Writes() { return CRecordingPort::Writes(); }
+
+    CRecordingPortList portList;
+    CRecordingLinkFrame frame;
+    CComPort link;
+    std::vector<std::pair<ELinkTimerWindow, unsigned>> steps; // frame and page steps that ran
+    CLinkTimerHost host{link, [this](ELinkTimerWindow eWindow, unsigned uId) { steps.emplace_back(eWindow, uId); }};
+};
+
+TEST_F(Pauses, TheDelayedRestartReturnsAtOnceAndWritesTheRestartWhenItsTimerExpires)
+{
+    link.COM_SetState(ZM_USERCALIB_ACTIVATE);
+    Receive(Ack());
+    // Back from the receive path with the pause still running: nothing written yet.
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(host.IsArmed(ELinkTimerWindow::Link, TMR_LINK_PAUSE));
+    EXPECT_EQ(host.DelayOf(ELinkTimerWindow::Link, TMR_LINK_PAUSE), 1111);
+
+    ASSERT_TRUE(ProcessEventsUntil([] { return !Writes().empty(); }));
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0][1], 'K');
+    // The second pause gives the sensor its time to restart; its notice waits for the pause's end.
+    EXPECT_EQ(host.DelayOf(ELinkTimerWindow::Link, TMR_LINK_PAUSE), 1111);
+    Receive(RestartNotice());
+    EXPECT_EQ(Writes().size(), 1u);
+
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !link.COM_IsPaused(); }));
+    EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
+    ASSERT_EQ(Writes().size(), 2u);
+    EXPECT_EQ(Writes()[1][1], 'B');
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(Pauses, AShortAnswerArmsNothingAndTheNextChunkCompletesIt)
+{
+    link.COM_SetState(ZM_RESTART_SENSOR);
+    Receive(Ack().substr(0, 3));
+    EXPECT_FALSE(host.IsArmed(ELinkTimerWindow::Link, TMR_LINK_PAUSE));
+    EXPECT_FALSE(link.COM_IsPaused());
+    Receive(Ack().substr(3));
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
+}
+
+TEST_F(Pauses, FrameAndPageTimersGoToTheStepHandlerOnce)
+{
+    host.SetTimer(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_STEP, 1);
+    host.SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP, 1);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return steps.size() == 2; }));
+    EXPECT_FALSE(host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_STEP));
+    EXPECT_FALSE(host.IsArmed(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP));
+    ProcessEventsUntil([] { return false; }, 30);
+    EXPECT_EQ(steps.size(), 2u);
+}
+
+TEST(QueuedPortOwner, QueuedCallsRunInOrderInsideTheReceiveScope)
+{
+    std::vector<std::pair<unsigned, bool>> seen; // message id, inside the receive scope
+    CQueuedPortOwner owner([&seen](unsigned nMsgId, uintptr_t, intptr_t)
+                           { seen.emplace_back(nMsgId, CMessageBoxService::InReceiveHandler()); });
+    for (unsigned n = 1; n <= 3; ++n)
+        owner.PostToOwner([&owner, n] { owner.OnPortMessage(n, 0, 0); });
+    EXPECT_TRUE(seen.empty()); // nothing runs in the poster's call
+    ASSERT_TRUE(ProcessEventsUntil([&seen] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (std::vector<std::pair<unsigned, bool>>{{1, true}, {2, true}, {3, true}}));
+    EXPECT_FALSE(CMessageBoxService::InReceiveHandler());
+}
+} // namespace
