@@ -132,7 +132,7 @@ bool CMainFrame::SwitchLanguage(int iOffset)
     RelocalizeNavigationTree();
     MarkPagesForRefresh();
 
-    UpdateChannelValues(3);
+    UpdateChannelValues(EChannelValueUpdate::TextsOnly);
     if (auto* pDiagram = ViewAs<IFrameDiagramOutputView>(VT_DIAGRAM_VIEW))
         pDiagram->ApplyLanguageTexts();
 
@@ -178,7 +178,7 @@ void CMainFrame::MarkPagesForRefresh()
         if (nSlot == VT_PAGE_SENSOR_CONNECTION)
         {
             if (auto* pLink = GetSensorConnectionPage())
-                pLink->RebuildList(2);
+                pLink->RebuildList(EListRebuild::KeepColours);
         }
     }
 }

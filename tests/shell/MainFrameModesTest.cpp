@@ -42,9 +42,9 @@ public:
     SMsureDgrm& RunState() override { return m_run; }
     void ShowControlSignalLed() override {}
     void SetControlSignalState(uint8_t) override {}
-    void SendControlSignal(int) override {}
-    void OnLinkCheckResult(int) override {}
-    void OnSeriesFinished(int) override {}
+    void SendControlSignal(EControlSignalPhase) override {}
+    void OnLinkCheckResult(ELinkCheckResult) override {}
+    void OnSeriesFinished(ESeriesEnd) override {}
     void OnSensorDisconnected() override {}
     void OnSensorsActivated() override {}
     void ResetMeasurementState() override {}
