@@ -17,6 +17,7 @@ namespace
 QString AskSavePath(QWidget* pParent, const QString& strExtension)
 {
     QFileDialog dialog(pParent);
+    dialog.setObjectName(QStringLiteral("SaveDialog_") + strExtension);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(strExtension);

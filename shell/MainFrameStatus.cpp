@@ -55,7 +55,6 @@ void CMainFrame::OnSetMessageText(const QString& strText)
 {
     if (m_pStatusBar != nullptr && m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR] == 1)
         m_pStatusBar->showMessage(strText);
-    m_bStatusResetAllowed = 1;
 }
 
 void CMainFrame::OnUpdateTimePane()

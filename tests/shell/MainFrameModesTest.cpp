@@ -358,6 +358,45 @@ TEST_F(MainFrameModesTest, KeysCopyToggleTheLogAndResetTheViews)
     EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR], 1);
 }
 
+TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+
+    // Without a recording the save keys do nothing; with one they ask for the file.
+    frame.SendKey(Qt::Key_M, Qt::ControlModifier);
+    frame.SendKey(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(m_pBoxes->Dialogs().empty());
+    frame->m_bRecordingAvailable = 1;
+    frame.SendKey(Qt::Key_M, Qt::ControlModifier);
+    frame.SendKey(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(m_pBoxes->Dialogs().size(), 2u);
+    EXPECT_EQ(m_pBoxes->Dialogs()[0].strObjectName, "SaveDialog_csv");
+    EXPECT_EQ(m_pBoxes->Dialogs()[1].strObjectName, "SaveDialog_bmp");
+
+    // Escape and Ctrl+S are taken and do nothing; other Ctrl keys pass on.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QKeyEvent ctrlQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+    QKeyEvent plainM(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier);
+    EXPECT_EQ(frame->HandleShortcutKey(frame->MainView(), &escape), 1);
+    EXPECT_EQ(frame->HandleShortcutKey(frame->MainView(), &ctrlS), 1);
+    EXPECT_EQ(frame->HandleShortcutKey(frame->MainView(), &ctrlQ), 0);
+    EXPECT_EQ(frame->HandleShortcutKey(frame->MainView(), &plainM), 0);
+
+    // Ctrl+P sizes the diagram bar for the printout: it floats over the work area.
+    frame.SendKey(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(frame->m_pDiagramBar->isFloating());
+    EXPECT_TRUE(frame->m_pDiagramBar->isVisible());
+    frame->RestoreDiagramBar();
+    EXPECT_FALSE(frame->m_pDiagramBar->isFloating());
+    EXPECT_FALSE(frame->m_pDiagramBar->isVisible());
+
+    // Ctrl+E ends the program as its menu item does.
+    frame.SendKey(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(ProcessEventsUntil([&frame] { return !frame->isVisible(); }));
+}
+
 TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
 {
     CStartedFrame frame;
