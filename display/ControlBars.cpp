@@ -125,6 +125,7 @@ public:
     explicit CBarCaption(CSizingControlBarCF* pBar) : QWidget(pBar), m_pBar(pBar)
     {
         setAttribute(Qt::WA_Hover, true);
+        setMouseTracking(true); // the close button lights up under the mouse
     }
 
     bool IsVertical() const { return m_pBar->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar); }
@@ -318,7 +319,8 @@ CSizingControlBarCF::CSizingControlBarCF(EBarKind eKind, int iChannel, const QSt
         }
         ApplyMinimum();
     });
-    connect(qApp, &QApplication::focusChanged, this, [this] { OnFocusChanged(); });
+    if (qApp != nullptr)
+        connect(qApp, &QApplication::focusChanged, this, [this] { OnFocusChanged(); });
 }
 
 CSizingControlBarCF::~CSizingControlBarCF() = default;
