@@ -199,6 +199,12 @@ public:
     QString StatusText() const { return m_strStatus; }
     // Minimum tracking size for a work area (width, height) in the current mode.
     QSize MinimumTrackSize(int iWorkWidth, int iWorkHeight) const;
+    // The window may not be made smaller than the minimum tracking size of the current mode.
+    void ApplyMinimumTrackSize();
+    // A window rectangle moved (not sized) inside an area: it keeps its size and stays visible.
+    static SRect ShiftIntoArea(const SRect& rect, const SRect& area);
+    // Focuses an edit field, selects its whole text and shows the caret.
+    static void FocusAndSelectEdit(QWidget* pEdit);
     // Saves the settings (unless the multi-sensor serial conflict forbids it) and marks the window
     // gone; runs once, when a close is carried out.
     void DestroyWindow();
@@ -361,6 +367,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
 
     // The steps the frame's timers run that belong to the sensor search and connection, the
     // device commands and the multi-sensor interface: each calls the link operation of its name.

@@ -27,6 +27,7 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
     if (pShown == nullptr)
         return false;
     m_iActivDisplayMenu = iMode;
+    ApplyMinimumTrackSize();
     if (m_pView != nullptr)
         pShown->setGeometry(m_pView->rect());
     pShown->show();
