@@ -64,6 +64,8 @@ CMainFrame::~CMainFrame()
     m_pDeviceEvents.reset();
     m_pTimers->KillAll();
     m_pLinkTimers->KillAll();
+    for (auto& [eWindow, pTimers] : m_pageTimers)
+        pTimers->KillAll();
     for (auto& pPortMan : m_apPortMan)
         pPortMan.reset();
     m_pPortMan.reset();
@@ -540,6 +542,8 @@ void CMainFrame::DestroyWindow()
     m_bDestroyed = 1;
     m_pTimers->KillAll();
     m_pLinkTimers->KillAll();
+    for (auto& [eWindow, pTimers] : m_pageTimers)
+        pTimers->KillAll();
 }
 
 // ---------------------------------------------------------------------------------------------

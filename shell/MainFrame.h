@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -233,6 +234,8 @@ public:
     void KillTimer(ELinkTimerWindow eWindow, unsigned uId) override;
     void OnTimer(unsigned uId);
     CWindowTimers& FrameTimers() const { return *m_pTimers; }
+    // The timers the link arms on a page (by the page's window); made on first use.
+    CWindowTimers& PageTimers(ELinkTimerWindow eWindow);
 
     // --- device arrival and removal (MainFrameDevices.cpp) -------------------------------------
     int OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& data);
@@ -410,6 +413,7 @@ private:
     void HandleRemoval(const SDeviceNotification& used, bool bFromRepeat);
     CPageDialog* PageOfTimerWindow(ELinkTimerWindow eWindow) const;
     void OnLinkPauseTimer(unsigned uId);
+    void OnPageTimer(ELinkTimerWindow eWindow, unsigned uId);
     void OnDeviceEvent(const SDeviceEvent& event);
     std::unique_ptr<CQueuedPortOwner> MakeMainPortOwner();
     // The remembered port is among the ports of the current scan.
@@ -421,6 +425,7 @@ private:
     std::unique_ptr<ILinkWriteBack> m_pWriteBack;
     std::unique_ptr<CWindowTimers> m_pTimers;
     std::unique_ptr<CWindowTimers> m_pLinkTimers; // the link's own pauses
+    std::map<ELinkTimerWindow, std::unique_ptr<CWindowTimers>> m_pageTimers;
     std::unique_ptr<CQueuedPortOwner> m_pPortOwner;
     std::unique_ptr<IDeviceEventSource> m_pDeviceEvents;
     std::vector<std::string> m_sensorLogTail;

@@ -430,9 +430,7 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     frame.COM_SetState(ZM_CNFG_RT_OPERATION_BLOCK);
     ASSERT_TRUE(created.Fire(TMR_MF_SENSOR_READY));
     EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
-    auto* pAdjustPage = frame.MainView()->findChild<CPageDialog*>("Dialog135");
-    ASSERT_NE(pAdjustPage, nullptr);
-    EXPECT_EQ(pAdjustPage->Timers().IntervalOf(TMR_MA_REFRESH), 20);
+    EXPECT_EQ(frame.PageTimers(ELinkTimerWindow::MeasureAdjust).IntervalOf(TMR_MA_REFRESH), 20);
 
     // The old-configuration notice.
     ASSERT_TRUE(created.Fire(TMR_MF_OLD_CONFIG_NOTICE));
