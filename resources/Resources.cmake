@@ -25,3 +25,23 @@ target_sources(tq7core PRIVATE ${tq7_string_table_cpp})
 target_sources(tq7core PRIVATE
   ${CMAKE_SOURCE_DIR}/resources/icons/NavTreeImages.cpp
   ${CMAKE_SOURCE_DIR}/resources/icons/NavTreeImages.h)
+
+# Pictures and documents: the logo, the state-button lamps and the licence conditions, compiled
+# into tq7core under ":/tq7/". The PNGs are drawn by tq7imggen (built only when asked for).
+qt_add_resources(tq7core "tq7_pictures"
+  PREFIX "/tq7"
+  BASE ${CMAKE_SOURCE_DIR}/resources
+  FILES
+    ${CMAKE_SOURCE_DIR}/resources/images/logo.png
+    ${CMAKE_SOURCE_DIR}/resources/images/led_off.png
+    ${CMAKE_SOURCE_DIR}/resources/images/led_yellow.png
+    ${CMAKE_SOURCE_DIR}/resources/images/led_green.png
+    ${CMAKE_SOURCE_DIR}/resources/images/led_red.png
+    ${CMAKE_SOURCE_DIR}/resources/images/led_blue.png
+    ${CMAKE_SOURCE_DIR}/resources/images/led_busy.png
+    ${CMAKE_SOURCE_DIR}/resources/licence/licence_de.txt
+    ${CMAKE_SOURCE_DIR}/resources/licence/licence_en.txt)
+
+add_executable(tq7imggen EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/resources/imggen/ImageGen.cpp)
+target_link_libraries(tq7imggen PRIVATE Qt6::Gui tq7_warnings)
+set_target_properties(tq7imggen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/resources)

@@ -18,6 +18,8 @@
 #include "shell/Tq7View.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QMoveEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -62,6 +64,8 @@ CMainFrame::~CMainFrame()
     m_pDeviceEvents.reset();
     m_pTimers->KillAll();
     m_pLinkTimers->KillAll();
+    for (auto& [eWindow, pTimers] : m_pageTimers)
+        pTimers->KillAll();
     for (auto& pPortMan : m_apPortMan)
         pPortMan.reset();
     m_pPortMan.reset();
@@ -103,8 +107,7 @@ int CMainFrame::OnCreate()
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOCK, 1000);
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DATE, 1000);
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_PANE3, 1000);
-    const SRect area = GetWorkArea();
-    setMinimumSize(MinimumTrackSize(area.Width(), area.Height()));
+    ApplyMinimumTrackSize();
     return 0;
 }
 
@@ -358,6 +361,53 @@ QSize CMainFrame::MinimumTrackSize(int iWorkWidth, int iWorkHeight) const
     return {std::min(iWorkWidth, 800), std::min(iWorkHeight, iHeight)};
 }
 
+void CMainFrame::ApplyMinimumTrackSize()
+{
+    const SRect area = GetWorkArea();
+    setMinimumSize(MinimumTrackSize(area.Width(), area.Height()));
+}
+
+SRect CMainFrame::ShiftIntoArea(const SRect& rect, const SRect& area)
+{
+    int x = rect.left;
+    int y = rect.top;
+    if (rect.right > area.right)
+        x -= rect.right - area.right;
+    if (x < area.left)
+        x = area.left;
+    if (rect.bottom > area.bottom)
+        y -= rect.bottom - area.bottom;
+    if (y < area.top)
+        y = area.top;
+    return SRect::FromSize(x, y, rect.Width(), rect.Height());
+}
+
+// Until start-up has completed, a window that is only moved stays on the monitor it mostly lies on.
+void CMainFrame::moveEvent(QMoveEvent* pEvent)
+{
+    QMainWindow::moveEvent(pEvent);
+    if (m_bStartUpDone != 0 || !isVisible())
+        return;
+    const QRect frame = frameGeometry();
+    const SRect rect = SRect::FromSize(frame.x(), frame.y(), frame.width(), frame.height());
+    const int iMonitor = MonitorOfRect(rect);
+    const SRect monitor = GetMonitorRect(iMonitor < 0 ? 0 : iMonitor);
+    if (monitor.IsEmpty())
+        return;
+    const SRect shifted = ShiftIntoArea(rect, monitor);
+    if (shifted.left != rect.left || shifted.top != rect.top)
+        move(shifted.left, shifted.top);
+}
+
+void CMainFrame::FocusAndSelectEdit(QWidget* pEdit)
+{
+    auto* pLineEdit = qobject_cast<QLineEdit*>(pEdit);
+    if (pLineEdit == nullptr)
+        return;
+    pLineEdit->setFocus();
+    pLineEdit->selectAll();
+}
+
 void CMainFrame::SetWriteBack(std::unique_ptr<ILinkWriteBack> pWriteBack)
 {
     m_pWriteBack = std::move(pWriteBack);
@@ -491,6 +541,8 @@ void CMainFrame::DestroyWindow()
     m_bDestroyed = 1;
     m_pTimers->KillAll();
     m_pLinkTimers->KillAll();
+    for (auto& [eWindow, pTimers] : m_pageTimers)
+        pTimers->KillAll();
 }
 
 // ---------------------------------------------------------------------------------------------

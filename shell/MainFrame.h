@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -207,6 +208,12 @@ public:
     QString StatusText() const { return m_strStatus; }
     // Minimum tracking size for a work area (width, height) in the current mode.
     QSize MinimumTrackSize(int iWorkWidth, int iWorkHeight) const;
+    // The window may not be made smaller than the minimum tracking size of the current mode.
+    void ApplyMinimumTrackSize();
+    // A window rectangle moved (not sized) inside an area: it keeps its size and stays visible.
+    static SRect ShiftIntoArea(const SRect& rect, const SRect& area);
+    // Focuses an edit field, selects its whole text and shows the caret.
+    static void FocusAndSelectEdit(QWidget* pEdit);
     // Saves the settings (unless the multi-sensor serial conflict forbids it) and marks the window
     // gone; runs once, when a close is carried out.
     void DestroyWindow();
@@ -235,6 +242,8 @@ public:
     void KillTimer(ELinkTimerWindow eWindow, unsigned uId) override;
     void OnTimer(unsigned uId);
     CWindowTimers& FrameTimers() const { return *m_pTimers; }
+    // The timers the link arms on a page (by the page's window); made on first use.
+    CWindowTimers& PageTimers(ELinkTimerWindow eWindow);
 
     // --- device arrival and removal (MainFrameDevices.cpp) -------------------------------------
     int OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& data);
@@ -472,6 +481,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
 
     // The steps the frame's timers run that belong to the sensor search and connection, the
     // device commands and the multi-sensor interface: each calls the link operation of its name.
@@ -514,6 +524,7 @@ private:
     void HandleRemoval(const SDeviceNotification& used, bool bFromRepeat);
     CPageDialog* PageOfTimerWindow(ELinkTimerWindow eWindow) const;
     void OnLinkPauseTimer(unsigned uId);
+    void OnPageTimer(ELinkTimerWindow eWindow, unsigned uId);
     void OnDeviceEvent(const SDeviceEvent& event);
     std::unique_ptr<CQueuedPortOwner> MakeMainPortOwner();
     // The remembered port is among the ports of the current scan.
@@ -525,6 +536,7 @@ private:
     std::unique_ptr<ILinkWriteBack> m_pWriteBack;
     std::unique_ptr<CWindowTimers> m_pTimers;
     std::unique_ptr<CWindowTimers> m_pLinkTimers; // the link's own pauses
+    std::map<ELinkTimerWindow, std::unique_ptr<CWindowTimers>> m_pageTimers;
     std::unique_ptr<CQueuedPortOwner> m_pPortOwner;
     std::unique_ptr<IDeviceEventSource> m_pDeviceEvents;
     std::vector<std::string> m_sensorLogTail;

@@ -58,6 +58,7 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
         CPageDialog* pPage = pageOf(iShow);
         const bool bWasHidden = pPage != nullptr && !pPage->isVisible();
         m_iActivDisplayMenu = iShow;
+        ApplyMinimumTrackSize();
         if (pPage != nullptr)
             showPage(pPage);
         if (iShow == OPMODE_MEASURE_AND_DIAGRAM)
@@ -92,6 +93,7 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
     if (!IsOperatingMode(iMode) || pNew == nullptr)
         return false;
     m_iActivDisplayMenu = iMode;
+    ApplyMinimumTrackSize();
     showPage(pNew);
     if (iMode == OPMODE_MEASURE_AND_DIAGRAM)
     {

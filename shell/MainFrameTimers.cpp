@@ -67,8 +67,7 @@ void CMainFrame::SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDela
         m_pLinkTimers->Arm(uId, static_cast<int>(uDelayMs));
         return;
     default:
-        if (CPageDialog* pPage = PageOfTimerWindow(eWindow))
-            pPage->SetTimer(uId, uDelayMs);
+        PageTimers(eWindow).Arm(uId, static_cast<int>(uDelayMs));
         return;
     }
 }
@@ -84,8 +83,7 @@ void CMainFrame::KillTimer(ELinkTimerWindow eWindow, unsigned uId)
         m_pLinkTimers->Kill(uId);
         return;
     default:
-        if (CPageDialog* pPage = PageOfTimerWindow(eWindow))
-            pPage->KillTimer(uId);
+        PageTimers(eWindow).Kill(uId);
         return;
     }
 }
@@ -96,6 +94,23 @@ void CMainFrame::OnLinkPauseTimer(unsigned uId)
     m_pLinkTimers->Kill(uId);
     const CMessageBoxService::CReceiveScope scope;
     COM_OnLinkTimer(uId);
+}
+
+CWindowTimers& CMainFrame::PageTimers(ELinkTimerWindow eWindow)
+{
+    std::unique_ptr<CWindowTimers>& rpTimers = m_pageTimers[eWindow];
+    if (!rpTimers)
+        rpTimers = std::make_unique<CWindowTimers>([this, eWindow](unsigned int nId) { OnPageTimer(eWindow, nId); });
+    return *rpTimers;
+}
+
+// A page timer the link armed: the page performs its step (the link's part of it first).
+void CMainFrame::OnPageTimer(ELinkTimerWindow eWindow, unsigned uId)
+{
+    PageTimers(eWindow).Kill(uId);
+    const CMessageBoxService::CReceiveScope scope;
+    if (CPageDialog* pPage = PageOfTimerWindow(eWindow))
+        pPage->RunTimerStep(uId);
 }
 
 CPageDialog* CMainFrame::PageOfTimerWindow(ELinkTimerWindow eWindow) const

@@ -32,7 +32,8 @@ void ReplaceCharBeforeCaret(QLineEdit* pEdit, int* pBusy, const QString& strRepl
 
 } // namespace
 
-QString FilterNumericEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, const QString& strAllowed)
+QString FilterNumericEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, const QString& strAllowed,
+                               int iLanguage)
 {
     strText = pEdit->text();
     const int iCaret = pEdit->cursorPosition();
@@ -42,7 +43,7 @@ QString FilterNumericEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, c
     const QChar typed = strText[iCaret - 1];
     const qsizetype iSeparators = strText.count(u',') + strText.count(u'.');
     const qsizetype iSigns = strText.count(u'+') + strText.count(u'-');
-    const QChar rightSeparator = DecimalSeparatorOf();
+    const QChar rightSeparator = DecimalSeparatorOf(iLanguage);
 
     bool bTypedKept = true;
     if (!strAllowed.contains(typed) || iSeparators > 1)
@@ -68,6 +69,18 @@ QString FilterNumericEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, c
             ReplaceCharBeforeCaret(pEdit, pBusy, QString());
     }
 
+    strText = pEdit->text();
+    return strText;
+}
+
+QString FilterTextEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, const QString& strAllowed)
+{
+    strText = pEdit->text();
+    const int iCaret = pEdit->cursorPosition();
+    if (pEdit->hasSelectedText() || iCaret <= 0 || iCaret > strText.size())
+        return strText;
+    if (!strAllowed.contains(strText[iCaret - 1]))
+        ReplaceCharBeforeCaret(pEdit, pBusy, QString());
     strText = pEdit->text();
     return strText;
 }

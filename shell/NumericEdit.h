@@ -10,8 +10,14 @@ class QWidget;
 // allowed, a second decimal separator, a second sign or a sign after the first place, and turns a
 // typed separator into the one of the current language. While it changes the edit, *pBusy is 1 so
 // that the page's own change handler can ignore the change it causes. Returns (and stores in
-// strText) the edit's text afterwards.
-QString FilterNumericEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, const QString& strAllowed);
+// strText) the edit's text afterwards. iLanguage chooses the separator (-1: the current offset;
+// an offset without a separator of its own leaves typed separators as they are).
+QString FilterNumericEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, const QString& strAllowed,
+                               int iLanguage = -1);
+
+// The same live filter for a text field: only the allowed-character test, no separator or sign
+// rules.
+QString FilterTextEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, const QString& strAllowed);
 
 // Filters the edit as above, then reads its text as a number; *pDecimals (when given) receives
 // the decimals typed, at most 7.

@@ -28,6 +28,8 @@ public:
     void SetTimer(unsigned uId, unsigned uDelayMs);
     void KillTimer(unsigned uId);
     CWindowTimers& Timers();
+    // Runs the step of a timer the main window keeps for this page.
+    void RunTimerStep(unsigned uId) { OnTimer(uId); }
     // Re-applies the page's texts in the current language; false when a text is missing.
     virtual bool SetLanguageTexts() { return true; }
 

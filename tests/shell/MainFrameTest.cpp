@@ -430,9 +430,7 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     frame.COM_SetState(ZM_CNFG_RT_OPERATION_BLOCK);
     ASSERT_TRUE(created.Fire(TMR_MF_SENSOR_READY));
     EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
-    auto* pAdjustPage = frame.MainView()->findChild<CPageDialog*>("Dialog135");
-    ASSERT_NE(pAdjustPage, nullptr);
-    EXPECT_EQ(pAdjustPage->Timers().IntervalOf(TMR_MA_REFRESH), 20);
+    EXPECT_EQ(frame.PageTimers(ELinkTimerWindow::MeasureAdjust).IntervalOf(TMR_MA_REFRESH), 20);
 
     // The old-configuration notice.
     ASSERT_TRUE(created.Fire(TMR_MF_OLD_CONFIG_NOTICE));
@@ -740,6 +738,34 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
     EXPECT_EQ(frame.m_bSensorLostDuringMeasurement, 0);
     program.measure.state.bMeasuring = 0;
     frame.close();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainFrameTest, AWindowMovedBeforeStartUpStaysInsideItsMonitor)
+{
+    const SRect monitor{0, 0, 1920, 1080};
+    struct SCase
+    {
+        SRect rect;
+        SRect expected;
+    };
+    const SCase cases[] = {
+        {SRect::FromSize(100, 100, 800, 600), SRect::FromSize(100, 100, 800, 600)},   // inside: unchanged
+        {SRect::FromSize(1500, 700, 800, 600), SRect::FromSize(1120, 480, 800, 600)}, // over the right and bottom
+        {SRect::FromSize(-50, -20, 800, 600), SRect::FromSize(0, 0, 800, 600)},       // over the left and top
+        {SRect::FromSize(-10, 10, 2000, 600), SRect::FromSize(0, 10, 2000, 600)},     // wider: the left edge shows
+    };
+    for (const SCase& c : cases)
+    {
+        const SRect shifted = CMainFrame::ShiftIntoArea(c.rect, monitor);
+        EXPECT_EQ(std::tie(shifted.left, shifted.top, shifted.right, shifted.bottom),
+                  std::tie(c.expected.left, c.expected.top, c.expected.right, c.expected.bottom))
+            << c.rect.left << "," << c.rect.top;
+    }
 }
 
 } // namespace

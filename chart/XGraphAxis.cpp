@@ -1,0 +1,749 @@
+#include "chart/XGraphAxis.h"
+
+#include "chart/DrawingObjects.h"
+#include "chart/IXGraph.h"
+#include "platform/OleDate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <string_view>
+
+const std::int64_t TimeStepTable[36] = {
+    0,       1,        2,        5,        10,        15,        20,        30,         60,
+    120,     300,      600,      900,      1800,      3600,      7200,      14400,      28800,
+    36000,   43200,    86400,    172800,   345600,    604800,    1209600,   2419200,    4838400,
+    7257600, 15724800, 31449600, 62899200, 157248000, 314496000, 628992000, 1572480000, -1,
+};
+
+namespace
+{
+
+constexpr double kSecondsPerDay = 86400.0;
+// Pixel coordinates stay within this bound, far outside any window but well inside an int.
+constexpr double kPixelBound = 1e8;
+
+SLogFont DefaultFont(int nHeight, int nWeight)
+{
+    SLogFont font;
+    font.nHeight = nHeight;
+    font.nWeight = nWeight;
+    return font;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+// A printf conversion found in a display format.
+struct SConversion
+{
+    size_t nStart = 0;
+    size_t nEnd = 0; // one past the conversion character
+    char cConversion = 0;
+    bool bStar = false;
+};
+
+std::vector<SConversion> FindConversions(const std::string& strFormat)
+{
+    std::vector<SConversion> conversions;
+    for (size_t i = 0; i < strFormat.size(); ++i)
+    {
+        if (strFormat[i] != '%')
+            continue;
+        if (i + 1 < strFormat.size() && strFormat[i + 1] == '%')
+        {
+            ++i;
+            continue;
+        }
+        SConversion conversion;
+        conversion.nStart = i;
+        size_t j = i + 1;
+        while (j < strFormat.size() &&
+               std::string_view("-+ #0'").find(strFormat[j]) != std::string_view::npos)
+            ++j;
+        auto digits = [&]
+        {
+            size_t nCount = 0;
+            while (j < strFormat.size() &&
+                   (std::isdigit(static_cast<unsigned char>(strFormat[j])) || strFormat[j] == '*'))
+            {
+                conversion.bStar = conversion.bStar || strFormat[j] == '*';
+                ++j;
+                ++nCount;
+            }
+            return nCount;
+        };
+        // A width or precision of more than three digits asks for a text nobody can read.
+        if (digits() > 3)
+            conversion.bStar = true;
+        if (j < strFormat.size() && strFormat[j] == '.')
+        {
+            ++j;
+            if (digits() > 3)
+                conversion.bStar = true;
+        }
+        while (j < strFormat.size() &&
+               std::string_view("hlLqjzt").find(strFormat[j]) != std::string_view::npos)
+            ++j;
+        conversion.cConversion = j < strFormat.size() ? strFormat[j] : 0;
+        conversion.nEnd = std::min(j + 1, strFormat.size());
+        conversions.push_back(conversion);
+        i = conversion.nEnd - 1;
+    }
+    return conversions;
+}
+
+template <typename T> std::string PrintF(const std::string& strFormat, T value)
+{
+    const int nLength = std::snprintf(nullptr, 0, strFormat.c_str(), value);
+    if (nLength <= 0)
+        return {};
+    std::string str(static_cast<size_t>(nLength) + 1, '\0');
+    std::snprintf(str.data(), str.size(), strFormat.c_str(), value);
+    str.resize(static_cast<size_t>(nLength));
+    return str;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Date-times
+
+double ChartTime::ToContinuousDays(double fDate)
+{
+    const double fWhole = std::trunc(fDate);
+    return fWhole + std::fabs(fDate - fWhole);
+}
+
+double ChartTime::FromContinuousDays(double fDays)
+{
+    if (fDays >= 0.0)
+        return fDays;
+    const double fWhole = std::floor(fDays);
+    const double fFraction = fDays - fWhole;
+    return fWhole - fFraction;
+}
+
+std::int64_t ChartTime::SecondsBetween(double fFrom, double fTo)
+{
+    const double fDiff = ToContinuousDays(fTo) - ToContinuousDays(fFrom);
+    if (!std::isfinite(fDiff))
+        return 0;
+    const double fHalf = (fDiff < 0.0 ? -0.5 : 0.5) / kSecondsPerDay;
+    const double fSeconds = std::trunc((fDiff + fHalf) * kSecondsPerDay);
+    constexpr double kLimit = 9.0e18;
+    return static_cast<std::int64_t>(std::clamp(fSeconds, -kLimit, kLimit));
+}
+
+QString ChartTime::FormatDateTime(const QString& strFormat, double fDate)
+{
+    const QDateTime dateTime = COleDate::ToDateTime(fDate);
+    if (!dateTime.isValid())
+        return QStringLiteral("Invalid DateTime");
+    std::tm tmValue{};
+    tmValue.tm_year = dateTime.date().year() - 1900;
+    tmValue.tm_mon = dateTime.date().month() - 1;
+    tmValue.tm_mday = dateTime.date().day();
+    tmValue.tm_hour = dateTime.time().hour();
+    tmValue.tm_min = dateTime.time().minute();
+    tmValue.tm_sec = dateTime.time().second();
+    tmValue.tm_wday = dateTime.date().dayOfWeek() % 7;
+    tmValue.tm_yday = dateTime.date().dayOfYear() - 1;
+    tmValue.tm_isdst = -1;
+    const std::string strFmt = strFormat.toStdString();
+    if (strFmt.empty())
+        return {};
+    // strftime reports 0 both for a text that does not fit and for an empty text, so the buffer
+    // grows until the text fits or a size no label could need is reached.
+    for (size_t nSize = 128; nSize <= (1u << 20); nSize *= 2)
+    {
+        std::string str(nSize, '\0');
+        const size_t nLength = std::strftime(str.data(), nSize, strFmt.c_str(), &tmValue);
+        if (nLength > 0)
+            return QString::fromStdString(str.substr(0, nLength));
+    }
+    return {};
+}
+
+QString FormatAxisNumber(const QString& strFormat, double fValue)
+{
+    const std::string strFmt = strFormat.toStdString();
+    const std::vector<SConversion> conversions = FindConversions(strFmt);
+    if (conversions.size() == 1 && !conversions[0].bStar)
+    {
+        const SConversion& conversion = conversions[0];
+        const std::string_view floating("eEfFgGaA");
+        if (floating.find(conversion.cConversion) != std::string_view::npos)
+        {
+            // Length modifiers are dropped: the value is a double whatever the format says.
+            std::string strClean = strFmt;
+            std::string strSpec = strFmt.substr(conversion.nStart, conversion.nEnd - conversion.nStart);
+            strSpec.erase(
+                std::remove_if(strSpec.begin(), strSpec.end(),
+                               [](char c)
+                               { return std::string_view("hlLqjzt").find(c) != std::string_view::npos; }),
+                strSpec.end());
+            strClean.replace(conversion.nStart, conversion.nEnd - conversion.nStart, strSpec);
+            return QString::fromStdString(PrintF(strClean, fValue));
+        }
+        if (conversion.cConversion == 'd' || conversion.cConversion == 'i')
+        {
+            std::string strSpec = strFmt.substr(conversion.nStart, conversion.nEnd - conversion.nStart - 1);
+            strSpec.erase(
+                std::remove_if(strSpec.begin(), strSpec.end(),
+                               [](char c)
+                               { return std::string_view("hlLqjzt").find(c) != std::string_view::npos; }),
+                strSpec.end());
+            strSpec += "lld";
+            std::string strClean = strFmt;
+            strClean.replace(conversion.nStart, conversion.nEnd - conversion.nStart, strSpec);
+            constexpr double kLimit = 9.0e18;
+            const long long nValue =
+                std::isfinite(fValue)
+                    ? static_cast<long long>(std::clamp(std::trunc(fValue), -kLimit, kLimit))
+                    : 0;
+            return QString::fromStdString(PrintF(strClean, nValue));
+        }
+    }
+    return QString::fromStdString(PrintF(std::string("%5.3f"), fValue));
+}
+
+double PointToLineDistance(const QPoint& a, const QPoint& b, const QPoint& p)
+{
+    const double dx = static_cast<double>(b.x()) - a.x();
+    const double dy = static_cast<double>(b.y()) - a.y();
+    const double px = static_cast<double>(p.x()) - a.x();
+    const double py = static_cast<double>(p.y()) - a.y();
+    const double t = (px * dx + py * dy) / (dx * dx + dy * dy);
+    const double ex = px - t * dx;
+    const double ey = py - t * dy;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+CXGraphAxis::CXGraphAxis() : m_ScaleFont(DefaultFont(13, 400)), m_TitleFont(DefaultFont(14, 700))
+{
+    m_crColor = 0;
+    m_bVisible = true;
+}
+
+CXGraphAxis::CXGraphAxis(const CXGraphAxis& other) : CXGraphObject()
+{
+    CopyFrom(other);
+}
+
+CXGraphAxis& CXGraphAxis::operator=(const CXGraphAxis& other)
+{
+    if (this != &other)
+        CopyFrom(other);
+    return *this;
+}
+
+CXGraphAxis::~CXGraphAxis() = default;
+
+void CXGraphAxis::CopyFrom(const CXGraphAxis& other)
+{
+    m_bAutoStep = other.m_bAutoStep;
+    m_bVisible = other.m_bVisible;
+    m_bShowGrid = other.m_bShowGrid;
+    m_strDisplayFormat = other.m_strDisplayFormat;
+    m_strTitle = other.m_strTitle;
+    m_fMin = other.m_fMin;
+    m_fMax = other.m_fMax;
+    m_fCurMin = other.m_fCurMin;
+    m_fCurMax = other.m_fCurMax;
+    m_fStep = other.m_fStep;
+    m_nOriginY = other.m_nOriginY;
+    m_nOriginX = other.m_nOriginX;
+    m_eOrientation = other.m_eOrientation;
+    m_nArrowSize = other.m_nArrowSize;
+    m_nTickSize = other.m_nTickSize;
+    m_pGraph = other.m_pGraph;
+    m_crColor = other.m_crColor;
+    m_crGridColor = other.m_crGridColor;
+    m_eGridStyle = other.m_eGridStyle;
+    m_fEndMargin = other.m_fEndMargin;
+    m_bDateTime = other.m_bDateTime;
+    m_fSerieMarkerSpace = other.m_fSerieMarkerSpace;
+    m_fSpan = other.m_fSpan;
+    m_nPixelLength = other.m_nPixelLength;
+    m_nSerieMarkerSize = other.m_nSerieMarkerSize;
+    m_ePlacement = other.m_ePlacement;
+    m_bLinear = other.m_bLinear;
+    m_bShowSerieMarkers = other.m_bShowSerieMarkers;
+    m_ZoomHistory = other.m_ZoomHistory;
+    m_aMarkers = other.m_aMarkers;
+    m_ScaleFont = other.m_ScaleFont;
+    m_TitleFont = other.m_TitleFont;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ranges and steps
+
+bool CXGraphAxis::SetRange(double fMin, double fMax)
+{
+    return ApplyRange(fMin, fMax, 0.0, true);
+}
+
+bool CXGraphAxis::SetCurrentRange(double fMin, double fMax, double fStep)
+{
+    return ApplyRange(fMin, fMax, fStep, false);
+}
+
+bool CXGraphAxis::ApplyRange(double fMin, double fMax, double fStep, bool bFull)
+{
+    // A range that is not a pair of numbers is refused like a reversed one.
+    if (std::isnan(fMin) || std::isnan(fMax) || fMin > fMax)
+        return false;
+    if (m_bLinear)
+    {
+        if (fMin == fMax)
+        {
+            fMin -= 1.0;
+            fMax += 1.0;
+        }
+    }
+    else
+    {
+        if (fMin == fMax)
+        {
+            fMin *= 0.1;
+            fMax *= 10.0;
+        }
+        fStep = 0.0;
+        fMin = std::max(fMin, 1e-16);
+        fMax = std::max(fMax, 1e-15);
+    }
+    // Large numbers switch the labels to exponent form, and they stay so.
+    if (!m_bDateTime && (std::fabs(fMin) > 1000000.0 || std::fabs(fMax) > 1000000.0))
+        m_strDisplayFormat = QStringLiteral("%5.2e");
+    if (bFull)
+    {
+        m_fMin = fMin;
+        m_fMax = fMax;
+    }
+    m_fCurMin = fMin;
+    m_fCurMax = fMax;
+    if (!m_bLinear)
+    {
+        m_fStep = 0.0;
+        return true;
+    }
+    if (!bFull && fStep != 0.0)
+        m_fStep = fStep;
+    else if (m_pGraph && m_pGraph->IsChartVisible())
+        AutoStep();
+    else
+        m_fStep = (fMax - fMin) / 10.0;
+    return true;
+}
+
+void CXGraphAxis::GetCurrentRange(double& fMin, double& fMax, double& fStep) const
+{
+    fMin = m_fCurMin;
+    fMax = m_fCurMax;
+    fStep = m_fStep;
+}
+
+void CXGraphAxis::GetRange(double& fMin, double& fMax) const
+{
+    fMin = m_fMin;
+    fMax = m_fMax;
+}
+
+void CXGraphAxis::ResetRange()
+{
+    m_fCurMin = m_fMin;
+    m_fCurMax = m_fMax;
+    m_fStep = (m_fMax - m_fMin) / 10.0;
+}
+
+SRect CXGraphAxis::PlotRect() const
+{
+    return m_pGraph ? m_pGraph->GetPlotRect() : SRect{};
+}
+
+void CXGraphAxis::AutoStep()
+{
+    CScreenDC dc;
+    const SRect rcPlot = PlotRect();
+    int nAvailable = 0;
+    if (IsXAxis())
+        nAvailable =
+            static_cast<int>(std::trunc(rcPlot.right - m_fEndMargin - m_fSerieMarkerSpace)) - rcPlot.left;
+    else
+        nAvailable =
+            rcPlot.bottom - static_cast<int>(std::trunc(rcPlot.top + m_fEndMargin + m_fSerieMarkerSpace));
+    if (nAvailable == 0)
+        nAvailable = 1;
+    const int nExtent = IsXAxis() ? GetLabelExtentHorz(&dc) : GetLabelExtentVert(&dc);
+    m_fStep = (m_fCurMax - m_fCurMin) / nAvailable * nExtent;
+}
+
+void CXGraphAxis::ComputeNiceStep(CDCEx* pDC)
+{
+    if (!m_bLinear)
+    {
+        // Logarithmic axes only widen their range to whole decades; a range at or below zero has
+        // no decades and stays.
+        if (m_fCurMin > 0.0 && m_fCurMax > 0.0)
+        {
+            m_fCurMin = std::pow(10.0, std::floor(std::log10(m_fCurMin)));
+            m_fCurMax = std::pow(10.0, std::ceil(std::log10(m_fCurMax)));
+        }
+        return;
+    }
+
+    const SRect rcPlot = PlotRect();
+    int nAvailable = 0;
+    int nExtent = 0;
+    if (IsXAxis())
+    {
+        m_fEndMargin = 4.0 * m_nArrowSize;
+        m_fSerieMarkerSpace = GetSerieLabelSpace(pDC, false);
+        nAvailable =
+            static_cast<int>(std::trunc(rcPlot.right - m_fEndMargin - m_fSerieMarkerSpace)) - rcPlot.left;
+        nExtent = GetLabelExtentHorz(pDC);
+    }
+    else
+    {
+        m_fEndMargin = 2.0 * m_nArrowSize;
+        m_fSerieMarkerSpace = GetSerieLabelSpace(pDC, false);
+        nAvailable =
+            rcPlot.bottom - static_cast<int>(std::trunc(rcPlot.top + m_fEndMargin + m_fSerieMarkerSpace));
+        nExtent = GetLabelExtentVert(pDC);
+    }
+    const int n = std::max(nExtent > 0 ? nAvailable / nExtent : 2, 2);
+
+    if (m_bDateTime)
+    {
+        ComputeNiceTimeStep(n);
+        return;
+    }
+
+    double w = (m_fCurMax - m_fCurMin) / n;
+    if (!std::isfinite(w))
+        return;
+    double fCandidate = 0.0;
+    if (w == 0.0)
+    {
+        fCandidate = m_fCurMin;
+    }
+    else
+    {
+        int e = 0;
+        if (w >= 1.0)
+        {
+            int nCount = 0;
+            while (w >= 1.0)
+            {
+                w *= 0.1;
+                ++nCount;
+            }
+            e = nCount - 1;
+            w *= 10.0;
+        }
+        else
+        {
+            while (w < 1.0)
+            {
+                w *= 10.0;
+                --e;
+            }
+        }
+        // Repeated scaling by tenths leaves a few units in the last place; a mantissa that is a
+        // whole 1, 2 or 5 up to them is taken as that number.
+        constexpr double kSlack = 1e-9;
+        if (w <= 1.0 + kSlack)
+            w = 1.0;
+        else if (w <= 2.0 + kSlack)
+            w = 2.0;
+        else if (w <= 5.0 + kSlack)
+            w = 5.0;
+        else
+            w = 10.0;
+        fCandidate = std::pow(10.0, e) * w;
+        if (fCandidate == 0.0)
+            fCandidate = 0.1;
+    }
+    if (!(fCandidate > 0.0))
+        return;
+    m_fStep = fCandidate;
+    const double fD = m_fCurMin - m_fStep;
+    double r = std::fmod(fD, m_fStep);
+    if (r != 0.0)
+        m_fCurMin = m_fCurMin - (r + m_fStep);
+    const double fF = m_fCurMax + m_fStep;
+    r = std::fmod(fF, m_fStep);
+    if (r != 0.0)
+        m_fCurMax = m_fCurMax - (r - m_fStep);
+}
+
+void CXGraphAxis::ComputeNiceTimeStep(int n)
+{
+    const double fSpan = static_cast<double>(ChartTime::SecondsBetween(m_fCurMin, m_fCurMax));
+    double d = fSpan / n;
+    for (int i = 1; TimeStepTable[i] != -1; ++i)
+    {
+        if (static_cast<double>(TimeStepTable[i - 1]) < d && d <= static_cast<double>(TimeStepTable[i]))
+        {
+            d = static_cast<double>(TimeStepTable[i]);
+            break;
+        }
+    }
+    const double fStep = d / kSecondsPerDay;
+    if (fStep > 0.0)
+    {
+        m_fStep = fStep;
+        GetTimeTickStart(m_fCurMin, m_fCurMax, m_fStep);
+    }
+}
+
+void CXGraphAxis::GetTimeTickStart(double& fMin, double& fMax, double fStepDays)
+{
+    const double fStepSeconds = std::trunc(fStepDays * kSecondsPerDay);
+    if (!(fStepSeconds >= 1.0) || fStepSeconds > 9.0e15)
+        return;
+    const auto s = static_cast<std::int64_t>(fStepSeconds);
+    const double fEpochDays = ChartTime::ToContinuousDays(ChartTime::kUnixEpoch);
+    auto fromSeconds = [&](std::int64_t nSeconds)
+    { return ChartTime::FromContinuousDays(fEpochDays + static_cast<double>(nSeconds) / kSecondsPerDay); };
+    // Whole seconds since 1970 may be negative: floor division puts min on the step at or below
+    // it and max on the step at or above it on both sides of 1970.
+    const std::int64_t nMinSeconds = ChartTime::SecondsBetween(ChartTime::kUnixEpoch, fMin);
+    if (nMinSeconds % s != 0)
+        fMin = fromSeconds(FloorDiv(nMinSeconds, s) * s);
+    const std::int64_t nMaxSeconds = ChartTime::SecondsBetween(ChartTime::kUnixEpoch, fMax);
+    if (nMaxSeconds % s != 0)
+        fMax = fromSeconds((FloorDiv(nMaxSeconds, s) + 1) * s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversion
+
+namespace
+{
+
+// Pixels that are not numbers go to the plot edge they lean to; all others are kept within a
+// bound that an int holds.
+int SaturatedPixel(double fPixel, int nLowEdge, int nHighEdge, int nStartEdge)
+{
+    if (std::isnan(fPixel))
+        return nStartEdge;
+    if (std::isinf(fPixel))
+        return fPixel > 0 ? nHighEdge : nLowEdge;
+    return static_cast<int>(std::trunc(std::clamp(fPixel, -kPixelBound, kPixelBound)));
+}
+
+} // namespace
+
+int CXGraphAxis::ValueToPixelCoord(double fValue)
+{
+    m_fSpan = m_fCurMax - m_fCurMin;
+    const SRect rcPlot = PlotRect();
+    const double fLength = m_nPixelLength;
+    double fPixel = 0.0;
+    if (m_bLinear)
+    {
+        const double fOffset = fLength / m_fSpan * (fValue - m_fCurMin);
+        fPixel = IsXAxis() ? fOffset + rcPlot.left : rcPlot.bottom - fOffset;
+    }
+    else
+    {
+        const double fLogMin = std::log10(m_fCurMin);
+        const double fRatio = (std::log10(fValue) - fLogMin) / (std::log10(m_fCurMax) - fLogMin);
+        fPixel = IsXAxis() ? fRatio * fLength + rcPlot.left : rcPlot.bottom - fRatio * fLength;
+    }
+    if (IsXAxis())
+        return SaturatedPixel(fPixel, rcPlot.left, rcPlot.right, rcPlot.left);
+    return SaturatedPixel(fPixel, rcPlot.top, rcPlot.bottom, rcPlot.bottom);
+}
+
+QPoint CXGraphAxis::ValueToPixel(const TDataPoint& point)
+{
+    if (IsXAxis())
+        return QPoint(ValueToPixelCoord(point.fX), 0);
+    return QPoint(0, ValueToPixelCoord(point.fY));
+}
+
+double CXGraphAxis::PixelToValue(int nPixel)
+{
+    m_fSpan = m_fCurMax - m_fCurMin;
+    const SRect rcPlot = PlotRect();
+    const double fLength = m_nPixelLength;
+    const double fOffset =
+        IsXAxis() ? static_cast<double>(nPixel) - rcPlot.left : static_cast<double>(rcPlot.bottom) - nPixel;
+    if (m_bLinear)
+        return m_fCurMin + fOffset / (fLength / m_fSpan);
+    const double fLogMin = std::log10(m_fCurMin);
+    return std::pow(10.0, (fOffset / fLength) * (std::log10(m_fCurMax) - fLogMin) + fLogMin);
+}
+
+void CXGraphAxis::GetIndexByXVal(int& nIndex, double fX, int nSerie) const
+{
+    SSerieInfo info;
+    if (!m_pGraph || !m_pGraph->GetSerieInfo(nSerie, info))
+    {
+        nIndex = 0;
+        return;
+    }
+    nIndex = IndexByXVal(info.pPoints, info.nCount, fX);
+}
+
+int CXGraphAxis::IndexByXVal(const TDataPoint* pPoints, int nCount, double fX)
+{
+    if (!pPoints || nCount <= 1)
+        return 0;
+    // The estimate assumes evenly spaced points; a first spacing of zero (two points at the same
+    // x) or one that is not a number gives no estimate, and the walk below does the work.
+    const double fSpacing = std::fabs(pPoints[1].fX - pPoints[0].fX);
+    double fEstimate = 0.0;
+    if (fSpacing > 0.0 && std::isfinite(fSpacing))
+        fEstimate = (fX - pPoints[0].fX) / fSpacing;
+    if (std::isnan(fEstimate))
+        fEstimate = 0.0;
+    int nIndex = static_cast<int>(std::clamp(fEstimate, 0.0, static_cast<double>(nCount - 1)));
+    if (pPoints[nIndex].fX > fX)
+    {
+        while (nIndex > 0 && pPoints[nIndex].fX > fX)
+            --nIndex;
+        return nIndex;
+    }
+    while (fX >= pPoints[nIndex].fX && nIndex < nCount - 1)
+        ++nIndex;
+    return nIndex;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Markers
+
+void CXGraphAxis::AddMarker(int nIndex, double fValue, COLORREF crColor, EPenStyle eStyle)
+{
+    AxisMarker marker;
+    marker.fValue = fValue;
+    marker.crColor = crColor;
+    marker.eStyle = eStyle;
+    marker.font = m_ScaleFont;
+    if (IsXAxis())
+    {
+        marker.font.nEscapement = 900;
+        marker.font.nOrientation = 900;
+    }
+    const int nCount = static_cast<int>(m_aMarkers.size());
+    if (nIndex == nCount)
+        m_aMarkers.push_back(marker);
+    else if (nIndex >= 0 && nIndex < nCount)
+        m_aMarkers[static_cast<size_t>(nIndex)] = marker;
+    else
+        return;
+    if (m_pGraph)
+        m_pGraph->InvalidateChart();
+}
+
+void CXGraphAxis::DeleteMarker(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_aMarkers.size()))
+        return;
+    m_aMarkers.erase(m_aMarkers.begin() + nIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Labels and layout measures
+
+QString CXGraphAxis::FormatNumber(double fValue) const
+{
+    return FormatAxisNumber(m_strDisplayFormat, fValue);
+}
+
+QString CXGraphAxis::FormatLabel(double fValue) const
+{
+    return m_bDateTime ? ChartTime::FormatDateTime(m_strDisplayFormat, fValue) : FormatNumber(fValue);
+}
+
+namespace
+{
+
+// Size of a text in the chart's own units: measured in the font as the context selects it, and
+// brought back from printer pixels when printing so that the layout keeps the screen's proportions.
+QSize MeasureInFont(CDCEx* pDC, const SLogFont& font, const QString& strText)
+{
+    CFontSelector selected(font, pDC);
+    QSize size = GetMultiLineTextExtent(pDC, strText);
+    if (pDC->m_bPrinting && pDC->m_fScaleX > 0.0f && pDC->m_fScaleY > 0.0f)
+        size = QSize(static_cast<int>(size.width() / pDC->m_fScaleX),
+                     static_cast<int>(size.height() / pDC->m_fScaleY));
+    return size;
+}
+
+} // namespace
+
+int CXGraphAxis::GetLabelExtentVert(CDCEx* pDC)
+{
+    return MeasureInFont(pDC, m_ScaleFont, FormatLabel(m_fMin)).height() + m_nTickSize;
+}
+
+int CXGraphAxis::GetLabelExtentHorz(CDCEx* pDC)
+{
+    const int w1 = MeasureInFont(pDC, m_ScaleFont, FormatLabel(m_fCurMin)).width();
+    const int w2 = MeasureInFont(pDC, m_ScaleFont, FormatLabel(m_fCurMax)).width();
+    return m_nTickSize + std::max(static_cast<int>(1.4 * w1), static_cast<int>(1.4 * w2));
+}
+
+QSize CXGraphAxis::GetTitleExtent(CDCEx* pDC)
+{
+    return MeasureInFont(pDC, m_TitleFont, m_strTitle);
+}
+
+int CXGraphAxis::GetSerieLabelSpace(CDCEx* pDC, bool bDraw)
+{
+    if (!m_bShowSerieMarkers)
+        return 0;
+    const int nSize = m_nSerieMarkerSize;
+    const int nAxis = m_pGraph ? m_pGraph->GetAxisIndex(this) : -1;
+    const int nSeries = m_pGraph ? m_pGraph->GetSerieCount() : 0;
+    const SRect rcPlot = PlotRect();
+    int nCount = 0;
+    for (int s = 0; s < nSeries; ++s)
+    {
+        SSerieInfo info;
+        if (!m_pGraph->GetSerieInfo(s, info) || !info.bVisible)
+            continue;
+        if ((IsXAxis() ? info.nXAxis : info.nYAxis) != nAxis)
+            continue;
+        if (bDraw)
+        {
+            const bool bSymbol = info.nMarkerKind == 1;
+            const int nId = bSymbol ? info.nMarkerSymbol : s;
+            int x = 0;
+            int y = 0;
+            if (IsXAxis())
+            {
+                x = rcPlot.right - nSize - (nCount / 2) * nSize;
+                y = m_nOriginY - nSize / 2 + (nCount % 2) * nSize;
+            }
+            else
+            {
+                const int k = nCount % 3;
+                y = m_rcInner.top + (nCount / 3) * nSize;
+                x = m_ePlacement == EAxisPlacement::Right ? m_nOriginX - nSize / 2 + k * nSize
+                                                          : m_nOriginX - nSize / 2 - k * nSize;
+            }
+            DrawSerieMarker(pDC, x, y, nId, nSize, info.crColor, bSymbol);
+        }
+        ++nCount;
+    }
+    if (IsXAxis())
+        return nSize * (1 + (nCount + 1) / 2);
+    return nSize * ((nCount + 2) / 3);
+}

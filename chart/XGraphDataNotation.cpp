@@ -1,0 +1,107 @@
+#include "chart/XGraphDataNotation.h"
+
+#include "chart/DrawingObjects.h"
+#include "chart/IXGraph.h"
+#include "chart/XGraphAxis.h"
+
+namespace
+{
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+SLogFont NotationFont()
+{
+    SLogFont font;
+    font.nHeight = 12;
+    font.nWeight = 400;
+    return font;
+}
+
+} // namespace
+
+CXGraphDataNotation::CXGraphDataNotation() : m_Font(NotationFont())
+{
+    m_bMovable = false;
+    m_bSizable = false;
+    m_bEditable = false;
+}
+
+QString CXGraphDataNotation::ComposeText(int nPoint, const QString& strX, const QString& strXTitle,
+                                         const QString& strY, const QString& strYTitle)
+{
+    return QStringLiteral("[%1] : %2%3,%4%5").arg(nPoint + 1).arg(strX, strXTitle, strY, strYTitle);
+}
+
+std::unique_ptr<CXGraphDataNotation> CXGraphDataNotation::Create(IXGraph* pGraph, int nSerie, int nPoint)
+{
+    SSerieInfo info;
+    if (!pGraph || !pGraph->GetSerieInfo(nSerie, info) || !info.pPoints || nPoint < 0 ||
+        nPoint >= info.nCount)
+        return nullptr;
+    CXGraphAxis* pXAxis = pGraph->GetAxis(EAxisKind::X, info.nXAxis);
+    CXGraphAxis* pYAxis = pGraph->GetAxis(EAxisKind::Y, info.nYAxis);
+    if (!pXAxis || !pYAxis)
+        return nullptr;
+    const TDataPoint& point = info.pPoints[nPoint];
+    auto pNotation = std::make_unique<CXGraphDataNotation>();
+    pNotation->m_pGraph = pGraph;
+    pNotation->m_fX = point.fX;
+    pNotation->m_fY = point.fY;
+    pNotation->m_nSerie = nSerie;
+    pNotation->m_nPoint = nPoint;
+    pNotation->m_strText = ComposeText(nPoint, pXAxis->FormatLabel(point.fX), pXAxis->GetLabel(),
+                                       pYAxis->FormatLabel(point.fY), pYAxis->GetLabel());
+    return pNotation;
+}
+
+void CXGraphDataNotation::Draw(CDCEx* pDC)
+{
+    if (!m_bVisible)
+        return;
+    if (m_bSizing)
+        m_Tracker.Draw(pDC);
+    // A notation whose series or axes are gone has no point to stand at.
+    SSerieInfo info;
+    if (!m_pGraph || !m_pGraph->GetSerieInfo(m_nSerie, info))
+        return;
+    CXGraphAxis* pXAxis = m_pGraph->GetAxis(EAxisKind::X, info.nXAxis);
+    CXGraphAxis* pYAxis = m_pGraph->GetAxis(EAxisKind::Y, info.nYAxis);
+    if (!pXAxis || !pYAxis)
+        return;
+    CFontSelector font(m_Font, pDC);
+    const TDataPoint point{m_fX, m_fY};
+    const int x = pXAxis->ValueToPixel(point).x();
+    const int y = pYAxis->ValueToPixel(point).y();
+
+    if (!m_bMeasured)
+    {
+        // Measured in device pixels; the box is kept in the chart's own units.
+        SRect rc{x, y - 20, x + 1, y};
+        pDC->DrawTextEx(m_strText, rc, DT_CALCRECT | DT_CENTER);
+        int nWidth = rc.Width();
+        int nHeight = rc.Height();
+        if (pDC->m_bPrinting && pDC->m_fScaleX > 0.0f && pDC->m_fScaleY > 0.0f)
+        {
+            nWidth = static_cast<int>(nWidth / pDC->m_fScaleX);
+            nHeight = static_cast<int>(nHeight / pDC->m_fScaleY);
+        }
+        m_rect = SRect::FromSize(x, y - 20, nWidth, nHeight);
+        m_bMeasured = true;
+    }
+    m_rect = SRect::FromSize(x, y - 20, m_rect.Width(), m_rect.Height());
+
+    pDC->FillSolidRect(InflatedRect(m_rect, 1, 1), kBlack);
+    pDC->FillSolidRect(m_rect, kWhite);
+    const COLORREF crOldText = pDC->SetTextColor(kBlack);
+    const EBkMode eOldMode = pDC->SetBkMode(EBkMode::Transparent);
+    SRect rcText = m_rect;
+    pDC->DrawTextEx(m_strText, rcText, DT_CENTER);
+    pDC->SetBkMode(eOldMode);
+    pDC->SetTextColor(crOldText);
+
+    pDC->FillSolidRect(x - 1, y - 1, 3, 3, kBlack);
+    CPenSelector pen(kBlack, 1, pDC);
+    pDC->MoveTo(x, y);
+    pDC->LineTo(x, m_rect.bottom);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+#include <array>
+
+// How a page sets up one of its CMyEdit fields.
+struct SMyEditConfig
+{
+    // The characters the user may type; an empty set allows none.
+    QString strAllowedChars;
+    // The language offsets of German, English, French and Spanish, in this order.
+    std::array<int, 4> aiLanguageOffsets{0, 1000, 2000, 3000};
+    // The owner's current language offset, read at every check; none: separators stay as typed.
+    const int* piLanguageOffset = nullptr;
+    // Numeric input: one decimal separator in the language's form, one sign, only in front.
+    bool bNumeric = false;
+};
+
+// An edit field for numbers and names. Each typed character is checked as soon as the owner
+// reads the field (GetValue, HasChanged from its change handler); one that is not accepted
+// disappears again at once. HasChanged tells the owner whether to take the new text or value;
+// changes the program makes itself are framed by m_bChangedByProgram and ignored.
+class CMyEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CMyEdit(QWidget* pParent = nullptr);
+
+    bool Configure(const SMyEditConfig& config);
+    void SetLimitText(int nLimit);
+
+    void SetText(const QString& strText);
+    // SetText, then (only while the field has the focus) the selection start..end, when both
+    // are given, not negative and the start lies within the new text.
+    void SetTextKeepSelection(const QString& strText, const int* pStart, const int* pEnd);
+    // Puts back the text shown before the last change HasChanged saw, unseen by the owner.
+    void RestorePreviousText();
+
+    // Filters the character just typed and returns the field's text.
+    QString GetInputText();
+    // The text as a number (either separator; 0.0 when there is none).
+    double GetValue();
+    // Called from the owner's change handler: true when the owner should take the new text or
+    // value.
+    bool HasChanged();
+
+    void SetProgrammaticChange() { m_bChangedByProgram = 1; }
+    void ClearProgrammaticChange() { m_bChangedByProgram = 0; }
+    bool IsProgrammaticChange() const { return m_bChangedByProgram != 0; }
+    bool HasFocus() const { return m_bHasFocus; }
+    double Value() const { return m_dValue; }
+
+protected:
+    void focusInEvent(QFocusEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
+
+private:
+    // The owner's language as the number helpers know it: German (also for French and
+    // Spanish), English, or none when it matches no configured offset.
+    int FilterLanguage() const;
+
+    double m_dValue = 6666.66666666;
+    QString m_strText;
+    QString m_strLastText = QStringLiteral("n.a.");
+    QString m_strPrevText = QStringLiteral("n.a.");
+    int m_bChangedByProgram = 0;
+    int m_iLimitText = -1;
+    bool m_bHasFocus = false;
+    // Differs from m_dValue's start value, so the first value comparison reports a change.
+    double m_dLastValue = -6666.666666;
+    bool m_bFirstCheck = true;
+    QString m_strAllowedChars;
+    std::array<int, 4> m_aiLanguageOffsets{0, 1000, 2000, 3000};
+    const int* m_piLanguageOffset = nullptr;
+    bool m_bNumeric = false;
+};
