@@ -339,9 +339,6 @@ public:
     virtual bool StartManualCsvSave(const QString& strPath);
     QString m_strDiagramFile;  // the diagram picture to write
     QRect m_rcPrintDiagram;    // the diagram bar's rectangle kept for the printout
-    // The Info and Note commands open their dialogs through these (set by whoever provides them).
-    std::function<void()> m_fnShowInfoDialog;
-    std::function<void(int iLanguageOffset, int iTitleId)> m_fnShowNoteDialog;
 
     // --- status bar (MainFrameStatus.cpp) --------------------------------------------------------
     void SetStatusText(const QString& strText);

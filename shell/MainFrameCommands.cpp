@@ -1,6 +1,9 @@
 // The commands of the main window's menu, keys and navigation tree, and what each menu item shows.
 
 #include "platform/MessageBoxService.h"
+#include "shell/DlgAdvice.h"
+#include "shell/DlgInfo.h"
+#include "shell/WndImage.h"
 #include "shell/FrameModePages.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuCommands.h"
@@ -93,12 +96,10 @@ void CMainFrame::OnCommand(int iCommand)
         SwitchLanguage(LANG_OFFSET_SPANISH);
         return;
     case ID_HELP_INFO:
-        if (m_fnShowInfoDialog)
-            m_fnShowInfoDialog();
+        CDlgInfo::Show(this);
         return;
     case ID_HELP_NOTE:
-        if (m_fnShowNoteDialog)
-            m_fnShowNoteDialog(m_iLanguageOffset == 4000 ? LANG_OFFSET_FRENCH : m_iLanguageOffset, 5044);
+        CDlgAdvice::Show(this, m_iLanguageOffset == 4000 ? LANG_OFFSET_FRENCH : m_iLanguageOffset);
         return;
     case ID_VIEW_DIAGRAM:
         OnDiagram();

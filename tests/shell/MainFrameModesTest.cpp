@@ -392,6 +392,13 @@ TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
     EXPECT_FALSE(frame->m_pDiagramBar->isFloating());
     EXPECT_FALSE(frame->m_pDiagramBar->isVisible());
 
+    // The help items open the information box and the notes.
+    m_pBoxes->ClearRecord();
+    frame.Action(ID_HELP_INFO)->trigger();
+    frame.Action(ID_HELP_NOTE)->trigger();
+    ASSERT_EQ(m_pBoxes->Dialogs().size(), 2u);
+    EXPECT_NE(m_pBoxes->Dialogs()[0].strObjectName, m_pBoxes->Dialogs()[1].strObjectName);
+
     // Ctrl+E ends the program as its menu item does.
     frame.SendKey(Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(ProcessEventsUntil([&frame] { return !frame->isVisible(); }));
