@@ -1,8 +1,7 @@
 // The real tq7 program against the sensor simulator, started the way scripts/run.sh --simulate
 // starts them: the simulator on a pseudo-terminal, the program with TQ7_EXTRA_PORTS naming it, its
-// settings and folders in a fresh place. The program finds the sensor on its own, reads its
-// configuration and stays connected; it is then ended as a desktop ends it (SIGTERM) and what it
-// stored at exit tells what it had reached.
+// settings and folders in a fresh place. Each test ends the program as a desktop ends it (SIGTERM);
+// what it stored at exit tells what it had reached.
 
 #include "platform/ProfileStore.h"
 #include "tools/sensorsim/SensorSimulator.h"
