@@ -52,7 +52,7 @@ list(REMOVE_ITEM codec_sources ${link_sources})
 tq7_library(tq7codec SOURCES ${codec_sources})
 
 tq7_collect(ports_sources ports/*.cpp ports/*.h)
-tq7_library(tq7ports SOURCES ${ports_sources} PUBLIC_LIBS Threads::Threads PkgConfig::UDEV)
+tq7_library(tq7ports SOURCES ${ports_sources} PUBLIC_LIBS Threads::Threads PkgConfig::UDEV PkgConfig::LIBUSB)
 
 tq7_collect(platform_sources platform/*.cpp platform/*.h)
 set(platform_libs Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network Threads::Threads)

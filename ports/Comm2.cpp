@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "ports/DevicePermission.h"
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -31,6 +33,8 @@ int SerialErrorStringId(uint32_t dwLineErrors, int nLastError)
         {
         case PORT_ERROR_ACCESS_DENIED:
             return IDS_PORT_IN_USE;
+        case PORT_ERROR_NO_PERMISSION:
+            return IDS_PORT_NO_PERMISSION;
         case PORT_ERROR_INVALID_HANDLE:
             return IDS_PORT_PARAMS_UNSUPPORTED;
         default:
@@ -101,6 +105,12 @@ bool CComm2::Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* 
         std::lock_guard lock(m_csWrite);
         const int nError = m_line.Open(strName);
         RememberError(nError);
+        if (IsPermissionRefusal(nError))
+        {
+            // Not "in use": the user lacks the device group, and must be told which one.
+            m_nLastError = PORT_ERROR_NO_PERMISSION;
+            LogPermissionRefusal(strName);
+        }
         if (nError != 0)
         {
             return false;

@@ -24,7 +24,20 @@ void CDeviceChangeHandler::Queue(const std::string& strName, bool bArrival)
         {
             return;
         }
-        m_queue.emplace_back(strName, bArrival);
+        m_queue.emplace_back([this, strName, bArrival] { m_handler(strName, bArrival); });
+    }
+    m_cv.notify_all();
+}
+
+void CDeviceChangeHandler::QueueCall(std::function<void()> call)
+{
+    {
+        std::lock_guard lock(m_cs);
+        if (m_bClosing)
+        {
+            return;
+        }
+        m_queue.push_back(std::move(call));
     }
     m_cv.notify_all();
 }
@@ -39,10 +52,10 @@ void CDeviceChangeHandler::ThreadProc()
         {
             return;
         }
-        auto [strName, bArrival] = std::move(m_queue.front());
+        std::function<void()> call = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        m_handler(strName, bArrival);
+        call();
         lock.lock();
     }
 }

@@ -23,6 +23,8 @@ public:
     CDeviceChangeHandler& operator=(const CDeviceChangeHandler&) = delete;
 
     void Queue(const std::string& strName, bool bArrival);
+    // Any other work for the manager that must not overlap a notification (the lending messages).
+    void QueueCall(std::function<void()> call);
 
 private:
     void ThreadProc();
@@ -30,7 +32,7 @@ private:
     Handler m_handler;
     std::mutex m_cs;
     std::condition_variable m_cv;
-    std::deque<std::pair<std::string, bool>> m_queue;
+    std::deque<std::function<void()>> m_queue;
     bool m_bClosing = false;
     std::thread m_thread;
 };

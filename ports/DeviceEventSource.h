@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-// A serial device came or went.
+// A device came or went: a serial line, a HID device or a whole USB device.
 struct SDeviceEvent
 {
     bool bArrival = false;

@@ -92,7 +92,7 @@ public:
     int RunReaderPass();
     void SetThreadMan(CThreadMan* pThreadMan) { m_pThreadMan.store(pThreadMan); }
     bool IsReaderRunning();
-    bool IsOpen() const { return m_fdDevice.load() >= 0; }
+    virtual bool IsOpen() const { return m_fdDevice.load() >= 0; }
 
     CPortMan* GetManager() const { return m_pManager; }
     uint8_t GetOption() const { return m_byOption; }

@@ -129,9 +129,11 @@ inline constexpr uint32_t CE_MODE = 0x8000;
 
 // Error kinds a port remembers from its last failing system call (see GetErrorStringId).
 inline constexpr int PORT_ERROR_NONE = 0;
-inline constexpr int PORT_ERROR_ACCESS_DENIED = 5;  // busy, in use or no permission
+inline constexpr int PORT_ERROR_ACCESS_DENIED = 5;  // busy or in use by another program
 inline constexpr int PORT_ERROR_INVALID_HANDLE = 6; // settings the device refuses
 inline constexpr int PORT_ERROR_OTHER = 31;
+// The user may not open the device node (not yet in the group that owns it).
+inline constexpr int PORT_ERROR_NO_PERMISSION = 1314;
 
 // Result of a reader pass that was not asked to stop (nobody reads it).
 inline constexpr int PORT_PASS_NOT_RUN = 1359;
@@ -146,6 +148,8 @@ inline constexpr int IDS_PORT_FRAME_ERROR = 13144;
 inline constexpr int IDS_PORT_TIMEOUT = 13145;
 inline constexpr int IDS_PORT_IO_ERROR = 13146;
 inline constexpr int IDS_PORT_UNKNOWN_ERROR = 13147;
+// Translated, with the device node and its owning group filled in ("%s" twice, in this order).
+inline constexpr int IDS_PORT_NO_PERMISSION = 5990;
 
 // String ids of the flow-control presets of CDcb::SetFlowControl.
 inline constexpr int IDS_FLOW_NONE = 13149;

@@ -6,6 +6,7 @@
 #include "ports/BaudRates.h"
 #include "ports/DeviceChangeHandler.h"
 #include "ports/DeviceEventSource.h"
+#include "ports/InterProcCommPortBorrow.h"
 #include "ports/PortDetailArray.h"
 #include "ports/ThreadMan.h"
 
@@ -53,6 +54,11 @@ CPortMan::~CPortMan()
     m_evShutdown.Set();
     // First no new notifications, then no thread handling them.
     m_pDeviceEvents->Stop();
+    if (auto pBorrow = GetBorrowPartner(); pBorrow != nullptr && !pBorrow->GetPendingPortName().empty())
+    {
+        ClosePort(false); // a borrowed port goes back to its lender
+    }
+    ReplaceBorrowPartner(false);
     ReplaceDeviceHandler(false);
     {
         std::lock_guard lock(m_pGate->cs);
@@ -76,6 +82,7 @@ bool CPortMan::SetOwner(IPortOwner* pOwner, unsigned int nEventMsgId, unsigned i
         m_pGate->nDataMsgId = nDataMsgId;
     }
     ReplaceDeviceHandler(bOwnDeviceThread);
+    ReplaceBorrowPartner(bOwnDeviceThread);
     std::lock_guard lock(m_csPort);
     SetDataTarget(nullptr);
     SetEventTarget(nullptr);
@@ -339,6 +346,10 @@ bool CPortMan::ClosePort(bool bRemoved)
     m_nState = bRemoved ? PORT_STATE_REMOVED : PORT_STATE_CLOSED;
     const bool bResult = m_pPort->Close(bRemoved);
     DropChunksInFlight();
+    if (!bRemoved)
+    {
+        ReturnBorrowedPort();
+    }
     return bResult;
 }
 

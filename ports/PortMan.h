@@ -24,8 +24,10 @@
 #include "ports/SyncEvent.h"
 
 class CDeviceChangeHandler;
+class CInterProcCommPortBorrow;
 class CThreadMan;
 class IDeviceEventSource;
+struct SLendingMessage;
 
 class CPortMan : public CDcb
 {
@@ -75,6 +77,24 @@ public:
     // removal notification.
     void OnPortDeviceGone(const std::string& strName);
 
+    // Lending the port to another running instance (PortManLending.cpp). The messages arrive on the
+    // lending partner's endpoint and run on the device-change thread, one at a time with the device
+    // notifications. The lender: a query for the port this manager holds open closes it and grants
+    // it; the return of a granted port opens it again. The borrower: a reply to its own query
+    // records the port as borrowed; ClosePort(false) gives it back.
+    int OnBorrowQuery(const std::string& strSender, int64_t nParam, const std::string& strName);
+    int OnBorrowReply(const std::string& strName);
+    int OnBorrowReturn(const std::string& strName);
+    void ReturnBorrowedPort();
+    // The borrower's question: selects the port (without opening it) and asks the other instances
+    // for it; the partner's reply event is set once it has been lent. The program itself never
+    // asks; tests and tools do.
+    bool AskToBorrow(const std::string& strName, int64_t nParam);
+    // The lending partner; none without a device-change thread of the manager's own.
+    std::shared_ptr<CInterProcCommPortBorrow> GetBorrowPartner();
+    // Lending messages handled so far (queries, replies and returns, whether acted on or ignored).
+    int GetLendingMessagesHandled() const { return m_nLendingHandled.load(); }
+
     // Signalled after every state change made by device arrival or removal.
     CSyncEvent& StateChangedEvent() { return m_evStateChanged; }
     int GetState() const { return m_nState.load(); }
@@ -99,6 +119,9 @@ private:
     void DropChunksInFlight();
     void ReplaceDeviceHandler(bool bOwnDeviceThread);
     void StartDeviceEvents();
+    void ReplaceBorrowPartner(bool bEnable);
+    void OnLendingMessage(const SLendingMessage& message);
+    void HandleLendingMessage(const SLendingMessage& message);
 
     IPortList& m_portList;
     const uint8_t m_byOption;
@@ -120,4 +143,8 @@ private:
     std::unique_ptr<CDeviceChangeHandler> m_pDeviceChange;
     std::unique_ptr<IDeviceEventSource> m_pDeviceEvents; // arrivals and removals of devices
     std::unique_ptr<CThreadMan> m_pThreadMan;
+    std::shared_ptr<CInterProcCommPortBorrow> m_pBorrow; // guarded by m_csHandler
+    std::mutex m_csAsked;
+    std::string m_strAskedPort; // the port this manager has asked to borrow and not yet got
+    std::atomic<int> m_nLendingHandled{0};
 };

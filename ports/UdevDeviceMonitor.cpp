@@ -34,7 +34,10 @@ bool CUdevDeviceMonitor::OpenMonitor()
                 " device events (netlink unavailable); devices that come and go are not followed");
         return false;
     }
+    // Serial lines, HID devices and whole USB devices (the bulk ports are opened by their node).
     if (udev_monitor_filter_add_match_subsystem_devtype(m_pMonitor, "tty", nullptr) < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(m_pMonitor, "hidraw", nullptr) < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(m_pMonitor, "usb", "usb_device") < 0 ||
         udev_monitor_enable_receiving(m_pMonitor) < 0)
     {
         PortLog(std::string("Device monitor: cannot receive ") + source +

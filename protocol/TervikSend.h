@@ -348,6 +348,31 @@ public:
     static int TerSend_CodeToFilter(int iCode);
     void TerSend_SetRateIndex(int iIndex);
     static int TerSend_QuantityIndex(char cLetter);
+
+    // A measured number with the unit its size calls for, by TypeClass letter, with fixed unit
+    // texts and the decimal separator of the language offset given (1000 a point, any other a
+    // comma). A comma in the number text counts as its decimal point. Outputs are left alone for
+    // "n.a." and for an unknown letter.
+    struct STypeClassFormat
+    {
+        std::string strNumber;
+        std::string strUnit;
+        int iUnitCode = 0;     // 0 for the quantity's smallest unit, counting up
+        double dScale = 1.0;   // from the base unit to the shown unit
+        int iDecimals = 0;
+    };
+    static std::string TerSend_FormatTypeClassValue(const std::string& strNumber, char chLetter,
+                                                    int iLanguageOffset, STypeClassFormat* pOut = nullptr);
+    static std::string TerSend_FormatValueVoltage(double dValue, STypeClassFormat* pOut);
+    static std::string TerSend_FormatValueCurrent(double dValue, STypeClassFormat* pOut);
+    static std::string TerSend_FormatValueBridgeRatio(double dValue, STypeClassFormat* pOut);
+    static std::string TerSend_FormatValueForce(double dValue, STypeClassFormat* pOut);
+    static std::string TerSend_FormatValueAdu(double dValue, STypeClassFormat* pOut);
+    static std::string TerSend_FormatValueSpeed(double dValue, STypeClassFormat* pOut);
+    static std::string TerSend_FormatValueTemperature(double dValue, STypeClassFormat* pOut);
+    static std::string TerSend_FormatValueTorque(double dValue, STypeClassFormat* pOut);
+    static std::string TerSend_FormatValueMass(double dValue, STypeClassFormat* pOut);
+    static void TerSend_ApplyDecimalSeparator(std::string& text, int iLanguageOffset);
     static void TerSend_ErrorName(std::string& text, int iCode);
 
     static void TerSend_StatorTypeName(std::string& text, int iStatorId, int iRev, int iDeviceKind,

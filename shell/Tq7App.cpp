@@ -5,6 +5,7 @@
 #include "platform/RestartLock.h"
 #include "ports/PortAliasTable.h"
 #include "ports/PortLists.h"
+#include "ports/UsbPortSources.h"
 #include "shell/Environment.h"
 #include "shell/LangStrings.h"
 #include "shell/MainFrame.h"
@@ -103,6 +104,7 @@ bool CTq7App::InitInstance(const QStringList& arguments)
     ResetSettingsOnNewVersion(Profile());
     // The serial devices keep their COM names in the profile from run to run.
     GetPortEnumerator().SetAliasStore(std::make_shared<CPortProfileStore>(Profile().FilePath()));
+    InstallUsbPortSources();
 
     m_pDocument = std::make_unique<CTq7Doc>();
     if (!m_pDocument->OnNewDocument())

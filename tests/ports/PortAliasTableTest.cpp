@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <stdlib.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -112,4 +115,43 @@ TEST(FileKeyValueStore, KeepsValuesWithLineBreaksAndReportsAnUnwritableFile)
     unwritable.Write("S", "a", "1");
     EXPECT_FALSE(unwritable.IsSaved());
     EXPECT_EQ(unwritable.Read("S", "a"), "1"); // kept in memory all the same
+}
+
+// Enumerations run on the user-interface thread and on device-event threads at once: no number may
+// be handed out twice, and none may be skipped.
+TEST(PortAliasTable, NumbersFromSeveralThreadsAtOnceAreDistinct)
+{
+    auto store = std::make_shared<CMemoryKeyValueStore>();
+    CPortAliasTable table(store);
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 25;
+    std::vector<std::vector<std::string>> names(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                    names[t].push_back(table.AliasFor("usb:t" + std::to_string(t) + ":" + std::to_string(i)));
+            });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::set<std::string> distinct;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        for (int i = 0; i < kPerThread; ++i)
+        {
+            const std::string& name = names[t][i];
+            distinct.insert(name);
+            EXPECT_EQ(table.Find("usb:t" + std::to_string(t) + ":" + std::to_string(i)), name);
+            EXPECT_EQ(store->Read(CPortAliasTable::kSection, name),
+                      "usb:t" + std::to_string(t) + ":" + std::to_string(i));
+        }
+    }
+    ASSERT_EQ(distinct.size(), size_t{kThreads * kPerThread});
+    EXPECT_EQ(*distinct.begin(), "COM1");
+    for (int n = 1; n <= kThreads * kPerThread; ++n)
+        EXPECT_EQ(distinct.count("COM" + std::to_string(n)), 1u) << n;
 }

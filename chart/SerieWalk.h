@@ -1,0 +1,145 @@
+#pragma once
+
+// Which points of a series are drawn, and which of the drawn segments touch the plot.
+//
+// The rule: starting from the first point, a point whose pixel lies in the same column as the
+// previously drawn pixel is skipped; every other point is drawn and becomes the previous pixel.
+// A segment (previous, new) whose previous or new end lies inside the plot goes into the segment
+// cache that the hit test searches.
+//
+// Two walks give the drawn points:
+// - WalkAllPoints maps every point, for series in any order.
+// - WalkAscendingPoints is for series whose x never decreases, mapped through a column function
+//   that never decreases with x. The drawn points are then exactly the first point of each
+//   distinct column, so the walk finds them by searching the rising x values instead of mapping
+//   every point: a paint costs about (width x log n) mappings however long the series is. It
+//   starts at the last drawn point left of the visible strip and stops at the first drawn point
+//   right of it, so the segment cache holds exactly the segments of the full walk, and what it
+//   leaves out lies wholly outside the strip (plot plus a margin for pen widths, joins and dots),
+//   where the plot's clipping would have discarded it anyway.
+//
+// Both are templates over the point type and the mapping, so the tests can drive them with a
+// plain linear mapping and the series with its axes' own conversion.
+
+#include "platform/Rect.h"
+
+#include <QPoint>
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+// One cached segment, in chart pixels.
+struct XGSegment
+{
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+
+    friend bool operator==(const XGSegment&, const XGSegment&) = default;
+};
+
+namespace SerieWalk
+{
+inline bool IsInside(const SRect& rc, const QPoint& pt)
+{
+    return pt.x() >= rc.left && pt.x() < rc.right && pt.y() >= rc.top && pt.y() < rc.bottom;
+}
+
+inline void AddStep(const QPoint& prev, const QPoint& next, const SRect& rcPlot, std::vector<QPoint>& drawn,
+                    std::vector<XGSegment>& segments)
+{
+    if (IsInside(rcPlot, next) || IsInside(rcPlot, prev))
+        segments.push_back(XGSegment{prev.x(), prev.y(), next.x(), next.y()});
+    drawn.push_back(next);
+}
+
+// mapPoint(point) -> QPoint.
+template <class Point, class MapPoint>
+void WalkAllPoints(const Point* pPoints, int nCount, MapPoint mapPoint, const SRect& rcPlot,
+                   std::vector<QPoint>& drawn, std::vector<XGSegment>& segments)
+{
+    drawn.clear();
+    segments.clear();
+    if (!pPoints || nCount <= 0)
+        return;
+    QPoint prev = mapPoint(pPoints[0]);
+    drawn.push_back(prev);
+    for (int i = 1; i < nCount; ++i)
+    {
+        const QPoint next = mapPoint(pPoints[i]);
+        if (next.x() == prev.x())
+            continue;
+        AddStep(prev, next, rcPlot, drawn, segments);
+        prev = next;
+    }
+}
+
+// First index in [nFirst, nCount) whose column is at least nColumn, or nCount. Columns must not
+// decrease over the range. Gallops from nFirst, so a short hop costs few mappings.
+template <class Point, class MapColumn>
+int FirstIndexAtColumn(const Point* pPoints, int nFirst, int nCount, int nColumn, MapColumn& mapColumn)
+{
+    if (nFirst >= nCount)
+        return nCount;
+    if (mapColumn(pPoints[nFirst]) >= nColumn)
+        return nFirst;
+    // Invariant: column(lo) < nColumn; the answer lies in (lo, hi].
+    std::int64_t lo = nFirst;
+    std::int64_t bound = 1;
+    while (lo + bound < nCount && mapColumn(pPoints[lo + bound]) < nColumn)
+    {
+        lo += bound;
+        bound *= 2;
+    }
+    std::int64_t hi = lo + bound < nCount ? lo + bound : nCount;
+    // column(hi) >= nColumn, or hi == nCount.
+    while (hi - lo > 1)
+    {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (mapColumn(pPoints[mid]) >= nColumn)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return static_cast<int>(hi);
+}
+
+// mapPoint(point) -> QPoint, mapColumn(point) -> int, equal to mapPoint(point).x(). nMargin: the
+// columns beside the plot whose drawing may still reach into it.
+template <class Point, class MapPoint, class MapColumn>
+void WalkAscendingPoints(const Point* pPoints, int nCount, MapPoint mapPoint, MapColumn mapColumn,
+                         const SRect& rcPlot, int nMargin, std::vector<QPoint>& drawn,
+                         std::vector<XGSegment>& segments)
+{
+    drawn.clear();
+    segments.clear();
+    if (!pPoints || nCount <= 0)
+        return;
+    const auto clampColumn = [](std::int64_t v)
+    { return static_cast<int>(v < INT_MIN + 1 ? INT_MIN + 1 : (v > INT_MAX - 1 ? INT_MAX - 1 : v)); };
+    const int nLow = clampColumn(std::int64_t{rcPlot.left} - nMargin);
+    const int nHigh = clampColumn(std::int64_t{rcPlot.right} + nMargin);
+
+    // The walk starts at the drawn point just before the strip: the first point of the column
+    // that precedes the first column at or after the strip's left end.
+    const int nInStrip = FirstIndexAtColumn(pPoints, 0, nCount, nLow, mapColumn);
+    int nStart = 0;
+    if (nInStrip > 0)
+        nStart = FirstIndexAtColumn(pPoints, 0, nInStrip, mapColumn(pPoints[nInStrip - 1]), mapColumn);
+
+    QPoint prev = mapPoint(pPoints[nStart]);
+    drawn.push_back(prev);
+    int nIndex = nStart;
+    while (prev.x() < nHigh)
+    {
+        nIndex = FirstIndexAtColumn(pPoints, nIndex + 1, nCount, prev.x() + 1, mapColumn);
+        if (nIndex >= nCount)
+            break;
+        const QPoint next = mapPoint(pPoints[nIndex]);
+        AddStep(prev, next, rcPlot, drawn, segments);
+        prev = next;
+    }
+}
+} // namespace SerieWalk

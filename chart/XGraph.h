@@ -1,0 +1,257 @@
+#pragma once
+
+#include "chart/ChartTypes.h"
+#include "chart/IXGraph.h"
+#include "chart/Markers.h"
+#include "chart/XGraphAxis.h"
+#include "chart/XGraphDataSerie.h"
+#include "chart/XGraphLabel.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CDCEx;
+class CXGraphDataNotation;
+
+// Interaction modes of the chart.
+enum EXGMode : int
+{
+    XG_MODE_NONE = 0,
+    XG_MODE_ZOOM = 1,
+    XG_MODE_PAN = 3,
+    XG_MODE_CURSOR = 4,
+    XG_MODE_EDIT = 7,
+    XG_MODE_MEASURE = 8,
+};
+
+// Commands of the chart.
+constexpr int ID_XG_RESET_MODE = 60000;
+constexpr int ID_XG_INSERT_LABEL = 60001;
+constexpr int ID_XG_ZOOM = 60002;
+constexpr int ID_XG_AUTOSCALE = 60003;
+constexpr int ID_XG_PAN = 60004;
+constexpr int ID_XG_OBJECT_PROPERTIES = 60005;
+constexpr int ID_XG_PRINT = 60007;
+constexpr int ID_XG_LINEAR_TREND = 60009;
+constexpr int ID_XG_CUBIC_TREND = 60010;
+constexpr int ID_XG_CURSOR = 60011;
+constexpr int ID_XG_PROPERTIES = 60012;
+constexpr int ID_XG_ZOOM_BACK = 60013;
+constexpr int ID_XG_MEASURE = 60014;
+constexpr int ID_XG_EDIT = 60015;
+
+// A measurement between two data points: series and point of each end.
+struct MeasurePair
+{
+    std::int32_t nSerie1 = 0;
+    std::int32_t nPoint1 = 0;
+    std::int32_t nSerie2 = 0;
+    std::int32_t nPoint2 = 0;
+};
+
+// One line of the legend and the series it names.
+struct LegendHit
+{
+    SRect rc;
+    const CXGraphDataSerie* pSerie = nullptr;
+};
+
+// Colours of new series, taken in turn (entries 2 and 4 are the same green).
+inline constexpr std::array<COLORREF, 12> DefaultSerieColors = {
+    0xFF0000, 0x0000FF, 0x008000, 0x4F4F2F, 0x008000, 0x00FF00,
+    0x808000, 0xFFFF00, 0x0A6CE3, 0x800000, 0x800080, 0xFF00FF,
+};
+
+// The chart control: data series drawn against X and Y axes, with a legend, labels, data notations,
+// a cursor with its value box, a zoom rectangle and measurements.
+//
+// It paints in two layers. The background, the legend, the axes, the series and their markers are
+// drawn into a picture that is kept until a range, the size, a series' points or a setting
+// changes; every paint puts the cursor, the zoom rectangle, the measurements, the labels and the
+// notations on top of a copy of it. The combined picture is the snapshot of the last paint. So a
+// mouse move repaints in the time of a picture copy, however long the curves are.
+//
+// Whoever changes a setting directly (a colour, the legend, a series' or an axis' settings) calls
+// Invalidate() afterwards; ranges, sizes and points the chart notices itself.
+class CXGraph : public QWidget, public IXGraph
+{
+public:
+    explicit CXGraph(QWidget* pParent = nullptr);
+    ~CXGraph() override;
+    CXGraph(const CXGraph&) = delete;
+    CXGraph& operator=(const CXGraph&) = delete;
+
+    // ---- series and axes ----
+
+    // Registers points as series nSerie (== the series count appends one) drawn through X axis
+    // nXAxis and Y axis nYAxis (== their count appends one). Null, and nothing changed, without
+    // points or with an index beyond the count.
+    CXGraphDataSerie* SetData(const TDataPoint* pPoints, int nCount, int nSerie, int nXAxis, int nYAxis,
+                              bool bFitAxes, bool bCopyPoints = false, bool bAutoRange = false);
+    void FitAxesToSerie(int nXAxis, int nYAxis, int nSerie);
+    bool DeleteSerie(int i);
+    void ShowSerie(int i, bool bShow);
+    bool SelectSerie(int i);
+    bool SelectXAxis(int i);
+    bool SelectYAxis(int i);
+
+    // Element i; the index must be valid. A reference is good until the next series or axis is
+    // added or deleted.
+    CXGraphDataSerie& GetSerie(int i);
+    CXGraphAxis& GetXAxis(int i);
+    CXGraphAxis& GetYAxis(int i);
+    int GetSerieIndex(const CXGraphDataSerie* pSerie) const;
+    int GetXAxisIndex(const CXGraphAxis* pAxis) const;
+    int GetXAxisCount() const { return static_cast<int>(m_aXAxes.size()); }
+    int GetYAxisCount() const { return static_cast<int>(m_aYAxes.size()); }
+
+    // ---- labels and notations ----
+
+    CXGraphLabel* InsertLabel(const QString& strText);
+    void OnInsertLabel();
+    CXGraphDataNotation* InsertDataNotation(int nSerie, int nPoint);
+    // Takes an element off the chart and deletes it; the cursor label stays.
+    bool DeleteObject(CXGraphObject* pObject);
+
+    // ---- trends ----
+
+    void OnLinearTrend();
+    void OnCubicTrend();
+
+    // ---- painting ----
+
+    // Repaints everything, the kept picture included.
+    void Invalidate();
+    // Repaints only what lies on top of the kept picture (cursor, zoom rectangle, measurements,
+    // labels, notations).
+    void RedrawOverlay();
+    // Draws the whole chart into a drawing context (a printer, a picture) over the rectangle.
+    void DrawChart(CDCEx* pDC, const SRect& rc);
+    // The picture of the last paint.
+    const QImage& GetSnapshot() const { return m_Snapshot; }
+    // Paints now as a paint of the window would, without a window on screen: into the snapshot,
+    // or onto the printer's page while m_pPrintDC is set.
+    const QImage& PaintToSnapshot();
+    // How often the kept picture was drawn anew.
+    int GetBaseRebuildCount() const { return m_nBaseRebuilds; }
+
+    // ---- IXGraph ----
+
+    SRect GetPlotRect() const override { return m_rcPlot; }
+    COLORREF GetInnerAreaColor() const override { return m_crInnerArea; }
+    bool IsChartVisible() const override { return isVisible(); }
+    int GetSerieCount() const override { return static_cast<int>(m_aSeries.size()); }
+    bool GetSerieInfo(int nSerie, SSerieInfo& info) const override;
+    int GetAxisCount(EAxisKind eKind) const override;
+    CXGraphAxis* GetAxis(EAxisKind eKind, int nIndex) override;
+    int GetAxisIndex(const CXGraphAxis* pAxis) const override { return GetXAxisIndex(pAxis); }
+    void InvalidateChart() override { Invalidate(); }
+    QWidget* GetChartWidget() override { return this; }
+
+    // ---- data ----
+
+    std::array<PFN_MARKER, MARKER_COUNT> m_apfnMarker = kMarkerTable;
+    COLORREF m_crBackground;
+    COLORREF m_crInnerArea;
+    COLORREF m_crPlotArea;
+    // The chart always paints through pictures; the flag is kept for the property page.
+    bool m_bDoubleBuffer = true;
+    bool m_bShowLegend = true;
+    bool m_bInteraction = true;
+    bool m_bCursorDrawing = false;
+    // 0 legend at the left, 1 at the right; any other value draws no legend box.
+    int m_nLegendPos = 1;
+    bool m_bCursorSnap = true;
+    int m_nCursorSnapDist = 10;
+    // Bit 1 horizontal line, bit 2 vertical line, bit 4 value box.
+    int m_nCursorStyle = 7;
+    // The printer's drawing context while a print job paints the chart.
+    CDCEx* m_pPrintDC = nullptr;
+    // Resize frame of the element being sized.
+    CRectTracker* m_pActiveTracker = nullptr;
+    SRect m_rcPlot;
+    SRect m_rcMeasure;
+    SRect m_rcPrint;
+    QPoint m_ptPanAnchor;
+    EXGMode m_nInteraction = XG_MODE_NONE;
+    int m_nSnapSerie = -1;
+    int m_nSnapSerie2 = 0;
+    int m_nLeftMargin = 5;
+    int m_nTopMargin = 5;
+    int m_nRightMargin = 5;
+    int m_nBottomMargin = 5;
+    int m_nAxisSpace = 5;
+    int m_nCursorSerie = -1;
+    SRect m_rcZoom;
+    QPoint m_ptDown;
+    QPoint m_ptLastCursor;
+    QPoint m_ptUp;
+    QPoint m_ptMouse;
+    bool m_bLButtonDown = false;
+    bool m_bRButtonDown = false;
+    bool m_bOverObject = false;
+    double m_fEditValue = 0.0;
+    bool m_bShowEditValue = false;
+    int m_nSelectedSerie = -1;
+    double m_fCursorX = 0.0;
+    double m_fCursorY = 0.0;
+    CXGraphLabel m_CursorLabel;
+    MeasurePair m_PendingMeasure;
+    std::vector<MeasurePair> m_aMeasures;
+    std::vector<LegendHit> m_aLegendHits;
+    std::deque<CXGraphDataSerie> m_aSeries;
+    std::deque<CXGraphAxis> m_aXAxes;
+    std::deque<CXGraphAxis> m_aYAxes;
+    // The cursor label first, then labels and notations in the order they were added.
+    std::vector<CXGraphObject*> m_Objects;
+    CXGraphObject* m_pObjectAtDown = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    // What the kept picture was drawn from, beyond the settings that Invalidate() reports.
+    struct SBaseState
+    {
+        int nWidth = 0;
+        int nHeight = 0;
+        std::vector<double> afAxisRanges;
+        std::vector<std::uintptr_t> anSeries;
+        friend bool operator==(const SBaseState&, const SBaseState&) = default;
+    };
+
+    void AddTrend(bool bCubic);
+    bool SerieIndexValid(int i) const { return i >= 0 && i < GetSerieCount(); }
+    void DropStaleSerieIndices();
+
+    bool PaintToPrinter();
+    SBaseState CurrentBaseState() const;
+    void RenderBase();
+    void ComposeFrame();
+    // The layers in paint order; both expect the drawing context's state saved by the caller.
+    void DrawBaseLayer(CDCEx* pDC, const SRect& rc);
+    void DrawOverlayLayer(CDCEx* pDC);
+    void DrawLegend(CDCEx* pDC, SRect& rcInner);
+    void LayoutAxes(CDCEx* pDC, const SRect& rcInner);
+
+    // Hooks of the view tools (zoom, cursor, measurement), drawn on top of the series.
+    void DrawMeasure(CDCEx* pDC, const SRect& rc, const MeasurePair& measure);
+    void DrawZoomRect(CDCEx* pDC);
+    void DrawCursor(CDCEx* pDC);
+
+    std::vector<std::unique_ptr<CXGraphObject>> m_aOwnedObjects;
+    QImage m_Base;
+    QImage m_Frame;
+    QImage m_Snapshot;
+    bool m_bBaseDirty = true;
+    SBaseState m_BaseState;
+    int m_nBaseRebuilds = 0;
+};

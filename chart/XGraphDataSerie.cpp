@@ -1,0 +1,493 @@
+#include "chart/XGraphDataSerie.h"
+
+#include "chart/DCEx.h"
+#include "chart/DrawingObjects.h"
+#include "chart/XGraph.h"
+#include "chart/XGraphAxis.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace
+{
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+COLORREF Complement(COLORREF cr)
+{
+    return RGB(255 - GetRValue(cr), 255 - GetGValue(cr), 255 - GetBValue(cr));
+}
+
+// Output x of trend point i: the series' own x, continued beyond its end at the spacing of its
+// first two points.
+void FillTrendX(const TDataPoint* pPoints, int nCount, std::vector<TDataPoint>& trend)
+{
+    const double fSpacing = pPoints[1].fX - pPoints[0].fX;
+    for (std::size_t i = 0; i < trend.size(); ++i)
+        trend[i].fX = i < static_cast<std::size_t>(nCount) ? pPoints[i].fX : trend[i - 1].fX + fSpacing;
+}
+
+// Columns the drawing of a segment or a dot may reach beyond its end points: the pen's half width,
+// the reach of a mitred join and the radius of a dot.
+int DrawingReach(int nLineWidth)
+{
+    return 4 * std::max(nLineWidth, 1) + 4;
+}
+} // namespace
+
+CXGraphDataSerie::CXGraphDataSerie(const CXGraphDataSerie& other) : CXGraphObject(other)
+{
+    CopyFrom(other);
+}
+
+CXGraphDataSerie& CXGraphDataSerie::operator=(const CXGraphDataSerie& other)
+{
+    if (this != &other)
+    {
+        CXGraphObject::operator=(other);
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+CXGraphDataSerie::CXGraphDataSerie(CXGraphDataSerie&& other) noexcept : CXGraphObject(other)
+{
+    *this = std::move(other);
+}
+
+CXGraphDataSerie& CXGraphDataSerie::operator=(CXGraphDataSerie&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    CXGraphObject::operator=(other);
+    m_nXAxis = other.m_nXAxis;
+    m_nYAxis = other.m_nYAxis;
+    m_nIndex = other.m_nIndex;
+    m_nLineWidth = other.m_nLineWidth;
+    m_eFillStyle = other.m_eFillStyle;
+    m_eMarkerKind = other.m_eMarkerKind;
+    m_nMarkerSymbol = other.m_nMarkerSymbol;
+    m_nMarkerSize = other.m_nMarkerSize;
+    m_ePenStyle = other.m_ePenStyle;
+    m_bShowMarkers = other.m_bShowMarkers;
+    m_bFill = other.m_bFill;
+    m_bFillXor = other.m_bFillXor;
+    m_crFill = other.m_crFill;
+    m_strLabel = std::move(other.m_strLabel);
+    m_eDrawMode = other.m_eDrawMode;
+    m_nFillTo = other.m_nFillTo;
+    m_aSegments = std::move(other.m_aSegments);
+    // A moved vector keeps its buffer, so owned points keep their address.
+    m_aOwnPoints = std::move(other.m_aOwnPoints);
+    m_pPoints = other.m_pPoints;
+    m_nCount = other.m_nCount;
+    m_bOwnPoints = other.m_bOwnPoints;
+    m_Scan = other.m_Scan;
+    m_bColumnSearch = other.m_bColumnSearch;
+    m_bLastDrawSearched = other.m_bLastDrawSearched;
+    other.m_pPoints = nullptr;
+    other.m_nCount = 0;
+    other.m_bOwnPoints = false;
+    other.m_Scan = SPointScan{};
+    return *this;
+}
+
+void CXGraphDataSerie::CopyFrom(const CXGraphDataSerie& other)
+{
+    m_nXAxis = other.m_nXAxis;
+    m_nYAxis = other.m_nYAxis;
+    m_nIndex = other.m_nIndex;
+    m_nLineWidth = other.m_nLineWidth;
+    m_eFillStyle = other.m_eFillStyle;
+    m_eMarkerKind = other.m_eMarkerKind;
+    m_nMarkerSymbol = other.m_nMarkerSymbol;
+    m_nMarkerSize = other.m_nMarkerSize;
+    m_ePenStyle = other.m_ePenStyle;
+    m_bShowMarkers = other.m_bShowMarkers;
+    m_bFill = other.m_bFill;
+    m_bFillXor = other.m_bFillXor;
+    m_crFill = other.m_crFill;
+    m_strLabel = other.m_strLabel;
+    m_eDrawMode = other.m_eDrawMode;
+    m_nFillTo = other.m_nFillTo;
+    m_aSegments = other.m_aSegments;
+    m_bColumnSearch = other.m_bColumnSearch;
+    m_bLastDrawSearched = false;
+    if (other.m_bOwnPoints && other.m_pPoints)
+    {
+        SetPoints(other.m_pPoints, other.m_nCount, true);
+    }
+    else
+    {
+        m_aOwnPoints.clear();
+        m_pPoints = other.m_pPoints;
+        m_nCount = other.m_nCount;
+        m_bOwnPoints = other.m_bOwnPoints;
+        m_Scan = other.m_Scan;
+    }
+}
+
+void CXGraphDataSerie::SetPoints(const TDataPoint* pPoints, int nCount, bool bCopy)
+{
+    if (nCount < 0)
+        nCount = 0;
+    if (bCopy)
+    {
+        // The source may be this series' own copy.
+        std::vector<TDataPoint> copy(pPoints, pPoints + (pPoints ? nCount : 0));
+        m_aOwnPoints = std::move(copy);
+        m_pPoints = m_aOwnPoints.data();
+        m_nCount = static_cast<int>(m_aOwnPoints.size());
+        m_bOwnPoints = true;
+        m_Scan = SPointScan{};
+        return;
+    }
+    // The same buffer grown at its end keeps what was learnt of its points; anything else starts
+    // afresh.
+    if (pPoints != m_Scan.pPoints || nCount < m_Scan.nScanned)
+        m_Scan = SPointScan{};
+    m_aOwnPoints.clear();
+    m_aOwnPoints.shrink_to_fit();
+    m_pPoints = pPoints;
+    m_nCount = pPoints ? nCount : 0;
+    m_bOwnPoints = false;
+}
+
+double CXGraphDataSerie::GetX(int i) const
+{
+    return i >= 0 && i < m_nCount && m_pPoints ? m_pPoints[i].fX : 0.0;
+}
+
+double CXGraphDataSerie::GetY(int i) const
+{
+    return i >= 0 && i < m_nCount && m_pPoints ? m_pPoints[i].fY : 0.0;
+}
+
+void CXGraphDataSerie::PointsChanged()
+{
+    m_Scan = SPointScan{};
+}
+
+void CXGraphDataSerie::UpdateScan() const
+{
+    const auto same = [](const TDataPoint& a, const TDataPoint& b)
+    { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (m_Scan.pPoints != m_pPoints || m_Scan.nScanned > m_nCount ||
+        (m_Scan.nScanned > 0 &&
+         (!same(m_pPoints[0], m_Scan.first) || !same(m_pPoints[m_Scan.nScanned - 1], m_Scan.last))))
+        m_Scan = SPointScan{};
+    if (!m_pPoints || m_Scan.nScanned >= m_nCount)
+        return;
+    int i = m_Scan.nScanned;
+    if (i == 0)
+    {
+        const TDataPoint& first = m_pPoints[0];
+        m_Scan.pPoints = m_pPoints;
+        m_Scan.fXMin = m_Scan.fXMax = first.fX;
+        m_Scan.fYMin = m_Scan.fYMax = first.fY;
+        m_Scan.bXNonDecreasing = std::isfinite(first.fX);
+        i = 1;
+    }
+    double fPrevX = m_pPoints[i - 1].fX;
+    for (; i < m_nCount; ++i)
+    {
+        const TDataPoint& p = m_pPoints[i];
+        if (p.fX < m_Scan.fXMin)
+            m_Scan.fXMin = p.fX;
+        if (p.fX > m_Scan.fXMax)
+            m_Scan.fXMax = p.fX;
+        if (p.fY < m_Scan.fYMin)
+            m_Scan.fYMin = p.fY;
+        if (p.fY > m_Scan.fYMax)
+            m_Scan.fYMax = p.fY;
+        if (!(p.fX >= fPrevX) || !std::isfinite(p.fX))
+            m_Scan.bXNonDecreasing = false;
+        fPrevX = p.fX;
+    }
+    m_Scan.nScanned = m_nCount;
+    m_Scan.first = m_pPoints[0];
+    m_Scan.last = m_pPoints[m_nCount - 1];
+}
+
+bool CXGraphDataSerie::GetExtent(double& fXMin, double& fXMax, double& fYMin, double& fYMax) const
+{
+    if (!m_pPoints || m_nCount <= 0)
+        return false;
+    UpdateScan();
+    fXMin = m_Scan.fXMin;
+    fXMax = m_Scan.fXMax;
+    fYMin = m_Scan.fYMin;
+    fYMax = m_Scan.fYMax;
+    return true;
+}
+
+bool CXGraphDataSerie::IsXNonDecreasing() const
+{
+    if (!m_pPoints || m_nCount <= 0)
+        return true;
+    UpdateScan();
+    return m_Scan.bXNonDecreasing;
+}
+
+bool GetSerieExtent(const CXGraphDataSerie& serie, double& fXMin, double& fXMax, double& fYMin, double& fYMax)
+{
+    return serie.GetExtent(fXMin, fXMax, fYMin, fYMax);
+}
+
+bool IsPointNearSegment(int x1, int y1, int x2, int y2, int px, int py, int nWidth)
+{
+    const double h = nWidth >= 2 ? nWidth / 2 : 1;
+    return PointToLineDistance(QPoint(x1, y1), QPoint(x2, y2), QPoint(px, py)) <= h;
+}
+
+// ---- trends ----
+
+bool CXGraphDataSerie::GetLinearTrendCoefficients(double& fOffset, double& fSlope) const
+{
+    if (!m_pPoints || m_nCount < 2)
+        return false;
+    const double n = m_nCount;
+    double fSy = 0.0, fSk = 0.0, fSky = 0.0, fSkk = 0.0;
+    for (int i = 0; i < m_nCount; ++i)
+    {
+        const double k = i + 1.0;
+        fSy += m_pPoints[i].fY;
+        fSk += k;
+        fSky += k * m_pPoints[i].fY;
+        fSkk += k * k;
+    }
+    fSlope = (n * fSky - fSk * fSy) / (n * fSkk - fSk * fSk);
+    fOffset = (fSy - fSlope * fSk) / n;
+    return true;
+}
+
+bool CXGraphDataSerie::GetCubicTrendCoefficient(double& fFactor) const
+{
+    if (!m_pPoints || m_nCount < 2)
+        return false;
+    double fSk3y = 0.0, fSk6 = 0.0;
+    for (int i = 0; i < m_nCount; ++i)
+    {
+        const double k = i + 1.0;
+        const double k3 = k * k * k;
+        fSk3y += k3 * m_pPoints[i].fY;
+        fSk6 += k3 * k3;
+    }
+    fFactor = fSk3y / fSk6;
+    return true;
+}
+
+std::vector<TDataPoint> CXGraphDataSerie::GetLinearTrend(int nExtra) const
+{
+    double fOffset = 0.0, fSlope = 0.0;
+    if (!GetLinearTrendCoefficients(fOffset, fSlope))
+        return {};
+    std::vector<TDataPoint> trend(static_cast<std::size_t>(m_nCount) +
+                                  static_cast<std::size_t>(std::max(nExtra, 0)));
+    FillTrendX(m_pPoints, m_nCount, trend);
+    for (std::size_t i = 0; i < trend.size(); ++i)
+        trend[i].fY = fOffset + (static_cast<double>(i) + 1.0) * fSlope;
+    return trend;
+}
+
+std::vector<TDataPoint> CXGraphDataSerie::GetCubicTrend(int nExtra) const
+{
+    double fFactor = 0.0;
+    if (!GetCubicTrendCoefficient(fFactor))
+        return {};
+    std::vector<TDataPoint> trend(static_cast<std::size_t>(m_nCount) +
+                                  static_cast<std::size_t>(std::max(nExtra, 0)));
+    FillTrendX(m_pPoints, m_nCount, trend);
+    for (std::size_t i = 0; i < trend.size(); ++i)
+    {
+        const double k = static_cast<double>(i) + 1.0;
+        trend[i].fY = fFactor * k * k * k;
+    }
+    return trend;
+}
+
+// ---- drawing ----
+
+CXGraph* CXGraphDataSerie::Graph() const
+{
+    return dynamic_cast<CXGraph*>(m_pGraph);
+}
+
+COLORREF CXGraphDataSerie::PenColour(const CDCEx* pDC) const
+{
+    if (pDC->m_bMono)
+        return kBlack;
+    return m_bSelected ? Complement(m_crColor) : m_crColor;
+}
+
+bool CXGraphDataSerie::CanSearchColumns(CXGraphAxis& xAxis) const
+{
+    if (!m_bColumnSearch || !IsXNonDecreasing())
+        return false;
+    // A one-pixel styled pen lays its pattern along the whole line from its first point: a line
+    // that started elsewhere would show other dashes.
+    if (m_ePenStyle != EPenStyle::Solid && m_nLineWidth <= 1)
+        return false;
+    // A fill towards another series closes over that series' points and needs every drawn point.
+    if (m_bFill && m_nFillTo != FILL_TO_BOTTOM)
+        return false;
+    // The columns must rise with x: a positive scale, and no end of the series that maps beyond
+    // the range of numbers (which the axis would put at the plot's edge, out of order).
+    const double fSpan = xAxis.m_fCurMax - xAxis.m_fCurMin;
+    if (!(fSpan > 0.0) || xAxis.m_nPixelLength < 0)
+        return false;
+    const double fFirst = m_pPoints[0].fX;
+    const double fLast = m_pPoints[m_nCount - 1].fX;
+    if (xAxis.m_bLinear)
+    {
+        const double fScale = xAxis.m_nPixelLength / fSpan;
+        return std::isfinite(fScale * (fFirst - xAxis.m_fCurMin)) &&
+               std::isfinite(fScale * (fLast - xAxis.m_fCurMin));
+    }
+    return fFirst > 0.0 && xAxis.m_fCurMin > 0.0 && std::isfinite(std::log10(fLast));
+}
+
+void CXGraphDataSerie::WalkPoints(CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot)
+{
+    const auto pixel = [&xAxis, &yAxis](const TDataPoint& p)
+    { return QPoint(xAxis.ValueToPixelCoord(p.fX), yAxis.ValueToPixelCoord(p.fY)); };
+    m_bLastDrawSearched = CanSearchColumns(xAxis);
+    if (m_bLastDrawSearched)
+    {
+        const auto column = [&xAxis](const TDataPoint& p) { return xAxis.ValueToPixelCoord(p.fX); };
+        SerieWalk::WalkAscendingPoints(m_pPoints, m_nCount, pixel, column, rcPlot, DrawingReach(m_nLineWidth),
+                                       m_aDrawn, m_aSegments);
+    }
+    else
+    {
+        SerieWalk::WalkAllPoints(m_pPoints, m_nCount, pixel, rcPlot, m_aDrawn, m_aSegments);
+    }
+}
+
+void CXGraphDataSerie::Draw(CDCEx* pDC)
+{
+    CXGraph* pGraph = Graph();
+    if (!pGraph || !pDC)
+        return;
+    CXGraphAxis* pXAxis = pGraph->GetAxis(EAxisKind::X, m_nXAxis);
+    CXGraphAxis* pYAxis = pGraph->GetAxis(EAxisKind::Y, m_nYAxis);
+    m_aSegments.clear();
+    m_aDrawn.clear();
+    if (!pXAxis || !pYAxis || !m_pPoints || m_nCount <= 0)
+        return;
+
+    CPenSelector pen(PenColour(pDC), m_nLineWidth, pDC, m_ePenStyle);
+    const SRect rcPlot = pGraph->GetPlotRect();
+    WalkPoints(*pXAxis, *pYAxis, rcPlot);
+
+    if (m_eDrawMode == ESerieDrawMode::Lines)
+    {
+        // One call for the whole line; it leaves the pen where a run of LineTo would.
+        if (m_aDrawn.size() > 1)
+            pDC->Polyline(m_aDrawn.data(), static_cast<int>(m_aDrawn.size()));
+        pDC->MoveTo(m_aDrawn.back());
+    }
+    else
+    {
+        const int w = m_nLineWidth;
+        for (const QPoint& pt : m_aDrawn)
+            pDC->Ellipse(pt.x() - w, pt.y() - w, pt.x() + w, pt.y() + w);
+    }
+
+    if (m_bFill)
+        DrawFill(pDC, rcPlot);
+}
+
+void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
+{
+    CXGraph* pGraph = Graph();
+    const CXGraphDataSerie* pOther = nullptr;
+    CXGraphAxis* pOtherX = nullptr;
+    CXGraphAxis* pOtherY = nullptr;
+    if (m_nFillTo != FILL_TO_BOTTOM)
+    {
+        // The series the fill reaches may have been deleted since it was chosen.
+        if (m_nFillTo < 0 || m_nFillTo >= pGraph->GetSerieCount())
+            return;
+        pOther = &pGraph->GetSerie(m_nFillTo);
+        pOtherX = pGraph->GetAxis(EAxisKind::X, pOther->m_nXAxis);
+        pOtherY = pGraph->GetAxis(EAxisKind::Y, pOther->m_nYAxis);
+        if (!pOtherX || !pOtherY)
+            return;
+    }
+
+    try
+    {
+        m_aPolygon.clear();
+        const std::size_t nOther =
+            pOther && pOther->m_pPoints ? static_cast<std::size_t>(pOther->m_nCount) : 0;
+        m_aPolygon.reserve(m_aDrawn.size() + (pOther ? nOther : 2));
+        m_aPolygon.assign(m_aDrawn.begin(), m_aDrawn.end());
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Without room for the polygon the area stays unfilled; the curve itself is drawn.
+        m_aPolygon.clear();
+        m_aPolygon.shrink_to_fit();
+        return;
+    }
+    if (!pOther)
+    {
+        m_aPolygon.emplace_back(m_aDrawn.back().x(), rcPlot.bottom);
+        m_aPolygon.emplace_back(m_aDrawn.front().x(), rcPlot.bottom);
+    }
+    else
+    {
+        for (int i = pOther->m_nCount - 1; i >= 0 && pOther->m_pPoints; --i)
+        {
+            const TDataPoint& p = pOther->m_pPoints[i];
+            m_aPolygon.emplace_back(pOtherX->ValueToPixelCoord(p.fX), pOtherY->ValueToPixelCoord(p.fY));
+        }
+    }
+
+    const EBkMode eOldMode = pDC->SetBkMode(m_bFillXor ? EBkMode::Transparent : EBkMode::Opaque);
+    const ERop2 eOldRop = m_bFillXor ? pDC->SetROP2(ERop2::NotXorPen) : pDC->GetROP2();
+    const COLORREF crFill = pDC->m_bMono ? kBlack : m_crFill;
+    {
+        CPenSelector noPen(crFill, 1, pDC, EPenStyle::Null);
+        SBrush brush = SBrush::Solid(crFill);
+        if (m_eFillStyle != ESerieFillStyle::Solid)
+            brush.nHatch = static_cast<int>(m_eFillStyle);
+        CBrushSelector brushSelector(brush, pDC);
+        pDC->Polygon(m_aPolygon.data(), static_cast<int>(m_aPolygon.size()));
+    }
+    pDC->SetROP2(eOldRop);
+    pDC->SetBkMode(eOldMode);
+}
+
+void CXGraphDataSerie::DrawMarkers(CDCEx* pDC)
+{
+    CXGraph* pGraph = Graph();
+    if (!pGraph || !pDC || !m_pPoints || m_nCount <= 0)
+        return;
+    CXGraphAxis* pXAxis = pGraph->GetAxis(EAxisKind::X, m_nXAxis);
+    CXGraphAxis* pYAxis = pGraph->GetAxis(EAxisKind::Y, m_nYAxis);
+    if (!pXAxis || !pYAxis)
+        return;
+    const SRect rcPlot = pGraph->GetPlotRect();
+    const int nSize = m_nMarkerSize;
+    const int a = nSize > 0 ? ((rcPlot.right - rcPlot.left) / nSize) / 4 : 0;
+    int nStep = a > 0 && m_nCount / a > 0 ? m_nCount / a : 2;
+    if (pGraph->m_nInteraction == XG_MODE_EDIT)
+        nStep = 1;
+    const COLORREF crMarker = pDC->m_bMono ? kBlack : m_crColor;
+    const bool bSymbol = m_eMarkerKind == ESerieMarkerKind::Symbol;
+    const int nId = bSymbol ? m_nMarkerSymbol : pGraph->GetSerieIndex(this);
+    // A marker wholly outside the plot would be clipped away; it is not drawn at all.
+    const SRect rcReach = InflatedRect(rcPlot, std::abs(nSize) + 1, std::abs(nSize) + 1);
+    for (std::int64_t i = 0; i < m_nCount; i += nStep)
+    {
+        const TDataPoint& p = m_pPoints[i];
+        const int x = pXAxis->ValueToPixelCoord(p.fX) - nSize / 2;
+        const int y = pYAxis->ValueToPixelCoord(p.fY) - nSize / 2;
+        if (!SerieWalk::IsInside(rcReach, QPoint(x, y)))
+            continue;
+        pYAxis->DrawSerieMarker(pDC, x, y, nId, nSize, crMarker, bSymbol);
+    }
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "chart/ChartTypes.h"
+#include "chart/SerieWalk.h"
+#include "chart/XGraphObject.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+class CDCEx;
+class CXGraph;
+class CXGraphAxis;
+
+// How a series joins its points.
+enum class ESerieDrawMode : int
+{
+    Lines = 0,
+    Dots = 1,
+};
+
+// What a series puts at its marked points: its number in a box, or its symbol of the chart's
+// marker table.
+enum class ESerieMarkerKind : int
+{
+    NumberedBox = 0,
+    Symbol = 1,
+};
+
+// Brush of a series' filled area: six hatches, or solid.
+enum class ESerieFillStyle : int
+{
+    Horizontal = 0,
+    Vertical = 1,
+    ForwardDiagonal = 2,
+    BackwardDiagonal = 3,
+    Cross = 4,
+    DiagonalCross = 5,
+    Solid = 6,
+};
+
+// Fill reaching down to the plot's bottom instead of to another series.
+constexpr int FILL_TO_BOTTOM = -1;
+
+// Without operations here: the series keeps it as part of its settings.
+struct CPolynomialSolver
+{
+};
+
+// One curve of the chart: (x, y) points drawn through one X and one Y axis as a polyline or as
+// dots, with markers and a filled area when asked, and the source of linear and cubic trends.
+//
+// The points are normally the caller's buffer (the curve store's), borrowed without copying; the
+// caller keeps it alive and unchanged in size until the series gets another buffer. A series that
+// copied its points owns the copy.
+class CXGraphDataSerie : public CXGraphObject
+{
+public:
+    CXGraphDataSerie() = default;
+    ~CXGraphDataSerie() override = default;
+    // Copies every setting, the label and the segment cache; owned points are copied, borrowed
+    // points stay shared with the source.
+    CXGraphDataSerie(const CXGraphDataSerie& other);
+    CXGraphDataSerie& operator=(const CXGraphDataSerie& other);
+    CXGraphDataSerie(CXGraphDataSerie&& other) noexcept;
+    CXGraphDataSerie& operator=(CXGraphDataSerie&& other) noexcept;
+
+    void Draw(CDCEx* pDC) override;
+    void DrawMarkers(CDCEx* pDC);
+
+    // Borrows the caller's points, or with bCopy takes a copy of them and owns it.
+    void SetPoints(const TDataPoint* pPoints, int nCount, bool bCopy);
+    const TDataPoint* GetPoints() const { return m_pPoints; }
+    int GetCount() const { return m_nCount; }
+
+    QString GetLabel() const { return m_strLabel; }
+    // x or y of point i; 0 for an index outside the series.
+    double GetX(int i) const;
+    double GetY(int i) const;
+
+    // The trend over the point numbers 1..n with nExtra points continued at the spacing of the
+    // first two points; empty when the series has fewer than two points.
+    std::vector<TDataPoint> GetLinearTrend(int nExtra) const;
+    std::vector<TDataPoint> GetCubicTrend(int nExtra) const;
+    // The coefficients the trends are drawn from: y = fOffset + k * fSlope, and y = fFactor * k^3,
+    // for the point number k = 1..n. False for fewer than two points.
+    bool GetLinearTrendCoefficients(double& fOffset, double& fSlope) const;
+    bool GetCubicTrendCoefficient(double& fFactor) const;
+
+    // Smallest and largest x and y over the points; false, with nothing set, for an empty series.
+    // Kept up to date as the caller's buffer grows, so a long recording is not read again.
+    bool GetExtent(double& fXMin, double& fXMax, double& fYMin, double& fYMax) const;
+    // True when no x is below its predecessor and every x is a finite number: the drawing then
+    // finds the drawn points by searching instead of mapping every point.
+    bool IsXNonDecreasing() const;
+    // The caller changed points inside the buffer it lent (not only appended): what was learnt
+    // about the points is learnt again. A buffer given again with fewer points, or another buffer,
+    // is learnt again anyway.
+    void PointsChanged();
+
+    // The drawn points of the last drawing are those of the full walk over every point (false)
+    // or of the column search where it applies (true, the default). Both draw the same picture.
+    void SetColumnSearch(bool bAllowed) { m_bColumnSearch = bAllowed; }
+    // The last drawing searched columns instead of walking every point.
+    bool LastDrawSearchedColumns() const { return m_bLastDrawSearched; }
+
+    int m_nXAxis = 0;
+    int m_nYAxis = 0;
+    int m_nIndex = 0;
+    int m_nLineWidth = 1;
+    ESerieFillStyle m_eFillStyle = ESerieFillStyle::Solid;
+    ESerieMarkerKind m_eMarkerKind = ESerieMarkerKind::NumberedBox;
+    int m_nMarkerSymbol = 0;
+    int m_nMarkerSize = 10;
+    EPenStyle m_ePenStyle = EPenStyle::Solid;
+    bool m_bShowMarkers = false;
+    bool m_bFill = false;
+    bool m_bFillXor = true;
+    COLORREF m_crFill = RGB(255, 255, 255);
+    QString m_strLabel = QStringLiteral(" ");
+    ESerieDrawMode m_eDrawMode = ESerieDrawMode::Lines;
+    // Index of the series the fill reaches, FILL_TO_BOTTOM for the plot's bottom.
+    short m_nFillTo = 1;
+    // The drawn segments that touch the plot, in pixels; the hit test searches them.
+    std::vector<XGSegment> m_aSegments;
+    CPolynomialSolver m_Solver;
+
+private:
+    // What is known of the points read so far: how many were read, and their extent and order.
+    struct SPointScan
+    {
+        const TDataPoint* pPoints = nullptr;
+        int nScanned = 0;
+        double fXMin = 0.0, fXMax = 0.0, fYMin = 0.0, fYMax = 0.0;
+        bool bXNonDecreasing = true;
+        // The first and the last point read, as they were: a buffer that was cleared and filled
+        // anew behind the series' back shows itself there.
+        TDataPoint first;
+        TDataPoint last;
+    };
+
+    CXGraph* Graph() const;
+    void UpdateScan() const;
+    COLORREF PenColour(const CDCEx* pDC) const;
+    bool CanSearchColumns(CXGraphAxis& xAxis) const;
+    void WalkPoints(CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
+    void DrawFill(CDCEx* pDC, const SRect& rcPlot);
+    void CopyFrom(const CXGraphDataSerie& other);
+
+    const TDataPoint* m_pPoints = nullptr;
+    int m_nCount = 0;
+    bool m_bOwnPoints = false;
+    std::vector<TDataPoint> m_aOwnPoints;
+
+    mutable SPointScan m_Scan;
+    bool m_bColumnSearch = true;
+    bool m_bLastDrawSearched = false;
+    // Reused from paint to paint: the drawn pixels and the fill polygon.
+    std::vector<QPoint> m_aDrawn;
+    std::vector<QPoint> m_aPolygon;
+};
+
+// The extent of a series as the chart fits its axes to it; false for an empty series.
+bool GetSerieExtent(const CXGraphDataSerie& serie, double& fXMin, double& fXMax, double& fYMin,
+                    double& fYMax);
+
+// True when (px, py) lies within half the pen width (at least 1) of the straight line through the
+// two points. The caller adds the test against the segment's bounding box.
+bool IsPointNearSegment(int x1, int y1, int x2, int y2, int px, int py, int nWidth);

@@ -1,0 +1,364 @@
+// Painting of the chart: the kept picture (background, legend, axes, series, markers) and what is
+// drawn on top of it at every paint.
+#include "chart/XGraph.h"
+
+#include "chart/DCEx.h"
+#include "chart/DrawingObjects.h"
+
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace
+{
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+COLORREF WindowColour()
+{
+    return FromQColor(QGuiApplication::palette().color(QPalette::Base));
+}
+
+SLogFont LegendFont()
+{
+    SLogFont font;
+    font.strFaceName = QStringLiteral("Arial");
+    font.nHeight = 13;
+    font.nWeight = 400;
+    return font;
+}
+
+QString LegendText(int nIndex, const QString& strLabel)
+{
+    return QString::asprintf("%02d ", nIndex + 1) + strLabel;
+}
+} // namespace
+
+void CXGraph::Invalidate()
+{
+    m_bBaseDirty = true;
+    update();
+}
+
+void CXGraph::RedrawOverlay()
+{
+    update();
+}
+
+void CXGraph::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    Invalidate();
+}
+
+void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
+{
+    // A cursor drawn by this paint has nothing of an earlier one to take away.
+    m_ptLastCursor = QPoint(-1, -1);
+    if (PaintToPrinter())
+        return;
+    ComposeFrame();
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_Frame);
+}
+
+const QImage& CXGraph::PaintToSnapshot()
+{
+    m_ptLastCursor = QPoint(-1, -1);
+    if (!PaintToPrinter())
+        ComposeFrame();
+    return m_Snapshot;
+}
+
+bool CXGraph::PaintToPrinter()
+{
+    // While a print job runs, a paint goes to the printer's page, laid out on the page's
+    // rectangle in screen units; the screen's picture and snapshot stay as they were.
+    if (!m_pPrintDC)
+        return false;
+    m_pPrintDC->m_bPrinting = true;
+    DrawChart(m_pPrintDC, m_rcPrint);
+    // The page's layout is no layout of the window.
+    m_bBaseDirty = true;
+    return true;
+}
+
+CXGraph::SBaseState CXGraph::CurrentBaseState() const
+{
+    SBaseState state;
+    state.nWidth = width();
+    state.nHeight = height();
+    state.afAxisRanges.reserve((m_aXAxes.size() + m_aYAxes.size()) * 6);
+    for (const auto* pAxes : {&m_aXAxes, &m_aYAxes})
+    {
+        for (const CXGraphAxis& axis : *pAxes)
+        {
+            state.afAxisRanges.insert(state.afAxisRanges.end(),
+                                      {axis.m_fMin, axis.m_fMax, axis.m_fCurMin, axis.m_fCurMax, axis.m_fStep,
+                                       axis.m_bVisible ? 1.0 : 0.0});
+        }
+    }
+    state.anSeries.reserve(m_aSeries.size() * 4);
+    for (const CXGraphDataSerie& serie : m_aSeries)
+    {
+        state.anSeries.insert(state.anSeries.end(),
+                              {reinterpret_cast<std::uintptr_t>(serie.GetPoints()),
+                               static_cast<std::uintptr_t>(serie.GetCount()),
+                               static_cast<std::uintptr_t>(serie.m_bVisible) | (serie.m_bSelected ? 2u : 0u),
+                               static_cast<std::uintptr_t>(serie.m_crColor)});
+    }
+    return state;
+}
+
+void CXGraph::RenderBase()
+{
+    const QSize size(std::max(width(), 1), std::max(height(), 1));
+    if (m_Base.size() != size)
+        m_Base = QImage(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&m_Base);
+        CDCEx dc(&painter);
+        dc.SaveDC();
+        DrawBaseLayer(&dc, SRect{0, 0, size.width(), size.height()});
+        dc.RestoreDC();
+    }
+    // Taken after drawing: drawing may widen an axis' range to whole steps.
+    m_BaseState = CurrentBaseState();
+    m_bBaseDirty = false;
+    ++m_nBaseRebuilds;
+}
+
+void CXGraph::ComposeFrame()
+{
+    if (m_bBaseDirty || m_Base.isNull() || CurrentBaseState() != m_BaseState)
+        RenderBase();
+    m_Frame = m_Base;
+    {
+        QPainter painter(&m_Frame);
+        CDCEx dc(&painter);
+        dc.SaveDC();
+        dc.SetClipRect(m_rcPlot);
+        DrawOverlayLayer(&dc);
+        dc.RestoreDC();
+    }
+    m_Snapshot = m_Frame;
+}
+
+void CXGraph::DrawChart(CDCEx* pDC, const SRect& rc)
+{
+    pDC->SaveDC();
+    DrawBaseLayer(pDC, rc);
+    DrawOverlayLayer(pDC);
+    pDC->RestoreDC();
+}
+
+void CXGraph::DrawBaseLayer(CDCEx* pDC, const SRect& rc)
+{
+    if (!pDC->m_bScaleValid)
+        pDC->ComputePrintScale();
+    pDC->FillSolidRect(rc, pDC->m_bMono ? kWhite : m_crBackground);
+
+    SRect rcInner{rc.left + m_nLeftMargin, rc.top + m_nTopMargin, rc.right - m_nRightMargin,
+                  rc.bottom - m_nBottomMargin};
+    if (m_bShowLegend)
+        DrawLegend(pDC, rcInner);
+    pDC->FillSolidRect(rcInner, pDC->m_bMono ? kWhite : m_crInnerArea);
+
+    LayoutAxes(pDC, rcInner);
+
+    pDC->SetClipRect(m_rcPlot);
+    for (CXGraphDataSerie& serie : m_aSeries)
+    {
+        if (serie.m_bVisible)
+            serie.Draw(pDC);
+    }
+    for (CXGraphDataSerie& serie : m_aSeries)
+    {
+        if (serie.m_bVisible && serie.m_bShowMarkers)
+            serie.DrawMarkers(pDC);
+    }
+}
+
+void CXGraph::LayoutAxes(CDCEx* pDC, const SRect& rcInner)
+{
+    // Automatic placement alternates left and right, the first one left, and is kept.
+    bool bNextLeft = true;
+    for (CXGraphAxis& axis : m_aYAxes)
+    {
+        if (axis.m_ePlacement != EAxisPlacement::Auto)
+            continue;
+        axis.m_ePlacement = bNextLeft ? EAxisPlacement::Left : EAxisPlacement::Right;
+        bNextLeft = !bNextLeft;
+    }
+
+    int nLeft = rcInner.left;
+    for (CXGraphAxis& axis : m_aYAxes)
+    {
+        if (axis.m_ePlacement != EAxisPlacement::Left)
+            continue;
+        const int nWidth =
+            std::max(axis.GetLabelExtentHorz(pDC), axis.GetTitleExtent(pDC).width() + axis.m_nArrowSize);
+        if (axis.m_bVisible)
+            nLeft += nWidth + m_nAxisSpace;
+        axis.m_nOriginX = nLeft;
+        axis.m_rcInner = rcInner;
+    }
+    int nRight = rcInner.right;
+    for (CXGraphAxis& axis : m_aYAxes)
+    {
+        if (axis.m_ePlacement != EAxisPlacement::Right)
+            continue;
+        const int nWidth = std::max(axis.GetLabelExtentHorz(pDC), axis.GetTitleExtent(pDC).width());
+        if (axis.m_bVisible)
+            nRight -= nWidth + m_nAxisSpace;
+        axis.m_nOriginX = nRight;
+        axis.m_rcInner = rcInner;
+    }
+    int nBottom = rcInner.bottom;
+    for (CXGraphAxis& axis : m_aXAxes)
+    {
+        if (axis.m_bVisible)
+            nBottom -= axis.GetLabelExtentVert(pDC) + m_nAxisSpace;
+        axis.m_nOriginY = nBottom;
+        axis.m_nOriginX = nLeft;
+        axis.m_rcInner = rcInner;
+    }
+
+    m_rcPlot = SRect{nLeft + 1, rcInner.top, nRight, nBottom};
+    pDC->FillSolidRect(m_rcPlot, pDC->m_bMono ? kWhite : m_crPlotArea);
+
+    for (CXGraphAxis& axis : m_aYAxes)
+    {
+        axis.m_nOriginY = m_rcPlot.bottom;
+        axis.Draw(pDC);
+    }
+    for (CXGraphAxis& axis : m_aXAxes)
+        axis.Draw(pDC);
+}
+
+void CXGraph::DrawLegend(CDCEx* pDC, SRect& rcInner)
+{
+    m_aLegendHits.clear();
+    // Only the left and the right place have a box; any other legend place shows nothing.
+    if (m_nLegendPos != 0 && m_nLegendPos != 1)
+        return;
+
+    const SLogFont font = LegendFont();
+    int nMaxWidth = 0;
+    int nSumHeight = 0;
+    int nLineHeight = 0;
+    {
+        // Measured in screen units, like the rest of the layout.
+        const SLogFont oldFont = pDC->SelectFont(font);
+        for (int i = 0; i < GetSerieCount(); ++i)
+        {
+            const CXGraphDataSerie& serie = GetSerie(i);
+            if (!serie.m_bVisible)
+                continue;
+            const QSize extent = pDC->GetTextExtent(LegendText(i, serie.m_strLabel));
+            nMaxWidth = std::max(nMaxWidth, extent.width());
+            nSumHeight += extent.height();
+            nLineHeight = extent.height();
+        }
+        pDC->SelectFont(oldFont);
+    }
+
+    CFontSelector fontSelector(font, pDC);
+    const int nBoxWidth = nMaxWidth + 16;
+    SRect rcBox;
+    if (m_nLegendPos == 0)
+    {
+        rcBox = SRect{rcInner.left + 10, rcInner.top + 10, rcInner.left + 10 + nBoxWidth,
+                      rcInner.top + nSumHeight + 12};
+        rcInner.left += nBoxWidth + 20;
+    }
+    else
+    {
+        rcBox = SRect{rcInner.right - nBoxWidth - 10, rcInner.top + 10, rcInner.right - 10,
+                      rcInner.top + nSumHeight + 12};
+        rcInner.right -= nBoxWidth + 20;
+    }
+
+    const COLORREF crWindow = pDC->m_bMono ? kWhite : WindowColour();
+    CPenSelector pen(kBlack, 1, pDC);
+    CBrushSelector brush(SBrush::Solid(crWindow), pDC);
+    pDC->RectangleRect(rcBox);
+    rcBox = InflatedRect(rcBox, -1, -1);
+
+    int nOffset = 0;
+    for (int i = 0; i < GetSerieCount(); ++i)
+    {
+        CXGraphDataSerie& serie = GetSerie(i);
+        if (!serie.m_bVisible)
+            continue;
+        const SRect rcLine{rcBox.left, rcBox.top + nOffset, rcBox.right, rcBox.top + nOffset + nLineHeight};
+        m_aLegendHits.push_back(LegendHit{rcLine, &serie});
+        pDC->SetBkColor(crWindow);
+        SRect rcText = rcLine;
+        rcText.left += 12;
+        pDC->DrawTextEx(LegendText(i, serie.m_strLabel), rcText, DT_LEFT);
+        if (serie.m_bSelected)
+            pDC->DrawFocusRect(rcLine);
+        const SRect rcSample{rcBox.left + 2, rcLine.top + 1, rcBox.left + 10, rcLine.bottom - 2};
+        if (serie.m_eMarkerKind == ESerieMarkerKind::NumberedBox)
+        {
+            pDC->FillSolidRect(rcSample, pDC->m_bMono ? kBlack : serie.m_crColor);
+        }
+        else if (CXGraphAxis* pAxis = GetAxis(EAxisKind::Y, 0))
+        {
+            pAxis->DrawSerieMarker(pDC, rcSample.left - 1, rcSample.top + 1, serie.m_nMarkerSymbol, 8,
+                                   serie.m_crColor, true);
+        }
+        nOffset += nLineHeight;
+    }
+}
+
+void CXGraph::DrawOverlayLayer(CDCEx* pDC)
+{
+    // Measurements whose series or points are gone are skipped; both ends are placed through the
+    // first series' axes.
+    for (const MeasurePair& measure : m_aMeasures)
+    {
+        if (!SerieIndexValid(measure.nSerie1) || !SerieIndexValid(measure.nSerie2))
+            continue;
+        CXGraphDataSerie& first = GetSerie(measure.nSerie1);
+        const CXGraphDataSerie& second = GetSerie(measure.nSerie2);
+        CXGraphAxis* pXAxis = GetAxis(EAxisKind::X, first.m_nXAxis);
+        CXGraphAxis* pYAxis = GetAxis(EAxisKind::Y, first.m_nYAxis);
+        if (!pXAxis || !pYAxis || measure.nPoint1 < 0 || measure.nPoint1 >= first.GetCount() ||
+            measure.nPoint2 < 0 || measure.nPoint2 >= second.GetCount())
+            continue;
+        const TDataPoint& p1 = first.GetPoints()[measure.nPoint1];
+        const TDataPoint& p2 = second.GetPoints()[measure.nPoint2];
+        const SRect rc{pXAxis->ValueToPixelCoord(p1.fX), pYAxis->ValueToPixelCoord(p1.fY),
+                       pXAxis->ValueToPixelCoord(p2.fX), pYAxis->ValueToPixelCoord(p2.fY)};
+        DrawMeasure(pDC, rc, measure);
+    }
+
+    if (m_nInteraction == XG_MODE_ZOOM && m_bLButtonDown)
+        DrawZoomRect(pDC);
+    else if (m_nInteraction == XG_MODE_MEASURE && m_bLButtonDown)
+        DrawMeasure(pDC, SRect{}, m_PendingMeasure);
+    else if (m_nInteraction == XG_MODE_CURSOR)
+        DrawCursor(pDC);
+
+    for (CXGraphObject* pObject : m_Objects)
+        pObject->Draw(pDC);
+
+    if (m_bShowEditValue)
+    {
+        CQuickFont font(QStringLiteral("Arial"), 13, 400, false, pDC);
+        const EBkMode eOldMode = pDC->SetBkMode(EBkMode::Transparent);
+        pDC->TextOut(m_ptMouse.x() + 10, m_ptMouse.y(), QString::asprintf("%.2f", m_fEditValue));
+        pDC->SetBkMode(eOldMode);
+    }
+}
+
+// The view tools draw their own marks (zoom rectangle, cursor, measurements) here; the chart
+// itself adds none.
+void CXGraph::DrawMeasure(CDCEx* /*pDC*/, const SRect& /*rc*/, const MeasurePair& /*measure*/) {}
+void CXGraph::DrawZoomRect(CDCEx* /*pDC*/) {}
+void CXGraph::DrawCursor(CDCEx* /*pDC*/) {}

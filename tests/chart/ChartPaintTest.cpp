@@ -1,0 +1,455 @@
+// The chart's painting: axis layout, legend, the series' drawing modes, markers and fill, the
+// kept picture under the overlay, and the column search drawing exactly what the full walk draws.
+#include "chart/XGraph.h"
+#include "tests/chart/RecordingDC.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+COLORREF PixelAt(const QImage& image, int x, int y)
+{
+    return FromQColor(QColor(image.pixel(x, y)));
+}
+
+// Pixels of one colour in a rectangle.
+int CountColour(const QImage& image, const SRect& rc, COLORREF cr)
+{
+    int n = 0;
+    for (int y = std::max(rc.top, 0); y < std::min(rc.bottom, image.height()); ++y)
+        for (int x = std::max(rc.left, 0); x < std::min(rc.right, image.width()); ++x)
+            n += PixelAt(image, x, y) == cr ? 1 : 0;
+    return n;
+}
+
+// A chart of the given size without legend, fixed steps so that drawing keeps the ranges.
+struct ChartFixture
+{
+    CXGraph graph;
+    std::vector<TDataPoint> points;
+
+    explicit ChartFixture(int nWidth = 600, int nHeight = 400)
+    {
+        graph.resize(nWidth, nHeight);
+        graph.m_bShowLegend = false;
+    }
+    CXGraphDataSerie& Add(std::vector<TDataPoint> data, double fYMin = -10, double fYMax = 10)
+    {
+        points = std::move(data);
+        const int n = graph.GetSerieCount();
+        graph.SetData(points.data(), static_cast<int>(points.size()), n, 0, 0, true);
+        graph.GetYAxis(0).SetRange(fYMin, fYMax);
+        // Steps fixed, so that drawing keeps the ranges; no series boxes beside the axes, which
+        // reach into the plot.
+        for (CXGraphAxis* pAxis : {&graph.GetXAxis(0), &graph.GetYAxis(0)})
+        {
+            pAxis->m_bAutoStep = false;
+            pAxis->m_bShowSerieMarkers = false;
+        }
+        return graph.GetSerie(n);
+    }
+    int Row(double y) { return graph.GetYAxis(0).ValueToPixelCoord(y); }
+    int Column(double x) { return graph.GetXAxis(0).ValueToPixelCoord(x); }
+};
+
+std::vector<TDataPoint> Flat(int n, double y, double fXMax = 10.0)
+{
+    std::vector<TDataPoint> points(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        points[static_cast<std::size_t>(i)] = {fXMax * i / (n - 1), y};
+    return points;
+}
+} // namespace
+
+TEST(ChartPaint, AutomaticYAxesAlternateAndInvisibleAxesTakeNoSpace)
+{
+    ChartFixture f;
+    const std::vector<TDataPoint> points = Flat(10, 1.0);
+    for (int i = 0; i < 3; ++i)
+        f.graph.SetData(points.data(), 10, i, 0, i, true);
+    f.graph.PaintToSnapshot();
+    EXPECT_EQ(f.graph.GetYAxis(0).m_ePlacement, EAxisPlacement::Left);
+    EXPECT_EQ(f.graph.GetYAxis(1).m_ePlacement, EAxisPlacement::Right);
+    EXPECT_EQ(f.graph.GetYAxis(2).m_ePlacement, EAxisPlacement::Left);
+    const SRect rcWithAll = f.graph.GetPlotRect();
+    // The left axes stand one after the other, the plot starts just right of the last one.
+    EXPECT_LT(f.graph.GetYAxis(0).m_nOriginX, f.graph.GetYAxis(2).m_nOriginX);
+    EXPECT_EQ(f.graph.GetYAxis(2).m_nOriginX + 1, rcWithAll.left);
+    EXPECT_EQ(f.graph.GetYAxis(1).m_nOriginX, rcWithAll.right);
+    EXPECT_EQ(f.graph.GetXAxis(0).m_nOriginY, rcWithAll.bottom);
+    EXPECT_EQ(f.graph.GetYAxis(0).m_nOriginY, rcWithAll.bottom);
+
+    f.graph.GetYAxis(2).m_bVisible = false;
+    f.graph.Invalidate();
+    f.graph.PaintToSnapshot();
+    const SRect rcWithout = f.graph.GetPlotRect();
+    EXPECT_LT(rcWithout.left, rcWithAll.left);
+    // Still placed: at the running left edge, where the visible axis before it ended.
+    EXPECT_EQ(f.graph.GetYAxis(2).m_nOriginX, f.graph.GetYAxis(0).m_nOriginX);
+    EXPECT_EQ(f.graph.GetXAxis(0).m_nOriginX + 1, rcWithout.left);
+}
+
+TEST(ChartPaint, LegendPlacesItsBoxAndNamesEveryVisibleSeries)
+{
+    struct Case
+    {
+        const char* name;
+        bool bShow;
+        int nPos;
+    };
+    const Case cases[] = {{"off", false, 1}, {"left", true, 0}, {"right", true, 1}, {"other", true, 2}};
+    SRect rcOff;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChartFixture f(700, 400);
+        const std::vector<TDataPoint> points = Flat(10, 1.0);
+        for (int i = 0; i < 3; ++i)
+            f.graph.SetData(points.data(), 10, i, 0, 0, true);
+        f.graph.GetSerie(1).m_bVisible = false;
+        f.graph.GetSerie(0).m_strLabel = QStringLiteral("Drehmoment");
+        f.graph.m_bShowLegend = c.bShow;
+        f.graph.m_nLegendPos = c.nPos;
+        const QImage picture = f.graph.PaintToSnapshot();
+        const SRect rcPlot = f.graph.GetPlotRect();
+        if (!c.bShow)
+        {
+            rcOff = rcPlot;
+            EXPECT_TRUE(f.graph.m_aLegendHits.empty());
+            continue;
+        }
+        if (c.nPos == 2)
+        {
+            EXPECT_EQ(rcPlot, rcOff);
+            EXPECT_TRUE(f.graph.m_aLegendHits.empty());
+            continue;
+        }
+        EXPECT_EQ(rcPlot.right < rcOff.right, c.nPos == 1);
+        EXPECT_EQ(rcPlot.left > rcOff.left, c.nPos == 0);
+        ASSERT_EQ(f.graph.m_aLegendHits.size(), 2u);
+        EXPECT_EQ(f.graph.m_aLegendHits[0].pSerie, &f.graph.GetSerie(0));
+        EXPECT_EQ(f.graph.m_aLegendHits[1].pSerie, &f.graph.GetSerie(2));
+        // The colour sample of each line is filled with its series' colour.
+        for (const LegendHit& hit : f.graph.m_aLegendHits)
+        {
+            const int y = (hit.rc.top + hit.rc.bottom) / 2;
+            EXPECT_EQ(PixelAt(picture, hit.rc.left + 5, y), hit.pSerie->m_crColor);
+        }
+        EXPECT_EQ(f.graph.m_aLegendHits[1].rc.top, f.graph.m_aLegendHits[0].rc.bottom);
+    }
+}
+
+TEST(ChartPaint, SeriesDrawModesAndColours)
+{
+    ChartFixture f;
+    CXGraphDataSerie& serie = f.Add(Flat(5, 2.0));
+    serie.m_crColor = kRed;
+    QImage picture = f.graph.PaintToSnapshot();
+    const SRect rcPlot = f.graph.GetPlotRect();
+    const int nRow = f.Row(2.0);
+    const SRect rcRow{rcPlot.left, nRow, rcPlot.right, nRow + 1};
+    // Lines: the whole row between the first and the last point.
+    EXPECT_GE(CountColour(picture, rcRow, kRed), f.Column(10.0) - f.Column(0.0) - 1);
+    EXPECT_EQ(PixelAt(picture, (f.Column(2.5) + f.Column(5.0)) / 2, nRow - 3), f.graph.m_crPlotArea);
+
+    // Dots: a circle around each point and nothing between them.
+    serie.m_eDrawMode = ESerieDrawMode::Dots;
+    serie.m_nLineWidth = 2;
+    f.graph.Invalidate();
+    picture = f.graph.PaintToSnapshot();
+    EXPECT_EQ(PixelAt(picture, f.Column(5.0), nRow - 2), kRed);
+    EXPECT_NE(PixelAt(picture, (f.Column(2.5) + f.Column(5.0)) / 2, nRow), kRed);
+
+    // Selected: the complementary colour.
+    serie.m_eDrawMode = ESerieDrawMode::Lines;
+    serie.m_nLineWidth = 1;
+    f.graph.SelectSerie(0);
+    picture = f.graph.PaintToSnapshot();
+    EXPECT_GE(CountColour(picture, rcRow, RGB(0, 255, 255)), f.Column(10.0) - f.Column(0.0) - 1);
+    EXPECT_EQ(CountColour(picture, rcRow, kRed), 0);
+
+    // A monochrome target: white backgrounds, a black series.
+    CCanvas canvas(600, 400, 96.0, RGB(1, 2, 3));
+    canvas.DC().ComputePrintScale(CDCEx::ScreenCaps(), SDeviceCaps{96, 96, 2});
+    f.graph.DrawChart(&canvas.DC(), SRect{0, 0, 600, 400});
+    const QImage& mono = canvas.End();
+    EXPECT_EQ(PixelAt(mono, 1, 1), kWhite);
+    EXPECT_EQ(PixelAt(mono, rcPlot.left + 3, rcPlot.top + 3), kWhite);
+    EXPECT_GE(CountColour(mono, rcRow, kBlack), f.Column(10.0) - f.Column(0.0) - 1);
+}
+
+TEST(ChartPaint, SeriesInOneColumnDrawsItsFirstPointOnly)
+{
+    ChartFixture f;
+    // Wide range: all points fall into the first column; an excursion to the top is not drawn.
+    std::vector<TDataPoint> points{{0, 0}, {0.0001, 9}, {0.0002, -9}, {0.0003, 0}};
+    CXGraphDataSerie& serie = f.Add(points, -12.0, 12.0);
+    f.graph.GetXAxis(0).SetRange(0, 1000);
+    f.graph.GetXAxis(0).m_bAutoStep = false;
+    serie.m_crColor = kRed;
+    QImage picture = f.graph.PaintToSnapshot();
+    EXPECT_EQ(CountColour(picture, f.graph.GetPlotRect(), kRed), 0);
+    EXPECT_TRUE(serie.m_aSegments.empty());
+
+    serie.m_eDrawMode = ESerieDrawMode::Dots;
+    f.graph.Invalidate();
+    picture = f.graph.PaintToSnapshot();
+    const int nRed = CountColour(picture, f.graph.GetPlotRect(), kRed);
+    EXPECT_GT(nRed, 0);
+    EXPECT_LT(nRed, 12);
+}
+
+TEST(ChartPaint, FillReachesThePlotBottomOrTheOtherSeries)
+{
+    ChartFixture f;
+    CXGraphDataSerie& serie = f.Add(Flat(11, 4.0));
+    const COLORREF kFill = RGB(10, 200, 30);
+    serie.m_bFill = true;
+    serie.m_bFillXor = false;
+    serie.m_crFill = kFill;
+    serie.m_nFillTo = FILL_TO_BOTTOM;
+    QImage picture = f.graph.PaintToSnapshot();
+    const int x = f.Column(5.0);
+    EXPECT_EQ(PixelAt(picture, x, f.Row(0.0)), kFill);
+    EXPECT_EQ(PixelAt(picture, x, f.Row(-8.0)), kFill);
+    EXPECT_EQ(PixelAt(picture, x, f.Row(6.0)), f.graph.m_crPlotArea);
+
+    // Towards a second series at y = -2: filled between the two, not below.
+    const std::vector<TDataPoint> lower = Flat(11, -2.0);
+    f.graph.SetData(lower.data(), 11, 1, 0, 0, false);
+    serie.m_nFillTo = 1;
+    f.graph.Invalidate();
+    picture = f.graph.PaintToSnapshot();
+    EXPECT_EQ(PixelAt(picture, x, f.Row(1.0)), kFill);
+    EXPECT_EQ(PixelAt(picture, x, f.Row(-6.0)), f.graph.m_crPlotArea);
+
+    // The other series is gone: no fill.
+    f.graph.DeleteSerie(1);
+    f.graph.Invalidate();
+    picture = f.graph.PaintToSnapshot();
+    EXPECT_EQ(PixelAt(picture, x, f.Row(1.0)), f.graph.m_crPlotArea);
+
+    // The default transparent white fill leaves the picture as it is.
+    serie.m_nFillTo = FILL_TO_BOTTOM;
+    serie.m_bFillXor = true;
+    serie.m_crFill = kWhite;
+    f.graph.Invalidate();
+    picture = f.graph.PaintToSnapshot();
+    serie.m_bFill = false;
+    f.graph.Invalidate();
+    EXPECT_EQ(picture, f.graph.PaintToSnapshot());
+}
+
+TEST(ChartPaint, MarkerStepFollowsPlotWidthAndMarkerSize)
+{
+    struct Case
+    {
+        const char* name;
+        int nPoints;
+        bool bEditMode;
+    };
+    const Case cases[] = {{"long series", 1000, false}, {"five points", 5, false}, {"edit mode", 5, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChartFixture f;
+        CXGraphDataSerie& serie = f.Add(Flat(c.nPoints, 1.0));
+        serie.m_bShowMarkers = true;
+        f.graph.m_nInteraction = c.bEditMode ? XG_MODE_EDIT : XG_MODE_NONE;
+        f.graph.PaintToSnapshot();
+        const SRect rcPlot = f.graph.GetPlotRect();
+        const int a = ((rcPlot.right - rcPlot.left) / serie.m_nMarkerSize) / 4;
+        int nStep = a > 0 && c.nPoints / a > 0 ? c.nPoints / a : 2;
+        if (c.bEditMode)
+            nStep = 1;
+        if (c.nPoints == 5)
+        {
+            EXPECT_EQ(nStep, c.bEditMode ? 1 : 2);
+        }
+
+        CCanvas canvas(600, 400);
+        serie.DrawMarkers(&canvas.DC());
+        // Numbered boxes: the series' number in each.
+        const std::vector<QString> texts = canvas.DC().Texts();
+        EXPECT_EQ(static_cast<int>(texts.size()), (c.nPoints + nStep - 1) / nStep);
+        for (const QString& text : texts)
+            EXPECT_EQ(text, QStringLiteral("1"));
+    }
+}
+
+TEST(ChartPaint, OverlayPaintsKeepThePictureUnderneath)
+{
+    ChartFixture f;
+    std::vector<TDataPoint> buffer = Flat(50, 1.0);
+    f.graph.SetData(buffer.data(), 40, 0, 0, 0, true);
+    const QImage first = f.graph.PaintToSnapshot();
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 1);
+    f.graph.PaintToSnapshot();
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 1);
+
+    // On top: a value beside the mouse; the kept picture is not drawn again.
+    f.graph.m_bShowEditValue = true;
+    f.graph.m_fEditValue = 12.5;
+    f.graph.m_ptMouse = QPoint(200, 150);
+    const QImage withValue = f.graph.PaintToSnapshot();
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 1);
+    EXPECT_NE(withValue, first);
+    EXPECT_EQ(withValue, f.graph.GetSnapshot());
+
+    // A range, the points, the size or a setting draw it anew.
+    f.graph.GetXAxis(0).SetCurrentRange(2.0, 8.0, 1.0);
+    f.graph.PaintToSnapshot();
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 2);
+    f.graph.SetData(buffer.data(), 50, 0, 0, 0, false);
+    f.graph.PaintToSnapshot();
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 3);
+    f.graph.resize(500, 300);
+    f.graph.PaintToSnapshot();
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 4);
+    EXPECT_EQ(f.graph.GetSnapshot().size(), QSize(500, 300));
+    f.graph.m_crPlotArea = RGB(250, 250, 200);
+    f.graph.Invalidate();
+    f.graph.PaintToSnapshot();
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 5);
+}
+
+TEST(ChartPaint, ColumnSearchDrawsTheSamePictureAsTheFullWalk)
+{
+    // A long recording with repeated time stamps and values beyond the Y range, zoomed into its
+    // middle so that points lie left and right of the plot.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> step(0.0, 0.004);
+    std::normal_distribution<double> noise(0.0, 4.0);
+    std::vector<TDataPoint> points;
+    double x = 0.0, y = 0.0;
+    while (points.size() < 100000)
+    {
+        points.push_back({x, y});
+        if (points.size() % 7 != 0)
+            x += step(rng);
+        y += noise(rng) * 0.1;
+        y = std::clamp(y, -14.0, 14.0);
+    }
+
+    struct Case
+    {
+        const char* name;
+        ESerieDrawMode eMode;
+        int nWidth;
+        EPenStyle eStyle;
+        bool bFill;
+        double fFrom, fTo;
+    };
+    const Case cases[] = {
+        {"thin line", ESerieDrawMode::Lines, 1, EPenStyle::Solid, false, 80.0, 120.0},
+        {"thick line", ESerieDrawMode::Lines, 4, EPenStyle::Solid, false, 90.0, 91.5},
+        {"dots", ESerieDrawMode::Dots, 2, EPenStyle::Solid, false, 98.0, 99.5},
+        {"hatched fill", ESerieDrawMode::Lines, 1, EPenStyle::Solid, true, 60.0, 140.0},
+        {"whole series", ESerieDrawMode::Lines, 1, EPenStyle::Solid, false, -50.0, 300.0},
+        {"dashed line takes the full walk", ESerieDrawMode::Lines, 1, EPenStyle::Dash, false, 95.0, 97.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChartFixture f(700, 400);
+        CXGraphDataSerie& serie = f.Add(points, -12.0, 12.0);
+        serie.m_eDrawMode = c.eMode;
+        serie.m_nLineWidth = c.nWidth;
+        serie.m_ePenStyle = c.eStyle;
+        serie.m_bFill = c.bFill;
+        serie.m_nFillTo = FILL_TO_BOTTOM;
+        serie.m_bFillXor = false;
+        serie.m_crFill = RGB(200, 120, 40);
+        serie.m_eFillStyle = ESerieFillStyle::DiagonalCross;
+        f.graph.GetXAxis(0).SetCurrentRange(c.fFrom, c.fTo, (c.fTo - c.fFrom) / 5);
+
+        const QImage searched = f.graph.PaintToSnapshot();
+        EXPECT_EQ(serie.LastDrawSearchedColumns(), c.eStyle == EPenStyle::Solid);
+        const std::vector<XGSegment> searchedSegments = serie.m_aSegments;
+
+        serie.SetColumnSearch(false);
+        f.graph.Invalidate();
+        const QImage walked = f.graph.PaintToSnapshot();
+        EXPECT_FALSE(serie.LastDrawSearchedColumns());
+
+        EXPECT_FALSE(searchedSegments.empty());
+        EXPECT_EQ(searchedSegments, serie.m_aSegments);
+        EXPECT_EQ(searched, walked);
+    }
+}
+
+TEST(ChartPaint, APrintedPageIsScaledAndBlackAndWhiteOnAMonochromePrinter)
+{
+    ChartFixture f;
+    CXGraphDataSerie& serie = f.Add(Flat(5, 2.0));
+    serie.m_crColor = kRed;
+    const QImage screen = f.graph.PaintToSnapshot();
+
+    // A 300 dpi printer with two colours: factor 3.125, a page of 480 x 320 screen units.
+    CCanvas page(1500, 1000, 300.0, RGB(1, 2, 3));
+    CDCEx& dc = page.DC();
+    dc.ComputePrintScale(SDeviceCaps{96, 96, -1}, SDeviceCaps{300, 300, 2});
+    dc.m_bPrinting = true;
+    f.graph.m_pPrintDC = &dc;
+    f.graph.m_rcPrint = SRect{0, 0, 480, 320};
+    f.graph.PaintToSnapshot();
+    f.graph.m_pPrintDC = nullptr;
+    const int nRow = static_cast<int>(f.Row(2.0) * 3.125);
+    const int nMiddle = static_cast<int>(f.Column(5.0) * 3.125);
+    const QImage& printed = page.End();
+
+    EXPECT_EQ(PixelAt(printed, 4, 4), kWhite);
+    EXPECT_EQ(PixelAt(printed, 1495, 995), kWhite);
+    EXPECT_GT(f.graph.GetPlotRect().right * 3.125, 1300);
+    // The line: black, as wide as the scaled pen.
+    const int nBlack = CountColour(printed, SRect{nMiddle, nRow - 4, nMiddle + 1, nRow + 5}, kBlack);
+    EXPECT_GE(nBlack, 3);
+    EXPECT_LE(nBlack, 4);
+    EXPECT_EQ(CountColour(printed, SRect{0, 0, 1500, 1000}, kRed), 0);
+
+    // The window's snapshot is not the page, and the next paint lays the window out again.
+    EXPECT_EQ(f.graph.GetSnapshot(), screen);
+    EXPECT_EQ(f.graph.PaintToSnapshot(), screen);
+}
+
+TEST(ChartPaint, PointNearSegmentWithinHalfThePenWidth)
+{
+    struct Case
+    {
+        const char* name;
+        int px, py, nWidth;
+        bool bNear;
+    };
+    // The line from (0, 0) to (100, 0).
+    const Case cases[] = {
+        {"on the line", 50, 0, 1, true},
+        {"one pixel off, thin pen", 50, 1, 1, true},
+        {"two pixels off, thin pen", 50, 2, 1, false},
+        {"two off, width 4", 50, 2, 4, true},
+        {"three off, width 5", 50, 3, 5, false},
+        {"beyond the end, on the line", 300, 0, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPointNearSegment(0, 0, 100, 0, c.px, c.py, c.nWidth), c.bNear) << c.name;
+    // A segment of one point has no line to be near.
+    EXPECT_FALSE(IsPointNearSegment(5, 5, 5, 5, 5, 5, 3));
+}
+
+TEST(ChartPaint, TheWindowShowsTheSnapshot)
+{
+    ChartFixture f(320, 200);
+    f.Add(Flat(20, 3.0));
+    f.graph.m_bShowEditValue = true;
+    f.graph.m_ptMouse = QPoint(120, 80);
+    const QImage grabbed = f.graph.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grabbed, f.graph.GetSnapshot().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(f.graph.GetBaseRebuildCount(), 1);
+}

@@ -1,0 +1,204 @@
+#include "display/AFormChannelX.h"
+#include "display/ChannelViewTable.h"
+#include "platform/MessageIds.h"
+#include "platform/WindowMessages.h"
+#include "shell/LangStrings.h"
+#include "shell/PowerChannels.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+// Every measurement setting the views do not care about.
+class CIdleHost : public IChannelValueHost
+{
+public:
+    bool IsMeasuring() const override { return bMeasuring; }
+    bool IsTriggerArmed() const override { return false; }
+    int CountActivePorts() const override { return 1; }
+    STriggerSettings TriggerSettings() const override { return {}; }
+    int64_t CalendarTimeNow() const override { return 0; }
+    void UpdateAroundTriggerDialog(const SAroundTriggerValues&) override {}
+    void StartMeasurementByTrigger(bool) override {}
+    void PressStop() override {}
+    void PressTrigger() override {}
+    void PressStart() override {}
+    int DiagramMaxPointCount() const override { return 0; }
+    double AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&,
+                              int) override
+    {
+        return -1.0;
+    }
+    bool IsTriggerThresholdReached(double) override { return false; }
+    void OnTimeLimitReached(bool) override {}
+    bool IsOutputFinished() const override { return false; }
+    bool IsTriggerArming() const override { return false; }
+    bool IsRecordingStarted() const override { return true; }
+    void StoreValueVector(const ChannelVector&) override {}
+    bool bMeasuring = false;
+};
+
+// Stands where the main window will be: takes the views' registrations into its view table.
+class CFrameStandIn : public QWidget, public CMessageReceiver
+{
+public:
+    explicit CFrameStandIn(CChannelViewTable& rTable) : m_rTable(rTable) {}
+    qintptr OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam) override
+    {
+        messages.emplace_back(nMessage, lParam);
+        m_rTable.OnRegisterMessage(nMessage, CWindowMessages::ObjectOf<QObject>(wParam));
+        return 0;
+    }
+    std::vector<std::tuple<unsigned int, qintptr>> messages;
+
+private:
+    CChannelViewTable& m_rTable;
+};
+
+class ChannelViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguageOffset(LANG_GERMAN);
+        ResetPowerChannelState();
+        for (int c : {CHANNEL_A, CHANNEL_B})
+        {
+            settings[c].m_astrUnit[1] = QStringLiteral("N·m");
+            settings[c].m_iUnitIndex = 1;
+            settings[c].m_iDecimals = 2;
+        }
+        values.m_adChannelFactor = {0.5, 1.0, 1.0, 1.0, 1.0, 1.0};
+        values.SetShownChannels(true, true, false, false);
+        values.SetChannelSelection(3);
+        for (int c : {CHANNEL_A, CHANNEL_B})
+        {
+            CAFormChannelX* pView = CreateChannelView(c, &frame);
+            pView->SetClock([this] { return llNow; });
+            pView->OnInitialUpdate();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    void Feed(int64_t llAt, int iRawA)
+    {
+        llNow = llAt;
+        values.m_aiRawValue[0] = iRawA;
+        values.UpdateChannelValues(EChannelValueUpdate::Polled);
+    }
+    CAFormChannelX& ViewA() { return *table.View(CHANNEL_A); }
+    QString FieldA(EChannelField eField) { return ViewA().Field(eField)->text(); }
+
+    int64_t llNow = 1000;
+    SChannelSettings settings;
+    CIdleHost host;
+    CChannelValues values{settings, host};
+    CChannelViewTable table{values};
+    CFrameStandIn frame{table};
+};
+
+TEST_F(ChannelViewTest, ViewsRegisterOnceInTheirChannelSlot)
+{
+    ASSERT_NE(table.View(CHANNEL_A), nullptr);
+    ASSERT_NE(table.View(CHANNEL_B), nullptr);
+    EXPECT_EQ(table.View(CHANNEL_A)->Channel(), CHANNEL_A);
+    EXPECT_EQ(frame.messages, (std::vector<std::tuple<unsigned int, qintptr>>{
+                                  {WM_REGISTER_CHANNEL_VIEW, 222}, {WM_REGISTER_CHANNEL_VIEW + 1, 222}}));
+    ViewA().OnInitialUpdate();
+    CAFormChannelA second(&frame);
+    second.OnInitialUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.messages.size(), 3U) << "the first view's second update posts nothing";
+    EXPECT_EQ(table.View(CHANNEL_A), &ViewA()) << "the slot keeps the first view";
+    EXPECT_EQ(ViewA().MainFrame(), &frame);
+}
+
+TEST_F(ChannelViewTest, EachFieldIsRewrittenAtMostOncePerRefreshPeriod)
+{
+    Feed(1000, 20);
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("10,00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Tare), QStringLiteral("0,00 N·m"));
+    Feed(1030, 24); // 30 ms later: skipped
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("10,00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Maximum), QStringLiteral("10,00 N·m"));
+    Feed(1100, 24); // the period is over
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("12,00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Maximum), QStringLiteral("12,00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Minimum), QStringLiteral("10,00 N·m"));
+
+    // A changing value every millisecond for one second: at most one write per 100 ms.
+    int nWrites = 0;
+    QObject::connect(ViewA().Field(EChannelField::Value), &QLineEdit::textChanged, [&nWrites] { ++nWrites; });
+    for (int k = 1; k <= 1000; ++k)
+        Feed(1100 + k, 24 + k);
+    EXPECT_EQ(nWrites, 10);
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("512,00 N·m"));
+}
+
+TEST_F(ChannelViewTest, TheTareButtonTogglesItsCaptionAndTheOffset)
+{
+    Feed(1000, 20);
+    llNow = 2000;
+    ViewA().TareButton()->click();
+    EXPECT_EQ(ViewA().TareButton()->text(), QStringLiteral("TARA=0"));
+    EXPECT_EQ(FieldA(EChannelField::Tare), QStringLiteral("10,00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("0,00 N·m"));
+    llNow = 3000;
+    ViewA().TareButton()->click();
+    EXPECT_EQ(ViewA().TareButton()->text(), QStringLiteral("TARA"));
+    EXPECT_DOUBLE_EQ(values.m_adTare[0], 0.0);
+    EXPECT_EQ(FieldA(EChannelField::Tare), QStringLiteral("0,00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("10,00 N·m"));
+
+    ViewA().SwitchTareOn();
+    EXPECT_EQ(settings[CHANNEL_A].m_bNoTare, 0);
+    ViewA().SwitchTareOn(); // already on: stays on
+    EXPECT_EQ(settings[CHANNEL_A].m_bNoTare, 0);
+
+    SetLanguageOffset(LANG_FRENCH);
+    table.LocalizeChannelViews();
+    EXPECT_EQ(ViewA().TareButton()->text(), QStringLiteral("Tare=0"));
+    EXPECT_EQ(table.View(CHANNEL_B)->TareButton()->text(), QStringLiteral("Tare"));
+    SetLanguageOffset(LANG_GERMAN);
+}
+
+TEST_F(ChannelViewTest, ResetButtonsAndTheMeasurePagesNoValueText)
+{
+    for (int k = 0; k < 4; ++k)
+        Feed(1000 + 100 * k, 10 + 4 * k); // 5, 7, 9, 11
+    Feed(1400, 14);
+    EXPECT_EQ(FieldA(EChannelField::Minimum), QStringLiteral("5,00 N·m"));
+    llNow = 1500;
+    table.View(CHANNEL_A)->findChild<QPushButton*>(QStringLiteral("button1001"))->click();
+    EXPECT_EQ(FieldA(EChannelField::Minimum), QStringLiteral("7,00 N·m"));
+    ViewA().ShowActualValue(QStringLiteral("---"));
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("---"));
+    EXPECT_FALSE(ViewA().IsFieldUpdateAllowed(EChannelField::Value)) << "a direct write restarts the period";
+}
+
+// A picture of a view after a fed sequence, for looking at (set TQ7_SHOT_DIR to keep it).
+TEST_F(ChannelViewTest, ViewRendersItsTexts)
+{
+    ViewA().resize(260, 110);
+    ViewA().LocalizeTexts();
+    for (int k = 0; k < 20; ++k)
+        Feed(1000 + 50 * k, 2469 + (k % 5) * 3);
+    values.m_adTare[0] = 0.0;
+    const QImage image = ViewA().grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    if (const char* pszDir = std::getenv("TQ7_SHOT_DIR"))
+        image.save(QString::fromLocal8Bit(pszDir) + QStringLiteral("/channel_view_a.png"));
+}
+
+} // namespace

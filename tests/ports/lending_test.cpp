@@ -1,0 +1,185 @@
+// Lending a port to another running instance: two managers with endpoints of their own in a
+// private folder play the two instances.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "PortTestSupport.h"
+#include "PseudoTerminal.h"
+#include "ports/InterProcCommPortBorrow.h"
+#include "ports/LendingEndpoint.h"
+#include "ports/LendingMessage.h"
+#include "ports/PortCom.h"
+#include "ports/PortMan.h"
+
+namespace
+{
+constexpr unsigned int kEventMsg = 2200;
+constexpr unsigned int kDataMsg = 2000;
+
+// A lending folder of the test's own, so no other program's endpoints take part.
+class CLendingFolder
+{
+public:
+    CLendingFolder()
+    {
+        std::string strPattern = (std::filesystem::path(testing::TempDir()) / "tq7lend-XXXXXX").string();
+        m_strPath = mkdtemp(strPattern.data());
+        SetLendingFolder(m_strPath);
+    }
+    ~CLendingFolder()
+    {
+        SetLendingFolder({});
+        std::filesystem::remove_all(m_strPath);
+    }
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    std::string m_strPath;
+};
+
+struct SLendingFixture
+{
+    SLendingFixture()
+    {
+        list.Add("COM5", ptyA.SlavePath(), &CreatePortCom, "USB Serial Port");
+        list.Add("COM6", ptyB.SlavePath(), &CreatePortCom, "USB Serial Port");
+        lender.StartReading(nullptr, PORT_EV_BORROW | PORT_EV_REOPENED | PORT_EV_REMOVED);
+    }
+    bool Replied() { return borrower.GetBorrowPartner()->ReplyEvent().Wait(0); }
+
+    CLendingFolder folder;
+    CPseudoTerminal ptyA;
+    CPseudoTerminal ptyB;
+    CFakePortList list;
+    CQueueOwner lenderOwner{kDataMsg};
+    CQueueOwner borrowerOwner{kDataMsg};
+    CPortMan lender{list, &lenderOwner, kEventMsg, kDataMsg, true, 0};
+    CPortMan borrower{list, &borrowerOwner, kEventMsg, kDataMsg, true, 0};
+};
+} // namespace
+
+TEST(PortLending, LendsItsOpenPortAndOpensItAgainWhenItComesBack)
+{
+    SLendingFixture fx;
+    ASSERT_TRUE(fx.ptyA.IsValid());
+    ASSERT_TRUE(fx.lender.OpenPort("COM5", nullptr, 256));
+    ASSERT_NE(fx.borrower.GetBorrowPartner(), nullptr);
+
+    ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 77));
+    ASSERT_TRUE(WaitUntil([&] { return fx.Replied(); }));
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+    EXPECT_EQ(fx.lender.GetStatusText(), "Granted");
+    EXPECT_EQ(fx.borrower.GetBorrowPartner()->GetPendingPortName(), "COM5");
+    // While lent the device is not followed.
+    EXPECT_EQ(fx.lender.OnDeviceArrivalRemoval("COM5", false), 0);
+    EXPECT_EQ(fx.lender.OnDeviceArrivalRemoval("COM5", true), 0);
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+
+    // The borrower has the device to itself now.
+    ASSERT_TRUE(fx.borrower.Reopen(true));
+    ASSERT_TRUE(fx.borrower.WriteString("borrowed"));
+    EXPECT_EQ(fx.ptyA.Read(8), "borrowed");
+    ASSERT_TRUE(fx.ptyA.Write("to B"));
+    ASSERT_TRUE(fx.borrowerOwner.PumpUntil([&] { return fx.borrowerOwner.ReceivedBytes() == "to B"; }));
+
+    // Closing gives it back; the lender opens it again.
+    fx.borrower.ClosePort(false);
+    EXPECT_TRUE(fx.borrower.GetBorrowPartner()->GetPendingPortName().empty());
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_OPEN; }));
+    EXPECT_EQ(fx.lender.GetStatusText(), "COM5   USB Serial Port");
+    ASSERT_TRUE(fx.ptyA.Write("back"));
+    ASSERT_TRUE(fx.lenderOwner.PumpUntil([&] { return fx.lenderOwner.ReceivedBytes() == "back"; }));
+    ASSERT_TRUE(
+        fx.lenderOwner.PumpUntil([&] { return fx.lenderOwner.CountEvents(kEventMsg, PORT_EV_BORROW) == 2; }));
+    fx.lender.ClosePort(false);
+}
+
+TEST(PortLending, MessagesThatMustChangeNothing)
+{
+    SLendingFixture fx;
+    ASSERT_TRUE(fx.ptyA.IsValid() && fx.ptyB.IsValid());
+    ASSERT_TRUE(fx.lender.OpenPort("COM5", nullptr, 256));
+    auto pLender = fx.lender.GetBorrowPartner();
+    auto pBorrower = fx.borrower.GetBorrowPartner();
+    int nHandled = 0;
+    const auto handledOneMore = [&]
+    {
+        ++nHandled;
+        return WaitUntil([&] { return fx.lender.GetLendingMessagesHandled() >= nHandled; });
+    };
+
+    // Its own broadcast.
+    pLender->BroadcastQuery("COM5", 1);
+    ASSERT_TRUE(handledOneMore());
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_OPEN);
+    // A listed port it does not hold: no reply.
+    ASSERT_TRUE(fx.borrower.AskToBorrow("COM6", 2));
+    ASSERT_TRUE(handledOneMore());
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_OPEN);
+    // A reply it never asked for, and a return of a port it has not lent.
+    pBorrower->PostReply(pLender->GetReceiverName(), 3, "COM5");
+    ASSERT_TRUE(handledOneMore());
+    pBorrower->BroadcastReturn("COM5");
+    ASSERT_TRUE(handledOneMore());
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_OPEN);
+    EXPECT_FALSE(fx.Replied());
+
+    // A peer that runs as another user (pretended: the lender accepts only another uid) is refused.
+    pLender->GetEndpoint().SetAcceptedUid(geteuid() + 1);
+    ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 4));
+    ASSERT_TRUE(WaitUntil([&] { return pLender->GetEndpoint().GetRefusedPeerCount() == 1; }));
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_OPEN);
+    EXPECT_EQ(fx.lender.GetStatusText(), "COM5   USB Serial Port");
+    EXPECT_FALSE(fx.Replied());
+    fx.lender.ClosePort(false);
+}
+
+TEST(PortLending, MessagesOnTheWire)
+{
+    const SLendingMessage query{ELendingMessage::Query, "123-1.lend", -5, "COM5"};
+    EXPECT_EQ(DecodeLendingMessage(EncodeLendingMessage(query)), query);
+    const SLendingMessage longName{ELendingMessage::Return, "a", 0, std::string(LENDING_MAX_NAME, 'x')};
+    EXPECT_EQ(DecodeLendingMessage(EncodeLendingMessage(longName)), longName);
+    // A shorter name after a longer one is the shorter name only.
+    const SLendingMessage shortName{ELendingMessage::Return, "a", 0, "COM1"};
+    EXPECT_EQ(DecodeLendingMessage(EncodeLendingMessage(shortName))->strPortName, "COM1");
+
+    EXPECT_TRUE(EncodeLendingMessage({ELendingMessage::Reply, "a", 0, std::string(1024, 'x')}).empty());
+    // The sender names a file of the lending folder, never a path.
+    EXPECT_TRUE(EncodeLendingMessage({ELendingMessage::Reply, "../x", 0, "COM5"}).empty());
+    EXPECT_TRUE(EncodeLendingMessage({ELendingMessage::Reply, "", 0, "COM5"}).empty());
+
+    const std::vector<uint8_t> good = EncodeLendingMessage(query);
+    struct SRow
+    {
+        const char* pszName;
+        size_t nAt;
+        int nValue; // -1: cut the message at nAt instead
+    };
+    const SRow rows[] = {
+        {"magic", 0, 'X'},
+        {"version", 4, 2},
+        {"type 0", 5, 0},
+        {"type 4", 5, 4},
+        {"sender with a slash", 8, '/'},
+        {"name longer than sent", 15 + 10, 9},
+        {"cut in the name", good.size() - 1, -1},
+        {"cut in the parameter", 12, -1},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.pszName);
+        std::vector<uint8_t> bad = good;
+        if (row.nValue < 0)
+            bad.resize(row.nAt);
+        else
+            bad[row.nAt] = static_cast<uint8_t>(row.nValue);
+        EXPECT_FALSE(DecodeLendingMessage(bad).has_value());
+    }
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeLendingMessage(longer).has_value());
+}

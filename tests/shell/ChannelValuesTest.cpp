@@ -1,0 +1,432 @@
+#include "shell/ChannelValues.h"
+#include "shell/LangStrings.h"
+#include "shell/PowerChannels.h"
+#include "shell/UnitTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Stands for the frame, the measure pages and the diagram form, and records what it is asked.
+class CFakeValueHost : public IChannelValueHost
+{
+public:
+    bool IsMeasuring() const override { return bMeasuring; }
+    bool IsTriggerArmed() const override { return bArmed; }
+    int CountActivePorts() const override { return nPorts; }
+    STriggerSettings TriggerSettings() const override { return sTrigger; }
+    int64_t CalendarTimeNow() const override { return tNow; }
+    void UpdateAroundTriggerDialog(const SAroundTriggerValues&) override { ++nDialogUpdates; }
+    void StartMeasurementByTrigger(bool) override { events.push_back("start"); }
+    void PressStop() override { events.push_back("stop"); }
+    void PressTrigger() override { events.push_back("trigger"); }
+    void PressStart() override { events.push_back("start-button"); }
+    int DiagramMaxPointCount() const override { return nPoints; }
+    double AddSampleToDiagram(const ChannelVector& adValue, bool, const std::array<uint8_t, kChannelCount>&,
+                              int) override
+    {
+        samples.push_back(adValue);
+        return -1.0;
+    }
+    bool IsTriggerThresholdReached(double) override { return false; }
+    void OnTimeLimitReached(bool) override { events.push_back("time-limit"); }
+    bool IsOutputFinished() const override { return false; }
+    bool IsTriggerArming() const override { return false; }
+    bool IsRecordingStarted() const override { return bRecording; }
+    void StoreValueVector(const ChannelVector&) override {}
+
+    bool bMeasuring = false;
+    bool bArmed = false;
+    bool bRecording = true;
+    int nPorts = 1;
+    STriggerSettings sTrigger;
+    int64_t tNow = 0;
+    int nPoints = 0;
+    int nDialogUpdates = 0;
+    std::vector<std::string> events;
+    std::vector<ChannelVector> samples;
+};
+
+class CCountingObserver : public IChannelValuesObserver
+{
+public:
+    void OnChannelValuesChanged(const CChannelValues&, const SChannelChange& sChange) override
+    {
+        ++nCalls;
+        last = sChange;
+    }
+    int nCalls = 0;
+    SChannelChange last;
+};
+
+class CClosedGate : public IChannelFieldGate
+{
+public:
+    bool IsFieldUpdateAllowed(int iChannel, EChannelField eField) const override
+    {
+        return !closed.contains(iChannel * kChannelFieldCount + static_cast<int>(eField));
+    }
+    std::set<int> closed;
+};
+
+class ChannelValuesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguageOffset(LANG_GERMAN);
+        ResetPowerChannelState();
+        for (int c = 0; c < kChannelCount; ++c)
+            settings[c].m_iDecimals = 2;
+        values.m_adChannelFactor = {0.5, 1.0, 1.0, 1.0, 1.0, 1.0};
+        values.SetShownChannels(true, true, false, false);
+        values.SetChannelSelection(3);
+        values.AddObserver(&observer);
+    }
+    void TearDown() override { ResetPowerChannelState(); }
+
+    void Feed(int iRawA, int iRawB = 0, EChannelValueUpdate eType = EChannelValueUpdate::Polled)
+    {
+        values.m_aiRawValue[0] = iRawA;
+        values.m_aiRawValue[1] = iRawB;
+        values.UpdateChannelValues(eType);
+    }
+    QString Text(int iChannel, EChannelField eField) const { return values.FieldText(iChannel, eField); }
+
+    SChannelSettings settings;
+    CFakeValueHost host;
+    CChannelValues values{settings, host};
+    CCountingObserver observer;
+};
+
+TEST_F(ChannelValuesTest, RawValuesAreScaledSignedAndTared)
+{
+    struct SCase
+    {
+        int iRaw;
+        double dFactor;
+        int iSign;
+        double dTare;
+        double dExpected;
+    };
+    const SCase aCases[] = {
+        {100, 0.5, 0, 0.0, 50.0}, {100, 0.5, 1, 0.0, -50.0}, {-40, 0.25, 0, 2.0, -12.0},
+        {-40, 0.25, 1, 2.0, 8.0}, {0, 3.0, 1, 0.0, 0.0},
+    };
+    for (const SCase& c : aCases)
+    {
+        values.m_adChannelFactor[0] = c.dFactor;
+        settings[CHANNEL_A].m_iSign = c.iSign;
+        values.m_adTare[0] = c.dTare;
+        Feed(c.iRaw);
+        EXPECT_DOUBLE_EQ(values.m_adValue[0], c.dExpected) << c.iRaw << " sign " << c.iSign;
+    }
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("0,00")) << "no minus sign on zero";
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Tare), QStringLiteral("0,00"));
+}
+
+TEST_F(ChannelValuesTest, MinimumAndMaximumFollowTheValuesAndRestartOnReset)
+{
+    for (int iRaw : {10, 6, 16, 12})
+        Feed(iRaw);
+    EXPECT_DOUBLE_EQ(values.m_adMinimum[0], 3.0);
+    EXPECT_DOUBLE_EQ(values.m_adMaximum[0], 8.0);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Minimum), QStringLiteral("3,00"));
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Maximum), QStringLiteral("8,00"));
+    EXPECT_EQ(values.m_bNewMaximum, 1);
+
+    values.ResetChannelMin(CHANNEL_A);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Minimum), QStringLiteral("6,00")) << "the current value";
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 6.0) << "a recompute does not sign or tare the value again";
+    values.ResetChannelMax(CHANNEL_A);
+    EXPECT_EQ(values.m_bNewMaximum, 1) << "the recompute reached a new maximum at once";
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Maximum), QStringLiteral("6,00"));
+}
+
+TEST_F(ChannelValuesTest, AveragingWindowsFollowTheRecordsAndTheReductionFactor)
+{
+    settings[CHANNEL_A].m_iAveraging = 2; // 4 values
+    settings[CHANNEL_B].m_iAveraging = 0; // 1 value
+    values.m_adChannelFactor[0] = 1.0;
+    values.ResetChannelAverages(EChannelAverageReset::FromSettings);
+    const double adExpected[] = {4, 6, 8, 10, 14};
+    int k = 0;
+    for (int iRaw : {4, 8, 12, 16, 20})
+    {
+        Feed(iRaw, iRaw);
+        EXPECT_DOUBLE_EQ(values.m_adValue[0], adExpected[k++]);
+        EXPECT_DOUBLE_EQ(values.m_adValue[1], iRaw);
+    }
+    values.ResetChannelAverages(EChannelAverageReset::PassThrough);
+    Feed(100);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 100.0);
+
+    // Recorded values are reduced in blocks of the reduction factor.
+    settings.m_iReductionFactor = 3;
+    values.ResetChannelAverages(EChannelAverageReset::FromSettings);
+    double dOut = 0.0;
+    EXPECT_FALSE(values.FilterValue(1, 1.0, dOut));
+    EXPECT_FALSE(values.FilterValue(1, 2.0, dOut));
+    EXPECT_TRUE(values.FilterValue(1, 6.0, dOut));
+    EXPECT_DOUBLE_EQ(dOut, 3.0);
+}
+
+// Power from a torque and a speed in every pair of their units: 10 N·m at 3000 1/min is
+// 2π·50·10 W whatever units the two channels show.
+TEST_F(ChannelValuesTest, PowerFromTorqueAndSpeedInEveryUnitPair)
+{
+    host.nPorts = 2;
+    MarkP1Available();
+    SwitchPowerChannelOff(0, false);
+    values.RefreshPowerChannelFlag(0);
+    const double dExpected = 2.0 * std::numbers::pi * 50.0 * 10.0;
+    for (int iTorque = 0; iTorque < 8; ++iTorque)
+    {
+        for (int iSpeed = 0; iSpeed < 5; ++iSpeed)
+        {
+            settings[CHANNEL_A].m_iUnitIndex = iTorque;
+            settings[CHANNEL_B].m_iUnitIndex = iSpeed;
+            values.m_adChannelFactor[0] = TorqueUnitFactor(iTorque); // raw in cN·m
+            values.m_adChannelFactor[1] = SpeedUnitFactor(iSpeed);   // raw in 1/min
+            values.m_adChannelFactor[4] = 2.0 * std::numbers::pi / 60.0 * PowerUnitFactor(2);
+            Feed(1000, 3000);
+            EXPECT_NEAR(values.m_adValue[4], dExpected, 1e-9 * dExpected) << iTorque << "/" << iSpeed;
+        }
+    }
+    EXPECT_EQ(Text(CHANNEL_P1, EChannelField::Value), QStringLiteral("3141,59"));
+
+    // A texts-only refresh keeps the power: it is recomputed from the refreshed torque and speed.
+    values.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
+    EXPECT_NEAR(values.m_adValue[4], dExpected, 1e-9 * dExpected);
+    EXPECT_NEAR(values.m_adMaximum[4], dExpected, 1e-9 * dExpected);
+}
+
+TEST_F(ChannelValuesTest, PowerOverTheSensorsOwnSpeedUnitUsesItsFactorOrShowsNoValue)
+{
+    host.nPorts = 2;
+    MarkP1Available();
+    SwitchPowerChannelOff(0, false);
+    values.RefreshPowerChannelFlag(0);
+    settings[CHANNEL_A].m_iUnitIndex = 2; // cN·m
+    settings[CHANNEL_B].m_iScalingSlot = 6;
+    settings[CHANNEL_B].m_iUnitIndex = 6; // the sensor's own unit: the speed table gives 0
+    values.m_adChannelFactor = {1.0, 0.5, 1.0, 1.0, 2.0 * std::numbers::pi / 60.0, 1.0};
+
+    settings[CHANNEL_B].m_adUnitFactor[6] = 0.0; // no own scaling set
+    Feed(1000, 6000);
+    EXPECT_EQ(Text(CHANNEL_P1, EChannelField::Value), QStringLiteral("---"));
+    EXPECT_EQ(values.m_adValue[4], 0.0);
+    EXPECT_TRUE(std::isfinite(host.samples.back()[4]));
+
+    settings[CHANNEL_B].m_adUnitFactor[6] = 0.5; // own unit: 3000 of it are 6000 1/min
+    Feed(1000, 6000);
+    EXPECT_NEAR(values.m_adValue[4], 2.0 * std::numbers::pi * 100.0 * 10.0, 1e-6);
+}
+
+struct STriggerCase
+{
+    const char* pszName;
+    int iDirection;
+    std::vector<int> aiValues;
+    int iFiresAt; // index of the value that starts; -1 for none
+};
+
+TEST_F(ChannelValuesTest, StartThresholdSequences)
+{
+    const STriggerCase aCases[] = {
+        {"over-run armed by 9, fires at 10", 0, {12, 9, 10}, 2},
+        {"over-run never armed", 0, {12, 11, 10, 12}, -1},
+        {"over-run armed, fires above the threshold", 0, {5, 7, 13}, 2},
+        {"under-run armed by 11, fires at 10", 1, {8, 11, 10}, 2},
+        {"under-run never armed", 1, {8, 10, 9}, -1},
+    };
+    values.m_adChannelFactor[0] = 1.0;
+    host.bArmed = true;
+    for (const STriggerCase& c : aCases)
+    {
+        values.SetTriggerSources(1, TRIG_SRC_OFF);
+        values.m_bTriggerStarted = 0;
+        values.m_dTrigStartThreshold = 10.0;
+        values.m_dTrigStartHysteresis = 1.0;
+        host.sTrigger.iStartDirection = c.iDirection;
+        host.events.clear();
+        int iFired = -1;
+        for (std::size_t k = 0; k < c.aiValues.size(); ++k)
+        {
+            Feed(c.aiValues[k]);
+            if (iFired < 0 && !host.events.empty())
+                iFired = static_cast<int>(k);
+        }
+        EXPECT_EQ(iFired, c.iFiresAt) << c.pszName;
+        if (c.iFiresAt >= 0)
+        {
+            EXPECT_EQ(values.m_bTriggerStarted, 1) << c.pszName;
+            EXPECT_DOUBLE_EQ(values.m_dTrigStartValue, c.aiValues[static_cast<std::size_t>(c.iFiresAt)]);
+            EXPECT_TRUE(IsAngleZeroRequested(0) && IsAngleZeroRequested(1)) << c.pszName;
+        }
+    }
+}
+
+TEST_F(ChannelValuesTest, AStopByThresholdFreezesTheValuesUntilTheNextStart)
+{
+    values.m_adChannelFactor[0] = 1.0;
+    host.bArmed = true;
+    host.bMeasuring = true;
+    values.SetTriggerSources(TRIG_SRC_OFF, 1);
+    values.m_bTriggerStarted = 1;
+    values.m_dTrigStopThreshold = 50.0;
+    host.sTrigger.iStopDirection = 1; // under-run
+    for (int iRaw : {60, 40})
+        Feed(iRaw, 0, EChannelValueUpdate::Streamed);
+    EXPECT_EQ(host.events, std::vector<std::string>{"stop"});
+    EXPECT_EQ(values.m_bStoppedByTrigger, 1);
+    EXPECT_DOUBLE_EQ(values.m_dTrigStopValue, 40.0);
+    const ChannelVector adBefore = values.m_adValue;
+    const int nCalls = observer.nCalls;
+    Feed(99, 99, EChannelValueUpdate::Streamed);
+    EXPECT_EQ(values.m_adValue, adBefore);
+    EXPECT_EQ(observer.nCalls, nCalls) << "nothing happened at all";
+}
+
+TEST_F(ChannelValuesTest, TimeAndSeriesSourcesAndTheCountOfMeasurements)
+{
+    host.bArmed = true;
+    values.SetTriggerSources(TRIG_SRC_TIME, TRIG_SRC_SERIES);
+    values.m_bTrigFirstSample = 1;
+    host.sTrigger.tStartTime = 1000;
+    host.sTrigger.dNumberOfMeasurements = 5.9;
+    host.tNow = 999;
+    Feed(2);
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_DOUBLE_EQ(values.m_dTrigFirstValue, 1.0);
+    host.tNow = 1000;
+    values.m_iTrigDurationSec = 30;
+    Feed(2);
+    EXPECT_EQ(host.events, std::vector<std::string>{"start"});
+    EXPECT_EQ(values.m_tTrigStopTime, 1030);
+    host.nPoints = 4;
+    Feed(2);
+    EXPECT_EQ(values.m_bTriggerStarted, 1);
+    host.nPoints = 5;
+    Feed(2);
+    EXPECT_EQ(host.events.back(), "stop");
+
+    // A series: the Start button until the number of series is exceeded, then the Trigger button.
+    values.m_bStoppedByTrigger = 0;
+    values.SetTriggerSources(TRIG_SRC_SERIES, TRIG_SRC_OFF);
+    host.sTrigger.iNumberOfSeries = 1;
+    host.events.clear();
+    for (int k = 0; k < 2; ++k)
+    {
+        values.m_bTrigFirstSample = 1;
+        Feed(2);
+    }
+    EXPECT_EQ(host.events, (std::vector<std::string>{"start-button", "trigger"}));
+}
+
+TEST_F(ChannelValuesTest, ATextsOnlyRefreshWithOneSensorKeepsChannelB)
+{
+    settings[CHANNEL_B].m_iDecimals = 1;
+    values.m_adChannelFactor[1] = 2.0;
+    Feed(10, 7);
+    EXPECT_DOUBLE_EQ(values.m_adValue[1], 14.0);
+    values.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
+    EXPECT_DOUBLE_EQ(values.m_adValue[1], 14.0);
+    EXPECT_DOUBLE_EQ(values.m_adMinimum[1], 14.0);
+    EXPECT_DOUBLE_EQ(values.m_adMaximum[1], 14.0);
+    EXPECT_EQ(Text(CHANNEL_B, EChannelField::Value), QStringLiteral("14,0"));
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Maximum), QStringLiteral("5,00"));
+    SetLanguageOffset(LANG_ENGLISH);
+    values.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
+    EXPECT_EQ(Text(CHANNEL_B, EChannelField::Value), QStringLiteral("14.0"));
+    SetLanguageOffset(LANG_GERMAN);
+}
+
+TEST_F(ChannelValuesTest, WithSelectionOnlyAChannelBKeepsItsLastValue)
+{
+    Feed(10, 7);
+    values.SetChannelSelection(1);
+    Feed(20, 9);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 10.0);
+    EXPECT_DOUBLE_EQ(values.m_adValue[1], 7.0);
+}
+
+TEST_F(ChannelValuesTest, TextsAreRewrittenOnlyWhenChangedAllowedAndDue)
+{
+    CClosedGate gate;
+    values.SetFieldGate(&gate);
+    Feed(10);
+    EXPECT_EQ(observer.nCalls, 1) << "one announcement per update";
+    EXPECT_TRUE(observer.last.Has(CHANNEL_A, EChannelField::Value));
+    Feed(10);
+    EXPECT_FALSE(observer.last.Has(CHANNEL_A, EChannelField::Value)) << "an equal value is not rewritten";
+
+    gate.closed.insert(0); // channel A's value field waits for its refresh period
+    Feed(12);
+    EXPECT_FALSE(observer.last.Has(CHANNEL_A, EChannelField::Value));
+    EXPECT_TRUE(observer.last.Has(CHANNEL_A, EChannelField::Maximum));
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("5,00"));
+    gate.closed.clear();
+    Feed(12);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("6,00"));
+
+    // While measuring, only the value that ends the display countdown writes texts.
+    host.bMeasuring = true;
+    values.m_nDisplayCountdown = 3;
+    Feed(40, 0, EChannelValueUpdate::Streamed);
+    EXPECT_EQ(observer.last.uFieldMask, 0U);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 20.0);
+
+    // A value that is not a number shows as no value; the next real value is written again.
+    host.bMeasuring = false;
+    values.m_adChannelFactor[0] = std::nan("");
+    Feed(12);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("---"));
+    values.m_adChannelFactor[0] = 0.5;
+    Feed(12);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("6,00"));
+    values.SetFieldGate(nullptr);
+}
+
+TEST_F(ChannelValuesTest, ATareWhileNotMeasuringShowsOnlyTheChangeSinceThen)
+{
+    settings[CHANNEL_A].m_iAveraging = 3;
+    values.ResetChannelAverages(EChannelAverageReset::FromSettings);
+    for (int k = 0; k < 8; ++k)
+        Feed(20);
+    settings[CHANNEL_A].m_bNoTare = 0; // the view's tare button
+    values.TareChannel(CHANNEL_A);
+    EXPECT_DOUBLE_EQ(values.m_adTare[0], 10.0);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Tare), QStringLiteral("10,00"));
+    EXPECT_EQ(values.m_apValueRing[0].GetCapacity(), 1) << "pass-through until the next reset";
+    Feed(24);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 2.0);
+
+    settings[CHANNEL_A].m_bNoTare = 1; // pressed again: the tare goes
+    values.TareChannel(CHANNEL_A);
+    EXPECT_DOUBLE_EQ(values.m_adTare[0], 0.0);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 12.0);
+}
+
+TEST_F(ChannelValuesTest, AnAngleZeroRequestIsTakenOverByTheAngleChannel)
+{
+    MarkP1Available();
+    SetAngleMode(0);
+    SetAngleZeroState(0, ANGLE_ZERO_REQUESTED);
+    values.m_abAngleZeroPending[0] = 1;
+    Feed(0, 30);
+    EXPECT_DOUBLE_EQ(values.m_adValue[1], 0.0);
+    EXPECT_DOUBLE_EQ(values.m_adAngleZeroOffset[0], 30.0);
+    EXPECT_TRUE(IsAngleZeroActive(0));
+    Feed(0, 45);
+    EXPECT_DOUBLE_EQ(values.m_adValue[1], 15.0);
+}
+
+} // namespace
