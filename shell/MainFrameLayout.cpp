@@ -8,6 +8,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuCommands.h"
 #include "shell/OperatingModes.h"
+#include "shell/PowerChannels.h"
 
 #include <QStatusBar>
 
@@ -126,10 +127,24 @@ void CMainFrame::OnDigitalView(int iBar)
     if (iBar == 4 || iBar == 5)
     {
         // The power bars follow the power-channel state; the measure page's box shows it.
-        const bool bShow = pBar != nullptr && !pBar->isVisible();
-        ShowViewBar(pBar, bShow);
+        const int iPos = iBar - 4;
+        if (IsPowerBarWanted(iPos))
+        {
+            ShowViewBar(pBar, false);
+            SetPowerBarHidden(iPos, true);
+        }
+        else if (IsPowerViewLocked())
+        {
+            LayoutDiagramMode();
+            return;
+        }
+        else
+        {
+            ShowViewBar(pBar, true);
+            SetPowerBarHidden(iPos, false);
+        }
         if (auto* pPage = ViewAs<IFrameMeasureTimingPage>(VT_PAGE_MEASURE_DIAGRAM))
-            pPage->SetPowerDisplayChecked(iBar - 4, bShow);
+            pPage->SetPowerDisplayChecked(iPos, IsPowerBarWanted(iPos));
     }
     else
     {
@@ -430,12 +445,12 @@ bool CMainFrame::IsTriggerThresholdReached(double dTime)
     return true;
 }
 
-bool CMainFrame::IsPowerBarWanted(int) const
+bool CMainFrame::IsPowerBarWanted(int iPos) const
 {
-    return false;
+    return IsPowerBarVisible(iPos);
 }
 
-bool CMainFrame::IsPowerChannelOn(int) const
+bool CMainFrame::IsPowerChannelOn(int iPos) const
 {
-    return false;
+    return ::IsPowerChannelOn(iPos);
 }
