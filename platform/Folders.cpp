@@ -10,13 +10,26 @@
 #include <sys/stat.h>
 #include <system_error>
 
+QString CFolders::XdgBaseDir(const char* pszVariable, const QString& strFallback)
+{
+    const QString strValue = qEnvironmentVariable(pszVariable);
+    if (strValue.isEmpty() || !QDir::isAbsolutePath(strValue))
+        return strFallback;
+    return QDir::cleanPath(strValue);
+}
+
 QString CFolders::LocalAppDataDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return XdgBaseDir("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
 }
 
 QString CFolders::DocumentsDir()
 {
+    // The user's named folders are listed below the configuration folder; a configuration folder
+    // the XDG rules ignore cannot name them either.
+    const QString strConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!strConfig.isEmpty() && !QDir::isAbsolutePath(strConfig))
+        return QDir::homePath() + QStringLiteral("/Documents");
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 

@@ -13,6 +13,10 @@ class CFolders
 public:
     static constexpr const char* kMakerFolderName = "Tervik";
 
+    // The folder an XDG base-directory variable names, or the fallback when the variable is unset,
+    // empty or not an absolute path (the XDG rules say such a value is to be ignored).
+    static QString XdgBaseDir(const char* pszVariable, const QString& strFallback);
+
     // Empty when the desktop cannot name the folder. Nothing is created.
     static QString LocalAppDataDir();
     static QString DocumentsDir();

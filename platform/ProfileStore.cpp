@@ -1,5 +1,7 @@
 #include "platform/ProfileStore.h"
 
+#include "platform/Folders.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,9 +9,7 @@
 
 QString CProfileStore::DefaultFilePath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
+    const QString base = CFolders::XdgBaseDir("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
     return base + QLatin1Char('/') + QLatin1String(kCompanyKey) + QLatin1Char('/') +
            QLatin1String(kApplicationKey) + QStringLiteral(".conf");
 }

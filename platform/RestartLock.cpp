@@ -1,5 +1,7 @@
 #include "platform/RestartLock.h"
 
+#include "platform/Folders.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -10,7 +12,7 @@
 
 QString CRestartLock::LockFilePath(const QString& strName)
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString folder = CFolders::XdgBaseDir("XDG_RUNTIME_DIR", QString());
     // The name becomes one file name: no folder separators from it.
     QString fileName = strName;
     fileName.replace(QLatin1Char('/'), QLatin1Char('_'));

@@ -21,6 +21,11 @@ add_custom_command(
   VERBATIM)
 target_sources(tq7core PRIVATE ${tq7_string_table_cpp})
 
+# The program's own pictures (navigation tree, menu), drawn as vectors at run time.
+target_sources(tq7core PRIVATE
+  ${CMAKE_SOURCE_DIR}/resources/icons/NavTreeImages.cpp
+  ${CMAKE_SOURCE_DIR}/resources/icons/NavTreeImages.h)
+
 # Pictures and documents: the logo, the state-button lamps and the licence conditions, compiled
 # into tq7core under ":/tq7/". The PNGs are drawn by tq7imggen (built only when asked for).
 qt_add_resources(tq7core "tq7_pictures"

@@ -1,4 +1,6 @@
 #include "platform/Folders.h"
+#include "platform/ProfileStore.h"
+#include "platform/RestartLock.h"
 #include "tests/platform/ScopedVariable.h"
 
 #include <QDir>
@@ -28,6 +30,41 @@ TEST_F(FoldersTest, XdgFoldersAndTheMakerFolder)
     EXPECT_EQ(CFolders::TempDir(), "/var/tmp");
     qunsetenv("TMPDIR");
     EXPECT_EQ(CFolders::TempDir(), "/tmp");
+}
+
+// A base folder that is unset, empty or relative is ignored, as the XDG rules say: the default
+// below the home folder (or, for the runtime folder, the temp folder) takes its place.
+TEST_F(FoldersTest, XdgVariablesThatAreNotAbsolutePathsAreIgnored)
+{
+    CScopedVariable config("XDG_CONFIG_HOME");
+    CScopedVariable runtime("XDG_RUNTIME_DIR");
+    const QString home = QDir::homePath();
+    struct SCase
+    {
+        const char* pszValue; // null: unset
+        bool bTaken;
+    };
+    const QByteArray absolute = m_dir.path().toUtf8() + "/";
+    const SCase cases[] = {
+        {nullptr, false}, {"", false}, {"relative/dir", false}, {"./dir", false}, {absolute.constData(), true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszValue == nullptr ? "unset" : c.pszValue);
+        for (const char* pszName : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
+        {
+            if (c.pszValue == nullptr)
+                qunsetenv(pszName);
+            else
+                qputenv(pszName, c.pszValue);
+        }
+        EXPECT_EQ(CFolders::LocalAppDataDir(), c.bTaken ? m_dir.path() : home + "/.local/share");
+        EXPECT_EQ(CProfileStore::DefaultFilePath(),
+                  (c.bTaken ? m_dir.path() : home + "/.config") + "/Tervik Omnidat GmbH/TQ7.conf");
+        const QString lockPath = CRestartLock::LockFilePath("name");
+        EXPECT_EQ(lockPath.startsWith(m_dir.path() + "/"), c.bTaken) << lockPath.toStdString();
+        EXPECT_TRUE(QDir::isAbsolutePath(lockPath)) << lockPath.toStdString();
+        EXPECT_TRUE(QDir::isAbsolutePath(CFolders::DocumentsDir()));
+    }
 }
 
 TEST_F(FoldersTest, MakeDirTellsTheKindsOfFailureApart)

@@ -8,6 +8,7 @@
 #include "shell/DlgQvBk.h"
 #include "shell/MainFrame.h"
 #include "shell/PageDialog.h"
+#include "TempXdgHome.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -136,6 +137,7 @@ TEST(Tq7View, LogoPlacementKeepsTheLogoCentred)
 
 TEST(Tq7View, SizingPlacesTheLogoOnlyOnTheStartPageAfterRegistration)
 {
+    CTempXdgHome home; // the main window reads and writes its settings and folders
     CMainFrame frame;
     ASSERT_TRUE(frame.LoadFrame("TQ7"));
     CTq7View& view = *frame.MainView();
@@ -160,6 +162,7 @@ TEST(Tq7View, SizingPlacesTheLogoOnlyOnTheStartPageAfterRegistration)
 
 TEST(Tq7View, MainFrameKeepsTheFirstWindowPerSlot)
 {
+    CTempXdgHome home; // the main window reads and writes its settings and folders
     CMainFrame frame;
     ASSERT_TRUE(frame.LoadFrame("TQ7"));
     frame.MainView()->OnInitialUpdate();
@@ -199,6 +202,7 @@ public:
 
 TEST(Tq7View, KeysForThePagesGoToTheMainWindowFirst)
 {
+    CTempXdgHome home; // the main window reads and writes its settings and folders
     CKeyTakingFrame frame;
     ASSERT_TRUE(frame.LoadFrame("TQ7"));
     CTq7View& view = *frame.MainView();

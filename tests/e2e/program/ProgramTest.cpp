@@ -1,0 +1,204 @@
+// The real tq7 program against the sensor simulator, started the way scripts/run.sh --simulate
+// starts them: the simulator on a pseudo-terminal, the program with TQ7_EXTRA_PORTS naming it, its
+// settings and folders in a fresh place. Each test ends the program as a desktop ends it (SIGTERM);
+// what it stored at exit tells what it had reached.
+
+#include "platform/ProfileStore.h"
+#include "tools/sensorsim/SensorSimulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+// The program as a child process with its own environment.
+class CProgram
+{
+public:
+    CProgram(const std::vector<std::string>& environment)
+    {
+        std::vector<char*> envp;
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(TQ7_PROGRAM_PATH), nullptr};
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::execve(TQ7_PROGRAM_PATH, argv, envp.data());
+            ::_exit(127);
+        }
+    }
+    ~CProgram()
+    {
+        if (m_pid > 0 && !m_bEnded)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    CProgram(const CProgram&) = delete;
+    CProgram& operator=(const CProgram&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    bool IsRunning()
+    {
+        int iStatus = 0;
+        if (m_bEnded || ::waitpid(m_pid, &iStatus, WNOHANG) != m_pid)
+            return !m_bEnded;
+        End(iStatus);
+        return false;
+    }
+    // The exit code once the program has ended within the time; -1 when it had to be killed.
+    int Terminate(std::chrono::milliseconds timeout)
+    {
+        if (!m_bEnded)
+            ::kill(m_pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (IsRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        if (!m_bEnded)
+            return -1;
+        return m_iExitCode;
+    }
+
+private:
+    void End(int iStatus)
+    {
+        m_bEnded = true;
+        m_iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
+    }
+
+    pid_t m_pid = -1;
+    bool m_bEnded = false;
+    int m_iExitCode = -1;
+};
+
+// Scheduling states of the threads of a process (from /proc), the calling thread left out.
+std::vector<char> ThreadStates(pid_t pid, pid_t tidLeftOut)
+{
+    std::vector<char> states;
+    const std::string strTasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* pDir = ::opendir(strTasks.c_str());
+    if (pDir == nullptr)
+        return states;
+    while (const dirent* pEntry = ::readdir(pDir))
+    {
+        if (pEntry->d_name[0] == '.' || std::stoi(pEntry->d_name) == tidLeftOut)
+            continue;
+        std::ifstream stat(strTasks + "/" + pEntry->d_name + "/stat");
+        std::string strLine;
+        std::getline(stat, strLine);
+        const std::size_t nParen = strLine.rfind(')');
+        if (nParen != std::string::npos && nParen + 2 < strLine.size())
+            states.push_back(strLine[nParen + 2]);
+    }
+    ::closedir(pDir);
+    return states;
+}
+
+bool AllSleeping(const std::vector<char>& states)
+{
+    for (char ch : states)
+    {
+        if (ch != 'S' && ch != 'D' && ch != 'I')
+            return false;
+    }
+    return true;
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string strError;
+        ASSERT_TRUE(m_simulator.Start(&strError)) << strError;
+        ASSERT_TRUE(m_home.isValid());
+        QDir(m_home.path()).mkpath("config");
+        QDir(m_home.path()).mkpath("data");
+        QDir(m_home.path()).mkpath("runtime");
+    }
+
+    std::vector<std::string> Environment() const
+    {
+        const std::string strHome = m_home.path().toStdString();
+        std::vector<std::string> environment = {
+            "QT_QPA_PLATFORM=offscreen",
+            "HOME=" + strHome,
+            "XDG_CONFIG_HOME=" + strHome + "/config",
+            "XDG_DATA_HOME=" + strHome + "/data",
+            "XDG_RUNTIME_DIR=" + strHome + "/runtime",
+            "TMPDIR=" + strHome,
+            "TQ7_EXTRA_PORTS=" + m_simulator.SlavePath() + "=Tervik USB sensor interface port",
+        };
+        for (const char* pszName : {"PATH", "LANG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+        {
+            if (const char* pszValue = std::getenv(pszName))
+                environment.push_back(std::string(pszName) + "=" + pszValue);
+        }
+        return environment;
+    }
+
+    // The program and the simulator have nothing left to do: every thread of both sleeps, several
+    // looks in a row.
+    bool WaitUntilQuiet(const CProgram& program, std::chrono::seconds limit)
+    {
+        const pid_t tidSelf = static_cast<pid_t>(::syscall(SYS_gettid));
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int nQuietLooks = 0;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            const bool bQuiet = AllSleeping(ThreadStates(program.Pid(), 0)) &&
+                                AllSleeping(ThreadStates(::getpid(), tidSelf));
+            nQuietLooks = bQuiet ? nQuietLooks + 1 : 0;
+            if (nQuietLooks >= 5)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    QString ProfilePath() const { return m_home.path() + "/config/Tervik Omnidat GmbH/TQ7.conf"; }
+
+    CSensorSimulator m_simulator;
+    QTemporaryDir m_home;
+};
+
+TEST_F(ProgramTest, StartsCompletesItsStartUpAndEndsOnTheDesktopsRequest)
+{
+    CProgram program(Environment());
+    ASSERT_GT(program.Pid(), 0);
+    // The program keeps its settings file from its first moments (the first-start marker).
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!QFile::exists(ProfilePath()) && program.IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(QFile::exists(ProfilePath()));
+    ASSERT_TRUE(WaitUntilQuiet(program, 20s));
+
+    EXPECT_EQ(program.Terminate(20s), 0);
+    CProfileStore profile(ProfilePath());
+    EXPECT_EQ(profile.GetProfileInt("AllViewState\\Configs", "ActivDisplayMenu", 0), 135)
+        << "start-up completed and showed the measure configuration";
+    EXPECT_EQ(profile.GetProfileString("Version", "Version"), "3.03");
+    EXPECT_TRUE(profile.HasEntry("Settings", "SearchForOnlyUSBPorts"));
+}
+
+} // namespace

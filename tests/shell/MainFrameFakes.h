@@ -1,0 +1,169 @@
+#pragma once
+
+// Stand-ins for what the main window works with in the shell tests: a device-event source that
+// delivers only what a test hands it, pages that record what the window asks of them, and a window
+// that records the link operations its deferred steps call.
+
+#include "ports/DeviceEventSource.h"
+#include "protocol/ILinkMeasureAdjust.h"
+#include "protocol/ILinkMeasureDiagram.h"
+#include "protocol/ILinkWriteBack.h"
+#include "shell/FramePages.h"
+#include "shell/MainFrame.h"
+
+#include <QObject>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Delivers the events a test gives it, on the test's thread.
+class CHandFedDeviceSource : public IDeviceEventSource
+{
+public:
+    bool Start(Listener listener) override
+    {
+        std::lock_guard lock(Mutex());
+        Listeners().push_back(std::move(listener));
+        return true;
+    }
+    void Stop() override {}
+
+    // Hands the event to every source started so far.
+    static void Deliver(const SDeviceEvent& event)
+    {
+        std::vector<Listener> listeners;
+        {
+            std::lock_guard lock(Mutex());
+            listeners = Listeners();
+        }
+        for (const Listener& listener : listeners)
+            listener(event);
+    }
+    static void Reset()
+    {
+        std::lock_guard lock(Mutex());
+        Listeners().clear();
+    }
+
+private:
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<Listener>& Listeners()
+    {
+        static std::vector<Listener> listeners;
+        return listeners;
+    }
+};
+
+// The measure-and-diagram page as far as the main window uses it.
+class CFakeMeasureDiagramPage : public QObject, public ILinkMeasureDiagram, public IFrameMeasureDiagramPage
+{
+public:
+    SMsureDgrm state;
+    int nStops = 0;
+    int nSingleShots = 0;
+    int nDisconnected = 0;
+
+    SMsureDgrm& RunState() override { return state; }
+    void PressStop() override { ++nStops; }
+    void PressSingleShot() override { ++nSingleShots; }
+    void FocusStart() override {}
+    void OnSensorDisconnected() override { ++nDisconnected; }
+
+    void ShowControlSignalLed() override {}
+    void SetControlSignalState(uint8_t) override {}
+    void SendControlSignal(EControlSignalPhase) override {}
+    void OnLinkCheckResult(ELinkCheckResult) override {}
+    void OnSeriesFinished(ESeriesEnd) override {}
+    void OnSensorsActivated() override {}
+    void ResetMeasurementState() override {}
+    void EndMultiSensorWait() override {}
+    void SetMultiSensorReady(uint8_t) override {}
+    void SetSensorActive(uint8_t) override {}
+    void SetWatchdogWarned(uint8_t) override {}
+    void SetProtocolErrorNoted(uint8_t) override {}
+    void SetStatusFieldText(const std::string&) override {}
+    void StartMultimediaTimer(unsigned) override {}
+    void StopMultimediaTimer() override {}
+    std::string GetVisibleButtonsText() override { return {}; }
+    std::string GetZmCommandName(int) override { return {}; }
+    void SetMissingValueCount(int, int) override {}
+    void SetIncompleteLineCount(int, int) override {}
+    void SetRemainderLength(int, int) override {}
+    void SetMaxReceiveLength(int, int) override {}
+    void SetRecentMaxReceiveLength(int, int) override {}
+    void UpdateMaxQueueLength(int, int) override {}
+    void SetRecentMaxQueueLength(int, int) override {}
+};
+
+// The measure-configuration page as far as the main window uses it.
+class CFakeMeasureAdjustPage : public QObject, public ILinkMeasureAdjust, public IFrameMeasureAdjustPage
+{
+public:
+    int nCloseShown = 0;
+    int nCloseToggled = 0;
+    int nOldSettings = 0;
+    bool bFirst = false;
+    bool bSecond = false;
+    SMeasureAdjustTexts texts;
+
+    void ShowCloseButton() override { ++nCloseShown; }
+    void ToggleCloseButton() override { ++nCloseToggled; }
+    void MarkOldSettings() override { ++nOldSettings; }
+    void SetDisplayOptions(bool bOne, bool bTwo) override
+    {
+        bFirst = bOne;
+        bSecond = bTwo;
+    }
+    bool FirstDisplayOption() override { return bFirst; }
+    bool SecondDisplayOption() override { return bSecond; }
+    SMeasureAdjustTexts ProfileTexts() override { return texts; }
+    void CancelScalingDialog() override {}
+
+    int GetChannelActive(int) override { return 0; }
+    double GetSampleInterval() override { return 1.0; }
+    bool IsChannelBInUse() override { return false; }
+    int GetLowPassHz(int, int) override { return 300; }
+    int FindAxisOfChannel(int) override { return -1; }
+    ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return nullptr; }
+    void OnChannelUnitChanged(int) override {}
+    void UpdateScalingButton(int) override {}
+    void RefreshFromSensor() override {}
+};
+
+// The configuration write-back: it records its start; a test finishes it as the link would.
+class CFakeWriteBack : public ILinkWriteBack
+{
+public:
+    int nStarts = 0;
+
+    void Start() override { ++nStarts; }
+    void RunStep(EWriteBackStep) override {}
+    bool NextSensor() override { return false; }
+    void StoreStatorOperationBlock(const std::string&, int) override {}
+    void StoreRotorUserCalibBlock(const std::string&, int) override {}
+    void StoreRotorOperationBlock(const std::string&, int) override {}
+};
+
+// A main window that records the link operations its steps call instead of running them.
+class CStepRecordingFrame : public CMainFrame
+{
+public:
+    std::vector<std::string> linkCalls;
+
+protected:
+    void LinkSearchActivatePort(int iPhase) override { linkCalls.push_back("SearchActivatePort " + std::to_string(iPhase)); }
+    void LinkSearchStep() override { linkCalls.push_back("SearchStep"); }
+    void LinkStartSearch(int iMode) override { linkCalls.push_back("StartSearch " + std::to_string(iMode)); }
+    void LinkUpdateConnection(int iMode) override { linkCalls.push_back("UpdateConnection " + std::to_string(iMode)); }
+    void LinkWriteSoftwareConfigBlock(int iState) override
+    {
+        linkCalls.push_back("WriteSoftwareConfigBlock " + std::to_string(iState));
+    }
+    void LinkWriteBaudRate(int iCode) override { linkCalls.push_back("WriteBaudRate " + std::to_string(iCode)); }
+};

@@ -1,0 +1,480 @@
+// The main window a technician works in: modes from the menu, the tree and Ctrl+Tab, refusals, the
+// language switch over every text, the keys, the status bar and the bar layout across a restart.
+
+#include "display/ControlBars.h"
+#include "platform/ProfileStore.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "protocol/ILinkMeasureDiagram.h"
+#include "sensorpages/DlgStartUp.h"
+#include "shell/LangStrings.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuCommands.h"
+#include "shell/PageDialog.h"
+#include "shell/Tq7App.h"
+#include "shell/Tq7View.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/shell/TempXdgHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+// Page 138 as far as the main window asks it: whether a measurement runs.
+class CFakeMeasurePage : public CPageDialog, public ILinkMeasureDiagram
+{
+public:
+    CFakeMeasurePage() : CPageDialog(138) {}
+    SMsureDgrm& RunState() override { return m_run; }
+    void ShowControlSignalLed() override {}
+    void SetControlSignalState(uint8_t) override {}
+    void SendControlSignal(EControlSignalPhase) override {}
+    void OnLinkCheckResult(ELinkCheckResult) override {}
+    void OnSeriesFinished(ESeriesEnd) override {}
+    void OnSensorDisconnected() override {}
+    void OnSensorsActivated() override {}
+    void ResetMeasurementState() override {}
+    void EndMultiSensorWait() override {}
+    void SetMultiSensorReady(uint8_t) override {}
+    void SetSensorActive(uint8_t) override {}
+    void SetWatchdogWarned(uint8_t) override {}
+    void SetProtocolErrorNoted(uint8_t) override {}
+    void SetStatusFieldText(const std::string&) override {}
+    void StartMultimediaTimer(unsigned) override {}
+    void StopMultimediaTimer() override {}
+    std::string GetVisibleButtonsText() override { return {}; }
+    std::string GetZmCommandName(int) override { return {}; }
+    void SetMissingValueCount(int, int) override {}
+    void SetIncompleteLineCount(int, int) override {}
+    void SetRemainderLength(int, int) override {}
+    void SetMaxReceiveLength(int, int) override {}
+    void SetRecentMaxReceiveLength(int, int) override {}
+    void UpdateMaxQueueLength(int, int) override {}
+    void SetRecentMaxQueueLength(int, int) override {}
+
+private:
+    SMsureDgrm m_run;
+};
+
+// A started main window on an empty profile, its page 138 replaced by the fake above.
+class CStartedFrame
+{
+public:
+    CStartedFrame()
+    {
+        m_pFrame = std::make_unique<CMainFrame>();
+        m_pFrame->LoadFrame(QStringLiteral("TQ7"));
+        m_pMeasurePage = new CFakeMeasurePage; // owned by the view once created
+        m_pMeasurePage->Create(m_pFrame->MainView());
+        m_pFrame->OnRegisterView(m_pMeasurePage, 0, ERegisterKind::PageMeasureDiagram);
+        m_pFrame->MainView()->OnInitialUpdate();
+        m_pFrame->resize(1100, 800);
+        m_pFrame->show();
+        m_bStarted = ProcessEventsUntil([this] { return m_pFrame->m_bStartUpDone != 0; });
+        // The start-up search is not what these tests look at.
+        if (m_pFrame->m_pDlgStartUp != nullptr)
+            m_pFrame->m_pDlgStartUp->hide();
+        m_pFrame->EndBusyCursor();
+    }
+    ~CStartedFrame()
+    {
+        m_pFrame->close();
+        m_pFrame.reset();
+    }
+
+    CMainFrame& operator*() const { return *m_pFrame; }
+    CMainFrame* operator->() const { return m_pFrame.get(); }
+
+    // Mode switches are allowed again 50 ms after the last one.
+    bool WaitForSwitchAllowed() const
+    {
+        return ProcessEventsUntil([this] { return m_pFrame->m_bModeSwitchAllowed != 0 && m_pFrame->m_bBusyCursor == 0; });
+    }
+    QAction* Action(int iCommand) const { return m_pFrame->MainMenu()->Action(iCommand); }
+    CPageDialog* Page(int iSlot) const { return m_pFrame->ViewAs<CPageDialog>(iSlot); }
+    int VisiblePages() const
+    {
+        int n = 0;
+        for (int i = CMainFrame::VT_PAGE_BACKDROP; i <= CMainFrame::VT_PAGE_DIAGNOSTIC; ++i)
+            n += Page(i) != nullptr && Page(i)->isVisible() ? 1 : 0;
+        return n;
+    }
+    void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers) const
+    {
+        QWidget* pTarget = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_pFrame->MainView();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(pTarget, &event);
+    }
+    void ClickTreeItem(int iData) const
+    {
+        CMyTreeCtrl* pTree = m_pFrame->NavigationTree();
+        QTreeWidgetItem* pItem = m_pFrame->NavTreeItem(iData);
+        const QRect row = pTree->visualItemRect(pItem);
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 20, row.center().y()));
+    }
+
+    CFakeMeasurePage* m_pMeasurePage = nullptr;
+    bool m_bStarted = false;
+
+private:
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+class MainFrameModesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto pPresenter = std::make_unique<CScriptedBoxPresenter>();
+        m_pBoxes = pPresenter.get();
+        m_pPreviousPresenter = CMessageBoxService::InstallPresenter(std::move(pPresenter));
+    }
+    void TearDown() override
+    {
+        CMessageBoxService::InstallPresenter(std::move(m_pPreviousPresenter));
+        SetLanguageOffset(LANG_GERMAN);
+    }
+
+    CTempXdgHome m_home;
+    CTq7App m_app; // the application the main window belongs to
+    CScriptedBoxPresenter* m_pBoxes = nullptr;
+    std::unique_ptr<CBoxPresenter> m_pPreviousPresenter;
+};
+
+TEST_F(MainFrameModesTest, EveryModeIsReachedFromTheMenuTheTreeAndCtrlTab)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    // An empty profile starts in the measure configuration.
+    EXPECT_EQ(frame->GetOperatingMode(), 135);
+    EXPECT_EQ(frame.VisiblePages(), 1);
+
+    const std::pair<int, int> menuModes[] = {{ID_MODE_SENSOR_CONNECTION, 133}, {ID_MODE_SENSOR_INFORMATION, 202},
+                                             {ID_MODE_MEASURE_CONFIGURATION, 135}, {ID_MODE_DOCUMENTATION, 136},
+                                             {ID_MODE_SENSOR_CALIBRATION, 137}, {ID_MODE_MEASURE_AND_DIAGRAM, 138}};
+    for (const auto& [iCommand, iMode] : menuModes)
+    {
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        ASSERT_NE(frame.Action(iCommand), nullptr) << iCommand;
+        frame.Action(iCommand)->trigger();
+        EXPECT_EQ(frame->GetOperatingMode(), iMode);
+        EXPECT_TRUE(frame.Action(iCommand)->isChecked()) << iCommand;
+        EXPECT_EQ(frame.VisiblePages(), 1) << iMode;
+    }
+    // The diagram bar belongs to the measure-and-diagram mode.
+    EXPECT_TRUE(frame->m_pDiagramBar->isVisible());
+    EXPECT_EQ(frame.Action(ID_MODE_DIAGNOSTIC), nullptr) << "the diagnostic mode has no menu item";
+
+    const std::pair<int, int> treeModes[] = {{5021, 133}, {5025, 137}, {5026, 138}, {5023, 135}};
+    for (const auto& [iData, iMode] : treeModes)
+    {
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        frame.ClickTreeItem(iData);
+        EXPECT_EQ(frame->GetOperatingMode(), iMode) << iData;
+    }
+    EXPECT_FALSE(frame->m_pDiagramBar->isVisible());
+
+    struct SKeyCase
+    {
+        int iFrom;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int iTo;
+    };
+    const SKeyCase keys[] = {{133, Qt::Key_Tab, Qt::ControlModifier, 202},
+                             {138, Qt::Key_Tab, Qt::ControlModifier, 133},
+                             {133, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 138},
+                             {139, Qt::Key_Tab, Qt::ControlModifier, 133},
+                             {131, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 133}};
+    for (const SKeyCase& k : keys)
+    {
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        ASSERT_TRUE(frame->SwitchOperatingMode(k.iFrom) || frame->GetOperatingMode() == k.iFrom);
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        frame.SendKey(k.key, k.modifiers);
+        EXPECT_EQ(frame->GetOperatingMode(), k.iTo) << "from " << k.iFrom;
+    }
+}
+
+TEST_F(MainFrameModesTest, ModeSwitchesAreRefusedWhileMeasuringBusyOrTooSoon)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+
+    frame.m_pMeasurePage->RunState().bMeasuring = 1;
+    frame.Action(ID_MODE_SENSOR_CONNECTION)->trigger();
+    frame.SendKey(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(frame->GetOperatingMode(), 135);
+    frame.m_pMeasurePage->RunState().bMeasuring = 0;
+
+    frame->BeginBusyCursor();
+    EXPECT_FALSE(frame->SwitchOperatingMode(133));
+    frame->EndBusyCursor();
+    EXPECT_EQ(frame->GetOperatingMode(), 135);
+
+    // Two switches within 50 ms: the second is refused.
+    EXPECT_TRUE(frame->SwitchOperatingMode(133));
+    EXPECT_FALSE(frame->SwitchOperatingMode(202));
+    EXPECT_EQ(frame->GetOperatingMode(), 133);
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    frame->SwitchOperatingMode(202);
+    EXPECT_EQ(frame->GetOperatingMode(), 202);
+
+    // An id that is no mode hides nothing it cannot replace and keeps the mode.
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    EXPECT_FALSE(frame->SwitchOperatingMode(134));
+    EXPECT_EQ(frame->GetOperatingMode(), 202);
+}
+
+// Every text the window shows, for a search for the missing-text marker.
+QStringList VisibleTexts(const CMainFrame& frame)
+{
+    QStringList texts;
+    for (QAction* pTop : frame.menuBar()->actions())
+    {
+        texts << pTop->text();
+        std::vector<QMenu*> menus{pTop->menu()};
+        while (!menus.empty())
+        {
+            QMenu* pMenu = menus.back();
+            menus.pop_back();
+            if (pMenu == nullptr)
+                continue;
+            for (QAction* pAction : pMenu->actions())
+            {
+                texts << pAction->text();
+                if (pAction->menu() != nullptr)
+                    menus.push_back(pAction->menu());
+            }
+        }
+    }
+    for (auto it = QTreeWidgetItemIterator(frame.NavigationTree()); *it != nullptr; ++it)
+        texts << (*it)->text(0);
+    for (const QDockWidget* pBar : frame.findChildren<QDockWidget*>())
+        texts << pBar->windowTitle();
+    for (const QLabel* pLabel : frame.statusBar()->findChildren<QLabel*>())
+        texts << pLabel->text();
+    texts << frame.statusBar()->currentMessage();
+    return texts;
+}
+
+TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    struct SCase
+    {
+        int iCommand;
+        int iOffset;
+        const char* pszFile;
+        const char* pszTreeFolder;
+        const char* pszChannelBar;
+        const char* pszPowerBar;
+        const char* pszDisconnected;
+        const char* pszClockMark;
+    };
+    const SCase cases[] = {
+        {ID_LANGUAGE_GERMAN, 0, "Datei", "Betriebsart", "Kanal A Anzeige", "Leistung 2", "Sensor getrennt", " Uhr"},
+        {ID_LANGUAGE_FRENCH, 2000, "Fichier", "Mode de fonctionnement", "Affichage canal A", "Puissance 2", "Capteur déconnecté", "."},
+        {ID_LANGUAGE_ENGLISH, 1000, "File", "Operating Mode", "Channel A Display", "Power 2", "Sensor disconnected", "M"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.iOffset);
+        frame.Action(c.iCommand)->trigger();
+        EXPECT_EQ(frame->GetLanguageOffset(), c.iOffset);
+        EXPECT_EQ(frame->menuBar()->actions().value(0)->text(), QString::fromUtf8(c.pszFile));
+        EXPECT_EQ(frame->NavTreeItem(5019)->text(0), QString::fromUtf8(c.pszTreeFolder));
+        EXPECT_EQ(frame->m_aViewBar[0]->windowTitle(), QString::fromUtf8(c.pszChannelBar));
+        EXPECT_EQ(frame->m_aViewBar[5]->windowTitle(), QString::fromUtf8(c.pszPowerBar));
+        EXPECT_EQ(frame->StatusText(), " ");
+        frame->ShowStatusMessage(5271);
+        EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
+        EXPECT_TRUE(frame->PaneText(CMainFrame::ID_INDICATOR_CLOCK).contains(QString::fromUtf8(c.pszClockMark)));
+        EXPECT_EQ(frame->PaneText(CMainFrame::ID_INDICATOR_DATE).contains(u'/'), c.iOffset == 1000);
+        EXPECT_TRUE(frame.Action(c.iCommand)->isChecked());
+        for (const QString& strText : VisibleTexts(*frame))
+            EXPECT_FALSE(strText.contains(u'@')) << strText.toStdString();
+    }
+
+    // Spanish is served as English: stored as 1000, its item gone from the menu and never usable.
+    frame->OnCommand(ID_LANGUAGE_SPANISH);
+    EXPECT_EQ(frame->GetLanguageOffset(), 1000);
+    EXPECT_EQ(frame.Action(ID_LANGUAGE_SPANISH), nullptr);
+    EXPECT_FALSE(frame->OnUpdateCommand(ID_LANGUAGE_SPANISH).bEnabled);
+    // The current language again changes nothing.
+    EXPECT_FALSE(frame->SwitchLanguage(1000));
+}
+
+TEST_F(MainFrameModesTest, KeysCopyToggleTheLogAndResetTheViews)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+
+    // Ctrl+Shift+L twice: logging as before, each message naming the state just set.
+    const int iLogBefore = frame->m_bWriteLogFile;
+    frame.SendKey(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    frame.SendKey(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame->m_bWriteLogFile, iLogBefore);
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 2u);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].strText, iLogBefore == 1 ? "Log active" : "Log inactive");
+    EXPECT_EQ(m_pBoxes->Boxes()[1].strText, iLogBefore == 1 ? "Log inactive" : "Log active");
+
+    // Ctrl+C and Ctrl+X both copy the selection of the field the key went to; nothing is cut.
+    auto* pEdit = new QLineEdit(QStringLiteral("12,5 Nm"), frame.Page(CMainFrame::VT_PAGE_MEASURE_ADJUST));
+    pEdit->show();
+    pEdit->setFocus();
+    pEdit->setSelection(0, 4);
+    QApplication::clipboard()->clear();
+    QKeyEvent cut(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier);
+    QCoreApplication::sendEvent(pEdit, &cut);
+    EXPECT_EQ(QApplication::clipboard()->text(), "12,5");
+    EXPECT_EQ(pEdit->text(), "12,5 Nm");
+
+    // Ctrl+R brings back the hidden navigation and status bars.
+    frame->OnNavigationBar();
+    frame->OnStatusBar();
+    EXPECT_FALSE(frame->m_pNaviBar->isVisible());
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    frame.SendKey(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(frame->m_pNaviBar->isVisible());
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR], 1);
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR], 1);
+}
+
+TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+
+    // Without a recording the save keys do nothing; with one they ask for the file.
+    frame.SendKey(Qt::Key_M, Qt::ControlModifier);
+    frame.SendKey(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(m_pBoxes->Dialogs().empty());
+    frame->m_bRecordingAvailable = 1;
+    frame.SendKey(Qt::Key_M, Qt::ControlModifier);
+    frame.SendKey(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(m_pBoxes->Dialogs().size(), 2u);
+    EXPECT_EQ(m_pBoxes->Dialogs()[0].strObjectName, "SaveDialog_csv");
+    EXPECT_EQ(m_pBoxes->Dialogs()[1].strObjectName, "SaveDialog_bmp");
+
+    // Escape and Ctrl+S are taken and do nothing; other Ctrl keys pass on.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QKeyEvent ctrlQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+    QKeyEvent plainM(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier);
+    EXPECT_EQ(frame->HandleShortcutKey(frame->MainView(), &escape), 1);
+    EXPECT_EQ(frame->HandleShortcutKey(frame->MainView(), &ctrlS), 1);
+    EXPECT_EQ(frame->HandleShortcutKey(frame->MainView(), &ctrlQ), 0);
+    EXPECT_EQ(frame->HandleShortcutKey(frame->MainView(), &plainM), 0);
+
+    // Ctrl+P sizes the diagram bar for the printout: it floats over the work area.
+    frame.SendKey(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(frame->m_pDiagramBar->isFloating());
+    EXPECT_TRUE(frame->m_pDiagramBar->isVisible());
+    frame->RestoreDiagramBar();
+    EXPECT_FALSE(frame->m_pDiagramBar->isFloating());
+    EXPECT_FALSE(frame->m_pDiagramBar->isVisible());
+
+    // The help items open the information box and the notes.
+    m_pBoxes->ClearRecord();
+    frame.Action(ID_HELP_INFO)->trigger();
+    frame.Action(ID_HELP_NOTE)->trigger();
+    ASSERT_EQ(m_pBoxes->Dialogs().size(), 2u);
+    EXPECT_NE(m_pBoxes->Dialogs()[0].strObjectName, m_pBoxes->Dialogs()[1].strObjectName);
+
+    // Ctrl+E ends the program as its menu item does.
+    frame.SendKey(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(ProcessEventsUntil([&frame] { return !frame->isVisible(); }));
+}
+
+TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    SetLanguageOffset(LANG_GERMAN);
+    frame->SwitchLanguage(0);
+
+    frame->OnStatusBar(); // hidden: state 0
+    frame->ShowStatusMessage(5272);
+    EXPECT_NE(frame->statusBar()->currentMessage(), "Messen...");
+    frame->OnStatusBar();
+    frame->ShowStatusMessage(0);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
+
+    // The prompt of the tree item under the mouse, then the status again after a mouse move.
+    CMyTreeCtrl* pTree = frame->NavigationTree();
+    const QRect row = pTree->visualItemRect(frame->NavTreeItem(5017));
+    QTest::mouseMove(pTree->viewport(), QPoint(row.left() + 20, row.center().y()));
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Druckt das Diagramm");
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->MainView(), &move);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
+}
+
+TEST_F(MainFrameModesTest, TreeFoldersKeepTheirStateAcrossALanguageSwitch)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    QTreeWidgetItem* pFile = frame->NavTreeItem(5014);
+    ASSERT_TRUE(pFile->isExpanded()); // an empty profile opens every folder
+    const int iMode = frame->GetOperatingMode();
+
+    // A click on a folder runs nothing; closing it stores its state.
+    frame.ClickTreeItem(5014);
+    EXPECT_EQ(frame->GetOperatingMode(), iMode);
+    frame->NavigationTree()->collapseItem(pFile);
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 0);
+
+    // The rebuild in another language neither reopens it nor reports an expansion.
+    frame->SwitchLanguage(frame->GetLanguageOffset() == 0 ? 2000 : 0);
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 0);
+    EXPECT_FALSE(frame->NavTreeItem(5014)->isExpanded());
+    EXPECT_TRUE(frame->NavTreeItem(5019)->isExpanded());
+    frame->NavigationTree()->expandItem(frame->NavTreeItem(5014));
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 1);
+}
+
+TEST_F(MainFrameModesTest, BarLayoutSurvivesARestart)
+{
+    {
+        CStartedFrame frame;
+        ASSERT_TRUE(frame.m_bStarted);
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        frame->SwitchOperatingMode(138);
+        frame->OnNavigationBar(); // hidden
+        auto* pDiagram = dynamic_cast<CSizingControlBarCF*>(frame->m_pDiagramBar);
+        ASSERT_NE(pDiagram, nullptr);
+        frame->removeDockWidget(pDiagram);
+        frame->addDockWidget(Qt::TopDockWidgetArea, pDiagram);
+        pDiagram->show();
+        pDiagram->StoreSize(640, 300, 0);
+        EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR], 0);
+    }
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    frame->RestoreWindowAndBarState();
+    EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR], 0);
+    EXPECT_FALSE(frame->m_pNaviBar->isVisible());
+    EXPECT_EQ(frame->dockWidgetArea(frame->m_pDiagramBar), Qt::TopDockWidgetArea);
+    EXPECT_EQ(dynamic_cast<CSizingControlBarCF*>(frame->m_pDiagramBar)->SizeOf(0), QSize(640, 300));
+    EXPECT_EQ(frame->GetOperatingMode(), 138);
+}
+
+} // namespace

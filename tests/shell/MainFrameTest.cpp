@@ -1,0 +1,771 @@
+#include "shell/MainFrame.h"
+
+#include "MainFrameFakes.h"
+#include "TempXdgHome.h"
+#include "platform/BusyCursor.h"
+#include "platform/MessageIds.h"
+#include "platform/ProfileStore.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "platform/WindowTimers.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "ports/PortMan.h"
+#include "sensorpages/DlgStartUp.h"
+#include "shell/LangStrings.h"
+#include "shell/PageDialog.h"
+#include "shell/Tq7App.h"
+#include "shell/Tq7View.h"
+#include "tests/platform/ProcessEventsUntil.h"
+
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace
+{
+
+// Every test gets its own settings and folders, boxes answered by a script and device events only
+// from the test.
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
+        auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
+        m_pBoxes = pBoxes.get();
+        CMessageBoxService::InstallPresenter(std::move(pBoxes));
+    }
+    void TearDown() override
+    {
+        CMessageBoxService::InstallPresenter(nullptr);
+        SetDeviceEventSourceFactory({});
+        CHandFedDeviceSource::Reset();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        while (CBusyCursor::Count() > 0)
+            CBusyCursor::End();
+    }
+
+    CTempXdgHome m_home;
+    CScriptedBoxPresenter* m_pBoxes = nullptr;
+};
+
+// The kinds start-up waits for.
+const std::vector<ERegisterKind> kRequiredKinds = {
+    ERegisterKind::ChannelA,          ERegisterKind::ChannelB,
+    ERegisterKind::ChannelC,          ERegisterKind::ChannelD,
+    ERegisterKind::ChannelP1,         ERegisterKind::ChannelP2,
+    ERegisterKind::LightView,         ERegisterKind::DiagramView,
+    ERegisterKind::MainView,          ERegisterKind::PageBackdrop,
+    ERegisterKind::PageSensorConnection, ERegisterKind::PageSensorInformation,
+    ERegisterKind::PageMeasureAdjust, ERegisterKind::PageDocumentation,
+    ERegisterKind::PageSensorCalibration, ERegisterKind::PageMeasureDiagram,
+    ERegisterKind::PageDiagnostic,    ERegisterKind::TriggerDialog,
+};
+
+TEST_F(MainFrameTest, StartUpCompletesOnceAtTheRegistrationThatFillsTheLastRequiredSlot)
+{
+    CTq7App app;
+    std::mt19937 random(7);
+    for (int iRound = 0; iRound < 4; ++iRound)
+    {
+        SCOPED_TRACE(iRound);
+        std::vector<ERegisterKind> order = kRequiredKinds;
+        if (iRound == 1)
+            std::reverse(order.begin(), order.end());
+        else if (iRound > 1)
+            std::shuffle(order.begin(), order.end(), random);
+
+        CMainFrame frame;
+        frame.m_pApp = &app;
+        std::vector<std::unique_ptr<QObject>> windows;
+        for (std::size_t i = 0; i < order.size(); ++i)
+        {
+            windows.push_back(std::make_unique<QObject>());
+            // A calibration dialog may come at any time; it is not waited for.
+            if (i == 3)
+            {
+                EXPECT_EQ(frame.OnRegisterView(windows.back().get(), 0, ERegisterKind::CalibDoCalib), 0);
+            }
+            const int iResult = frame.OnRegisterView(windows.back().get(), 1, order[i]);
+            EXPECT_EQ(iResult, i + 1 == order.size() ? 1 : 0) << static_cast<unsigned>(order[i]);
+        }
+        EXPECT_EQ(frame.m_bInitPending, 0);
+        EXPECT_EQ(frame.m_bStartUpDone, 1);
+        EXPECT_EQ(frame.m_nStartUpCompletions, 1);
+
+        // Later registrations do not run it again.
+        QObject late;
+        EXPECT_EQ(frame.OnRegisterView(&late, 0, ERegisterKind::CalibDeleteCalib), 0);
+        EXPECT_EQ(frame.OnRegisterView(&late, 1, ERegisterKind::ChannelA), 0);
+        EXPECT_EQ(frame.m_nStartUpCompletions, 1);
+        EXPECT_NE(frame.RegisteredView(CMainFrame::VT_CHANNEL_A), &late) << "a filled slot keeps its window";
+        EXPECT_EQ(frame.RegisteredView(CMainFrame::VT_CALIB_DELETE_CALIB), &late);
+        EXPECT_NE(frame.RegisteredView(CMainFrame::VT_CALIB_DO_CALIB), nullptr);
+    }
+}
+
+TEST_F(MainFrameTest, RegistrationKeepsTheFirstWindowPerSlotAndIgnoresTheTriggerWindowsOwnNumber)
+{
+    CMainFrame frame; // no application: start-up never completes, the table still fills
+    QObject doCalib, saveNotice, trigger, other;
+    EXPECT_EQ(frame.OnRegisterView(&doCalib, 0, ERegisterKind::CalibDoCalib), 0);
+    frame.OnRegisterView(&saveNotice, 0, ERegisterKind::CalibDoCalib);
+    EXPECT_EQ(frame.RegisteredView(CMainFrame::VT_CALIB_DO_CALIB), &doCalib);
+
+    // The trigger window sends the number to its parent without parameters: nothing is stored.
+    CWindowMessages::Send(&frame, WM_REGISTER_TRIGGER_DIALOG, CWindowMessages::ParamOf(&other), 0);
+    EXPECT_EQ(frame.RegisteredView(CMainFrame::VT_TRIGGER_DIALOG), nullptr);
+    CWindowMessages::Send(&frame, WM_REGISTER_TRIGGER_DIALOG, CWindowMessages::ParamOf(&trigger),
+                          WM_REGISTER_TRIGGER_DIALOG);
+    EXPECT_EQ(frame.RegisteredView(CMainFrame::VT_TRIGGER_DIALOG), &trigger);
+
+    // Messages name their slots: channel views by channel, pages by position, the light view.
+    struct SCase
+    {
+        unsigned int nMessage;
+        int nSlot;
+    };
+    const SCase cases[] = {{WM_REGISTER_CHANNEL_VIEW + 5, CMainFrame::VT_CHANNEL_P2},
+                           {WM_REGISTER_MODE_PAGE + 7, CMainFrame::VT_PAGE_DIAGNOSTIC},
+                           {WM_REGISTER_MODE_PAGE + 2, CMainFrame::VT_PAGE_SENSOR_INFORMATION},
+                           {WM_REGISTER_LIGHT_VIEW, CMainFrame::VT_LIGHT_VIEW},
+                           {WM_REGISTER_DIAGRAM_VIEW, CMainFrame::VT_DIAGRAM_VIEW},
+                           {WM_REGISTER_CALIB_DELETE_CALIB, CMainFrame::VT_CALIB_DELETE_CALIB},
+                           {WM_REGISTER_START_UP_DIALOG, CMainFrame::VT_START_UP_DIALOG}};
+    for (const SCase& c : cases)
+    {
+        QObject window;
+        CWindowMessages::Send(&frame, c.nMessage, CWindowMessages::ParamOf(&window), c.nMessage);
+        EXPECT_EQ(frame.RegisteredView(c.nSlot), &window) << c.nMessage;
+    }
+    EXPECT_EQ(frame.RegisteredView(CMainFrame::VT_WRITE_BACK), nullptr) << "the write-back is not a window";
+}
+
+// The program's own start: every view and page registers, start-up completes, the status says
+// the sensor is disconnected, the main port manager is there and the start-up dialog starts the
+// first search. What the window stores at exit is what the next start reads.
+TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored)
+{
+    {
+        CTq7App app;
+        ASSERT_TRUE(app.InitInstance({"tq7"}));
+        CMainFrame& frame = *app.MainFrame();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+        for (int nSlot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21, 23})
+            EXPECT_NE(frame.RegisteredView(nSlot), nullptr) << nSlot;
+        EXPECT_EQ(frame.RegisteredMainView(), frame.MainView());
+        EXPECT_EQ(frame.m_iLastStatusId, CMainFrame::IDS_SENSOR_DISCONNECTED);
+        EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5271));
+        EXPECT_NE(frame.m_pPortMan, nullptr);
+        EXPECT_NE(frame.MainPortOwner(), nullptr);
+        ASSERT_NE(frame.m_pDlgStartUp, nullptr);
+        EXPECT_TRUE(frame.m_pDlgStartUp->isVisible());
+        EXPECT_EQ(frame.FrameTimers().IntervalOf(TMR_MF_START_SEARCH), 200);
+        EXPECT_EQ(frame.m_iActivDisplayMenu, 135) << "an empty profile starts with the measure configuration";
+        EXPECT_EQ(frame.m_nStartUpCompletions, 1);
+
+        // What this run changed, written at exit.
+        frame.StoreLanguageOffset(LANG_GERMAN);
+        frame.m_iActivDisplayMenu = 139;
+        frame.m_bWriteLogFile = 0;
+        frame.m_sTreeCtrl.ai[2] = 0;
+        frame.m_pDlgStartUp->SetOnlyUsb(true);
+        frame.m_aPortAkt[0].m_strName = "COM2   Tervik USB sensor interface port";
+        frame.m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
+        frame.m_aPortAkt[0].m_iCheckValue = 1;
+        frame.m_aPortAkt[0].m_iBaud = 230400;
+        frame.close();
+        EXPECT_TRUE(frame.IsDestroyed());
+        app.ExitInstance(0);
+    }
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    EXPECT_EQ(frame.m_iLanguageOffset, LANG_GERMAN);
+    EXPECT_EQ(frame.StatusText(), "Sensor getrennt");
+    EXPECT_EQ(frame.m_iActivDisplayMenu, 139);
+    EXPECT_TRUE(frame.MainView()->findChild<CPageDialog*>("Dialog139")->isVisible());
+    EXPECT_EQ(frame.m_bWriteLogFile, 0);
+    EXPECT_EQ(frame.m_sTreeCtrl.ai[2], 0);
+    EXPECT_EQ(frame.m_sTreeCtrl.ai[1], 1);
+    EXPECT_TRUE(frame.m_pDlgStartUp->GetOnlyUsb());
+    EXPECT_EQ(frame.m_aPortAkt[0].m_strRememberedName, "COM2   Tervik USB sensor interface port");
+    EXPECT_EQ(frame.m_aPortAkt[0].m_iRememberedCheckValue, 1);
+    EXPECT_EQ(frame.m_aPortAkt[1].m_strRememberedName, "n.a.");
+    EXPECT_EQ(frame.m_aPortAkt[1].m_iRememberedCheckValue, -11);
+    EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), 230400);
+    EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_State  ID", 0), PORT_REC_CONNECTED);
+    frame.close();
+    app.ExitInstance(0);
+}
+
+} // namespace
+
+namespace
+{
+
+// A started program whose measure pages are the test's: they register before the real ones.
+struct SStartedProgram
+{
+    CTq7App app;
+    CFakeMeasureDiagramPage measure;
+    CFakeMeasureAdjustPage adjust;
+    CFakeWriteBack* pWriteBack = nullptr;
+
+    CMainFrame& Frame() { return *app.MainFrame(); }
+
+    bool Start()
+    {
+        if (!app.InitInstance({"tq7"}))
+            return false;
+        Frame().OnRegisterView(&measure, 0, ERegisterKind::PageMeasureDiagram);
+        Frame().OnRegisterView(&adjust, 0, ERegisterKind::PageMeasureAdjust);
+        auto pFake = std::make_unique<CFakeWriteBack>();
+        pWriteBack = pFake.get();
+        Frame().SetWriteBack(std::move(pFake));
+        return ProcessEventsUntil([this] { return Frame().m_bInitPending == 0; });
+    }
+    bool SettingsSaved() { return app.Profile().HasEntry("DespiteReset", "ApplicationVersion"); }
+    ~SStartedProgram() { app.ExitInstance(0); }
+};
+
+TEST_F(MainFrameTest, CloseIsIgnoredWhileTheSensorInitialisesOrRestarts)
+{
+    for (int iState : {ZM_START_INIT, ZM_RESTART_SENSOR, ZM_RESTART_SENSOR_AFTER_INIT})
+    {
+        SCOPED_TRACE(iState);
+        SStartedProgram program;
+        ASSERT_TRUE(program.Start());
+        CMainFrame& frame = program.Frame();
+        frame.COM_SetState(iState);
+        frame.close();
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_FALSE(frame.IsDestroyed());
+        EXPECT_FALSE(program.SettingsSaved());
+        EXPECT_EQ(program.adjust.nCloseShown, 1);
+        EXPECT_EQ(frame.m_bBusyCursor, 1) << "the wait cursor stays until a later step ends it";
+        EXPECT_EQ(program.pWriteBack->nStarts, 0);
+    }
+}
+
+TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.m_nCountActivePorts = 1;
+    frame.COM_SetState(ZM_STOP_MEASURE);
+    program.measure.state.bMeasuring = 1;
+    frame.m_pDlgStartUp->hide();
+
+    frame.close();
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(program.measure.nStops, 1);
+    EXPECT_EQ(frame.m_bCloseAfterPollStop, 1);
+    EXPECT_EQ(frame.m_bCloseWhileActive, 1);
+    EXPECT_EQ(program.pWriteBack->nStarts, 0);
+
+    // The page has stopped and repeats the close: now the write-back runs, and when it is done it
+    // closes the window once more.
+    program.measure.state.bMeasuring = 0;
+    frame.close();
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(program.pWriteBack->nStarts, 1);
+    EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
+    frame.m_bWriteBackDone = 1;
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE, 1000);
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_CLOSE));
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
+    EXPECT_EQ(program.adjust.nCloseToggled, 1);
+    EXPECT_EQ(frame.m_bBusyCursor, 0);
+    EXPECT_TRUE(program.SettingsSaved());
+}
+
+TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.m_nCountActivePorts = 2;
+    auto& rVisible = program.measure.state.sIsVisible;
+    rVisible.BtnMeasureStart = 1;
+    rVisible.BtnTrigger = 1;
+    frame.close();
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(frame.m_bBusyCursor, 0);
+    EXPECT_EQ(program.measure.nStops, 0);
+    EXPECT_EQ(program.pWriteBack->nStarts, 0);
+}
+
+TEST_F(MainFrameTest, CloseWhileConnectedWritesBackFirstAndASecondCloseDuringItSkipsTheStart)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.m_pDlgStartUp->hide();
+    frame.m_nCountActivePorts = 1;
+    frame.COM_SetState(ZM_STOP_MEASURE);
+
+    frame.close();
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(program.pWriteBack->nStarts, 1);
+    EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
+
+    frame.COM_SetState(ZM_SAVE_SW_CONFIG2_CONTINUE_1);
+    frame.close();
+    EXPECT_EQ(program.pWriteBack->nStarts, 1);
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_TRUE(program.SettingsSaved());
+    EXPECT_NE(std::find(frame.SensorLogTail().begin(), frame.SensorLogTail().end(), "OnCloseApp()"),
+              frame.SensorLogTail().end());
+}
+
+TEST_F(MainFrameTest, CloseDuringTheStartUpSearchClosesAtOnce)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(frame.m_pDlgStartUp->isVisible());
+    frame.COM_SetState(ZM_GET_STATUS_LONG);
+    frame.close();
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(program.pWriteBack->nStarts, 0);
+    EXPECT_EQ(frame.m_bCloseLogPending, 1);
+    EXPECT_TRUE(program.SettingsSaved());
+}
+
+TEST_F(MainFrameTest, AFatalSerialConflictSavesNothingAtTheEnd)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.m_bSerialNumberConflict = 1;
+    frame.m_pDlgStartUp->hide();
+    frame.close();
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(program.pWriteBack->nStarts, 0);
+    EXPECT_FALSE(program.SettingsSaved());
+}
+
+} // namespace
+
+namespace
+{
+
+// A window with its bars and view but no application: start-up never completes, the steps run.
+struct SCreatedFrame
+{
+    CStepRecordingFrame frame;
+    CFakeMeasureDiagramPage measure;
+
+    SCreatedFrame()
+    {
+        frame.LoadFrame("TQ7");
+        frame.OnRegisterView(&measure, 0, ERegisterKind::PageMeasureDiagram);
+        frame.MainView()->OnInitialUpdate();
+        QCoreApplication::processEvents();
+    }
+    bool Fire(unsigned uId, unsigned uDelay = 10)
+    {
+        frame.SetTimer(TIMER_WND_MAIN_FRAME, uId, uDelay);
+        return frame.FrameTimers().Fire(uId);
+    }
+    int Interval(unsigned uId) const { return frame.FrameTimers().IntervalOf(uId); }
+};
+
+TEST_F(MainFrameTest, ATimerArmedTwiceRunsItsStepOnceAndUnknownIdsOnlyDie)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CONNECT, 100);
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CONNECT, 100);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !frame.FrameTimers().IsArmed(TMR_MF_CONNECT); }));
+    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"UpdateConnection 3"}));
+
+    const int nBusy = CBusyCursor::Count();
+    ASSERT_TRUE(created.Fire(45));
+    EXPECT_FALSE(frame.FrameTimers().IsArmed(45));
+    EXPECT_EQ(frame.linkCalls.size(), 1u);
+    EXPECT_EQ(CBusyCursor::Count(), nBusy);
+}
+
+TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+
+    // The search's steps hand on to the link.
+    ASSERT_TRUE(created.Fire(TMR_MF_START_SEARCH));
+    ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_TEST_PORT));
+    ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_OPEN_PORT));
+    frame.m_iActiveRecord = 4;
+    ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_NO_ANSWER));
+    EXPECT_EQ(frame.m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"StartSearch 4", "SearchActivatePort 1",
+                                                         "SearchActivatePort 2", "SearchStep"}));
+
+    // The end of the search connects 100 ms later; a baud-rate change searches again.
+    ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_DONE));
+    EXPECT_EQ(created.Interval(TMR_MF_CONNECT), 100);
+    frame.m_strReceiveCOM = "rest";
+    ASSERT_TRUE(created.Fire(TMR_MF_BAUDRATE_SET_CLOSE));
+    EXPECT_TRUE(frame.m_strReceiveCOM.empty());
+    EXPECT_EQ(created.Interval(TMR_MF_BAUDRATE_SET_SEARCH), 100);
+
+    // Mode switches are allowed again every 50 ms once the first one armed it.
+    frame.m_bModeSwitchAllowed = 0;
+    ASSERT_TRUE(created.Fire(TMR_MF_MODE_SWITCH_ALLOWED));
+    EXPECT_EQ(frame.m_bModeSwitchAllowed, 1);
+    EXPECT_EQ(created.Interval(TMR_MF_MODE_SWITCH_ALLOWED), 50);
+
+    // The sensor is ready: the link idles and the measure configuration refreshes on its timer.
+    frame.COM_SetState(ZM_CNFG_RT_OPERATION_BLOCK);
+    ASSERT_TRUE(created.Fire(TMR_MF_SENSOR_READY));
+    EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_EQ(frame.PageTimers(ELinkTimerWindow::MeasureAdjust).IntervalOf(TMR_MA_REFRESH), 20);
+
+    // The old-configuration notice.
+    ASSERT_TRUE(created.Fire(TMR_MF_OLD_CONFIG_NOTICE));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; })) << "the box opens after the step";
+    EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(CMainFrame::IDS_OLD_CONFIG_NOTICE));
+    EXPECT_EQ(m_pBoxes->Boxes()[0].eIcon, EBoxIcon::Information);
+}
+
+TEST_F(MainFrameTest, WaitingForTheMeasurementStopRepeatsUntilItHasStopped)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    created.measure.state.bMeasuring = 1;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(created.Fire(TMR_MF_WAIT_MEASURE_STOP, 500));
+        EXPECT_EQ(created.Interval(TMR_MF_WAIT_MEASURE_STOP), 500);
+    }
+    EXPECT_TRUE(frame.linkCalls.empty());
+    created.measure.state.bMeasuring = 0;
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_WAIT_MEASURE_STOP));
+    EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_WAIT_MEASURE_STOP));
+    EXPECT_EQ(frame.linkCalls,
+              (std::vector<std::string>{"WriteSoftwareConfigBlock " + std::to_string(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS)}));
+}
+
+TEST_F(MainFrameTest, TheRowBaudRateWaitsForTheEndOfTheInitialisation)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    frame.m_bSensorInitDone = 0;
+    frame.m_strReceiveCOM = "x";
+    ASSERT_TRUE(created.Fire(TMR_MF_APPLY_ROW_BAUDRATE));
+    EXPECT_TRUE(frame.linkCalls.empty());
+    EXPECT_TRUE(frame.m_strReceiveCOM.empty());
+}
+
+TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLanguage)
+{
+    struct SCase
+    {
+        int iOffset;
+        const char* pszStart;
+    };
+    const SCase cases[] = {{LANG_GERMAN, "TQ7 hat ein HB-USB3 erkannt."},
+                           {LANG_ENGLISH, "TQ7 has detected a device HB-USB3."},
+                           {LANG_FRENCH, "TQ7 a reconnu un HB-USB3."},
+                           {LANG_SPANISH, "TQ7 has detected a device HB-USB3."}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.iOffset);
+        SCreatedFrame created;
+        CStepRecordingFrame& frame = created.frame;
+        frame.m_iLanguageOffset = c.iOffset;
+        frame.m_nCountActivePorts = 1;
+        m_pBoxes->ClearRecord();
+        // Three attempts keep the wait cursor; the fourth ends the activation.
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(created.Fire(TMR_MF_MULTIPORT_ACTIVATION));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; }));
+        EXPECT_TRUE(m_pBoxes->Boxes()[0].strText.startsWith(QString::fromUtf8(c.pszStart)));
+        EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
+        EXPECT_EQ(frame.m_bBusyCursor, 0);
+    }
+}
+
+TEST_F(MainFrameTest, BusyCursorDoesNotNestAndTheMinimumSizeFollowsTheWorkArea)
+{
+    CMainFrame frame;
+    const int nBefore = CBusyCursor::Count();
+    frame.BeginBusyCursor();
+    frame.BeginBusyCursor();
+    EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);
+    frame.EndBusyCursor();
+    EXPECT_EQ(CBusyCursor::Count(), nBefore);
+    EXPECT_EQ(frame.m_bBusyCursor, 0);
+
+    EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 705));
+    EXPECT_EQ(frame.MinimumTrackSize(640, 480), QSize(640, 480));
+    frame.m_iActivDisplayMenu = 138;
+    EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 735));
+    EXPECT_EQ(frame.MinimumTrackSize(1920, 720), QSize(800, 720));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainFrameTest, AnEmptyProfileGivesTheDefaults)
+{
+    CMainFrame frame;
+    frame.LoadSettings();
+    EXPECT_EQ(frame.m_iLanguageOffset, frame.EnvReg().iSysLanguageOffset == LANG_SPANISH
+                                           ? LANG_ENGLISH
+                                           : frame.EnvReg().iSysLanguageOffset);
+    EXPECT_EQ(frame.m_bWriteLogFile, 1);
+    EXPECT_EQ(frame.m_iActivDisplayMenu, 0);
+    const std::array<int32_t, 15> expected{1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 1, 1, 1};
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame.m_sTreeCtrl.ai.begin()));
+    for (int i : {0, 1, 255})
+    {
+        EXPECT_EQ(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strRememberedName, "n.a.");
+        EXPECT_EQ(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iRememberedCheckValue, -11);
+    }
+}
+
+TEST_F(MainFrameTest, StoredValuesAreCheckedWhenRead)
+{
+    struct SCase
+    {
+        int iStoredLanguage;
+        int iLanguage;
+        int iViewUse;
+        bool bFirst;
+        bool bSecond;
+    };
+    // Spanish and unknown languages become English; the display options are bit 0 and "above 1".
+    const SCase cases[] = {{3000, 1000, 3, true, true}, {2000, 2000, 2, false, true},
+                           {0, 0, 1, true, false},      {1234, 1000, 0, false, false},
+                           {4000, 1000, 1, true, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.iStoredLanguage);
+        CTempXdgHome home;
+        {
+            CMainFrame first; // the first start takes the desktop's language
+            first.LoadSettings();
+        }
+        CProfileStore profile;
+        profile.WriteProfileInt("Language", "Language", c.iStoredLanguage);
+        profile.WriteProfileInt("Language", "ViewUseShowWindow", c.iViewUse);
+        CMainFrame frame;
+        CFakeMeasureAdjustPage adjust;
+        frame.OnRegisterView(&adjust, 0, ERegisterKind::PageMeasureAdjust);
+        frame.LoadSettings();
+        frame.LoadPersistentSettings();
+        EXPECT_EQ(frame.m_iLanguageOffset, c.iLanguage);
+        EXPECT_EQ(g_iLanguageOffset, c.iLanguage);
+        EXPECT_EQ(adjust.bFirst, c.bFirst);
+        EXPECT_EQ(adjust.bSecond, c.bSecond);
+    }
+    SetLanguageOffset(LANG_ENGLISH);
+}
+
+TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
+{
+    EXPECT_EQ(CMainFrame::PortEntryName(7, "State  ID"), "007_State  ID");
+    EXPECT_EQ(CMainFrame::PortEntryName(0, "Name"), "000_Name");
+    EXPECT_EQ(CMainFrame::PortEntryName(123, "Disabled"), "123_Disabled");
+    {
+        CProfileStore profile;
+        profile.WriteProfileString("COM Einstellungen", "005_Name", "COM9   earlier");
+        profile.WriteProfileString("COM Einstellungen", "003_Name", "COM8   earlier");
+    }
+    CMainFrame frame;
+    for (int i = 0; i < 3; ++i)
+    {
+        frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName = "COM" + std::to_string(i + 1) + "   port";
+        frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
+    }
+    frame.m_aPortAkt[3].m_iState = PORT_REC_RESET;
+    frame.m_aPortAkt[4].m_iState = PORT_REC_COMPATIBLE;
+    frame.m_iLanguageOffset = 4000;
+    frame.SaveSettings();
+
+    CProfileStore profile;
+    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "002_Name"), "COM3   port");
+    EXPECT_EQ(profile.GetProfileInt("COM Einstellungen", "002_State  ID", 0), PORT_REC_COMPATIBLE);
+    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "003_Name"), "COM8   earlier");
+    EXPECT_FALSE(profile.HasEntry("COM Einstellungen", "004_Name"));
+    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "005_Name"), "COM9   earlier");
+    EXPECT_EQ(profile.GetProfileInt("Language", "Language", 0), LANG_FRENCH) << "4000 is stored as French";
+    EXPECT_EQ(profile.GetProfileString("Version", "Version"), "3.03");
+    EXPECT_EQ(profile.GetProfileString("DespiteReset", "ApplicationVersion"), "3.03");
+
+    // The view-state record is stored with its check words.
+    STreeCtrlStruct stored;
+    ASSERT_TRUE(profile.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct", stored.ai.data(),
+                                         STreeCtrlStruct::BYTES));
+    EXPECT_EQ(stored.ai[STreeCtrlStruct::CHECK_LENGTH], STreeCtrlStruct::BYTES);
+    EXPECT_TRUE(CEnvironment::RecordChecksum({reinterpret_cast<uint8_t*>(stored.ai.data()), 72}, 72, 60, 64, 68,
+                                             CEnvironment::CHECKSUM_VERIFY));
+}
+
+TEST_F(MainFrameTest, ADocumentationRecordOfAnotherLengthCountsAsMissing)
+{
+    CMainFrame frame;
+    std::array<uint8_t, 60> record{};
+    record.fill(0xAA);
+    {
+        CProfileStore profile;
+        const QByteArray shortRecord(59, '\x01');
+        profile.WriteProfileBinary("DespiteReset", "DocumentationStruct", shortRecord);
+    }
+    EXPECT_FALSE(frame.LoadDocumentationRecord(record));
+    EXPECT_EQ(record[0], 0xAA);
+    {
+        CProfileStore profile;
+        profile.WriteProfileBinary("DespiteReset", "DocumentationStruct", QByteArray(60, '\x02'));
+    }
+    EXPECT_TRUE(frame.LoadDocumentationRecord(record));
+    EXPECT_EQ(record[59], 0x02);
+}
+
+TEST_F(MainFrameTest, AStoredLayoutNamingAnUnknownBarIsNotLoadedButTheProgramStarts)
+{
+    CMainFrame frame;
+    frame.LoadFrame("TQ7");
+    const QString strSection = "AllViewState\\BarState\\ViewBar";
+    EXPECT_EQ(frame.VerifyBarState(strSection), 1) << "no stored layout";
+    CProfileStore profile;
+    profile.WriteProfileString(strSection, "DockBarIds", "110,115,119,185,121,0");
+    EXPECT_EQ(frame.VerifyBarState(strSection), 1);
+    profile.WriteProfileString(strSection, "DockBarIds", QString::number(0x10000 + 110));
+    EXPECT_EQ(frame.VerifyBarState(strSection), 1) << "ids above 16 bits count by their low bits";
+    profile.WriteProfileString(strSection, "DockBarIds", "110,4711");
+    EXPECT_EQ(frame.VerifyBarState(strSection), 0);
+    profile.WriteProfileString("Version", "Version", "3.03"); // else the start resets everything
+    ASSERT_TRUE(profile.Flush());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return app.MainFrame()->m_bInitPending == 0; }));
+    EXPECT_FALSE(app.MainFrame()->m_bStoredBarStateValid);
+    app.MainFrame()->close();
+    app.ExitInstance(0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainFrameTest, ARemovalThatFindsAMissingPortManagerBlocksNotificationsUntilTheEndOfTheBusyState)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    frame.m_nCountActivePorts = 2;
+    const SDeviceNotification removed{SDeviceNotification::EKind::Device, true, "COM4"};
+    EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::RemoveComplete, removed), 1);
+    EXPECT_EQ(frame.m_bDeviceChangeBlocked, 1);
+    EXPECT_EQ(created.Interval(TMR_MF_END_BUSY), 2500);
+    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"UpdateConnection 0"}));
+    EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::Arrival, removed), 0) << "ignored while blocked";
+
+    // The end of the busy state lets notifications through again.
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_END_BUSY));
+    EXPECT_EQ(frame.m_bDeviceChangeBlocked, 0);
+    EXPECT_EQ(frame.m_nCountActivePorts, 0);
+    EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::Arrival, removed), 1);
+}
+
+TEST_F(MainFrameTest, ARemovalKeptForLaterIsACopy)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    frame.m_iMultiSensorPortIndex = 0;
+    {
+        const SDeviceNotification removed{SDeviceNotification::EKind::Device, true, "COM5"};
+        EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::RemoveComplete, removed), 1);
+    } // the notification is gone; the window kept its own copy
+    EXPECT_EQ(created.Interval(TMR_MF_DEVICE_REMOVED), 1000);
+    EXPECT_EQ(frame.m_bBusyCursor, 1);
+    ASSERT_TRUE(frame.m_optKeptRemoval.has_value());
+    EXPECT_EQ(frame.m_optKeptRemoval->strName, "COM5");
+    EXPECT_TRUE(frame.linkCalls.empty());
+
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVICE_REMOVED));
+    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"UpdateConnection 0"}));
+    EXPECT_EQ(frame.m_nRemovalCount, 0);
+    EXPECT_FALSE(frame.m_optKeptRemoval.has_value());
+}
+
+TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    const int nCalls = frame.m_nDeviceChangeCalls;
+
+    // An arrival waits for the device nodes to settle before the list is read again.
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = "/dev/ttyUSB7";
+    arrival.strPortName = "COM7";
+    CHandFedDeviceSource::Deliver(arrival);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_nDeviceChangeCalls == nCalls + 2; }));
+    EXPECT_EQ(frame.m_bPortArrivalPending, 1);
+    EXPECT_EQ(frame.m_nNodesChangedCount, 1);
+    EXPECT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED));
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED));
+    EXPECT_EQ(frame.m_bPortArrivalPending, 0);
+    EXPECT_EQ(frame.m_nNodesChangedCount, 0);
+
+    // A removal while a measurement runs on another port leaves the measurement alone.
+    program.measure.state.bMeasuring = 1;
+    frame.m_strConnectedPort = "COM2";
+    SDeviceEvent removal;
+    removal.strDeviceNode = "/dev/ttyUSB7";
+    removal.strPortName = "COM7";
+    CHandFedDeviceSource::Deliver(removal);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_nDeviceChangeCalls == nCalls + 5; }));
+    EXPECT_EQ(program.measure.nStops, 0);
+    EXPECT_EQ(frame.m_bSensorLostDuringMeasurement, 0);
+    program.measure.state.bMeasuring = 0;
+    frame.close();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainFrameTest, AWindowMovedBeforeStartUpStaysInsideItsMonitor)
+{
+    const SRect monitor{0, 0, 1920, 1080};
+    struct SCase
+    {
+        SRect rect;
+        SRect expected;
+    };
+    const SCase cases[] = {
+        {SRect::FromSize(100, 100, 800, 600), SRect::FromSize(100, 100, 800, 600)},   // inside: unchanged
+        {SRect::FromSize(1500, 700, 800, 600), SRect::FromSize(1120, 480, 800, 600)}, // over the right and bottom
+        {SRect::FromSize(-50, -20, 800, 600), SRect::FromSize(0, 0, 800, 600)},       // over the left and top
+        {SRect::FromSize(-10, 10, 2000, 600), SRect::FromSize(0, 10, 2000, 600)},     // wider: the left edge shows
+    };
+    for (const SCase& c : cases)
+    {
+        const SRect shifted = CMainFrame::ShiftIntoArea(c.rect, monitor);
+        EXPECT_EQ(std::tie(shifted.left, shifted.top, shifted.right, shifted.bottom),
+                  std::tie(c.expected.left, c.expected.top, c.expected.right, c.expected.bottom))
+            << c.rect.left << "," << c.rect.top;
+    }
+}
+
+} // namespace
