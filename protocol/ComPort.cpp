@@ -149,7 +149,6 @@ void CComPort::COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId)
         m_pTimerHost->KillTimer(eWindow, uId);
 }
 
-
 void CComPort::COM_RemoveFront(std::size_t nCount)
 {
     m_strReceiveCOM.erase(0, std::min(nCount, m_strReceiveCOM.size()));

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "protocol/AdjustPhaseValues.h"
 #include "protocol/ComPortStates.h"
@@ -20,6 +21,7 @@ class ILinkFrame;
 class ILinkMeasureAdjust;
 class ILinkMeasureDiagram;
 class ILinkStartUp;
+class ILinkSensorConnection;
 class ILinkTimerHost;
 
 // The link between the program and its sensors. Every request sets the link state and the answer the
@@ -36,6 +38,8 @@ public:
     static constexpr std::size_t RECEIVE_LIMIT = 1024; // most bytes kept pending
     static constexpr int SCAN_RECORDS = 256;
     static constexpr int SENSORS = 4;
+    static constexpr std::size_t STATUS_ANSWER_LENGTH = 21;
+    static constexpr std::size_t BLOCK_ANSWER_LENGTH = 40;
 
     CComPort();
     ~CComPort();
@@ -46,6 +50,10 @@ public:
     // Takes the frame once; the pages are reached through it when they are needed.
     void COM_AttachMainFrame(ILinkFrame* pFrame);
     void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
+    // Pauses the link for uMs (one-shot timer of its own window), then runs next; bytes received
+    // meanwhile are kept and handled after next, as if they had arrived after the pause. A pause
+    // asked for while another runs follows it.
+    void COM_PauseThen(unsigned uMs, std::function<void()> next);
     // A timer of the link's own window has expired (the timer host calls this).
     void COM_OnLinkTimer(unsigned uId);
     // True while a pause of the link runs: received bytes are kept and looked at when it ends.
@@ -98,6 +106,8 @@ public:
     // re-opened and removed events, port closed, its closed status text kept, 8N1 at the current
     // baud rate.
     void COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList = nullptr);
+    IPortOwner* m_pPortOwner = nullptr; // the owner and list the main port manager was made with
+    IPortList* m_pPortList = nullptr;
     // True while the main port manager's port is open.
     bool COM_IsMainPortOpen();
     // The remembered port, when the port library lists it now; empty otherwise. A stale name from
@@ -116,6 +126,61 @@ public:
     void COM_RestartSensorDelayed();
     void COM_RestartSensor(const int* piState = nullptr);
     int COM_StartRawCalibAcquisition(int iPhase);
+
+    // --- sensor search ---------------------------------------------------------------------------
+    void COM_StartSearch(int iMode);
+    void COM_SearchStep();
+    void COM_SearchActivatePort(int iStep);
+    void COM_SearchProbePort(const std::string& strPort, bool bNoProbe);
+    void COM_SearchEvaluateSensor(int iSensor);
+    void COM_SearchEnd();
+    void COM_SaveScan() { COM_CopyScanToPrevious(); }
+    void COM_CopyScanToPrevious();
+    void COM_MarkChangedPorts(int nCount, bool bForce);
+    bool COM_IsRememberedPortMissing() const;
+    void COM_StoreSensorText(const std::string& strText);
+    std::string COM_MakePortDisplayName(const std::string& strPort);
+    std::string COM_PortNameFromDisplay(const std::string& strDisplay) const;
+    static bool IsTervikUsbPortName(const std::string& strLowerText);
+    static bool IsLantronixCprPortName(const std::string& strText);
+    static bool COM_IsCompatibleDevice(uint8_t byStatorId, uint8_t byStatorRev, uint8_t byOem);
+    bool COM_AllPortsAnswered() const;
+    // The baud rates a new port is probed at, in order: the forced or remembered rate, then 115200
+    // and 230400, none twice; a port of the Ethernet module without such a rate while only previously
+    // available ports are searched gets {-1} (passed over).
+    static std::vector<int> COM_MakeBaudList(int iForcedOrRemembered, bool bEthernet, bool bOnlyPrevious);
+    // The remembered rate of a port number; -1 for a number outside the table.
+    int COM_RememberedBaud(int iComNumber) const;
+
+    // The link's part of a main-frame timer step (ComPortTimers.h ids 13, 23, 24, 26, 27, 28, 29, 30,
+    // 31 and 33); false for an id that is not the link's. The frame runs it from its timer handler.
+    bool COM_RunFrameTimerStep(unsigned uId);
+    // Page 138's timers 1 (deferred search start) and 9 (no status answer: unstable connection).
+    bool COM_RunMeasureDiagramTimerStep(unsigned uId);
+
+    // --- connection and initialisation --------------------------------------------------------
+    void COM_UpdateConnection(int iSensor, int iMode);
+    int COM_ConnectPortIndex(int iSensor, const std::string& strPort, int iRecord, int iState);
+    // Opens record iRecord's port for a probe: closed, opened after 100 ms, once more 100 ms later
+    // when that fails; done(opened) continues.
+    void COM_ActivatePort(int iRecord, std::function<void(bool)> done);
+    void COM_OpenFirstPort();
+    bool COM_SelectPortFromList(int iRow, std::string strPort, int iMode);
+    void COM_HandleUnstableConnection();
+    void COM_FinishInit();
+    void COM_CompleteConnection();
+    void COM_CalcScaleFactor(int iChannel);
+    void COM_ResetChannelValues();
+    double COM_GetInaccuracy(int iSensor, uint8_t* pbyFlag, uint8_t* pbyKind, const double* pdValue,
+                             bool bChannelA) const;
+    bool COM_IsUserCalibSameAsFactory(int iSensor) const;
+    static bool COM_IsSupportedBaud(int iRate, int* piRate = nullptr);
+    int COM_SensorOfChannel(int iChannel) const;
+    void COM_ResetChannelMap();
+    bool COM_AnyPortMarked() const;
+    void COM_SetInterpolateSamples(uint8_t bFlag) { m_bInterpolateSamples = bFlag; }
+    static bool IsPxaWithDigitalInput(const SSensorRecord& rSensor);
+    void COM_ShowPrepareError();
 
     // --- calibration flags ---------------------------------------------------------------------
     void COM_ResetCalib();
@@ -190,6 +255,29 @@ public:
     std::array<int, 6> m_aiChannelSensor{0, 1, 2, 3, 4, 5};
     std::array<uint8_t, 4> m_abPortAnswered{};
 
+    // search step values kept from one step to the next
+    std::vector<int> m_aiBaudList;     // rates still to try on the port under test
+    int m_iLastBaud = -2;              // -2 port finished, -1 new baud list, else the record's rate
+    bool m_bPortMarkedDone = false;    // the Ethernet-module rule marked the port under test done
+    uint8_t m_bMarkChangedAllowed = 1; // the remembered check values are taken once
+    int m_nSelectCounter = 0;          // sensor slot of the next row marked "aktiv"
+
+    // channel value set
+    std::array<double, 6> m_adChannelFactor{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    std::array<double, 6> m_adValue{};
+    std::array<double, 6> m_adShownValue{};
+    std::array<double, 6> m_adTare{};
+    std::array<double, 6> m_adShownTare{};
+    std::array<double, 6> m_adMinimum{};
+    std::array<double, 6> m_adShownMinimum{};
+    std::array<double, 6> m_adMaximum{};
+    std::array<double, 6> m_adShownMaximum{};
+    std::array<double, 6> m_adPeakMaximum{};
+    std::array<int, 4> m_aiRawValue{};
+    std::array<int, 4> m_aiLastRawValue{};
+    bool m_bRawValuesCleared = false;
+    uint8_t m_bInterpolateSamples = 0;
+
     // measuring, commands and write-back members the generic handlers touch
     uint8_t m_bStreamStarted = 0;         // the sensor acknowledged the start-measure request
     int m_nRecordCount = 0;               // value records received
@@ -211,9 +299,6 @@ private:
     void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
     void COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs);
     void COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId);
-    // Pauses the link for uMs (one-shot timer of its own window), then runs next; bytes received
-    // meanwhile are kept and handled after next, as if they had arrived after the pause.
-    void COM_PauseThen(unsigned uMs, std::function<void()> next);
     void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     void COM_RemoveFront(std::size_t nCount);
     void COM_InitScanRecords();
@@ -230,6 +315,30 @@ private:
     void COM_ClearSoftwareConfigFlags(int iSensor);
     void COM_StoreStatusAnswer(int iSensor);
     void COM_TracePending(const char* pszOperation);
+    // search and chain helpers
+    SPortRecord* COM_RecordAt(int iIndex);
+    ILinkSensorConnection* COM_ConnectionPage() const;
+    bool COM_OnlyPreviouslyAvailable() const;
+    bool COM_OnlyUsb() const;
+    void COM_StepStartUp();
+    void COM_PortDone(int iPort);
+    void COM_CloseMainPort();
+    void COM_SearchFinishPort(int nTicks);
+    void COM_AnalyseStatusForSearch();
+    bool COM_SendSearchProbe(const std::string& strPort);
+    void COM_ApplyQuadratureFlags(SSensorRecord& rSensor);
+    void COM_SearchSensorFound();
+    bool COM_TakeBlockAnswer(int (CTervik_Send::*pfnTake)(std::string_view, SSensorRecord&),
+                             std::string& rRawAnswer);
+    void COM_ContinueChain(uint8_t byNextBlock);
+    bool COM_CheckStatorAgainstRotor(SSensorRecord& rSensor);
+    void COM_ApplyQuadratureFullScale(SSensorRecord& rSensor);
+    void COM_FinishSearchChain();
+    void COM_FinishInitChain();
+    void COM_RejectInconsistentDevice();
+    void COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud);
+    void COM_StoreWriteBackBlocks();
+    std::string COM_Text(int iId) const;
 
     ILinkTimerHost* m_pTimerHost = nullptr;
     bool m_bPaused = false;

@@ -1,13 +1,15 @@
-// The status answer of the initialisation and of the diagnostic status request, and the handlers
-// of the block-reading chain and the measuring answers. The block, value and stream handlers are not
-// built yet: they only note in the sensor log that an answer reached them.
+// The status answer of the initialisation, of the search and of the diagnostic status request,
+// and the handlers of the measuring answers. The measuring handlers are not built yet: they only
+// note in the sensor log that an answer reached them; the calibration value handler ends the
+// initialisation.
 
 #include "protocol/ComPort.h"
 #include "protocol/ILinkFrame.h"
+#include "protocol/ILinkMeasureDiagram.h"
 
 namespace
 {
-constexpr std::size_t STATUS_ANSWER_LENGTH = 21;
+constexpr std::size_t VALUE_ANSWER_LENGTH = 16;
 } // namespace
 
 void CComPort::ZMCOMConfg_AnalyseStatusLong()
@@ -15,7 +17,7 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong()
     if (m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED ||
         m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES)
     {
-        COM_TracePending("ZMCOMConfg_AnalyseStatusLong (Suche)");
+        COM_AnalyseStatusForSearch();
         return;
     }
     if (m_strReceiveCOM.size() < STATUS_ANSWER_LENGTH)
@@ -23,7 +25,7 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong()
 
     COM_KillTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP);
     COM_StoreStatusAnswer(m_nCurrentSensor);
-    COM_EmptyReceive();
+    COM_RemoveFront(STATUS_ANSWER_LENGTH);
     m_pfnReplyHandler = nullptr;
 
     if (m_iZMCOMConfgFlow == ZM_START_INIT)
@@ -37,59 +39,38 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong()
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
 }
 
-void CComPort::ZMCOMConfg_AnalyseBlockStatorHeader()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseBlockStatorHeader");
-}
-
-void CComPort::ZMCOMConfg_AnalyseBlockStatorHardware()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseBlockStatorHardware");
-}
-
-void CComPort::ZMCOMConfg_AnalyseBlockStatorOperation()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseBlockStatorOperation");
-}
-
-void CComPort::ZMCOMConfg_AnalyseBlockStatorSoftwareConfig()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseBlockStatorSoftwareConfig");
-}
-
-void CComPort::ZMCOMConfg_AnalyseBlockRotorHeader()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseBlockRotorHeader");
-}
-
-void CComPort::ZMCOMConfg_AnalyseBlockRotorCalibFactory()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseBlockRotorCalibFactory");
-}
-
-void CComPort::ZMCOMConfg_AnalyseBlockRotorCalibUser()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseBlockRotorCalibUser");
-}
-
-void CComPort::ZMCOMConfg_AnalyseBlockRotorOperation()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseBlockRotorOperation");
-}
-
-void CComPort::ZMCOMConfg_TakeSoftwareConfigBlock()
-{
-    COM_TracePending("ZMCOMConfg_TakeSoftwareConfigBlock");
-}
-
 void CComPort::ZMCOMConfg_AnalyseValues()
 {
     COM_TracePending("ZMCOMConfg_AnalyseValues");
 }
 
+// The first values of an initialisation end it; the calibration's acquisition of raw values is
+// not built yet.
 void CComPort::ZMCOMConfg_AnalyseValuesCalib()
 {
-    COM_TracePending("ZMCOMConfg_AnalyseValuesCalib");
+    if (m_iZMCOMConfgFlow != ZM_START_INIT)
+    {
+        COM_TracePending("ZMCOMConfg_AnalyseValuesCalib");
+        return;
+    }
+    if (m_strReceiveCOM.size() < VALUE_ANSWER_LENGTH)
+        return;
+    const std::string strAnswer = m_strReceiveCOM.substr(0, VALUE_ANSWER_LENGTH);
+    COM_RemoveFront(VALUE_ANSWER_LENGTH);
+    m_pfnReplyHandler = nullptr;
+    m_aiRawValue[0] = TerSend_GetS16(static_cast<uint8_t>(strAnswer[9]), static_cast<uint8_t>(strAnswer[10]));
+    m_aiRawValue[1] =
+        TerSend_GetS16(static_cast<uint8_t>(strAnswer[11]), static_cast<uint8_t>(strAnswer[12]));
+    if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
+        pPage->SetControlSignalState(static_cast<uint8_t>(strAnswer[13] != 0 ? 1 : 0));
+    if (m_pMainFrame != nullptr && m_nCountActivePorts >= 1)
+    {
+        m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
+        m_pMainFrame->UpdateChannelValues(EChannelValueUpdate::CalibReadings);
+        m_iZMCOMConfgFlow = ZM_START_INIT;
+    }
+    COM_FinishInit();
+    COM_CompleteConnection();
 }
 
 void CComPort::ZMCOMConfg_AnalyseStreamTwoChannels()

@@ -15,6 +15,18 @@ void CComPort::COM_PauseThen(unsigned uMs, std::function<void()> next)
             next();
         return;
     }
+    if (m_bPaused)
+    {
+        // One pause at a time: this one follows the running one and its step.
+        std::function<void()> running = std::move(m_pauseNext);
+        m_pauseNext = [this, running, uMs, next]
+        {
+            if (running)
+                running();
+            COM_PauseThen(uMs, next);
+        };
+        return;
+    }
     m_bPaused = true;
     m_pauseNext = std::move(next);
     m_pTimerHost->SetTimer(ELinkTimerWindow::Link, TMR_LINK_PAUSE, uMs);

@@ -16,6 +16,8 @@ constexpr uint8_t OWN_ADDRESS = 0xFF;
 void CComPort::COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList)
 {
     TerSend_SetAddresses(SENSOR_ADDRESS, OWN_ADDRESS);
+    m_pPortOwner = pOwner;
+    m_pPortList = pPortList;
     IPortList& rList = pPortList != nullptr ? *pPortList : GetProcessPortList();
     m_pPortMan = std::make_shared<CPortMan>(rList, pOwner, WM_PORT_EVENT, WM_PORT_DATA, true, 0);
     // Only the manager's own events reach the owner: the port came back, or it went away.

@@ -311,10 +311,21 @@ void CComPort::ZMCOMConfg_AnalyseRestartNotice()
     {
     case ZM_START_INIT:
     {
-        // The initialisation still waits for the status answer: only its expectation comes back.
+        // The initialisation still waits for its answer: only the expectation comes back. That is
+        // the one in force before the notice, so a notice between two block reads leaves the chain
+        // waiting for its block (expecting a status answer there would leave it waiting forever);
+        // while the status answer is awaited it is the status request's.
         m_pfnReplyHandler = m_pfnSavedReplyHandler;
-        std::string strUnsent;
-        TerSend_BuildStatusLong(strUnsent);
+        if (m_sBeforeSync.byCmd != 0 && m_sBeforeSync.byCmd != TERSEND_RESTART_NOTICE)
+        {
+            TerSend_SetExpectedCmd(m_sBeforeSync.byCmd);
+            TerSend_SetExpectedLen(m_sBeforeSync.iLen);
+        }
+        else
+        {
+            std::string strUnsent;
+            TerSend_BuildStatusLong(strUnsent);
+        }
         break;
     }
     case ZM_RESTART_SENSOR:

@@ -15,7 +15,8 @@ CWindowTimers& CLinkTimerHost::TimersOf(ELinkTimerWindow eWindow)
 {
     auto& pTimers = m_timers[eWindow];
     if (!pTimers)
-        pTimers = std::make_unique<CWindowTimers>([this, eWindow](unsigned int nId) { Expired(eWindow, nId); });
+        pTimers =
+            std::make_unique<CWindowTimers>([this, eWindow](unsigned int nId) { Expired(eWindow, nId); });
     return *pTimers;
 }
 

@@ -18,6 +18,14 @@ class ILinkCalibEndDialog;
 class ILinkDiagnostic;
 class ILinkDocumentation;
 
+// What the scale factor of a channel needs of the frame's channel record.
+struct SChannelScaling
+{
+    int iFullScaleDigits = 0;       // raw digits at full scale; 0: not known
+    int iSelectedUnitId = 0;        // string id of the unit at the selected slot (5319 "ADU", 5539 "°C")
+    double dSelectedUnitFactor = 1; // unit factor at the selected slot
+};
+
 // What the link needs of the main frame that owns it: the busy cursor, the sensor log, the channel
 // processing it triggers, user messages, and the pages of the frame's view table. Every page getter
 // returns null while that page is not registered; the link then skips the page's step.
@@ -51,6 +59,23 @@ public:
     virtual void CheckSensorRecordVersions() = 0;
     // The search is over (Ready): link state idle and, 2500 ms later, the end of the busy state.
     virtual void SetConnectionReady(EConnectionReady eReady) = 0;
+    // The connection-ready flag as SetConnectionReady left it.
+    virtual bool IsConnectionReady() = 0;
+    // The power channels P1 and P2 back to not available, not selected, off.
+    virtual void ResetPowerChannels() = 0;
+    // Power channel P1 becomes available (a quadrature-encoder sensor).
+    virtual void MarkP1Available() = 0;
+    // Power channel iPower (0 P1, 1 P2) is on.
+    virtual bool IsPowerChannelOn(int iPower) = 0;
+    // Clears the frame's port-arrival flag (a connection update has looked at the ports).
+    virtual void ClearPortArrived() = 0;
+    // Channel record iChannel (0..5) as the scale factor needs it; false when there is none.
+    virtual bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) = 0;
+    // m_dDigitValue of channel record iChannel: the value of one raw digit.
+    virtual void SetChannelDigitValue(int iChannel, double dValue) = 0;
+    // The unit factor and unit text at channel record iChannel's scaling slot (the sensor's own
+    // scaling).
+    virtual void SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit) = 0;
     // m_bSensorInitDone: the sensor initialisation has finished.
     virtual void SetSensorInitDone(uint8_t bDone) = 0;
     // The main window and its bars as stored (end of the first search).

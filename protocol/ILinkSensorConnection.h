@@ -13,7 +13,6 @@ enum class EPreviousScanFilter : int
     AfterDeviceChange = 2, // set by the frame for its refresh after a device change
 };
 
-
 // What the link needs of the sensor-connection page (dialog 133) and its list of ports.
 class ILinkSensorConnection
 {
@@ -38,6 +37,15 @@ public:
     virtual void SetAllPortsEnabled(bool bEnabled) = 0;
     virtual void SetPortRow(const std::string& strDisplay, int iRow, int iState, int iHeaderNumber,
                             uint32_t uColour) = 0;
+    // Holds (true) or releases and redraws (false) the list's updates while the link renews it.
+    virtual void SetListUpdatesHeld(bool bHeld) = 0;
+    // Deletes every row.
+    virtual void DeleteAllRows() = 0;
+    virtual int GetRowCount() = 0;
+    // Column 0 of a row: the port's display text (empty when there is no such row).
+    virtual std::string GetRowDisplayText(int iRow) = 0;
+    // Column 4 of a row: the sensor's header number.
+    virtual void SetRowHeaderText(int iRow, const std::string& strText) = 0;
     // Column 6 (status) of a row: read and written by the connection choices.
     virtual std::string GetRowStatusText(int iRow) = 0;
     virtual void SetRowStatusText(int iRow, const std::string& strText) = 0;

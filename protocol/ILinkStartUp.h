@@ -17,6 +17,8 @@ public:
     // Port iPort is finished.
     virtual void PortSearchDone(int iPort) = 0;
     virtual void EndSearchProgress() = 0;
+    // The dialog goes out of sight (the first search found something).
+    virtual void Hide() = 0;
     // The texts that say no compatible sensor was found, with the button to search again.
     virtual void ShowSensorNotFound() = 0;
 };

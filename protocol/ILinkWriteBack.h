@@ -10,6 +10,8 @@ class ILinkWriteBack
 public:
     virtual ~ILinkWriteBack() = default;
 
+    // The sensor index of the write-back advances by one (every stator header the link reads).
+    virtual void AdvanceSensorIndex() = 0;
     // Sensor 0, step 0.
     virtual void Start() = 0;
     // One block write of the current sensor.

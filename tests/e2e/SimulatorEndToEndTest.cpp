@@ -99,9 +99,12 @@ TEST_F(SimulatorEndToEnd, RestartNoticeDuringTheStatusWaitIsConsumed)
     m_sim.Stall();
     ASSERT_TRUE(m_link.COM_StartInit());
     ASSERT_TRUE(m_sim.WaitForRequests(1, 2s));
+    const int nHandledBefore = m_countingOwner.Handled();
     m_sim.SendRestartNotice();
-    RunUntil([] { return false; }, 300); // the notice arrives and is handled
-    EXPECT_TRUE(m_link.m_strReceiveCOM.empty());
+    // The notice has arrived (perhaps in pieces) and nothing of it is left over.
+    ASSERT_TRUE(RunUntil([&] {
+        return m_countingOwner.Handled() > nHandledBefore && m_link.m_strReceiveCOM.empty();
+    }));
     EXPECT_EQ(m_link.TerSend_GetExpectedCmd(), 'B');
     EXPECT_EQ(m_link.TerSend_GetExpectedLen(), 21);
     m_sim.Resume();

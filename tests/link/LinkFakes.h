@@ -76,6 +76,19 @@ public:
     SMsureDgrm runState;
     std::vector<std::string> portCombo;
     bool bPagesRegistered = true;
+    bool bConnectionReady = false;
+    bool bOnlyUsb = false;
+    EPreviousScanFilter eOnlyPrevious = EPreviousScanFilter::Off;
+    SChannelScaling aScaling[6];
+    double adDigitValue[6] = {};
+    struct SRow
+    {
+        std::string strDisplay;
+        int iState = 0;
+        std::string strHeader;
+        std::string strStatus;
+    };
+    std::vector<SRow> rows;
 
     // Calls other than the log, the pauses and the timers, which tests look at separately.
     std::vector<std::string> PageCalls() const { return calls; }
@@ -121,7 +134,29 @@ public:
     void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
     void SetConnectionReady(EConnectionReady e) override
     {
+        bConnectionReady = e == EConnectionReady::Ready;
         calls.push_back(Call("SetConnectionReady", LinkTypeNumber(e)));
+    }
+    bool IsConnectionReady() override { return bConnectionReady; }
+    void ResetPowerChannels() override { calls.push_back("ResetPowerChannels"); }
+    void MarkP1Available() override { calls.push_back("MarkP1Available"); }
+    bool IsPowerChannelOn(int) override { return false; }
+    void ClearPortArrived() override { calls.push_back("ClearPortArrived"); }
+    bool GetChannelScaling(int iChannel, SChannelScaling& r) override
+    {
+        if (iChannel < 0 || iChannel >= 6)
+            return false;
+        r = aScaling[iChannel];
+        return true;
+    }
+    void SetChannelDigitValue(int iChannel, double d) override
+    {
+        if (iChannel >= 0 && iChannel < 6)
+            adDigitValue[iChannel] = d;
+    }
+    void SetChannelScalingUnit(int iChannel, double, const std::string&) override
+    {
+        calls.push_back(Call("SetChannelScalingUnit", iChannel));
     }
     void SetSensorInitDone(uint8_t bDone) override { calls.push_back(Call("SetSensorInitDone", bDone)); }
     void RestoreWindowAndBarState() override { calls.push_back("RestoreWindowAndBarState"); }
@@ -152,7 +187,10 @@ public:
     {
         calls.push_back(Call("OnLinkCheckResult", LinkTypeNumber(e)));
     }
-    void OnSeriesFinished(ESeriesEnd e) override { calls.push_back(Call("OnSeriesFinished", LinkTypeNumber(e))); }
+    void OnSeriesFinished(ESeriesEnd e) override
+    {
+        calls.push_back(Call("OnSeriesFinished", LinkTypeNumber(e)));
+    }
     void OnSensorDisconnected() override { calls.push_back("OnSensorDisconnected"); }
     void OnSensorsActivated() override { calls.push_back("OnSensorsActivated"); }
     void ResetMeasurementState() override { calls.push_back("ResetMeasurementState"); }
@@ -202,7 +240,8 @@ public:
     void RefreshFromSensor() override { calls.push_back("RefreshFromSensor"); }
 
     // ILinkStartUp
-    bool GetOnlyUsb() override { return false; }
+    bool GetOnlyUsb() override { return bOnlyUsb; }
+    void Hide() override { calls.push_back("HideStartUp"); }
     void SetSearchActive(bool b) override { calls.push_back(Call("SetSearchActive", b ? 1 : 0)); }
     void StartSearchProgress(int n) override { calls.push_back(Call("StartSearchProgress", n)); }
     void PortSearchDone(int i) override { calls.push_back(Call("PortSearchDone", i)); }
@@ -214,7 +253,7 @@ public:
     void ShowSensorNotFound() override { calls.push_back("ShowSensorNotFound"); }
 
     // ILinkSensorConnection
-    EPreviousScanFilter GetOnlyPreviouslyAvailable() override { return EPreviousScanFilter::Off; }
+    EPreviousScanFilter GetOnlyPreviouslyAvailable() override { return eOnlyPrevious; }
     int GetActivateRow() override { return 0; }
     void SetBaudChangeRunning(bool b) override { calls.push_back(Call("SetBaudChangeRunning", b ? 1 : 0)); }
     int ConnectPortOfRow(int iRow, ERowConnectMode e) override
@@ -227,14 +266,40 @@ public:
     void RebuildList(EListRebuild e) override { calls.push_back(Call("RebuildList", LinkTypeNumber(e))); }
     void ResetRowsForScan() override { calls.push_back("ResetRowsForScan"); }
     void SetAllPortsEnabled(bool b) override { calls.push_back(Call("SetAllPortsEnabled", b ? 1 : 0)); }
-    void SetPortRow(const std::string&, int iRow, int iState, int, uint32_t) override
+    void SetPortRow(const std::string& strDisplay, int iRow, int iState, int, uint32_t) override
     {
         calls.push_back(Call2("SetPortRow", iRow, iState));
+        if (iRow >= 0)
+        {
+            if (rows.size() <= static_cast<std::size_t>(iRow))
+                rows.resize(static_cast<std::size_t>(iRow) + 1);
+            rows[static_cast<std::size_t>(iRow)].strDisplay = strDisplay;
+            rows[static_cast<std::size_t>(iRow)].iState = iState;
+        }
     }
-    std::string GetRowStatusText(int) override { return {}; }
+    void SetListUpdatesHeld(bool) override {}
+    void DeleteAllRows() override { rows.clear(); }
+    int GetRowCount() override { return static_cast<int>(rows.size()); }
+    std::string GetRowDisplayText(int iRow) override
+    {
+        return iRow >= 0 && iRow < GetRowCount() ? rows[static_cast<std::size_t>(iRow)].strDisplay
+                                                 : std::string();
+    }
+    void SetRowHeaderText(int iRow, const std::string& s) override
+    {
+        if (iRow >= 0 && iRow < GetRowCount())
+            rows[static_cast<std::size_t>(iRow)].strHeader = s;
+    }
+    std::string GetRowStatusText(int iRow) override
+    {
+        return iRow >= 0 && iRow < GetRowCount() ? rows[static_cast<std::size_t>(iRow)].strStatus
+                                                 : std::string();
+    }
     void SetRowStatusText(int iRow, const std::string& s) override
     {
         calls.push_back(Call("SetRowStatusText", iRow) + s);
+        if (iRow >= 0 && iRow < GetRowCount())
+            rows[static_cast<std::size_t>(iRow)].strStatus = s;
     }
 
     // ILinkSensorInformation, ILinkDiagnostic, ILinkDocumentation, ILinkSoftwareConfig
@@ -281,6 +346,7 @@ public:
     void ScheduleClose() override { calls.push_back("ScheduleClose"); }
     void CloseAfterAcquisition() override { calls.push_back("CloseAfterAcquisition"); }
     void ShowNotLoadedHint() override { calls.push_back("ShowNotLoadedHint"); }
+    void AdvanceSensorIndex() override { calls.push_back("AdvanceSensorIndex"); }
     void Start() override { calls.push_back("WriteBackStart"); }
     void RunStep(EWriteBackStep e) override { calls.push_back(Call("RunStep", LinkTypeNumber(e))); }
     bool NextSensor() override
@@ -331,7 +397,8 @@ public:
     // Ends the link's running pause by hand, as its timer would; false when none runs.
     bool FirePause(CComPort& rLink)
     {
-        return Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE, [&rLink] { rLink.COM_OnLinkTimer(TMR_LINK_PAUSE); });
+        return Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE,
+                    [&rLink] { rLink.COM_OnLinkTimer(TMR_LINK_PAUSE); });
     }
     // Ends every pause, including those the continued steps start; the delays stay in pauses.
     void FireAllPauses(CComPort& rLink)

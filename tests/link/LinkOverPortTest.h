@@ -20,6 +20,33 @@
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 
+// Hands everything on to the link's owner and counts the received chunks the link has taken, so
+// a test can wait until bytes it caused have been handled.
+class CCountingPortOwner : public IPortOwner
+{
+public:
+    explicit CCountingPortOwner(IPortOwner& rInner) : m_rInner(rInner) {}
+
+    void PostToOwner(std::function<void()> call) override
+    {
+        m_rInner.PostToOwner([this, call = std::move(call)] {
+            call();
+            ++m_nHandled;
+        });
+    }
+    void OnPortMessage(unsigned int nMsgId, uintptr_t wParam, intptr_t lParam) override
+    {
+        m_rInner.OnPortMessage(nMsgId, wParam, lParam);
+    }
+
+    // Only read and written in the user-interface thread.
+    int Handled() const { return m_nHandled; }
+
+private:
+    IPortOwner& m_rInner;
+    int m_nHandled = 0;
+};
+
 class CLinkOverPortTest : public ::testing::Test
 {
 protected:
@@ -44,7 +71,7 @@ protected:
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
         m_link.m_iCurrentBaud = 115200;
-        m_link.COM_CreatePortManager(&m_owner);
+        m_link.COM_CreatePortManager(&m_countingOwner);
         ASSERT_TRUE(m_link.m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
     }
 
@@ -66,4 +93,5 @@ protected:
     CRecordingLinkFrame m_frame;
     CComPort m_link;
     CComPortOwner m_owner{m_link};
+    CCountingPortOwner m_countingOwner{m_owner};
 };

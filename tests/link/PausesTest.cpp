@@ -38,7 +38,8 @@ protected:
     CRecordingLinkFrame frame;
     CComPort link;
     std::vector<std::pair<ELinkTimerWindow, unsigned>> steps; // frame and page steps that ran
-    CLinkTimerHost host{link, [this](ELinkTimerWindow eWindow, unsigned uId) { steps.emplace_back(eWindow, uId); }};
+    CLinkTimerHost host{link,
+                        [this](ELinkTimerWindow eWindow, unsigned uId) { steps.emplace_back(eWindow, uId); }};
 };
 
 TEST_F(Pauses, TheDelayedRestartReturnsAtOnceAndWritesTheRestartWhenItsTimerExpires)
@@ -74,6 +75,19 @@ TEST_F(Pauses, AShortAnswerArmsNothingAndTheNextChunkCompletesIt)
     Receive(Ack().substr(3));
     EXPECT_TRUE(link.m_strReceiveCOM.empty());
     EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
+}
+
+TEST_F(Pauses, APauseAskedForDuringAnotherFollowsIt)
+{
+    std::vector<int> order;
+    link.COM_PauseThen(1111, [&order] { order.push_back(1); });
+    link.COM_PauseThen(150, [&order] { order.push_back(2); });
+    ASSERT_TRUE(host.Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE));
+    EXPECT_EQ(order, std::vector<int>{1});
+    EXPECT_EQ(host.DelayOf(ELinkTimerWindow::Link, TMR_LINK_PAUSE), 150);
+    ASSERT_TRUE(host.Fire(ELinkTimerWindow::Link, TMR_LINK_PAUSE));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(link.COM_IsPaused());
 }
 
 TEST_F(Pauses, FrameAndPageTimersGoToTheStepHandlerOnce)

@@ -21,10 +21,17 @@ public:
         return writes;
     }
 
-    bool Open(const std::string&, const SDcb&, CPortDataTarget*, unsigned int, CPortEventTarget*,
+    // A device the recording port refuses to open (its symbolic link), as a vanished one would.
+    static std::string& RefusedLink()
+    {
+        static std::string strLink;
+        return strLink;
+    }
+
+    bool Open(const std::string& strLink, const SDcb&, CPortDataTarget*, unsigned int, CPortEventTarget*,
               uint32_t) override
     {
-        return true;
+        return strLink != RefusedLink();
     }
     bool Close(bool) override { return true; }
     bool Write(const unsigned char* pBytes, size_t nCount) override

@@ -23,11 +23,11 @@ struct SReplyCase
     std::function<void(CComPort&)> setUp; // may be empty
     int iStateAfter;
     Calls calls;
-    Calls timers;            // SetTimer/KillTimer calls
-    std::string strLeft;     // what stays in the buffer ("*" = as received)
-    Handler pfnHandlerAfter; // KEEP = unchanged
+    Calls timers;                      // SetTimer/KillTimer calls
+    std::string strLeft;               // what stays in the buffer ("*" = as received)
+    Handler pfnHandlerAfter;           // KEEP = unchanged
     std::vector<unsigned> pauses = {}; // the link's own pauses, each ended by hand in turn
-    int iExpectedCmdAfter = -1; // -1: not looked at
+    int iExpectedCmdAfter = -1;        // -1: not looked at
 };
 
 class ReplyHandlers : public CLinkWithFakesTest
@@ -153,7 +153,8 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          35,
          {},
          35,
-         {"OnChannelUnitChanged(0)", "UpdateScalingButton(0)", "EndBusyCursor"},
+         {"SetChannelScalingUnit(0)", "SetChannelScalingUnit(1)", "OnChannelUnitChanged(0)",
+          "UpdateScalingButton(0)", "EndBusyCursor"},
          {},
          "",
          nullptr},
@@ -161,12 +162,20 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          36,
          {},
          36,
-         {"OnChannelUnitChanged(1)", "UpdateScalingButton(1)", "EndBusyCursor"},
+         {"SetChannelScalingUnit(0)", "SetChannelScalingUnit(1)", "OnChannelUnitChanged(1)",
+          "UpdateScalingButton(1)", "EndBusyCursor"},
          {},
          "",
          nullptr},
         {"channel settings", 37, {}, 37, {"EndBusyCursor"}, {}, "", nullptr},
-        {"software configuration deleted", 38, {}, 38, {"RefreshFromSensor"}, {}, "", nullptr},
+        {"software configuration deleted",
+         38,
+         {},
+         38,
+         {"SetChannelScalingUnit(0)", "SetChannelScalingUnit(1)", "RefreshFromSensor"},
+         {},
+         "",
+         nullptr},
         {"new baud rate", 39, {}, 39, {}, {Timer(TMR_MF_BAUDRATE_RESTART, 100)}, "", nullptr},
         {"serial number", 42, {}, ZM_STOP_MEASURE, {"OnLinkCheckResult(0)"}, {}, "", nullptr},
         {"factory calibration activated", 43, {}, 43, {}, {}, "", nullptr, {1111, 1111}},

@@ -111,7 +111,7 @@ TEST_F(SensorSimulator, RequestForAnotherAddressIsNotAnswered)
     EXPECT_EQ(m_port->ReadFor(300ms), "");
 }
 
-TEST_F(SensorSimulator, RestartIsAcknowledgedThenAnnounced)
+TEST_F(SensorSimulator, RestartIsAnnouncedWithoutAnAcknowledgement)
 {
     std::string request;
     m_codec.TerSend_BuildControlOn(request);
@@ -119,10 +119,7 @@ TEST_F(SensorSimulator, RestartIsAcknowledgedThenAnnounced)
     m_sim.SetRestartDelay(50ms);
 
     m_codec.TerSend_BuildRestart(request);
-    const auto ack = Ask(request);
-    ASSERT_TRUE(ack);
-    EXPECT_EQ(ack->byCode, TERSEND_ACK);
-    const auto notice = m_port->ReadFrame();
+    const auto notice = Ask(request);
     ASSERT_TRUE(notice);
     EXPECT_EQ(ToHex(notice->frame.substr(0, 6)), "02 40 FF 01 01 00");
     EXPECT_TRUE(notice->bCheckOk);

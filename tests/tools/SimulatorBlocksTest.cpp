@@ -105,8 +105,7 @@ TEST_F(SimulatorBlocks, UserCalibrationWrittenSoundIsInForceAfterTheRestart)
 
     m_sim.SetRestartDelay(20ms);
     m_codec.TerSend_BuildRestart(request);
-    ASSERT_TRUE(Ask(request));
-    const auto notice = m_port->ReadFrame();
+    const auto notice = Ask(request); // no acknowledgement: the notice is the answer
     ASSERT_TRUE(notice);
     ASSERT_EQ(notice->byCode, TERSEND_RESTART_NOTICE);
 

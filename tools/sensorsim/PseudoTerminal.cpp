@@ -91,3 +91,29 @@ void CPseudoTerminal::Close()
         m_iMaster = -1;
     }
 }
+
+int CPseudoTerminal::LineRate() const
+{
+    termios tio{};
+    if (m_iSlave < 0 || tcgetattr(m_iSlave, &tio) != 0)
+        return 0;
+    switch (cfgetospeed(&tio))
+    {
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    case B230400:
+        return 230400;
+    case B460800:
+        return 460800;
+    default:
+        return 0;
+    }
+}

@@ -22,6 +22,8 @@ public:
 
     bool IsOpen() const { return m_iMaster >= 0; }
     int MasterFd() const { return m_iMaster; }
+    // The line rate the program set on its end (bits per second); 0 when it cannot be read.
+    int LineRate() const;
     const std::string& SlavePath() const { return m_strSlavePath; }
 
 private:

@@ -93,6 +93,12 @@ void CSensorSimulator::DropBytes(int nOffset, int nCount)
     m_nDropCount = std::max(nCount, 0);
 }
 
+void CSensorSimulator::StallAfter(int nRequests)
+{
+    std::lock_guard lock(m_mutex);
+    m_nAnswersBeforeStall = nRequests;
+}
+
 void CSensorSimulator::Stall(int iMs)
 {
     std::lock_guard lock(m_mutex);
@@ -262,8 +268,21 @@ void CSensorSimulator::HandleRequest(const SSimRequest& request)
         m_bStalled = false;
         m_stallEnd.reset();
     }
+    if (m_nAnswersBeforeStall == 0)
+    {
+        m_bStalled = true;
+        m_stallEnd.reset();
+    }
+    if (m_nAnswersBeforeStall > 0)
+        --m_nAnswersBeforeStall;
     // A restarting sensor and a stalled one hear nothing.
     if (m_bStalled || m_restartDue)
+    {
+        return;
+    }
+    // At another line rate than the sensor's the request is noise to it.
+    const int iRate = m_sensor.Settings().iBaudRate;
+    if (iRate != 0 && m_pty.LineRate() != iRate)
     {
         return;
     }

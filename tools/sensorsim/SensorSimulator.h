@@ -46,6 +46,8 @@ public:
     void DropBytes(int nOffset, int nCount);
     // The sensor hears requests but answers none for iMs (0: until Resume).
     void Stall(int iMs = 0);
+    // The sensor answers the next nRequests requests, then stalls as Stall() does.
+    void StallAfter(int nRequests);
     void Resume();
     // The cable is pulled: the pseudo-terminal closes and the link goes.
     void Unplug();
@@ -94,6 +96,7 @@ private:
     std::optional<Clock::time_point> m_restartDue;
     std::chrono::milliseconds m_restartDelay{200};
     bool m_bStalled = false;
+    int m_nAnswersBeforeStall = -1; // -1: no stall planned
     std::optional<Clock::time_point> m_stallEnd;
     int m_nCorruptReplies = 0;
     int m_nDropOffset = 0;

@@ -49,7 +49,7 @@ SSimAnswer CSimSensor::Answer(const SSimRequest& request)
 {
     SSimAnswer answer;
     // A request for another bus address is not ours to answer, even a broken one.
-    if (request.byDest != m_settings.byAddress)
+    if (request.byDest != m_settings.byAddress && !m_settings.bAnswerEveryAddress)
     {
         return answer;
     }
@@ -88,7 +88,7 @@ SSimAnswer CSimSensor::Answer(const SSimRequest& request)
         answer.frames.push_back(Ack(request));
         break;
     case TERSEND_RESTART:
-        answer.frames.push_back(Ack(request));
+        // No acknowledgement: the restart notice after the restart is the only answer.
         answer.bRestart = true;
         break;
     case TERSEND_ANGLE_TO_ZERO:

@@ -32,6 +32,17 @@ struct SSimSensorSettings
     uint8_t byDigitalInput = 1; // 0 with a digital input, 1 without
     uint8_t byOem = 0;
     bool bHasSoftwareConfig = true;
+    // A multi-sensor interface (stator header byte A 1) instead of a plain single sensor (0).
+    bool bMultiSensorInterface = false;
+    // The rotor says it measures speed or angle ('Y') although the stator is no quadrature encoder:
+    // an inconsistent device.
+    bool bStatorRotorMismatch = false;
+    // Answers every destination address, as a lone sensor on its own line may (the reply still
+    // carries the sensor's own address).
+    bool bAnswerEveryAddress = false;
+    // The line rate the sensor listens at; 0 answers at any rate. A request sent at another rate
+    // arrives as noise and gets no answer.
+    int iBaudRate = 0;
     int16_t iChannelA = 1234;        // torque, signed digits
     int16_t iChannelB = 1500;        // speed, signed digits
     int16_t iControlStep = 16000;    // added to channel A while the control signal is on

@@ -63,8 +63,11 @@ void CSimSensor::BuildDefaultBlocks()
     codec.TerSend_SetAddresses(m_settings.byAddress, kProgramAddress);
     const int64_t tTime = m_settings.iTimeStamp;
 
-    // Stator header: serial number 123456, header number 1, header bytes 1 and 0.
-    m_blocks[0x00] = HeaderBlock(0x00, std::string("\x01\xE2\x40\x00\x00\x00\x01\x01\x00", 9));
+    // Stator header: serial number 123456, header number 1, header byte A 0 for a single sensor (1
+    // for a multi-sensor interface), header byte B 0.
+    std::string strStatorHeader("\x01\xE2\x40\x00\x00\x00\x01\x00\x00", 9);
+    strStatorHeader[7] = static_cast<char>(m_settings.bMultiSensorInterface ? 1 : 0);
+    m_blocks[0x00] = HeaderBlock(0x00, strStatorHeader);
 
     // Stator hardware: no option, 60 pulses per revolution.
     {
@@ -118,10 +121,15 @@ void CSimSensor::BuildDefaultBlocks()
 
     // Rotor header: serial number 654321; channel A torque, full scale 500 (word 0x2500), class
     // 0.1; channel B speed, full scale 20000 (word 0x4200), class 0.1.
-    m_blocks[0x80] = HeaderBlock(0x80, std::string("\x09\xFB\xF1\x00\x00\x00\x02\x00"
-                                                   "D\x25\x00\xC8"
-                                                   "Y\x42\x00\xC8",
-                                                   16));
+    // A quadrature encoder (stator 9) measures speed on channel A; an inconsistent device claims
+    // speed without one.
+    std::string strRotorHeader("\x09\xFB\xF1\x00\x00\x00\x02\x00"
+                               "D\x25\x00\xC8"
+                               "Y\x42\x00\xC8",
+                               16);
+    if ((m_settings.byStatorId == 9) != m_settings.bStatorRotorMismatch)
+        strRotorHeader[8] = 'Y';
+    m_blocks[0x80] = HeaderBlock(0x80, strRotorHeader);
 
     // Factory calibration: gains 1.0, no offsets, control signal at half scale, 30000 digits at
     // full scale, uncertainty 0.025 on both channels.

@@ -15,11 +15,20 @@ namespace
 {
 void PrintUsage()
 {
-    std::printf("usage: tq7-sensorsim [--link PATH] [--address N]\n"
-                "  --link PATH    keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
-                "  --address N    bus address of the sensor, 0..254 (default 1)\n"
-                "Let the program list the port with\n"
-                "  TQ7_EXTRA_PORTS='PATH=Tervik USB sensor interface port'\n");
+    std::printf(
+        "usage: tq7-sensorsim [--link PATH] [--address N] [--baud N] [--stator-id N]\n"
+        "                     [--stator-rev N] [--oem] [--mismatch] [--multi-sensor] [--any-address]\n"
+        "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
+        "  --address N     bus address of the sensor, 0..254 (default 1)\n"
+        "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
+        "  --stator-id N   stator ID of the status answer (default 5; 4, 5, 9 are compatible)\n"
+        "  --stator-rev N  stator revision (default 6; below 6 is not compatible)\n"
+        "  --oem           an OEM device (not compatible)\n"
+        "  --mismatch      stator and rotor disagree (rotor 'Y' without a quadrature encoder)\n"
+        "  --multi-sensor  a multi-sensor interface (stator header byte A 1)\n"
+        "  --any-address   answer every destination address\n"
+        "Let the program list the port with\n"
+        "  TQ7_EXTRA_PORTS='PATH=Tervik USB sensor interface port'\n");
 }
 
 bool ParseAddress(const char* pszText, uint8_t& byAddress)
@@ -59,6 +68,32 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
+        else if ((arg == "--baud" || arg == "--stator-id" || arg == "--stator-rev") && i + 1 < argc)
+        {
+            char* pszEnd = nullptr;
+            const long lValue = std::strtol(argv[++i], &pszEnd, 0);
+            const long lMax = arg == "--baud" ? 4000000 : 255;
+            if (pszEnd == argv[i] || *pszEnd != '\0' || lValue < 0 || lValue > lMax)
+            {
+                std::fprintf(stderr, "tq7-sensorsim: %s needs a number 0..%ld, not \"%s\"\n", arg.c_str(),
+                             lMax, argv[i]);
+                return 2;
+            }
+            if (arg == "--baud")
+                settings.iBaudRate = static_cast<int>(lValue);
+            else if (arg == "--stator-id")
+                settings.byStatorId = static_cast<uint8_t>(lValue);
+            else
+                settings.byStatorRev = static_cast<uint8_t>(lValue);
+        }
+        else if (arg == "--oem")
+            settings.byOem = 1;
+        else if (arg == "--mismatch")
+            settings.bStatorRotorMismatch = true;
+        else if (arg == "--multi-sensor")
+            settings.bMultiSensorInterface = true;
+        else if (arg == "--any-address")
+            settings.bAnswerEveryAddress = true;
         else
         {
             std::fprintf(stderr, "tq7-sensorsim: unknown argument \"%s\"\n", arg.c_str());

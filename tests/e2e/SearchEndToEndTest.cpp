@@ -1,0 +1,496 @@
+// The sensor search and the connection end to end: simulated sensors on pseudo-terminals, listed
+// by the real port library, probed and read by the real link through its main port manager. The
+// frame's and the pages' timer steps run on the real timer host with shortened delays; a probe
+// that the test knows cannot be answered (a stalled sensor, a sensor at another rate) has its
+// no-answer timer fired as soon as the probe has reached it, so silence costs no waiting.
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortDetailArray.h"
+#include "ports/PortLists.h"
+#include "ports/PortMan.h"
+#include "protocol/ComPort.h"
+#include "protocol/ComPortOwner.h"
+#include "protocol/ComPortTimerHost.h"
+#include "shell/LangStrings.h"
+#include "tests/link/LinkFakes.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/ports/FakeSysfs.h"
+#include "tests/protocol/HexBytes.h"
+#include "tools/sensorsim/SensorSimulator.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+const char* const INTERFACE = "Tervik USB sensor interface port";
+
+// The frame stand-in whose diagnostic page lists the ports the port library sees now.
+class CListingFrame : public CRecordingLinkFrame
+{
+public:
+    void FillPortCombo() override
+    {
+        calls.push_back("FillPortCombo");
+        RefreshPortList();
+        portCombo.clear();
+        for (const auto& entry : GetPortDetailArray().GetEntries())
+            if (entry.m_bPresent && entry.m_strPortName.rfind("COM", 0) == 0)
+                portCombo.push_back(entry.m_strDisplayName);
+    }
+};
+
+// Real timers, a tenth of their delay; the no-answer timer waits for the test's verdict instead,
+// and the search watchdog and the status answer's wait are fired by hand.
+class CShortTimerHost : public CLinkTimerHost
+{
+public:
+    CShortTimerHost(CComPort& rLink, StepHandler stepHandler)
+        : CLinkTimerHost(rLink, std::move(stepHandler)), m_rLink(rLink)
+    {
+    }
+    void SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs) override
+    {
+        if (eWindow == ELinkTimerWindow::MainFrame && uId == TMR_MF_SEARCH_NO_ANSWER)
+        {
+            // One more probe went to the port under test.
+            const int iIndex = m_rLink.m_iScanIndex;
+            if (iIndex >= 0 && iIndex < CComPort::SCAN_RECORDS)
+                ++m_probes[m_rLink.m_aPortAkt[static_cast<std::size_t>(iIndex)].m_strName];
+            uDelayMs = 10000;
+        }
+        else if ((eWindow == ELinkTimerWindow::SensorConnection && uId == TMR_SC_SEARCH_WATCHDOG) ||
+                 (eWindow == ELinkTimerWindow::MeasureDiagram && uId == TMR_MD_DEFERRED_STEP))
+            uDelayMs = 10000; // the search watchdog and the status wait: the tests fire them by hand
+        else
+            uDelayMs = std::max(1u, uDelayMs / 10);
+        CLinkTimerHost::SetTimer(eWindow, uId, uDelayMs);
+    }
+    // Probes written to a port (its no-answer timer armed after each).
+    std::size_t Probes(const std::string& strName) const
+    {
+        const auto it = m_probes.find(strName);
+        return it != m_probes.end() ? it->second : 0;
+    }
+
+private:
+    CComPort& m_rLink;
+    std::map<std::string, std::size_t> m_probes;
+};
+
+struct SPortUnderTest
+{
+    std::unique_ptr<CSensorSimulator> pSim;
+    std::string strDescription;
+    bool bStalled = false;
+    std::string strLink;
+    std::string strName; // the port library's text, "COM<n>   description"
+};
+
+class SearchEndToEnd : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        m_link.m_pPortMan.reset();
+        for (auto& rPort : m_ports)
+            rPort.pSim->Stop();
+        GetPortDetailArray().RemoveAll();
+        GetPortEnumerator().Configure({});
+    }
+
+    // Adds a simulated sensor; call before ListPorts.
+    CSensorSimulator& AddSensor(const SSimSensorSettings& settings,
+                                const std::string& strDescription = INTERFACE, bool bStalled = false)
+    {
+        SPortUnderTest port;
+        port.pSim = std::make_unique<CSensorSimulator>(settings);
+        // Listed by a link of its own: a pulled sensor's terminal number may come back as another
+        // test's terminal, its link never does.
+        std::string error;
+        const std::string strLink = m_sysfs.DevRoot() + "/sensor" + std::to_string(m_ports.size());
+        EXPECT_TRUE(port.pSim->Start(&error, strLink)) << error;
+        port.strLink = strLink;
+        if (bStalled)
+            port.pSim->Stall();
+        port.strDescription = strDescription;
+        port.bStalled = bStalled;
+        m_ports.push_back(std::move(port));
+        return *m_ports.back().pSim;
+    }
+
+    // The sensors' terminals as the only ports, in the order they were added; the link's main
+    // port manager made on them.
+    void ListPorts()
+    {
+        GetPortDetailArray().RemoveAll();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        SPortEnumConfig config;
+        config.eScan = EPortScan::Sysfs;
+        config.strSysRoot = m_sysfs.SysRoot();
+        config.strDevRoot = m_sysfs.DevRoot();
+        std::string strExtra;
+        for (const auto& rPort : m_ports)
+            strExtra += (strExtra.empty() ? "" : ";") + rPort.strLink + "=" + rPort.strDescription;
+        config.optExtraPorts = strExtra;
+        GetPortEnumerator().Configure(config);
+        RefreshPortList();
+        for (auto& rPort : m_ports)
+            for (const auto& entry : GetPortDetailArray().GetEntries())
+                if (entry.m_strSymbolicLink == rPort.strLink)
+                    rPort.strName = entry.m_strDisplayName;
+
+        m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_SetTimerHost(&m_host);
+        m_link.m_iCurrentBaud = 115200;
+        m_link.COM_CreatePortManager(&m_owner);
+    }
+
+    SPortUnderTest* PortNamed(const std::string& strName)
+    {
+        for (auto& rPort : m_ports)
+            if (rPort.strName == strName)
+                return &rPort;
+        return nullptr;
+    }
+
+    const SPortRecord* RecordOf(const SPortUnderTest& rPort) const
+    {
+        for (const SPortRecord& rRecord : m_link.m_aPortAkt)
+            if (rRecord.m_strName == rPort.strName)
+                return &rRecord;
+        return nullptr;
+    }
+
+    // The probe of the port under test has reached a sensor that will not answer it.
+    bool ProbeUnanswered()
+    {
+        if (!m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_NO_ANSWER))
+            return false;
+        const int iIndex = m_link.m_iScanIndex;
+        const SPortRecord* pRecord = iIndex >= 0 && iIndex < CComPort::SCAN_RECORDS
+                                         ? &m_link.m_aPortAkt[static_cast<std::size_t>(iIndex)]
+                                         : nullptr;
+        SPortUnderTest* pPort = pRecord != nullptr ? PortNamed(pRecord->m_strName) : nullptr;
+        if (pPort == nullptr)
+            return true;
+        // Only once the sensor has heard the latest probe: fired earlier, the search would close the
+        // port before the probe arrives.
+        const auto requests = pPort->pSim->Requests();
+        const auto nHeard = static_cast<std::size_t>(
+            std::count_if(requests.begin(), requests.end(),
+                          [](const SSimRequest& r) { return r.byCode == TERSEND_STATUS_LONG; }));
+        if (nHeard < m_host.Probes(pPort->strName))
+            return false;
+        const SSimSensorSettings settings = Settings(*pPort->pSim);
+        return pPort->bStalled || (settings.iBaudRate != 0 && settings.iBaudRate != m_link.m_iCurrentBaud) ||
+               (settings.byAddress != 1 && !settings.bAnswerEveryAddress);
+    }
+
+    static SSimSensorSettings Settings(CSensorSimulator& rSim)
+    {
+        SSimSensorSettings settings;
+        rSim.WithSensor([&settings](CSimSensor& sensor) { settings = sensor.Settings(); });
+        return settings;
+    }
+
+    // Runs the user-interface thread until done() holds, firing the no-answer timer of probes that
+    // cannot be answered.
+    bool RunUntil(const std::function<bool()>& done, int iMs = 15000)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                if (ProbeUnanswered())
+                    m_host.Fire(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_NO_ANSWER);
+                return done();
+            },
+            iMs);
+    }
+
+    // What the search left behind, for a failure's message.
+    std::string Dump() const
+    {
+        std::string str = "state " + std::to_string(m_link.COM_GetState()) + ", scan index " +
+                          std::to_string(m_link.m_iScanIndex) + ", paused " +
+                          std::to_string(m_link.COM_IsPaused()) + "\n";
+        for (const auto& rPort : m_ports)
+        {
+            const SPortRecord* pRecord = RecordOf(rPort);
+            str += rPort.strName + ": " + (pRecord ? std::to_string(pRecord->m_iState) : "-") + ", " +
+                   std::to_string(rPort.pSim->Requests().size()) + " requests\n";
+        }
+        for (const auto& strCall : m_frame.calls)
+            str += strCall + " ";
+        return str;
+    }
+
+    bool Called(const std::string& strCall) const
+    {
+        return std::find(m_frame.calls.begin(), m_frame.calls.end(), strCall) != m_frame.calls.end();
+    }
+
+    // The search has ended and the connection update has run.
+    bool SearchAndUpdateDone() const { return Called("EnableControlsAfterScan"); }
+    // An initialisation has finished and the connection is complete (sensor-ready timer armed).
+    bool Connected()
+    {
+        return m_link.m_bInitCompleted != 0 && m_link.COM_GetState() == ZM_STOP_MEASURE &&
+               m_link.m_nCountActivePorts == 1 &&
+               !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SENSOR_READY);
+    }
+
+    // What the frame and the pages do when their timers expire.
+    void Step(ELinkTimerWindow eWindow, unsigned uId)
+    {
+        if (eWindow == ELinkTimerWindow::MainFrame)
+        {
+            if (uId == TMR_MF_SENSOR_READY)
+                m_link.COM_SetState(ZM_STOP_MEASURE);
+            else
+                m_link.COM_RunFrameTimerStep(uId);
+        }
+        else if (eWindow == ELinkTimerWindow::MeasureDiagram)
+            m_link.COM_RunMeasureDiagramTimerStep(uId);
+        else if (eWindow == ELinkTimerWindow::SensorConnection && uId == TMR_SC_SEARCH_WATCHDOG)
+            m_host.SetTimer(ELinkTimerWindow::MainFrame, TMR_MF_START_SEARCH, 1000);
+    }
+
+    // The frame a sensor at bySensor answers a read of block byBlock with, from its stored block.
+    static std::string StoredBlockAnswer(CSensorSimulator& rSim, uint8_t byBlock, uint8_t bySensor = 1)
+    {
+        std::string strBlock;
+        rSim.WithSensor([&](CSimSensor& sensor) { strBlock = sensor.StoredBlock(byBlock).value_or(""); });
+        return CSimSensor::Frame(TERSEND_READ_BLOCK, 0xFF, bySensor,
+                                 std::string(1, static_cast<char>(byBlock)) + strBlock);
+    }
+
+    CFakeSysfs m_sysfs;
+    std::vector<SPortUnderTest> m_ports;
+    CListingFrame m_frame;
+    CComPort m_link;
+    CComPortOwner m_owner{m_link};
+    CShortTimerHost m_host{m_link, [this](ELinkTimerWindow eWindow, unsigned uId) { Step(eWindow, uId); }};
+};
+
+TEST_F(SearchEndToEnd, SearchMarksEachPortAndConnectsTheOneCompatibleSensor)
+{
+    AddSensor({}, INTERFACE, true); // silent
+    SSimSensorSettings old;
+    old.byStatorRev = 5;
+    AddSensor(old, "Generic serial port"); // answers, not compatible
+    SSimSensorSettings fast;
+    fast.iBaudRate = 230400;
+    CSensorSimulator& rFast = AddSensor(fast); // compatible, at 230400 only
+    SSimSensorSettings second;
+    second.byAddress = 2;
+    AddSensor(second); // at bus address 2: the probe asks address 1
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+
+    const SPortRecord* pSilent = RecordOf(m_ports[0]);
+    const SPortRecord* pOld = RecordOf(m_ports[1]);
+    const SPortRecord* pFast = RecordOf(m_ports[2]);
+    const SPortRecord* pSecond = RecordOf(m_ports[3]);
+    ASSERT_TRUE(pSilent && pOld && pFast && pSecond);
+    EXPECT_EQ(pSilent->m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(pOld->m_iState, PORT_REC_NOT_COMPATIBLE);
+    EXPECT_EQ(pFast->m_iState, PORT_REC_CONNECTED);
+    EXPECT_EQ(pSecond->m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(pFast->m_iBaud, 230400);
+    EXPECT_EQ(pOld->m_iBaud, 115200);
+    EXPECT_EQ(m_link.m_nCompatibleFound, 1);
+
+    // The rates are remembered per port number; a silent port has none.
+    const auto NumberOf = [](const std::string& strName) { return std::stoi(strName.substr(3)); };
+    EXPECT_EQ(m_link.COM_RememberedBaud(NumberOf(m_ports[2].strName)), 230400);
+    EXPECT_EQ(m_link.COM_RememberedBaud(NumberOf(m_ports[1].strName)), 115200);
+    EXPECT_LT(m_link.COM_RememberedBaud(NumberOf(m_ports[0].strName)), 0);
+
+    // The silent sensors heard the probe at both standard rates; the fast one at 115200 first.
+    for (int i : {0, 3})
+        EXPECT_EQ(m_ports[static_cast<std::size_t>(i)].pSim->Requests().size(), 2u) << i;
+
+    // The connection list shows every port by its display name.
+    ASSERT_EQ(m_frame.rows.size(), 4u);
+    const std::string strFastNumber = m_ports[2].strName.substr(0, m_ports[2].strName.find(' '));
+    const std::string strOldNumber = m_ports[1].strName.substr(0, m_ports[1].strName.find(' '));
+    bool bFastRow = false;
+    bool bOldRow = false;
+    for (const auto& row : m_frame.rows)
+    {
+        bFastRow |=
+            row.strDisplay == "Tervik USB   [" + strFastNumber + "]" && row.iState == PORT_REC_CONNECTED;
+        bOldRow |= row.strDisplay == "Generic serial port   [" + strOldNumber + "]";
+    }
+    EXPECT_TRUE(bFastRow);
+    EXPECT_TRUE(bOldRow);
+
+    // The fast sensor was read twice: by the search (state 25) and by the initialisation, each in
+    // the chain's order, the initialisation after its status request and before its value request.
+    const auto requests = rFast.Requests();
+    std::vector<std::string> kinds;
+    for (const auto& r : requests)
+        kinds.push_back(
+            std::string(1, static_cast<char>(r.byCode)) +
+            (r.byCode == TERSEND_READ_BLOCK ? std::to_string(static_cast<uint8_t>(r.data[0])) : ""));
+    const std::vector<std::string> chain = {"D0", "D1", "D2", "D3", "D128", "D129", "D130", "D131"};
+    std::vector<std::string> expected = {"B", "B"}; // probes at 115200 (not heard) and 230400
+    expected.insert(expected.end(), chain.begin(), chain.end());
+    expected.push_back("B");
+    expected.insert(expected.end(), chain.begin(), chain.end());
+    expected.push_back("A");
+    EXPECT_EQ(kinds, expected);
+    // Exact bytes of the requests to bus address 1.
+    ASSERT_GE(requests.size(), 11u);
+    EXPECT_EQ(ToHex(requests[2].frame), "02 44 01 FF 01 00 45 58");
+    EXPECT_EQ(ToHex(requests[10].frame), "02 42 01 FF 00 42 0A");
+
+    // The sensor record is what the sensor stores.
+    EXPECT_EQ(ToHex(m_link.m_strRawStatorHeader), ToHex(StoredBlockAnswer(rFast, 0x00)));
+    EXPECT_EQ(ToHex(m_link.m_strRawStatorHardware), ToHex(StoredBlockAnswer(rFast, 0x01)));
+    EXPECT_EQ(ToHex(m_link.m_strRawStatorOperation), ToHex(StoredBlockAnswer(rFast, 0x02)));
+    EXPECT_EQ(ToHex(m_link.m_strRawSwConfig), ToHex(StoredBlockAnswer(rFast, 0x03)));
+    EXPECT_EQ(ToHex(m_link.m_strRawRotorHeader), ToHex(StoredBlockAnswer(rFast, 0x80)));
+    EXPECT_EQ(ToHex(m_link.m_strRawFactoryCalib), ToHex(StoredBlockAnswer(rFast, 0x81)));
+    EXPECT_EQ(ToHex(m_link.m_strRawUserCalib), ToHex(StoredBlockAnswer(rFast, 0x82)));
+    EXPECT_EQ(ToHex(m_link.m_strRawRotorOperation), ToHex(StoredBlockAnswer(rFast, 0x83)));
+    const SSensorRecord& rSensor = m_link.m_aSensor[0];
+    EXPECT_EQ(rSensor.m_iSerialNumber, 123456);
+    EXPECT_EQ(rSensor.m_iRotorSerialNumber, 654321);
+    EXPECT_EQ(rSensor.m_byHeaderByteA, 0); // a plain single sensor
+    EXPECT_EQ(rSensor.m_chQuantityA, 'D');
+    EXPECT_DOUBLE_EQ(rSensor.m_dFullScaleA, 500.0);
+    EXPECT_EQ(rSensor.m_strUnitA, "N·m");
+    EXPECT_EQ(rSensor.m_iStatorHeaderVerdict, 0);
+    EXPECT_EQ(rSensor.m_iRotorOperationVerdict, 0);
+    EXPECT_TRUE(m_link.COM_IsMainPortOpen());
+    EXPECT_EQ(m_link.m_strActivePort, m_ports[2].strName);
+    EXPECT_TRUE(Called("CheckSensorRecordVersions"));
+}
+
+TEST_F(SearchEndToEnd, ASensorAnsweringFromAddressTwoIsReadAtThatAddress)
+{
+    SSimSensorSettings settings;
+    settings.byAddress = 2;
+    settings.bAnswerEveryAddress = true;
+    CSensorSimulator& rSim = AddSensor(settings);
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+    const SPortRecord* pRecord = RecordOf(m_ports[0]);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->m_iState, PORT_REC_CONNECTED);
+    EXPECT_EQ(pRecord->m_byAddress, 2);
+    EXPECT_EQ(m_link.m_aSensor[0].m_bySensorAddress, 2);
+    // Every block request after the probe went to address 2 (doubled on the wire, whole here).
+    const auto requests = rSim.Requests();
+    ASSERT_GT(requests.size(), 2u);
+    EXPECT_EQ(requests[0].byDest, 1);
+    for (std::size_t i = 1; i < requests.size(); ++i)
+    {
+        EXPECT_EQ(requests[i].byDest, 2) << i;
+        EXPECT_TRUE(requests[i].bCheckOk) << i;
+    }
+    EXPECT_EQ(ToHex(m_link.m_strRawRotorOperation), ToHex(StoredBlockAnswer(rSim, 0x83, 2)));
+}
+
+TEST_F(SearchEndToEnd, AnInconsistentDeviceIsMarkedNotCompatibleAndTheSearchGoesOn)
+{
+    AddSensor({}); // compatible, probed last
+    SSimSensorSettings bad;
+    bad.bStatorRotorMismatch = true;
+    AddSensor(bad);
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+    EXPECT_EQ(RecordOf(m_ports[1])->m_iState, PORT_REC_NOT_COMPATIBLE);
+    EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_CONNECTED);
+    EXPECT_EQ(m_link.m_nCompatibleFound, 1);
+    ASSERT_FALSE(m_frame.messages.empty());
+    EXPECT_EQ(m_frame.messages[0], "Device error [Stator ID versus type class].");
+}
+
+TEST_F(SearchEndToEnd, ASensorUnpluggedDuringTheChainLeavesTheSearchToItsWatchdog)
+{
+    AddSensor({}); // probed last
+    CSensorSimulator& rGone = AddSensor({});
+    rGone.StallAfter(3); // the probe and two blocks are answered
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+
+    m_link.COM_StartSearch(4);
+    // Pulled while its blocks are read: the chain waits for an answer that never comes.
+    ASSERT_TRUE(RunUntil([&] { return rGone.Requests().size() >= 4; }));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
+    rGone.Unplug();
+    ASSERT_TRUE(RunUntil([this] { return !m_link.COM_IsMainPortOpen(); }));
+    EXPECT_FALSE(SearchAndUpdateDone());
+    ASSERT_TRUE(m_host.IsArmed(ELinkTimerWindow::SensorConnection, TMR_SC_SEARCH_WATCHDOG));
+
+    // The watchdog starts the search again; the pulled port is no longer listed.
+    m_frame.calls.clear();
+    ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::SensorConnection, TMR_SC_SEARCH_WATCHDOG));
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+    EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_CONNECTED);
+    EXPECT_EQ(RecordOf(m_ports[1]), nullptr);
+    EXPECT_EQ(m_link.m_nScanRecords, 1);
+}
+
+TEST_F(SearchEndToEnd, ASensorThatStallsDuringTheChainIsSearchedAgainAndFoundSilent)
+{
+    CSensorSimulator& rStalling = AddSensor({});
+    rStalling.StallAfter(4); // the probe and three blocks are answered
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([&] { return rStalling.Requests().size() >= 5; }));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
+    EXPECT_FALSE(SearchAndUpdateDone());
+
+    // The watchdog starts the search again; the sensor no longer answers anything.
+    m_ports[0].bStalled = true;
+    ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::SensorConnection, TMR_SC_SEARCH_WATCHDOG));
+    // Nothing found at the first search: the start-up dialog says so and nothing is connected.
+    ASSERT_TRUE(RunUntil(
+        [this]
+        {
+            return Called("ShowSensorNotFound") &&
+                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
+                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CONNECT);
+        }))
+        << Dump();
+    EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(m_link.m_nCompatibleFound, 0);
+    EXPECT_FALSE(m_link.COM_IsMainPortOpen());
+}
+
+TEST_F(SearchEndToEnd, NoStatusAnswerToTheInitialisationClosesTheUnstableConnection)
+{
+    CSensorSimulator& rSim = AddSensor({});
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+
+    // A spoilt status answer is dropped: the 100 ms wait ends in the unstable-connection handling.
+    rSim.CorruptCheckByte(1);
+    ASSERT_TRUE(m_link.COM_StartInit());
+    ASSERT_TRUE(RunUntil([this] { return m_frame.Logged("falschen Pruefbytes"); }));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_START_INIT);
+    ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP));
+    EXPECT_FALSE(m_link.COM_IsMainPortOpen());
+    EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_EQ(m_link.m_strActivePort, m_link.m_strClosedStatus);
+    ASSERT_FALSE(m_frame.messages.empty());
+    EXPECT_EQ(m_frame.messages.back(), LoadLangString(5292).toStdString());
+    EXPECT_EQ(m_frame.rows.at(0).strStatus, LoadLangString(5126).toStdString());
+}
+} // namespace

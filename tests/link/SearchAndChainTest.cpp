@@ -1,0 +1,360 @@
+// The search's small rules (display names, baud lists, compatibility, bounded tables) and the
+// block-reading chain on a recording port: what each answer makes the link write next, and what it
+// does with damaged, split and inconsistent answers.
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "LinkFakes.h"
+#include "LinkFrames.h"
+#include "RecordingPort.h"
+#include "ports/PortMan.h"
+#include "protocol/ComPort.h"
+
+namespace
+{
+TEST(SearchNames, DisplayNameAndItsInverse)
+{
+    struct SCase
+    {
+        const char* pszPort;
+        const char* pszDisplay;
+    };
+    const SCase cases[] = {
+        {"COM7   Tervik USB sensor interface port", "Tervik USB   [COM7]"},
+        {"COM3   Generic serial port", "Generic serial port   [COM3]"},
+        {"COM12   Lantronix CPR Port", "Lantronix CPR Port   [COM12]"},
+        {"COM255   tervik usb sensor interface port (2)", "Tervik USB   [COM255]"},
+    };
+    for (const SCase& c : cases)
+    {
+        CComPort link;
+        EXPECT_EQ(link.COM_MakePortDisplayName(c.pszPort), c.pszDisplay) << c.pszPort;
+        EXPECT_EQ(link.COM_PortNameFromDisplay(c.pszDisplay), c.pszPort) << c.pszDisplay;
+    }
+}
+
+TEST(SearchNames, NameTestsAndCompatibility)
+{
+    EXPECT_TRUE(CComPort::IsTervikUsbPortName("com7   tervik usb sensor interface port"));
+    EXPECT_FALSE(CComPort::IsTervikUsbPortName("COM7   Tervik USB sensor interface port")); // not lowered
+    EXPECT_TRUE(CComPort::IsLantronixCprPortName("COM9   Lantronix CPR Port"));
+    EXPECT_FALSE(CComPort::IsLantronixCprPortName("COM9   Lantronix port"));
+
+    struct SCase
+    {
+        uint8_t byId, byRev, byOem;
+        bool bCompatible;
+    };
+    const SCase cases[] = {{4, 6, 0, true},    {5, 6, 0, true},  {9, 6, 0, true},  {5, 255, 0, true},
+                           {5, 5, 0, false},   {5, 6, 1, false}, {6, 6, 0, false}, {0, 6, 0, false},
+                           {3, 200, 0, false}, {9, 0, 0, false}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(CComPort::COM_IsCompatibleDevice(c.byId, c.byRev, c.byOem), c.bCompatible)
+            << int(c.byId) << "/" << int(c.byRev) << "/" << int(c.byOem);
+}
+
+TEST(SearchNames, BaudListOfANewPort)
+{
+    struct SCase
+    {
+        int iFirst;
+        bool bEthernet, bOnlyPrevious;
+        std::vector<int> list;
+    };
+    const SCase cases[] = {
+        {-3, false, false, {115200, 230400}},     // nothing remembered
+        {230400, false, false, {230400, 115200}}, // answered at 230400 before
+        {115200, false, true, {115200, 230400}},  // forced or remembered 115200
+        {9600, false, false, {9600, 115200, 230400}},
+        {-3, true, false, {115200, 230400}},    // Ethernet module, no remembered rate
+        {-3, true, true, {-1}},                 // the same while only previous ports count
+        {230400, true, true, {230400, 115200}}, // a remembered rate wins
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(CComPort::COM_MakeBaudList(c.iFirst, c.bEthernet, c.bOnlyPrevious), c.list) << c.iFirst;
+}
+
+TEST(SearchNames, BoundedTablesAndEmptyCases)
+{
+    CComPort link;
+    for (int iNumber : {-1, 256, 300, 100000})
+        EXPECT_EQ(link.COM_RememberedBaud(iNumber), -1) << iNumber;
+    EXPECT_FALSE(link.COM_IsRememberedPortMissing()); // nothing connected
+    link.m_nCountActivePorts = 0;
+    EXPECT_TRUE(link.COM_AllPortsAnswered());
+    link.m_nCountActivePorts = 9; // more than there are ports: only four flags are looked at
+    link.m_abPortAnswered = {1, 1, 1, 1};
+    EXPECT_TRUE(link.COM_AllPortsAnswered());
+
+    // Only bus addresses 0 and 1 have a text slot; a higher one is still recorded.
+    link.m_iScanIndex = 0;
+    link.m_aSensor[0].m_bySensorAddress = 2;
+    link.COM_StoreSensorText("x");
+    EXPECT_EQ(link.m_aPortAkt[0].m_byAddress, 2);
+    EXPECT_EQ(link.m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 0}));
+    link.m_aSensor[0].m_bySensorAddress = 1;
+    link.COM_StoreSensorText(std::string(100, 'y'));
+    EXPECT_EQ(link.m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 1}));
+    EXPECT_EQ(link.m_aPortAkt[0].m_aszSensorText[1].size(), SPortRecord::SENSOR_TEXT_SIZE);
+}
+
+class SearchAndChain : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CRecordingPort::Writes().clear();
+        CRecordingPort::RefusedLink() = "/dev/recording/COM77";
+        link.COM_AttachMainFrame(&frame);
+        link.COM_SetTimerHost(&frame);
+        link.COM_CreatePortManager(nullptr, &portList);
+        ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
+    }
+
+    void TearDown() override { CRecordingPort::RefusedLink().clear(); }
+
+    void Receive(const std::string& str)
+    {
+        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
+    }
+
+    // The block numbers of the read-block requests written so far.
+    static std::vector<int> RequestedBlocks()
+    {
+        std::vector<int> blocks;
+        for (const std::string& strWrite : CRecordingPort::Writes())
+        {
+            const std::string strFrame = Unstuff(strWrite);
+            if (strFrame.size() > 5 && strFrame[1] == 'D')
+                blocks.push_back(static_cast<uint8_t>(strFrame[5]));
+        }
+        return blocks;
+    }
+
+    // A rotor header answer with the measurand letter A (frame byte 15).
+    static std::string RotorHeader(char chLetterA)
+    {
+        std::string strBlock(32, '\0');
+        strBlock[0] = 0x40;
+        strBlock[9] = chLetterA;
+        return SensorReply('D', std::string(1, '\x80') + strBlock);
+    }
+
+    CRecordingPortList portList;
+    CRecordingLinkFrame frame;
+    CComPort link;
+};
+
+TEST_F(SearchAndChain, TheInitialisationReadsTheEightBlocksInOrderThenAsksForValues)
+{
+    ASSERT_TRUE(link.COM_StartInit());
+    Receive(StatusAnswer());
+    for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82})
+        Receive(BlockAnswer(byBlock));
+    Receive(BlockAnswer(0x83));
+    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83}));
+    ASSERT_FALSE(CRecordingPort::Writes().empty());
+    EXPECT_EQ(CRecordingPort::Writes().back()[1], 'A'); // the value request
+    EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
+    EXPECT_EQ(frame.PageCalls().front(), "BeginBusyCursor");
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+}
+
+TEST_F(SearchAndChain, AnAnswerConsumedTakesOnlyItsFrameAndTheRestIsHandledNext)
+{
+    ASSERT_TRUE(link.COM_StartInit());
+    Receive(StatusAnswer());
+    // A restart notice and the block answer in one chunk, then the next answer split across two.
+    Receive(RestartNotice() + BlockAnswer(0x00) + BlockAnswer(0x01).substr(0, 12));
+    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x01}));
+    EXPECT_EQ(link.m_strReceiveCOM, BlockAnswer(0x01).substr(0, 12));
+    Receive(BlockAnswer(0x01).substr(12));
+    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x01, 0x02}));
+    EXPECT_EQ(link.m_strRawStatorHeader, Unstuff(BlockAnswer(0x00)));
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+}
+
+TEST_F(SearchAndChain, ASpoiltBlockAnswerIsDroppedAndTheChainWaitsForASoundOne)
+{
+    ASSERT_TRUE(link.COM_StartInit());
+    Receive(StatusAnswer());
+    std::string strSpoilt = BlockAnswer(0x00, 0x33);
+    strSpoilt.back() = static_cast<char>(strSpoilt.back() ^ 0x01);
+    Receive(strSpoilt);
+    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
+    EXPECT_EQ(link.m_aSensor[0].m_iSerialNumber, 0); // nothing of it was taken
+    Receive(BlockAnswer(0x00, 0x33));
+    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x01}));
+}
+
+TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAndCloses)
+{
+    link.m_iActiveRecord = 3;
+    link.m_aPortAkt[3].m_iState = PORT_REC_CONNECTED;
+    link.m_strActivePort = "COM9   x";
+    ASSERT_TRUE(link.COM_StartInit());
+    Receive(StatusAnswer(0x03, 5, 7)); // stator 5: not a quadrature encoder
+    for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03})
+        Receive(BlockAnswer(byBlock));
+    Receive(RotorHeader('Y'));
+
+    EXPECT_EQ(link.m_aPortAkt[3].m_iState, PORT_REC_NOT_COMPATIBLE);
+    EXPECT_FALSE(link.COM_IsMainPortOpen());
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_EQ(link.m_strActivePort, link.m_strClosedStatus);
+    EXPECT_EQ(frame.messages, std::vector<std::string>{"Device error [Stator ID versus type class]."});
+    EXPECT_EQ(RequestedBlocks().back(), 0x80); // nothing more is read
+}
+
+TEST_F(SearchAndChain, AQuadratureEncoderTakesItsFullScaleAndDigitsFromItsSwitchPosition)
+{
+    // A block answer with the given frame bytes set (offsets as in the read-block reply).
+    const auto Block = [](uint8_t byBlock, std::initializer_list<std::pair<int, int>> bytes)
+    {
+        std::string strBlock(32, '\0');
+        strBlock[0] = static_cast<char>(CTervik_Send::TerSend_BlockId(byBlock));
+        for (const auto& [iOffset, iValue] : bytes)
+            strBlock[static_cast<std::size_t>(iOffset - 6)] = static_cast<char>(iValue);
+        return SensorReply('D', std::string(1, static_cast<char>(byBlock)) + strBlock);
+    };
+    struct SCase
+    {
+        int iPulseCode, iMode;
+        double dFullScaleA;
+        int iValueC, iModeAfter;
+        bool bMessage;
+    };
+    const SCase cases[] = {{8, 7, 360.0, 1440, 7, false},
+                           {20, 7, 360.0, 4000, 7, false},
+                           {20, 4, 360.0, 4000, 4, false},
+                           {8, 3, 30000.0, 30000, 3, false},
+                           {8, 2, 30000.0, 30000, 3, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.iMode);
+        CRecordingPort::Writes().clear();
+        frame.messages.clear();
+        ASSERT_TRUE(link.COM_StartInit());
+        Receive(StatusAnswer(0x03, 9, 7)); // stator 9: a quadrature encoder
+        Receive(Block(0x00, {}));
+        Receive(Block(0x01, {{17, c.iPulseCode}}));
+        Receive(Block(0x02, {{17, c.iMode}}));
+        Receive(Block(0x03, {}));
+        Receive(Block(0x80, {{15, 'Y'}}));
+        Receive(Block(0x81, {}));
+        const SSensorRecord& rSensor = link.m_aSensor[0];
+        EXPECT_DOUBLE_EQ(rSensor.m_dFullScaleA, c.dFullScaleA);
+        EXPECT_EQ(rSensor.m_sFactoryCalib.iValueC, c.iValueC);
+        EXPECT_EQ(rSensor.m_byDigitalFunction, c.iModeAfter);
+        EXPECT_EQ(frame.messages.size(), c.bMessage ? 1u : 0u);
+        EXPECT_EQ(RequestedBlocks().back(), 0x82); // the chain goes on
+    }
+}
+
+TEST_F(SearchAndChain, ScaleFactorsOfASingleSensorAndItsPowerChannel)
+{
+    link.m_nCountActivePorts = 1;
+    link.COM_SetState(ZM_STOP_MEASURE);
+    link.m_aSensor[0].m_dFullScaleA = 500.0;
+    frame.aScaling[0] = {20000, 0, 1.0};
+    link.COM_CalcScaleFactor(0);
+    EXPECT_DOUBLE_EQ(link.m_adChannelFactor[0], 0.025);
+    EXPECT_DOUBLE_EQ(frame.adDigitValue[0], 0.025);
+
+    frame.aScaling[0].iSelectedUnitId = 5319; // "ADU"
+    link.COM_CalcScaleFactor(0);
+    EXPECT_DOUBLE_EQ(link.m_adChannelFactor[0], 1.0);
+
+    // The power channel P1 of a single sensor keeps to its own slot: channel A's factor stays.
+    frame.aScaling[0].iSelectedUnitId = 0;
+    link.COM_CalcScaleFactor(0);
+    frame.aScaling[4] = {0, 0, 1.0};
+    link.COM_CalcScaleFactor(4);
+    EXPECT_DOUBLE_EQ(link.m_adChannelFactor[0], 0.025);
+    EXPECT_NEAR(link.m_adChannelFactor[4], 2.0 * std::numbers::pi / 60.0, 1e-12);
+}
+
+TEST_F(SearchAndChain, ListingSkipsNamesThatAreNoComPortAndProbesTheLastFirst)
+{
+    frame.portCombo = {"COM1   a", "COMX   b", "COM3   c", "COM7   d", "LPT1   e"};
+    link.COM_StartSearch(4);
+    EXPECT_EQ(link.m_nScanRecords, 3);
+    EXPECT_EQ(link.m_aPortAkt[0].m_strName, "COM1   a");
+    EXPECT_EQ(link.m_aPortAkt[1].m_strName, "COM3   c"); // COMX's record was taken by the next item
+    EXPECT_EQ(link.m_aPortAkt[2].m_strName, "COM7   d");
+    EXPECT_EQ(link.m_aPortAkt[0].m_iState, PORT_REC_LISTED);
+    // The first port under test is the last listed one, at 115200 (nothing remembered).
+    EXPECT_EQ(link.m_iScanIndex, 2);
+    EXPECT_EQ(link.m_iCurrentBaud, 115200);
+    EXPECT_EQ(link.m_aiBaudList, std::vector<int>{230400});
+    EXPECT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_OPEN_PORT));
+    EXPECT_EQ(frame.Delay(TIMER_WND_SENSOR_CONNECTION, TMR_SC_SEARCH_WATCHDOG), 80000u);
+}
+
+TEST_F(SearchAndChain, OpeningForAProbeTriesTwiceAHundredMillisecondsApart)
+{
+    link.m_aPortAkt[0].m_strName = "COM77   not there";
+    int iResult = -1;
+    link.COM_ActivatePort(0, [&iResult](bool bOpen) { iResult = bOpen ? 1 : 0; });
+    EXPECT_FALSE(link.COM_IsMainPortOpen()); // closed first, then a pause
+    EXPECT_EQ(iResult, -1);
+    frame.FireAllPauses(link);
+    EXPECT_EQ(frame.pauses, (std::vector<unsigned>{100, 100}));
+    EXPECT_EQ(iResult, 0);
+
+    link.m_aPortAkt[1].m_strName = "COM9   here";
+    link.m_aPortAkt[1].m_iBaud = 230400;
+    link.COM_ActivatePort(1, [&iResult](bool bOpen) { iResult = bOpen ? 1 : 0; });
+    frame.FireAllPauses(link);
+    EXPECT_EQ(iResult, 1);
+    EXPECT_EQ(link.m_iCurrentBaud, 230400);
+    EXPECT_EQ(link.m_pPortMan->m_dcb.BaudRate, 230400u);
+}
+
+TEST_F(SearchAndChain, ConnectingARecordWithoutAnAnswerOpensNothing)
+{
+    link.m_pPortMan->ClosePort(false);
+    EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NO_ANSWER), PORT_REC_NO_ANSWER);
+    EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NOT_COMPATIBLE),
+              PORT_REC_NOT_COMPATIBLE);
+    EXPECT_FALSE(link.COM_IsMainPortOpen());
+    EXPECT_FALSE(CComPort::COM_IsSupportedBaud(9600));
+}
+
+TEST_F(SearchAndChain, InaccuracyAndThePrepareErrorText)
+{
+    SSensorRecord& rSensor = link.m_aSensor[0];
+    rSensor.ucUsedCalib = 3;
+    rSensor.m_sUserCalib.dUncertaintyA = 0.025;
+    rSensor.m_sUserCalib.dUncertaintyB = 5.0;
+    uint8_t byFlag = 9;
+    uint8_t byKind = 0;
+    EXPECT_DOUBLE_EQ(link.COM_GetInaccuracy(0, &byFlag, &byKind, nullptr, true), 0.025);
+    EXPECT_EQ(byFlag, 1);
+    EXPECT_EQ(byKind, 3);
+    EXPECT_DOUBLE_EQ(link.COM_GetInaccuracy(0, &byFlag, &byKind, nullptr, false), 5.0);
+    EXPECT_EQ(byFlag, 0);
+
+    link.m_nCountActivePorts = 3;
+    link.COM_ShowPrepareError();
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0].rfind("Es konnten nicht alle von drei Sensoren", 0), 0u) << frame.messages[0];
+}
+
+TEST_F(SearchAndChain, MarkingARowWalksNoFurtherThanTheList)
+{
+    frame.rows.resize(2);
+    frame.rows[0].strDisplay = "Tervik USB   [COM4]";
+    frame.rows[1].strDisplay = "Other   [COM5]";
+    link.m_aPortAkt[5].m_iState = PORT_REC_LISTED;
+    EXPECT_TRUE(link.COM_SelectPortFromList(-1, "COM6   nowhere", 0));
+    EXPECT_EQ(link.m_aPortAkt[5].m_iState, PORT_REC_LISTED);
+    EXPECT_TRUE(link.COM_SelectPortFromList(-1, "COM5   Other", 2));
+    EXPECT_EQ(link.m_aPortAkt[1].m_iState, PORT_REC_COMPATIBLE);
+    EXPECT_EQ(frame.rows[1].strHeader, "n.a.");
+    EXPECT_FALSE(link.COM_SelectPortFromList(0, "", 7));
+}
+} // namespace
