@@ -18,3 +18,21 @@ void CMainFrame::UpdateChannelBarTitles() {}
 void CMainFrame::SetChannelViewLabels() {}
 
 void CMainFrame::UpdateSensorRecordFromChannels(int) {}
+
+void CMainFrame::ResetPowerChannels() {}
+
+void CMainFrame::MarkP1Available() {}
+
+bool CMainFrame::IsPowerChannelOn(int)
+{
+    return false;
+}
+
+bool CMainFrame::GetChannelScaling(int, SChannelScaling&)
+{
+    return false;
+}
+
+void CMainFrame::SetChannelDigitValue(int, double) {}
+
+void CMainFrame::SetChannelScalingUnit(int, double, const std::string&) {}
