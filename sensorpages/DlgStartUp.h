@@ -31,6 +31,7 @@ public:
     void StepSearchProgress(ESearchProgressStep eStep) override;
     void PortSearchDone(int iPort) override;
     void EndSearchProgress() override;
+    void Hide() override { hide(); }
     void ShowSensorNotFound() override;
 
 private:

@@ -82,6 +82,7 @@ bool CMainFrame::LoadFrame(const QString& strTitle)
 int CMainFrame::OnCreate()
 {
     m_pApp = CTq7App::Instance();
+    COM_SetInterpolateSamples(1);
     m_bSameAppVersion = Profile().GetProfileString(QStringLiteral("DespiteReset"),
                                                    QStringLiteral("ApplicationVersion")) ==
                         QLatin1String(CTq7App::kProgramVersion);

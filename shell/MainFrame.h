@@ -275,6 +275,8 @@ public:
     void WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
                         const std::string& strText2) override;
     void SetConnectionReady(EConnectionReady eReady) override;
+    bool IsConnectionReady() override { return m_bConnectionReady; }
+    void ClearPortArrived() override { m_bPortArrivalPending = 0; }
     void SetSensorInitDone(uint8_t bDone) override { m_bSensorInitDone = bDone; }
     void ShowMessageLater(const std::string& strText, bool bError) override;
     ILinkMeasureDiagram* GetMeasureDiagramPage() override;
@@ -301,6 +303,12 @@ public:
     void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup, const SSensorRecord* pRecord) override;
     void UpdateChannelValues(EChannelValueUpdate eKind) override;
     void UpdateChannelBarTitles();
+    void ResetPowerChannels() override;
+    void MarkP1Available() override;
+    bool IsPowerChannelOn(int iPower) override;
+    bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
+    void SetChannelDigitValue(int iChannel, double dValue) override;
+    void SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit) override;
     // The sensor record of a sensor takes the channel settings.
     void UpdateSensorRecordFromChannels(int iSensor);
     void SetChannelViewLabels();
@@ -466,6 +474,8 @@ public:
     int m_iActivationAttempts = 0;
     int m_iChosenGroup = -1;
     std::array<int, 4> m_aiSensorGroup{-1, -1, -1, -1};
+    // The search has found its sensors and the link is idle.
+    bool m_bConnectionReady = false;
     // Port index of the multi-sensor interface in use; -1 without one.
     int m_iMultiSensorPortIndex = -1;
     // Serial number of the sensor used last ("LastUsedSerialNo").

@@ -17,3 +17,21 @@ void CMainFrame::UpdateChannelValues(EChannelValueUpdate) {}
 void CMainFrame::SetChannelViewLabels() {}
 
 void CMainFrame::UpdateSensorRecordFromChannels(int) {}
+
+void CMainFrame::ResetPowerChannels() {}
+
+void CMainFrame::MarkP1Available() {}
+
+bool CMainFrame::IsPowerChannelOn(int)
+{
+    return false;
+}
+
+bool CMainFrame::GetChannelScaling(int, SChannelScaling&)
+{
+    return false;
+}
+
+void CMainFrame::SetChannelDigitValue(int, double) {}
+
+void CMainFrame::SetChannelScalingUnit(int, double, const std::string&) {}

@@ -92,7 +92,7 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
                 m_bPortsChanged = 1;
             }
         }
-        m_aPortPrev = m_aPortAkt;
+        COM_CopyScanToPrevious();
         if (m_nNodesChangedCount == 1)
         {
             BeginBusyCursor();
@@ -154,7 +154,7 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
 
 void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
 {
-    m_aPortPrev = m_aPortAkt;
+    COM_CopyScanToPrevious();
     const std::string strStatus = m_pPortMan != nullptr ? m_pPortMan->GetStatusText() : std::string();
     const bool bConnectedPortGone = !m_strConnectedPort.empty() && strStatus == m_strConnectedPort;
     if (IsMeasurementRunning())

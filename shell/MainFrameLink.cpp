@@ -107,7 +107,8 @@ void CMainFrame::WriteSensorLog(const SSensorRecord&, const std::string& strText
 
 void CMainFrame::SetConnectionReady(EConnectionReady eReady)
 {
-    if (eReady != EConnectionReady::Ready)
+    m_bConnectionReady = eReady == EConnectionReady::Ready;
+    if (!m_bConnectionReady)
         return;
     COM_SetState(ZM_STOP_MEASURE);
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_END_BUSY, 2500);
@@ -133,14 +134,7 @@ std::string CMainFrame::PortNameOfRow(const std::string& strRow)
 
 bool CMainFrame::RememberedPortInScan() const
 {
-    if (m_strLastUsedComPort.empty())
-        return false;
-    for (int i = 0; i < m_nScanRecords && i < SCAN_RECORDS; ++i)
-    {
-        if (PortNameOfRow(m_aPortAkt[static_cast<std::size_t>(i)].m_strName) == m_strLastUsedComPort)
-            return true;
-    }
-    return false;
+    return !COM_IsRememberedPortMissing();
 }
 
 // Neighbours of the main window that are not part of this build's window yet: the diagram's

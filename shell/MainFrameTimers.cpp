@@ -109,6 +109,8 @@ void CMainFrame::OnPageTimer(ELinkTimerWindow eWindow, unsigned uId)
 {
     PageTimers(eWindow).Kill(uId);
     const CMessageBoxService::CReceiveScope scope;
+    if (eWindow == ELinkTimerWindow::MeasureDiagram)
+        COM_RunMeasureDiagramTimerStep(uId);
     if (CPageDialog* pPage = PageOfTimerWindow(eWindow))
         pPage->RunTimerStep(uId);
 }
@@ -172,24 +174,18 @@ void CMainFrame::OnTimer(unsigned uId)
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MODE_SWITCH_ALLOWED, 50);
         break;
     case TMR_MF_SEARCH_NO_ANSWER:
-        if (m_iActiveRecord >= 0 && m_iActiveRecord < SCAN_RECORDS)
-            m_aPortAkt[static_cast<std::size_t>(m_iActiveRecord)].m_iState = PORT_REC_NO_ANSWER;
+        if (m_iScanIndex >= 0 && m_iScanIndex < SCAN_RECORDS)
+            m_aPortAkt[static_cast<std::size_t>(m_iScanIndex)].m_iState = PORT_REC_NO_ANSWER;
         LinkSearchStep();
         break;
     case TMR_MF_CHECK_INTERFACE:
-        COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
-        if (m_iActiveRecord >= 0 && m_iActiveRecord < SCAN_RECORDS)
-        {
-            const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(m_iActiveRecord)];
-            m_strReceiveCOM = rRecord.m_aszSensorText[rRecord.m_byAddress != 0 ? 1 : 0];
-        }
-        ZMCOMConfg_AnalyseStatusLong();
+        COM_RunFrameTimerStep(uId);
         break;
     case TMR_MF_OLD_CONFIG_NOTICE:
         LangMessageBox(IDS_OLD_CONFIG_NOTICE, EBoxButtons::Ok, EBoxIcon::Information);
         break;
     case TMR_MF_SEARCH_STEP:
-        if (m_pPortMan != nullptr && m_pPortMan->GetState() == 0)
+        if (m_pPortMan != nullptr && m_pPortMan->IsOpen())
             m_pPortMan->ClosePort(false);
         LinkSearchStep();
         break;
@@ -420,29 +416,29 @@ void NoteMissingLinkStep(CMainFrame& rFrame, const char* pszOperation)
 }
 } // namespace
 
-void CMainFrame::LinkSearchActivatePort(int)
+void CMainFrame::LinkSearchActivatePort(int iPhase)
 {
-    NoteMissingLinkStep(*this, "COM_SearchActivatePort");
+    COM_SearchActivatePort(iPhase);
 }
 
 void CMainFrame::LinkSearchStep()
 {
-    NoteMissingLinkStep(*this, "COM_SearchStep");
+    COM_SearchStep();
 }
 
-void CMainFrame::LinkStartSearch(int)
+void CMainFrame::LinkStartSearch(int iMode)
 {
-    NoteMissingLinkStep(*this, "COM_StartSearch");
+    COM_StartSearch(iMode);
 }
 
-void CMainFrame::LinkUpdateConnection(int)
+void CMainFrame::LinkUpdateConnection(int iMode)
 {
-    NoteMissingLinkStep(*this, "COM_UpdateConnection");
+    COM_UpdateConnection(0, iMode);
 }
 
 void CMainFrame::LinkOpenFirstPort()
 {
-    NoteMissingLinkStep(*this, "COM_OpenFirstPort");
+    COM_OpenFirstPort();
 }
 
 void CMainFrame::LinkOpenNextPort()
@@ -457,7 +453,7 @@ void CMainFrame::LinkMapHubSensorIndex()
 
 void CMainFrame::LinkShowPrepareError()
 {
-    NoteMissingLinkStep(*this, "COM_ShowPrepareError");
+    COM_ShowPrepareError();
 }
 
 void CMainFrame::LinkSetNewBaudrateRestartDevice()

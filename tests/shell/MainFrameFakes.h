@@ -142,6 +142,7 @@ class CFakeWriteBack : public ILinkWriteBack
 public:
     int nStarts = 0;
 
+    void AdvanceSensorIndex() override {}
     void Start() override { ++nStarts; }
     void RunStep(EWriteBackStep) override {}
     bool NextSensor() override { return false; }

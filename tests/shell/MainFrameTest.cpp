@@ -406,7 +406,7 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     ASSERT_TRUE(created.Fire(TMR_MF_START_SEARCH));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_TEST_PORT));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_OPEN_PORT));
-    frame.m_iActiveRecord = 4;
+    frame.m_iScanIndex = 4;
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_NO_ANSWER));
     EXPECT_EQ(frame.m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
     EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"StartSearch 4", "SearchActivatePort 1",
