@@ -1,0 +1,249 @@
+#include "display/DataManager.h"
+
+#include "chart/XGraph.h"
+#include "platform/MessageBoxService.h"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <new>
+
+namespace
+{
+constexpr std::int64_t kPointBytes = static_cast<std::int64_t>(sizeof(DATAPOINT));
+// Below this many bytes a request that fails is not halved any further.
+constexpr std::int64_t kSmallestHalvedRequest = 10000;
+// A curve always has room for two points, so an append never writes past its end.
+constexpr int kSmallestCapacity = 2;
+
+QString AcuteQuoted(const char* pszName)
+{
+    return QChar(0x00B4) + QString::fromLatin1(pszName) + QChar(0x00B4);
+}
+
+void ShowError(const QString& strText)
+{
+    CMessageBoxService::Show(nullptr, strText, EBoxButtons::Ok, EBoxIcon::Error);
+}
+} // namespace
+
+CDataManager::~CDataManager()
+{
+    for (DATAPOINT*& pPoints : m_apCurveData)
+    {
+        ReleasePoints(pPoints);
+        pPoints = nullptr;
+    }
+}
+
+DATAPOINT* CDataManager::NewPoints(std::size_t nPoints)
+{
+    // The points are value-initialised: a fresh array reads as (0, 0) everywhere.
+    return new (std::nothrow) DATAPOINT[nPoints];
+}
+
+void CDataManager::HandOver(unsigned int nCurve, const DATAPOINT* pPoints, SCurveChartLink& link) const
+{
+    if (!link.m_apRegisteredData[nCurve])
+        return;
+    // The chart ignores a hand-over without points and would keep drawing the old array; the new
+    // array always holds at least one readable point, so it is given with at least one.
+    const int nCount = std::max(getCount(nCurve), 1);
+    if (link.m_pGraph)
+        link.m_pGraph->SetData(pPoints, nCount, static_cast<int>(nCurve), 0, static_cast<int>(nCurve), true, false,
+                               false);
+    link.m_apRegisteredData[nCurve] = pPoints;
+}
+
+void CDataManager::ReportFailedRequest(int nCurve, std::int64_t nPoints, int nCurves) const
+{
+    ShowError(QStringLiteral("The Curve No. %1. Allocation for %2 Bytes faled.\n(%3 Curves, %4 Points on each.)")
+                  .arg(nCurve + 1)
+                  .arg(formatGrouped(static_cast<std::uint64_t>(nPoints * kPointBytes), '.'))
+                  .arg(nCurves)
+                  .arg(formatGrouped(static_cast<std::uint64_t>(nPoints), '.')));
+}
+
+bool CDataManager::ReallocateMemory(int nMaxPoints, std::span<const bool> abCurveInUse, SCurveChartLink& link)
+{
+    const int nCurves = static_cast<int>(std::count(abCurveInUse.begin(), abCurveInUse.end(), true));
+    if (nCurves == 0)
+    {
+        ShowError(QStringLiteral("CDataManager::ReallocateMemory( ... - wrong parameter %1.\nAction ailed.")
+                      .arg(AcuteQuoted("nCountOfCurves")));
+        return false;
+    }
+    if (nMaxPoints == m_nMaxPoints && nCurves == m_nCountOfCurves)
+        return true;
+    // Every curve got its array when the window was created; one without is refused before
+    // anything changes, so a later sizing with the same figures is not taken as already done.
+    if (std::any_of(m_apCurveData.begin(), m_apCurveData.end(), [](const DATAPOINT* p) { return !p; }))
+    {
+        ShowError(QStringLiteral("CDataManager::ReallocateMemory( ... - Error wrong parameter %1.\nAction ailed.")
+                      .arg(AcuteQuoted("nCountOfCurves")));
+        return false;
+    }
+
+    auto sizeOf = [&](std::size_t i, int nMax)
+    {
+        const bool bInUse = i < abCurveInUse.size() && abCurveInUse[i];
+        return bInUse ? std::max(nMax, kSmallestCapacity) : kSmallestCapacity;
+    };
+
+    // All new arrays are had before any old one is given up: a sizing that cannot be met leaves
+    // the previous recording and the chart's arrays as they were.
+    int nMax = std::max(nMaxPoints, kSmallestCapacity);
+    bool bReduced = false;
+    std::array<DATAPOINT*, DM_CURVE_COUNT> apNew{};
+    for (;;)
+    {
+        std::size_t nFailed = DM_CURVE_COUNT;
+        for (std::size_t i = 0; i < DM_CURVE_COUNT; ++i)
+        {
+            apNew[i] = NewPoints(static_cast<std::size_t>(sizeOf(i, nMax)));
+            if (!apNew[i])
+            {
+                nFailed = i;
+                break;
+            }
+        }
+        if (nFailed == DM_CURVE_COUNT)
+            break;
+
+        for (DATAPOINT*& p : apNew)
+        {
+            ReleasePoints(p);
+            p = nullptr;
+        }
+        bReduced = true;
+        const int nSize = sizeOf(nFailed, nMax);
+        ReportFailedRequest(static_cast<int>(nFailed), nSize, nCurves);
+        if (nSize * kPointBytes < kSmallestHalvedRequest)
+        {
+            ShowError(QStringLiteral("Out of memory"));
+            return false;
+        }
+        nMax = std::max(nMax / 2, kSmallestCapacity);
+    }
+
+    m_nMaxPoints = nMax;
+    m_nCountOfCurves = nCurves;
+    for (std::size_t i = 0; i < DM_CURVE_COUNT; ++i)
+    {
+        DATAPOINT* pOld = m_apCurveData[i];
+        m_apCurveData[i] = apNew[i];
+        m_anCount[i] = 1;
+        m_anCapacity[i] = sizeOf(i, nMax);
+        m_abGrowthFailed[i] = false;
+        HandOver(static_cast<unsigned int>(i), apNew[i], link);
+        ReleasePoints(pOld);
+    }
+
+    if (bReduced)
+        CMessageBoxService::Show(nullptr,
+                                 QStringLiteral("Due to the lack of memory, the maximum number of measurements is "
+                                                "reduced to %1.")
+                                     .arg(formatGrouped(static_cast<std::uint64_t>(m_nMaxPoints), '.')),
+                                 EBoxButtons::Ok, EBoxIcon::None);
+    return true;
+}
+
+int CDataManager::addPoint(unsigned int nCurve, double x, double y, SCurveChartLink& link)
+{
+    if (nCurve >= DM_CURVE_COUNT || m_abGrowthFailed[nCurve])
+        return -1;
+
+    auto fail = [&](std::int64_t nPoints)
+    {
+        // The curve keeps what it recorded; it takes no more until it is emptied or sized again.
+        m_abGrowthFailed[nCurve] = true;
+        ReportFailedRequest(static_cast<int>(nCurve), nPoints, std::max(m_nCountOfCurves, 0));
+        return -1;
+    };
+
+    if (!m_apCurveData[nCurve])
+    {
+        const int nSize = std::max(m_nMaxPoints, kSmallestCapacity);
+        DATAPOINT* pNew = NewPoints(static_cast<std::size_t>(nSize));
+        if (!pNew)
+            return fail(nSize);
+        m_apCurveData[nCurve] = pNew;
+        m_anCount[nCurve] = 0;
+        m_anCapacity[nCurve] = nSize;
+    }
+
+    if (m_anCount[nCurve] >= m_anCapacity[nCurve])
+    {
+        const int nOldCapacity = m_anCapacity[nCurve];
+        const std::int64_t nWanted = 2 * static_cast<std::int64_t>(std::max(nOldCapacity, 1));
+        if (nWanted > INT_MAX)
+            return fail(nWanted);
+        DATAPOINT* pNew = NewPoints(static_cast<std::size_t>(nWanted));
+        if (!pNew)
+            return fail(nWanted);
+        DATAPOINT* pOld = m_apCurveData[nCurve];
+        std::copy(pOld, pOld + m_anCount[nCurve], pNew);
+        m_apCurveData[nCurve] = pNew;
+        m_anCapacity[nCurve] = static_cast<int>(nWanted);
+        // The chart reads the new array before the old one goes.
+        HandOver(nCurve, pNew, link);
+        ReleasePoints(pOld);
+    }
+
+    DATAPOINT& point = m_apCurveData[nCurve][m_anCount[nCurve]];
+    point.fX = x;
+    point.fY = y;
+    return ++m_anCount[nCurve];
+}
+
+int CDataManager::getCount(unsigned int nCurve) const
+{
+    if (nCurve >= DM_CURVE_COUNT || m_anCount[nCurve] == 0)
+        return 0;
+    return m_bBusy ? m_anCount[nCurve] - 1 : m_anCount[nCurve];
+}
+
+bool CDataManager::resetCurve(unsigned int nCurve)
+{
+    if (nCurve >= DM_CURVE_COUNT)
+        return false;
+    m_anCount[nCurve] = 0;
+    m_abGrowthFailed[nCurve] = false;
+    return true;
+}
+
+double CDataManager::getAbsoluteXMax() const
+{
+    double fMax = std::numeric_limits<double>::lowest();
+    for (int i = 0; i < m_nCountOfCurves && i < DM_CURVE_COUNT; ++i)
+    {
+        const auto nCurve = static_cast<unsigned int>(i);
+        if (!m_apCurveData[nCurve] || m_anCapacity[nCurve] <= 0)
+            continue;
+        // Meant to be read while m_bBusy is set (the last point); outside that the count would
+        // name the point after the last, so the index stays inside the array.
+        const int nIndex = std::min(getCount(nCurve), m_anCapacity[nCurve] - 1);
+        fMax = std::max(fMax, m_apCurveData[nCurve][nIndex].fX);
+    }
+    return fMax;
+}
+
+double CDataManager::getAbsoluteXMin() const
+{
+    double fMin = std::numeric_limits<double>::max();
+    for (int i = 0; i < m_nCountOfCurves && i < DM_CURVE_COUNT; ++i)
+    {
+        const auto nCurve = static_cast<unsigned int>(i);
+        if (m_apCurveData[nCurve] && m_anCount[nCurve] > 0)
+            fMin = std::min(fMin, m_apCurveData[nCurve][0].fX);
+    }
+    return fMin;
+}
+
+QString CDataManager::formatGrouped(std::uint64_t nValue, char cSeparator)
+{
+    QString strText = QString::number(nValue);
+    for (qsizetype nPos = strText.size() - 3; nPos > 0; nPos -= 3)
+        strText.insert(nPos, QLatin1Char(cSeparator));
+    return strText;
+}

@@ -1,0 +1,330 @@
+#include "display/DataManager.h"
+
+#include "chart/XGraph.h"
+#include "platform/ScriptedBoxPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace
+{
+// A store whose memory can run out on purpose, and which can run something (a repaint) in the
+// middle of getting memory, while the old arrays are still the chart's.
+class CTestStore : public CDataManager
+{
+public:
+    std::size_t m_nLimitPoints = std::numeric_limits<std::size_t>::max();
+    std::function<void()> m_onAllocate;
+    int m_nAllocations = 0;
+
+protected:
+    DATAPOINT* NewPoints(std::size_t nPoints) override
+    {
+        ++m_nAllocations;
+        if (m_onAllocate)
+            m_onAllocate();
+        if (nPoints > m_nLimitPoints)
+            return nullptr;
+        return CDataManager::NewPoints(nPoints);
+    }
+};
+
+// Records the boxes, and runs a hook while one is "open" (a box runs an event loop that repaints).
+class CHookedPresenter : public CScriptedBoxPresenter
+{
+public:
+    std::function<void()> m_onBox;
+    int ShowBox(QWidget* pParent, const SBoxRequest& request) override
+    {
+        if (m_onBox)
+            m_onBox();
+        return CScriptedBoxPresenter::ShowBox(pParent, request);
+    }
+};
+
+struct StoreFixture : ::testing::Test
+{
+    CTestStore store;
+    SCurveChartLink link;
+    CHookedPresenter* pBoxes = nullptr;
+    std::unique_ptr<CBoxPresenter> pPrevious;
+
+    void SetUp() override
+    {
+        auto pPresenter = std::make_unique<CHookedPresenter>();
+        pBoxes = pPresenter.get();
+        pPrevious = CMessageBoxService::InstallPresenter(std::move(pPresenter));
+    }
+    void TearDown() override { CMessageBoxService::InstallPresenter(std::move(pPrevious)); }
+
+    // As the diagram window does when it is created: 30 points on every curve.
+    void FillAsCreated()
+    {
+        for (unsigned int c = 0; c < DM_CURVE_COUNT; ++c)
+            for (int i = 0; i < 30; ++i)
+                store.addPoint(c, i, c, link);
+    }
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const SBoxRequest& box : pBoxes->Boxes())
+            texts << box.strText;
+        return texts;
+    }
+};
+
+const bool kTwoOfSix[6] = {true, false, false, true, false, false};
+
+TEST_F(StoreFixture, SizingGivesEachCurveOnePointAndItsCapacity)
+{
+    FillAsCreated();
+    ASSERT_TRUE(store.ReallocateMemory(20000, kTwoOfSix, link));
+    EXPECT_EQ(store.GetCountOfCurves(), 2);
+    for (unsigned int c = 0; c < DM_CURVE_COUNT; ++c)
+    {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(store.getCount(c), 1);
+        EXPECT_EQ(store.GetCurveData(c)[0].fX, 0.0);
+        EXPECT_EQ(store.GetCurveData(c)[0].fY, 0.0);
+        EXPECT_EQ(store.GetCapacity(c), (c == 0 || c == 3) ? 20000 : 2);
+    }
+    EXPECT_TRUE(pBoxes->Boxes().empty());
+
+    // The same figures again: the recording is left as it is.
+    store.addPoint(0, 1.5, 7.0, link);
+    const DATAPOINT* pBefore = store.GetCurveData(0);
+    const bool kOtherTwo[6] = {false, true, true, false, false, false};
+    ASSERT_TRUE(store.ReallocateMemory(20000, kOtherTwo, link));
+    EXPECT_EQ(store.GetCurveData(0), pBefore);
+    EXPECT_EQ(store.getCount(0), 2);
+    EXPECT_EQ(store.GetCurveData(0)[1].fY, 7.0);
+}
+
+TEST_F(StoreFixture, SizingWithoutACurveInUseIsRefused)
+{
+    FillAsCreated();
+    const bool kNone[6] = {};
+    const struct
+    {
+        const char* pszName;
+        std::span<const bool> flags;
+    } cases[] = {{"empty", {}}, {"all clear", kNone}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        pBoxes->ClearRecord();
+        EXPECT_FALSE(store.ReallocateMemory(20000, c.flags, link));
+        ASSERT_EQ(pBoxes->Boxes().size(), 1u);
+        EXPECT_EQ(pBoxes->Boxes()[0].strText,
+                  QString::fromUtf8("CDataManager::ReallocateMemory( ... - wrong parameter \u00B4nCountOfCurves\u00B4."
+                                    "\nAction ailed."));
+        EXPECT_EQ(pBoxes->Boxes()[0].eIcon, EBoxIcon::Error);
+        EXPECT_EQ(store.getCount(0), 30);
+        EXPECT_EQ(store.GetCountOfCurves(), -1);
+    }
+}
+
+TEST_F(StoreFixture, SizingWithACurveWithoutArrayChangesNothing)
+{
+    store.addPoint(0, 1, 1, link);
+    EXPECT_FALSE(store.ReallocateMemory(20000, kTwoOfSix, link));
+    ASSERT_EQ(pBoxes->Boxes().size(), 1u);
+    EXPECT_TRUE(pBoxes->Boxes()[0].strText.contains("Error wrong parameter"));
+    EXPECT_EQ(store.getCount(0), 1);
+    EXPECT_EQ(store.GetCountOfCurves(), -1);
+    EXPECT_EQ(store.GetMaxPoints(), 10000);
+}
+
+TEST_F(StoreFixture, CapacityBelowTwoIsRaisedSoAppendsStayInside)
+{
+    FillAsCreated();
+    for (int nMax : {0, 1, -5})
+    {
+        SCOPED_TRACE(nMax);
+        const bool kFirst[1] = {true};
+        ASSERT_TRUE(store.ReallocateMemory(nMax, kFirst, link));
+        EXPECT_EQ(store.GetCapacity(0), 2);
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(store.addPoint(0, i, -i, link), i + 1);
+        EXPECT_EQ(store.GetCapacity(0), 8);
+        EXPECT_EQ(store.GetCurveData(0)[5].fY, -5.0);
+        // Next round sizes again.
+        const bool kTwo[2] = {true, true};
+        ASSERT_TRUE(store.ReallocateMemory(100, kTwo, link));
+    }
+}
+
+TEST_F(StoreFixture, CountsOutOfRangeAndWhileBusy)
+{
+    FillAsCreated();
+    EXPECT_EQ(store.addPoint(10, 1, 1, link), -1);
+    EXPECT_EQ(store.getCount(10), 0);
+    EXPECT_FALSE(store.resetCurve(10));
+
+    ASSERT_TRUE(store.ReallocateMemory(100, kTwoOfSix, link));
+    for (int i = 0; i < 4; ++i)
+        store.addPoint(0, i + 1.0, 0, link);
+    store.m_bBusy = true;
+    EXPECT_EQ(store.getCount(0), 4);
+    EXPECT_TRUE(store.resetCurve(1));
+    EXPECT_EQ(store.getCount(1), 0);
+    store.m_bBusy = false;
+    EXPECT_EQ(store.getCount(0), 5);
+}
+
+TEST_F(StoreFixture, XExtentOverTheCurvesOfTheLastSizing)
+{
+    EXPECT_EQ(store.getAbsoluteXMax(), -1.7976931348623157e308);
+    EXPECT_EQ(store.getAbsoluteXMin(), 1.7976931348623157e308);
+
+    FillAsCreated();
+    ASSERT_TRUE(store.ReallocateMemory(4, kTwoOfSix, link)); // curves 0 and 1 are examined
+    // Curve 0 exactly full, so reading "the count" outside m_bBusy would be past its end.
+    store.addPoint(0, 2.0, 0, link);
+    store.addPoint(0, 5.0, 0, link);
+    store.addPoint(0, 9.0, 0, link);
+    store.addPoint(1, 3.0, 0, link);
+    store.addPoint(3, 50.0, 0, link); // not among the examined curves
+    store.m_bBusy = true;
+    EXPECT_EQ(store.getAbsoluteXMax(), 9.0);
+    store.m_bBusy = false;
+    EXPECT_EQ(store.getAbsoluteXMin(), 0.0);
+    EXPECT_NO_FATAL_FAILURE(store.getAbsoluteXMax());
+}
+
+TEST(FormatGrouped, InsertsTheSeparatorEveryThreeDigits)
+{
+    const struct
+    {
+        std::uint64_t nValue;
+        const char* pszText;
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "1.000"},
+                 {1234567, "1.234.567"},
+                 {40000000, "40.000.000"},
+                 {18446744073709551615ULL, "18.446.744.073.709.551.615"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CDataManager::formatGrouped(c.nValue, '.'), QString::fromLatin1(c.pszText)) << c.nValue;
+}
+
+// The chart draws the store's arrays without a copy: every new array reaches it before the old
+// one is released, so a repaint at any moment of the growth reads memory that is still valid.
+struct ChartStoreFixture : StoreFixture
+{
+    CXGraph graph;
+
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        graph.resize(400, 300);
+        link.m_pGraph = &graph;
+        FillAsCreated();
+        // The window draws curves 0 and 1.
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto nCurve = static_cast<unsigned int>(c);
+            ASSERT_NE(graph.SetData(store.GetCurveData(nCurve), store.getCount(nCurve), c, 0, c, true), nullptr);
+            link.m_apRegisteredData[nCurve] = store.GetCurveData(nCurve);
+        }
+        // Every allocation and every box repaints the chart from whatever it holds then.
+        store.m_onAllocate = [this] { graph.PaintToSnapshot(); };
+        pBoxes->m_onBox = [this] { graph.PaintToSnapshot(); };
+    }
+};
+
+TEST_F(ChartStoreFixture, GrowthHandsTheNewArrayToTheChartBeforeReleasingTheOld)
+{
+    const bool kFirstTwo[2] = {true, true};
+    ASSERT_TRUE(store.ReallocateMemory(2, kFirstTwo, link));
+    EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
+    EXPECT_EQ(link.m_apRegisteredData[0], store.GetCurveData(0));
+
+    // Capacity 2, count 2: the third point doubles the array, and the chart gets it with count 2.
+    ASSERT_EQ(store.addPoint(0, 1.0, 10.0, link), 2);
+    const DATAPOINT* pOld = store.GetCurveData(0);
+    ASSERT_EQ(store.addPoint(0, 2.0, 20.0, link), 3);
+    EXPECT_EQ(store.GetCapacity(0), 4);
+    EXPECT_NE(store.GetCurveData(0), pOld);
+    EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
+    EXPECT_EQ(graph.GetSerie(0).GetCount(), 2);
+    EXPECT_EQ(store.GetCurveData(0)[1].fY, 10.0);
+    EXPECT_EQ(store.GetCurveData(0)[2].fY, 20.0);
+
+    // A curve the chart does not draw gets no series and no slot.
+    store.addPoint(5, 1.0, 1.0, link);
+    store.addPoint(5, 2.0, 1.0, link);
+    EXPECT_EQ(graph.GetSerieCount(), 2);
+    EXPECT_EQ(link.m_apRegisteredData[5], nullptr);
+
+    // Many doublings with a repaint in each: the chart always draws the store's current array.
+    for (int i = 3; i < 5000; ++i)
+        store.addPoint(1, i, i % 17, link);
+    EXPECT_EQ(graph.GetSerie(1).GetPoints(), store.GetCurveData(1));
+    graph.PaintToSnapshot();
+}
+
+TEST_F(ChartStoreFixture, SizingShortOfMemoryHalvesAndReportsTheReducedMaximum)
+{
+    const bool kFirstTwo[2] = {true, true};
+    store.m_nLimitPoints = 3000;
+    ASSERT_TRUE(store.ReallocateMemory(10000, kFirstTwo, link));
+    // 10000 and 5000 points fail, 2500 fit.
+    EXPECT_EQ(store.GetMaxPoints(), 2500);
+    EXPECT_EQ(store.GetCapacity(0), 2500);
+    EXPECT_EQ(store.GetCapacity(1), 2500);
+    EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
+    EXPECT_EQ(BoxTexts(), QStringList({"The Curve No. 1. Allocation for 160.000 Bytes faled.\n"
+                                       "(2 Curves, 10.000 Points on each.)",
+                                       "The Curve No. 1. Allocation for 80.000 Bytes faled.\n"
+                                       "(2 Curves, 5.000 Points on each.)",
+                                       "Due to the lack of memory, the maximum number of measurements is reduced "
+                                       "to 2.500."}));
+    EXPECT_EQ(pBoxes->Boxes().back().eIcon, EBoxIcon::None);
+}
+
+TEST_F(ChartStoreFixture, SizingOutOfMemoryKeepsTheRecordingAndRefuses)
+{
+    const bool kFirstTwo[2] = {true, true};
+    store.m_nLimitPoints = 400; // a request of 500 points (8000 bytes) fails and is not halved
+    EXPECT_FALSE(store.ReallocateMemory(500, kFirstTwo, link));
+    EXPECT_EQ(BoxTexts(), QStringList({"The Curve No. 1. Allocation for 8.000 Bytes faled.\n"
+                                       "(2 Curves, 500 Points on each.)",
+                                       "Out of memory"}));
+    // Still here, with the previous curves and the chart drawing them.
+    EXPECT_EQ(store.getCount(0), 30);
+    EXPECT_EQ(store.GetCurveData(0)[29].fX, 29.0);
+    EXPECT_EQ(store.GetMaxPoints(), 10000);
+    EXPECT_EQ(store.GetCountOfCurves(), -1);
+    EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
+    graph.PaintToSnapshot();
+}
+
+TEST_F(ChartStoreFixture, AppendOutOfMemoryStopsThatCurveAndKeepsItsPoints)
+{
+    const bool kFirstTwo[2] = {true, true};
+    ASSERT_TRUE(store.ReallocateMemory(4, kFirstTwo, link));
+    store.m_nLimitPoints = 4;
+    for (int i = 1; i < 4; ++i)
+        ASSERT_EQ(store.addPoint(0, i, i, link), i + 1);
+    const DATAPOINT* pKept = store.GetCurveData(0);
+    EXPECT_EQ(store.addPoint(0, 4, 4, link), -1);
+    EXPECT_EQ(store.addPoint(0, 5, 5, link), -1);
+    EXPECT_EQ(BoxTexts(), QStringList({"The Curve No. 1. Allocation for 128 Bytes faled.\n"
+                                       "(2 Curves, 8 Points on each.)"}));
+    EXPECT_EQ(store.getCount(0), 4);
+    EXPECT_EQ(store.GetCurveData(0), pKept);
+    EXPECT_EQ(store.GetCurveData(0)[3].fY, 3.0);
+    EXPECT_EQ(graph.GetSerie(0).GetPoints(), pKept);
+    // Other curves go on.
+    EXPECT_EQ(store.addPoint(1, 1, 1, link), 2);
+
+    // Emptied for the next recording, the curve takes points again.
+    store.m_nLimitPoints = std::numeric_limits<std::size_t>::max();
+    store.resetCurve(0);
+    EXPECT_EQ(store.addPoint(0, 0.5, 1, link), 1);
+}
+} // namespace
