@@ -1,5 +1,6 @@
 #include "shell/BarViews.h"
 
+#include "display/AFormChannelX.h"
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
 
@@ -45,6 +46,14 @@ const char* NameOf(EBarView eView)
 
 QWidget* CreateBarView(EBarView eView, QWidget* pBar, QObject* pFrame)
 {
+    if (eView <= EBarView::ChannelP2)
+    {
+        // A channel bar carries its channel's view; it registers with the window it sits in.
+        CAFormChannelX* pChannelView = CreateChannelView(static_cast<int>(eView), pBar); // owned by the bar
+        pChannelView->setObjectName(QLatin1String(NameOf(eView)));
+        pChannelView->OnInitialUpdate();
+        return pChannelView;
+    }
     auto* pView = new CPlainBarView(pBar, NameOf(eView)); // owned by the bar
     const unsigned int nMessage = RegistrationOf(eView);
     CWindowMessages::Post(pFrame, nMessage, CWindowMessages::ParamOf(pView), nMessage);

@@ -17,6 +17,6 @@ enum class EBarView
 };
 
 // Makes the view of a bar as a child of pBar. The view announces itself once to pFrame, as every
-// view does at its first update (channel views with their channel's message, the light and the
-// diagram view with theirs).
+// view does at its first update (channel views with their channel's message to the window they
+// sit in, the light and the diagram view with theirs).
 QWidget* CreateBarView(EBarView eView, QWidget* pBar, QObject* pFrame);

@@ -174,6 +174,9 @@ int CMainFrame::OnRegisterView(QObject* pWindow, qintptr nSecond, ERegisterKind 
     }
     else
     {
+        // The channel views also take their slot in the channel table, which hands them the values.
+        if (eKind <= ERegisterKind::ChannelP2)
+            m_channelViews.OnRegisterMessage(WM_REGISTER_CHANNEL_VIEW + static_cast<unsigned int>(eKind), pWindow);
         const int nSlot = SlotOfKind(eKind);
         // A slot keeps the first window that registered for it.
         if (nSlot >= 0 && nSlot != VT_WRITE_BACK && !m_apView[static_cast<std::size_t>(nSlot)])

@@ -5,6 +5,9 @@
 #include "protocol/ILinkFrame.h"
 #include "protocol/ILinkTimerHost.h"
 #include "shell/Environment.h"
+#include "display/ChannelViewTable.h"
+#include "shell/ChannelSetup.h"
+#include "shell/ChannelValues.h"
 #include "shell/TreeCtrlStruct.h"
 #include "display/ControlBars.h"
 #include "shell/MainMenu.h"
@@ -118,7 +121,9 @@ class CMainFrame : public QMainWindow,
                    public ILinkFrame,
                    public ILinkTimerHost,
                    public IPromptTarget,
-                   public IControlBarHost
+                   public IControlBarHost,
+                   public IChannelValueHost,
+                   public IChannelSetupHost
 {
     Q_OBJECT
 
@@ -312,6 +317,35 @@ public:
     // The sensor record of a sensor takes the channel settings.
     void UpdateSensorRecordFromChannels(int iSensor);
     void SetChannelViewLabels();
+    CChannelValues& ChannelValues() { return m_channelValues; }
+    const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
+    CChannelViewTable& ChannelViewTable() { return m_channelViews; }
+
+    // --- what the channel values and the channel set-up need of the frame (MainFrameChannelHost.cpp)
+    bool IsMeasuring() const override;
+    bool IsTriggerArmed() const override;
+    int CountActivePorts() const override;
+    STriggerSettings TriggerSettings() const override;
+    int64_t CalendarTimeNow() const override;
+    void UpdateAroundTriggerDialog(const SAroundTriggerValues& sValues) override;
+    void StartMeasurementByTrigger(bool bArmedStart) override;
+    void PressStop() override;
+    void PressTrigger() override;
+    void PressStart() override;
+    int DiagramMaxPointCount() const override;
+    double AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
+                              const std::array<uint8_t, kChannelCount>& abUsed, int iSelection) override;
+    void OnTimeLimitReached(bool bDisableStop) override;
+    bool IsOutputFinished() const override;
+    bool IsTriggerArming() const override;
+    bool IsRecordingStarted() const override;
+    void StoreValueVector(const ChannelVector& adValue) override;
+    int LinkState() const override;
+    int NextLinkState() const override;
+    SSensorRecord* SensorRecord(int iSensor) override;
+    void SetPxaNoDigitalInput(bool bSet) override;
+    void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override;
+    void SetTreeViewState(int iRow, uint8_t byViewState) override;
 
     // === Operating modes, language, menu, keys, status bar, navigation tree and bar layout =======
     // --- modes, language, menu and keys (MainFrameModes.cpp, MainFrameCommands.cpp) ----------
@@ -395,7 +429,7 @@ public:
     void RestoreDiagramBar();
     bool CanLeaveDocumentationPage();
     // True when the measuring time limit is reached; the link then stops on the trigger.
-    bool IsTriggerThresholdReached(double dTime);
+    bool IsTriggerThresholdReached(double dTime) override;
     // Power bar of P1 (0) or P2 (1) wanted, power channel on (the power-channel state).
     virtual bool IsPowerBarWanted(int iPos) const;
     virtual bool IsPowerChannelOn(int iPos) const;
@@ -550,4 +584,9 @@ private:
     std::array<QLabel*, 3> m_apStatusPane{}; // panes 32783, 32784, 32782
     uint8_t m_bDestroyed = 0;
     mutable std::unique_ptr<CProfileStore> m_pOwnProfile; // when no application object exists
+    // The channels: the values exist before the views that show them register.
+    SChannelSettings m_channelSettings;
+    CChannelValues m_channelValues{m_channelSettings, *this};
+    CChannelSetup m_channelSetup{m_channelSettings, *this};
+    CChannelViewTable m_channelViews{m_channelValues};
 };

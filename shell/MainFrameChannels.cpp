@@ -2,36 +2,85 @@
 // processing live with the channels; these are the main window's entry points to them.
 
 #include "shell/MainFrame.h"
+#include "shell/PowerChannels.h"
 
-void CMainFrame::ResetChannelAverages(EChannelAverageReset) {}
-
-void CMainFrame::ResetAverageFilters() {}
-
-void CMainFrame::ApplySoftwareScaling(int) {}
-
-void CMainFrame::ApplySensorRecordToChannels(int, EChannelRecordSetup, const SSensorRecord*) {}
-
-void CMainFrame::UpdateChannelValues(EChannelValueUpdate) {}
-
-
-void CMainFrame::SetChannelViewLabels() {}
-
-void CMainFrame::UpdateSensorRecordFromChannels(int) {}
-
-void CMainFrame::ResetPowerChannels() {}
-
-void CMainFrame::MarkP1Available() {}
-
-bool CMainFrame::IsPowerChannelOn(int)
+void CMainFrame::ResetChannelAverages(EChannelAverageReset eKind)
 {
-    return false;
+    m_channelValues.ResetChannelAverages(eKind);
 }
 
-bool CMainFrame::GetChannelScaling(int, SChannelScaling&)
+void CMainFrame::ResetAverageFilters()
 {
-    return false;
+    m_channelValues.ResetAverageFilters();
 }
 
-void CMainFrame::SetChannelDigitValue(int, double) {}
+void CMainFrame::ApplySoftwareScaling(int iSensor)
+{
+    m_channelSetup.ApplySoftwareScaling(iSensor);
+}
 
-void CMainFrame::SetChannelScalingUnit(int, double, const std::string&) {}
+void CMainFrame::ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup, const SSensorRecord* pRecord)
+{
+    m_channelSetup.ApplySensorRecordToChannels(iSensor, eSetup, pRecord);
+}
+
+void CMainFrame::UpdateChannelValues(EChannelValueUpdate eKind)
+{
+    m_channelValues.UpdateChannelValues(eKind);
+}
+
+void CMainFrame::SetChannelViewLabels()
+{
+    m_channelViews.LocalizeChannelViews();
+}
+
+void CMainFrame::UpdateSensorRecordFromChannels(int iSensor)
+{
+    m_channelSetup.UpdateSensorRecordFromChannels(iSensor);
+}
+
+void CMainFrame::ResetPowerChannels()
+{
+    ::ResetPowerChannels();
+}
+
+void CMainFrame::MarkP1Available()
+{
+    ::MarkP1Available();
+}
+
+bool CMainFrame::IsPowerChannelOn(int iPower)
+{
+    return ::IsPowerChannelOn(iPower);
+}
+
+bool CMainFrame::GetChannelScaling(int iChannel, SChannelScaling& rScaling)
+{
+    if (!IsValidChannel(iChannel))
+        return false;
+    const SChannelRecord& r = m_channelSettings[iChannel];
+    rScaling.iFullScaleDigits = r.m_iFullScaleDigits;
+    rScaling.iSelectedUnitId = r.m_iUnitIndex >= 0 && r.m_iUnitIndex < kUnitSlotCount
+                                   ? r.m_aiUnitId[static_cast<std::size_t>(r.m_iUnitIndex)]
+                                   : UNIT_ID_UNUSED;
+    rScaling.dSelectedUnitFactor = r.SelectedUnitFactor();
+    return true;
+}
+
+void CMainFrame::SetChannelDigitValue(int iChannel, double dValue)
+{
+    if (IsValidChannel(iChannel))
+        m_channelSettings[iChannel].m_dDigitValue = dValue;
+}
+
+void CMainFrame::SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit)
+{
+    if (!IsValidChannel(iChannel))
+        return;
+    SChannelRecord& r = m_channelSettings[iChannel];
+    if (r.m_iScalingSlot < 0 || r.m_iScalingSlot >= kUnitSlotCount)
+        return;
+    const auto nSlot = static_cast<std::size_t>(r.m_iScalingSlot);
+    r.m_adUnitFactor[nSlot] = dFactor;
+    r.m_astrUnit[nSlot] = QString::fromStdString(strUnit);
+}

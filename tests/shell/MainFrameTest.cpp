@@ -1,5 +1,8 @@
 #include "shell/MainFrame.h"
 
+#include "display/AFormChannelX.h"
+#include "protocol/SensorRecord.h"
+
 #include "MainFrameFakes.h"
 #include "TempXdgHome.h"
 #include "platform/BusyCursor.h"
@@ -19,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -766,6 +770,53 @@ TEST_F(MainFrameTest, AWindowMovedBeforeStartUpStaysInsideItsMonitor)
                   std::tie(c.expected.left, c.expected.top, c.expected.right, c.expected.bottom))
             << c.rect.left << "," << c.rect.top;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsViewAndItsValues)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    frame.StoreLanguageOffset(LANG_GERMAN);
+    for (int c = CHANNEL_A; c <= CHANNEL_P2; ++c)
+        ASSERT_NE(frame.ChannelViewTable().View(c), nullptr) << "the bar's view registered for channel " << c;
+    CAFormChannelX& viewA = *frame.ChannelViewTable().View(CHANNEL_A);
+    EXPECT_EQ(frame.RegisteredView(CHANNEL_A), &viewA);
+
+    // A torque sensor of 5 cN·m on channel A.
+    SSensorRecord sensor{};
+    sensor.m_chQuantityA = 'D';
+    sensor.m_chQuantityB = 'Y';
+    sensor.m_wFullScaleA = 0x0500;
+    sensor.m_wFullScaleB = 0x0500;
+    sensor.m_dFullScaleA = 500.0;
+    sensor.ucUsedCalib = 2;
+    sensor.m_sFactoryCalib.iValueC = 30000;
+    sensor.m_sFactoryCalib.iValueD = 20000;
+    ILinkFrame& link = frame;
+    link.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, &sensor);
+    EXPECT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("cN·m"));
+
+    // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
+    CChannelValues& values = frame.ChannelValues();
+    values.SetShownChannels(true, true, false, false);
+    values.m_adChannelFactor[CHANNEL_A] = 1.0;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        values.m_aiRawValue[0] = 250;
+        link.UpdateChannelValues(EChannelValueUpdate::Polled);
+        return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
+    })) << viewA.Field(EChannelField::Value)->text().toStdString();
+    EXPECT_FALSE(values.FieldText(CHANNEL_A, EChannelField::Value).isEmpty());
+    EXPECT_EQ(viewA.Field(EChannelField::Value)->text(), values.FieldText(CHANNEL_A, EChannelField::Value) +
+                                                             QStringLiteral(" cN·m"));
+    frame.close();
+    app.ExitInstance(0);
 }
 
 } // namespace
