@@ -4,6 +4,8 @@
 // what it stored at exit tells what it had reached.
 
 #include "platform/ProfileStore.h"
+#include "protocol/ComPortStates.h"
+#include "protocol/TervikSend.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -124,6 +127,27 @@ bool AllSleeping(const std::vector<char>& states)
     return true;
 }
 
+// Distinct configuration blocks the program has asked the sensor for.
+std::set<uint8_t> BlocksRead(const CSensorSimulator& simulator)
+{
+    std::set<uint8_t> blocks;
+    for (const SSimRequest& request : simulator.Requests())
+    {
+        if (request.byCode == TERSEND_READ_BLOCK && !request.data.empty())
+            blocks.insert(static_cast<uint8_t>(request.data[0]));
+    }
+    return blocks;
+}
+
+// Whether the program has sent a request with this code.
+bool Requested(const CSensorSimulator& simulator, uint8_t byCode)
+{
+    for (const SSimRequest& request : simulator.Requests())
+        if (request.byCode == byCode)
+            return true;
+    return false;
+}
+
 class ProgramTest : public ::testing::Test
 {
 protected:
@@ -199,6 +223,40 @@ TEST_F(ProgramTest, StartsCompletesItsStartUpAndEndsOnTheDesktopsRequest)
         << "start-up completed and showed the measure configuration";
     EXPECT_EQ(profile.GetProfileString("Version", "Version"), "3.03");
     EXPECT_TRUE(profile.HasEntry("Settings", "SearchForOnlyUSBPorts"));
+}
+
+TEST_F(ProgramTest, FindsAndConnectsTheSimulatedSensorOnItsOwn)
+{
+    CProgram program(Environment());
+    ASSERT_GT(program.Pid(), 0);
+
+    // The start-up search probes the port and reads the sensor's eight blocks; the connection then
+    // reads them again and, once connected, asks for measured values.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!Requested(m_simulator, TERSEND_READ_VALUES) && program.IsRunning() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(program.IsRunning());
+    ASSERT_EQ(BlocksRead(m_simulator).size(), 8u) << m_simulator.Requests().size() << " requests";
+    ASSERT_TRUE(Requested(m_simulator, TERSEND_READ_VALUES)) << m_simulator.Requests().size() << " requests";
+    ASSERT_TRUE(WaitUntilQuiet(program, 20s));
+
+    EXPECT_EQ(program.Terminate(20s), 0);
+    CProfileStore profile(ProfilePath());
+    EXPECT_EQ(profile.GetProfileInt("AllViewState\\Configs", "ActivDisplayMenu", 0), 135)
+        << "start-up completed and showed the measure configuration";
+    EXPECT_EQ(profile.GetProfileInt("DespiteReset", "LastUsedSerialNo", 0), 123456) << "the sensor's serial number";
+    bool bConnectedListed = false;
+    for (int i = 0; i < 256 && !bConnectedListed; ++i)
+    {
+        const QString strIndex = QString::asprintf("%03d_", i);
+        const QString strName = profile.GetProfileString("COM Einstellungen", strIndex + "Name");
+        if (strName.isEmpty())
+            break;
+        bConnectedListed = strName.contains("Tervik USB sensor interface port") &&
+                           profile.GetProfileInt("COM Einstellungen", strIndex + "State  ID", 0) == PORT_REC_CONNECTED;
+    }
+    EXPECT_TRUE(bConnectedListed) << "the simulator's port is stored as the connected one";
 }
 
 } // namespace
