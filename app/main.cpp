@@ -4,6 +4,7 @@
 #include "shell/Tq7App.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <clocale>
 
@@ -19,10 +20,18 @@ int main(int argc, char* argv[])
         return app.ExitInstance(1);
 
     // Log-out, shut-down or Ctrl+C close the main window the way the user would, so the program
-    // ends through its own exit steps.
+    // ends through its own exit steps. A box still waiting for an answer is dismissed first: the
+    // program cannot end while it holds its own event loop open.
     const CTerminationSignals termination(
         [&app](int)
         {
+            for (int i = 0; i < 16; ++i)
+            {
+                QWidget* pModal = QApplication::activeModalWidget();
+                if (pModal == nullptr)
+                    break;
+                pModal->close();
+            }
             if (CMainFrame* pFrame = app.MainFrame())
                 pFrame->close();
             else
