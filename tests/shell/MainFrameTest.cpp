@@ -19,6 +19,8 @@
 #include "shell/Tq7App.h"
 #include "shell/Tq7View.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -207,6 +209,34 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), 230400);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_State  ID", 0), PORT_REC_CONNECTED);
     frame.close();
+    app.ExitInstance(0);
+}
+
+// The program's own start with a simulated sensor on a pseudo-terminal, as the run script starts
+// it: the start-up search finds the sensor on its own, the connection reads it, and the status bar
+// then says the sensor is ready; a close while connected ends the program and stores the port as
+// the connected one.
+TEST_F(MainFrameTest, TheStartUpSearchConnectsTheSensorAndTheStatusBarSaysItIsReady)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    const std::string strPorts = simulator.SlavePath() + "=Tervik USB sensor interface port";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_iLastStatusId == 5270; }, 60000))
+        << "status " << frame.m_iLastStatusId << ", link state " << frame.COM_GetState();
+    EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5270));
+    EXPECT_EQ(frame.m_nCountActivePorts, 1);
+    EXPECT_EQ(frame.m_aSensor[0].m_iSerialNumber, 123456);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
+
+    frame.close();
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(app.Profile().GetProfileInt("DespiteReset", "LastUsedSerialNo", 0), 123456);
     app.ExitInstance(0);
 }
 
