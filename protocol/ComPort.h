@@ -100,6 +100,26 @@ public:
     void ZMCOMConfg_AnalyseAckMultiPort();
     void ZMCOMConfg_TakeSoftwareConfigBlock();
 
+    // --- measuring -----------------------------------------------------------------------------
+    // One row of the rate table: whether the rate streams, the display decimation and the period
+    // of the polled request.
+    struct SRateRow
+    {
+        bool bStreaming;
+        int nValuesPer50ms;
+        int nSamplePeriodMs;
+    };
+    static constexpr int RATE_COUNT = 20;
+    static constexpr int FIRST_POLLED_RATE = 13;
+    static SRateRow COM_RateRow(int iRateIndex);
+    void COM_ApplyRateIndex();
+    void COM_UpdateAnswerTimeout();
+    int COM_StartMeasurement(int iState = -1, bool bClearGraph = true);
+    int COM_StopMeasurement();
+    double COM_Unwrap16(int iSlot, int iValue, int iReset);
+    // Channel B of an amplifier with a digital input is the state of that input.
+    int COM_ChannelBValue(int iReceived) const;
+
     // --- port ----------------------------------------------------------------------------------
     // Makes the main port manager, owned by pOwner (which hands its data to COM_OnReceive), on the
     // given port list (the process-wide one when null): addresses 1 and 0xFF, reading armed for the
@@ -284,7 +304,35 @@ public:
     uint8_t m_bValueToSoftwareConfig = 0; // the next value answer goes to the scaling dialog
     uint8_t m_bWriteBackDone = 0;         // the last write-back step has been acknowledged
 
+    // measuring
+    uint8_t m_bStreamingMode = 0;              // the current rate index streams
+    uint8_t m_bMeasureActive = 1;              // started, and no parser has broken the stream off
+    int m_nValuesPer50ms = 1;                  // display decimation of the rate
+    int m_nDisplayCountdown = 0;               // values left until the next display refresh
+    int m_nSamplePeriodMs = 1;                 // period of the polled request
+    uint8_t m_bySequence = 0;                  // expected sequence byte of the next stream record
+    uint8_t m_bInterpolatePending = 0;         // the record in hand lags by one
+    std::array<int, 4> m_auRawReading{};       // unsigned bridge readings of the last value answer
+    std::array<uint8_t, 4> m_abControlSignal{}; // control signal of the last value answer
+    uint8_t m_bStreamRefused = 0;              // the sensor refused the start with ERROR_BAD_PARM
+    struct SUnwrapSlot
+    {
+        double dLast = 0.0;
+        double dOffset = 0.0;
+    };
+    std::array<SUnwrapSlot, 2> m_aUnwrap{};
+    // 1 while the calibration acquisition wants the next value request (the page's tick sends it).
+    int m_iCalibValueRequest = 0;
+
 private:
+    // measuring helpers
+    template <std::size_t N> void COM_AnalyseStream();
+    bool COM_StreamFirstPhase(bool bTwoChannels);
+    void COM_DeliverValues(bool bReadA, bool bReadB);
+    void COM_BreakStreamOff();
+    int COM_AckAtBoundary(const std::string& strCopy, std::size_t nPos) const;
+    void COM_EndStreamByAck(std::size_t nConsumed);
+
     void COM_AppendReceived(int nCount, const uint8_t* pbyData);
     bool COM_ProcessReceived();
     bool COM_WaitsForShortAnswer() const;

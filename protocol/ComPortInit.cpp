@@ -1,7 +1,5 @@
 // The status answer of the initialisation, of the search and of the diagnostic status request,
-// and the handlers of the measuring answers. The measuring handlers are not built yet: they only
-// note in the sensor log that an answer reached them; the calibration value handler ends the
-// initialisation.
+// and the calibration value handler, which ends the initialisation.
 
 #include "protocol/ComPort.h"
 #include "protocol/ILinkFrame.h"
@@ -39,11 +37,6 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong()
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
 }
 
-void CComPort::ZMCOMConfg_AnalyseValues()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseValues");
-}
-
 // The first values of an initialisation end it; the calibration's acquisition of raw values is
 // not built yet.
 void CComPort::ZMCOMConfg_AnalyseValuesCalib()
@@ -71,16 +64,6 @@ void CComPort::ZMCOMConfg_AnalyseValuesCalib()
     }
     COM_FinishInit();
     COM_CompleteConnection();
-}
-
-void CComPort::ZMCOMConfg_AnalyseStreamTwoChannels()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseStreamTwoChannels");
-}
-
-void CComPort::ZMCOMConfg_AnalyseStreamOneChannel()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseStreamOneChannel");
 }
 
 void CComPort::ZMCOMConfg_AnalyseAckMultiPort()

@@ -81,6 +81,20 @@ public:
     // The main window and its bars as stored (end of the first search).
     virtual void RestoreWindowAndBarState() = 0;
 
+    // --- measuring ---------------------------------------------------------------------------
+    // The measuring rate index 0..19 of the channel settings.
+    virtual int GetMeasureRateIndex() = 0;
+    // A measurement starts: the frame's trigger-armed and protocol-error flags are cleared.
+    virtual void ClearMeasureStartFlags() = 0;
+    // The diagram starts recording (cleared first when bClearGraph).
+    virtual void StartDiagramRecording(bool bClearGraph) = 0;
+    // A measurement stops: the frame's trigger-started mark is cleared.
+    virtual void ClearTriggerStarted() = 0;
+    // m_bStoppedByTrigger: the stop condition was met; the rest of the stream is dropped.
+    virtual bool IsStoppedByTrigger() = 0;
+    // At least one power channel is available.
+    virtual bool IsAnyPowerChannelAvailable() = 0;
+
     // A message box (error icon when bError) that the frame shows once the current handler has
     // returned; the receive path never opens a modal box itself.
     virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;

@@ -127,9 +127,16 @@ public:
     {
         calls.push_back(Call2("ApplySensorRecordToChannels", iSensor, LinkTypeNumber(e)));
     }
+    // Called with every delivery of values (tests read the link's raw values there); with
+    // bQuietValues the delivery is not added to calls.
+    std::function<void(EChannelValueUpdate)> onChannelValues;
+    bool bQuietValues = false;
     void UpdateChannelValues(EChannelValueUpdate e) override
     {
-        calls.push_back(Call("UpdateChannelValues", LinkTypeNumber(e)));
+        if (!bQuietValues)
+            calls.push_back(Call("UpdateChannelValues", LinkTypeNumber(e)));
+        if (onChannelValues)
+            onChannelValues(e);
     }
     void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
     void SetConnectionReady(EConnectionReady e) override
@@ -160,6 +167,15 @@ public:
     }
     void SetSensorInitDone(uint8_t bDone) override { calls.push_back(Call("SetSensorInitDone", bDone)); }
     void RestoreWindowAndBarState() override { calls.push_back("RestoreWindowAndBarState"); }
+    int iRateIndex = 0;
+    bool bStoppedByTrigger = false;
+    bool bPowerAvailable = false;
+    int GetMeasureRateIndex() override { return iRateIndex; }
+    void ClearMeasureStartFlags() override { calls.push_back("ClearMeasureStartFlags"); }
+    void StartDiagramRecording(bool b) override { calls.push_back(Call("StartDiagramRecording", b ? 1 : 0)); }
+    void ClearTriggerStarted() override { calls.push_back("ClearTriggerStarted"); }
+    bool IsStoppedByTrigger() override { return bStoppedByTrigger; }
+    bool IsAnyPowerChannelAvailable() override { return bPowerAvailable; }
     ILinkMeasureDiagram* GetMeasureDiagramPage() override { return Page<ILinkMeasureDiagram>(); }
     ILinkMeasureAdjust* GetMeasureAdjustPage() override { return Page<ILinkMeasureAdjust>(); }
     ILinkStartUp* GetStartUpDialog() override { return Page<ILinkStartUp>(); }
@@ -229,7 +245,8 @@ public:
 
     // ILinkMeasureAdjust
     int GetChannelActive(int i) override { return aiChannelActive[i]; }
-    double GetSampleInterval() override { return 0.0002; }
+    double dSampleInterval = 0.0002;
+    double GetSampleInterval() override { return dSampleInterval; }
     bool IsChannelBInUse() override { return aiChannelActive[1] == 1; }
     int GetLowPassHz(int, int) override { return 1000; }
     int FindAxisOfChannel(int i) override { return i; }

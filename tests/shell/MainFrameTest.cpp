@@ -890,9 +890,9 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
     values.SetShownChannels(true, true, false, false);
-    values.m_adChannelFactor[CHANNEL_A] = 1.0;
+    frame.m_adChannelFactor[CHANNEL_A] = 1.0;
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        values.m_aiRawValue[0] = 250;
+        frame.m_aiRawValue[0] = 250;
         link.UpdateChannelValues(EChannelValueUpdate::Polled);
         return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
     })) << viewA.Field(EChannelField::Value)->text().toStdString();
