@@ -37,6 +37,7 @@ set(link_files
   ComPortTimers.h ComPortPause.cpp ComPortTimerHost.cpp ComPortTimerHost.h
   ComPortSearch.cpp ComPortSearchNames.cpp ComPortConnect.cpp ComPortChain.cpp ComPortChannels.cpp
   ComPortMeasure.cpp ComPortStream.cpp
+  ComPortWrite.cpp ComPortUserCalib.cpp ComPortCommands.cpp
   LinkTypes.h
   ILinkCalibEndDialog.h ILinkCalibZeroDialog.h ILinkDiagnostic.h ILinkDocumentation.h ILinkFrame.h
   ILinkMeasureAdjust.h ILinkMeasureDiagram.h ILinkSensorCalibration.h ILinkSensorConnection.h

@@ -24,6 +24,14 @@ class ILinkStartUp;
 class ILinkSensorConnection;
 class ILinkTimerHost;
 
+// Which identification texts a rotor-operation write carries; the other keeps its read value.
+enum class ERotorTextChoice : int
+{
+    TextA = 0,
+    TextB = 1,
+    Both = -1,
+};
+
 // The link between the program and its sensors. Every request sets the link state and the answer the
 // codec expects; received bytes are collected in one buffer, synchronised on their start byte and
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
@@ -147,6 +155,40 @@ public:
     void COM_RestartSensor(const int* piState = nullptr);
     int COM_StartRawCalibAcquisition(int iPhase);
 
+    // --- configuration writes and device commands -----------------------------------------------
+    // (ComPortWrite.cpp, ComPortUserCalib.cpp, ComPortCommands.cpp.) Each write starts from the last
+    // accepted text of its block, changes only its own fields and returns whether the request was
+    // written. Sensor i goes through the main port with fewer than two active ports, else through
+    // port i.
+    void COM_BeginBlockWrite(int iState);
+    bool COM_WriteStatorOperationBlock(int iSensor);
+    bool COM_WriteLowPassFilter(int iSensor);
+    bool COM_WriteBaudRate(int iRow, int iBaudCode);
+    bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
+    bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
+    bool COM_WriteNewUserCalib();
+    bool COM_ActivateUserCalib(int iSensor);
+    bool COM_DeactivateUserCalib(int iSensor);
+    bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty);
+    bool COM_WriteRotorOperationBlock(int iSensor, ERotorTextChoice eWhich);
+    bool COM_WriteSoftwareConfigBlock(int iSensor, int iState);
+    bool COM_WriteStatorHardwareBlock(int iSensor, int iState);
+    bool COM_WriteStatorHardwareToPort(int iSensor, int iState);
+    bool COM_ControlSignalOn();
+    bool COM_ControlSignalOff();
+    bool COM_ControlSignalOnStreaming();
+    bool COM_ControlSignalOffStreaming();
+    bool COM_SetAngleToZero(bool bSetState);
+    // The link's part of the frame timers of the write sequences (ids 32, 35, 41 and 42); false for
+    // another id.
+    bool COM_RunWriteTimerStep(unsigned uId);
+    // Writes a request to the port of sensor iSensor (the main port with fewer than two active ports).
+    bool COM_WriteToPortOfSensor(int iSensor, const std::string& strRequest);
+    // The sensor's baud-rate code of a line rate: 16 for 230400, 9 for any other.
+    static uint8_t COM_BaudCodeOfRate(int iRate);
+    // The time stamp of written blocks, seconds since 1970; the system clock when not set.
+    std::function<int64_t()> m_fnWriteClock;
+
     // --- sensor search ---------------------------------------------------------------------------
     void COM_StartSearch(int iMode);
     void COM_SearchStep();
@@ -173,7 +215,8 @@ public:
     int COM_RememberedBaud(int iComNumber) const;
 
     // The link's part of a main-frame timer step (ComPortTimers.h ids 13, 23, 24, 26, 27, 28, 29, 30,
-    // 31 and 33); false for an id that is not the link's. The frame runs it from its timer handler.
+    // 31 and 33, and those of COM_RunWriteTimerStep); false for an id that is not the link's. The
+    // frame runs it from its timer handler.
     bool COM_RunFrameTimerStep(unsigned uId);
     // Page 138's timers 1 (deferred search start) and 9 (no status answer: unstable connection).
     bool COM_RunMeasureDiagramTimerStep(unsigned uId);
@@ -387,6 +430,16 @@ private:
     void COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud);
     void COM_StoreWriteBackBlocks();
     std::string COM_Text(int iId) const;
+    // write helpers (ComPortWrite.cpp)
+    int64_t COM_WriteTime() const;
+    std::string COM_SealWriteFrame(std::string strBase, uint8_t byBlock,
+                                   const std::function<void(std::string&)>& fill, bool bInvalid,
+                                   std::string* pSealed);
+    bool COM_IsSensorIndex(int iSensor) const { return iSensor >= 0 && iSensor < SENSORS; }
+    void COM_ApplyStatorOperationDefaults(SSensorRecord& rSensor, uint8_t byBaudCode);
+    void COM_EndBaudChange();
+    bool COM_WriteUserCalibBlock(int iSensor, int iState, bool bInvalid);
+    bool COM_WriteControlSignal(bool bOn);
 
     ILinkTimerHost* m_pTimerHost = nullptr;
     bool m_bPaused = false;

@@ -24,6 +24,7 @@ struct SChannelScaling
     int iFullScaleDigits = 0;       // raw digits at full scale; 0: not known
     int iSelectedUnitId = 0;        // string id of the unit at the selected slot (5319 "ADU", 5539 "°C")
     double dSelectedUnitFactor = 1; // unit factor at the selected slot
+    int iScalingSlot = 0;           // slot of the sensor's own scaling unit; 0: none
 };
 
 // What the link needs of the main frame that owns it: the busy cursor, the sensor log, the channel
@@ -98,6 +99,11 @@ public:
     // A message box (error icon when bError) that the frame shows once the current handler has
     // returned; the receive path never opens a modal box itself.
     virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;
+
+    // Power channel iPower (0 P1, 1 P2) can be computed from the connected sensors.
+    virtual bool IsPowerChannelPossible(int /*iPower*/) { return false; }
+    // The angle-zero offsets of both power channels back to 0 (a new zero is being set).
+    virtual void ResetAngleZeroOffsets() {}
 
     virtual ILinkMeasureDiagram* GetMeasureDiagramPage() = 0;
     virtual ILinkMeasureAdjust* GetMeasureAdjustPage() = 0;

@@ -313,6 +313,8 @@ public:
     void ResetPowerChannels() override;
     void MarkP1Available() override;
     bool IsPowerChannelOn(int iPower) override;
+    bool IsPowerChannelPossible(int iPower) override;
+    void ResetAngleZeroOffsets() override;
     bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
     void SetChannelDigitValue(int iChannel, double dValue) override;
     void SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit) override;

@@ -67,6 +67,16 @@ bool CMainFrame::IsPowerChannelOn(int iPower)
     return ::IsPowerChannelOn(iPower);
 }
 
+bool CMainFrame::IsPowerChannelPossible(int iPower)
+{
+    return iPower == 0 ? IsP1Possible() : iPower == 1 && IsP2Possible();
+}
+
+void CMainFrame::ResetAngleZeroOffsets()
+{
+    m_channelValues.m_adAngleZeroOffset.fill(0.0);
+}
+
 bool CMainFrame::GetChannelScaling(int iChannel, SChannelScaling& rScaling)
 {
     if (!IsValidChannel(iChannel))
@@ -77,6 +87,7 @@ bool CMainFrame::GetChannelScaling(int iChannel, SChannelScaling& rScaling)
                                    ? r.m_aiUnitId[static_cast<std::size_t>(r.m_iUnitIndex)]
                                    : UNIT_ID_UNUSED;
     rScaling.dSelectedUnitFactor = r.SelectedUnitFactor();
+    rScaling.iScalingSlot = r.m_iScalingSlot;
     return true;
 }
 

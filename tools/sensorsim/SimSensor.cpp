@@ -15,6 +15,7 @@ CSimSensor::CSimSensor(const SSimSensorSettings& settings) : m_settings(settings
 {
     BuildDefaultBlocks();
     TakeCalibrationKind();
+    m_byBaudCodeInForce = StoredBaudCode();
 }
 
 std::string CSimSensor::Frame(uint8_t byCode, uint8_t byDest, uint8_t bySrc, const std::string& data)
@@ -175,6 +176,7 @@ void CSimSensor::Restart()
 {
     m_bControlSignal = false;
     TakeCalibrationKind();
+    TakeBaudRateAfterRestart();
 }
 
 std::string CSimSensor::RestartNotice(uint8_t byDest) const

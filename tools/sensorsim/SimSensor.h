@@ -78,6 +78,9 @@ public:
     // Replaces a stored block (32 bytes); tests use it to prepare a sensor.
     void StoreBlock(uint8_t byBlockNumber, const std::string& block);
     bool ControlSignal() const { return m_bControlSignal; }
+    // The line rate the sensor listens at now (0: any); a written baud-rate code counts from the
+    // next restart on.
+    int BaudRate() const { return m_settings.iBaudRate; }
     int AngleZeroCount() const { return m_nAngleZero; }
     uint8_t CalibrationKind() const { return m_byCalibrationKind; }
     void SetValues(int16_t iChannelA, int16_t iChannelB);
@@ -101,6 +104,11 @@ private:
     std::string WriteTemplate(CTervik_Send& codec, uint8_t byNumber) const;
     static std::string SealedBlock(const std::string& text, bool bInvalid);
     static std::string HeaderBlock(uint8_t byNumber, const std::string& content);
+
+    // Configuration changes that take effect at a restart (SimSensorCommands.cpp).
+    uint8_t StoredBaudCode() const;
+    void TakeBaudRateAfterRestart();
+    uint8_t m_byBaudCodeInForce = 0; // the baud-rate code of the operation block the sensor runs on
 
     SSimSensorSettings m_settings;
     std::map<uint8_t, std::string> m_blocks; // block number -> 32 bytes
