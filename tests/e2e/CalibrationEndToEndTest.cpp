@@ -18,8 +18,8 @@ namespace
 {
 // The measure page as far as the readings need it: its periodic timer ticks the link while the
 // link is in the calibration state. It runs faster than the 25 ms the link asks for, so a phase
-// takes a fraction of a second instead of seven and a half; the link paces itself by its answers
-// either way.
+// takes about a second instead of seven and a half; the link paces itself by its answers either
+// way.
 class CTickingPage : public CRecordingLinkFrame
 {
 public:
@@ -37,7 +37,7 @@ public:
     void StartMultimediaTimer(unsigned uPeriodMs) override
     {
         CRecordingLinkFrame::StartMultimediaTimer(uPeriodMs);
-        m_timer.start(2);
+        m_timer.start(4);
     }
     void StopMultimediaTimer() override
     {
@@ -119,7 +119,7 @@ TEST_F(CalibrationEndToEnd, ZeroAndControlReadingsAreTheMeansOfWhatTheSensorSent
     m_link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
     ASSERT_EQ(m_page.calls.back(), "StartMultimediaTimer(25)");
 
-    ASSERT_TRUE(RunUntil([&] { return m_link.m_nCalibValueCount == 100 && ValueRequests() > 100; }));
+    ASSERT_TRUE(RunUntil([&] { return m_link.m_nCalibValueCount == 100 && ValueRequests() > 100; }, 30000));
     m_sim.Resume();
     const auto closed = [&]
     { return std::count(m_page.calls.begin(), m_page.calls.end(), "ScheduleClose") == 1; };

@@ -301,7 +301,8 @@ TEST_F(CalibAcquisition, ZeroPointAfterAControlPhaseClosesTheZeroDialog)
 }
 
 // The scaling phase notes a sensor that looks unloaded: after 50 answers by their sum (taken as
-// unsigned), after 300 by their mean.
+// unsigned), after 300 by their mean. The cases run one after another with no zero point between
+// them: each scaling phase is judged on its own answers, not on the sum of those before.
 TEST_F(CalibAcquisition, ScalingPhaseNotesASensorThatLooksUnloaded)
 {
     struct SCase
