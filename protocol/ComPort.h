@@ -153,7 +153,7 @@ public:
     void COM_StartSingleShot(bool bForSoftwareConfig, int iSensor);
     void COM_RestartSensorDelayed();
     void COM_RestartSensor(const int* piState = nullptr);
-    int COM_StartRawCalibAcquisition(int iPhase);
+    int COM_StartRawCalibAcquisition(ECalibPhase ePhase);
 
     // --- configuration writes and device commands -----------------------------------------------
     // (ComPortWrite.cpp, ComPortUserCalib.cpp, ComPortCommands.cpp.) Each write starts from the last
@@ -250,6 +250,32 @@ public:
     void COM_SetCalibRunning();
     void COM_ClearCalibRunning();
     bool COM_IsCalibRunning() const;
+
+    // --- calibration acquisition ----------------------------------------------------------------
+    // A phase takes this many value answers; its requests follow the measure page's periodic timer.
+    static constexpr int CALIB_PHASE_ANSWERS = 300;
+    static constexpr unsigned CALIB_TICK_MS = 25;
+    // Ticks without an answer after which the value request counts as lost and is sent again.
+    static constexpr int CALIB_RESEND_TICKS = 10;
+    // One tick of the measure page's periodic timer in ZM_READ_RAW_CALIB_INIT: asks for the next
+    // value once the last one has been answered, or again when its answer is overdue.
+    void COM_OnCalibTick();
+    // The control signal on (ZM_SET_CTRL_ON) or off (ZM_SET_CTRL_OFF) through the main port; its
+    // acknowledgement continues the acquisition.
+    bool COM_ControlSignalOn();
+    bool COM_ControlSignalOff();
+    // The new user calibration from m_sCalib and the calibration page's values C and D, written
+    // only when the page runs a user calibration; false when nothing was sent.
+    bool COM_WriteNewUserCalib();
+
+    ECalibPhase m_iCalibPhase = ECalibPhase::Zero;
+    int m_nCalibValueCount = 0;               // value answers of the running phase
+    int m_iCalibValueRequest = 1;             // 1: the next tick may ask for a value
+    int m_nCalibSilentTicks = 0;              // ticks since the outstanding value request was sent
+    std::array<int, 2> m_aiCalibRawReading{}; // raw bridge readings A and B of the last value answer
+    int32_t m_iCalibScaleSumA = 0;            // channel-A values of the scaling phase, summed
+    uint8_t m_bCalibProcedureActive = 0;      // set by the calibration page while its procedure runs
+    uint8_t m_bPxaNoDigitalInput = 0;         // sensor 0 is a PXA amplifier without digital input
 
     // --- the connected sensor ------------------------------------------------------------------
     void COM_ResetSensorRecords();
@@ -406,6 +432,15 @@ private:
     void COM_ClearSoftwareConfigFlags(int iSensor);
     void COM_StoreStatusAnswer(int iSensor);
     void COM_TracePending(const char* pszOperation);
+    // calibration acquisition helpers
+    bool COM_TakeCalibValueAnswer();
+    void COM_CollectCalibReadings();
+    void COM_CalibZeroStep();
+    void COM_CalibControlStep();
+    void COM_CalibScalingStep();
+    void COM_StoreCalibMeans(ECalibPhase ePhase);
+    void COM_ComputeAdjustmentAndWrite();
+    void COM_StopCalibTimer();
     // search and chain helpers
     SPortRecord* COM_RecordAt(int iIndex);
     ILinkSensorConnection* COM_ConnectionPage() const;

@@ -27,6 +27,15 @@ struct SChannelScaling
     int iScalingSlot = 0;           // slot of the sensor's own scaling unit; 0: none
 };
 
+// One reading of each of the four calibration rings, or their four means.
+struct SCalibReadings
+{
+    double dRawA = 0.0;    // raw bridge reading of channel A
+    double dRawB = 0.0;    // raw bridge reading of channel B
+    double dScaledA = 0.0; // channel value A
+    double dScaledB = 0.0; // channel value B
+};
+
 // What the link needs of the main frame that owns it: the busy cursor, the sensor log, the channel
 // processing it triggers, user messages, and the pages of the frame's view table. Every page getter
 // returns null while that page is not registered; the link then skips the page's step.
@@ -48,6 +57,10 @@ public:
     virtual void ResetChannelAverages(EChannelAverageReset eKind) = 0;
     // Clears the calibration averaging rings (window 300).
     virtual void ResetAverageFilters() = 0;
+    // The calibration rings (window 300): one reading into each, and the mean of each (0 for a ring
+    // that holds nothing).
+    virtual void PushCalibReadings(const SCalibReadings& sReadings) = 0;
+    virtual SCalibReadings GetCalibMeans() = 0;
     // Copies sensor iSensor's own scaling (factor and unit text) into channels A and B.
     virtual void ApplySoftwareScaling(int iSensor) = 0;
     // Channel records from a sensor: all six reset, or set up from sensor iSensor (from pRecord when

@@ -306,6 +306,8 @@ public:
     // --- channel processing the link triggers (MainFrameChannels.cpp) --------------------------
     void ResetChannelAverages(EChannelAverageReset eKind) override;
     void ResetAverageFilters() override;
+    void PushCalibReadings(const SCalibReadings& sReadings) override;
+    SCalibReadings GetCalibMeans() override;
     void ApplySoftwareScaling(int iSensor) override;
     void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup, const SSensorRecord* pRecord) override;
     void UpdateChannelValues(EChannelValueUpdate eKind) override;

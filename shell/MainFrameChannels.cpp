@@ -14,6 +14,24 @@ void CMainFrame::ResetAverageFilters()
     m_channelValues.ResetAverageFilters();
 }
 
+void CMainFrame::PushCalibReadings(const SCalibReadings& sReadings)
+{
+    m_channelValues.PushCalibReading(ECalibRing::RawA, sReadings.dRawA);
+    m_channelValues.PushCalibReading(ECalibRing::RawB, sReadings.dRawB);
+    m_channelValues.PushCalibReading(ECalibRing::ScaledA, sReadings.dScaledA);
+    m_channelValues.PushCalibReading(ECalibRing::ScaledB, sReadings.dScaledB);
+}
+
+SCalibReadings CMainFrame::GetCalibMeans()
+{
+    SCalibReadings sMeans;
+    sMeans.dRawA = m_channelValues.CalibMean(ECalibRing::RawA);
+    sMeans.dRawB = m_channelValues.CalibMean(ECalibRing::RawB);
+    sMeans.dScaledA = m_channelValues.CalibMean(ECalibRing::ScaledA);
+    sMeans.dScaledB = m_channelValues.CalibMean(ECalibRing::ScaledB);
+    return sMeans;
+}
+
 void CMainFrame::ApplySoftwareScaling(int iSensor)
 {
     m_channelSetup.ApplySoftwareScaling(iSensor);

@@ -4,6 +4,7 @@
 // host and the pause. Every call is recorded as one line of text, in order, so a test can compare
 // what the link did with what it should have done.
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@
 #include "protocol/ILinkStartUp.h"
 #include "protocol/ILinkTimerHost.h"
 #include "protocol/ILinkWriteBack.h"
+#include "shell/AverageRing.h"
 
 inline std::string Call(const char* pszName, int iArg)
 {
@@ -122,7 +124,31 @@ public:
         calls.push_back(Call("ApplySoftwareScaling", iSensor));
     }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
-    void ResetAverageFilters() override { calls.push_back("ResetAverageFilters"); }
+    void ResetAverageFilters() override
+    {
+        calls.push_back("ResetAverageFilters");
+        for (CAverageRing& rRing : calibRings)
+            rRing.Clear();
+    }
+    // The calibration rings as the frame keeps them: raw A, raw B, scaled A, scaled B.
+    std::array<CAverageRing, 4> calibRings{CAverageRing(300), CAverageRing(300), CAverageRing(300),
+                                           CAverageRing(300)};
+    void PushCalibReadings(const SCalibReadings& s) override
+    {
+        calibRings[0].Push(s.dRawA);
+        calibRings[1].Push(s.dRawB);
+        calibRings[2].Push(s.dScaledA);
+        calibRings[3].Push(s.dScaledB);
+    }
+    SCalibReadings GetCalibMeans() override
+    {
+        SCalibReadings s;
+        calibRings[0].GetAverage(s.dRawA);
+        calibRings[1].GetAverage(s.dRawB);
+        calibRings[2].GetAverage(s.dScaledA);
+        calibRings[3].GetAverage(s.dScaledB);
+        return s;
+    }
     void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup e, const SSensorRecord*) override
     {
         calls.push_back(Call2("ApplySensorRecordToChannels", iSensor, LinkTypeNumber(e)));

@@ -273,8 +273,10 @@ void CSensorSimulator::HandleRequest(const SSimRequest& request)
     }
     if (m_nAnswersBeforeStall == 0)
     {
+        // The planned stall begins once; Resume ends it like any other.
         m_bStalled = true;
         m_stallEnd.reset();
+        m_nAnswersBeforeStall = -1;
     }
     if (m_nAnswersBeforeStall > 0)
         --m_nAnswersBeforeStall;

@@ -70,7 +70,7 @@ SSimAnswer CSimSensor::Answer(const SSimRequest& request)
                                            : Nak(request, SIM_ERROR_PARM_SIZE));
         break;
     case TERSEND_READ_VALUES:
-        answer.frames.push_back(nData == 0 ? Reply(request, TERSEND_READ_VALUES, ValuesData())
+        answer.frames.push_back(nData == 0 ? Reply(request, TERSEND_READ_VALUES, ValueAnswerData())
                                            : Nak(request, SIM_ERROR_PARM_SIZE));
         break;
     case TERSEND_READ_BLOCK:

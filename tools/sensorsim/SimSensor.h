@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/sensorsim/SimCalibReadings.h"
 #include "tools/sensorsim/SimFrameReader.h"
 
 #include <cstdint>
@@ -85,6 +86,9 @@ public:
     uint8_t CalibrationKind() const { return m_byCalibrationKind; }
     void SetValues(int16_t iChannelA, int16_t iChannelB);
 
+    // Readings for a calibration (off until enabled), with every reading they sent.
+    CSimCalibReadings& CalibReadings() { return m_calibReadings; }
+
     static std::string Frame(uint8_t byCode, uint8_t byDest, uint8_t bySrc, const std::string& data);
 
     // Block id, content and the two sums, as a sensor stores a block.
@@ -96,6 +100,7 @@ private:
     std::string Nak(const SSimRequest& request, uint8_t byError) const;
     std::string StatusData() const;
     std::string ValuesData() const;
+    std::string ValueAnswerData();
     std::string ReadBlock(const SSimRequest& request) const;
     std::string WriteBlock(const SSimRequest& request);
     void TakeCalibrationKind();
@@ -115,4 +120,5 @@ private:
     bool m_bControlSignal = false;
     int m_nAngleZero = 0;
     uint8_t m_byCalibrationKind = 1;
+    CSimCalibReadings m_calibReadings;
 };
