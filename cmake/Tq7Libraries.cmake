@@ -38,7 +38,7 @@ set(link_files
   ComPortSearch.cpp ComPortSearchNames.cpp ComPortConnect.cpp ComPortChain.cpp ComPortChannels.cpp
   ComPortMeasure.cpp ComPortStream.cpp
   ComPortWrite.cpp ComPortUserCalib.cpp ComPortCommands.cpp
-  ComPortCalib.cpp ComPortCalibCommands.cpp
+  ComPortCalib.cpp
   LinkTypes.h
   ILinkCalibEndDialog.h ILinkCalibZeroDialog.h ILinkDiagnostic.h ILinkDocumentation.h ILinkFrame.h
   ILinkMeasureAdjust.h ILinkMeasureDiagram.h ILinkSensorCalibration.h ILinkSensorConnection.h

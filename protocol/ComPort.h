@@ -260,13 +260,6 @@ public:
     // One tick of the measure page's periodic timer in ZM_READ_RAW_CALIB_INIT: asks for the next
     // value once the last one has been answered, or again when its answer is overdue.
     void COM_OnCalibTick();
-    // The control signal on (ZM_SET_CTRL_ON) or off (ZM_SET_CTRL_OFF) through the main port; its
-    // acknowledgement continues the acquisition.
-    bool COM_ControlSignalOn();
-    bool COM_ControlSignalOff();
-    // The new user calibration from m_sCalib and the calibration page's values C and D, written
-    // only when the page runs a user calibration; false when nothing was sent.
-    bool COM_WriteNewUserCalib();
 
     ECalibPhase m_iCalibPhase = ECalibPhase::Zero;
     int m_nCalibValueCount = 0;               // value answers of the running phase
@@ -390,8 +383,6 @@ public:
         double dOffset = 0.0;
     };
     std::array<SUnwrapSlot, 2> m_aUnwrap{};
-    // 1 while the calibration acquisition wants the next value request (the page's tick sends it).
-    int m_iCalibValueRequest = 0;
 
 private:
     // measuring helpers

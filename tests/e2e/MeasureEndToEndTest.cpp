@@ -62,9 +62,11 @@ public:
     bool TakeValuesArrived() override { return true; }
     void ReconnectSensor(bool) override {}
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
+    void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
 
     int nFinished = 0;
     std::vector<std::string> messages;
+    std::vector<int> statusIds;
 
 private:
     CComPort& m_rLink;
