@@ -36,7 +36,6 @@ CAFormDiagram::CAFormDiagram(QWidget* pParent)
     : QWidget(pParent), m_pTimers(std::make_unique<CWindowTimers>([this](unsigned int nId) { OnTimer(nId); }))
 {
     setObjectName(QStringLiteral("DiagramView"));
-    setMinimumSize(120, 80);
     m_adSample.fill(0.0);
 }
 

@@ -196,6 +196,10 @@ public:
     double XMin() const { return m_dXMin; }
     double XMax() const { return m_dXMax; }
 
+    // A diagram needs height to be read: the bar starts with room for the axes and a curve.
+    QSize sizeHint() const override { return {720, 340}; }
+    QSize minimumSizeHint() const override { return {200, 160}; }
+
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
