@@ -18,6 +18,9 @@ public:
     virtual bool IsChannelBInUse() = 0;
     // The low-pass frequency in Hz (30, 300, 1000 or 3000) of channel 0 (A) or 1 (B) of a sensor.
     virtual int GetLowPassHz(int iSensor, int iChannel) = 0;
+    // The page's re-scaled mark of channel iChannel (0 A .. 3 D): its scaling dialog set a new
+    // scaling that the next software-configuration write carries.
+    virtual bool IsChannelRescaled(int /*iChannel*/) { return false; }
     // The diagram axis entry of a channel, or -1.
     virtual int FindAxisOfChannel(int iChannel) = 0;
     // The open software scaling dialog, or null.

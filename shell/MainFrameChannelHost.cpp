@@ -98,7 +98,10 @@ SSensorRecord* CMainFrame::SensorRecord(int iSensor)
     return &m_aSensor[static_cast<std::size_t>(iSensor)];
 }
 
-void CMainFrame::SetPxaNoDigitalInput(bool) {}
+void CMainFrame::SetPxaNoDigitalInput(bool bSet)
+{
+    m_bPxaNoDigitalInput = bSet ? 1 : 0;
+}
 
 void CMainFrame::SetMeasureChannelRow(int, const SMeasureRowMirror&) {}
 

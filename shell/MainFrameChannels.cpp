@@ -14,6 +14,24 @@ void CMainFrame::ResetAverageFilters()
     m_channelValues.ResetAverageFilters();
 }
 
+void CMainFrame::PushCalibReadings(const SCalibReadings& sReadings)
+{
+    m_channelValues.PushCalibReading(ECalibRing::RawA, sReadings.dRawA);
+    m_channelValues.PushCalibReading(ECalibRing::RawB, sReadings.dRawB);
+    m_channelValues.PushCalibReading(ECalibRing::ScaledA, sReadings.dScaledA);
+    m_channelValues.PushCalibReading(ECalibRing::ScaledB, sReadings.dScaledB);
+}
+
+SCalibReadings CMainFrame::GetCalibMeans()
+{
+    SCalibReadings sMeans;
+    sMeans.dRawA = m_channelValues.CalibMean(ECalibRing::RawA);
+    sMeans.dRawB = m_channelValues.CalibMean(ECalibRing::RawB);
+    sMeans.dScaledA = m_channelValues.CalibMean(ECalibRing::ScaledA);
+    sMeans.dScaledB = m_channelValues.CalibMean(ECalibRing::ScaledB);
+    return sMeans;
+}
+
 void CMainFrame::ApplySoftwareScaling(int iSensor)
 {
     m_channelSetup.ApplySoftwareScaling(iSensor);
@@ -24,8 +42,21 @@ void CMainFrame::ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eS
     m_channelSetup.ApplySensorRecordToChannels(iSensor, eSetup, pRecord);
 }
 
+// New values of the link (streamed or polled) come with the link's raw values, channel factors,
+// display countdown and channel map; the channel values take them over before they compute.
 void CMainFrame::UpdateChannelValues(EChannelValueUpdate eKind)
 {
+    if (eKind == EChannelValueUpdate::Streamed || eKind == EChannelValueUpdate::Polled)
+    {
+        for (std::size_t k = 0; k < m_channelValues.m_aiRawValue.size() && k < m_aiRawValue.size(); ++k)
+            m_channelValues.m_aiRawValue[k] = m_aiRawValue[k];
+        for (std::size_t k = 0; k < m_channelValues.m_adChannelFactor.size() && k < m_adChannelFactor.size(); ++k)
+            m_channelValues.m_adChannelFactor[k] = m_adChannelFactor[k];
+        for (std::size_t k = 0; k < m_channelValues.m_aiChannelSensor.size() && k < m_aiChannelSensor.size(); ++k)
+            m_channelValues.m_aiChannelSensor[k] = m_aiChannelSensor[k];
+        m_channelValues.m_nValuesPer50ms = m_nValuesPer50ms;
+        m_channelValues.m_nDisplayCountdown = eKind == EChannelValueUpdate::Streamed ? m_nDisplayCountdown : 0;
+    }
     m_channelValues.UpdateChannelValues(eKind);
 }
 
@@ -54,6 +85,16 @@ bool CMainFrame::IsPowerChannelOn(int iPower)
     return ::IsPowerChannelOn(iPower);
 }
 
+bool CMainFrame::IsPowerChannelPossible(int iPower)
+{
+    return iPower == 0 ? IsP1Possible() : iPower == 1 && IsP2Possible();
+}
+
+void CMainFrame::ResetAngleZeroOffsets()
+{
+    m_channelValues.m_adAngleZeroOffset.fill(0.0);
+}
+
 bool CMainFrame::GetChannelScaling(int iChannel, SChannelScaling& rScaling)
 {
     if (!IsValidChannel(iChannel))
@@ -64,6 +105,7 @@ bool CMainFrame::GetChannelScaling(int iChannel, SChannelScaling& rScaling)
                                    ? r.m_aiUnitId[static_cast<std::size_t>(r.m_iUnitIndex)]
                                    : UNIT_ID_UNUSED;
     rScaling.dSelectedUnitFactor = r.SelectedUnitFactor();
+    rScaling.iScalingSlot = r.m_iScalingSlot;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // host and the pause. Every call is recorded as one line of text, in order, so a test can compare
 // what the link did with what it should have done.
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@
 #include "protocol/ILinkStartUp.h"
 #include "protocol/ILinkTimerHost.h"
 #include "protocol/ILinkWriteBack.h"
+#include "shell/AverageRing.h"
 
 inline std::string Call(const char* pszName, int iArg)
 {
@@ -122,14 +124,45 @@ public:
         calls.push_back(Call("ApplySoftwareScaling", iSensor));
     }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
-    void ResetAverageFilters() override { calls.push_back("ResetAverageFilters"); }
+    void ResetAverageFilters() override
+    {
+        calls.push_back("ResetAverageFilters");
+        for (CAverageRing& rRing : calibRings)
+            rRing.Clear();
+    }
+    // The calibration rings as the frame keeps them: raw A, raw B, scaled A, scaled B.
+    std::array<CAverageRing, 4> calibRings{CAverageRing(300), CAverageRing(300), CAverageRing(300),
+                                           CAverageRing(300)};
+    void PushCalibReadings(const SCalibReadings& s) override
+    {
+        calibRings[0].Push(s.dRawA);
+        calibRings[1].Push(s.dRawB);
+        calibRings[2].Push(s.dScaledA);
+        calibRings[3].Push(s.dScaledB);
+    }
+    SCalibReadings GetCalibMeans() override
+    {
+        SCalibReadings s;
+        calibRings[0].GetAverage(s.dRawA);
+        calibRings[1].GetAverage(s.dRawB);
+        calibRings[2].GetAverage(s.dScaledA);
+        calibRings[3].GetAverage(s.dScaledB);
+        return s;
+    }
     void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup e, const SSensorRecord*) override
     {
         calls.push_back(Call2("ApplySensorRecordToChannels", iSensor, LinkTypeNumber(e)));
     }
+    // Called with every delivery of values (tests read the link's raw values there); with
+    // bQuietValues the delivery is not added to calls.
+    std::function<void(EChannelValueUpdate)> onChannelValues;
+    bool bQuietValues = false;
     void UpdateChannelValues(EChannelValueUpdate e) override
     {
-        calls.push_back(Call("UpdateChannelValues", LinkTypeNumber(e)));
+        if (!bQuietValues)
+            calls.push_back(Call("UpdateChannelValues", LinkTypeNumber(e)));
+        if (onChannelValues)
+            onChannelValues(e);
     }
     void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
     void SetConnectionReady(EConnectionReady e) override
@@ -160,6 +193,15 @@ public:
     }
     void SetSensorInitDone(uint8_t bDone) override { calls.push_back(Call("SetSensorInitDone", bDone)); }
     void RestoreWindowAndBarState() override { calls.push_back("RestoreWindowAndBarState"); }
+    int iRateIndex = 0;
+    bool bStoppedByTrigger = false;
+    bool bPowerAvailable = false;
+    int GetMeasureRateIndex() override { return iRateIndex; }
+    void ClearMeasureStartFlags() override { calls.push_back("ClearMeasureStartFlags"); }
+    void StartDiagramRecording(bool b) override { calls.push_back(Call("StartDiagramRecording", b ? 1 : 0)); }
+    void ClearTriggerStarted() override { calls.push_back("ClearTriggerStarted"); }
+    bool IsStoppedByTrigger() override { return bStoppedByTrigger; }
+    bool IsAnyPowerChannelAvailable() override { return bPowerAvailable; }
     ILinkMeasureDiagram* GetMeasureDiagramPage() override { return Page<ILinkMeasureDiagram>(); }
     ILinkMeasureAdjust* GetMeasureAdjustPage() override { return Page<ILinkMeasureAdjust>(); }
     ILinkStartUp* GetStartUpDialog() override { return Page<ILinkStartUp>(); }
@@ -229,7 +271,8 @@ public:
 
     // ILinkMeasureAdjust
     int GetChannelActive(int i) override { return aiChannelActive[i]; }
-    double GetSampleInterval() override { return 0.0002; }
+    double dSampleInterval = 0.0002;
+    double GetSampleInterval() override { return dSampleInterval; }
     bool IsChannelBInUse() override { return aiChannelActive[1] == 1; }
     int GetLowPassHz(int, int) override { return 1000; }
     int FindAxisOfChannel(int i) override { return i; }

@@ -10,6 +10,7 @@
 #include "protocol/ILinkWriteBack.h"
 #include "shell/FramePages.h"
 #include "shell/MainFrame.h"
+#include "shell/PageDialog.h"
 
 #include <QObject>
 
@@ -60,10 +61,13 @@ private:
     }
 };
 
-// The measure-and-diagram page as far as the main window uses it.
-class CFakeMeasureDiagramPage : public QObject, public ILinkMeasureDiagram, public IFrameMeasureDiagramPage
+// The measure-and-diagram page (138) as far as the main window uses it; a page of its own, so
+// the window can also show it as its mode page.
+class CFakeMeasureDiagramPage : public CPageDialog, public ILinkMeasureDiagram, public IFrameMeasureDiagramPage
 {
 public:
+    CFakeMeasureDiagramPage() : CPageDialog(138) {}
+
     SMsureDgrm state;
     int nStops = 0;
     int nSingleShots = 0;
