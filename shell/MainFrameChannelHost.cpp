@@ -4,6 +4,8 @@
 
 #include "shell/MainFrame.h"
 
+#include "display/AFormDiagram.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -47,11 +49,16 @@ void CMainFrame::PressStart() {}
 
 int CMainFrame::DiagramMaxPointCount() const
 {
+    if (const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
+        return pDiagram->GetMaxPointCount();
     return 0;
 }
 
-double CMainFrame::AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&, int)
+double CMainFrame::AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
+                                      const std::array<uint8_t, kChannelCount>& abUsed, int iSelection)
 {
+    if (auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
+        return pDiagram->AddSample(adValue, bSeveralPorts, abUsed, iSelection, -1.0);
     return -1.0;
 }
 
