@@ -311,6 +311,8 @@ public:
     void ResetPowerChannels() override;
     void MarkP1Available() override;
     bool IsPowerChannelOn(int iPower) override;
+    bool IsChannelViewShown(int iChannel) override;
+    SPowerChannelStore GetPowerChannelStore(int iPower) override;
     bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
     void SetChannelDigitValue(int iChannel, double dValue) override;
     void SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit) override;
