@@ -18,6 +18,7 @@
 #include "shell/Tq7App.h"
 #include "shell/Tq7View.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMoveEvent>
@@ -537,6 +538,15 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     }
     DestroyWindow();
     QMainWindow::closeEvent(pEvent);
+    // A box that a step opened while the write-back ran goes with the window, as a box owned by
+    // it would; otherwise it would hold the ended program open.
+    for (int i = 0; i < 16; ++i)
+    {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr)
+            break;
+        pModal->close();
+    }
 }
 
 void CMainFrame::DestroyWindow()
