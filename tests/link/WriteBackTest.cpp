@@ -329,6 +329,42 @@ TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterfa
     EXPECT_EQ(toggles, (std::vector<int>{0, 1, 2}));
 }
 
+// Two sensors of a multi-sensor interface, torque on channel A and speed on channel B: each keeps
+// its own part of power channel P1 and of the settings made on P1.
+TEST_F(WriteBack, ATorqueAndSpeedPairKeepsThePowerChannelInItsTwoSensors)
+{
+    link.m_nCountActivePorts = 2;
+    link.m_aSensor[0].m_chQuantityA = 'D';
+    link.m_aSensor[1].m_chQuantityA = 'Y';
+    frame.asPower[0] = {false, true, true, true, 3, 1, 5, 2, true};
+    frame.asLimit[0] = {4, true, false, 10.0, 0.0, 0, 0};
+    frame.measureSettings.iTrigStartSource = 5;
+    frame.measureSettings.dTrigStartValue = 7.5;
+    CSensorWriteBack pair(link);
+    for (int iSensor = 0; iSensor < 2; ++iSensor)
+    {
+        pair.StoreStatorOperationBlock(ReadReply(2, Content(STATOR)), iSensor);
+        pair.StoreRotorOperationBlock(ReadReply(0x83, Content(ROTOR)), iSensor);
+    }
+    auto content = [](const std::string& strFrame) { return ToHex(strFrame.substr(7, 27)); };
+
+    pair.AdvanceSensorIndex(); // the torque sensor
+    EXPECT_EQ(content(pair.BuildStatorOperation()), ToHex(Content(STATOR)))
+        << "the limit is the speed sensor's";
+    EXPECT_EQ(content(pair.BuildRotorOperation()), ToHex(With(ROTOR, {{11, 0x40}, {12, 0xE3}, {13, 0xCB}})))
+        << "start on the power channel without its value; P1's decimals, sign, averaging, unit and axis";
+
+    pair.AdvanceSensorIndex(); // the speed sensor
+    EXPECT_EQ(content(pair.BuildStatorOperation()),
+              ToHex(With(STATOR, {{23, 0x00}, {24, 0x00}, {25, 0x20}, {26, 0x41}, {31, 0x01}})))
+        << "limit 1 on P1: 10 as a single, on the power channel";
+    EXPECT_EQ(
+        content(pair.BuildRotorOperation()),
+        ToHex(With(ROTOR,
+                   {{11, 0x40}, {12, 0xE7}, {13, 0x00}, {14, 0x00}, {15, 0x00}, {16, 0xF0}, {17, 0x40}})))
+        << "the start value 7.5, P1 on, its bar shown and its auxiliary flag";
+}
+
 TEST(WriteBackCompare, ComparesAsUnsignedBytesAndStopsAtTheFirstDifference)
 {
     const uint8_t a[] = {1, 0x80, 3};
