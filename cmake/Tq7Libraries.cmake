@@ -39,6 +39,7 @@ set(link_files
   ComPortMeasure.cpp ComPortStream.cpp
   ComPortWrite.cpp ComPortUserCalib.cpp ComPortCommands.cpp
   ComPortCalib.cpp
+  ComPortWriteBack.cpp SensorWriteBack.cpp SensorWriteBack.h
   LinkTypes.h
   ILinkCalibEndDialog.h ILinkCalibZeroDialog.h ILinkDiagnostic.h ILinkDocumentation.h ILinkFrame.h
   ILinkMeasureAdjust.h ILinkMeasureDiagram.h ILinkSensorCalibration.h ILinkSensorConnection.h

@@ -144,6 +144,18 @@ public:
     // Writes one request text to the main port; false without a port manager or when it fails.
     bool COM_WriteToMainPort(const std::string& strRequest);
 
+    // --- configuration write-back at exit ------------------------------------------------------
+    // Writes one finished block-write request of the write-back to sensor iSensor: through the main
+    // port with one sensor, through that sensor's port on a multi-sensor interface. On success the
+    // acknowledgement is awaited at most WRITE_BACK_ACK_MS; false when the write failed.
+    bool COM_WriteBackBlock(int iSensor, const std::string& strRequest);
+    // No acknowledgement is awaited any more (the step went on, or it wrote nothing).
+    void COM_StopWriteBackWait();
+    // The acknowledgement of a write-back block did not come in time: the chain goes on as if it had,
+    // so the program can always close.
+    void COM_WriteBackWithoutAnswer();
+    static constexpr unsigned WRITE_BACK_ACK_MS = 2000;
+
     // --- requests the generic handlers continue with -------------------------------------------
     bool COM_InitSensor() { return COM_StartInit(); }
     bool COM_StartInit();

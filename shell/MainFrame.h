@@ -317,6 +317,8 @@ public:
     bool IsPowerChannelOn(int iPower) override;
     bool IsPowerChannelPossible(int iPower) override;
     void ResetAngleZeroOffsets() override;
+    bool IsChannelViewShown(int iChannel) override;
+    SPowerChannelStore GetPowerChannelStore(int iPower) override;
     bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
     void SetChannelDigitValue(int iChannel, double dValue) override;
     void SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit) override;

@@ -285,6 +285,9 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_CLOSE:
         close();
         return;
+    case TMR_MF_WRITE_BACK_NO_ACK:
+        COM_WriteBackWithoutAnswer();
+        break;
     case TMR_MF_MULTIPORT_PREPARE_ERROR:
         LinkShowPrepareError();
         break;
