@@ -83,11 +83,6 @@ void CComPort::ZMCOMConfg_AnalyseStreamOneChannel()
     COM_TracePending("ZMCOMConfg_AnalyseStreamOneChannel");
 }
 
-void CComPort::ZMCOMConfg_AnalyseAckMultiPort()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseAckMultiPort");
-}
-
 int CComPort::COM_StartRawCalibAcquisition(int iPhase)
 {
     (void)iPhase;

@@ -52,6 +52,7 @@ CMainFrame::CMainFrame()
 {
     // The link reaches the pages, its timers and the user through this window.
     COM_AttachMainFrame(this);
+    COM_AttachMultiPortFrame(this);
     COM_SetTimerHost(this);
     // Bars 7..11 start as not in use; the settings fill in the rest.
     for (int i = STreeCtrlStruct::FIRST_BAR; i < STreeCtrlStruct::DIAGRAM_BAR; ++i)
