@@ -43,7 +43,9 @@ set(link_files
   LinkTypes.h
   ILinkCalibEndDialog.h ILinkCalibZeroDialog.h ILinkDiagnostic.h ILinkDocumentation.h ILinkFrame.h
   ILinkMeasureAdjust.h ILinkMeasureDiagram.h ILinkSensorCalibration.h ILinkSensorConnection.h
-  ILinkSensorInformation.h ILinkSoftwareConfig.h ILinkStartUp.h ILinkTimerHost.h ILinkWriteBack.h)
+  ILinkSensorInformation.h ILinkSoftwareConfig.h ILinkStartUp.h ILinkTimerHost.h ILinkWriteBack.h
+  ComPortMulti.cpp ComPortMultiReceive.cpp ILinkMultiPortFrame.h MultiPortStream.h
+  MasterSlaveDetector.cpp MasterSlaveDetector.h)
 set(link_sources "")
 foreach(f ${link_files})
   if(EXISTS ${CMAKE_SOURCE_DIR}/protocol/${f})

@@ -54,6 +54,7 @@ CMainFrame::CMainFrame()
 {
     // The link reaches the pages, its timers and the user through this window.
     COM_AttachMainFrame(this);
+    COM_AttachMultiPortFrame(this);
     COM_SetTimerHost(this);
     // The sensors keep some measurement settings; the close writes back what changed.
     m_pWriteBack = std::make_unique<CSensorWriteBack>(*this);

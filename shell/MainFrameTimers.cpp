@@ -446,12 +446,12 @@ void CMainFrame::LinkOpenFirstPort()
 
 void CMainFrame::LinkOpenNextPort()
 {
-    NoteMissingLinkStep(*this, "COM_OpenNextPort");
+    COM_OpenNextPort(m_iActivationAttempts);
 }
 
 void CMainFrame::LinkMapHubSensorIndex()
 {
-    NoteMissingLinkStep(*this, "COM_MapHubSensorIndex");
+    COM_MapHubSensorIndex();
 }
 
 void CMainFrame::LinkShowPrepareError()
