@@ -43,6 +43,10 @@ public:
     // ILinkMeasureAdjust
     int GetChannelActive(int iChannel) override;
     double GetSampleInterval() override;
+    // dSampleInterval from the main window's measure-rate index.
+    void UpdateSampleInterval();
+    // Seconds per sample of a measure-rate index; 1 s for an index outside the table.
+    static double SampleIntervalOfRate(int iRateIndex);
     bool IsChannelBInUse() override { return m_bChannelBInUse; }
     int GetLowPassHz(int iSensor, int iChannel) override;
     int FindAxisOfChannel(int iChannel) override;

@@ -292,11 +292,8 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
         return;
     if (rLink.COM_GetState() == ZM_READ_RAW_CALIB_INIT)
     {
-        if (rLink.m_iCalibValueRequest == 1)
-        {
-            rLink.COM_RequestValues();
-            rLink.m_iCalibValueRequest = 0;
-        }
+        // The next value request of the calibration readings, or the overdue one again.
+        rLink.COM_OnCalibTick();
         return;
     }
     if (IsSilentRs485Candidate() && !pHost->TakeValuesArrived())

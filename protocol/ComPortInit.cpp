@@ -1,5 +1,4 @@
-// The status answer of the initialisation, of the search and of the diagnostic status request,
-// the status answer that opens an initialisation.
+// The status answer of the initialisation, of the search and of the diagnostic status request.
 
 #include "protocol/ComPort.h"
 #include "protocol/ILinkFrame.h"

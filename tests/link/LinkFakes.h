@@ -304,7 +304,13 @@ public:
     const SMeasureSettings& MeasureSettings() override { return measureSettings; }
     SLimitSetting GetLimitSetting(int i) override { return asLimit[i == 1 ? 1 : 0]; }
     ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return Page<ILinkSoftwareConfig>(); }
-    void ToggleCloseButton() override { calls.push_back("ToggleCloseButton"); }
+    std::function<void()> onToggleCloseButton;
+    void ToggleCloseButton() override
+    {
+        calls.push_back("ToggleCloseButton");
+        if (onToggleCloseButton)
+            onToggleCloseButton();
+    }
     void OnChannelUnitChanged(int i) override { calls.push_back(Call("OnChannelUnitChanged", i)); }
     void UpdateScalingButton(int i) override { calls.push_back(Call("UpdateScalingButton", i)); }
     void RefreshFromSensor() override { calls.push_back("RefreshFromSensor"); }

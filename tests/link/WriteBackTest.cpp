@@ -314,19 +314,17 @@ TEST_F(WriteBack, ASensorWithoutKeptBlocksIsPassedOver)
 
 TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterface)
 {
+    // Three sensors without kept blocks: the chain passes through all of them by itself.
     link.m_nCountActivePorts = 3;
     CSensorWriteBack fresh(link);
+    frame.pWriteBack = &fresh;
+    link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
+    std::vector<int> sensorsAtToggle;
+    frame.onToggleCloseButton = [&] { sensorsAtToggle.push_back(fresh.CurrentSensor()); };
     fresh.Start();
-    std::vector<int> toggles;
-    auto countToggles = [this]
-    { return static_cast<int>(std::count(frame.calls.begin(), frame.calls.end(), "ToggleCloseButton")); };
-    EXPECT_TRUE(fresh.NextSensor());
-    toggles.push_back(countToggles());
-    EXPECT_TRUE(fresh.NextSensor());
-    toggles.push_back(countToggles());
-    EXPECT_FALSE(fresh.NextSensor());
-    toggles.push_back(countToggles());
-    EXPECT_EQ(toggles, (std::vector<int>{0, 1, 2}));
+    // The first two sensors leave the button alone; the third and the end of the chain toggle it.
+    EXPECT_EQ(sensorsAtToggle, (std::vector<int>{2, 3}));
+    ExpectClosingAfterwards();
 }
 
 // Two sensors of a multi-sensor interface, torque on channel A and speed on channel B: each keeps

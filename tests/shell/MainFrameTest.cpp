@@ -235,8 +235,9 @@ TEST_F(MainFrameTest, TheStartUpSearchConnectsTheSensorAndTheStatusBarSaysItIsRe
     EXPECT_EQ(frame.m_aSensor[0].m_iSerialNumber, 123456);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
 
+    // The close first writes changed settings back to the sensor, then the window goes.
     frame.close();
-    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     EXPECT_EQ(app.Profile().GetProfileInt("DespiteReset", "LastUsedSerialNo", 0), 123456);
     app.ExitInstance(0);
 }
