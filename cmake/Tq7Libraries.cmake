@@ -38,11 +38,14 @@ set(link_files
   ComPortSearch.cpp ComPortSearchNames.cpp ComPortConnect.cpp ComPortChain.cpp ComPortChannels.cpp
   ComPortMeasure.cpp ComPortStream.cpp
   ComPortWrite.cpp ComPortUserCalib.cpp ComPortCommands.cpp
-  ComPortCalib.cpp ComPortCalibCommands.cpp
+  ComPortCalib.cpp
+  ComPortWriteBack.cpp SensorWriteBack.cpp SensorWriteBack.h
   LinkTypes.h
   ILinkCalibEndDialog.h ILinkCalibZeroDialog.h ILinkDiagnostic.h ILinkDocumentation.h ILinkFrame.h
   ILinkMeasureAdjust.h ILinkMeasureDiagram.h ILinkSensorCalibration.h ILinkSensorConnection.h
-  ILinkSensorInformation.h ILinkSoftwareConfig.h ILinkStartUp.h ILinkTimerHost.h ILinkWriteBack.h)
+  ILinkSensorInformation.h ILinkSoftwareConfig.h ILinkStartUp.h ILinkTimerHost.h ILinkWriteBack.h
+  ComPortMulti.cpp ComPortMultiReceive.cpp ILinkMultiPortFrame.h MultiPortStream.h
+  MasterSlaveDetector.cpp MasterSlaveDetector.h)
 set(link_sources "")
 foreach(f ${link_files})
   if(EXISTS ${CMAKE_SOURCE_DIR}/protocol/${f})

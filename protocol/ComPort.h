@@ -10,6 +10,7 @@
 #include "protocol/AdjustPhaseValues.h"
 #include "protocol/ComPortStates.h"
 #include "protocol/ComPortTimers.h"
+#include "protocol/MultiPortStream.h"
 #include "protocol/PortRecord.h"
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
@@ -23,6 +24,8 @@ class ILinkMeasureDiagram;
 class ILinkStartUp;
 class ILinkSensorConnection;
 class ILinkTimerHost;
+class ILinkMultiPortFrame;
+class CQueuedPortOwner;
 
 // Which identification texts a rotor-operation write carries; the other keeps its read value.
 enum class ERotorTextChoice : int
@@ -144,6 +147,18 @@ public:
     // Writes one request text to the main port; false without a port manager or when it fails.
     bool COM_WriteToMainPort(const std::string& strRequest);
 
+    // --- configuration write-back at exit ------------------------------------------------------
+    // Writes one finished block-write request of the write-back to sensor iSensor: through the main
+    // port with one sensor, through that sensor's port on a multi-sensor interface. On success the
+    // acknowledgement is awaited at most WRITE_BACK_ACK_MS; false when the write failed.
+    bool COM_WriteBackBlock(int iSensor, const std::string& strRequest);
+    // No acknowledgement is awaited any more (the step went on, or it wrote nothing).
+    void COM_StopWriteBackWait();
+    // The acknowledgement of a write-back block did not come in time: the chain goes on as if it had,
+    // so the program can always close.
+    void COM_WriteBackWithoutAnswer();
+    static constexpr unsigned WRITE_BACK_ACK_MS = 2000;
+
     // --- requests the generic handlers continue with -------------------------------------------
     bool COM_InitSensor() { return COM_StartInit(); }
     bool COM_StartInit();
@@ -260,13 +275,6 @@ public:
     // One tick of the measure page's periodic timer in ZM_READ_RAW_CALIB_INIT: asks for the next
     // value once the last one has been answered, or again when its answer is overdue.
     void COM_OnCalibTick();
-    // The control signal on (ZM_SET_CTRL_ON) or off (ZM_SET_CTRL_OFF) through the main port; its
-    // acknowledgement continues the acquisition.
-    bool COM_ControlSignalOn();
-    bool COM_ControlSignalOff();
-    // The new user calibration from m_sCalib and the calibration page's values C and D, written
-    // only when the page runs a user calibration; false when nothing was sent.
-    bool COM_WriteNewUserCalib();
 
     ECalibPhase m_iCalibPhase = ECalibPhase::Zero;
     int m_nCalibValueCount = 0;               // value answers of the running phase
@@ -390,8 +398,70 @@ public:
         double dOffset = 0.0;
     };
     std::array<SUnwrapSlot, 2> m_aUnwrap{};
-    // 1 while the calibration acquisition wants the next value request (the page's tick sends it).
-    int m_iCalibValueRequest = 0;
+
+    // ===== Multi-sensor interface: several sub-units, one port each ===============================
+    // Wiring: the frame's side of the multi-port path (power channels, trigger stop, the round
+    // delivery, the serial-number conflict); null leaves those steps out.
+    void COM_AttachMultiPortFrame(ILinkMultiPortFrame* pFrame) { m_pMultiPortFrame = pFrame; }
+    // Opens the next port of the interface (one attempt of the activation, iSensor its counter).
+    void COM_OpenNextPort(int iSensor);
+    // Channel slots A..D from the sensor indices the sub-units report.
+    void COM_MapHubSensorIndex();
+    // True when the ready sensors of the scan agree on one serial number.
+    bool COM_CheckSerialNumbers();
+    // Bytes of port iPort (valid during the call only).
+    void COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort);
+    bool COM_ParsePortFrame(int iPort);
+    // Verdict of the frame at the front of a port buffer: 0, or 4 / 8 (first / second check byte
+    // wrong, added), or 16 (longer than any answer).
+    static int COM_CheckPortFrame(const uint8_t* pbyBuffer, int nBytes);
+    void COM_SelectMultiPortHandler();
+    void COM_SendSlaveBroadcast();
+    bool COM_SendStartMeasureMulti();
+    bool COM_InitSensorAtConnection(int iBaudCode);
+    bool COM_RestartAllPorts();
+    bool COM_RequestValuesAllPorts(int iSensor);
+    void COM_ClearPortBuffers();
+    // Stops the multi-port stream: stop bytes to every port, the page re-arms the broadcast.
+    void COM_StopMultiPortStream();
+    // Closes and releases the per-port managers (a new search, the end of the program).
+    void COM_ReleasePortManagers();
+    void ZMCOMConfg_AnalyseNakMultiPort();
+    void ZMCOMConfg_AnalyseValuesMultiPort();
+    void ZMCOMConfg_AnalyseStreamMultiPort(int iPort);
+    // The slave broadcast frame as written to the slave ports.
+    static std::string COM_BuildSlaveBroadcast();
+    // Writes one text to the manager of port iPort; false without one or when the write fails.
+    bool COM_WriteToPort(int iPort, const std::string& strText);
+    // The 16-bit unwrap of angle counts of the multi-port values (slot 0: P1, 1: P2; reset -1).
+    double COM_MultiPortUnwrap16(int iSlot, int iValue, int iReset);
+
+    ILinkMultiPortFrame* m_pMultiPortFrame = nullptr;
+    // One queued owner per port, tagged with its port index; made with the port's first manager and
+    // kept while the link lives (the managers that deliver to it go first).
+    std::array<std::shared_ptr<CQueuedPortOwner>, 4> m_apPortOwner{};
+    std::array<CPortBuffer, 4> m_aPortRx{};  // receive buffer of each port
+    std::array<SPortStream, 4> m_aPortStream{};
+    SRoundState m_sRound;
+    int m_nSlaveAckCount = 0;
+    int m_nConnectAckCount = 0;
+    int m_iLastOpenedRecord = -1;
+    uint8_t m_bSyncErrorShown = 0;
+
+private:
+    void COM_ShowMultiPortMessage(const std::string& strText, bool bError);
+    void COM_MultiPortSyncError(int iPort, const char* pszCause);
+    void COM_FreshRound();
+    void COM_DeliverRounds();
+    void COM_NoteReceiveStatistics(int iPort);
+    void COM_NoteQueueStatistics(int iPort);
+    void COM_ParseStreamOfPort(int iPort);
+    void COM_CallPortHandlerEarly();
+    bool m_bPortHandlerCalled = false; // the frame search has called the handler already
+    // The per-port parser is not re-entered for the same port.
+    std::array<bool, 4> m_abParsing{};
+public:
+    // ===== end of the multi-sensor interface ======================================================
 
 private:
     // measuring helpers

@@ -1,5 +1,5 @@
 // The status answer of the initialisation, of the search and of the diagnostic status request,
-// and the multi-port acknowledgement.
+// the status answer that opens an initialisation.
 
 #include "protocol/ComPort.h"
 #include "protocol/ILinkFrame.h"
@@ -30,9 +30,4 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong()
     }
     else if (m_iZMCOMConfgFlow == ZM_GET_STATUS_LONG)
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
-}
-
-void CComPort::ZMCOMConfg_AnalyseAckMultiPort()
-{
-    COM_TracePending("ZMCOMConfg_AnalyseAckMultiPort");
 }

@@ -36,6 +36,20 @@ struct SCalibReadings
     double dScaledB = 0.0; // channel value B
 };
 
+// What a power channel (0 P1, 1 P2) keeps of its display, as a torque/speed sensor pair stores it.
+struct SPowerChannelStore
+{
+    bool bAngleZeroOption = false; // the angle of the speed channel is zeroed at the start
+    bool bOn = false;
+    bool bBarShown = false;
+    bool bAuxFlag = false;
+    int iDecimals = 0;
+    int iSign = 0;
+    int iAveraging = 0;
+    int iUnitIndex = 0;
+    bool bOnOwnAxis = false; // the power curve is on its Y axis (Y5 for P1, Y6 for P2)
+};
+
 // What the link needs of the main frame that owns it: the busy cursor, the sensor log, the channel
 // processing it triggers, user messages, and the pages of the frame's view table. Every page getter
 // returns null while that page is not registered; the link then skips the page's step.
@@ -81,6 +95,10 @@ public:
     virtual void MarkP1Available() = 0;
     // Power channel iPower (0 P1, 1 P2) is on.
     virtual bool IsPowerChannelOn(int iPower) = 0;
+    // The view of channel iChannel (0..5) is shown (its record's view state is "shown").
+    virtual bool IsChannelViewShown(int iChannel) = 0;
+    // The display state power channel iPower (0 P1, 1 P2) keeps.
+    virtual SPowerChannelStore GetPowerChannelStore(int iPower) = 0;
     // Clears the frame's port-arrival flag (a connection update has looked at the ports).
     virtual void ClearPortArrived() = 0;
     // Channel record iChannel (0..5) as the scale factor needs it; false when there is none.

@@ -8,6 +8,7 @@
 #include "display/ChannelViewTable.h"
 #include "shell/ChannelSetup.h"
 #include "measure/MeasureDiagramHost.h"
+#include "protocol/ILinkMultiPortFrame.h"
 #include "shell/ChannelValues.h"
 #include "shell/TreeCtrlStruct.h"
 #include "display/ControlBars.h"
@@ -120,6 +121,7 @@ class CMainFrame : public QMainWindow,
                    public CEnvironment,
                    public CComPort,
                    public ILinkFrame,
+                   public ILinkMultiPortFrame,
                    public ILinkTimerHost,
                    public IPromptTarget,
                    public IControlBarHost,
@@ -317,6 +319,8 @@ public:
     bool IsPowerChannelOn(int iPower) override;
     bool IsPowerChannelPossible(int iPower) override;
     void ResetAngleZeroOffsets() override;
+    bool IsChannelViewShown(int iChannel) override;
+    SPowerChannelStore GetPowerChannelStore(int iPower) override;
     bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
     void SetChannelDigitValue(int iChannel, double dValue) override;
     void SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit) override;
@@ -514,6 +518,22 @@ public:
     // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
     // nothing written back at exit.
     uint8_t m_bSerialNumberConflict = 0;
+
+    // --- the multi-sensor interface's side of the frame (MainFrameMultiPort.cpp) --------------
+    bool IsP1Possible() override;
+    bool IsP2Possible() override;
+    int CountAvailablePowerChannels() override;
+    void MarkP2Available() override;
+    bool IsStoppedByTrigger() override;
+    bool IsMultiPortSyncError() override { return m_bMultiPortSyncError != 0; }
+    void SetMultiPortSyncError(bool bSet) override { m_bMultiPortSyncError = bSet ? 1 : 0; }
+    bool IsStartTriggerArmed() override;
+    void DeliverStreamRound() override;
+    uint32_t GetConnectionRowColour(int iRow) override;
+    void OnSerialNumberConflict() override;
+    // A multi-port stream broke off: what the ports still send is dropped until the next broadcast.
+    uint8_t m_bMultiPortSyncError = 0;
+    // --- end of the multi-sensor interface's side ---------------------------------------------
     std::time_t m_tNow = 0;
     // The measure-configuration page's two display options ("ViewUseShowWindow").
     bool m_bViewUseFirstOption = true;

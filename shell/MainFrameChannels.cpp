@@ -1,6 +1,7 @@
 // The channel processing the link triggers. The channel records, their units and the value
 // processing live with the channels; these are the main window's entry points to them.
 
+#include "protocol/ILinkMeasureAdjust.h"
 #include "shell/MainFrame.h"
 #include "shell/PowerChannels.h"
 
@@ -93,6 +94,35 @@ bool CMainFrame::IsPowerChannelPossible(int iPower)
 void CMainFrame::ResetAngleZeroOffsets()
 {
     m_channelValues.m_adAngleZeroOffset.fill(0.0);
+}
+
+bool CMainFrame::IsChannelViewShown(int iChannel)
+{
+    return IsValidChannel(iChannel) && m_channelSettings[iChannel].m_byViewState == VIEWSTATE_SHOWN;
+}
+
+SPowerChannelStore CMainFrame::GetPowerChannelStore(int iPower)
+{
+    SPowerChannelStore store;
+    if (iPower != 0 && iPower != 1)
+        return store;
+    store.bAngleZeroOption = ::GetAngleZeroOption(iPower);
+    store.bOn = ::IsPowerChannelOn(iPower);
+    store.bBarShown = ::IsPowerBarVisible(iPower);
+    store.bAuxFlag = ::GetPowerAuxFlag(iPower);
+    const SChannelRecord& r = m_channelSettings[4 + iPower];
+    store.iDecimals = r.m_iDecimals;
+    store.iSign = r.m_iSign;
+    store.iAveraging = r.m_iAveraging;
+    store.iUnitIndex = r.m_iUnitIndex;
+    // The power curve's own axis: Y5 for P1, Y6 for P2, showing measurand 6 or 7.
+    if (ILinkMeasureAdjust* pPage = GetMeasureAdjustPage())
+    {
+        const SMeasureSettings::SAxis& rAxis =
+            pPage->MeasureSettings().sAxis[static_cast<std::size_t>(5 + iPower)];
+        store.bOnOwnAxis = rAxis.iMeasurand == 6 + iPower;
+    }
+    return store;
 }
 
 bool CMainFrame::GetChannelScaling(int iChannel, SChannelScaling& rScaling)

@@ -285,6 +285,9 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_CLOSE:
         close();
         return;
+    case TMR_MF_WRITE_BACK_NO_ACK:
+        COM_WriteBackWithoutAnswer();
+        break;
     case TMR_MF_MULTIPORT_PREPARE_ERROR:
         LinkShowPrepareError();
         break;
@@ -443,12 +446,12 @@ void CMainFrame::LinkOpenFirstPort()
 
 void CMainFrame::LinkOpenNextPort()
 {
-    NoteMissingLinkStep(*this, "COM_OpenNextPort");
+    COM_OpenNextPort(m_iActivationAttempts);
 }
 
 void CMainFrame::LinkMapHubSensorIndex()
 {
-    NoteMissingLinkStep(*this, "COM_MapHubSensorIndex");
+    COM_MapHubSensorIndex();
 }
 
 void CMainFrame::LinkShowPrepareError()

@@ -71,10 +71,11 @@ public:
     bool TakeValuesArrived() override { return true; }
     void ReconnectSensor(bool) override {}
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
-    void ShowStatusMessage(int) override {}
+    void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
 
     int nFinished = 0;
     std::vector<std::string> messages;
+    std::vector<int> statusIds;
 
 private:
     CComPort& m_rLink;
@@ -327,6 +328,32 @@ TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
     EXPECT_TRUE(bControlOn);
     m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
     ASSERT_TRUE(WaitForIdle());
+}
+} // namespace
+
+namespace
+{
+// During the calibration's acquisition the page's tick sends a value request only when the link
+// asks for one, and takes the request back.
+TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
+{
+    m_link.COM_SetState(ZM_READ_RAW_CALIB_INIT);
+    m_link.m_iCalibValueRequest = 0;
+    m_page.OnMultimediaTimerTick();
+    m_link.m_iCalibValueRequest = 1;
+    m_page.OnMultimediaTimerTick();
+    EXPECT_EQ(m_link.m_iCalibValueRequest, 0);
+    m_page.OnMultimediaTimerTick();
+    // A request written after the ticks comes second: the ticks sent exactly one.
+    std::string strStatus;
+    m_link.TerSend_BuildStatusLong(strStatus);
+    ASSERT_TRUE(m_link.COM_WriteToMainPort(strStatus));
+    ASSERT_TRUE(m_pSim->WaitForRequests(2, std::chrono::seconds(5)));
+    const std::vector<SSimRequest> requests = m_pSim->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].byCode, 'A');
+    EXPECT_EQ(requests[1].byCode, 'B');
+    EXPECT_EQ(m_link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
 }
 } // namespace
 

@@ -82,6 +82,15 @@ public:
     bool bOnlyUsb = false;
     EPreviousScanFilter eOnlyPrevious = EPreviousScanFilter::Off;
     SChannelScaling aScaling[6];
+    // What the measure pages and the views hold for the configuration write-back.
+    SMeasureSettings measureSettings;
+    SLimitSetting asLimit[2];
+    int aaiLowPass[4][2] = {{1000, 1000}, {1000, 1000}, {1000, 1000}, {1000, 1000}};
+    int aiAxisOfChannel[6] = {-1, -1, -1, -1, -1, -1};
+    bool abViewShown[6] = {};
+    bool abCurveChecked[6] = {};
+    bool bAutoRepeat = false;
+    SPowerChannelStore asPower[2];
     double adDigitValue[6] = {};
     struct SRow
     {
@@ -174,6 +183,11 @@ public:
     void ResetPowerChannels() override { calls.push_back("ResetPowerChannels"); }
     void MarkP1Available() override { calls.push_back("MarkP1Available"); }
     bool IsPowerChannelOn(int) override { return false; }
+    bool IsChannelViewShown(int iChannel) override
+    {
+        return iChannel >= 0 && iChannel < 6 && abViewShown[iChannel];
+    }
+    SPowerChannelStore GetPowerChannelStore(int iPower) override { return asPower[iPower == 1 ? 1 : 0]; }
     void ClearPortArrived() override { calls.push_back("ClearPortArrived"); }
     bool GetChannelScaling(int iChannel, SChannelScaling& r) override
     {
@@ -212,7 +226,12 @@ public:
     ILinkSensorInformation* GetSensorInformationPage() override { return Page<ILinkSensorInformation>(); }
     ILinkDiagnostic* GetDiagnosticPage() override { return Page<ILinkDiagnostic>(); }
     ILinkDocumentation* GetDocumentationPage() override { return Page<ILinkDocumentation>(); }
-    ILinkWriteBack* GetWriteBack() override { return Page<ILinkWriteBack>(); }
+    // The write-back the link drives: a real one when a test gives it, else this recording one.
+    ILinkWriteBack* pWriteBack = nullptr;
+    ILinkWriteBack* GetWriteBack() override
+    {
+        return pWriteBack != nullptr ? pWriteBack : Page<ILinkWriteBack>();
+    }
 
     // ILinkMeasureDiagram
     SMsureDgrm& RunState() override { return runState; }
@@ -250,6 +269,8 @@ public:
         calls.push_back(Call("StartMultimediaTimer", static_cast<int>(u)));
     }
     void StopMultimediaTimer() override { calls.push_back("StopMultimediaTimer"); }
+    bool IsAutoRepeatChecked() override { return bAutoRepeat; }
+    bool IsCurveChecked(int i) override { return i >= 0 && i < 6 && abCurveChecked[i]; }
     std::string GetVisibleButtonsText() override { return "\t\t\t sIsVisible.BtnMeasureStart   = 1\n"; }
     std::string GetZmCommandName(int i) override { return Call("Zm", i); }
     void SetMissingValueCount(int p, int v) override { calls.push_back(Call2("SetMissingValueCount", p, v)); }
@@ -274,8 +295,14 @@ public:
     double dSampleInterval = 0.0002;
     double GetSampleInterval() override { return dSampleInterval; }
     bool IsChannelBInUse() override { return aiChannelActive[1] == 1; }
-    int GetLowPassHz(int, int) override { return 1000; }
-    int FindAxisOfChannel(int i) override { return i; }
+    int GetLowPassHz(int iSensor, int iChannel) override
+    {
+        return iSensor >= 0 && iSensor < 4 && (iChannel == 0 || iChannel == 1) ? aaiLowPass[iSensor][iChannel]
+                                                                               : 0;
+    }
+    int FindAxisOfChannel(int i) override { return i >= 0 && i < 6 ? aiAxisOfChannel[i] : -1; }
+    const SMeasureSettings& MeasureSettings() override { return measureSettings; }
+    SLimitSetting GetLimitSetting(int i) override { return asLimit[i == 1 ? 1 : 0]; }
     ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return Page<ILinkSoftwareConfig>(); }
     void ToggleCloseButton() override { calls.push_back("ToggleCloseButton"); }
     void OnChannelUnitChanged(int i) override { calls.push_back(Call("OnChannelUnitChanged", i)); }

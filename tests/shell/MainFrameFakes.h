@@ -103,6 +103,8 @@ public:
     void SetRecentMaxReceiveLength(int, int) override {}
     void UpdateMaxQueueLength(int, int) override {}
     void SetRecentMaxQueueLength(int, int) override {}
+    bool IsAutoRepeatChecked() override { return false; }
+    bool IsCurveChecked(int) override { return false; }
 };
 
 // The measure-configuration page as far as the main window uses it.
@@ -134,6 +136,9 @@ public:
     bool IsChannelBInUse() override { return false; }
     int GetLowPassHz(int, int) override { return 300; }
     int FindAxisOfChannel(int) override { return -1; }
+    const SMeasureSettings& MeasureSettings() override { return settings; }
+    SLimitSetting GetLimitSetting(int) override { return {}; }
+    SMeasureSettings settings;
     ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return nullptr; }
     void OnChannelUnitChanged(int) override {}
     void UpdateScalingButton(int) override {}

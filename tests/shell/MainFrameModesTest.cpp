@@ -5,6 +5,8 @@
 #include "MainFrameFakes.h"
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedBoxPresenter.h"
+#include "platform/WindowTimers.h"
+#include "protocol/ILinkMeasureDiagram.h"
 #include "sensorpages/DlgStartUp.h"
 #include "shell/LangStrings.h"
 #include "shell/MainFrame.h"
@@ -56,7 +58,10 @@ public:
     }
     ~CStartedFrame()
     {
+        // The close first writes changed settings back to the sensors (none here) and closes the
+        // window once more through its timer.
         m_pFrame->close();
+        m_pFrame->FrameTimers().Fire(TMR_MF_CLOSE);
         m_pFrame.reset();
     }
 

@@ -1,0 +1,233 @@
+// A multi-sensor interface, simulated on one pseudo-terminal per sub-unit, through the real port
+// library: the link opens a port manager per sub-unit, maps the sub-units to channel slots by
+// their sensor indices, makes the others slaves of the first, starts them together and assembles
+// their records into rounds that reach the frame one round at a time.
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "protocol/ComPort.h"
+#include "protocol/ILinkMultiPortFrame.h"
+#include "shell/LangStrings.h"
+#include "tests/link/LinkFakes.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/ports/FakeSysfs.h"
+#include "tools/sensorsim/SimHub.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// Keeps every delivered round as the four raw channel values.
+class CRoundFrame : public ILinkMultiPortFrame
+{
+public:
+    explicit CRoundFrame(CComPort& rLink) : m_rLink(rLink) {}
+
+    bool IsP1Possible() override { return false; }
+    bool IsP2Possible() override { return false; }
+    int CountAvailablePowerChannels() override { return 0; }
+    void MarkP2Available() override {}
+    bool IsStoppedByTrigger() override { return false; }
+    bool IsMultiPortSyncError() override { return bSyncError; }
+    void SetMultiPortSyncError(bool b) override { bSyncError = b; }
+    bool IsStartTriggerArmed() override { return false; }
+    void DeliverStreamRound() override { rounds.push_back(m_rLink.m_aiRawValue); }
+    uint32_t GetConnectionRowColour(int) override { return 0; }
+    void OnSerialNumberConflict() override {}
+
+    std::vector<std::array<int, 4>> rounds;
+    bool bSyncError = false;
+
+private:
+    CComPort& m_rLink;
+};
+
+class MultiPortEndToEnd : public ::testing::Test
+{
+protected:
+    // nUnits sub-units; abyIndex the sensor index each reports.
+    void Open(int nUnits, std::vector<uint8_t> abyIndex)
+    {
+        SSimHubSettings settings;
+        settings.nUnits = nUnits;
+        settings.abySensorIndex = abyIndex;
+        m_pHub = std::make_unique<CSimHub>(settings);
+        std::string error;
+        ASSERT_TRUE(m_pHub->Start(&error)) << error;
+
+        GetPortDetailArray().RemoveAll();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        SPortEnumConfig config;
+        config.eScan = EPortScan::Sysfs;
+        config.strSysRoot = m_sysfs.SysRoot();
+        config.strDevRoot = m_sysfs.DevRoot();
+        std::string strExtra;
+        for (int i = 0; i < nUnits; ++i)
+            strExtra += m_pHub->SlavePath(i) + "=Tervik USB sensor interface port;";
+        config.optExtraPorts = strExtra;
+        GetPortEnumerator().Configure(config);
+        RefreshPortList();
+
+        m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_SetTimerHost(&m_frame);
+        m_link.COM_AttachMultiPortFrame(&m_rounds);
+        m_link.TerSend_SetAddresses(1, 0xFF);
+        // The search's result: one connected row per sub-unit, in port order.
+        const std::string strActive = LoadLangString(5125).toStdString();
+        m_link.m_nScanRecords = nUnits;
+        for (int i = 0; i < nUnits; ++i)
+        {
+            std::string strName;
+            for (const auto& entry : GetPortDetailArray().GetEntries())
+                if (entry.m_strSymbolicLink == m_pHub->SlavePath(i))
+                    strName = entry.m_strPortName;
+            ASSERT_FALSE(strName.empty());
+            SPortRecord& rRecord = m_link.m_aPortAkt[static_cast<std::size_t>(i)];
+            rRecord.m_strName = strName;
+            rRecord.m_iBaud = 230400;
+            rRecord.m_iState = PORT_REC_COMPATIBLE;
+            rRecord.m_sSensor.m_byHeaderByteA = abyIndex[static_cast<std::size_t>(i)];
+            m_frame.rows.push_back({strName, 0, "", strActive});
+        }
+        // The activation: four attempts, each opening at most one port.
+        m_link.m_nCountActivePorts = 0;
+        m_link.m_iLastOpenedRecord = -1;
+        for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
+            m_link.COM_OpenNextPort(iAttempt);
+        ASSERT_EQ(m_link.m_nCountActivePorts, nUnits);
+        m_link.COM_MapHubSensorIndex();
+    }
+
+    void TearDown() override
+    {
+        m_link.COM_ReleasePortManagers();
+        if (m_pHub)
+            m_pHub->Stop();
+        GetPortDetailArray().RemoveAll();
+        GetPortEnumerator().Configure({});
+    }
+
+    static bool RunUntil(const std::function<bool()>& done, int iMs = 10000)
+    {
+        return ProcessEventsUntil(done, iMs);
+    }
+
+    // Broadcast, slaves acknowledge, the master starts the stream.
+    void StartStream()
+    {
+        m_frame.calls.clear();
+        m_link.COM_SendSlaveBroadcast();
+        ASSERT_TRUE(RunUntil([&] {
+            return std::count(m_frame.calls.begin(), m_frame.calls.end(), "EndMultiSensorWait") == 1;
+        }));
+        m_link.m_bMeasureActive = 1;
+        m_link.COM_SetState(ZM_4xS_START_SSOSM);
+        ASSERT_TRUE(m_link.COM_SendStartMeasureMulti());
+    }
+
+    void StopStream()
+    {
+        m_link.COM_StopMultiPortStream();
+        ASSERT_TRUE(m_pHub->WaitForStreamEnd(5s));
+    }
+
+    // Round r holds, in channel slot k, the value of the sub-unit reporting index k + 1.
+    void ExpectRoundsInStep(const std::vector<uint8_t>& abyIndex, std::size_t nRounds)
+    {
+        ASSERT_GE(m_rounds.rounds.size(), nRounds);
+        for (std::size_t r = 0; r < nRounds; ++r)
+            for (std::size_t u = 0; u < abyIndex.size(); ++u)
+            {
+                const std::size_t k = abyIndex[u] - 1u;
+                ASSERT_EQ(m_rounds.rounds[r][k], CSimHub::ValueOf(static_cast<int>(u), static_cast<int>(r)))
+                    << "round " << r << " sub-unit " << u;
+            }
+    }
+
+    CFakeSysfs m_sysfs;
+    CRecordingLinkFrame m_frame;
+    CComPort m_link;
+    CRoundFrame m_rounds{m_link};
+    std::unique_ptr<CSimHub> m_pHub;
+};
+} // namespace
+
+TEST_F(MultiPortEndToEnd, SubUnitsStreamInStepAndEveryRoundReachesTheChannels)
+{
+    for (int nUnits : {2, 4})
+    {
+        SCOPED_TRACE(nUnits);
+        // Port order differs from the sensor indices: the indices decide the channel slots.
+        const std::vector<uint8_t> abyIndex =
+            nUnits == 2 ? std::vector<uint8_t>{2, 1} : std::vector<uint8_t>{3, 1, 4, 2};
+        ASSERT_NO_FATAL_FAILURE(Open(nUnits, abyIndex));
+        ASSERT_NO_FATAL_FAILURE(StartStream());
+        ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 400; }));
+        ASSERT_NO_FATAL_FAILURE(StopStream());
+        ExpectRoundsInStep(abyIndex, 400);
+        EXPECT_TRUE(m_frame.messages.empty());
+        EXPECT_EQ(m_link.m_bMeasureActive, 0);
+        // Only the slaves heard the broadcast; only the master the start.
+        for (int u = 0; u < nUnits; ++u)
+        {
+            const auto requests = m_pHub->Requests(u);
+            const bool bBroadcast = std::any_of(requests.begin(), requests.end(), [](const SSimRequest& r) {
+                return r.byCode == 'Z' && r.data == std::string("\x04" "A", 2);
+            });
+            EXPECT_EQ(bBroadcast, u != 0) << u;
+        }
+        TearDown();
+        m_rounds.rounds.clear();
+        m_frame.rows.clear();
+        m_frame.messages.clear();
+        m_link.m_bStreamStarted = 0;
+    }
+}
+
+TEST_F(MultiPortEndToEnd, LostRecordIsRepaired)
+{
+    const std::vector<uint8_t> abyIndex{1, 2};
+    ASSERT_NO_FATAL_FAILURE(Open(2, abyIndex));
+    m_pHub->LoseRecord(1, 100);
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 300; }));
+    ASSERT_NO_FATAL_FAILURE(StopStream());
+    // The values are linear in the round, so the mean of the neighbours is the lost value itself.
+    ExpectRoundsInStep(abyIndex, 300);
+    EXPECT_EQ(std::count(m_frame.calls.begin(), m_frame.calls.end(), "SetMissingValueCount(1,-1)"), 1);
+    EXPECT_TRUE(m_frame.messages.empty());
+}
+
+TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
+{
+    const std::vector<uint8_t> abyIndex{1, 2, 3};
+    ASSERT_NO_FATAL_FAILURE(Open(3, abyIndex));
+    m_pHub->SendOutOfStep(2, 150);
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    ASSERT_TRUE(RunUntil([&] { return m_link.m_bMeasureActive == 0; }));
+    // The stop bytes reached every sub-unit.
+    ASSERT_TRUE(m_pHub->WaitForStreamEnd(5s));
+    ASSERT_EQ(m_frame.messages.size(), 1u);
+    EXPECT_EQ(m_frame.messages[0], LoadLangString(5497).toStdString());
+    EXPECT_TRUE(m_rounds.bSyncError);
+    // Every round before the broken one was delivered, in step.
+    EXPECT_GE(m_rounds.rounds.size(), 140u);
+    EXPECT_LE(m_rounds.rounds.size(), 150u);
+    ExpectRoundsInStep(abyIndex, m_rounds.rounds.size());
+
+    // The set stays usable: the next broadcast and start stream again.
+    m_rounds.rounds.clear();
+    m_link.m_bSyncErrorShown = 0;
+    m_frame.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 100; }));
+    ASSERT_NO_FATAL_FAILURE(StopStream());
+    EXPECT_TRUE(m_frame.messages.empty());
+}

@@ -1,0 +1,495 @@
+// The multi-sensor interface's link operations with recording stand-ins: the slave broadcast, the
+// channel slots from the sensor indices, the serial-number check, the frame check of a port buffer,
+// the round assembly with its repair of one lost value, the synchronisation errors, the value
+// answers of all ports, the write-back acknowledgements and the detector's groups.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LinkFrames.h"
+#include "LinkWithFakesTest.h"
+#include "protocol/ILinkMultiPortFrame.h"
+#include "protocol/MasterSlaveDetector.h"
+#include "shell/LangStrings.h"
+
+namespace
+{
+class CMultiPortFrame : public ILinkMultiPortFrame
+{
+public:
+    explicit CMultiPortFrame(CComPort& rLink) : m_rLink(rLink) {}
+
+    bool IsP1Possible() override { return false; }
+    bool IsP2Possible() override { return false; }
+    int CountAvailablePowerChannels() override { return 0; }
+    void MarkP2Available() override {}
+    bool IsStoppedByTrigger() override { return bStoppedByTrigger; }
+    bool IsMultiPortSyncError() override { return bSyncError; }
+    void SetMultiPortSyncError(bool b) override { bSyncError = b; }
+    bool IsStartTriggerArmed() override { return false; }
+    void DeliverStreamRound() override { rounds.push_back(m_rLink.m_aiRawValue); }
+    uint32_t GetConnectionRowColour(int iRow) override
+    {
+        return iRow < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(iRow)] : 0;
+    }
+    void OnSerialNumberConflict() override { ++nConflicts; }
+
+    std::vector<std::array<int, 4>> rounds;
+    std::vector<uint32_t> colours;
+    bool bStoppedByTrigger = false;
+    bool bSyncError = false;
+    int nConflicts = 0;
+
+private:
+    CComPort& m_rLink;
+};
+
+std::string Record(int iSequence, int iValue)
+{
+    const auto u = static_cast<uint16_t>(iValue);
+    return Bytes({iSequence & 0xFF, u >> 8, u & 0xFF});
+}
+
+class MultiPort : public CLinkWithFakesTest
+{
+protected:
+    void SetUp() override
+    {
+        CLinkWithFakesTest::SetUp();
+        link.COM_AttachMultiPortFrame(&multi);
+    }
+
+    void Port(int iPort, const std::string& str)
+    {
+        link.COM_OnPortData(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()), iPort);
+    }
+
+    // A stream on nPorts ports, started by the master's acknowledgement.
+    void StartStream(int nPorts)
+    {
+        link.m_nCountActivePorts = nPorts;
+        link.m_bMeasureActive = 1;
+        link.m_bStreamStarted = 0;
+        link.COM_SetState(ZM_4xS_START_SSOSM);
+        Port(0, Ack());
+        ASSERT_EQ(link.m_bStreamStarted, 1);
+    }
+
+    int Count(const std::string& strCall) const
+    {
+        int n = 0;
+        for (const auto& s : frame.calls)
+            n += s == strCall ? 1 : 0;
+        return n;
+    }
+
+    CMultiPortFrame multi{link};
+};
+} // namespace
+
+TEST_F(MultiPort, SlaveBroadcastIsTheSetSlaveFrameWithCheckBytesThenDoubling)
+{
+    // LEN 2 is a 0x02 after the start and is doubled; the check bytes are those of the plain frame.
+    EXPECT_EQ(CComPort::COM_BuildSlaveBroadcast(), Bytes({0x02, 0x5A, 0x01, 0xFF, 0x02, 0x02, 0x04, 0x41, 0xA1, 0x6E}));
+
+    link.m_nCountActivePorts = 3;
+    link.COM_SendSlaveBroadcast();
+    EXPECT_EQ(link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE);
+    EXPECT_EQ(frame.Delay(ELinkTimerWindow::MainFrame, TMR_MF_MULTIPORT_PREPARE_ERROR), 1250u);
+
+    // Each slave's acknowledgement counts once, even when it arrives in two pieces.
+    const std::string strAck = Ack();
+    Port(1, strAck);
+    Port(2, strAck.substr(0, 3));
+    EXPECT_EQ(Count("EndMultiSensorWait"), 0);
+    Port(2, strAck.substr(3));
+    EXPECT_EQ(link.m_nSlaveAckCount, 2);
+    EXPECT_EQ(Count("EndMultiSensorWait"), 1);
+    EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_MULTIPORT_PREPARE_ERROR));
+
+    // Nothing is sent while the trigger watches the stream.
+    link.COM_SetState(ZM_TRIGGER_ACTIV);
+    link.COM_SendSlaveBroadcast();
+    EXPECT_EQ(link.COM_GetState(), ZM_TRIGGER_ACTIV);
+}
+
+TEST_F(MultiPort, ChannelSlotsFollowTheSensorIndices)
+{
+    struct SCase
+    {
+        std::vector<int> aiIndex; // header byte A of the connected records, in scan order
+        int nPorts;
+        std::array<int, 4> aiChannelPort;
+        std::array<int, 4> aiChannelSensor;
+        bool bMessage;
+    };
+    const SCase aCase[] = {
+        {{3, 1, 2}, 3, {2, 0, 1, 3}, {1, 2, 0, 3}, false},
+        {{1, 2, 3, 4}, 4, {0, 1, 2, 3}, {0, 1, 2, 3}, false},
+        {{2, 1}, 2, {1, 0, 2, 3}, {1, 0, 2, 3}, false},
+        {{0, 2}, 2, {0, 1, 2, 3}, {0, 1, 2, 3}, true},
+        {{1, 5}, 2, {0, 1, 2, 3}, {0, 1, 2, 3}, true},
+        // Fewer connected records than ports: the rest keep their identity.
+        {{2}, 3, {0, 1, 2, 3}, {0, 1, 2, 3}, false},
+    };
+    for (const SCase& c : aCase)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.aiIndex));
+        frame.messages.clear();
+        link.m_aiChannelSensor = {0, 1, 2, 3, 4, 5};
+        link.m_nScanRecords = static_cast<int>(c.aiIndex.size()) + 1;
+        // A record in another state between them does not count.
+        link.m_aPortAkt[0].m_iState = PORT_REC_COMPATIBLE;
+        for (std::size_t j = 0; j < c.aiIndex.size(); ++j)
+        {
+            link.m_aPortAkt[j + 1].m_iState = PORT_REC_CONNECTED;
+            link.m_aPortAkt[j + 1].m_sSensor.m_byHeaderByteA = static_cast<uint8_t>(c.aiIndex[j]);
+        }
+        link.m_nCountActivePorts = c.nPorts;
+        link.COM_MapHubSensorIndex();
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(link.m_aiChannelPort[static_cast<std::size_t>(k)], c.aiChannelPort[static_cast<std::size_t>(k)]) << k;
+            if (!c.bMessage)
+            {
+                EXPECT_EQ(link.m_aiChannelSensor[static_cast<std::size_t>(k)],
+                          c.aiChannelSensor[static_cast<std::size_t>(k)])
+                    << k;
+            }
+        }
+        EXPECT_EQ(!frame.messages.empty(), c.bMessage);
+    }
+
+    // A row the connection list marks as not to be used is passed over.
+    link.m_nScanRecords = 2;
+    link.m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
+    link.m_aPortAkt[0].m_sSensor.m_byHeaderByteA = 1;
+    link.m_aPortAkt[1].m_iState = PORT_REC_CONNECTED;
+    link.m_aPortAkt[1].m_sSensor.m_byHeaderByteA = 2;
+    multi.colours = {0xFFFFFF, 0};
+    link.m_nCountActivePorts = 1;
+    link.COM_MapHubSensorIndex();
+    EXPECT_EQ(link.m_aiChannelSensor[0], 1);
+}
+
+TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
+{
+    struct SCase
+    {
+        std::vector<int32_t> aiSerial;
+        bool bResult;
+        bool bConflict;
+    };
+    const SCase aCase[] = {
+        {{4711, 4711, 4711}, true, false},
+        {{4711, 4712}, false, false},
+        {{0, 4711}, false, true},
+        {{-1, -1}, false, true}, // 0xFFFFFFFF: not assigned yet
+    };
+    for (const SCase& c : aCase)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.aiSerial));
+        frame.messages.clear();
+        frame.armed.clear();
+        multi.nConflicts = 0;
+        // Records in other states are not compared.
+        link.m_nScanRecords = static_cast<int>(c.aiSerial.size()) + 1;
+        link.m_aPortAkt[0].m_iState = PORT_REC_NO_ANSWER;
+        link.m_aPortAkt[0].m_sSensor.m_iHeaderNumber = 99;
+        for (std::size_t j = 0; j < c.aiSerial.size(); ++j)
+        {
+            link.m_aPortAkt[j + 1].m_iState = PORT_REC_COMPATIBLE;
+            link.m_aPortAkt[j + 1].m_sSensor.m_iHeaderNumber = c.aiSerial[j];
+        }
+        EXPECT_EQ(link.COM_CheckSerialNumbers(), c.bResult);
+        EXPECT_EQ(multi.nConflicts, c.bConflict ? 1 : 0);
+        EXPECT_EQ(frame.messages.size(), c.bConflict ? 1u : 0u);
+        EXPECT_EQ(frame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CLOSE), c.bConflict);
+        if (c.bConflict)
+        {
+            EXPECT_NE(frame.messages[0].find("TQ7"), std::string::npos);
+            EXPECT_EQ(frame.messages[0].find("<this app>"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(MultiPort, FrameCheckOfAPortBuffer)
+{
+    const std::string strAck = Ack();
+    auto Verdict = [](std::string str)
+    { return CComPort::COM_CheckPortFrame(reinterpret_cast<const uint8_t*>(str.data()), static_cast<int>(str.size())); };
+    std::string strSecond = strAck;
+    strSecond[6] = static_cast<char>(strSecond[6] ^ 0x01);
+    std::string strFirst = strAck;
+    strFirst[5] = static_cast<char>(strFirst[5] ^ 0x01);
+    std::string strBoth = strFirst;
+    strBoth[6] = strSecond[6];
+    EXPECT_EQ(Verdict(strAck), 0);
+    EXPECT_EQ(Verdict(strSecond), 8);
+    EXPECT_EQ(Verdict(strFirst), 4);
+    EXPECT_EQ(Verdict(strBoth), 12);
+    EXPECT_EQ(Verdict(std::string(42, '\x01')), 16);
+    // A length byte that claims more than the buffer holds is not read past.
+    EXPECT_NE(Verdict(Bytes({0x02, 0x41, 0xFF, 0x01, 0x21, 0x00, 0x00})), 0);
+}
+
+TEST_F(MultiPort, RoundMasks)
+{
+    using A = std::array<uint8_t, 4>;
+    EXPECT_EQ(SRoundState::Mask(2), (A{1, 1, 0xFF, 0xFF}));
+    EXPECT_EQ(SRoundState::Mask(3), (A{1, 1, 1, 0xFF}));
+    EXPECT_EQ(SRoundState::Mask(4), (A{1, 1, 1, 1}));
+    EXPECT_EQ(SRoundState::Fresh(2), (A{0, 0, 0xFF, 0xFF}));
+    EXPECT_EQ(SRoundState::Fresh(3), (A{0, 0, 0, 0xFF}));
+    EXPECT_EQ(SRoundState::Fresh(4), (A{0, 0, 0, 0}));
+}
+
+TEST_F(MultiPort, TwoPortRoundIsDeliveredOnceBothPortsHaveAValue)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStream(2));
+    // Channel slots: port 0 feeds B, port 1 feeds A.
+    link.m_aiChannelPort[0] = 1;
+    link.m_aiChannelPort[1] = 0;
+
+    Port(0, Record(0, 10) + Record(1, 11) + Record(2, 12));
+    EXPECT_TRUE(multi.rounds.empty());
+    Port(1, Record(0, -20));
+    ASSERT_EQ(multi.rounds.size(), 1u);
+    EXPECT_EQ(multi.rounds[0][0], -20);
+    EXPECT_EQ(multi.rounds[0][1], 10);
+    EXPECT_EQ(link.m_aPortStream[0].nQueueLength, 2);
+
+    // The next round completes only when both ports have delivered again.
+    Port(0, Record(3, 13));
+    EXPECT_EQ(multi.rounds.size(), 1u);
+    Port(1, Record(1, -21));
+    ASSERT_EQ(multi.rounds.size(), 2u);
+    EXPECT_EQ(multi.rounds[1][0], -21);
+    EXPECT_EQ(multi.rounds[1][1], 11);
+
+    // A record in two pieces waits for its rest; port 1 is ahead now, and the rounds complete when
+    // port 0 delivers again.
+    Port(1, Record(2, -22).substr(0, 2));
+    Port(1, Record(2, -22).substr(2) + Record(3, -23));
+    EXPECT_EQ(multi.rounds.size(), 2u);
+    Port(0, Record(4, 14));
+    ASSERT_EQ(multi.rounds.size(), 4u);
+    EXPECT_EQ(multi.rounds[3][0], -23);
+    EXPECT_EQ(multi.rounds[3][1], 13);
+    EXPECT_FALSE(multi.bSyncError);
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+TEST_F(MultiPort, OneLostValueIsReplacedByTheMeanOfItsNeighbours)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStream(2));
+    link.m_aPortStream[0].byExpected = 255;
+    link.m_aPortStream[0].iLastValue = 50;
+    link.m_aPortStream[1].byExpected = 255;
+
+    // Expected 255, record 0: the record of 255 was lost.
+    Port(0, Record(0, 101));
+    EXPECT_EQ(link.m_aPortStream[0].byExpected, 1);
+    EXPECT_EQ(Count("SetMissingValueCount(0,-1)"), 1);
+    // The round rebuilt after the repair completes only with the next fresh round.
+    Port(1, Record(255, 7) + Record(0, 8));
+    EXPECT_TRUE(multi.rounds.empty());
+    Port(0, Record(1, 102));
+    Port(1, Record(1, 9));
+    ASSERT_EQ(multi.rounds.size(), 3u);
+    EXPECT_EQ(multi.rounds[0][0], 75); // (50 + 101) / 2
+    EXPECT_EQ(multi.rounds[0][1], 7);
+    EXPECT_EQ(multi.rounds[1][0], 101);
+    EXPECT_EQ(multi.rounds[1][1], 8);
+    EXPECT_EQ(multi.rounds[2][0], 102);
+    EXPECT_EQ(multi.rounds[2][1], 9);
+    EXPECT_FALSE(multi.bSyncError);
+}
+
+TEST_F(MultiPort, OutOfStepRecordStopsTheMeasurementOnceAndKeepsTheValues)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStream(2));
+    Port(0, Record(0, 1));
+    Port(1, Record(0, 2));
+    ASSERT_EQ(multi.rounds.size(), 1u);
+
+    link.m_aPortStream[0].byExpected = 10;
+    Port(0, Record(12, 3));
+    EXPECT_EQ(link.m_bMeasureActive, 0);
+    EXPECT_TRUE(multi.bSyncError);
+    EXPECT_EQ(link.m_bSyncErrorShown, 1);
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0], LoadLangString(5497).toStdString());
+    EXPECT_EQ(Count("SetStatusFieldText(...vvv--[-...]v)"), 1);
+    EXPECT_EQ(Count("SetMultiSensorReady(0)"), 1);
+    EXPECT_EQ(link.m_aPortRx[0].Length(), 0);
+    EXPECT_EQ(multi.rounds.size(), 1u); // what was delivered stays
+    // The rest of the broken stream is dropped; no second message.
+    Port(0, Record(13, 4) + Record(14, 5));
+    EXPECT_EQ(frame.messages.size(), 1u);
+    // The preparation error stays quiet after it.
+    link.COM_ShowPrepareError();
+    EXPECT_EQ(frame.messages.size(), 1u);
+}
+
+TEST_F(MultiPort, BytesLeftOverOrOverflowingAPortAreASynchronisationError)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStream(2));
+    // Bytes a parser call left behind (it returned early) when new ones arrive.
+    link.m_aPortRx[1].Append(reinterpret_cast<const uint8_t*>("\x00\x00\x01"), 3);
+    Port(1, Record(0, 1));
+    EXPECT_EQ(link.m_bMeasureActive, 0);
+    EXPECT_EQ(frame.messages.size(), 1u);
+
+    // A port that floods its buffer before the stream starts.
+    multi.bSyncError = false;
+    link.m_bSyncErrorShown = 0;
+    frame.messages.clear();
+    link.m_bMeasureActive = 1;
+    link.m_bStreamStarted = 0;
+    const std::string strFlood(4000, '\x01');
+    for (int i = 0; i < 3; ++i)
+        Port(1, strFlood);
+    EXPECT_LE(link.m_aPortRx[1].Length(), CPortBuffer::CAPACITY);
+    EXPECT_EQ(link.m_bMeasureActive, 0);
+    EXPECT_EQ(frame.messages.size(), 1u);
+}
+
+TEST_F(MultiPort, StreamStartFromASlaveIsAProtocolError)
+{
+    link.m_nCountActivePorts = 2;
+    link.m_bMeasureActive = 1;
+    link.COM_SetState(ZM_4xS_START_SSOSM);
+    Port(1, Ack());
+    EXPECT_EQ(link.m_bStreamStarted, 0);
+    EXPECT_EQ(link.m_bMeasureActive, 0);
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0], "Protocol error: can't find a source for the beginn of Measure");
+    EXPECT_EQ(Count("SetStatusFieldText(master signal from the slave)"), 1);
+}
+
+TEST_F(MultiPort, ValueAnswersOfAllPortsAreTakenTogether)
+{
+    link.m_nCountActivePorts = 3;
+    link.m_aiChannelPort = {2, 0, 1, 3, 4, 5};
+    link.COM_RequestValuesAllPorts(-1);
+    EXPECT_EQ(link.COM_GetState(), ZM_4xS_SINGLE_SHOT);
+    auto Answer = [](int iValue)
+    {
+        std::string strData(9, '\0');
+        strData[4] = static_cast<char>((iValue >> 8) & 0xFF);
+        strData[5] = static_cast<char>(iValue & 0xFF);
+        strData[8] = 1; // control signal on
+        return SensorReply('A', strData);
+    };
+    Port(0, Answer(300));
+    Port(2, Answer(302));
+    EXPECT_EQ(Count("UpdateChannelValues(1)"), 0);
+    Port(1, Answer(301));
+    EXPECT_EQ(Count("UpdateChannelValues(1)"), 1);
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_EQ(link.m_aiRawValue[2], 300);
+    EXPECT_EQ(link.m_aiRawValue[0], 301);
+    EXPECT_EQ(link.m_aiRawValue[1], 302);
+    EXPECT_EQ(link.m_abControlSignal[0], 1);
+}
+
+TEST_F(MultiPort, WriteBackAcknowledgementsRunStepZeroThenTwoPerSensor)
+{
+    link.m_nCountActivePorts = 2;
+    link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
+    link.TerSend_SetExpectedCmd(0x06);
+    // A refusal notes the sensor's error; the chain waits.
+    Port(1, Nak(43));
+    EXPECT_EQ(link.m_aSensor[1].m_byLastError, 43);
+    EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
+    EXPECT_EQ(link.m_aPortRx[1].Length(), 0);
+    Port(1, Ack());
+    EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_CONTINUE_2);
+    EXPECT_EQ(Count("RunStep(2)"), 1);
+    // An acknowledgement in two pieces acts once it is whole.
+    Port(1, Ack().substr(0, 4));
+    EXPECT_EQ(Count("NextSensor"), 0);
+    Port(1, Ack().substr(4));
+    EXPECT_EQ(Count("NextSensor"), 1);
+    EXPECT_EQ(link.m_bWriteBackDone, 1);
+    EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
+    EXPECT_EQ(frame.Delay(ELinkTimerWindow::MainFrame, TMR_MF_CLOSE), 1000u);
+}
+
+TEST_F(MultiPort, PortIndexOutsideTheInterfaceIsIgnored)
+{
+    StartStream(2);
+    Port(4, Record(0, 1));
+    Port(-1, Record(0, 1));
+    EXPECT_TRUE(multi.rounds.empty());
+    EXPECT_EQ(link.m_bMeasureActive, 1);
+}
+
+TEST(MasterSlaveDetector, GroupsBySerialNumber)
+{
+    struct SEntry
+    {
+        char cPort;
+        int32_t iSerial;
+        int iIndex;
+        int iCount;
+    };
+    struct SCase
+    {
+        const char* pszName;
+        std::vector<SEntry> aEntry;
+        std::vector<std::string> aResult;
+        std::vector<bool> abComplete;
+        int nErrors;
+    };
+    const SCase aCase[] = {
+        {"three of three, head listed last", {{'B', 7, 2, 3}, {'C', 7, 3, 3}, {'A', 7, 1, 3}}, {"ABC"}, {true}, 0},
+        {"two of three", {{'A', 7, 1, 3}, {'B', 7, 2, 3}}, {"AB"}, {false}, 0},
+        {"two devices", {{'A', 7, 1, 2}, {'C', 9, 1, 2}, {'B', 7, 2, 2}, {'D', 9, 2, 2}}, {"AB", "CD"}, {true, true}, 0},
+        {"counts differ", {{'A', 7, 1, 2}, {'B', 7, 2, 3}}, {"A"}, {false}, 1},
+        {"index beyond the count", {{'A', 7, 1, 2}, {'B', 7, 9, 2}}, {"AB"}, {false}, 0},
+        {"no head", {{'A', 7, 2, 2}}, {}, {}, 0},
+    };
+    for (const SCase& c : aCase)
+    {
+        SCOPED_TRACE(c.pszName);
+        CMasterSlaveDetector detector;
+        int nErrors = 0;
+        detector.SetErrorSink([&](const std::string&) { ++nErrors; });
+        detector.m_nEntries = static_cast<int>(c.aEntry.size());
+        for (std::size_t i = 0; i < c.aEntry.size(); ++i)
+        {
+            auto& r = detector.m_aEntry[i];
+            r.byPort = static_cast<uint8_t>(c.aEntry[i].cPort);
+            r.strName = std::string("port ") + c.aEntry[i].cPort;
+            r.iSerialNumber = c.aEntry[i].iSerial;
+            r.byDeviceIndex = static_cast<uint8_t>(c.aEntry[i].iIndex);
+            r.byDeviceCount = static_cast<uint8_t>(c.aEntry[i].iCount);
+        }
+        std::vector<bool> abComplete;
+        for (int iHead = detector.NextGroup(); iHead >= 0; iHead = detector.NextGroup())
+        {
+            abComplete.push_back(detector.CollectGroup(iHead));
+            detector.BuildGroupText();
+        }
+        std::vector<std::string> aResult;
+        detector.GetResults(aResult);
+        EXPECT_EQ(aResult, c.aResult);
+        EXPECT_EQ(abComplete, c.abComplete);
+        EXPECT_EQ(nErrors, c.nErrors);
+        // Detect runs the same walk from the start.
+        detector.m_iCurrent = -1;
+        detector.Detect();
+        detector.GetResults(aResult);
+        EXPECT_EQ(aResult, c.aResult);
+        if (!c.aResult.empty())
+        {
+            EXPECT_TRUE(detector.IsPortInGroup(static_cast<uint8_t>(c.aResult[0][0])));
+        }
+        EXPECT_FALSE(detector.IsPortInGroup('Z'));
+    }
+}

@@ -1,0 +1,83 @@
+// The simulated multi-sensor interface seen from the program's end of its pseudo-terminals: every
+// sub-unit reports the interface's serial number and its own sensor index, and only a slave that
+// heard the broadcast streams when the master is started.
+
+#include "tools/sensorsim/SimHub.h"
+
+#include <gtest/gtest.h>
+
+#include "protocol/TervikSend.h"
+#include "tests/tools/SimPort.h"
+
+using namespace std::chrono_literals;
+
+TEST(SimHub, SubUnitsReportTheSerialNumberAndTheirIndexAndStreamOnlyAsSlaves)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 3;
+    settings.iSerialNumber = 0x01020304;
+    settings.abySensorIndex = {2, 3, 1};
+    CSimHub hub(settings);
+    std::string error;
+    ASSERT_TRUE(hub.Start(&error)) << error;
+    CSimPort master(hub.SlavePath(0));
+    CSimPort slave(hub.SlavePath(1));
+    CSimPort idle(hub.SlavePath(2));
+    ASSERT_TRUE(master.IsOpen() && slave.IsOpen() && idle.IsOpen());
+
+    CTervik_Send codec;
+    codec.TerSend_SetAddresses(1, 0xFF);
+    std::string strRequest;
+    codec.TerSend_BuildReadBlock(&strRequest, TERSEND_BLOCKNR_STATOR_HEADER);
+    for (int i = 0; i < 3; ++i)
+    {
+        CSimPort& rPort = i == 0 ? master : i == 1 ? slave : idle;
+        ASSERT_TRUE(rPort.Write(strRequest));
+        const auto answer = rPort.ReadFrame();
+        ASSERT_TRUE(answer.has_value()) << i;
+        int32_t iSerial = 0;
+        int32_t iHeaderNumber = 0;
+        uint8_t byA = 0;
+        EXPECT_EQ(codec.TerSend_ReadBlockGetContentStatorHeader(answer->frame, &iSerial, &iHeaderNumber, &byA,
+                                                                nullptr),
+                  0);
+        EXPECT_EQ(iHeaderNumber, 0x01020304) << i;
+        EXPECT_EQ(byA, settings.abySensorIndex[static_cast<std::size_t>(i)]) << i;
+    }
+
+    std::string strBroadcast{'\x02', 'Z', '\x01', '\xFF', '\x02', '\x04', 'A'};
+    AppendFrameCheck(strBroadcast);
+    StuffStx(strBroadcast);
+    ASSERT_TRUE(slave.Write(strBroadcast));
+    const auto ack = slave.ReadFrame();
+    ASSERT_TRUE(ack.has_value());
+    EXPECT_EQ(ack->byCode, 0x06);
+
+    std::string strStart;
+    codec.TerSend_BuildStartMeasureA(strStart);
+    ASSERT_TRUE(master.Write(strStart));
+    const auto started = master.ReadFrame();
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->byCode, 0x06);
+    // The slave streams records 0, 1, 2, ...; the sub-unit that heard no broadcast stays quiet.
+    std::string strRecords;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (strRecords.size() < 30 && std::chrono::steady_clock::now() < end)
+        strRecords += slave.ReadFor(20ms);
+    ASSERT_GE(strRecords.size(), 30u);
+    for (std::size_t r = 0; r < 10; ++r)
+    {
+        EXPECT_EQ(static_cast<uint8_t>(strRecords[3 * r]), r);
+        const auto uValue = static_cast<uint16_t>((static_cast<uint8_t>(strRecords[3 * r + 1]) << 8) |
+                                                  static_cast<uint8_t>(strRecords[3 * r + 2]));
+        EXPECT_EQ(static_cast<int16_t>(uValue), CSimHub::ValueOf(1, static_cast<int>(r)));
+    }
+    EXPECT_EQ(hub.StreamingUnits(), 2);
+    EXPECT_TRUE(idle.ReadFor(0ms).empty());
+
+    // Stop bytes end the stream of the sub-unit that hears them.
+    ASSERT_TRUE(master.Write(std::string(10, '\x02')));
+    ASSERT_TRUE(slave.Write(std::string(10, '\x02')));
+    EXPECT_TRUE(hub.WaitForStreamEnd(5s));
+    hub.Stop();
+}
