@@ -32,6 +32,20 @@ const SChannelRecord& EmptyRecord()
 }
 } // namespace
 
+bool PrepareDiagramRecording(IDiagramRecording& diagram,
+                             const std::array<uint8_t, kChannelCount>& abChannelUsed, int nMaxPoints)
+{
+    std::array<bool, kChannelCount> abInUse{};
+    for (std::size_t i = 0; i < abInUse.size(); ++i)
+        abInUse[i] = abChannelUsed[i] != 0;
+    if (std::none_of(abInUse.begin(), abInUse.end(), [](bool b) { return b; }))
+        abInUse[CHANNEL_A] = true;
+    if (!diagram.ReallocateStorage(nMaxPoints, abInUse))
+        return false;
+    diagram.MapChannelsToCurves();
+    return true;
+}
+
 CAFormDiagram::CAFormDiagram(QWidget* pParent)
     : QWidget(pParent), m_pTimers(std::make_unique<CWindowTimers>([this](unsigned int nId) { OnTimer(nId); }))
 {

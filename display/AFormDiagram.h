@@ -121,6 +121,12 @@ public:
     virtual void AutoSaveDiagram() = 0;
 };
 
+// The measure page's part before a start: the store sized for the channels in use (A when none is)
+// and the channels mapped from the settings. The link's start then begins the recording
+// (StartGraph). False when the store refused the sizing (its message shown).
+bool PrepareDiagramRecording(IDiagramRecording& diagram,
+                             const std::array<uint8_t, kChannelCount>& abChannelUsed, int nMaxPoints);
+
 // The diagram form: lives in the diagram bar, owns the diagram window and drives it. It decides
 // which channel goes to which curve and what the X axis shows, feeds the samples into the curves,
 // refreshes the view on a timer (never per sample), gives the axes their captions and formats,

@@ -244,6 +244,7 @@ void CMainFrame::CompleteStartUp()
     LocalizeMenu(1);
     SwitchOperatingMode(0);
     UpdateAllPages();
+    ConnectDiagramToMeasurePage();
     if (m_pTree != nullptr)
         m_pTree->SetPromptTarget(this);
     if (auto* pDiagramBar = dynamic_cast<CSizingControlBarCF*>(m_pDiagramBar))

@@ -338,6 +338,13 @@ public:
     bool IsAnyPowerChannelAvailable() override;
     // The end of a measurement: the measure page shows its buttons for the connected sensor again.
     void FinishMeasurement() override;
+    // The measure page's start sizes and maps the diagram, the link's start begins its recording,
+    // and the measurement's end refreshes it a last time and ends the recording
+    // (MainFrameDiagram.cpp).
+    void ConnectDiagramToMeasurePage();
+    void FinishDiagramRecording();
+    // Points reserved per curve at a start; the store grows beyond by doubling.
+    static constexpr int DIAGRAM_POINTS_AT_START = 100000;
     CComPort& MeasureLink() override { return *this; }
     ILinkTimerHost& MeasureTimers() override { return *this; }
     void ShowNoChannelValues() override;

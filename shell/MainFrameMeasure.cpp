@@ -19,7 +19,6 @@ void CMainFrame::ClearMeasureStartFlags()
 }
 
 // The diagram window takes its samples through the channel values; its recording start joins here.
-void CMainFrame::StartDiagramRecording(bool) {}
 
 void CMainFrame::ClearTriggerStarted()
 {
@@ -42,6 +41,7 @@ void CMainFrame::FinishMeasurement()
         pPage->OnSensorsActivated();
     m_channelValues.m_bStoppedByTrigger = 0;
     m_bStreamStarted = 0;
+    FinishDiagramRecording();
 }
 
 void CMainFrame::ShowNoChannelValues()

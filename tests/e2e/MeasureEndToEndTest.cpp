@@ -2,6 +2,7 @@
 // link, the real port library carries the requests and the records at 230400 baud, and the
 // simulated sensor streams or answers. Every value the sensor sent must reach the channels in order.
 
+#include "display/AFormDiagram.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/MeasureDiagramHost.h"
 #include "ports/MemoryKeyValueStore.h"
@@ -39,6 +40,14 @@ class CMeasureFrame : public CRecordingLinkFrame
 public:
     ILinkMeasureDiagram* pPage = nullptr;
     ILinkMeasureDiagram* GetMeasureDiagramPage() override { return pPage; }
+    // The diagram the link's start begins recording into, when a test has one.
+    IDiagramRecording* pDiagram = nullptr;
+    void StartDiagramRecording(bool bClearGraph) override
+    {
+        CRecordingLinkFrame::StartDiagramRecording(bClearGraph);
+        if (pDiagram != nullptr)
+            pDiagram->StartGraph(bClearGraph);
+    }
 };
 
 // What the page needs of the main window, on the test's link and timers.
@@ -102,8 +111,9 @@ protected:
 
         m_frame.pPage = &m_page;
         m_frame.bQuietValues = true;
-        m_frame.onChannelValues = [this](EChannelValueUpdate)
-        { delivered.push_back({m_link.m_aiRawValue[0], m_link.m_aiRawValue[1]}); };
+        m_frame.onChannelValues = [this](EChannelValueUpdate) {
+            delivered.push_back({m_link.m_aiRawValue[0], m_link.m_aiRawValue[1]});
+        };
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_timers);
         m_link.m_iCurrentBaud = kBaud;
@@ -139,9 +149,13 @@ protected:
     }
 
     // The link is idle again once the page's watchdog has found the values stopped.
-    bool WaitForIdle() { return ProcessEventsUntil([&] { return m_host.nFinished > 0; }, 10000); }
+    bool WaitForIdle()
+    {
+        return ProcessEventsUntil([&] { return m_host.nFinished > 0; }, 10000);
+    }
 
-    static std::vector<SDelivery> Expected(const std::vector<SSimRecord>& sent, bool bTwoChannels, size_t nCount)
+    static std::vector<SDelivery> Expected(const std::vector<SSimRecord>& sent, bool bTwoChannels,
+                                           size_t nCount)
     {
         std::vector<SDelivery> expected;
         for (size_t i = 0; i < nCount && i < sent.size(); ++i)
@@ -304,9 +318,13 @@ TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
     m_link.m_iNextZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
     ASSERT_TRUE(m_link.COM_WriteToMainPort(strRequest));
     // The acknowledgement switches the control signal on and starts a new stream.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pSim->StreamsStarted() == 2 && m_pSim->StreamedRecords().size() > 20 &&
-                                                m_link.m_bStreamStarted == 1; },
-                                   10000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return m_pSim->StreamsStarted() == 2 && m_pSim->StreamedRecords().size() > 20 &&
+                   m_link.m_bStreamStarted == 1;
+        },
+        10000));
     EXPECT_EQ(m_page.RunState().iCtrlSignal, 1);
     bool bControlOn = false;
     m_pSim->WithSensor([&](CSimSensor& rSensor) { bControlOn = rSensor.ControlSignal(); });
@@ -341,3 +359,51 @@ TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
     EXPECT_EQ(m_link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
 }
 } // namespace
+
+// The diagram records the run: the page's start begins the diagram's recording through its
+// recording-start hook, and every value the channels received lands in the curve store, in order.
+// The store starts small, so its curves are handed over to the chart while the view refreshes.
+TEST_F(MeasureEndToEnd, DiagramStoresExactlyTheValuesTheChannelsReceived)
+{
+    CAFormDiagram form;
+    form.resize(640, 400);
+    form.OnInitialUpdate(nullptr);
+    const std::array<uint8_t, kChannelCount> abUsed{1, 1, 0, 0, 0, 0};
+    bool bDiagramPrepared = false;
+    m_page.SetRecordingStartHook([&] { bDiagramPrepared = PrepareDiagramRecording(form, abUsed, 1000); });
+    m_frame.pDiagram = &form;
+    m_frame.onChannelValues = [&](EChannelValueUpdate)
+    {
+        delivered.push_back({m_link.m_aiRawValue[0], m_link.m_aiRawValue[1]});
+        form.AddSample({static_cast<double>(m_link.m_aiRawValue[0]),
+                        static_cast<double>(m_link.m_aiRawValue[1]), 0, 0, 0, 0},
+                       false, abUsed, 3);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
+    ASSERT_TRUE(bDiagramPrepared);
+    ASSERT_TRUE(form.IsRecordingRunning()) << "the link's start began the recording";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 3000; }, 15000));
+    m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(WaitForIdle());
+    form.UpdateView(EViewRefresh::Final);
+    m_frame.pDiagram = nullptr;
+
+    const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
+    ASSERT_EQ(delivered, Expected(sent, true, sent.size()));
+    CDataManager& store = *form.GraphWnd()->DataManager();
+    ASSERT_EQ(store.getCount(0), static_cast<int>(delivered.size()));
+    ASSERT_EQ(store.getCount(1), static_cast<int>(delivered.size()));
+    EXPECT_GT(store.GetCapacity(0), 1000) << "the curves grew during the run";
+    int nMismatches = 0;
+    for (std::size_t i = 0; i < delivered.size(); ++i)
+    {
+        const DATAPOINT& a = store.GetCurveData(0)[i];
+        const DATAPOINT& b = store.GetCurveData(1)[i];
+        if (a.fY != delivered[i].iA || b.fY != delivered[i].iB || a.fX != b.fX)
+            ++nMismatches;
+    }
+    EXPECT_EQ(nMismatches, 0);
+    EXPECT_EQ(form.GraphWnd()->GetCurvePointCount(0), static_cast<int>(delivered.size()))
+        << "the final refresh shows every point";
+}
