@@ -517,7 +517,6 @@ public:
     bool IsP2Possible() override;
     int CountAvailablePowerChannels() override;
     void MarkP2Available() override;
-    bool IsStoppedByTrigger() override;
     bool IsMultiPortSyncError() override { return m_bMultiPortSyncError != 0; }
     void SetMultiPortSyncError(bool bSet) override { m_bMultiPortSyncError = bSet ? 1 : 0; }
     bool IsStartTriggerArmed() override;
