@@ -36,6 +36,10 @@ set(link_files
   ComPortReceive.cpp ComPortReplies.cpp ComPortRequests.cpp ComPortSensor.cpp ComPortStates.h
   ComPortTimers.h ComPortPause.cpp ComPortTimerHost.cpp ComPortTimerHost.h
   ComPortSearch.cpp ComPortSearchNames.cpp ComPortConnect.cpp ComPortChain.cpp ComPortChannels.cpp
+  ComPortMeasure.cpp ComPortStream.cpp
+  ComPortWrite.cpp ComPortUserCalib.cpp ComPortCommands.cpp
+  ComPortCalib.cpp
+  ComPortWriteBack.cpp SensorWriteBack.cpp SensorWriteBack.h
   LinkTypes.h
   ILinkCalibEndDialog.h ILinkCalibZeroDialog.h ILinkDiagnostic.h ILinkDocumentation.h ILinkFrame.h
   ILinkMeasureAdjust.h ILinkMeasureDiagram.h ILinkSensorCalibration.h ILinkSensorConnection.h

@@ -1,3 +1,536 @@
 #include "measure/DlgMeasureDiagram.h"
 
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "measure/MeasureDiagramHost.h"
+#include "ports/PortDetailArray.h"
+#include "ports/PortLists.h"
+#include "protocol/ILinkFrame.h"
+#include "protocol/ComPort.h"
+#include "protocol/ILinkTimerHost.h"
+#include "shell/LangStrings.h"
+#include "shell/LedButton.h"
+
+namespace
+{
+constexpr int IDS_RATE = 5151;           // "Messrate"
+constexpr int IDS_START = 5194;          // "Messen Start"
+constexpr int IDS_STOP = 5195;           // "Messen Stopp"
+constexpr int IDS_SINGLE_SHOT = 5200;    // "Einzelmessung"
+constexpr int IDS_READY = 5270;          // "Betriebsbereit. Sensor aktiviert"
+constexpr int IDS_DISCONNECTED = 5271;   // "Sensor getrennt"
+constexpr int IDS_MEASURING = 5272;      // "Messen..."
+constexpr int IDS_PROTOCOL_ERROR = 5267; // "Protokollfehler erkannt. (000)"
+constexpr int IDS_NO_VALUES = 5376;      // no values from the sensor: the measurement ends
+
+// The nominal rate of each rate index.
+constexpr int kRateTextId[CComPort::RATE_COUNT] = {5169, 5170, 5171, 5172, 5173, 5174, 5175, 5305, 5176, 5177,
+                                                    5306, 5178, 5179, 5180, 5181, 5182, 5183, 5184, 5185, 5186};
+
+// States of status field 1390.
+constexpr int STATUS_IDLE = 0;
+constexpr int STATUS_ERROR = 1;
+constexpr int STATUS_WARNING = 3;
+constexpr int STATUS_STATE_COUNT = 5;
+constexpr int kStatusIcons[STATUS_STATE_COUNT] = {176, 178, 177, 179, 313};
+
+constexpr const char* kMakerUsbInterface = "Tervik USB";
+} // namespace
+
 CDlgMeasureDiagram::CDlgMeasureDiagram() : CPageDialog(IDD) {}
+
+CDlgMeasureDiagram::~CDlgMeasureDiagram()
+{
+    // No tick may reach a page that is going.
+    StopMultimediaTimer();
+}
+
+bool CDlgMeasureDiagram::OnInitDialog()
+{
+    auto* pLayout = new QGridLayout(this);
+    m_pStart = new QPushButton(this);
+    m_pStart->setObjectName(QStringLiteral("1150"));
+    m_pStop = new QPushButton(this);
+    m_pStop->setObjectName(QStringLiteral("1151"));
+    m_pSingleShot = new QPushButton(this);
+    m_pSingleShot->setObjectName(QStringLiteral("1162"));
+    m_pStatus = new CLedButton(this);
+    m_pStatus->setObjectName(QStringLiteral("1390"));
+    m_pStatus->SetStateCount(STATUS_STATE_COUNT, false);
+    for (int i = 0; i < STATUS_STATE_COUNT; ++i)
+        m_pStatus->LoadStateIcon(i, kStatusIcons[i]);
+    m_pStatus->setText(QStringLiteral(" - "));
+    m_pStatus->setMinimumWidth(260);
+    m_pRate = new QLabel(this);
+    m_pMonitor = new QLabel(this);
+    m_pMonitor->hide(); // the developers' process monitor
+    pLayout->addWidget(m_pStart, 0, 0);
+    pLayout->addWidget(m_pStop, 0, 1);
+    pLayout->addWidget(m_pSingleShot, 0, 2);
+    pLayout->addWidget(m_pRate, 1, 0, 1, 3);
+    pLayout->addWidget(m_pStatus, 2, 0, 1, 3);
+    pLayout->addWidget(m_pMonitor, 3, 0, 1, 3);
+    pLayout->setRowStretch(4, 1);
+    pLayout->setColumnStretch(3, 1);
+    connect(m_pStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
+    connect(m_pStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
+    connect(m_pSingleShot, &QPushButton::clicked, this, [this] { OnBnClickedSingleShot(); });
+    SetLanguageTexts();
+    UpdateTriggerButtonText();
+    return true;
+}
+
+IMeasureDiagramHost* CDlgMeasureDiagram::Host()
+{
+    if (m_pHost == nullptr)
+        m_pHost = dynamic_cast<IMeasureDiagramHost*>(window());
+    return m_pHost;
+}
+
+bool CDlgMeasureDiagram::SetLanguageTexts()
+{
+    if (m_pStart == nullptr)
+        return true;
+    m_pStart->setText(LoadLangString(IDS_START));
+    m_pStop->setText(LoadLangString(IDS_STOP));
+    m_pSingleShot->setText(LoadLangString(IDS_SINGLE_SHOT));
+    int iRate = 0;
+    if (IMeasureDiagramHost* pHost = Host())
+        if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
+            iRate = pFrame->GetMeasureRateIndex();
+    if (iRate < 0 || iRate >= CComPort::RATE_COUNT)
+        iRate = 0;
+    m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + LoadLangString(kRateTextId[iRate]));
+    return true;
+}
+
+void CDlgMeasureDiagram::FocusStart()
+{
+    if (m_pStart != nullptr)
+        m_pStart->setFocus();
+}
+
+QPushButton* CDlgMeasureDiagram::Button(int iId) const
+{
+    switch (iId)
+    {
+    case IDC_START:
+        return m_pStart;
+    case IDC_STOP:
+        return m_pStop;
+    case IDC_SINGLE_SHOT:
+        return m_pSingleShot;
+    default:
+        return nullptr;
+    }
+}
+
+QString CDlgMeasureDiagram::StatusFieldText() const
+{
+    return m_pStatus != nullptr ? m_pStatus->text() : QString();
+}
+
+void CDlgMeasureDiagram::SetStatusFieldText(const std::string& strText)
+{
+    if (m_pStatus != nullptr)
+        m_pStatus->setText(QString::fromStdString(strText));
+}
+
+void CDlgMeasureDiagram::UpdateTriggerButtonText()
+{
+    if (m_pStart == nullptr)
+        return;
+    const auto& v = m_sMsureDgrm.sIsVisible;
+    m_pStart->setEnabled(v.BtnMeasureStart != 0);
+    m_pStop->setEnabled(v.BtnMeasureStop != 0);
+    m_pSingleShot->setEnabled(v.BtnSingleShot != 0);
+}
+
+// Ready: Start, single shot, Trigger and control enabled, Stop not.
+void CDlgMeasureDiagram::SetReadyButtons()
+{
+    auto& v = m_sMsureDgrm.sIsVisible;
+    v.BtnMeasureStart = 1;
+    v.BtnMeasureStop = 0;
+    v.BtnSingleShot = 1;
+    v.BtnTrigger = 1;
+    v.BtnCtrl = 1;
+}
+
+// --- run control ---------------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::OnBnClickedStart()
+{
+    m_bAngleZeroPending = 0;
+    StartMeasurement();
+}
+
+void CDlgMeasureDiagram::StartMeasurement()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr || m_sMsureDgrm.bMeasuring != 0)
+        return;
+    CComPort& rLink = pHost->MeasureLink();
+    if (!rLink.COM_IsNotRestarting())
+        return; // the sensor is being read or restarted; the user tries again
+    if (m_pStatus != nullptr)
+    {
+        m_pStatus->SetState(STATUS_IDLE);
+        m_pStatus->setText(QStringLiteral(" - "));
+    }
+    m_sMsureDgrm.bTrggrWasActiveLastTime = 0;
+    rLink.COM_ResetChannelValues();
+    rLink.COM_ApplyRateIndex();
+    rLink.COM_UpdateAnswerTimeout();
+    SetLanguageTexts();
+    if (m_pStatus != nullptr)
+        m_pStatus->setText(LoadLangString(IDS_MEASURING));
+
+    auto& v = m_sMsureDgrm.sIsVisible;
+    v.BtnMeasureStart = 0;
+    v.BtnMeasureStop = 1;
+    v.BtnSingleShot = 0;
+    v.BtnAngleZero = 0;
+    v.BtnTrigger = m_sMsureDgrm.bTriggerArmed;
+    v.BtnCtrl = rLink.m_bStreamingMode != 0 ? 0 : 1;
+    UpdateTriggerButtonText();
+    if (m_recordingStartHook)
+        m_recordingStartHook();
+    rLink.COM_StartMeasurement(-1, true);
+}
+
+void CDlgMeasureDiagram::OnBnClickedStop()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr || m_sMsureDgrm.bMeasuring == 0)
+        return;
+    auto& v = m_sMsureDgrm.sIsVisible;
+    v.BtnMeasureStop = 0;
+    v.BtnTrigger = 0;
+    v.BtnCtrl = 0;
+    v.BtnAngleZero = 1;
+    UpdateTriggerButtonText();
+    if (m_sMsureDgrm.bTriggerArmed != 0)
+    {
+        m_sMsureDgrm.bTrggrWasActiveLastTime = 1;
+        m_sMsureDgrm.bTriggerArmed = 0;
+    }
+    pHost->MeasureLink().COM_StopMeasurement();
+}
+
+void CDlgMeasureDiagram::OnBnClickedSingleShot()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr || m_sMsureDgrm.bMeasuring != 0)
+        return;
+    CComPort& rLink = pHost->MeasureLink();
+    rLink.COM_ResetChannelValues();
+    if (rLink.m_pMainFrame != nullptr)
+        rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
+    rLink.COM_StartSingleShot(false, -1);
+}
+
+// --- the polled tick -----------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::StartMultimediaTimer(unsigned uPeriodMs)
+{
+    StopMultimediaTimer();
+    if (m_oMmTimer.StartEvent(uPeriodMs, [this](void*) { OnMultimediaTimerTick(); }, this, TIME_PERIODIC))
+        return;
+    // Longer than the multimedia timer can count: the same tick on a plain periodic timer.
+    m_pLongPeriodTimer = std::make_unique<QTimer>();
+    m_pLongPeriodTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_pLongPeriodTimer.get(), &QTimer::timeout, this, [this] { OnMultimediaTimerTick(); });
+    m_pLongPeriodTimer->start(static_cast<int>(uPeriodMs));
+}
+
+void CDlgMeasureDiagram::StopMultimediaTimer()
+{
+    m_oMmTimer.KillEvent();
+    if (m_pLongPeriodTimer)
+        m_pLongPeriodTimer->stop();
+}
+
+bool CDlgMeasureDiagram::IsMultimediaTimerRunning() const
+{
+    return m_oMmTimer.IsEventRunning() || (m_pLongPeriodTimer && m_pLongPeriodTimer->isActive());
+}
+
+// An interface of the maker's own is never a silent RS-485 line, whatever its sensor says.
+bool CDlgMeasureDiagram::IsSilentRs485Candidate()
+{
+    CComPort& rLink = Host()->MeasureLink();
+    const SSensorRecord& rSensor = rLink.m_aSensor[0];
+    if (rSensor.m_byStatorId != 5 || rSensor.m_byDeviceKind != 0)
+        return false;
+    const std::string strName = GetPortDetailArray().GetDisplayNameOf(rLink.m_strConnectedPort);
+    return strName.find(kMakerUsbInterface) == std::string::npos;
+}
+
+void CDlgMeasureDiagram::OnMultimediaTimerTick()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    CComPort& rLink = pHost->MeasureLink();
+    if (m_sMsureDgrm.bCtrlSignalRequest != 0)
+    {
+        if (rLink.m_pMainFrame != nullptr)
+            rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PerChannel);
+        SendControlSignal(EControlSignalPhase::Idle);
+        m_sMsureDgrm.bCtrlSignalRequest = 0;
+        return;
+    }
+    // The angle-zero request of power channel 1 is served here once the angle-zero command exists;
+    // until then no button sets m_bAngleZeroPending.
+    if (m_sMsureDgrm.abAngleZeroRequest[0] != 0 && m_sMsureDgrm.abAngleSupported[0] != 0 && m_bAngleZeroPending != 0)
+        return;
+    if (rLink.COM_GetState() == ZM_READ_RAW_CALIB_INIT)
+    {
+        if (rLink.m_iCalibValueRequest == 1)
+        {
+            rLink.COM_RequestValues();
+            rLink.m_iCalibValueRequest = 0;
+        }
+        return;
+    }
+    if (IsSilentRs485Candidate() && !pHost->TakeValuesArrived())
+    {
+        StopMultimediaTimer();
+        pHost->ShowMessageLater(LoadLangString(IDS_NO_VALUES).toStdString(), true);
+        pHost->ReconnectSensor(true);
+        return;
+    }
+    rLink.COM_RequestSingleShot();
+}
+
+// --- the receive watchdog ------------------------------------------------------------------------
+
+void CDlgMeasureDiagram::OnTimer(unsigned uId)
+{
+    if (uId == TMR_MD_RECEIVE_WATCHDOG)
+        OnReceiveWatchdog();
+}
+
+// Values stopped during a run: a warning first, then the run ends with a protocol error, shown
+// once. Values stopping after a stop end the run quietly.
+void CDlgMeasureDiagram::OnReceiveWatchdog()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    CComPort& rLink = pHost->MeasureLink();
+    if (m_sMsureDgrm.bMeasuring != 0)
+    {
+        if (m_bWatchdogWarned == 0)
+        {
+            pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG,
+                                            static_cast<unsigned>(rLink.m_iAnswerTimeout));
+            if (m_pStatus != nullptr)
+            {
+                m_pStatus->setText(QStringLiteral(" YELLOW! ") +
+                                   QString::fromStdString(GetZmCommandName(rLink.COM_GetState())));
+                m_pStatus->SetState(STATUS_WARNING);
+            }
+            m_bWatchdogWarned = 1;
+            return;
+        }
+        m_bProtocolErrorNoted = 1;
+        rLink.COM_SetState(ZM_STOP_MEASURE);
+        if (m_pStatus != nullptr)
+        {
+            m_pStatus->SetState(STATUS_ERROR);
+            m_pStatus->setText(QStringLiteral(" # ") + LoadLangString(IDS_PROTOCOL_ERROR));
+        }
+        OnBnClickedStop();
+    }
+    rLink.COM_SetState(ZM_STOP_MEASURE);
+    pHost->FinishMeasurement();
+}
+
+// --- what the link tells the page ----------------------------------------------------------------
+
+void CDlgMeasureDiagram::ShowControlSignalLed() {}
+
+void CDlgMeasureDiagram::SetControlSignalState(uint8_t bOn)
+{
+    if (m_sMsureDgrm.iCtrlSignal != bOn)
+    {
+        m_sMsureDgrm.iCtrlSignal = bOn;
+        ShowControlSignalLed();
+    }
+}
+
+// The control-signal commands are the link's; the toggle joins them once they exist.
+void CDlgMeasureDiagram::SendControlSignal(EControlSignalPhase)
+{
+    if (m_sMsureDgrm.iCtrlSignal != 0 && m_sMsureDgrm.iCtrlSignal != 1)
+        m_sMsureDgrm.iCtrlSignal = 0;
+}
+
+void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    CComPort& rLink = pHost->MeasureLink();
+    // The sensor's blocks are read or written: the pages may be switched again.
+    rLink.m_bBlockTransferPending = 0;
+    const int iSensor = eResult == ELinkCheckResult::MultiSensor ? rLink.m_nCurrentSensor : 0;
+    const SSensorRecord& rSensor =
+        rLink.m_aSensor[static_cast<std::size_t>(iSensor >= 0 && iSensor < CComPort::SENSORS ? iSensor : 0)];
+    if (CComPort::COM_IsCompatibleDevice(rSensor.m_byStatorId, rSensor.m_byStatorRev, rSensor.m_byOemFlag))
+    {
+        m_bSensorActive = 1;
+        SetReadyButtons();
+        UpdateTriggerButtonText();
+        if (m_pStatus != nullptr)
+            m_pStatus->setText(LoadLangString(IDS_READY));
+        pHost->ShowStatusMessage(IDS_READY);
+    }
+    else
+        ResetMeasurementState();
+    rLink.COM_SetState(ZM_STOP_MEASURE);
+    pHost->EndBusyCursor();
+}
+
+void CDlgMeasureDiagram::OnSeriesFinished(ESeriesEnd) {}
+
+void CDlgMeasureDiagram::ClearMeasuringState()
+{
+    m_sMsureDgrm.bMeasuring = 0;
+    m_sMsureDgrm.bTriggerArmed = 0;
+    m_sMsureDgrm.bTriggerRun = 0;
+    m_sMsureDgrm.bCtrlSignalRequest = 0;
+    m_sMsureDgrm.iTriggerLed = 0;
+    m_sMsureDgrm.iCtrlSignal = 0;
+    auto& v = m_sMsureDgrm.sIsVisible;
+    v.BtnMeasureStart = v.BtnMeasureStop = v.BtnSingleShot = v.BtnTrigger = v.BtnCtrl = 0;
+}
+
+void CDlgMeasureDiagram::ResetMeasurementState()
+{
+    ClearMeasuringState();
+    m_bSensorActive = 0;
+    if (IMeasureDiagramHost* pHost = Host())
+    {
+        CComPort& rLink = pHost->MeasureLink();
+        rLink.COM_ResetSensorRecords();
+        rLink.COM_ResetChannelValues();
+        pHost->ShowNoChannelValues();
+        pHost->ShowStatusMessage(IDS_DISCONNECTED);
+    }
+    if (m_pStatus != nullptr)
+        m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));
+}
+
+void CDlgMeasureDiagram::OnSensorDisconnected()
+{
+    ResetMeasurementState();
+    UpdateTriggerButtonText();
+    if (IMeasureDiagramHost* pHost = Host())
+        pHost->EndBusyCursor();
+}
+
+void CDlgMeasureDiagram::OnSensorsActivated()
+{
+    if (m_bSensorActive != 0)
+        SetReadyButtons();
+    UpdateTriggerButtonText();
+    // A run the watchdog ended keeps its protocol-error text until the next start.
+    if (m_bProtocolErrorNoted == 0 && m_bSensorActive != 0 && m_pStatus != nullptr)
+        m_pStatus->setText(LoadLangString(IDS_READY));
+}
+
+void CDlgMeasureDiagram::EndMultiSensorWait()
+{
+    m_bMultiSensorReady = 1;
+    if (m_pStart != nullptr)
+        m_pStart->setEnabled(true);
+}
+
+std::string CDlgMeasureDiagram::GetVisibleButtonsText()
+{
+    const auto& v = m_sMsureDgrm.sIsVisible;
+    char szText[320];
+    std::snprintf(szText, sizeof szText,
+                  "\t\t\t sIsVisible.BtnMeasureStart   = %d\n\t\t\t sIsVisible.BtnMeasureStop    = %d\n"
+                  "\t\t\t sIsVisible.BtnTrigger        = %d\n\t\t\t sIsVisible.BtnSingleShot     = %d\n"
+                  "\t\t\t sIsVisible.BtnCtrl           = %d\n",
+                  v.BtnMeasureStart, v.BtnMeasureStop, v.BtnTrigger, v.BtnSingleShot, v.BtnCtrl);
+    return szText;
+}
+
+std::string CDlgMeasureDiagram::GetZmCommandName(int iState)
+{
+    return CComPort::ZMStateToText(iState);
+}
+
+// --- process monitor -----------------------------------------------------------------------------
+
+int CDlgMeasureDiagram::MonitorValue(EMonitor eWhat, int iPort) const
+{
+    if (iPort < 0 || iPort >= 4)
+        return 0;
+    return m_aaiMonitor[static_cast<std::size_t>(eWhat)][static_cast<std::size_t>(iPort)];
+}
+
+void CDlgMeasureDiagram::SetMonitor(EMonitor eWhat, int iPort, int iValue)
+{
+    if (iPort < 0 || iPort >= 4)
+        return;
+    m_aaiMonitor[static_cast<std::size_t>(eWhat)][static_cast<std::size_t>(iPort)] = iValue;
+    if (m_pMonitor == nullptr)
+        return;
+    QString strText;
+    for (const auto& aiRow : m_aaiMonitor)
+    {
+        for (int iValueOfPort : aiRow)
+            strText += QString::number(iValueOfPort) + QLatin1Char(' ');
+        strText += QLatin1Char('\n');
+    }
+    m_pMonitor->setText(strText);
+}
+
+void CDlgMeasureDiagram::SetMissingValueCount(int iPort, int iValue)
+{
+    SetMonitor(MON_MISSING, iPort, iValue == -1 ? MonitorValue(MON_MISSING, iPort) + 1 : iValue);
+}
+
+void CDlgMeasureDiagram::SetIncompleteLineCount(int iPort, int iValue)
+{
+    SetMonitor(MON_INCOMPLETE, iPort, iValue == -1 ? MonitorValue(MON_INCOMPLETE, iPort) + 1 : iValue);
+}
+
+void CDlgMeasureDiagram::SetRemainderLength(int iPort, int iValue)
+{
+    SetMonitor(MON_REMAINDER, iPort, iValue);
+}
+
+void CDlgMeasureDiagram::SetMaxReceiveLength(int iPort, int iValue)
+{
+    SetMonitor(MON_MAX_RECEIVE, iPort, iValue);
+}
+
+void CDlgMeasureDiagram::SetRecentMaxReceiveLength(int iPort, int iValue)
+{
+    SetMonitor(MON_RECENT_MAX_RECEIVE, iPort, iValue);
+}
+
+void CDlgMeasureDiagram::UpdateMaxQueueLength(int iPort, int iValue)
+{
+    if (iValue == -1)
+        SetMonitor(MON_MAX_QUEUE, iPort, 0);
+    else if (iValue > MonitorValue(MON_MAX_QUEUE, iPort))
+        SetMonitor(MON_MAX_QUEUE, iPort, iValue);
+}
+
+void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
+{
+    SetMonitor(MON_RECENT_MAX_QUEUE, iPort, iValue);
+}

@@ -1,14 +1,141 @@
 #pragma once
 
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "protocol/ILinkMeasureDiagram.h"
+#include "shell/FramePages.h"
+#include "shell/MultimediaTimer.h"
 #include "shell/PageDialog.h"
 
-// The measure-and-diagram page: starts, stops, triggers and times a measurement.
-class CDlgMeasureDiagram : public CPageDialog
+class CLedButton;
+class IMeasureDiagramHost;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// The measure-and-diagram page: starts, stops and single-shots a measurement through the link,
+// keeps the run state the link reads, paces polled measuring with its periodic timer and watches
+// that values keep arriving while a measurement runs.
+class CDlgMeasureDiagram : public CPageDialog, public ILinkMeasureDiagram, public IFrameMeasureDiagramPage
 {
     Q_OBJECT
 
 public:
     static constexpr int IDD = 138;
+    static constexpr int IDC_START = 1150;
+    static constexpr int IDC_STOP = 1151;
+    static constexpr int IDC_SINGLE_SHOT = 1162;
+    static constexpr int IDC_STATUS = 1390;
+    static constexpr int IDC_RATE = 1245;
+    // Process-monitor counters per port.
+    enum EMonitor
+    {
+        MON_MISSING = 0,
+        MON_INCOMPLETE,
+        MON_REMAINDER,
+        MON_MAX_RECEIVE,
+        MON_RECENT_MAX_RECEIVE,
+        MON_MAX_QUEUE,
+        MON_RECENT_MAX_QUEUE,
+        MON_COUNT
+    };
 
     CDlgMeasureDiagram();
+    ~CDlgMeasureDiagram() override;
+
+    // The main window; found through the page's window when none was given.
+    void SetHost(IMeasureDiagramHost* pHost) { m_pHost = pHost; }
+
+    // --- buttons -----------------------------------------------------------------------------
+    void OnBnClickedStart();
+    void OnBnClickedStop();
+    void OnBnClickedSingleShot();
+    // The start of a run. The diagram form's part (curve mapping, point limit, graph start) joins
+    // through the recording-start hook.
+    void StartMeasurement();
+    void SetRecordingStartHook(std::function<void()> hook) { m_recordingStartHook = std::move(hook); }
+
+    // One period of the polled measuring (and of the calibration's raw-value requests).
+    void OnMultimediaTimerTick();
+
+    // --- ILinkMeasureDiagram ------------------------------------------------------------------
+    SMsureDgrm& RunState() override { return m_sMsureDgrm; }
+    void ShowControlSignalLed() override;
+    void SetControlSignalState(uint8_t bOn) override;
+    void SendControlSignal(EControlSignalPhase ePhase) override;
+    void OnLinkCheckResult(ELinkCheckResult eResult) override;
+    void OnSeriesFinished(ESeriesEnd eEnd) override;
+    void OnSensorDisconnected() override;
+    void OnSensorsActivated() override;
+    void ResetMeasurementState() override;
+    void EndMultiSensorWait() override;
+    void SetMultiSensorReady(uint8_t bReady) override { m_bMultiSensorReady = bReady; }
+    void SetSensorActive(uint8_t bActive) override { m_bSensorActive = bActive; }
+    void SetWatchdogWarned(uint8_t bWarned) override { m_bWatchdogWarned = bWarned; }
+    void SetProtocolErrorNoted(uint8_t bNoted) override { m_bProtocolErrorNoted = bNoted; }
+    void SetStatusFieldText(const std::string& strText) override;
+    void StartMultimediaTimer(unsigned uPeriodMs) override;
+    void StopMultimediaTimer() override;
+    std::string GetVisibleButtonsText() override;
+    std::string GetZmCommandName(int iState) override;
+    void SetMissingValueCount(int iPort, int iValue) override;
+    void SetIncompleteLineCount(int iPort, int iValue) override;
+    void SetRemainderLength(int iPort, int iValue) override;
+    void SetMaxReceiveLength(int iPort, int iValue) override;
+    void SetRecentMaxReceiveLength(int iPort, int iValue) override;
+    void UpdateMaxQueueLength(int iPort, int iValue) override;
+    void SetRecentMaxQueueLength(int iPort, int iValue) override;
+
+    // --- IFrameMeasureDiagramPage -------------------------------------------------------------
+    void PressStop() override { OnBnClickedStop(); }
+    void PressSingleShot() override { OnBnClickedSingleShot(); }
+    void FocusStart() override;
+
+    bool SetLanguageTexts() override;
+
+    // --- read by tests and the frame ----------------------------------------------------------
+    uint8_t IsSensorActive() const { return m_bSensorActive; }
+    uint8_t IsWatchdogWarned() const { return m_bWatchdogWarned; }
+    uint8_t IsProtocolErrorNoted() const { return m_bProtocolErrorNoted; }
+    uint8_t IsMultiSensorReady() const { return m_bMultiSensorReady; }
+    int MonitorValue(EMonitor eWhat, int iPort) const;
+    QString StatusFieldText() const;
+    QPushButton* Button(int iId) const;
+    bool IsMultimediaTimerRunning() const;
+    // Applies the enabled state of the run buttons from the run record.
+    void UpdateTriggerButtonText();
+
+protected:
+    bool OnInitDialog() override;
+    void OnTimer(unsigned uId) override;
+
+private:
+    IMeasureDiagramHost* Host();
+    void OnReceiveWatchdog();
+    void ClearMeasuringState();
+    void SetReadyButtons();
+    void SetMonitor(EMonitor eWhat, int iPort, int iValue);
+    bool IsSilentRs485Candidate();
+
+    SMsureDgrm m_sMsureDgrm;
+    IMeasureDiagramHost* m_pHost = nullptr;
+    std::function<void()> m_recordingStartHook;
+    CMultimediaTimer m_oMmTimer{0};
+    // Periods beyond the multimedia timer's range (the hourly rate) run on a plain timer.
+    std::unique_ptr<QTimer> m_pLongPeriodTimer;
+    uint8_t m_bWatchdogWarned = 0;
+    uint8_t m_bProtocolErrorNoted = 0;
+    uint8_t m_bMultiSensorReady = 0;
+    uint8_t m_bSensorActive = 0;
+    uint8_t m_bAngleZeroPending = 0;
+    std::array<std::array<int, 4>, MON_COUNT> m_aaiMonitor{};
+
+    QPushButton* m_pStart = nullptr;
+    QPushButton* m_pStop = nullptr;
+    QPushButton* m_pSingleShot = nullptr;
+    CLedButton* m_pStatus = nullptr;
+    QLabel* m_pRate = nullptr;
+    QLabel* m_pMonitor = nullptr;
 };

@@ -10,46 +10,23 @@ CPortBulk::~CPortBulk()
 bool CPortBulk::Open(const std::string& strName, const SDcb&, CPortDataTarget* pDataTarget,
                      unsigned int nChunkSize, CPortEventTarget* pEventTarget, uint32_t dwEventMask)
 {
-    if (IsOpen())
+    const auto openDevice = [this, &strName]
     {
-        return true;
-    }
-    m_strOpenedName = strName;
-    {
-        std::lock_guard lock(m_csWrite);
         auto pDevice = CreateBulkDevice();
         const int nError = pDevice->Open(strName);
-        RememberOpenError(nError);
-        if (nError != 0)
+        if (nError == 0)
         {
-            return false;
+            m_pDevice = std::move(pDevice);
         }
-        m_pDevice = std::move(pDevice);
-        m_bOpen = true;
-    }
-    GetRxQueue()->Clear();
-    StartReader(pDataTarget, nChunkSize, pEventTarget, dwEventMask);
-    return true;
+        return nError;
+    };
+    return OpenUsbDevice(strName, openDevice, [nChunkSize] { return nChunkSize; }, pDataTarget, pEventTarget,
+                         dwEventMask);
 }
 
 bool CPortBulk::Close(bool)
 {
-    if (!IsOpen())
-    {
-        return true;
-    }
-    StopReader(true);
-    {
-        std::lock_guard lock(m_csWrite);
-        if (m_pDevice != nullptr)
-        {
-            m_pDevice->Close();
-        }
-        m_pDevice.reset();
-        m_bOpen = false;
-    }
-    WakeReaders();
-    return true;
+    return CloseUsbDevice(m_pDevice);
 }
 
 bool CPortBulk::Write(const unsigned char* pBytes, size_t nCount)

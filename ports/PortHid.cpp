@@ -18,19 +18,13 @@ CPortHidBase::~CPortHidBase()
 bool CPortHidBase::Open(const std::string& strName, const SDcb&, CPortDataTarget* pDataTarget, unsigned int,
                         CPortEventTarget* pEventTarget, uint32_t dwEventMask)
 {
-    if (IsOpen())
+    const auto openDevice = [this, &strName]
     {
-        return true;
-    }
-    m_strOpenedName = strName;
-    {
-        std::lock_guard lock(m_csWrite);
         auto pDevice = CreateHidDevice();
         const int nError = pDevice->Open(strName);
-        RememberOpenError(nError);
         if (nError != 0)
         {
-            return false;
+            return nError;
         }
         std::vector<uint8_t> descriptor;
         SHidCaps caps;
@@ -39,36 +33,20 @@ bool CPortHidBase::Open(const std::string& strName, const SDcb&, CPortDataTarget
         {
             // Without its report lengths the device cannot be read or written.
             pDevice->Close();
-            RememberOpenError(ENODEV);
-            return false;
+            return ENODEV;
         }
         m_caps = std::move(caps);
         m_pDevice = std::move(pDevice);
-        m_bOpen = true;
-    }
-    GetRxQueue()->Clear();
-    StartReader(pDataTarget, m_caps.InputReportByteLength + 1u, pEventTarget, dwEventMask);
-    return true;
+        return 0;
+    };
+    // Until the manager starts reading, data is handed on in portions of one input report.
+    return OpenUsbDevice(strName, openDevice, [this] { return m_caps.InputReportByteLength + 1u; }, pDataTarget,
+                         pEventTarget, dwEventMask);
 }
 
 bool CPortHidBase::Close(bool)
 {
-    if (!IsOpen())
-    {
-        return true;
-    }
-    StopReader(true);
-    {
-        std::lock_guard lock(m_csWrite);
-        if (m_pDevice != nullptr)
-        {
-            m_pDevice->Close();
-        }
-        m_pDevice.reset();
-        m_bOpen = false;
-    }
-    WakeReaders();
-    return true;
+    return CloseUsbDevice(m_pDevice);
 }
 
 bool CPortHidBase::ApplySettings()

@@ -94,6 +94,30 @@ int CPortUsbBase::GetErrorStringId()
     return nErrno == EBUSY ? IDS_PORT_IN_USE : IDS_PORT_OPEN_FAILED;
 }
 
+bool CPortUsbBase::OpenUsbDevice(const std::string& strName, const std::function<int()>& openDevice,
+                                 const std::function<unsigned int()>& readerChunk, CPortDataTarget* pDataTarget,
+                                 CPortEventTarget* pEventTarget, uint32_t dwEventMask)
+{
+    if (IsOpen())
+    {
+        return true;
+    }
+    m_strOpenedName = strName;
+    {
+        std::lock_guard lock(m_csWrite);
+        const int nError = openDevice();
+        RememberOpenError(nError);
+        if (nError != 0)
+        {
+            return false;
+        }
+        m_bOpen = true;
+    }
+    GetRxQueue()->Clear();
+    StartReader(pDataTarget, readerChunk(), pEventTarget, dwEventMask);
+    return true;
+}
+
 void CPortUsbBase::WakeReaders()
 {
     GetRxQueue()->Wake();

@@ -5,6 +5,7 @@
 // their device through the small device interfaces of UsbDevice.h.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -47,6 +48,34 @@ protected:
     void DeliverOrQueue(std::span<const uint8_t> data);
     // Remembers the errno of a failed open for GetErrorStringId.
     void RememberOpenError(int nErrno);
+
+    // The opening both kinds share: under the write lock openDevice opens the kind's device and
+    // keeps it (it returns 0, or the errno of the failure); then the receive queue is emptied and
+    // the reader started with the chunk size readerChunk gives for the opened device.
+    bool OpenUsbDevice(const std::string& strName, const std::function<int()>& openDevice,
+                       const std::function<unsigned int()>& readerChunk, CPortDataTarget* pDataTarget,
+                       CPortEventTarget* pEventTarget, uint32_t dwEventMask);
+    // The closing both kinds share: the reader ends first, then under the write lock the kind's
+    // device is closed and dropped, and a thread blocked in Read is let go.
+    template <class Device> bool CloseUsbDevice(std::unique_ptr<Device>& pDevice)
+    {
+        if (!IsOpen())
+        {
+            return true;
+        }
+        StopReader(true);
+        {
+            std::lock_guard lock(m_csWrite);
+            if (pDevice != nullptr)
+            {
+                pDevice->Close();
+            }
+            pDevice.reset();
+            m_bOpen = false;
+        }
+        WakeReaders();
+        return true;
+    }
 
     std::atomic<bool> m_bOpen{false};
     std::string m_strOpenedName;

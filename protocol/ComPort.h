@@ -27,6 +27,14 @@ class ILinkTimerHost;
 class ILinkMultiPortFrame;
 class CQueuedPortOwner;
 
+// Which identification texts a rotor-operation write carries; the other keeps its read value.
+enum class ERotorTextChoice : int
+{
+    TextA = 0,
+    TextB = 1,
+    Both = -1,
+};
+
 // The link between the program and its sensors. Every request sets the link state and the answer the
 // codec expects; received bytes are collected in one buffer, synchronised on their start byte and
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
@@ -103,6 +111,26 @@ public:
     void ZMCOMConfg_AnalyseAckMultiPort();
     void ZMCOMConfg_TakeSoftwareConfigBlock();
 
+    // --- measuring -----------------------------------------------------------------------------
+    // One row of the rate table: whether the rate streams, the display decimation and the period
+    // of the polled request.
+    struct SRateRow
+    {
+        bool bStreaming;
+        int nValuesPer50ms;
+        int nSamplePeriodMs;
+    };
+    static constexpr int RATE_COUNT = 20;
+    static constexpr int FIRST_POLLED_RATE = 13;
+    static SRateRow COM_RateRow(int iRateIndex);
+    void COM_ApplyRateIndex();
+    void COM_UpdateAnswerTimeout();
+    int COM_StartMeasurement(int iState = -1, bool bClearGraph = true);
+    int COM_StopMeasurement();
+    double COM_Unwrap16(int iSlot, int iValue, int iReset);
+    // Channel B of an amplifier with a digital input is the state of that input.
+    int COM_ChannelBValue(int iReceived) const;
+
     // --- port ----------------------------------------------------------------------------------
     // Makes the main port manager, owned by pOwner (which hands its data to COM_OnReceive), on the
     // given port list (the process-wide one when null): addresses 1 and 0xFF, reading armed for the
@@ -119,6 +147,18 @@ public:
     // Writes one request text to the main port; false without a port manager or when it fails.
     bool COM_WriteToMainPort(const std::string& strRequest);
 
+    // --- configuration write-back at exit ------------------------------------------------------
+    // Writes one finished block-write request of the write-back to sensor iSensor: through the main
+    // port with one sensor, through that sensor's port on a multi-sensor interface. On success the
+    // acknowledgement is awaited at most WRITE_BACK_ACK_MS; false when the write failed.
+    bool COM_WriteBackBlock(int iSensor, const std::string& strRequest);
+    // No acknowledgement is awaited any more (the step went on, or it wrote nothing).
+    void COM_StopWriteBackWait();
+    // The acknowledgement of a write-back block did not come in time: the chain goes on as if it had,
+    // so the program can always close.
+    void COM_WriteBackWithoutAnswer();
+    static constexpr unsigned WRITE_BACK_ACK_MS = 2000;
+
     // --- requests the generic handlers continue with -------------------------------------------
     bool COM_InitSensor() { return COM_StartInit(); }
     bool COM_StartInit();
@@ -128,7 +168,41 @@ public:
     void COM_StartSingleShot(bool bForSoftwareConfig, int iSensor);
     void COM_RestartSensorDelayed();
     void COM_RestartSensor(const int* piState = nullptr);
-    int COM_StartRawCalibAcquisition(int iPhase);
+    int COM_StartRawCalibAcquisition(ECalibPhase ePhase);
+
+    // --- configuration writes and device commands -----------------------------------------------
+    // (ComPortWrite.cpp, ComPortUserCalib.cpp, ComPortCommands.cpp.) Each write starts from the last
+    // accepted text of its block, changes only its own fields and returns whether the request was
+    // written. Sensor i goes through the main port with fewer than two active ports, else through
+    // port i.
+    void COM_BeginBlockWrite(int iState);
+    bool COM_WriteStatorOperationBlock(int iSensor);
+    bool COM_WriteLowPassFilter(int iSensor);
+    bool COM_WriteBaudRate(int iRow, int iBaudCode);
+    bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
+    bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
+    bool COM_WriteNewUserCalib();
+    bool COM_ActivateUserCalib(int iSensor);
+    bool COM_DeactivateUserCalib(int iSensor);
+    bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty);
+    bool COM_WriteRotorOperationBlock(int iSensor, ERotorTextChoice eWhich);
+    bool COM_WriteSoftwareConfigBlock(int iSensor, int iState);
+    bool COM_WriteStatorHardwareBlock(int iSensor, int iState);
+    bool COM_WriteStatorHardwareToPort(int iSensor, int iState);
+    bool COM_ControlSignalOn();
+    bool COM_ControlSignalOff();
+    bool COM_ControlSignalOnStreaming();
+    bool COM_ControlSignalOffStreaming();
+    bool COM_SetAngleToZero(bool bSetState);
+    // The link's part of the frame timers of the write sequences (ids 32, 35, 41 and 42); false for
+    // another id.
+    bool COM_RunWriteTimerStep(unsigned uId);
+    // Writes a request to the port of sensor iSensor (the main port with fewer than two active ports).
+    bool COM_WriteToPortOfSensor(int iSensor, const std::string& strRequest);
+    // The sensor's baud-rate code of a line rate: 16 for 230400, 9 for any other.
+    static uint8_t COM_BaudCodeOfRate(int iRate);
+    // The time stamp of written blocks, seconds since 1970; the system clock when not set.
+    std::function<int64_t()> m_fnWriteClock;
 
     // --- sensor search ---------------------------------------------------------------------------
     void COM_StartSearch(int iMode);
@@ -156,7 +230,8 @@ public:
     int COM_RememberedBaud(int iComNumber) const;
 
     // The link's part of a main-frame timer step (ComPortTimers.h ids 13, 23, 24, 26, 27, 28, 29, 30,
-    // 31 and 33); false for an id that is not the link's. The frame runs it from its timer handler.
+    // 31 and 33, and those of COM_RunWriteTimerStep); false for an id that is not the link's. The
+    // frame runs it from its timer handler.
     bool COM_RunFrameTimerStep(unsigned uId);
     // Page 138's timers 1 (deferred search start) and 9 (no status answer: unstable connection).
     bool COM_RunMeasureDiagramTimerStep(unsigned uId);
@@ -190,6 +265,25 @@ public:
     void COM_SetCalibRunning();
     void COM_ClearCalibRunning();
     bool COM_IsCalibRunning() const;
+
+    // --- calibration acquisition ----------------------------------------------------------------
+    // A phase takes this many value answers; its requests follow the measure page's periodic timer.
+    static constexpr int CALIB_PHASE_ANSWERS = 300;
+    static constexpr unsigned CALIB_TICK_MS = 25;
+    // Ticks without an answer after which the value request counts as lost and is sent again.
+    static constexpr int CALIB_RESEND_TICKS = 10;
+    // One tick of the measure page's periodic timer in ZM_READ_RAW_CALIB_INIT: asks for the next
+    // value once the last one has been answered, or again when its answer is overdue.
+    void COM_OnCalibTick();
+
+    ECalibPhase m_iCalibPhase = ECalibPhase::Zero;
+    int m_nCalibValueCount = 0;               // value answers of the running phase
+    int m_iCalibValueRequest = 1;             // 1: the next tick may ask for a value
+    int m_nCalibSilentTicks = 0;              // ticks since the outstanding value request was sent
+    std::array<int, 2> m_aiCalibRawReading{}; // raw bridge readings A and B of the last value answer
+    int32_t m_iCalibScaleSumA = 0;            // channel-A values of the scaling phase, summed
+    uint8_t m_bCalibProcedureActive = 0;      // set by the calibration page while its procedure runs
+    uint8_t m_bPxaNoDigitalInput = 0;         // sensor 0 is a PXA amplifier without digital input
 
     // --- the connected sensor ------------------------------------------------------------------
     void COM_ResetSensorRecords();
@@ -287,6 +381,24 @@ public:
     uint8_t m_bValueToSoftwareConfig = 0; // the next value answer goes to the scaling dialog
     uint8_t m_bWriteBackDone = 0;         // the last write-back step has been acknowledged
 
+    // measuring
+    uint8_t m_bStreamingMode = 0;              // the current rate index streams
+    uint8_t m_bMeasureActive = 1;              // started, and no parser has broken the stream off
+    int m_nValuesPer50ms = 1;                  // display decimation of the rate
+    int m_nDisplayCountdown = 0;               // values left until the next display refresh
+    int m_nSamplePeriodMs = 1;                 // period of the polled request
+    uint8_t m_bySequence = 0;                  // expected sequence byte of the next stream record
+    uint8_t m_bInterpolatePending = 0;         // the record in hand lags by one
+    std::array<int, 4> m_auRawReading{};       // unsigned bridge readings of the last value answer
+    std::array<uint8_t, 4> m_abControlSignal{}; // control signal of the last value answer
+    uint8_t m_bStreamRefused = 0;              // the sensor refused the start with ERROR_BAD_PARM
+    struct SUnwrapSlot
+    {
+        double dLast = 0.0;
+        double dOffset = 0.0;
+    };
+    std::array<SUnwrapSlot, 2> m_aUnwrap{};
+
     // ===== Multi-sensor interface: several sub-units, one port each ===============================
     // Wiring: the frame's side of the multi-port path (power channels, trigger stop, the round
     // delivery, the serial-number conflict); null leaves those steps out.
@@ -335,19 +447,6 @@ public:
     int m_nConnectAckCount = 0;
     int m_iLastOpenedRecord = -1;
     uint8_t m_bSyncErrorShown = 0;
-    // Shared with the single-port stream (measuring).
-    uint8_t m_bMeasureActive = 0;
-    uint8_t m_bStreamingMode = 1;
-    uint8_t m_bStreamRefused = 0;
-    uint8_t m_bySequence = 0;
-    std::array<unsigned, 4> m_auRawReading{};
-    std::array<uint8_t, 4> m_abControlSignal{};
-    struct SUnwrapSlot
-    {
-        double dLast = 0;
-        double dOffset = 0;
-    };
-    std::array<SUnwrapSlot, 2> m_aUnwrap{};
 
 private:
     void COM_ShowMultiPortMessage(const std::string& strText, bool bError);
@@ -365,6 +464,14 @@ public:
     // ===== end of the multi-sensor interface ======================================================
 
 private:
+    // measuring helpers
+    template <std::size_t N> void COM_AnalyseStream();
+    bool COM_StreamFirstPhase(bool bTwoChannels);
+    void COM_DeliverValues(bool bReadA, bool bReadB);
+    void COM_BreakStreamOff();
+    int COM_AckAtBoundary(const std::string& strCopy, std::size_t nPos) const;
+    void COM_EndStreamByAck(std::size_t nConsumed);
+
     void COM_AppendReceived(int nCount, const uint8_t* pbyData);
     bool COM_ProcessReceived();
     bool COM_WaitsForShortAnswer() const;
@@ -395,6 +502,15 @@ private:
     void COM_ClearSoftwareConfigFlags(int iSensor);
     void COM_StoreStatusAnswer(int iSensor);
     void COM_TracePending(const char* pszOperation);
+    // calibration acquisition helpers
+    bool COM_TakeCalibValueAnswer();
+    void COM_CollectCalibReadings();
+    void COM_CalibZeroStep();
+    void COM_CalibControlStep();
+    void COM_CalibScalingStep();
+    void COM_StoreCalibMeans(ECalibPhase ePhase);
+    void COM_ComputeAdjustmentAndWrite();
+    void COM_StopCalibTimer();
     // search and chain helpers
     SPortRecord* COM_RecordAt(int iIndex);
     ILinkSensorConnection* COM_ConnectionPage() const;
@@ -419,6 +535,16 @@ private:
     void COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud);
     void COM_StoreWriteBackBlocks();
     std::string COM_Text(int iId) const;
+    // write helpers (ComPortWrite.cpp)
+    int64_t COM_WriteTime() const;
+    std::string COM_SealWriteFrame(std::string strBase, uint8_t byBlock,
+                                   const std::function<void(std::string&)>& fill, bool bInvalid,
+                                   std::string* pSealed);
+    bool COM_IsSensorIndex(int iSensor) const { return iSensor >= 0 && iSensor < SENSORS; }
+    void COM_ApplyStatorOperationDefaults(SSensorRecord& rSensor, uint8_t byBaudCode);
+    void COM_EndBaudChange();
+    bool COM_WriteUserCalibBlock(int iSensor, int iState, bool bInvalid);
+    bool COM_WriteControlSignal(bool bOn);
 
     ILinkTimerHost* m_pTimerHost = nullptr;
     bool m_bPaused = false;

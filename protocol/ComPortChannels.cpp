@@ -188,7 +188,8 @@ void CComPort::ZMCOMConfg_TakeSoftwareConfigBlock()
     TerSend_BuildReadBlock(nullptr, TERSEND_BLOCKNR_STATOR_SW_CONFIG);
     if (m_nCurrentSensor < 0 || m_nCurrentSensor >= SENSORS)
         return;
-    const std::string strAnswer = COM_UnstuffAnswer(m_strRawSwConfig);
+    // Kept without the doubling of its start bytes, like every block text of the link.
+    const std::string strAnswer = m_strRawSwConfig.substr(0, BLOCK_ANSWER_LENGTH);
     SSensorRecord& rSensor = m_aSensor[static_cast<std::size_t>(m_nCurrentSensor)];
     TerSend_TakeStatorSoftwareConfiguration(strAnswer, rSensor);
     const int j = m_nCountActivePorts >= 2 ? m_nCurrentSensor : 0;

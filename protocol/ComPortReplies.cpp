@@ -110,7 +110,7 @@ void CComPort::ZMCOMConfg_AnalyseAck()
             m_pfnReplyHandler = nullptr;
         }
         else if (m_sCalib.a.bControlDone == 0 && m_sCalib.b.bControlDone == 0)
-            COM_StartRawCalibAcquisition(2);
+            COM_StartRawCalibAcquisition(ECalibPhase::Control);
         break;
     case ZM_SET_CTRL_OFF:
         COM_ShowControlSignal(0);
@@ -121,7 +121,7 @@ void CComPort::ZMCOMConfg_AnalyseAck()
             m_pfnReplyHandler = nullptr;
         }
         else if (m_sCalib.a.bZeroDone == 0 && m_sCalib.b.bZeroDone == 0)
-            COM_StartRawCalibAcquisition(0);
+            COM_StartRawCalibAcquisition(ECalibPhase::Zero);
         else if (m_pMainFrame != nullptr)
         {
             if (ILinkCalibZeroDialog* pDialog = m_pMainFrame->GetCalibZeroDialog())

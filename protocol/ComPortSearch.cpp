@@ -525,7 +525,7 @@ bool CComPort::COM_RunFrameTimerStep(unsigned uId)
         COM_StartSearch(2);
         return true;
     default:
-        return false;
+        return COM_RunWriteTimerStep(uId);
     }
 }
 

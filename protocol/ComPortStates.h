@@ -63,6 +63,7 @@ constexpr int ZM_4xS_START_SSOSM = 1001;
 constexpr int ZM_4xS_SINGLE_SHOT = 1003;
 constexpr int ZM_4xS_SET_CTRL_OFF = 1004;
 constexpr int ZM_4xS_SET_CTRL_ON = 1005;
+constexpr int ZM_4xS_SET_SERIAL_NUMBER_ROTOR_OPERATION = 1006;
 constexpr int ZM_4xS_CNFG_ST_OPERATION_BLOCK = 1007;
 
 // States of a port scan record (SPortRecord::m_iState).

@@ -46,6 +46,8 @@ constexpr unsigned TMR_MF_MULTIPORT_ACTIVATION = 44;
 constexpr unsigned TMR_MF_END_BUSY = 46;
 constexpr unsigned TMR_MF_CONTINUOUS_MODE_ERROR = 47;
 constexpr unsigned TMR_MF_CLOSE = 49;
+// A write-back block write got no acknowledgement in time: the write-back goes on without it.
+constexpr unsigned TMR_MF_WRITE_BACK_NO_ACK = 50;
 constexpr unsigned TMR_MF_MULTIPORT_PREPARE_ERROR = 61;
 constexpr unsigned TMR_MF_CLOCK = 32782;
 constexpr unsigned TMR_MF_PANE3 = 32783;

@@ -24,6 +24,30 @@ struct SChannelScaling
     int iFullScaleDigits = 0;       // raw digits at full scale; 0: not known
     int iSelectedUnitId = 0;        // string id of the unit at the selected slot (5319 "ADU", 5539 "°C")
     double dSelectedUnitFactor = 1; // unit factor at the selected slot
+    int iScalingSlot = 0;           // slot of the sensor's own scaling unit; 0: none
+};
+
+// One reading of each of the four calibration rings, or their four means.
+struct SCalibReadings
+{
+    double dRawA = 0.0;    // raw bridge reading of channel A
+    double dRawB = 0.0;    // raw bridge reading of channel B
+    double dScaledA = 0.0; // channel value A
+    double dScaledB = 0.0; // channel value B
+};
+
+// What a power channel (0 P1, 1 P2) keeps of its display, as a torque/speed sensor pair stores it.
+struct SPowerChannelStore
+{
+    bool bAngleZeroOption = false; // the angle of the speed channel is zeroed at the start
+    bool bOn = false;
+    bool bBarShown = false;
+    bool bAuxFlag = false;
+    int iDecimals = 0;
+    int iSign = 0;
+    int iAveraging = 0;
+    int iUnitIndex = 0;
+    bool bOnOwnAxis = false; // the power curve is on its Y axis (Y5 for P1, Y6 for P2)
 };
 
 // What the link needs of the main frame that owns it: the busy cursor, the sensor log, the channel
@@ -47,6 +71,10 @@ public:
     virtual void ResetChannelAverages(EChannelAverageReset eKind) = 0;
     // Clears the calibration averaging rings (window 300).
     virtual void ResetAverageFilters() = 0;
+    // The calibration rings (window 300): one reading into each, and the mean of each (0 for a ring
+    // that holds nothing).
+    virtual void PushCalibReadings(const SCalibReadings& sReadings) = 0;
+    virtual SCalibReadings GetCalibMeans() = 0;
     // Copies sensor iSensor's own scaling (factor and unit text) into channels A and B.
     virtual void ApplySoftwareScaling(int iSensor) = 0;
     // Channel records from a sensor: all six reset, or set up from sensor iSensor (from pRecord when
@@ -67,6 +95,10 @@ public:
     virtual void MarkP1Available() = 0;
     // Power channel iPower (0 P1, 1 P2) is on.
     virtual bool IsPowerChannelOn(int iPower) = 0;
+    // The view of channel iChannel (0..5) is shown (its record's view state is "shown").
+    virtual bool IsChannelViewShown(int iChannel) = 0;
+    // The display state power channel iPower (0 P1, 1 P2) keeps.
+    virtual SPowerChannelStore GetPowerChannelStore(int iPower) = 0;
     // Clears the frame's port-arrival flag (a connection update has looked at the ports).
     virtual void ClearPortArrived() = 0;
     // Channel record iChannel (0..5) as the scale factor needs it; false when there is none.
@@ -81,9 +113,28 @@ public:
     // The main window and its bars as stored (end of the first search).
     virtual void RestoreWindowAndBarState() = 0;
 
+    // --- measuring ---------------------------------------------------------------------------
+    // The measuring rate index 0..19 of the channel settings.
+    virtual int GetMeasureRateIndex() = 0;
+    // A measurement starts: the frame's trigger-armed and protocol-error flags are cleared.
+    virtual void ClearMeasureStartFlags() = 0;
+    // The diagram starts recording (cleared first when bClearGraph).
+    virtual void StartDiagramRecording(bool bClearGraph) = 0;
+    // A measurement stops: the frame's trigger-started mark is cleared.
+    virtual void ClearTriggerStarted() = 0;
+    // m_bStoppedByTrigger: the stop condition was met; the rest of the stream is dropped.
+    virtual bool IsStoppedByTrigger() = 0;
+    // At least one power channel is available.
+    virtual bool IsAnyPowerChannelAvailable() = 0;
+
     // A message box (error icon when bError) that the frame shows once the current handler has
     // returned; the receive path never opens a modal box itself.
     virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;
+
+    // Power channel iPower (0 P1, 1 P2) can be computed from the connected sensors.
+    virtual bool IsPowerChannelPossible(int /*iPower*/) { return false; }
+    // The angle-zero offsets of both power channels back to 0 (a new zero is being set).
+    virtual void ResetAngleZeroOffsets() {}
 
     virtual ILinkMeasureDiagram* GetMeasureDiagramPage() = 0;
     virtual ILinkMeasureAdjust* GetMeasureAdjustPage() = 0;

@@ -49,6 +49,16 @@ public:
     virtual void StartMultimediaTimer(unsigned uPeriodMs) = 0;
     virtual void StopMultimediaTimer() = 0;
 
+    // Check box 1341 "Trigger Auto-Repeat". A page without the box has it unchecked.
+    virtual bool IsAutoRepeatChecked() { return false; }
+    // The curve check box of channel iChannel (0..5): its curve is drawn in the diagram. A page
+    // without curve boxes draws none.
+    virtual bool IsCurveChecked(int iChannel)
+    {
+        (void)iChannel;
+        return false;
+    }
+
     // Trace text of the page's button-visibility flags, one line per button; only for the sensor log.
     virtual std::string GetVisibleButtonsText() = 0;
     // The name of a link state for the multi-port receive trace.

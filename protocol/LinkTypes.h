@@ -81,6 +81,15 @@ enum class ECalibProgressStep : int
     BlockWrite = 1, // one calibration write acknowledged
 };
 
+// The readings one acquisition of a calibration collects (the numbers the calibration dialogs and
+// the sensor log use).
+enum class ECalibPhase : int
+{
+    Zero = 0,    // the sensor unloaded
+    Scaling = 1, // the sensor loaded with the known value
+    Control = 2, // the built-in control signal switched on
+};
+
 // Which readings a calibration adjustment is computed from.
 enum class EAdjustmentInput : int
 {

@@ -1,8 +1,10 @@
 #include "shell/BarViews.h"
 
 #include "display/AFormChannelX.h"
+#include "display/AFormDiagram.h"
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
+#include "shell/MainFrame.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -53,6 +55,15 @@ QWidget* CreateBarView(EBarView eView, QWidget* pBar, QObject* pFrame)
         pChannelView->setObjectName(QLatin1String(NameOf(eView)));
         pChannelView->OnInitialUpdate();
         return pChannelView;
+    }
+    if (eView == EBarView::Diagram)
+    {
+        // The diagram form registers itself at its first update and then creates its window.
+        auto* pDiagram = new CAFormDiagram(pBar); // owned by the bar
+        if (auto* pMainFrame = dynamic_cast<CMainFrame*>(pFrame))
+            pDiagram->SetOwnedHost(MakeFrameDiagramHost(*pMainFrame));
+        pDiagram->OnInitialUpdate(pFrame);
+        return pDiagram;
     }
     auto* pView = new CPlainBarView(pBar, NameOf(eView)); // owned by the bar
     const unsigned int nMessage = RegistrationOf(eView);

@@ -535,6 +535,18 @@ void CChannelValues::ResetAverageFilters()
         ResetAverageRing(rRing, kCalibWindow);
 }
 
+void CChannelValues::PushCalibReading(ECalibRing eRing, double x)
+{
+    m_apCalibRing[static_cast<std::size_t>(eRing)].Push(x);
+}
+
+double CChannelValues::CalibMean(ECalibRing eRing) const
+{
+    double dMean = 0.0;
+    m_apCalibRing[static_cast<std::size_t>(eRing)].GetAverage(dMean);
+    return dMean;
+}
+
 void CChannelValues::TareChannel(int iChannel)
 {
     if (!IsValidChannel(iChannel))

@@ -11,6 +11,15 @@
 #include <vector>
 
 // The four text fields of a channel view.
+// The first four of the calibration rings, one per reading of a calibration answer.
+enum class ECalibRing : int
+{
+    RawA = 0,
+    RawB = 1,
+    ScaledA = 2,
+    ScaledB = 3,
+};
+
 enum class EChannelField
 {
     Value = 0,
@@ -144,6 +153,9 @@ public:
     void ResetChannelAverages(EChannelAverageReset eType);
     static void ResetAverageRing(CAverageRing& rRing, int nWindow);
     void ResetAverageFilters();
+    // The calibration rings the link's calibration readings are averaged in.
+    void PushCalibReading(ECalibRing eRing, double x);
+    double CalibMean(ECalibRing eRing) const; // 0 while the ring is empty
     void TareChannel(int iChannel);
     void ResetChannelMin(int iChannel);
     void ResetChannelMax(int iChannel);

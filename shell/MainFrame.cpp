@@ -10,6 +10,7 @@
 #include "protocol/ILinkMeasureAdjust.h"
 #include "protocol/ILinkMeasureDiagram.h"
 #include "protocol/ILinkWriteBack.h"
+#include "protocol/SensorWriteBack.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
 #include "shell/FramePages.h"
@@ -17,6 +18,7 @@
 #include "shell/Tq7App.h"
 #include "shell/Tq7View.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMoveEvent>
@@ -54,6 +56,8 @@ CMainFrame::CMainFrame()
     COM_AttachMainFrame(this);
     COM_AttachMultiPortFrame(this);
     COM_SetTimerHost(this);
+    // The sensors keep some measurement settings; the close writes back what changed.
+    m_pWriteBack = std::make_unique<CSensorWriteBack>(*this);
     // Bars 7..11 start as not in use; the settings fill in the rest.
     for (int i = STreeCtrlStruct::FIRST_BAR; i < STreeCtrlStruct::DIAGRAM_BAR; ++i)
         m_sTreeCtrl.ai[static_cast<std::size_t>(i)] = STreeCtrlStruct::BAR_NOT_IN_USE;
@@ -535,6 +539,15 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     }
     DestroyWindow();
     QMainWindow::closeEvent(pEvent);
+    // A box that a step opened while the write-back ran goes with the window, as a box owned by
+    // it would; otherwise it would hold the ended program open.
+    for (int i = 0; i < 16; ++i)
+    {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr)
+            break;
+        pModal->close();
+    }
 }
 
 void CMainFrame::DestroyWindow()

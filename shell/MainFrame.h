@@ -7,6 +7,7 @@
 #include "shell/Environment.h"
 #include "display/ChannelViewTable.h"
 #include "shell/ChannelSetup.h"
+#include "measure/MeasureDiagramHost.h"
 #include "protocol/ILinkMultiPortFrame.h"
 #include "shell/ChannelValues.h"
 #include "shell/TreeCtrlStruct.h"
@@ -125,7 +126,8 @@ class CMainFrame : public QMainWindow,
                    public IPromptTarget,
                    public IControlBarHost,
                    public IChannelValueHost,
-                   public IChannelSetupHost
+                   public IChannelSetupHost,
+                   public IMeasureDiagramHost
 {
     Q_OBJECT
 
@@ -209,9 +211,9 @@ public:
     void EndBusyCursor() override;
     bool UpdateAllPages();
     void CheckSensorRecordVersions() override;
-    void ReconnectSensor(bool bStop);
+    void ReconnectSensor(bool bStop) override;
     // The status-pane text of a string id (pane 0); the status bar's full behaviour lives with it.
-    void ShowStatusMessage(int iStringId);
+    void ShowStatusMessage(int iStringId) override;
     QString StatusText() const { return m_strStatus; }
     // Minimum tracking size for a work area (width, height) in the current mode.
     QSize MinimumTrackSize(int iWorkWidth, int iWorkHeight) const;
@@ -306,6 +308,8 @@ public:
     // --- channel processing the link triggers (MainFrameChannels.cpp) --------------------------
     void ResetChannelAverages(EChannelAverageReset eKind) override;
     void ResetAverageFilters() override;
+    void PushCalibReadings(const SCalibReadings& sReadings) override;
+    SCalibReadings GetCalibMeans() override;
     void ApplySoftwareScaling(int iSensor) override;
     void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup, const SSensorRecord* pRecord) override;
     void UpdateChannelValues(EChannelValueUpdate eKind) override;
@@ -313,6 +317,10 @@ public:
     void ResetPowerChannels() override;
     void MarkP1Available() override;
     bool IsPowerChannelOn(int iPower) override;
+    bool IsPowerChannelPossible(int iPower) override;
+    void ResetAngleZeroOffsets() override;
+    bool IsChannelViewShown(int iChannel) override;
+    SPowerChannelStore GetPowerChannelStore(int iPower) override;
     bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
     void SetChannelDigitValue(int iChannel, double dValue) override;
     void SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit) override;
@@ -320,6 +328,22 @@ public:
     void UpdateSensorRecordFromChannels(int iSensor);
     void SetChannelViewLabels();
     CChannelValues& ChannelValues() { return m_channelValues; }
+
+    // --- measuring (MainFrameMeasure.cpp) -----------------------------------------------------
+    int GetMeasureRateIndex() override;
+    void ClearMeasureStartFlags() override;
+    void StartDiagramRecording(bool bClearGraph) override;
+    void ClearTriggerStarted() override;
+    bool IsStoppedByTrigger() override;
+    bool IsAnyPowerChannelAvailable() override;
+    // The end of a measurement: the measure page shows its buttons for the connected sensor again.
+    void FinishMeasurement() override;
+    CComPort& MeasureLink() override { return *this; }
+    ILinkTimerHost& MeasureTimers() override { return *this; }
+    void ShowNoChannelValues() override;
+    bool TakeValuesArrived() override;
+    // m_bProtocolError: the receive watchdog ended the last measurement.
+    uint8_t m_bProtocolError = 0;
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
     CChannelViewTable& ChannelViewTable() { return m_channelViews; }
 

@@ -4,6 +4,8 @@
 
 #include "shell/MainFrame.h"
 
+#include "display/AFormDiagram.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -47,11 +49,16 @@ void CMainFrame::PressStart() {}
 
 int CMainFrame::DiagramMaxPointCount() const
 {
+    if (const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
+        return pDiagram->GetMaxPointCount();
     return 0;
 }
 
-double CMainFrame::AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&, int)
+double CMainFrame::AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
+                                      const std::array<uint8_t, kChannelCount>& abUsed, int iSelection)
 {
+    if (auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
+        return pDiagram->AddSample(adValue, bSeveralPorts, abUsed, iSelection, -1.0);
     return -1.0;
 }
 
@@ -91,7 +98,10 @@ SSensorRecord* CMainFrame::SensorRecord(int iSensor)
     return &m_aSensor[static_cast<std::size_t>(iSensor)];
 }
 
-void CMainFrame::SetPxaNoDigitalInput(bool) {}
+void CMainFrame::SetPxaNoDigitalInput(bool bSet)
+{
+    m_bPxaNoDigitalInput = bSet ? 1 : 0;
+}
 
 void CMainFrame::SetMeasureChannelRow(int, const SMeasureRowMirror&) {}
 

@@ -285,6 +285,9 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_CLOSE:
         close();
         return;
+    case TMR_MF_WRITE_BACK_NO_ACK:
+        COM_WriteBackWithoutAnswer();
+        break;
     case TMR_MF_MULTIPORT_PREPARE_ERROR:
         LinkShowPrepareError();
         break;
@@ -458,27 +461,33 @@ void CMainFrame::LinkShowPrepareError()
 
 void CMainFrame::LinkSetNewBaudrateRestartDevice()
 {
-    NoteMissingLinkStep(*this, "COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice");
+    COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
 }
 
 void CMainFrame::LinkSetNewLowPassRestartDevice()
 {
-    NoteMissingLinkStep(*this, "COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice");
+    COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
 }
 
-void CMainFrame::LinkWriteBaudRate(int)
+// The new rate goes to the sensor, and the link takes it as its own rate.
+void CMainFrame::LinkWriteBaudRate(int iBaudCode)
 {
-    NoteMissingLinkStep(*this, "COM_WriteBaudRate");
+    COM_WriteBaudRate(m_iActiveRecord, iBaudCode);
+    m_iCurrentBaud = iBaudCode == COM_BaudCodeOfRate(230400) ? 230400 : 115200;
 }
 
-void CMainFrame::LinkWriteSoftwareConfigBlock(int)
+void CMainFrame::LinkWriteSoftwareConfigBlock(int iState)
 {
-    NoteMissingLinkStep(*this, "COM_WriteSoftwareConfigBlock");
+    COM_WriteSoftwareConfigBlock(m_nCurrentSensor, iState);
 }
 
-void CMainFrame::LinkWriteRotorOperationBlock(int)
+// iTextChoice 0 writes the first identification text, 1 the second, any other value both.
+void CMainFrame::LinkWriteRotorOperationBlock(int iTextChoice)
 {
-    NoteMissingLinkStep(*this, "COM_WriteRotorOperationBlock");
+    const ERotorTextChoice eWhich = iTextChoice == 0   ? ERotorTextChoice::TextA
+                                    : iTextChoice == 1 ? ERotorTextChoice::TextB
+                                                       : ERotorTextChoice::Both;
+    COM_WriteRotorOperationBlock(m_nCurrentSensor, eWhich);
 }
 
 bool CMainFrame::LinkRederiveRateStreams()

@@ -185,7 +185,9 @@ protected:
         const auto nHeard = static_cast<std::size_t>(
             std::count_if(requests.begin(), requests.end(),
                           [](const SSimRequest& r) { return r.byCode == TERSEND_STATUS_LONG; }));
-        if (nHeard < m_host.Probes(pPort->strName))
+        const auto itOther = m_otherStatusRequests.find(pPort->strName);
+        const std::size_t nOther = itOther != m_otherStatusRequests.end() ? itOther->second : 0;
+        if (nHeard < nOther + m_host.Probes(pPort->strName))
             return false;
         const SSimSensorSettings settings = Settings(*pPort->pSim);
         return pPort->bStalled || (settings.iBaudRate != 0 && settings.iBaudRate != m_link.m_iCurrentBaud) ||
@@ -270,6 +272,9 @@ protected:
                                  std::string(1, static_cast<char>(byBlock)) + strBlock);
     }
 
+    // Status requests a port heard that were no probes (an initialisation's), so only probes are
+    // matched against the probes written.
+    std::map<std::string, std::size_t> m_otherStatusRequests;
     CFakeSysfs m_sysfs;
     std::vector<SPortUnderTest> m_ports;
     CListingFrame m_frame;
@@ -492,5 +497,53 @@ TEST_F(SearchEndToEnd, NoStatusAnswerToTheInitialisationClosesTheUnstableConnect
     ASSERT_FALSE(m_frame.messages.empty());
     EXPECT_EQ(m_frame.messages.back(), LoadLangString(5292).toStdString());
     EXPECT_EQ(m_frame.rows.at(0).strStatus, LoadLangString(5126).toStdString());
+}
+
+// A new baud rate is written to the connected sensor, which takes it at the restart that follows;
+// the port is closed and searched again, silent at the old rate, and the sensor is found and
+// connected at the new one.
+TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNewRate)
+{
+    SSimSensorSettings settings;
+    settings.iBaudRate = 115200;
+    CSensorSimulator& rSim = AddSensor(settings);
+    rSim.SetRestartDelay(std::chrono::milliseconds(0));
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+    ASSERT_EQ(m_link.m_iCurrentBaud, 115200);
+
+    const auto StatusRequests = [&rSim]
+    {
+        const auto requests = rSim.Requests();
+        return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(),
+                                                      [](const SSimRequest& r) { return r.byCode == 'B'; }));
+    };
+    m_otherStatusRequests[m_ports[0].strName] = StatusRequests() - m_host.Probes(m_ports[0].strName);
+    const std::size_t nRequestsBefore = rSim.Requests().size();
+    m_frame.calls.clear();
+    m_link.m_bInitCompleted = 0;
+
+    ASSERT_TRUE(m_link.COM_WriteBaudRate(0, 16));
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+
+    // The write and the restart went out at the old rate, before anything else.
+    const auto requests = rSim.Requests();
+    ASSERT_GT(requests.size(), nRequestsBefore + 2);
+    EXPECT_EQ(requests[nRequestsBefore].byCode, 'F');
+    EXPECT_EQ(requests[nRequestsBefore].data.substr(0, 2), std::string("\x02\x13", 2));
+    EXPECT_EQ(static_cast<uint8_t>(requests[nRequestsBefore].data[11]), 16); // the new code
+    EXPECT_EQ(requests[nRequestsBefore + 1].byCode, 'K');
+    EXPECT_EQ(Settings(rSim).iBaudRate, 230400);
+
+    // Found again at the new rate, read and connected: the link talks at 230400 now.
+    const SPortRecord* pRecord = RecordOf(m_ports[0]);
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->m_iState, PORT_REC_CONNECTED);
+    EXPECT_EQ(pRecord->m_iBaud, 230400);
+    EXPECT_EQ(m_link.m_iCurrentBaud, 230400);
+    EXPECT_EQ(m_link.m_aSensor[0].m_byBaudCode, 16);
+    EXPECT_TRUE(m_link.COM_IsMainPortOpen());
+    EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
 }
 } // namespace

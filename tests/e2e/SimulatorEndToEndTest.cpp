@@ -108,6 +108,9 @@ TEST_F(SimulatorEndToEnd, RestartNoticeDuringTheStatusWaitIsConsumed)
     EXPECT_EQ(m_link.TerSend_GetExpectedCmd(), 'B');
     EXPECT_EQ(m_link.TerSend_GetExpectedLen(), 21);
     m_sim.Resume();
+    // The block request the status answer leads to stays unanswered: on a busy machine its answer
+    // could otherwise be handled before the state is looked at.
+    m_sim.StallAfter(1);
 
     ASSERT_TRUE(SendStatusRequest());
     ASSERT_TRUE(RunUntil([&] { return m_link.m_bBlockTransferPending == 1; }));

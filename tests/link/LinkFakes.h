@@ -4,6 +4,7 @@
 // host and the pause. Every call is recorded as one line of text, in order, so a test can compare
 // what the link did with what it should have done.
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@
 #include "protocol/ILinkStartUp.h"
 #include "protocol/ILinkTimerHost.h"
 #include "protocol/ILinkWriteBack.h"
+#include "shell/AverageRing.h"
 
 inline std::string Call(const char* pszName, int iArg)
 {
@@ -80,6 +82,15 @@ public:
     bool bOnlyUsb = false;
     EPreviousScanFilter eOnlyPrevious = EPreviousScanFilter::Off;
     SChannelScaling aScaling[6];
+    // What the measure pages and the views hold for the configuration write-back.
+    SMeasureSettings measureSettings;
+    SLimitSetting asLimit[2];
+    int aaiLowPass[4][2] = {{1000, 1000}, {1000, 1000}, {1000, 1000}, {1000, 1000}};
+    int aiAxisOfChannel[6] = {-1, -1, -1, -1, -1, -1};
+    bool abViewShown[6] = {};
+    bool abCurveChecked[6] = {};
+    bool bAutoRepeat = false;
+    SPowerChannelStore asPower[2];
     double adDigitValue[6] = {};
     struct SRow
     {
@@ -122,14 +133,45 @@ public:
         calls.push_back(Call("ApplySoftwareScaling", iSensor));
     }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
-    void ResetAverageFilters() override { calls.push_back("ResetAverageFilters"); }
+    void ResetAverageFilters() override
+    {
+        calls.push_back("ResetAverageFilters");
+        for (CAverageRing& rRing : calibRings)
+            rRing.Clear();
+    }
+    // The calibration rings as the frame keeps them: raw A, raw B, scaled A, scaled B.
+    std::array<CAverageRing, 4> calibRings{CAverageRing(300), CAverageRing(300), CAverageRing(300),
+                                           CAverageRing(300)};
+    void PushCalibReadings(const SCalibReadings& s) override
+    {
+        calibRings[0].Push(s.dRawA);
+        calibRings[1].Push(s.dRawB);
+        calibRings[2].Push(s.dScaledA);
+        calibRings[3].Push(s.dScaledB);
+    }
+    SCalibReadings GetCalibMeans() override
+    {
+        SCalibReadings s;
+        calibRings[0].GetAverage(s.dRawA);
+        calibRings[1].GetAverage(s.dRawB);
+        calibRings[2].GetAverage(s.dScaledA);
+        calibRings[3].GetAverage(s.dScaledB);
+        return s;
+    }
     void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup e, const SSensorRecord*) override
     {
         calls.push_back(Call2("ApplySensorRecordToChannels", iSensor, LinkTypeNumber(e)));
     }
+    // Called with every delivery of values (tests read the link's raw values there); with
+    // bQuietValues the delivery is not added to calls.
+    std::function<void(EChannelValueUpdate)> onChannelValues;
+    bool bQuietValues = false;
     void UpdateChannelValues(EChannelValueUpdate e) override
     {
-        calls.push_back(Call("UpdateChannelValues", LinkTypeNumber(e)));
+        if (!bQuietValues)
+            calls.push_back(Call("UpdateChannelValues", LinkTypeNumber(e)));
+        if (onChannelValues)
+            onChannelValues(e);
     }
     void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
     void SetConnectionReady(EConnectionReady e) override
@@ -141,6 +183,11 @@ public:
     void ResetPowerChannels() override { calls.push_back("ResetPowerChannels"); }
     void MarkP1Available() override { calls.push_back("MarkP1Available"); }
     bool IsPowerChannelOn(int) override { return false; }
+    bool IsChannelViewShown(int iChannel) override
+    {
+        return iChannel >= 0 && iChannel < 6 && abViewShown[iChannel];
+    }
+    SPowerChannelStore GetPowerChannelStore(int iPower) override { return asPower[iPower == 1 ? 1 : 0]; }
     void ClearPortArrived() override { calls.push_back("ClearPortArrived"); }
     bool GetChannelScaling(int iChannel, SChannelScaling& r) override
     {
@@ -160,6 +207,15 @@ public:
     }
     void SetSensorInitDone(uint8_t bDone) override { calls.push_back(Call("SetSensorInitDone", bDone)); }
     void RestoreWindowAndBarState() override { calls.push_back("RestoreWindowAndBarState"); }
+    int iRateIndex = 0;
+    bool bStoppedByTrigger = false;
+    bool bPowerAvailable = false;
+    int GetMeasureRateIndex() override { return iRateIndex; }
+    void ClearMeasureStartFlags() override { calls.push_back("ClearMeasureStartFlags"); }
+    void StartDiagramRecording(bool b) override { calls.push_back(Call("StartDiagramRecording", b ? 1 : 0)); }
+    void ClearTriggerStarted() override { calls.push_back("ClearTriggerStarted"); }
+    bool IsStoppedByTrigger() override { return bStoppedByTrigger; }
+    bool IsAnyPowerChannelAvailable() override { return bPowerAvailable; }
     ILinkMeasureDiagram* GetMeasureDiagramPage() override { return Page<ILinkMeasureDiagram>(); }
     ILinkMeasureAdjust* GetMeasureAdjustPage() override { return Page<ILinkMeasureAdjust>(); }
     ILinkStartUp* GetStartUpDialog() override { return Page<ILinkStartUp>(); }
@@ -170,7 +226,12 @@ public:
     ILinkSensorInformation* GetSensorInformationPage() override { return Page<ILinkSensorInformation>(); }
     ILinkDiagnostic* GetDiagnosticPage() override { return Page<ILinkDiagnostic>(); }
     ILinkDocumentation* GetDocumentationPage() override { return Page<ILinkDocumentation>(); }
-    ILinkWriteBack* GetWriteBack() override { return Page<ILinkWriteBack>(); }
+    // The write-back the link drives: a real one when a test gives it, else this recording one.
+    ILinkWriteBack* pWriteBack = nullptr;
+    ILinkWriteBack* GetWriteBack() override
+    {
+        return pWriteBack != nullptr ? pWriteBack : Page<ILinkWriteBack>();
+    }
 
     // ILinkMeasureDiagram
     SMsureDgrm& RunState() override { return runState; }
@@ -208,6 +269,8 @@ public:
         calls.push_back(Call("StartMultimediaTimer", static_cast<int>(u)));
     }
     void StopMultimediaTimer() override { calls.push_back("StopMultimediaTimer"); }
+    bool IsAutoRepeatChecked() override { return bAutoRepeat; }
+    bool IsCurveChecked(int i) override { return i >= 0 && i < 6 && abCurveChecked[i]; }
     std::string GetVisibleButtonsText() override { return "\t\t\t sIsVisible.BtnMeasureStart   = 1\n"; }
     std::string GetZmCommandName(int i) override { return Call("Zm", i); }
     void SetMissingValueCount(int p, int v) override { calls.push_back(Call2("SetMissingValueCount", p, v)); }
@@ -229,10 +292,17 @@ public:
 
     // ILinkMeasureAdjust
     int GetChannelActive(int i) override { return aiChannelActive[i]; }
-    double GetSampleInterval() override { return 0.0002; }
+    double dSampleInterval = 0.0002;
+    double GetSampleInterval() override { return dSampleInterval; }
     bool IsChannelBInUse() override { return aiChannelActive[1] == 1; }
-    int GetLowPassHz(int, int) override { return 1000; }
-    int FindAxisOfChannel(int i) override { return i; }
+    int GetLowPassHz(int iSensor, int iChannel) override
+    {
+        return iSensor >= 0 && iSensor < 4 && (iChannel == 0 || iChannel == 1) ? aaiLowPass[iSensor][iChannel]
+                                                                               : 0;
+    }
+    int FindAxisOfChannel(int i) override { return i >= 0 && i < 6 ? aiAxisOfChannel[i] : -1; }
+    const SMeasureSettings& MeasureSettings() override { return measureSettings; }
+    SLimitSetting GetLimitSetting(int i) override { return asLimit[i == 1 ? 1 : 0]; }
     ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return Page<ILinkSoftwareConfig>(); }
     void ToggleCloseButton() override { calls.push_back("ToggleCloseButton"); }
     void OnChannelUnitChanged(int i) override { calls.push_back(Call("OnChannelUnitChanged", i)); }

@@ -10,6 +10,7 @@
 #include "protocol/ILinkWriteBack.h"
 #include "shell/FramePages.h"
 #include "shell/MainFrame.h"
+#include "shell/PageDialog.h"
 
 #include <QObject>
 
@@ -60,10 +61,13 @@ private:
     }
 };
 
-// The measure-and-diagram page as far as the main window uses it.
-class CFakeMeasureDiagramPage : public QObject, public ILinkMeasureDiagram, public IFrameMeasureDiagramPage
+// The measure-and-diagram page (138) as far as the main window uses it; a page of its own, so
+// the window can also show it as its mode page.
+class CFakeMeasureDiagramPage : public CPageDialog, public ILinkMeasureDiagram, public IFrameMeasureDiagramPage
 {
 public:
+    CFakeMeasureDiagramPage() : CPageDialog(138) {}
+
     SMsureDgrm state;
     int nStops = 0;
     int nSingleShots = 0;
@@ -99,6 +103,8 @@ public:
     void SetRecentMaxReceiveLength(int, int) override {}
     void UpdateMaxQueueLength(int, int) override {}
     void SetRecentMaxQueueLength(int, int) override {}
+    bool IsAutoRepeatChecked() override { return false; }
+    bool IsCurveChecked(int) override { return false; }
 };
 
 // The measure-configuration page as far as the main window uses it.
@@ -130,6 +136,9 @@ public:
     bool IsChannelBInUse() override { return false; }
     int GetLowPassHz(int, int) override { return 300; }
     int FindAxisOfChannel(int) override { return -1; }
+    const SMeasureSettings& MeasureSettings() override { return settings; }
+    SLimitSetting GetLimitSetting(int) override { return {}; }
+    SMeasureSettings settings;
     ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return nullptr; }
     void OnChannelUnitChanged(int) override {}
     void UpdateScalingButton(int) override {}

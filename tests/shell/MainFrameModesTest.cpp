@@ -2,8 +2,10 @@
 // language switch over every text, the keys, the status bar and the bar layout across a restart.
 
 #include "display/ControlBars.h"
+#include "MainFrameFakes.h"
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedBoxPresenter.h"
+#include "platform/WindowTimers.h"
 #include "protocol/ILinkMeasureDiagram.h"
 #include "sensorpages/DlgStartUp.h"
 #include "shell/LangStrings.h"
@@ -34,43 +36,7 @@
 namespace
 {
 
-// Page 138 as far as the main window asks it: whether a measurement runs.
-class CFakeMeasurePage : public CPageDialog, public ILinkMeasureDiagram
-{
-public:
-    CFakeMeasurePage() : CPageDialog(138) {}
-    SMsureDgrm& RunState() override { return m_run; }
-    void ShowControlSignalLed() override {}
-    void SetControlSignalState(uint8_t) override {}
-    void SendControlSignal(EControlSignalPhase) override {}
-    void OnLinkCheckResult(ELinkCheckResult) override {}
-    void OnSeriesFinished(ESeriesEnd) override {}
-    void OnSensorDisconnected() override {}
-    void OnSensorsActivated() override {}
-    void ResetMeasurementState() override {}
-    void EndMultiSensorWait() override {}
-    void SetMultiSensorReady(uint8_t) override {}
-    void SetSensorActive(uint8_t) override {}
-    void SetWatchdogWarned(uint8_t) override {}
-    void SetProtocolErrorNoted(uint8_t) override {}
-    void SetStatusFieldText(const std::string&) override {}
-    void StartMultimediaTimer(unsigned) override {}
-    void StopMultimediaTimer() override {}
-    std::string GetVisibleButtonsText() override { return {}; }
-    std::string GetZmCommandName(int) override { return {}; }
-    void SetMissingValueCount(int, int) override {}
-    void SetIncompleteLineCount(int, int) override {}
-    void SetRemainderLength(int, int) override {}
-    void SetMaxReceiveLength(int, int) override {}
-    void SetRecentMaxReceiveLength(int, int) override {}
-    void UpdateMaxQueueLength(int, int) override {}
-    void SetRecentMaxQueueLength(int, int) override {}
-
-private:
-    SMsureDgrm m_run;
-};
-
-// A started main window on an empty profile, its page 138 replaced by the fake above.
+// A started main window on an empty profile, its page 138 replaced by the test's page.
 class CStartedFrame
 {
 public:
@@ -78,7 +44,7 @@ public:
     {
         m_pFrame = std::make_unique<CMainFrame>();
         m_pFrame->LoadFrame(QStringLiteral("TQ7"));
-        m_pMeasurePage = new CFakeMeasurePage; // owned by the view once created
+        m_pMeasurePage = new CFakeMeasureDiagramPage; // owned by the view once created
         m_pMeasurePage->Create(m_pFrame->MainView());
         m_pFrame->OnRegisterView(m_pMeasurePage, 0, ERegisterKind::PageMeasureDiagram);
         m_pFrame->MainView()->OnInitialUpdate();
@@ -92,7 +58,10 @@ public:
     }
     ~CStartedFrame()
     {
+        // The close first writes changed settings back to the sensors (none here) and closes the
+        // window once more through its timer.
         m_pFrame->close();
+        m_pFrame->FrameTimers().Fire(TMR_MF_CLOSE);
         m_pFrame.reset();
     }
 
@@ -127,7 +96,7 @@ public:
         QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 20, row.center().y()));
     }
 
-    CFakeMeasurePage* m_pMeasurePage = nullptr;
+    CFakeMeasureDiagramPage* m_pMeasurePage = nullptr;
     bool m_bStarted = false;
 
 private:

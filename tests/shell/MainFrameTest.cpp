@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "display/AFormChannelX.h"
+#include "protocol/ILinkMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
 
 #include "MainFrameFakes.h"
@@ -19,6 +20,8 @@
 #include "shell/Tq7App.h"
 #include "shell/Tq7View.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -206,6 +209,87 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
     EXPECT_EQ(frame.m_aPortAkt[1].m_iRememberedCheckValue, -11);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), 230400);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_State  ID", 0), PORT_REC_CONNECTED);
+    frame.close();
+    app.ExitInstance(0);
+}
+
+// The program's own start with a simulated sensor on a pseudo-terminal, as the run script starts
+// it: the start-up search finds the sensor on its own, the connection reads it, and the status bar
+// then says the sensor is ready; a close while connected ends the program and stores the port as
+// the connected one.
+TEST_F(MainFrameTest, TheStartUpSearchConnectsTheSensorAndTheStatusBarSaysItIsReady)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    const std::string strPorts = simulator.SlavePath() + "=Tervik USB sensor interface port";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_iLastStatusId == 5270; }, 60000))
+        << "status " << frame.m_iLastStatusId << ", link state " << frame.COM_GetState();
+    EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5270));
+    EXPECT_EQ(frame.m_nCountActivePorts, 1);
+    EXPECT_EQ(frame.m_aSensor[0].m_iSerialNumber, 123456);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
+
+    frame.close();
+    EXPECT_TRUE(frame.IsDestroyed());
+    EXPECT_EQ(app.Profile().GetProfileInt("DespiteReset", "LastUsedSerialNo", 0), 123456);
+    app.ExitInstance(0);
+}
+
+// The measure page's verdict on the sensor the link has read decides the status text: a sensor
+// this program supports is ready, any other leaves the program disconnected; either way the link
+// is idle and the wait cursor ends.
+TEST_F(MainFrameTest, TheMeasurePagesVerdictOnTheSensorSetsTheStatusText)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    frame.m_pDlgStartUp->hide();
+    ILinkMeasureDiagram* pPage = frame.GetMeasureDiagramPage();
+    ASSERT_NE(pPage, nullptr) << "the program's own page 138 answers the link";
+
+    struct SCase
+    {
+        const char* pszName;
+        uint8_t byStatorId;
+        uint8_t byStatorRev;
+        uint8_t byOem;
+        int iStatus;
+    };
+    const SCase cases[] = {
+        {"torque sensor", 4, 6, 0, 5270},
+        {"quadrature encoder", 9, 7, 0, 5270},
+        {"revision too old", 4, 5, 0, 5271},
+        {"unknown stator", 3, 6, 0, 5271},
+        {"OEM sensor", 5, 6, 1, 5271},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        frame.ShowStatusMessage(c.iStatus == 5270 ? 5271 : 5270);
+        frame.m_aSensor[0].m_byStatorId = c.byStatorId;
+        frame.m_aSensor[0].m_byStatorRev = c.byStatorRev;
+        frame.m_aSensor[0].m_byOemFlag = c.byOem;
+        frame.COM_SetState(ZM_START_INIT);
+        frame.BeginBusyCursor();
+        pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
+        EXPECT_EQ(frame.m_iLastStatusId, c.iStatus);
+        EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(c.iStatus));
+        EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
+        EXPECT_EQ(frame.m_bBusyCursor, 0);
+    }
+
+    // A connected sensor that goes away: the status says so again.
+    frame.BeginBusyCursor();
+    pPage->OnSensorDisconnected();
+    EXPECT_EQ(frame.m_iLastStatusId, 5271);
+    EXPECT_EQ(frame.m_bBusyCursor, 0);
     frame.close();
     app.ExitInstance(0);
 }
@@ -806,9 +890,9 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
     values.SetShownChannels(true, true, false, false);
-    values.m_adChannelFactor[CHANNEL_A] = 1.0;
+    frame.m_adChannelFactor[CHANNEL_A] = 1.0;
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        values.m_aiRawValue[0] = 250;
+        frame.m_aiRawValue[0] = 250;
         link.UpdateChannelValues(EChannelValueUpdate::Polled);
         return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
     })) << viewA.Field(EChannelField::Value)->text().toStdString();

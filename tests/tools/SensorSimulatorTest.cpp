@@ -68,8 +68,8 @@ TEST_F(SensorSimulator, CommandsGetTheAnswersTheLinkExpects)
         {"angle to zero", [&](std::string& t) { m_codec.TerSend_BuildAngleToZero(t); }, TERSEND_ACK, ""},
         {"block 4 has no content", [&](std::string& t) { m_codec.TerSend_BuildReadBlock(&t, 4); },
          TERSEND_NAK, Data({18})},
-        {"measuring is not served", [&](std::string& t) { m_codec.TerSend_BuildStartMeasureBoth(t); },
-         TERSEND_NAK, Data({41})},
+        // The stream that follows comes without frames; this is the last row.
+        {"measuring starts", [&](std::string& t) { m_codec.TerSend_BuildStartMeasureBoth(t); }, TERSEND_ACK, ""},
     };
     for (const Row& row : rows)
     {

@@ -226,6 +226,8 @@ bool CSensorSimulator::WaitForEvents(int iTimeoutMs, bool& bPortReadable)
 int CSensorSimulator::PollTimeoutMs() const
 {
     std::optional<Clock::time_point> next = m_restartDue;
+    if (const auto due = m_stream.NextDue())
+        next = next ? std::min(*next, *due) : *due;
     if (m_reader.HasPartialFrame())
     {
         const auto forget = m_lastByte + kPartialFrameTimeout;
@@ -252,7 +254,8 @@ void CSensorSimulator::ReadFromPort()
             return;
         }
         m_lastByte = Clock::now();
-        for (const SSimRequest& request : m_reader.Feed(std::string_view(buffer, static_cast<size_t>(n))))
+        const std::string received = m_stream.FilterReceived(std::string_view(buffer, static_cast<size_t>(n)));
+        for (const SSimRequest& request : m_reader.Feed(received))
         {
             m_requests.push_back(request);
             m_observationChanged.notify_all();
@@ -270,8 +273,10 @@ void CSensorSimulator::HandleRequest(const SSimRequest& request)
     }
     if (m_nAnswersBeforeStall == 0)
     {
+        // The planned stall begins once; Resume ends it like any other.
         m_bStalled = true;
         m_stallEnd.reset();
+        m_nAnswersBeforeStall = -1;
     }
     if (m_nAnswersBeforeStall > 0)
         --m_nAnswersBeforeStall;
@@ -290,6 +295,9 @@ void CSensorSimulator::HandleRequest(const SSimRequest& request)
     {
         m_byProgramAddress = request.bySrc;
     }
+    if (HandleStreamRequest(request))
+        return;
+    UpdateLoad();
     SSimAnswer answer = m_sensor.Answer(request);
     for (std::string& frame : answer.frames)
     {
@@ -315,6 +323,7 @@ void CSensorSimulator::RunDueWork()
         m_bUnplugRequested = false;
         ClosePort();
     }
+    SendDueRecords();
     const bool bRestartDone = m_restartDue && now >= *m_restartDue;
     if (bRestartDone || m_bNoticeRequested)
     {

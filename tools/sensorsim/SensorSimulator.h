@@ -4,6 +4,7 @@
 #include "tools/sensorsim/SimFrameReader.h"
 #include "tools/sensorsim/SimLink.h"
 #include "tools/sensorsim/SimSensor.h"
+#include "tools/sensorsim/SimStream.h"
 
 #include <atomic>
 #include <chrono>
@@ -56,6 +57,17 @@ public:
     // How long a requested restart takes before the sensor announces it.
     void SetRestartDelay(std::chrono::milliseconds delay);
 
+    // ---- Measuring stream (SensorSimulatorStream.cpp) ----------------------------------------
+    // Faults for the next stream; a refused start is used once.
+    void SetStreamFaults(const SSimStreamFaults& faults);
+    // Value answers ('A') follow a load that rises and falls over time, so a curve shows.
+    void SetRisingLoad(bool bRising);
+    std::vector<SSimRecord> StreamedRecords() const;
+    bool IsStreaming() const;
+    int StreamsStarted() const;
+    // 0x02 stop bytes received since the last stream started.
+    int StopBytesReceived() const;
+
     // ---- Observation -------------------------------------------------------------------------
     std::vector<SSimRequest> Requests() const;
     // Waits until at least n requests have arrived; false on time-out.
@@ -77,6 +89,10 @@ private:
     void SendFrame(std::string frame);
     void WriteToPort(const std::string& bytes);
     void ClosePort();
+    // measuring stream
+    bool HandleStreamRequest(const SSimRequest& request);
+    void SendDueRecords();
+    void UpdateLoad();
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_observationChanged; // a request arrived or a partial frame went
@@ -103,4 +119,7 @@ private:
     int m_nDropCount = 0;
     bool m_bUnplugRequested = false;
     bool m_bNoticeRequested = false;
+    CSimStream m_stream;
+    bool m_bRisingLoad = false;
+    Clock::time_point m_loadStart = Clock::now();
 };

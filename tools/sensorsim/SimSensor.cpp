@@ -15,6 +15,7 @@ CSimSensor::CSimSensor(const SSimSensorSettings& settings) : m_settings(settings
 {
     BuildDefaultBlocks();
     TakeCalibrationKind();
+    m_byBaudCodeInForce = StoredBaudCode();
 }
 
 std::string CSimSensor::Frame(uint8_t byCode, uint8_t byDest, uint8_t bySrc, const std::string& data)
@@ -69,7 +70,7 @@ SSimAnswer CSimSensor::Answer(const SSimRequest& request)
                                            : Nak(request, SIM_ERROR_PARM_SIZE));
         break;
     case TERSEND_READ_VALUES:
-        answer.frames.push_back(nData == 0 ? Reply(request, TERSEND_READ_VALUES, ValuesData())
+        answer.frames.push_back(nData == 0 ? Reply(request, TERSEND_READ_VALUES, ValueAnswerData())
                                            : Nak(request, SIM_ERROR_PARM_SIZE));
         break;
     case TERSEND_READ_BLOCK:
@@ -175,6 +176,7 @@ void CSimSensor::Restart()
 {
     m_bControlSignal = false;
     TakeCalibrationKind();
+    TakeBaudRateAfterRestart();
 }
 
 std::string CSimSensor::RestartNotice(uint8_t byDest) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/sensorsim/SimCalibReadings.h"
 #include "tools/sensorsim/SimFrameReader.h"
 
 #include <cstdint>
@@ -78,9 +79,15 @@ public:
     // Replaces a stored block (32 bytes); tests use it to prepare a sensor.
     void StoreBlock(uint8_t byBlockNumber, const std::string& block);
     bool ControlSignal() const { return m_bControlSignal; }
+    // The line rate the sensor listens at now (0: any); a written baud-rate code counts from the
+    // next restart on.
+    int BaudRate() const { return m_settings.iBaudRate; }
     int AngleZeroCount() const { return m_nAngleZero; }
     uint8_t CalibrationKind() const { return m_byCalibrationKind; }
     void SetValues(int16_t iChannelA, int16_t iChannelB);
+
+    // Readings for a calibration (off until enabled), with every reading they sent.
+    CSimCalibReadings& CalibReadings() { return m_calibReadings; }
 
     static std::string Frame(uint8_t byCode, uint8_t byDest, uint8_t bySrc, const std::string& data);
 
@@ -93,6 +100,7 @@ private:
     std::string Nak(const SSimRequest& request, uint8_t byError) const;
     std::string StatusData() const;
     std::string ValuesData() const;
+    std::string ValueAnswerData();
     std::string ReadBlock(const SSimRequest& request) const;
     std::string WriteBlock(const SSimRequest& request);
     void TakeCalibrationKind();
@@ -102,9 +110,15 @@ private:
     static std::string SealedBlock(const std::string& text, bool bInvalid);
     static std::string HeaderBlock(uint8_t byNumber, const std::string& content);
 
+    // Configuration changes that take effect at a restart (SimSensorCommands.cpp).
+    uint8_t StoredBaudCode() const;
+    void TakeBaudRateAfterRestart();
+    uint8_t m_byBaudCodeInForce = 0; // the baud-rate code of the operation block the sensor runs on
+
     SSimSensorSettings m_settings;
     std::map<uint8_t, std::string> m_blocks; // block number -> 32 bytes
     bool m_bControlSignal = false;
     int m_nAngleZero = 0;
     uint8_t m_byCalibrationKind = 1;
+    CSimCalibReadings m_calibReadings;
 };

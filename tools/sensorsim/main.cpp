@@ -18,6 +18,8 @@ void PrintUsage()
     std::printf(
         "usage: tq7-sensorsim [--link PATH] [--address N] [--baud N] [--stator-id N]\n"
         "                     [--stator-rev N] [--oem] [--mismatch] [--multi-sensor] [--any-address]\n"
+        "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
+        "                     [--refuse-start N]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
         "  --address N     bus address of the sensor, 0..254 (default 1)\n"
         "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
@@ -27,6 +29,11 @@ void PrintUsage()
         "  --mismatch      stator and rotor disagree (rotor 'Y' without a quadrature encoder)\n"
         "  --multi-sensor  a multi-sensor interface (stator header byte A 1)\n"
         "  --any-address   answer every destination address\n"
+        "  --steady        value answers keep their values (default: a load that rises and falls)\n"
+        "  --stream-gap N  the measuring stream skips a sequence number at record N\n"
+        "  --stream-repeat N  record N of the measuring stream is sent twice\n"
+        "  --stream-lag N  record N carries the sequence number before its own\n"
+        "  --refuse-start N  the first start of a measuring stream is refused with error N\n"
         "Let the program list the port with\n"
         "  TQ7_EXTRA_PORTS='PATH=Tervik USB sensor interface port'\n");
 }
@@ -48,6 +55,8 @@ int main(int argc, char** argv)
 {
     SSimSensorSettings settings;
     std::string strLink;
+    bool bRisingLoad = true;
+    SSimStreamFaults faults;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -94,6 +103,30 @@ int main(int argc, char** argv)
             settings.bMultiSensorInterface = true;
         else if (arg == "--any-address")
             settings.bAnswerEveryAddress = true;
+        else if (arg == "--steady")
+            bRisingLoad = false;
+        else if ((arg == "--stream-gap" || arg == "--stream-repeat" || arg == "--stream-lag" ||
+                  arg == "--refuse-start") &&
+                 i + 1 < argc)
+        {
+            char* pszEnd = nullptr;
+            const long lValue = std::strtol(argv[++i], &pszEnd, 0);
+            const long lMax = arg == "--refuse-start" ? 255 : 1000000000;
+            if (pszEnd == argv[i] || *pszEnd != '\0' || lValue < 0 || lValue > lMax)
+            {
+                std::fprintf(stderr, "tq7-sensorsim: %s needs a number 0..%ld, not \"%s\"\n", arg.c_str(),
+                             lMax, argv[i]);
+                return 2;
+            }
+            if (arg == "--stream-gap")
+                faults.iGapAt = static_cast<int>(lValue);
+            else if (arg == "--stream-repeat")
+                faults.iRepeatAt = static_cast<int>(lValue);
+            else if (arg == "--stream-lag")
+                faults.iLagAt = static_cast<int>(lValue);
+            else
+                faults.byRefuse = static_cast<uint8_t>(lValue);
+        }
         else
         {
             std::fprintf(stderr, "tq7-sensorsim: unknown argument \"%s\"\n", arg.c_str());
@@ -111,6 +144,8 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     CSensorSimulator simulator(settings);
+    simulator.SetRisingLoad(bRisingLoad);
+    simulator.SetStreamFaults(faults);
     std::string error;
     if (!simulator.Start(&error, strLink))
     {

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/syscall.h>
@@ -139,6 +140,18 @@ std::set<uint8_t> BlocksRead(const CSensorSimulator& simulator)
     return blocks;
 }
 
+// The blocks the program has written, in order.
+std::vector<uint8_t> BlocksWritten(const CSensorSimulator& simulator)
+{
+    std::vector<uint8_t> blocks;
+    for (const SSimRequest& request : simulator.Requests())
+    {
+        if (request.byCode == TERSEND_WRITE_BLOCK && !request.data.empty())
+            blocks.push_back(static_cast<uint8_t>(request.data[0]));
+    }
+    return blocks;
+}
+
 // Whether the program has sent a request with this code.
 bool Requested(const CSensorSimulator& simulator, uint8_t byCode)
 {
@@ -200,6 +213,34 @@ protected:
         return false;
     }
 
+    // Starts the program and waits until it has connected the simulated sensor and settled.
+    void StartConnected(std::unique_ptr<CProgram>& rpProgram)
+    {
+        rpProgram = std::make_unique<CProgram>(Environment());
+        ASSERT_GT(rpProgram->Pid(), 0);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!Requested(m_simulator, TERSEND_READ_VALUES) && rpProgram->IsRunning() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(Requested(m_simulator, TERSEND_READ_VALUES));
+        ASSERT_TRUE(WaitUntilQuiet(*rpProgram, 20s));
+    }
+
+    // A sensor whose stator-operation block still carries limit decimals of a limit it no longer
+    // keeps (frame byte 31): the program's close tidies that byte.
+    void KeepStaleLimitDecimals()
+    {
+        m_simulator.WithSensor(
+            [](CSimSensor& rSensor)
+            {
+                std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+                block[kLimitDecimalsInBlock] = static_cast<char>(0x28);
+                CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+                rSensor.StoreBlock(TERSEND_BLOCKNR_STATOR_OPERATION, block);
+            });
+    }
+    static constexpr std::size_t kLimitDecimalsInBlock = 25; // frame byte 31
+
     QString ProfilePath() const { return m_home.path() + "/config/Tervik Omnidat GmbH/TQ7.conf"; }
 
     CSensorSimulator m_simulator;
@@ -257,6 +298,49 @@ TEST_F(ProgramTest, FindsAndConnectsTheSimulatedSensorOnItsOwn)
                            profile.GetProfileInt("COM Einstellungen", strIndex + "State  ID", 0) == PORT_REC_CONNECTED;
     }
     EXPECT_TRUE(bConnectedListed) << "the simulator's port is stored as the connected one";
+}
+
+// What the user set on the measure pages differs from what the sensor keeps in two blocks (the
+// stale limit decimals, and the triggers the sensor has never been given): the close writes those
+// two, not the unchanged user calibration, and then the program ends.
+TEST_F(ProgramTest, ClosingWritesExactlyTheChangedBlocksBackAndThenEnds)
+{
+    KeepStaleLimitDecimals();
+    std::unique_ptr<CProgram> pProgram;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(pProgram));
+    ASSERT_TRUE(BlocksWritten(m_simulator).empty()) << "nothing is written while the program runs";
+
+    EXPECT_EQ(pProgram->Terminate(30s), 0);
+    EXPECT_EQ(BlocksWritten(m_simulator),
+              (std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION, TERSEND_BLOCKNR_ROTOR_OPERATION}));
+    std::string statorOperation;
+    std::string rotorOperation;
+    m_simulator.WithSensor(
+        [&](CSimSensor& rSensor)
+        {
+            statorOperation = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+            rotorOperation = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+        });
+    EXPECT_EQ(static_cast<uint8_t>(statorOperation[kLimitDecimalsInBlock]), 0);
+    EXPECT_EQ(static_cast<uint8_t>(rotorOperation[5]), 0xC0) << "trigger flags: no start and no stop trigger";
+    EXPECT_EQ(CTervik_Send::TerSend_CheckBlock(std::string("\x02\x44\xFF\x01\x21\x83", 6) + rotorOperation +
+                                               std::string(2, '\0')),
+              TERSEND_BLOCK_OK)
+        << "the sensor keeps a sound block";
+}
+
+// A sensor that stops answering must not keep the program from ending: each write it leaves
+// unacknowledged is given up after a short wait.
+TEST_F(ProgramTest, ClosingEndsTheProgramWhenTheSensorNoLongerAnswers)
+{
+    KeepStaleLimitDecimals();
+    std::unique_ptr<CProgram> pProgram;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(pProgram));
+    m_simulator.Stall();
+
+    EXPECT_EQ(pProgram->Terminate(30s), 0);
+    EXPECT_EQ(BlocksWritten(m_simulator),
+              (std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION, TERSEND_BLOCKNR_ROTOR_OPERATION}));
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+// A long live recording: 40 million channel values over four curves (10 million samples of
+// channels A to D at 5000 values per second) are appended to the diagram while its form refreshes
+// the view on its own timer, with the diagram 1000 pixels wide on the offscreen platform. Reports
+// the cost of one appended value and the time of the refreshes (curves handed over, X window set,
+// chart repainted), and a repaint of the whole recording at the end. Goal: a repaint under 16 ms.
+//
+//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [values]
+#include "chart/XGraph.h"
+#include "display/AFormDiagram.h"
+#include "platform/WindowTimers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+constexpr int kCurves = 4;
+constexpr double kInterval = 1.0 / 5000.0;
+
+class CBenchHost : public IDiagramFormHost
+{
+public:
+    std::array<SChannelRecord, kChannelCount> asRecord{};
+    CBenchHost()
+    {
+        for (auto& r : asRecord)
+        {
+            r.m_iDecimals = 3;
+            r.m_astrUnit[0] = QStringLiteral("Nm");
+        }
+    }
+    int CountActivePorts() const override { return 2; }
+    std::array<uint8_t, kChannelCount> ChannelUsed() const override { return {1, 1, 1, 1, 0, 0}; }
+    int ChannelSensor(int iChannel) const override { return iChannel; }
+    const SChannelRecord& ChannelRecord(int i) const override
+    {
+        return asRecord[static_cast<std::size_t>(i)];
+    }
+    int ReductionFactor() const override { return 1; }
+    bool FilterValue(int, double, double&) override { return false; }
+    bool IsRecording() const override { return false; }
+    bool IsWaitingForTrigger() const override { return false; }
+    bool IsDiagramBarShown() const override { return true; }
+    int LanguageOffset() const override { return 0; }
+    bool IsStartUpComplete() const override { return true; }
+    bool IsPxaWithDigitalInput() const override { return false; }
+    SDiagramSettings DiagramSettings() const override
+    {
+        SDiagramSettings settings;
+        settings.dSampleInterval = kInterval;
+        settings.sAxis[0] = {AXIS_MEASURAND_TIME, true};
+        for (int k = 0; k < kChannelCount; ++k)
+            settings.sAxis[static_cast<std::size_t>(k + 1)] = {k + AXIS_MEASURAND_CHANNEL_A, k < kCurves};
+        return settings;
+    }
+    SDiagramAutoSave AutoSaveSetting() const override { return {}; }
+    QString PrepareDiagramFileName() override { return {}; }
+    void SizeDiagramBarForOutput() override {}
+    void RestoreDiagramBar() override {}
+    QString ChosenDiagramFile() const override { return {}; }
+    QString PrintDiagramFile() const override { return {}; }
+    void PrintMeasurement() override {}
+    void ShowReadyAfterRecording(bool) override {}
+    void EndBusyCursor() override {}
+    bool IsSensorLostDuringMeasurement() const override { return false; }
+    void ContinueAfterAutoSavedPicture() override {}
+};
+
+struct SStats
+{
+    std::vector<double> af;
+    void Print(const char* pszWhat) const
+    {
+        if (af.empty())
+        {
+            std::printf("%-34s none\n", pszWhat);
+            return;
+        }
+        std::vector<double> s = af;
+        std::sort(s.begin(), s.end());
+        std::printf("%-34s n=%zu median %.2f ms, max %.2f ms\n", pszWhat, s.size(), s[s.size() / 2],
+                    s.back());
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long long nValues = argc > 1 ? std::atoll(argv[1]) : 40'000'000LL;
+    const long long nSamples = nValues / kCurves;
+
+    CBenchHost host;
+    CAFormDiagram form;
+    form.SetHost(&host);
+    // The diagram window inside the form is 1000 pixels wide; the chart spans it.
+    form.resize(1000 + 19, 600 + 19);
+    form.OnInitialUpdate(nullptr);
+    form.show();
+    const bool abInUse[6] = {true, true, true, true, false, false};
+    if (!form.ReallocateStorage(static_cast<int>(std::min<long long>(nSamples + 2, 2'000'000'000LL)),
+                                abInUse))
+        return 1;
+    form.MapChannelsToCurves();
+    if (!form.StartGraph(true))
+        return 1;
+
+    CXGraph& chart = *form.GraphWnd()->Graph();
+    std::printf("chart %d x %d pixels, %lld values over %d curves\n", chart.width(), chart.height(),
+                nSamples * kCurves, kCurves);
+
+    // The refreshes run from the form's own timer meanwhile; besides, the same step is run and timed
+    // from here at regular counts.
+    SStats refreshes;
+    QElapsedTimer appendClock;
+    qint64 nAppendNs = 0;
+    long long nDone = 0;
+    const std::array<uint8_t, kChannelCount> abPresent{1, 1, 1, 1, 0, 0};
+    QTimer appender;
+    appender.setInterval(0);
+    QObject::connect(&appender, &QTimer::timeout,
+                     [&]
+                     {
+                         // A chunk of samples as the receive path would hand them over, then back to
+                         // the event loop, where the refresh timer may fire.
+                         const long long nChunk = std::min<long long>(50'000, nSamples - nDone);
+                         appendClock.start();
+                         for (long long i = 0; i < nChunk; ++i)
+                         {
+                             const double t = static_cast<double>(nDone + i) * kInterval;
+                             const std::array<double, kChannelCount> adValue{
+                                 100.0 * std::sin(t * 0.05) + t * 0.01,
+                                 50.0 + t * 0.002,
+                                 std::fmod(t, 10.0),
+                                 -t * 0.001,
+                                 0.0,
+                                 0.0};
+                             form.AddSample(adValue, true, abPresent, 0, -1.0);
+                         }
+                         nAppendNs += appendClock.nsecsElapsed();
+                         nDone += nChunk;
+                         if (nDone % 1'000'000 == 0)
+                         {
+                             // Every million samples one refresh is also taken at once, so the
+                             // figures cover the whole growth and not only the timer's moments.
+                             QElapsedTimer clock;
+                             clock.start();
+                             form.UpdateView(EViewRefresh::Timer);
+                             refreshes.af.push_back(clock.nsecsElapsed() / 1e6);
+                         }
+                         if (nDone >= nSamples)
+                         {
+                             appender.stop();
+                             app.quit();
+                         }
+                     });
+    appender.start();
+    app.exec();
+
+    std::printf("append: %.1f ns per value (%.2f s for all)\n",
+                static_cast<double>(nAppendNs) / (nSamples * kCurves), nAppendNs / 1e9);
+    refreshes.Print("refresh (scroll over newest 60 s)");
+
+    // Repaints of the finished recording at 1000 pixels: the newest minute as the scroll mode
+    // shows it, and the whole recording.
+    auto timePaints = [&](const char* pszWhat)
+    {
+        SStats paints;
+        for (int i = 0; i < 15; ++i)
+        {
+            QElapsedTimer clock;
+            clock.start();
+            chart.Invalidate();
+            chart.PaintToSnapshot();
+            paints.af.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        paints.Print(pszWhat);
+    };
+    form.UpdateView(EViewRefresh::Timer);
+    timePaints("repaint, newest 60 s");
+    form.UpdateView(EViewRefresh::Final);
+    timePaints("repaint, whole recording");
+    return 0;
+}

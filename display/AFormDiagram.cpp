@@ -1,0 +1,692 @@
+#include "display/AFormDiagram.h"
+
+#include "platform/MessageBoxService.h"
+#include "platform/MessageIds.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowTimers.h"
+#include "shell/LangStrings.h"
+#include "shell/NumberText.h"
+
+#include <QDir>
+#include <QResizeEvent>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+// Colours of the curves 0..5 (red in the low byte).
+constexpr std::array<unsigned int, kChannelCount> kCurveColours = {0xFF0000, 0x0000FF, 0x008000,
+                                                                   0x4F4F2F, 0x0080FF, 0x000080};
+constexpr unsigned int kUnusedAxisColour = 0xC0C0C0;
+// The view follows the newest minute when more is recorded and the display period is short.
+constexpr double kScrollWindowSeconds = 60.0;
+constexpr int kShortestViewPeriod = 450;
+constexpr int kFastRateViewPeriod = 3600;
+
+const SChannelRecord& EmptyRecord()
+{
+    static const SChannelRecord record;
+    return record;
+}
+} // namespace
+
+CAFormDiagram::CAFormDiagram(QWidget* pParent)
+    : QWidget(pParent), m_pTimers(std::make_unique<CWindowTimers>([this](unsigned int nId) { OnTimer(nId); }))
+{
+    setObjectName(QStringLiteral("DiagramView"));
+    m_adSample.fill(0.0);
+}
+
+CAFormDiagram::~CAFormDiagram()
+{
+    m_pTimers.reset();
+}
+
+void CAFormDiagram::OnInitialUpdate(QObject* pMainFrame)
+{
+    if (!m_bFirstUpdate)
+        return;
+    m_pMainFrame = pMainFrame;
+    if (m_pMainFrame)
+        CWindowMessages::Post(m_pMainFrame, WM_REGISTER_DIAGRAM_VIEW, CWindowMessages::ParamOf(this),
+                              REGISTRATION_TAG);
+    m_pGraphWnd = new CGraphicDisplayWnd(); // owned by this form once created inside it
+    m_pGraphWnd->Create(this, ID_GRAPH_PLACEHOLDER);
+    m_pGraphWnd->show();
+    for (int i = 0; i < kChannelCount; ++i)
+        m_pGraphWnd->SetCurveLineWidth(i, 1);
+    ApplyLanguageTexts();
+    m_bFirstUpdate = false;
+    resizeEvent(nullptr);
+}
+
+void CAFormDiagram::resizeEvent(QResizeEvent* pEvent)
+{
+    if (pEvent)
+        QWidget::resizeEvent(pEvent);
+    // The diagram window sits on the form with a narrow margin, as the bar lays it out.
+    if (m_pGraphWnd)
+        m_pGraphWnd->setGeometry(9, 9, std::max(0, width() - 19), std::max(0, height() - 19));
+}
+
+void CAFormDiagram::showEvent(QShowEvent* pEvent)
+{
+    QWidget::showEvent(pEvent);
+    if (m_pHost && m_pHost->IsStartUpComplete() && !m_bFirstUpdate)
+        ApplyLanguageTexts();
+}
+
+void CAFormDiagram::FitToBar(QWidget* pBar, int nLeft, int nTop, int nRight, int nBottom)
+{
+    if (!pBar || !pBar->isAncestorOf(this))
+        return;
+    setGeometry(0, 0, nRight - nLeft, nBottom - nTop);
+    if (m_pGraphWnd)
+        m_pGraphWnd->setGeometry(nLeft + 9, nTop + 9, nRight - nLeft - 19, nBottom - nTop - 19);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording set-up
+
+bool CAFormDiagram::ReallocateStorage(int nMaxPoints, std::span<const bool> abChannelInUse)
+{
+    return m_pGraphWnd && m_pGraphWnd->ReallocateStorage(nMaxPoints, abChannelInUse);
+}
+
+void CAFormDiagram::MapChannelsToCurves()
+{
+    const SDiagramSettings settings = m_pHost ? m_pHost->DiagramSettings() : SDiagramSettings{};
+    auto yAxis = [&](int j) -> const SDiagramAxisSetting&
+    { return settings.sAxis[static_cast<std::size_t>(j + 1)]; };
+
+    m_iXMeasurand = settings.sAxis[0].iMeasurand;
+    m_bXAxisShown = settings.sAxis[0].bShown;
+    for (int k = 0; k < kChannelCount; ++k)
+    {
+        const auto i = static_cast<std::size_t>(k);
+        m_abCurveInUse[i] = yAxis(k).bShown && yAxis(k).iMeasurand > 0;
+        m_aiYMeasurand[i] = yAxis(k).iMeasurand;
+        m_aiChannelAxis[i] = -1;
+        if (m_iXMeasurand >= AXIS_MEASURAND_CHANNEL_A)
+        {
+            for (int j = 0; j < kChannelCount; ++j)
+            {
+                if (yAxis(j).iMeasurand == k + AXIS_MEASURAND_CHANNEL_A)
+                {
+                    m_aiChannelAxis[i] = j;
+                    break;
+                }
+            }
+        }
+    }
+    // Channels without an axis of their own take the free Y axes (shown, no measurand) in turn.
+    if (m_iXMeasurand != AXIS_MEASURAND_OFF)
+    {
+        int n = 0;
+        for (int k = 0; k < kChannelCount; ++k)
+        {
+            const auto i = static_cast<std::size_t>(k);
+            if (m_aiChannelAxis[i] != -1 || k + AXIS_MEASURAND_CHANNEL_A == m_iXMeasurand)
+                continue;
+            for (int j = n; j <= 3; ++j)
+            {
+                if (yAxis(j).bShown && yAxis(j).iMeasurand < 1)
+                {
+                    m_aiChannelAxis[i] = j;
+                    ++n;
+                    break;
+                }
+            }
+        }
+    }
+    for (int j = 0; j < 5; ++j)
+    {
+        const auto it = std::find(m_aiChannelAxis.begin(), m_aiChannelAxis.end(), j);
+        m_aiAxisChannel[static_cast<std::size_t>(j)] =
+            it == m_aiChannelAxis.end() ? -1 : static_cast<int>(it - m_aiChannelAxis.begin());
+    }
+    m_bMapped = true;
+}
+
+void CAFormDiagram::SetCurveUse(int iCurve, bool bInUse, int iMeasurand)
+{
+    if (iCurve < 0 || iCurve >= kChannelCount)
+        return;
+    m_abCurveInUse[static_cast<std::size_t>(iCurve)] = bInUse;
+    m_aiYMeasurand[static_cast<std::size_t>(iCurve)] = iMeasurand;
+}
+
+void CAFormDiagram::SetPointLimit(bool bEnabled, int nMaxCount)
+{
+    m_bPointLimit = bEnabled;
+    m_nPointLimit = nMaxCount;
+}
+
+int CAFormDiagram::GetMaxPointCount() const
+{
+    const std::array<uint8_t, kChannelCount> abUsed =
+        m_pHost ? m_pHost->ChannelUsed() : std::array<uint8_t, kChannelCount>{};
+    int nMax = 0;
+    for (int k = 0; k < kChannelCount; ++k)
+    {
+        if (abUsed[static_cast<std::size_t>(k)])
+            nMax = std::max(nMax, m_anPointCount[static_cast<std::size_t>(k)]);
+    }
+    return nMax;
+}
+
+void CAFormDiagram::ResetPointCount(int iChannel)
+{
+    if (iChannel >= 0 && iChannel < kChannelCount)
+        m_anPointCount[static_cast<std::size_t>(iChannel)] = 0;
+}
+
+bool CAFormDiagram::StartGraph(bool bClear)
+{
+    // Each start consumes the mapping: a start on an old one would file samples under curves of
+    // another configuration. It is refused, and the program goes on.
+    if (!m_bMapped)
+    {
+        CMessageBoxService::Show(this, QStringLiteral("Error:\nGRAPH isn't ready to start."), EBoxButtons::Ok,
+                                 EBoxIcon::Error);
+        return false;
+    }
+    m_bStarted = true;
+    m_bGraphMeasureStart = true;
+    m_bAxesSettled = false;
+    m_nSettleCountdown = 2;
+
+    if (bClear && m_pGraphWnd)
+    {
+        for (int k = 0; k < kChannelCount; ++k)
+        {
+            m_pGraphWnd->ClearCurve(k);
+            ResetPointCount(k);
+        }
+        m_pGraphWnd->OnCommand(ID_DIAGRAM_RESET);
+        m_pGraphWnd->OnCommand(ID_DIAGRAM_ZOOM_OUT);
+    }
+
+    const SDiagramSettings settings = m_pHost ? m_pHost->DiagramSettings() : SDiagramSettings{};
+    m_dSampleInterval = settings.dSampleInterval;
+    const unsigned int nReduction = m_pHost ? static_cast<unsigned int>(m_pHost->ReductionFactor()) : 1U;
+    m_dDisplayPeriod = nReduction * m_dSampleInterval;
+
+    if (!m_bXAxisShown)
+        m_iXMeasurand = -1;
+    for (int k = 0; k < kChannelCount; ++k)
+    {
+        const auto i = static_cast<std::size_t>(k);
+        if (!m_abCurveInUse[i])
+            m_aiYMeasurand[i] = -1;
+        if (m_pGraphWnd)
+            m_pGraphWnd->SetAxisColor(k, m_abCurveInUse[i] ? 0U : kUnusedAxisColour);
+    }
+    ApplyCurveSettings();
+
+    if (m_iXMeasurand >= AXIS_MEASURAND_TIME && m_iXMeasurand <= AXIS_MEASURAND_CHANNEL_P2)
+    {
+        m_dX = m_iXMeasurand == AXIS_MEASURAND_TIME ? 0.0 : -1000.0;
+        m_dXMin = 1e99;
+        m_dXMax = -1e99;
+    }
+
+    m_nViewPeriod = static_cast<int>(m_dSampleInterval * 1000.0);
+    if (m_nViewPeriod >= kShortestViewPeriod)
+        m_nViewPeriod = (2 * m_nViewPeriod) / 3;
+    if (m_nViewPeriod < kShortestViewPeriod)
+        m_nViewPeriod = kShortestViewPeriod;
+
+    m_bMapped = false;
+    m_pTimers->Arm(TIMER_REFRESH, m_nViewPeriod);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Samples
+
+int CAFormDiagram::TimeModeCurve(int iChannel, bool bSeveralSensors, int iSelection)
+{
+    if (!bSeveralSensors && iSelection == 4)
+        return iChannel == 0 ? 1 : 0;
+    if (!bSeveralSensors && iSelection == 2)
+        return 0;
+    return iChannel;
+}
+
+const SChannelRecord& CAFormDiagram::RecordOfChannel(int iChannel) const
+{
+    if (!m_pHost)
+        return EmptyRecord();
+    const bool bSeveral = m_pHost->CountActivePorts() >= 2;
+    const int iRecord = bSeveral ? m_pHost->ChannelSensor(iChannel) : iChannel;
+    return iRecord >= 0 && iRecord < kChannelCount ? m_pHost->ChannelRecord(iRecord) : EmptyRecord();
+}
+
+double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValues, bool bSeveralSensors,
+                                const std::array<uint8_t, kChannelCount>& abPresent, int iSelection,
+                                double dXInOut)
+{
+    if (m_bPointLimit && m_anPointCount[0] >= m_nPointLimit)
+        return dXInOut;
+
+    const std::array<uint8_t, kChannelCount> abUsed = m_pHost ? m_pHost->ChannelUsed() : abPresent;
+    std::array<double, kChannelCount> adValue = adValues;
+    for (int k = 0; k < kChannelCount; ++k)
+    {
+        const auto i = static_cast<std::size_t>(k);
+        if (abUsed[i])
+            adValue[i] = RoundToDecimals(adValue[i], RecordOfChannel(k).m_iDecimals);
+        m_adSample[i] = abPresent[i] ? adValue[i] : DIAGRAM_ABSENT_VALUE;
+    }
+    if (!m_bGraphMeasureStart)
+        return dXInOut;
+
+    const bool bChannelMode = IsChannelMode();
+    if (bChannelMode)
+        m_dX = adValue[static_cast<std::size_t>(m_iXMeasurand - AXIS_MEASURAND_CHANNEL_A)];
+    m_dXMin = std::min(m_dXMin, m_dX);
+    m_dXMax = std::max(m_dXMax, m_dX);
+
+    if (!m_bAxesSettled && --m_nSettleCountdown == 0)
+        m_bAxesSettled = true;
+    for (int k = 0; k < kChannelCount; ++k)
+    {
+        const auto i = static_cast<std::size_t>(k);
+        m_adLastValues[i] = abPresent[i] ? adValue[i] : 0.0;
+    }
+
+    const bool bRecording = m_pHost && m_pHost->IsRecording();
+    auto filter = [this](int iRing, double x, double& dOut)
+    { return m_pHost ? m_pHost->FilterValue(iRing, x, dOut) : false; };
+
+    double dX = m_dX;
+    if (bChannelMode)
+    {
+        double dMean = 0.0;
+        if (filter(0, m_dX, dMean))
+            dX = RoundToDecimals(dMean, m_nXDecimals);
+        else if (bRecording)
+            dX = dMean;
+        else
+            dX = RoundToDecimals(m_dX, m_nXDecimals);
+    }
+
+    for (int k = 0; k < kChannelCount; ++k)
+    {
+        const auto i = static_cast<std::size_t>(k);
+        if (!abPresent[i])
+            continue;
+        int iCurve = 0;
+        if (bChannelMode)
+        {
+            if (k + AXIS_MEASURAND_CHANNEL_A == m_iXMeasurand)
+                continue;
+            iCurve = m_aiChannelAxis[i];
+        }
+        else
+        {
+            iCurve = TimeModeCurve(k, bSeveralSensors, iSelection);
+        }
+        double dY = 0.0;
+        double dMean = 0.0;
+        if (filter(k + 1, m_adLastValues[i], dMean))
+            dY = RoundToDecimals(dMean, m_anDecimals[i]);
+        else if (bRecording)
+            continue;
+        else
+            dY = RoundToDecimals(m_adLastValues[i], m_anDecimals[i]);
+        m_anPointCount[i] = iCurve < 0 || !m_pGraphWnd ? -1 : m_pGraphWnd->AddPoint(iCurve, dX, dY);
+    }
+
+    if (!bChannelMode)
+    {
+        dXInOut = m_dX;
+        m_dX += m_dSampleInterval;
+    }
+    if (dXInOut >= 2.0)
+        dXInOut += 1e-8;
+    return dXInOut;
+}
+
+// ---------------------------------------------------------------------------------------------
+// View refresh
+
+void CAFormDiagram::UpdateView(EViewRefresh eMode)
+{
+    const bool bFinal = eMode == EViewRefresh::Final;
+    if (m_pHost && m_pHost->IsWaitingForTrigger())
+    {
+        m_pTimers->Kill(TIMER_REFRESH);
+        if (!bFinal)
+            m_pTimers->Arm(TIMER_REFRESH, 50);
+        return;
+    }
+    m_pTimers->Kill(TIMER_REFRESH);
+
+    const bool bChannelMode = IsChannelMode();
+    bool bFull = true;
+    if (m_iXMeasurand == AXIS_MEASURAND_TIME)
+        bFull = m_dXMax < kScrollWindowSeconds || bFinal;
+    else if (bChannelMode)
+        bFull = m_bStarted || bFinal;
+
+    const bool bBarShown = m_pHost && m_pHost->IsDiagramBarShown();
+    if (m_pGraphWnd && (bFull || (m_bAxesSettled && bBarShown)))
+    {
+        for (int i = 0; i < kChannelCount; ++i)
+        {
+            if (m_abCurveInUse[static_cast<std::size_t>(i)])
+            {
+                m_pGraphWnd->showCurve(i, true, true, true);
+                if (bFull)
+                    m_pGraphWnd->SetAxisAutoScale(i, true);
+            }
+            else
+            {
+                m_pGraphWnd->showCurve(i, false, false, false);
+            }
+        }
+        // Before the first sample there is no recorded range to show.
+        if (m_dXMin <= m_dXMax)
+        {
+            if (!bChannelMode && m_dXMax >= kScrollWindowSeconds && !bFinal && m_dDisplayPeriod < 0.05)
+                m_pGraphWnd->SetScrollWidth(kScrollWindowSeconds);
+            else
+                m_pGraphWnd->SetXRange(m_dXMin, m_dXMax);
+        }
+    }
+    if (m_dSampleInterval < 0.02)
+        m_nViewPeriod = kFastRateViewPeriod;
+    if (!bFinal)
+        m_pTimers->Arm(TIMER_REFRESH, m_nViewPeriod);
+}
+
+void CAFormDiagram::OnTimer(unsigned int nId)
+{
+    switch (nId)
+    {
+    case TIMER_REFRESH:
+        UpdateView(EViewRefresh::Timer);
+        break;
+    case TIMER_AUTO_SAVE:
+    case TIMER_SAVE:
+    case TIMER_PRINT:
+        SaveGraphAndRestore(nId);
+        break;
+    default:
+        m_pTimers->Kill(nId);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Captions, formats and texts
+
+QString CAFormDiagram::GetChannelCaption(int iMeasurand, bool bTwoLines) const
+{
+    QString strName;
+    QString strUnit;
+    const bool bSeveral = m_pHost && m_pHost->CountActivePorts() >= 2;
+    if (iMeasurand == AXIS_MEASURAND_OFF)
+    {
+        strName = LoadLangString(5158);
+        strUnit = QStringLiteral("N.L");
+    }
+    else if (iMeasurand == AXIS_MEASURAND_TIME)
+    {
+        strName = LoadLangString(5256);
+        strUnit = LoadLangString(5190);
+    }
+    else if (iMeasurand >= AXIS_MEASURAND_CHANNEL_A && iMeasurand <= AXIS_MEASURAND_CHANNEL_P2)
+    {
+        const int iChannel = iMeasurand - AXIS_MEASURAND_CHANNEL_A;
+        if (!bSeveral)
+        {
+            strName = LoadLangString(5319 + iMeasurand);
+            strUnit = m_pHost ? m_pHost->ChannelRecord(iChannel).SelectedUnitText() : QString();
+        }
+        else
+        {
+            if (iMeasurand >= 6)
+                strName = QStringLiteral("P%1").arg(iMeasurand - 5);
+            else
+                strName = QStringLiteral("%1.%2").arg(LoadLangString(5111).left(4)).arg(iMeasurand - 1);
+            strUnit = RecordOfChannel(iChannel).SelectedUnitText();
+        }
+    }
+    else
+    {
+        strName = QStringLiteral("n.a.");
+        strUnit = QStringLiteral("default");
+    }
+    return strName + (bTwoLines ? QStringLiteral("\n[") : QStringLiteral(" [")) + strUnit + QLatin1Char(']');
+}
+
+QString CAFormDiagram::MakeChannelFormat(int iChannel, int& nDecimals, int nDecimalsGiven) const
+{
+    int n = nDecimalsGiven;
+    if (n < 0)
+    {
+        const int iRecord = m_pHost ? m_pHost->ChannelSensor(iChannel) : iChannel;
+        n = m_pHost && iRecord >= 0 && iRecord < kChannelCount ? m_pHost->ChannelRecord(iRecord).m_iDecimals
+                                                               : 0;
+    }
+    n = std::clamp(n, 0, 8);
+    nDecimals = n;
+    return QStringLiteral("%0.") + QString::number(n) + QLatin1Char('f');
+}
+
+QString CAFormDiagram::GetAxisFormat(int iMeasurand, int& nDecimals) const
+{
+    switch (iMeasurand)
+    {
+    case AXIS_MEASURAND_TIME:
+        return QStringLiteral("%0.2f");
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return MakeChannelFormat(iMeasurand - AXIS_MEASURAND_CHANNEL_A, nDecimals);
+    case 3:
+        if (m_pHost && m_pHost->CountActivePorts() < 2 && m_pHost->IsPxaWithDigitalInput())
+        {
+            nDecimals = 0;
+            return QStringLiteral("%0.1f");
+        }
+        return MakeChannelFormat(CHANNEL_B, nDecimals);
+    default:
+        return QStringLiteral("n.a.");
+    }
+}
+
+void CAFormDiagram::ApplyCurveSettings()
+{
+    if (!m_pGraphWnd)
+        return;
+    if (m_iXMeasurand < AXIS_MEASURAND_TIME)
+    {
+        m_pGraphWnd->SetXAxisLabel(QString());
+        m_bXAxisShown = false;
+    }
+    else
+    {
+        m_pGraphWnd->SetXAxisLabel(GetChannelCaption(m_iXMeasurand, false));
+        GetAxisFormat(m_iXMeasurand, m_nXDecimals);
+    }
+    for (int i = 0; i < kChannelCount; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        const int c = m_aiYMeasurand[k];
+        if (c >= AXIS_MEASURAND_CHANNEL_A)
+        {
+            m_pGraphWnd->SetAxisLabel(i, GetChannelCaption(c, true));
+            m_pGraphWnd->SetCurveName(i, GetChannelCaption(c, false));
+            m_pGraphWnd->SetAxisFormat(i, GetAxisFormat(c, m_anDecimals[k]));
+            m_pGraphWnd->SetCurveColor(i, kCurveColours[k]);
+        }
+        else
+        {
+            m_pGraphWnd->SetAxisLabel(i, QString());
+            m_pGraphWnd->SetCurveName(i, QString());
+            m_pGraphWnd->SetAxisFormat(i, QStringLiteral("%0.0f"));
+            m_abCurveInUse[k] = 0;
+        }
+    }
+}
+
+void CAFormDiagram::SetMenuTexts(bool bEnglish)
+{
+    m_pGraphWnd->SetMenuTextSelect(QString());
+    m_pGraphWnd->SetMenuTextZoomIn(QStringLiteral("Zoom in"));
+    m_pGraphWnd->SetMenuTextZoomOut(QStringLiteral("Zoom out"));
+    m_pGraphWnd->SetMenuTextPan(bEnglish ? QStringLiteral("Scrolling") : QStringLiteral("Verschieben"));
+    m_pGraphWnd->SetMenuTextCursor(QStringLiteral("Cursor"));
+    m_pGraphWnd->SetMenuTextGrid(bEnglish ? QStringLiteral("Grid on/off") : QStringLiteral("Raster ein/aus"));
+    m_pGraphWnd->SetMenuTextFitX(QString());
+    m_pGraphWnd->SetMenuTextFitY(QString());
+    m_pGraphWnd->SetMenuTextLegend(bEnglish ? QStringLiteral("show Legend")
+                                            : QStringLiteral("Legende anzeigen"));
+    m_pGraphWnd->SetMenuTextCurveOnOff(QString());
+    m_pGraphWnd->SetMenuTextMeasure(QString());
+    m_pGraphWnd->SetMenuTextReset(QString());
+    m_pGraphWnd->SetMenuTextProperties(QString());
+}
+
+void CAFormDiagram::ApplyLanguageTexts()
+{
+    if (!m_pGraphWnd)
+        return;
+    const int iOffset = m_pHost ? m_pHost->LanguageOffset() : g_iLanguageOffset;
+    SetMenuTexts(iOffset != LANG_GERMAN);
+
+    // The property pages' texts by their ids as they stand.
+    auto table = [this](std::initializer_list<std::pair<int, int>> pairs)
+    {
+        m_aTextTable.clear();
+        for (const auto& [nControl, nString] : pairs)
+        {
+            bool bFound = false;
+            QString strText = LoadResourceString(nString, &bFound);
+            m_aTextTable.push_back({nControl, bFound ? strText : LoadLangString(nString)});
+        }
+        return m_aTextTable;
+    };
+    m_pGraphWnd->SetChartDialogTexts(table({{-1, 5141},
+                                            {-2, 5140},
+                                            {2, 5237},
+                                            {5002, 5142},
+                                            {1001, 5143},
+                                            {1002, 5558},
+                                            {1003, 5559},
+                                            {6050, 5560},
+                                            {6076, 5561},
+                                            {1004, 5562},
+                                            {1005, 5550},
+                                            {1006, 5557},
+                                            {1007, 5563},
+                                            {6052, 5564}}));
+    m_pGraphWnd->SetAxisDialogTexts(
+        table({{-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5560}, {6002, 5567},
+               {6001, 5566}, {6009, 5568}, {6009, 5568}, {6039, 5569}, {6058, 5570}, {6014, 5571},
+               {6015, 5572}, {1016, 5136}, {1022, 5573}, {1017, 5574}, {1023, 5575}, {1018, 5576},
+               {1024, 5577}, {1019, 5578}, {1025, 5579}, {1020, 5580}, {1021, 5581}, {1026, 5582}}));
+    m_pGraphWnd->SetCurveDialogTexts(table({{-1, 5141},
+                                            {-2, 5641},
+                                            {2, 5237},
+                                            {5002, 5142},
+                                            {1009, 5142},
+                                            {1010, 5642},
+                                            {1011, 5643},
+                                            {1012, 5644},
+                                            {1013, 5645},
+                                            {6009, 5568},
+                                            {1008, 5647},
+                                            {1014, 5647},
+                                            {6038, 5570},
+                                            {6062, 5648},
+                                            {6059, 5649},
+                                            {6011, 5650},
+                                            {6012, 5651},
+                                            {1009, 5652}}));
+    ApplyCurveSettings();
+    m_pGraphWnd->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+bool CAFormDiagram::CreateOutputDirectory(const QString& strPath)
+{
+    return !strPath.isEmpty() && QDir().mkpath(strPath);
+}
+
+void CAFormDiagram::AutoSaveDiagram()
+{
+    m_bGraphMeasureStart = false;
+    if (!m_pHost || m_pHost->IsWaitingForTrigger())
+        return;
+    const SDiagramAutoSave setting = m_pHost->AutoSaveSetting();
+    if (!setting.bEnabled)
+    {
+        m_pHost->ShowReadyAfterRecording(false);
+        return;
+    }
+    if (!CreateOutputDirectory(setting.strDirectory))
+    {
+        m_pHost->ShowReadyAfterRecording(true);
+        CMessageBoxService::Show(this,
+                                 LoadLangString(5289) + QStringLiteral(" '") + setting.strDirectory +
+                                     QStringLiteral("' ") + LoadLangString(5290),
+                                 EBoxButtons::Ok, EBoxIcon::None);
+        return;
+    }
+    m_strAutoSaveFile = m_pHost->PrepareDiagramFileName();
+    m_pHost->SizeDiagramBarForOutput();
+    m_pTimers->Arm(TIMER_AUTO_SAVE, 1);
+}
+
+void CAFormDiagram::SaveDiagramPictureSoon()
+{
+    m_pTimers->Arm(TIMER_SAVE, 1);
+}
+
+void CAFormDiagram::PrintDiagramSoon()
+{
+    m_pTimers->Arm(TIMER_PRINT, 1);
+}
+
+void CAFormDiagram::SaveGraphAndRestore(unsigned int nTimer)
+{
+    m_pTimers->Kill(nTimer);
+    if (!m_pHost || !m_pGraphWnd)
+        return;
+    switch (nTimer)
+    {
+    case TIMER_AUTO_SAVE:
+        m_pGraphWnd->SaveGraphBitmap(m_strAutoSaveFile);
+        m_pHost->RestoreDiagramBar();
+        if (!m_pHost->IsSensorLostDuringMeasurement())
+            m_pHost->ShowReadyAfterRecording(true);
+        else
+            m_pHost->EndBusyCursor();
+        m_pHost->ContinueAfterAutoSavedPicture();
+        break;
+    case TIMER_SAVE:
+        m_pGraphWnd->SaveGraphBitmap(m_pHost->ChosenDiagramFile());
+        m_pHost->RestoreDiagramBar();
+        m_pHost->EndBusyCursor();
+        break;
+    case TIMER_PRINT:
+        m_pGraphWnd->SaveGraphBitmap(m_pHost->PrintDiagramFile());
+        m_pHost->RestoreDiagramBar();
+        m_pHost->PrintMeasurement();
+        m_pHost->EndBusyCursor();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,393 @@
+#include "display/AFormDiagram.h"
+#include "display/GraphicDisplayWnd.h"
+
+#include "chart/RangeSlider.h"
+#include "chart/XGraph.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "platform/WindowTimers.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// Installs a scripted box presenter for the test's lifetime and keeps its record.
+struct ScopedBoxes
+{
+    CScriptedBoxPresenter* p = nullptr;
+    std::unique_ptr<CBoxPresenter> pPrevious;
+    ScopedBoxes()
+    {
+        auto pPresenter = std::make_unique<CScriptedBoxPresenter>();
+        p = pPresenter.get();
+        pPrevious = CMessageBoxService::InstallPresenter(std::move(pPresenter));
+    }
+    ~ScopedBoxes() { CMessageBoxService::InstallPresenter(std::move(pPrevious)); }
+    int Count() const { return static_cast<int>(p->Boxes().size()); }
+};
+
+// A window created inside a plain parent, sized like a small diagram.
+struct WindowFixture : ::testing::Test
+{
+    ScopedBoxes boxes;
+    QWidget parent;
+    CGraphicDisplayWnd wnd;
+    void SetUp() override
+    {
+        CGraphicDisplayWnd::ResetStorageMessage();
+        parent.resize(640, 400);
+        ASSERT_TRUE(wnd.Create(&parent, 1209));
+        wnd.setGeometry(0, 0, 640, 400);
+    }
+    void Size(int nMax = 1000)
+    {
+        const bool abInUse[6] = {true, true, false, false, false, false};
+        ASSERT_TRUE(wnd.ReallocateStorage(nMax, abInUse));
+    }
+};
+
+// The host of the form: the channels, the settings and what the picture output was asked.
+class CFakeHost : public IDiagramFormHost
+{
+public:
+    int nPorts = 1;
+    std::array<uint8_t, kChannelCount> abUsed{1, 1, 0, 0, 0, 0};
+    std::array<SChannelRecord, kChannelCount> asRecord{};
+    int nReduction = 1;
+    bool bRecording = false;
+    bool bWaitingForTrigger = false;
+    bool bBarShown = true;
+    SDiagramSettings settings;
+    int nReadyCalls = 0;
+
+    CFakeHost()
+    {
+        settings.sAxis[0] = {AXIS_MEASURAND_TIME, true};
+        for (int k = 0; k < kChannelCount; ++k)
+            settings.sAxis[static_cast<std::size_t>(k + 1)] = {k + AXIS_MEASURAND_CHANNEL_A, k < 2};
+        for (auto& r : asRecord)
+        {
+            r.m_iDecimals = 3;
+            r.m_astrUnit[0] = QStringLiteral("Nm");
+        }
+    }
+    int CountActivePorts() const override { return nPorts; }
+    std::array<uint8_t, kChannelCount> ChannelUsed() const override { return abUsed; }
+    int ChannelSensor(int iChannel) const override { return iChannel; }
+    const SChannelRecord& ChannelRecord(int i) const override
+    {
+        return asRecord[static_cast<std::size_t>(i)];
+    }
+    int ReductionFactor() const override { return nReduction; }
+    bool FilterValue(int, double, double&) override { return false; }
+    bool IsRecording() const override { return bRecording; }
+    bool IsWaitingForTrigger() const override { return bWaitingForTrigger; }
+    bool IsDiagramBarShown() const override { return bBarShown; }
+    int LanguageOffset() const override { return 0; }
+    bool IsStartUpComplete() const override { return true; }
+    bool IsPxaWithDigitalInput() const override { return false; }
+    SDiagramSettings DiagramSettings() const override { return settings; }
+    SDiagramAutoSave AutoSaveSetting() const override { return {}; }
+    QString PrepareDiagramFileName() override { return {}; }
+    void SizeDiagramBarForOutput() override {}
+    void RestoreDiagramBar() override {}
+    QString ChosenDiagramFile() const override { return {}; }
+    QString PrintDiagramFile() const override { return {}; }
+    void PrintMeasurement() override {}
+    void ShowReadyAfterRecording(bool) override { ++nReadyCalls; }
+    void EndBusyCursor() override {}
+    bool IsSensorLostDuringMeasurement() const override { return false; }
+    void ContinueAfterAutoSavedPicture() override {}
+};
+
+struct FormFixture : ::testing::Test
+{
+    ScopedBoxes boxes;
+    CFakeHost host;
+    CAFormDiagram form;
+    void SetUp() override
+    {
+        CGraphicDisplayWnd::ResetStorageMessage();
+        form.SetHost(&host);
+        form.resize(700, 420);
+        form.OnInitialUpdate(nullptr);
+        const bool abInUse[6] = {true, true, true, true, false, false};
+        ASSERT_TRUE(form.ReallocateStorage(100000, abInUse));
+    }
+    void Start(double dInterval)
+    {
+        host.settings.dSampleInterval = dInterval;
+        form.MapChannelsToCurves();
+        ASSERT_TRUE(form.StartGraph(true));
+    }
+    double Sample(double a, double b, std::array<uint8_t, kChannelCount> abPresent = {1, 1, 0, 0, 0, 0},
+                  int iSelection = 3)
+    {
+        return form.AddSample({a, b, 0, 0, 0, 0}, false, abPresent, iSelection, -1.0);
+    }
+    CXGraphAxis& XAxis() { return form.GraphWnd()->Graph()->GetXAxis(0); }
+};
+
+} // namespace
+
+// ---- the diagram window ------------------------------------------------------------------------
+
+TEST_F(WindowFixture, PointsBeforeSizingAreRefusedWithOneMessage)
+{
+    EXPECT_EQ(wnd.AddPoint(0, 1.0, 1.0), 0);
+    EXPECT_EQ(wnd.AddPoint(0, 2.0, 1.0), 0);
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_FALSE(wnd.Create(&parent, 1209)) << "a second creation changes nothing";
+    Size();
+    EXPECT_EQ(wnd.AddPoint(0, 1.0, 1.0), 2) << "the sized curve starts with the point (0, 0)";
+}
+
+// With nothing recorded the largest X is the most negative number: the sliders must neither run
+// off nor give the axis an endless range.
+TEST_F(WindowFixture, SliderArithmeticWithNothingRecorded)
+{
+    wnd.PositionSlider()->SetPos(5000);
+    wnd.OnHScroll();
+    EXPECT_TRUE(std::isfinite(wnd.XTo()));
+    EXPECT_TRUE(std::isfinite(wnd.XFrom()));
+    EXPECT_LE(wnd.XFrom(), wnd.XTo());
+    ASSERT_TRUE(wnd.Timers().IsArmed(CGraphicDisplayWnd::TIMER_REDRAW));
+    wnd.Timers().Fire(CGraphicDisplayWnd::TIMER_REDRAW);
+    double fMin = 0, fMax = 0, fStep = 0;
+    wnd.Graph()->GetXAxis(0).GetCurrentRange(fMin, fMax, fStep);
+    EXPECT_TRUE(std::isfinite(fMin) && std::isfinite(fMax));
+
+    wnd.IntervalSlider()->SetMinMax(0, 100);
+    wnd.IntervalSlider()->SetRange(20, 50);
+    wnd.OnIntervalChange();
+    EXPECT_GE(wnd.SliderPos(), 0);
+    EXPECT_LE(wnd.SliderPos(), CGraphicDisplayWnd::SLIDER_RANGE);
+
+    wnd.SetXRange(10, 2);
+    EXPECT_EQ(wnd.XFrom(), 2.0);
+    EXPECT_EQ(wnd.XTo(), 10.0);
+    EXPECT_EQ(wnd.SliderPos(), CGraphicDisplayWnd::SLIDER_RANGE) << "clamped, not overflowed";
+}
+
+TEST_F(WindowFixture, SlidersMoveTheWindowOverTheRecordedRange)
+{
+    Size();
+    for (int i = 1; i <= 60; ++i)
+        wnd.AddPoint(0, i, i * 0.5);
+
+    // Position slider at half, no scroll width: the window ends at half the largest X.
+    wnd.PositionSlider()->SetPos(5000);
+    wnd.OnHScroll();
+    EXPECT_DOUBLE_EQ(wnd.XTo(), 30.0);
+    EXPECT_DOUBLE_EQ(wnd.XFrom(), 0.0) << "the smallest recorded X (the sizing's first point)";
+
+    // Interval slider [20, 50]: the width becomes the scroll width, the position follows.
+    wnd.IntervalSlider()->SetMinMax(0, 60);
+    wnd.IntervalSlider()->SetRange(20, 50);
+    wnd.OnIntervalChange();
+    EXPECT_DOUBLE_EQ(wnd.ScrollWidth(), 30.0);
+    EXPECT_EQ(wnd.SliderPos(), static_cast<int>(50.0 / 60.0 * 10000));
+    wnd.Timers().Fire(CGraphicDisplayWnd::TIMER_REDRAW);
+    double fMin = 0, fMax = 0, fStep = 0;
+    wnd.Graph()->GetXAxis(0).GetCurrentRange(fMin, fMax, fStep);
+    EXPECT_DOUBLE_EQ(fMin, 20.0);
+    EXPECT_DOUBLE_EQ(fMax, 50.0);
+}
+
+TEST_F(WindowFixture, ScrollModeEndsAtTheNewestXUnclamped)
+{
+    Size();
+    for (int i = 1; i <= 10; ++i)
+        wnd.AddPoint(0, i, 1.0);
+    wnd.SetScrollWidth(60.0);
+    EXPECT_EQ(wnd.RangeMode(), EXRangeMode::Scroll);
+    EXPECT_DOUBLE_EQ(wnd.XFrom(), -50.0);
+    EXPECT_DOUBLE_EQ(wnd.XTo(), 10.0);
+}
+
+TEST_F(WindowFixture, MenuShowsOnlyItemsWithText)
+{
+    EXPECT_FALSE(wnd.ContextMenuItems().empty());
+    for (int nId : {4000, 60001, 60002, 60003, 60004, 60005, 60006, 60007, 60008, 60009, 60010, 60011, 60012})
+        wnd.SetMenuText(static_cast<EDiagramCommand>(nId), QString());
+    EXPECT_TRUE(wnd.ContextMenuItems().empty());
+}
+
+// ---- the diagram form --------------------------------------------------------------------------
+
+TEST_F(FormFixture, StartNeedsAFreshMappingAndRefusesWithoutEndingTheProgram)
+{
+    EXPECT_FALSE(form.StartGraph(true));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.p->Boxes()[0].strText, QStringLiteral("Error:\nGRAPH isn't ready to start."));
+    EXPECT_FALSE(form.IsRecordingRunning());
+
+    form.MapChannelsToCurves();
+    EXPECT_TRUE(form.StartGraph(true));
+    EXPECT_TRUE(form.IsRecordingRunning());
+    EXPECT_FALSE(form.StartGraph(true)) << "each start consumes the mapping";
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_TRUE(form.IsRecordingRunning()) << "the running recording goes on";
+}
+
+TEST_F(FormFixture, ChannelsMapToCurves)
+{
+    struct Case
+    {
+        const char* pszName;
+        int iX;
+        std::array<int, 6> aiY;       // measurands of Y1..Y6, all shown
+        std::array<int, 6> aiAxis;    // expected curve of channels A..P2
+        std::array<int, 5> aiChannel; // expected channel of Y axes 0..4
+    };
+    const Case aCases[] = {
+        // Time on X: the channels also take the free axes in turn (the time mode does not read them).
+        {"time", 1, {2, 3, -1, -1, -1, -1}, {2, 2, 2, 3, -1, -1}, {-1, -1, 0, 3, -1}},
+        // X = channel B: A takes its own axis Y2; the others take free axes, each search starting
+        // at the count of axes given so far, so two channels can share one.
+        {"X is channel B", 3, {0, 2, 0, 0, 0, 0}, {1, -1, 0, 2, 2, 3}, {2, 0, 3, 5, -1}},
+        {"X is P1", 6, {2, 3, 0, 0, 0, 0}, {0, 1, 2, 2, -1, 2}, {0, 1, 2, -1, -1}},
+    };
+    for (const Case& c : aCases)
+    {
+        host.settings.sAxis[0] = {c.iX, true};
+        for (int j = 0; j < 6; ++j)
+            host.settings.sAxis[static_cast<std::size_t>(j + 1)] = {c.aiY[static_cast<std::size_t>(j)], true};
+        form.MapChannelsToCurves();
+        EXPECT_TRUE(form.IsMapped()) << c.pszName;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(form.ChannelAxis(k), c.aiAxis[static_cast<std::size_t>(k)])
+                << c.pszName << " channel " << k;
+        for (int j = 0; j < 5; ++j)
+            EXPECT_EQ(form.AxisChannel(j), c.aiChannel[static_cast<std::size_t>(j)])
+                << c.pszName << " axis " << j;
+    }
+}
+
+TEST_F(FormFixture, SamplesGoToTheirCurvesAndTimeAdvances)
+{
+    Start(0.5);
+    CDataManager& store = *form.GraphWnd()->DataManager();
+    // Channels A and B with Y1 showing B (selection 4): A goes to curve 1, B to curve 0.
+    EXPECT_DOUBLE_EQ(Sample(1.0, 2.0, {1, 1, 0, 0, 0, 0}, 4), 0.0);
+    EXPECT_EQ(store.GetCurveData(1)[0].fY, 1.0);
+    EXPECT_EQ(store.GetCurveData(0)[0].fY, 2.0);
+    EXPECT_DOUBLE_EQ(Sample(1.0, 2.0), 0.5);
+    EXPECT_DOUBLE_EQ(Sample(1.0, 2.0), 1.0);
+    EXPECT_DOUBLE_EQ(Sample(1.0, 2.0), 1.5) << "below 2 the time stays as it is";
+    EXPECT_DOUBLE_EQ(Sample(1.0, 2.0), 2.00000001);
+    // An absent channel is marked and adds no point.
+    const int nBefore = store.getCount(1);
+    Sample(1.23456, 7.0, {1, 0, 0, 0, 0, 0});
+    EXPECT_EQ(form.LastSample(1), DIAGRAM_ABSENT_VALUE);
+    EXPECT_EQ(form.LastSample(0), 1.235) << "rounded to the channel's decimals";
+    EXPECT_EQ(store.getCount(1), nBefore);
+}
+
+TEST_F(FormFixture, PointLimitStopsTakingSamples)
+{
+    Start(0.01);
+    form.SetPointLimit(true, 100);
+    for (int i = 0; i < 150; ++i)
+        Sample(i, i);
+    EXPECT_EQ(form.PointCount(0), 100);
+    const double dLast = form.LastSample(0);
+    Sample(12345.0, 1.0);
+    EXPECT_EQ(form.LastSample(0), dLast) << "a sample past the limit changes nothing";
+}
+
+TEST_F(FormFixture, RefreshTimerFollowsTheRate)
+{
+    struct Case
+    {
+        double dInterval;
+        int nFirst;
+        int nAfterRefresh;
+    };
+    for (const Case& c : {Case{0.001, 450, 3600}, Case{1.2, 800, 800}, Case{0.6, 450, 450}})
+    {
+        Start(c.dInterval);
+        EXPECT_EQ(form.Timers().IntervalOf(CAFormDiagram::TIMER_REFRESH), c.nFirst) << c.dInterval;
+        form.Timers().Fire(CAFormDiagram::TIMER_REFRESH);
+        EXPECT_EQ(form.Timers().IntervalOf(CAFormDiagram::TIMER_REFRESH), c.nAfterRefresh) << c.dInterval;
+    }
+    form.UpdateView(EViewRefresh::Final);
+    EXPECT_FALSE(form.Timers().IsArmed(CAFormDiagram::TIMER_REFRESH))
+        << "the final refresh leaves it stopped";
+
+    host.bWaitingForTrigger = true;
+    form.UpdateView(EViewRefresh::Timer);
+    EXPECT_EQ(form.Timers().IntervalOf(CAFormDiagram::TIMER_REFRESH), 50) << "waiting for the trigger";
+}
+
+TEST_F(FormFixture, LongRecordingScrollsOverTheNewestMinuteOnlyAtShortDisplayPeriods)
+{
+    struct Case
+    {
+        double dInterval;
+    };
+    for (const Case& c : {Case{0.01}, Case{0.1}})
+    {
+        Start(c.dInterval);
+        const int n = static_cast<int>(std::lround(70.0 / c.dInterval));
+        for (int i = 0; i < n; ++i)
+            Sample(i, i);
+        const double dNewest = (n - 1) * c.dInterval;
+        form.UpdateView(EViewRefresh::Timer);
+        double fMin = 0, fMax = 0, fStep = 0;
+        XAxis().GetCurrentRange(fMin, fMax, fStep);
+        EXPECT_NEAR(fMax, dNewest, 1e-6) << c.dInterval;
+        EXPECT_NEAR(fMin, c.dInterval < 0.05 ? dNewest - 60.0 : 0.0, 1e-6) << c.dInterval;
+    }
+}
+
+TEST_F(FormFixture, CaptionsAndFormatsComeFromTheChannels)
+{
+    host.asRecord[1].m_iDecimals = 12;
+    int nDecimals = -1;
+    EXPECT_EQ(form.GetAxisFormat(3, nDecimals), QStringLiteral("%0.8f"));
+    EXPECT_EQ(nDecimals, 8);
+    EXPECT_EQ(form.GetChannelCaption(2, true), QStringLiteral("Kanal A\n[Nm]"));
+    EXPECT_EQ(form.GetChannelCaption(1, false), QStringLiteral("Zeit [s]"));
+    EXPECT_EQ(form.GetChannelCaption(9, false), QStringLiteral("n.a. [default]"));
+    host.nPorts = 2;
+    EXPECT_EQ(form.GetChannelCaption(6, false), QStringLiteral("P1 [Nm]"));
+    EXPECT_EQ(form.GetChannelCaption(3, false), QStringLiteral("Sens.2 [Nm]"));
+}
+
+// A rising load drawn by the real chart on the offscreen platform: the curve's pixels climb from
+// left to right.
+TEST_F(FormFixture, RisingCurveRendersRising)
+{
+    Start(0.01);
+    for (int i = 0; i < 2000; ++i)
+        Sample(i * 0.05, 0.0, {1, 0, 0, 0, 0, 0});
+    form.UpdateView(EViewRefresh::Final);
+    CXGraph& chart = *form.GraphWnd()->Graph();
+    const QImage image = chart.PaintToSnapshot().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("TQ7_SAVE_PICTURES"))
+        image.save(QStringLiteral("diagram_rising.png"));
+    const SRect rcPlot = chart.GetPlotRect();
+    const QColor curve = ToQColor(0xFF0000);
+    auto topmostCurvePixel = [&](int x) -> int
+    {
+        for (int y = rcPlot.top; y < rcPlot.bottom; ++y)
+            if (image.pixelColor(x, y) == curve)
+                return y;
+        return -1;
+    };
+    std::vector<std::pair<int, int>> aColumns;
+    for (int x = rcPlot.left; x < rcPlot.right; ++x)
+        if (const int y = topmostCurvePixel(x); y >= 0)
+            aColumns.emplace_back(x, y);
+    ASSERT_GT(aColumns.size(), static_cast<std::size_t>((rcPlot.right - rcPlot.left) / 2))
+        << "the curve spans the plot";
+    const std::size_t n = aColumns.size();
+    EXPECT_GT(aColumns[n / 10].second, aColumns[n / 2].second);
+    EXPECT_GT(aColumns[n / 2].second, aColumns[n * 9 / 10].second);
+    EXPECT_GT(aColumns.front().second - aColumns.back().second, (rcPlot.bottom - rcPlot.top) / 2);
+}

@@ -1,0 +1,340 @@
+// Measuring end to end: the measure-and-diagram page starts and stops a measurement through the
+// link, the real port library carries the requests and the records at 230400 baud, and the
+// simulated sensor streams or answers. Every value the sensor sent must reach the channels in order.
+
+#include "measure/DlgMeasureDiagram.h"
+#include "measure/MeasureDiagramHost.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "ports/PortMan.h"
+#include "protocol/ComPort.h"
+#include "protocol/ComPortOwner.h"
+#include "protocol/ComPortTimerHost.h"
+#include "tests/link/LinkFakes.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/ports/FakeSysfs.h"
+#include "tools/sensorsim/SensorSimulator.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int kBaud = 230400;
+constexpr int kRate1000PerSecond = 3;
+constexpr int kRate10PerSecond = 13;
+
+struct SDelivery
+{
+    int iA;
+    int iB;
+    bool operator==(const SDelivery&) const = default;
+};
+
+// The recording frame, with the real measure page in place of its own stand-in.
+class CMeasureFrame : public CRecordingLinkFrame
+{
+public:
+    ILinkMeasureDiagram* pPage = nullptr;
+    ILinkMeasureDiagram* GetMeasureDiagramPage() override { return pPage; }
+};
+
+// What the page needs of the main window, on the test's link and timers.
+class CTestHost : public IMeasureDiagramHost
+{
+public:
+    CTestHost(CComPort& rLink, ILinkTimerHost& rTimers, CDlgMeasureDiagram& rPage)
+        : m_rLink(rLink), m_rTimers(rTimers), m_rPage(rPage)
+    {
+    }
+    CComPort& MeasureLink() override { return m_rLink; }
+    ILinkTimerHost& MeasureTimers() override { return m_rTimers; }
+    void FinishMeasurement() override
+    {
+        ++nFinished;
+        m_rPage.OnSensorsActivated();
+    }
+    void BeginBusyCursor() override {}
+    void EndBusyCursor() override {}
+    void ShowNoChannelValues() override {}
+    bool TakeValuesArrived() override { return true; }
+    void ReconnectSensor(bool) override {}
+    void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
+    void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
+
+    int nFinished = 0;
+    std::vector<std::string> messages;
+    std::vector<int> statusIds;
+
+private:
+    CComPort& m_rLink;
+    ILinkTimerHost& m_rTimers;
+    CDlgMeasureDiagram& m_rPage;
+};
+
+class MeasureEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SSimSensorSettings settings;
+        settings.iBaudRate = kBaud; // the sensor hears nothing at another rate
+        m_pSim = std::make_unique<CSensorSimulator>(settings);
+        std::string error;
+        ASSERT_TRUE(m_pSim->Start(&error)) << error;
+
+        GetPortDetailArray().RemoveAll();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        SPortEnumConfig config;
+        config.eScan = EPortScan::Sysfs;
+        config.strSysRoot = m_sysfs.SysRoot();
+        config.strDevRoot = m_sysfs.DevRoot();
+        config.optExtraPorts = m_pSim->SlavePath() + "=Tervik USB sensor interface port";
+        GetPortEnumerator().Configure(config);
+        RefreshPortList();
+        std::string strPort;
+        for (const auto& entry : GetPortDetailArray().GetEntries())
+            if (entry.m_strSymbolicLink == m_pSim->SlavePath())
+                strPort = entry.m_strPortName;
+        ASSERT_FALSE(strPort.empty());
+
+        m_frame.pPage = &m_page;
+        m_frame.bQuietValues = true;
+        m_frame.onChannelValues = [this](EChannelValueUpdate)
+        { delivered.push_back({m_link.m_aiRawValue[0], m_link.m_aiRawValue[1]}); };
+        m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_SetTimerHost(&m_timers);
+        m_link.m_iCurrentBaud = kBaud;
+        m_link.m_strConnectedPort = strPort;
+        m_link.COM_CreatePortManager(&m_owner);
+        ASSERT_TRUE(m_link.m_pPortMan->OpenPort(strPort, nullptr, 256));
+
+        m_page.SetHost(&m_host);
+        ASSERT_TRUE(m_page.Create(&m_parent));
+        // The sensor was read and accepted: the page is ready to measure.
+        m_link.m_aSensor[0].m_byStatorId = 5;
+        m_link.m_aSensor[0].m_byStatorRev = 6;
+        m_page.OnLinkCheckResult(ELinkCheckResult::Accepted);
+        ASSERT_TRUE(m_page.Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+    }
+
+    void TearDown() override
+    {
+        m_page.StopMultimediaTimer();
+        m_link.m_pPortMan.reset();
+        GetPortDetailArray().RemoveAll();
+        GetPortEnumerator().Configure({});
+        m_pSim->Stop();
+    }
+
+    void StartAt(int iRateIndex, bool bTwoChannels)
+    {
+        m_frame.iRateIndex = iRateIndex;
+        m_frame.aiChannelActive[0] = 1;
+        m_frame.aiChannelActive[1] = bTwoChannels ? 1 : 0;
+        m_page.Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_EQ(m_page.RunState().bMeasuring, 1);
+    }
+
+    // The link is idle again once the page's watchdog has found the values stopped.
+    bool WaitForIdle() { return ProcessEventsUntil([&] { return m_host.nFinished > 0; }, 10000); }
+
+    static std::vector<SDelivery> Expected(const std::vector<SSimRecord>& sent, bool bTwoChannels, size_t nCount)
+    {
+        std::vector<SDelivery> expected;
+        for (size_t i = 0; i < nCount && i < sent.size(); ++i)
+            expected.push_back({sent[i].iA, bTwoChannels ? sent[i].iB : 0});
+        return expected;
+    }
+
+    CFakeSysfs m_sysfs;
+    std::unique_ptr<CSensorSimulator> m_pSim;
+    QWidget m_parent;
+    CMeasureFrame m_frame;
+    CComPort m_link;
+    CComPortOwner m_owner{m_link};
+    CDlgMeasureDiagram m_page;
+    CLinkTimerHost m_timers{m_link, [this](ELinkTimerWindow eWindow, unsigned uId)
+                            {
+                                if (eWindow != ELinkTimerWindow::MeasureDiagram)
+                                    return;
+                                m_link.COM_RunMeasureDiagramTimerStep(uId);
+                                m_page.RunTimerStep(uId);
+                            }};
+    CTestHost m_host{m_link, m_timers, m_page};
+    std::vector<SDelivery> delivered;
+};
+
+TEST_F(MeasureEndToEnd, StreamedMeasurementDeliversEveryValueInOrderAndStopsCleanly)
+{
+    for (bool bTwoChannels : {true, false})
+    {
+        SCOPED_TRACE(bTwoChannels ? "two channels" : "one channel");
+        delivered.clear();
+        m_host.nFinished = 0;
+        m_link.m_aiRawValue[1] = 0; // a one-channel stream leaves channel B alone
+        ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, bTwoChannels));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 600; }, 10000));
+        m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(WaitForIdle());
+
+        EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+        EXPECT_FALSE(m_pSim->IsStreaming());
+        EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->StopBytesReceived() == 10; }));
+        const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
+        // In order, each once: a lost or doubled value would shift every one after it.
+        ASSERT_EQ(delivered.size(), sent.size());
+        EXPECT_EQ(delivered, Expected(sent, bTwoChannels, sent.size()));
+        EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+        EXPECT_TRUE(m_page.Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+    }
+}
+
+// The stream's sequence bytes: a gap and a repeat break the stream off (once, values so far kept);
+// a record one behind counts for two samples, the first of them interpolated.
+TEST_F(MeasureEndToEnd, SequenceFaultsOfTheStream)
+{
+    struct SCase
+    {
+        const char* pszName;
+        SSimStreamFaults faults;
+        bool bBreaksOff;
+    };
+    const SCase cases[] = {
+        {"gap", {.iGapAt = 100}, true},
+        {"repeat", {.iRepeatAt = 100}, true},
+        {"one less", {.iLagAt = 100}, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        delivered.clear();
+        m_host.nFinished = 0;
+        m_pSim->SetStreamFaults(c.faults);
+        ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
+        if (!c.bBreaksOff)
+        {
+            ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 300; }, 10000));
+            m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        }
+        ASSERT_TRUE(WaitForIdle());
+        const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
+        ASSERT_GE(sent.size(), c.faults.iGapAt >= 0 ? 101u : 103u); // up to the record that broke off
+        std::vector<SDelivery> expected = Expected(sent, true, 100);
+        if (c.faults.iGapAt >= 0)
+        {
+            EXPECT_EQ(delivered, expected);
+            // The stream was stopped by the link once; the watchdog's stop sends its own.
+            EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->StopBytesReceived() == 20; }))
+                << m_pSim->StopBytesReceived();
+        }
+        else if (c.faults.iRepeatAt >= 0)
+        {
+            // The copy lags by one: the mean of the record and its copy, then the copy; the record
+            // after it is then two behind.
+            expected.push_back({sent[100].iA, sent[100].iB});
+            expected.push_back({(sent[100].iA + sent[101].iA) / 2, (sent[100].iB + sent[101].iB) / 2});
+            expected.push_back({sent[101].iA, sent[101].iB});
+            EXPECT_EQ(delivered, expected);
+        }
+        else
+        {
+            expected.push_back({(sent[99].iA + sent[100].iA) / 2, (sent[99].iB + sent[100].iB) / 2});
+            for (size_t i = 100; i < sent.size(); ++i)
+                expected.push_back({sent[i].iA, sent[i].iB});
+            EXPECT_EQ(delivered, expected);
+            EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->StopBytesReceived() == 10; }))
+                << m_pSim->StopBytesReceived();
+        }
+        EXPECT_EQ(m_page.IsProtocolErrorNoted(), c.bBreaksOff ? 1 : 0);
+        if (c.bBreaksOff)
+        {
+            EXPECT_TRUE(m_page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
+                << m_page.StatusFieldText().toStdString();
+        }
+        EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+        m_pSim->SetStreamFaults({});
+    }
+}
+
+TEST_F(MeasureEndToEnd, RefusedStartEndsWithoutStopBytes)
+{
+    m_pSim->SetStreamFaults({.byRefuse = 43});
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(m_pSim->StopBytesReceived(), 0);
+    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 1);
+    EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+}
+
+// Polled at 10/s: every request of the page's tick is answered and each answer is one value.
+TEST_F(MeasureEndToEnd, PolledMeasurementDeliversOneValuePerRequest)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate10PerSecond, true));
+    EXPECT_TRUE(m_page.IsMultimediaTimerRunning());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 4; }, 10000));
+    m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    EXPECT_FALSE(m_page.IsMultimediaTimerRunning());
+    ASSERT_TRUE(WaitForIdle());
+
+    size_t nRequests = 0;
+    for (const SSimRequest& request : m_pSim->Requests())
+        nRequests += request.byCode == 'A' ? 1 : 0;
+    EXPECT_EQ(delivered.size(), nRequests);
+    for (const SDelivery& d : delivered)
+        EXPECT_EQ(d, (SDelivery{1234, 1500}));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_EQ(m_pSim->StopBytesReceived(), 0);
+}
+
+// A request sent into the stream ends it; the sensor answers it and the link goes on in the state
+// the request chose.
+TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 50; }, 10000));
+    std::string strRequest;
+    m_link.TerSend_BuildControlOn(strRequest);
+    m_link.m_iNextZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
+    ASSERT_TRUE(m_link.COM_WriteToMainPort(strRequest));
+    // The acknowledgement switches the control signal on and starts a new stream.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pSim->StreamsStarted() == 2 && m_pSim->StreamedRecords().size() > 20 &&
+                                                m_link.m_bStreamStarted == 1; },
+                                   10000));
+    EXPECT_EQ(m_page.RunState().iCtrlSignal, 1);
+    bool bControlOn = false;
+    m_pSim->WithSensor([&](CSimSensor& rSensor) { bControlOn = rSensor.ControlSignal(); });
+    EXPECT_TRUE(bControlOn);
+    m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(WaitForIdle());
+}
+} // namespace
+
+namespace
+{
+// During the calibration's acquisition the page's tick sends a value request only when the link
+// asks for one, and takes the request back.
+TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
+{
+    m_link.COM_SetState(ZM_READ_RAW_CALIB_INIT);
+    m_link.m_iCalibValueRequest = 0;
+    m_page.OnMultimediaTimerTick();
+    m_link.m_iCalibValueRequest = 1;
+    m_page.OnMultimediaTimerTick();
+    EXPECT_EQ(m_link.m_iCalibValueRequest, 0);
+    m_page.OnMultimediaTimerTick();
+    // A request written after the ticks comes second: the ticks sent exactly one.
+    std::string strStatus;
+    m_link.TerSend_BuildStatusLong(strStatus);
+    ASSERT_TRUE(m_link.COM_WriteToMainPort(strStatus));
+    ASSERT_TRUE(m_pSim->WaitForRequests(2, std::chrono::seconds(5)));
+    const std::vector<SSimRequest> requests = m_pSim->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].byCode, 'A');
+    EXPECT_EQ(requests[1].byCode, 'B');
+    EXPECT_EQ(m_link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
+}
+} // namespace

@@ -1,0 +1,96 @@
+// The diagram form in the main window's diagram bar: it registers in the view table, and the
+// samples the frame hands over reach its curves.
+#include "shell/MainFrame.h"
+
+#include "MainFrameFakes.h"
+#include "TempXdgHome.h"
+#include "chart/XGraph.h"
+#include "display/AFormDiagram.h"
+#include "platform/BusyCursor.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "sensorpages/DlgStartUp.h"
+#include "shell/Tq7App.h"
+#include "tests/platform/ProcessEventsUntil.h"
+
+#include <QImage>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class DiagramInFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
+        CMessageBoxService::InstallPresenter(std::make_unique<CScriptedBoxPresenter>());
+    }
+    void TearDown() override
+    {
+        CMessageBoxService::InstallPresenter(nullptr);
+        SetDeviceEventSourceFactory({});
+        CHandFedDeviceSource::Reset();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        while (CBusyCursor::Count() > 0)
+            CBusyCursor::End();
+    }
+    CTempXdgHome m_home;
+};
+
+TEST_F(DiagramInFrameTest, FrameSamplesReachTheDiagramOnTheMeasuringPage)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    if (frame.m_pDlgStartUp)
+        frame.m_pDlgStartUp->hide();
+    auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_NE(pForm, nullptr) << "the diagram bar carries the diagram form";
+    bool bSwitched = false;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(138); }));
+
+    // Channels A and B in use, as a measurement start sets them up.
+    frame.ChannelValues().m_abChannelUsed = {1, 1, 0, 0, 0, 0};
+    for (int k : {0, 1})
+    {
+        frame.ChannelValues().Settings()[k].m_iDecimals = 2;
+        frame.ChannelValues().Settings()[k].m_astrUnit[0] = QStringLiteral("Nm");
+    }
+    IDiagramRecording& recording = *pForm;
+    const bool abInUse[6] = {true, true, false, false, false, false};
+    ASSERT_TRUE(recording.ReallocateStorage(10000, abInUse));
+    recording.MapChannelsToCurves();
+    ASSERT_TRUE(recording.StartGraph(true));
+
+    // A rising load on A, a slow swing on B, handed over through the frame.
+    const int nSamples = 600;
+    double dLastTime = -1.0;
+    for (int i = 0; i < nSamples; ++i)
+        dLastTime = frame.AddSampleToDiagram({i * 0.25, 20.0 + 5.0 * std::sin(i * 0.02), 0, 0, 0, 0}, false,
+                                             frame.ChannelValues().m_abChannelUsed, 3);
+    EXPECT_GT(dLastTime, 0.0) << "the time of the last sample comes back";
+    EXPECT_EQ(frame.DiagramMaxPointCount(), nSamples);
+    recording.UpdateView(EViewRefresh::Final);
+
+    CDataManager& store = *pForm->GraphWnd()->DataManager();
+    ASSERT_EQ(store.getCount(0), nSamples);
+    EXPECT_DOUBLE_EQ(store.GetCurveData(0)[nSamples - 1].fY, (nSamples - 1) * 0.25);
+    EXPECT_EQ(pForm->GraphWnd()->GetCurvePointCount(0), nSamples) << "the chart draws every stored point";
+
+    if (qEnvironmentVariableIsSet("TQ7_SAVE_PICTURES"))
+    {
+        frame.resize(1280, 900);
+        frame.show();
+        ProcessEventsUntil([&] { return frame.isVisible(); });
+        frame.grab().save(QStringLiteral("measuring_page_with_diagram.png"));
+    }
+    frame.close();
+    app.ExitInstance(0);
+}
+} // namespace
