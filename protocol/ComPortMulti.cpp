@@ -288,6 +288,8 @@ bool CComPort::COM_SendStartMeasureMulti()
     TerSend_BuildStartMeasureA(strRequest);
     COM_ClearPortBuffers();
     m_bStreamStarted = 0;
+    // A new measurement may tell its own synchronisation error.
+    m_bSyncErrorShown = 0;
     return COM_WriteToPort(0, strRequest);
 }
 

@@ -224,7 +224,6 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
 
     // The set stays usable: the next broadcast and start stream again.
     m_rounds.rounds.clear();
-    m_link.m_bSyncErrorShown = 0;
     m_frame.messages.clear();
     ASSERT_NO_FATAL_FAILURE(StartStream());
     ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 100; }));
