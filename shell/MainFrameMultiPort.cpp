@@ -27,11 +27,6 @@ void CMainFrame::MarkP2Available()
     ::MarkP2Available();
 }
 
-bool CMainFrame::IsStoppedByTrigger()
-{
-    return m_channelValues.m_bStoppedByTrigger != 0;
-}
-
 bool CMainFrame::IsStartTriggerArmed()
 {
     return IsTriggerArmed();
