@@ -295,6 +295,8 @@ bool CComPort::COM_SendStartMeasureMulti()
 
 void CComPort::COM_StopMultiPortStream()
 {
+    // The sub-units of an interface only ever stream.
+    m_bStreamingMode = 1;
     m_bMeasureActive = 0;
     COM_StopMeasurement();
 }
