@@ -1,5 +1,6 @@
 #include "measure/DlgMeasureAdjust.h"
 
+#include "protocol/ComPortTimers.h"
 #include "protocol/ILinkFrame.h"
 #include "shell/NumberText.h"
 
@@ -65,6 +66,15 @@ void CDlgMeasureAdjust::UpdateSampleInterval()
 {
     if (auto* pFrame = dynamic_cast<ILinkFrame*>(window()))
         m_psMeasureSettings->dSampleInterval = SampleIntervalOfRate(pFrame->GetMeasureRateIndex());
+}
+
+void CDlgMeasureAdjust::OnTimer(unsigned uId)
+{
+    if (uId != TMR_MA_REFRESH)
+        return;
+    UpdateSampleInterval();
+    if (auto* pFrame = dynamic_cast<ILinkFrame*>(window()))
+        pFrame->EndBusyCursor();
 }
 
 // The rate may have changed since the page last looked (a sensor's stored rate, a new connection).

@@ -67,6 +67,11 @@ public:
     SMeasureAdjustTexts ProfileTexts() override;
     void CancelScalingDialog() override {}
 
+protected:
+    // Timer 18: the refresh after a sensor configuration was read. It takes the measure rate's
+    // interval and ends the main window's wait cursor that the connection started.
+    void OnTimer(unsigned uId) override;
+
 private:
     std::unique_ptr<SMeasureSettings> m_psMeasureSettings;
     std::array<std::array<int, 2>, SENSORS> m_auLowPassHz{};

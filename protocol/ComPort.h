@@ -433,8 +433,6 @@ public:
     static std::string COM_BuildSlaveBroadcast();
     // Writes one text to the manager of port iPort; false without one or when the write fails.
     bool COM_WriteToPort(int iPort, const std::string& strText);
-    // The 16-bit unwrap of angle counts of the multi-port values (slot 0: P1, 1: P2; reset -1).
-    double COM_MultiPortUnwrap16(int iSlot, int iValue, int iReset);
 
     ILinkMultiPortFrame* m_pMultiPortFrame = nullptr;
     // One queued owner per port, tagged with its port index; made with the port's first manager and

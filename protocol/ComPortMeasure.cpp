@@ -132,7 +132,7 @@ int CComPort::COM_StartMeasurement(int iState, bool bClearGraph)
             for (unsigned uId : {TMR_MF_MODE_SWITCH_ALLOWED, TMR_MF_CLOCK, TMR_MF_DATE, TMR_MF_PANE3,
                                  TMR_MF_STATUS_RESET_ALLOWED})
                 COM_KillTimer(TIMER_WND_MAIN_FRAME, uId);
-            COM_TracePending("COM_SendStartMeasureMulti");
+            COM_SendStartMeasureMulti();
         }
         else
             COM_SendStartMeasure();

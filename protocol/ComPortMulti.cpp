@@ -295,25 +295,10 @@ bool CComPort::COM_SendStartMeasureMulti()
 
 void CComPort::COM_StopMultiPortStream()
 {
-    if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
-    {
-        SMsureDgrm& rState = pPage->RunState();
-        rState.bMeasuring = 0;
-        rState.bTriggerArmed = 0;
-    }
+    // The sub-units of an interface only ever stream.
+    m_bStreamingMode = 1;
     m_bMeasureActive = 0;
-    if (m_bStreamRefused != 0)
-    {
-        m_bStreamRefused = 0;
-        return;
-    }
-    const std::string strStop(10, '\x02');
-    for (int i = 0; i < std::min(m_nCountActivePorts, MAX_PORTS); ++i)
-        COM_WriteToPort(i, strStop);
-    if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
-        pPage->SetMultiSensorReady(0);
-    COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_PROTOCOL_ERROR_CHECK,
-                 static_cast<unsigned>(std::max(m_iAnswerTimeout, 0) + 50));
+    COM_StopMeasurement();
 }
 
 bool CComPort::COM_RequestValuesAllPorts(int iSensor)
@@ -520,7 +505,7 @@ void CComPort::ZMCOMConfg_AnalyseValuesMultiPort()
         const bool bPowerSlot = (k == 1 && m_pMultiPortFrame != nullptr && m_pMultiPortFrame->IsP1Possible()) ||
                                 (k == 3 && m_pMultiPortFrame != nullptr && m_pMultiPortFrame->IsP2Possible());
         if (bPowerSlot && m_aSensor[static_cast<std::size_t>(p)].m_byDigitalFunction == 7)
-            m_aiRawValue[uK] = static_cast<int>(COM_MultiPortUnwrap16(k == 3 ? 1 : 0, m_aiRawValue[uK], -1));
+            m_aiRawValue[uK] = static_cast<int>(COM_Unwrap16(k == 3 ? 1 : 0, m_aiRawValue[uK], -1));
         m_abControlSignal[uK] = rBuffer.At(13) != 0 ? 1 : 0;
         rBuffer.RemoveFront(16);
         if (m_iZMCOMConfgFlow == ZM_4xS_SINGLE_SHOT)
@@ -543,24 +528,6 @@ void CComPort::ZMCOMConfg_AnalyseValuesMultiPort()
         }
     }
     m_bValueToSoftwareConfig = 0;
-}
-
-// Angle counts wrap at 16 bits; the slot keeps the last count and the offset of the wraps so far.
-double CComPort::COM_MultiPortUnwrap16(int iSlot, int iValue, int iReset)
-{
-    SUnwrapSlot& rSlot = m_aUnwrap[static_cast<std::size_t>(std::clamp(iSlot, 0, 1))];
-    if (iReset == -1)
-        rSlot.dOffset = 0;
-    else
-    {
-        const double d = rSlot.dLast - iValue;
-        if (d > 20000)
-            rSlot.dOffset += 65536;
-        else if (d < -20000)
-            rSlot.dOffset -= 65536;
-    }
-    rSlot.dLast = iValue;
-    return iValue + rSlot.dOffset;
 }
 
 void CComPort::COM_ShowMultiPortMessage(const std::string& strText, bool bError)

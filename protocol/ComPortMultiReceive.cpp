@@ -333,7 +333,7 @@ void CComPort::COM_DeliverRounds()
                 m_pMultiPortFrame != nullptr && ((k == 1 && m_pMultiPortFrame->IsP1Possible()) ||
                                                  (k == 3 && m_pMultiPortFrame->IsP2Possible()));
             if (bPowerSlot && m_aSensor[static_cast<std::size_t>(q)].m_byDigitalFunction == 7)
-                m_aiRawValue[uK] = static_cast<int>(COM_MultiPortUnwrap16(k == 3 ? 1 : 0, iValue, 0));
+                m_aiRawValue[uK] = static_cast<int>(COM_Unwrap16(k == 3 ? 1 : 0, iValue, 0));
         }
         if (m_pMultiPortFrame != nullptr)
             m_pMultiPortFrame->DeliverStreamRound();

@@ -77,10 +77,7 @@ void CComPort::COM_StartSingleShot(bool bForSoftwareConfig, int iSensor)
     if (m_nCountActivePorts < 2)
         COM_RequestSingleShot();
     else
-    {
-        (void)iSensor;
-        COM_TracePending("COM_RequestValuesAllPorts");
-    }
+        COM_RequestValuesAllPorts(bForSoftwareConfig ? iSensor : -1);
 }
 
 void CComPort::COM_RestartSensor(const int* piState)

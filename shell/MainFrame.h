@@ -524,6 +524,7 @@ public:
     bool IsP2Possible() override;
     int CountAvailablePowerChannels() override;
     void MarkP2Available() override;
+    // IsStoppedByTrigger: the measuring side's, declared above, serves both.
     bool IsMultiPortSyncError() override { return m_bMultiPortSyncError != 0; }
     void SetMultiPortSyncError(bool bSet) override { m_bMultiPortSyncError = bSet ? 1 : 0; }
     bool IsStartTriggerArmed() override;

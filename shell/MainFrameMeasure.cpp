@@ -18,8 +18,6 @@ void CMainFrame::ClearMeasureStartFlags()
     m_bProtocolError = 0;
 }
 
-// The diagram window takes its samples through the channel values; its recording start joins here.
-
 void CMainFrame::ClearTriggerStarted()
 {
     m_channelValues.m_bTriggerStarted = 0;

@@ -234,6 +234,9 @@ TEST_F(MainFrameTest, TheStartUpSearchConnectsTheSensorAndTheStatusBarSaysItIsRe
     EXPECT_EQ(frame.m_nCountActivePorts, 1);
     EXPECT_EQ(frame.m_aSensor[0].m_iSerialNumber, 123456);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
+    // The measure configuration's refresh after the connection ends the wait cursor, so the user
+    // can switch pages.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.m_bBusyCursor == 0; }, 10000));
 
     // The close first writes changed settings back to the sensor, then the window goes.
     frame.close();
