@@ -314,19 +314,15 @@ TEST_F(WriteBack, ASensorWithoutKeptBlocksIsPassedOver)
 
 TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterface)
 {
+    // Three sensors with nothing kept: the chain passes them one after the other; the button keeps
+    // its state after sensor 0 and toggles after sensors 1 and 2.
     link.m_nCountActivePorts = 3;
     CSensorWriteBack fresh(link);
+    frame.pWriteBack = &fresh;
+    link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
     fresh.Start();
-    std::vector<int> toggles;
-    auto countToggles = [this]
-    { return static_cast<int>(std::count(frame.calls.begin(), frame.calls.end(), "ToggleCloseButton")); };
-    EXPECT_TRUE(fresh.NextSensor());
-    toggles.push_back(countToggles());
-    EXPECT_TRUE(fresh.NextSensor());
-    toggles.push_back(countToggles());
-    EXPECT_FALSE(fresh.NextSensor());
-    toggles.push_back(countToggles());
-    EXPECT_EQ(toggles, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "ToggleCloseButton"), 2);
+    ExpectClosingAfterwards();
 }
 
 // Two sensors of a multi-sensor interface, torque on channel A and speed on channel B: each keeps
