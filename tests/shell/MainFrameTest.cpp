@@ -235,7 +235,9 @@ TEST_F(MainFrameTest, TheStartUpSearchConnectsTheSensorAndTheStatusBarSaysItIsRe
     EXPECT_EQ(frame.m_aSensor[0].m_iSerialNumber, 123456);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
 
+    // The close writes back what changed in the sensor and closes the window again when done.
     frame.close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 20000));
     EXPECT_TRUE(frame.IsDestroyed());
     EXPECT_EQ(app.Profile().GetProfileInt("DespiteReset", "LastUsedSerialNo", 0), 123456);
     app.ExitInstance(0);
