@@ -9,6 +9,8 @@
 CDlgMeasureAdjust::CDlgMeasureAdjust()
     : CPageDialog(IDD), m_psMeasureSettings(std::make_unique<SMeasureSettings>())
 {
+    // The rate the program starts with (25 values per second) until the page sets another.
+    m_psMeasureSettings->dSampleInterval = 0.04;
     m_pAcceptButton = new QPushButton(this);
     m_pAcceptButton->setObjectName(QStringLiteral("1460"));
     m_pAcceptButton->hide();
