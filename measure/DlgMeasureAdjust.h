@@ -57,6 +57,9 @@ public:
     void UpdateScalingButton(int) override {}
     void RefreshFromSensor() override {}
     void ToggleCloseButton() override;
+    // The page does not yet take over the settings a sensor keeps, so it holds none: the close
+    // leaves the sensors' stored limits, triggers and axes as they are.
+    bool HoldsSettingsOfSensor(int) override { return false; }
 
     // IFrameMeasureAdjustPage
     void ShowCloseButton() override;

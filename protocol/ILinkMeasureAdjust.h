@@ -53,4 +53,7 @@ public:
     virtual void RefreshFromSensor() = 0;
     // Button 1460 ("Close", shown during the close) toggles between shown and hidden.
     virtual void ToggleCloseButton() = 0;
+    // Whether the page has taken over the measurement settings that sensor iSensor keeps (limits,
+    // triggers, diagram axes). Only then may the close write the page's settings back into it.
+    virtual bool HoldsSettingsOfSensor(int /*iSensor*/) { return true; }
 };

@@ -475,6 +475,13 @@ std::string CSensorWriteBack::BuildRotorOperation() const
     return text;
 }
 
+bool CSensorWriteBack::PageHoldsSettingsOfSensor() const
+{
+    ILinkMeasureAdjust* pPage =
+        m_rLink.m_pMainFrame != nullptr ? m_rLink.m_pMainFrame->GetMeasureAdjustPage() : nullptr;
+    return pPage != nullptr && pPage->HoldsSettingsOfSensor(m_iSensor);
+}
+
 void CSensorWriteBack::WriteIfChanged(const std::string& strStored, std::string strChanged,
                                       uint8_t byBlockNumber, bool bInvalidSums, int iUnchangedState,
                                       bool bPackTexts)
@@ -483,6 +490,13 @@ void CSensorWriteBack::WriteIfChanged(const std::string& strStored, std::string 
         strChanged.size() >= BLOCK_FRAME && strStored.size() >= BLOCK_FRAME &&
         CompareBytes(reinterpret_cast<const uint8_t*>(strChanged.data()) + COMPARE_FROM,
                      reinterpret_cast<const uint8_t*>(strStored.data()) + COMPARE_FROM, COMPARE_COUNT) != 0;
+    if (bChanged && !PageHoldsSettingsOfSensor())
+    {
+        // The page's values are not what the user set for this sensor, only defaults: writing them
+        // would replace the sensor's own settings.
+        m_rLink.COM_ContinueAsAcked(iUnchangedState);
+        return;
+    }
     if (!bChanged)
     {
         // Nothing known of this block, or nothing to change: the chain goes on as if written.

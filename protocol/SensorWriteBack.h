@@ -61,6 +61,8 @@ private:
     bool IsSingleSensorChannelB() const;
     bool LimitConcernsSensor(const SLimitSetting& rLimit) const;
     uint8_t DiagramByte(int iChannel) const;
+    // The measure-configuration page has taken over what the current sensor keeps.
+    bool PageHoldsSettingsOfSensor() const;
     // Writes the changed copy when it differs from the stored frame in the content bytes; else
     // continues the chain with iUnchangedState.
     void WriteIfChanged(const std::string& strStored, std::string strChanged, uint8_t byBlockNumber,

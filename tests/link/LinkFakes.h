@@ -304,6 +304,8 @@ public:
     const SMeasureSettings& MeasureSettings() override { return measureSettings; }
     SLimitSetting GetLimitSetting(int i) override { return asLimit[i == 1 ? 1 : 0]; }
     ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return Page<ILinkSoftwareConfig>(); }
+    bool bHoldsSensorSettings = true;
+    bool HoldsSettingsOfSensor(int) override { return bHoldsSensorSettings; }
     std::function<void()> onToggleCloseButton;
     void ToggleCloseButton() override
     {

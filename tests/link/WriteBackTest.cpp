@@ -312,6 +312,19 @@ TEST_F(WriteBack, ASensorWithoutKeptBlocksIsPassedOver)
     ExpectClosingAfterwards();
 }
 
+// Settings the page never took over from the sensor are only the page's defaults: the close keeps
+// the sensor's own limits and triggers rather than overwrite them.
+TEST_F(WriteBack, NothingIsWrittenIntoASensorWhoseSettingsThePageDoesNotHold)
+{
+    frame.aiChannelActive[1] = 1;
+    frame.asLimit[1] = {1, true, true, 2.0, -3.5, 0, 1};
+    frame.aaiLowPass[0][0] = 3000;
+    frame.bHoldsSensorSettings = false;
+    Close();
+    EXPECT_TRUE(CRecordingPort::Writes().empty());
+    ExpectClosingAfterwards();
+}
+
 TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterface)
 {
     // Three sensors without kept blocks: the chain passes through all of them by itself.

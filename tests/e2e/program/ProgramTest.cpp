@@ -300,37 +300,26 @@ TEST_F(ProgramTest, FindsAndConnectsTheSimulatedSensorOnItsOwn)
     EXPECT_TRUE(bConnectedListed) << "the simulator's port is stored as the connected one";
 }
 
-// What the user set on the measure pages differs from what the sensor keeps in two blocks (the
-// stale limit decimals, and the triggers the sensor has never been given): the close writes those
-// two, not the unchanged user calibration, and then the program ends.
-TEST_F(ProgramTest, ClosingWritesExactlyTheChangedBlocksBackAndThenEnds)
+// The measure pages have not taken over what the sensor keeps, so what they hold are defaults, not
+// the user's settings: the close leaves the sensor's blocks as they are (even a stale byte the
+// write-back would tidy) and the program ends.
+TEST_F(ProgramTest, ClosingKeepsTheSensorsOwnSettingsAndEnds)
 {
     KeepStaleLimitDecimals();
     std::unique_ptr<CProgram> pProgram;
     ASSERT_NO_FATAL_FAILURE(StartConnected(pProgram));
-    ASSERT_TRUE(BlocksWritten(m_simulator).empty()) << "nothing is written while the program runs";
+    std::string statorBefore;
+    m_simulator.WithSensor([&](CSimSensor& rSensor)
+                           { statorBefore = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value(); });
 
     EXPECT_EQ(pProgram->Terminate(30s), 0);
-    EXPECT_EQ(BlocksWritten(m_simulator),
-              (std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION, TERSEND_BLOCKNR_ROTOR_OPERATION}));
-    std::string statorOperation;
-    std::string rotorOperation;
+    EXPECT_TRUE(BlocksWritten(m_simulator).empty());
     m_simulator.WithSensor(
         [&](CSimSensor& rSensor)
-        {
-            statorOperation = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
-            rotorOperation = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
-        });
-    EXPECT_EQ(static_cast<uint8_t>(statorOperation[kLimitDecimalsInBlock]), 0);
-    EXPECT_EQ(static_cast<uint8_t>(rotorOperation[5]), 0xC0) << "trigger flags: no start and no stop trigger";
-    EXPECT_EQ(CTervik_Send::TerSend_CheckBlock(std::string("\x02\x44\xFF\x01\x21\x83", 6) + rotorOperation +
-                                               std::string(2, '\0')),
-              TERSEND_BLOCK_OK)
-        << "the sensor keeps a sound block";
+        { EXPECT_EQ(rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value(), statorBefore); });
 }
 
-// A sensor that stops answering must not keep the program from ending: each write it leaves
-// unacknowledged is given up after a short wait.
+// A sensor that stops answering must not keep the program from ending.
 TEST_F(ProgramTest, ClosingEndsTheProgramWhenTheSensorNoLongerAnswers)
 {
     KeepStaleLimitDecimals();
@@ -339,8 +328,6 @@ TEST_F(ProgramTest, ClosingEndsTheProgramWhenTheSensorNoLongerAnswers)
     m_simulator.Stall();
 
     EXPECT_EQ(pProgram->Terminate(30s), 0);
-    EXPECT_EQ(BlocksWritten(m_simulator),
-              (std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION, TERSEND_BLOCKNR_ROTOR_OPERATION}));
 }
 
 } // namespace
