@@ -119,14 +119,21 @@ protected:
         return ProcessEventsUntil(done, iMs);
     }
 
-    // Broadcast, slaves acknowledge, the master starts the stream.
+    // Broadcast, slaves acknowledge, the master starts the stream. Records of a stream that was
+    // just stopped may still be on their way and spoil an acknowledgement; the measure page then
+    // sends the broadcast again, and so does this.
     void StartStream()
     {
-        m_frame.calls.clear();
-        m_link.COM_SendSlaveBroadcast();
-        ASSERT_TRUE(RunUntil([&] {
-            return std::count(m_frame.calls.begin(), m_frame.calls.end(), "EndMultiSensorWait") == 1;
-        }));
+        bool bAcknowledged = false;
+        for (int iTry = 0; iTry < 5 && !bAcknowledged; ++iTry)
+        {
+            m_frame.calls.clear();
+            m_link.COM_SendSlaveBroadcast();
+            bAcknowledged = RunUntil(
+                [&] { return std::count(m_frame.calls.begin(), m_frame.calls.end(), "EndMultiSensorWait") >= 1; },
+                3000);
+        }
+        ASSERT_TRUE(bAcknowledged);
         m_link.m_bMeasureActive = 1;
         m_link.COM_SetState(ZM_4xS_START_SSOSM);
         ASSERT_TRUE(m_link.COM_SendStartMeasureMulti());
@@ -226,7 +233,11 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     m_rounds.rounds.clear();
     m_frame.messages.clear();
     ASSERT_NO_FATAL_FAILURE(StartStream());
-    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 100; }));
+    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 100; }))
+        << "rounds " << m_rounds.rounds.size() << " active " << int(m_link.m_bMeasureActive) << " state "
+        << m_link.COM_GetState() << " messages " << m_frame.messages.size() << " sync " << m_rounds.bSyncError
+        << " started " << int(m_link.m_bStreamStarted) << " rx " << m_link.m_aPortRx[0].Length() << "/"
+        << m_link.m_aPortRx[1].Length() << "/" << m_link.m_aPortRx[2].Length();
     ASSERT_NO_FATAL_FAILURE(StopStream());
     EXPECT_TRUE(m_frame.messages.empty());
 }

@@ -177,6 +177,7 @@ void CSimHub::ReadUnit(SUnit& rUnit, int iUnit)
             if (bytes.find('\x02') != std::string_view::npos)
             {
                 rUnit.bStreaming = false;
+                rUnit.bInStopRun = true;
                 rUnit.aiLostRounds.clear(); // faults count for one stream
                 if (iUnit == 0)
                     m_bStreamPending = false;
@@ -184,6 +185,16 @@ void CSimHub::ReadUnit(SUnit& rUnit, int iUnit)
             }
             return;
         }
+    }
+    if (rUnit.bInStopRun)
+    {
+        // The rest of the stop run: a request that follows it starts at the last 0x02 before
+        // another byte.
+        const std::size_t nOther = bytes.find_first_not_of('\x02');
+        if (nOther == std::string_view::npos)
+            return;
+        rUnit.bInStopRun = false;
+        bytes.remove_prefix(nOther > 0 ? nOther - 1 : 0);
     }
     for (const SSimRequest& request : rUnit.reader.Feed(bytes))
         HandleRequest(rUnit, iUnit, request);

@@ -75,6 +75,8 @@ private:
         std::vector<SSimRequest> requests;
         bool bSlave = false;
         bool bStreaming = false;
+        // The stop run that ended a stream may go on in the next reads: its 0x02 bytes start no frame.
+        bool bInStopRun = false;
         std::vector<int> aiLostRounds;
     };
 
