@@ -152,6 +152,16 @@ std::vector<uint8_t> BlocksWritten(const CSensorSimulator& simulator)
     return blocks;
 }
 
+// Waits until the condition holds, the program has ended or the time is up; true when it holds.
+template <class Condition>
+bool WaitWhileRunning(CProgram& program, Condition condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition() && program.IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    return condition();
+}
+
 // Whether the program has sent a request with this code.
 bool Requested(const CSensorSimulator& simulator, uint8_t byCode)
 {
@@ -218,11 +228,8 @@ protected:
     {
         rpProgram = std::make_unique<CProgram>(Environment());
         ASSERT_GT(rpProgram->Pid(), 0);
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!Requested(m_simulator, TERSEND_READ_VALUES) && rpProgram->IsRunning() &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        ASSERT_TRUE(Requested(m_simulator, TERSEND_READ_VALUES));
+        ASSERT_TRUE(WaitWhileRunning(
+            *rpProgram, [this] { return Requested(m_simulator, TERSEND_READ_VALUES); }, 60s));
         ASSERT_TRUE(WaitUntilQuiet(*rpProgram, 20s));
     }
 
@@ -252,10 +259,8 @@ TEST_F(ProgramTest, StartsCompletesItsStartUpAndEndsOnTheDesktopsRequest)
     CProgram program(Environment());
     ASSERT_GT(program.Pid(), 0);
     // The program keeps its settings file from its first moments (the first-start marker).
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!QFile::exists(ProfilePath()) && program.IsRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(QFile::exists(ProfilePath()));
+    ASSERT_TRUE(WaitWhileRunning(
+        program, [this] { return QFile::exists(ProfilePath()); }, 30s));
     ASSERT_TRUE(WaitUntilQuiet(program, 20s));
 
     EXPECT_EQ(program.Terminate(20s), 0);
@@ -273,13 +278,11 @@ TEST_F(ProgramTest, FindsAndConnectsTheSimulatedSensorOnItsOwn)
 
     // The start-up search probes the port and reads the sensor's eight blocks; the connection then
     // reads them again and, once connected, asks for measured values.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!Requested(m_simulator, TERSEND_READ_VALUES) && program.IsRunning() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+    const bool bAsked = WaitWhileRunning(
+        program, [this] { return Requested(m_simulator, TERSEND_READ_VALUES); }, 60s);
     ASSERT_TRUE(program.IsRunning());
     ASSERT_EQ(BlocksRead(m_simulator).size(), 8u) << m_simulator.Requests().size() << " requests";
-    ASSERT_TRUE(Requested(m_simulator, TERSEND_READ_VALUES)) << m_simulator.Requests().size() << " requests";
+    ASSERT_TRUE(bAsked) << m_simulator.Requests().size() << " requests";
     ASSERT_TRUE(WaitUntilQuiet(program, 20s));
 
     EXPECT_EQ(program.Terminate(20s), 0);
