@@ -140,8 +140,14 @@ void CChartPage::InsertTab(EChartPageTab eTab, const QString& strText)
     CChartPropertyPage* pPage = Page(eTab);
     if (!pPage)
         return;
-    const int nAt = m_pTab->insertTab(static_cast<int>(eTab), pPage, strText);
-    m_pTab->setTabText(nAt, strText);
+    // A page has one tab at most: a second caption only renames it.
+    const int nExisting = m_pTab->indexOf(pPage);
+    if (nExisting >= 0)
+    {
+        m_pTab->setTabText(nExisting, strText);
+        return;
+    }
+    m_pTab->insertTab(static_cast<int>(eTab), pPage, strText);
 }
 
 void CChartPage::OnTabSelChange(int nTab)

@@ -131,7 +131,9 @@ TEST_F(DiagramFixture, DefaultTextsRebuildTheTabs)
                              {1001, QStringLiteral("zwei")},
                              {4711, QStringLiteral("kein Element")}});
     wnd.SetAxisDialogTexts({{1020, QStringLiteral("Min")}});
-    wnd.SetCurveDialogTexts({{-2, QStringLiteral("Dritte")}, {-1, QStringLiteral("Letzter Titel")}});
+    wnd.SetCurveDialogTexts({{-2, QStringLiteral("Kurve")},
+                             {-2, QStringLiteral("Dritte")},
+                             {-1, QStringLiteral("Letzter Titel")}});
     wnd.OnCommand(ID_DIAGRAM_PROPERTIES);
     CChartPage* pPage = wnd.ChartPage();
     EXPECT_EQ(TabTexts(*pPage), (QStringList{QStringLiteral("Erste"), QStringLiteral("Dritte")}))
