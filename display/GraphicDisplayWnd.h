@@ -20,6 +20,7 @@ class CXGraph;
 class CXGraphDataSerie;
 class CXGraphLabel;
 class QMenu;
+struct SXGNotification;
 enum class ERangeChange : int;
 enum class ESliderScroll : int;
 
@@ -214,7 +215,9 @@ private:
     void SetPositionSlider(int nPos);
     void ShowTip();
     void FillDefaultDialogTexts();
-    void SetChartMode(int nMode);
+    // False when the chart's interaction stayed off, so the mode was not set.
+    bool SetChartMode(int nMode);
+    void OnChartNotification(const SXGNotification& notification);
     QMenu* BuildContextMenu(QWidget* pParent);
 
     // The store is read with its m_bBusy set (each curve's count then names its last point).
