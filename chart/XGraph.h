@@ -207,6 +207,9 @@ public:
     void OnZoomBack();
     void OnObjectProperties();
     void OnProperties();
+    // Runs one of the chart's commands by its number; false for a number the chart does not know
+    // (printing goes through the print job, not through here).
+    bool OnCommand(int nId);
     // The testing pass (bTestOnly) reports whether something lies under m_ptMouse; the selecting
     // pass selects, notifies and returns false. Nothing happens while m_bInteraction is clear.
     bool HitTestObjects(bool bDoubleClick, bool bTestOnly);

@@ -146,6 +146,54 @@ void CXGraph::OnProperties()
     Post(XG_NOTIFY_PROPERTIES, 0);
 }
 
+bool CXGraph::OnCommand(int nId)
+{
+    switch (nId)
+    {
+    case ID_XG_RESET_MODE:
+        OnResetMode();
+        return true;
+    case ID_XG_INSERT_LABEL:
+        OnInsertLabel();
+        return true;
+    case ID_XG_ZOOM:
+        OnZoomMode();
+        return true;
+    case ID_XG_AUTOSCALE:
+        OnAutoScale();
+        return true;
+    case ID_XG_PAN:
+        OnPanMode();
+        return true;
+    case ID_XG_OBJECT_PROPERTIES:
+        OnObjectProperties();
+        return true;
+    case ID_XG_LINEAR_TREND:
+        OnLinearTrend();
+        return true;
+    case ID_XG_CUBIC_TREND:
+        OnCubicTrend();
+        return true;
+    case ID_XG_CURSOR:
+        OnCursorMode();
+        return true;
+    case ID_XG_PROPERTIES:
+        OnProperties();
+        return true;
+    case ID_XG_ZOOM_BACK:
+        OnZoomBack();
+        return true;
+    case ID_XG_MEASURE:
+        OnMeasureMode();
+        return true;
+    case ID_XG_EDIT:
+        OnEditMode();
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- hit test ----
 
 bool CXGraph::HitTestObjects(bool bDoubleClick, bool bTestOnly)

@@ -170,22 +170,29 @@ TEST_F(InteractionFixture, ZoomRectanglesTooSmallOrReachingOutsideThePlot)
 
 TEST_F(InteractionFixture, PanShiftsTheRangesByTheMouseDistanceAndFullRangeRestoresThem)
 {
-    graph.OnPanMode();
-    EXPECT_EQ(graph.cursor().shape(), Qt::SizeAllCursor);
-    EXPECT_FALSE(X().m_bAutoStep);
     const auto x0 = Range(X());
     const auto y0 = Range(Y());
-    const QPoint from = At(50, 50);
-    const QPoint to = from + QPoint(-60, 40);
-    const double fDx = X().PixelToValue(to.x()) - X().PixelToValue(from.x());
-    const double fDy = Y().PixelToValue(to.y()) - Y().PixelToValue(from.y());
-    Drag(from, to);
-    // The curve follows the mouse: the ranges move against it, their spans stay.
-    EXPECT_NEAR(X().m_fCurMin, x0.first - fDx, 1e-9);
-    EXPECT_NEAR(X().m_fCurMax, x0.second - fDx, 1e-9);
-    EXPECT_NEAR(Y().m_fCurMin, y0.first - fDy, 1e-9);
-    EXPECT_NEAR(Y().m_fCurMax, y0.second - fDy, 1e-9);
-    EXPECT_EQ(graph.m_ptPanAnchor, QPoint(0, 0));
+    // Pan mode pans with the left button, cursor mode with the right one.
+    const std::pair<int, Qt::MouseButton> ways[] = {{ID_XG_PAN, Qt::LeftButton}, {ID_XG_CURSOR, Qt::RightButton}};
+    for (const auto& [nCommand, eButton] : ways)
+    {
+        SCOPED_TRACE(nCommand);
+        ASSERT_TRUE(graph.OnCommand(nCommand));
+        EXPECT_FALSE(X().m_bAutoStep);
+        graph.OnAutoScale();
+        const QPoint from = At(50, 50);
+        const QPoint to = from + QPoint(-60, 40);
+        const double fDx = X().PixelToValue(to.x()) - X().PixelToValue(from.x());
+        const double fDy = Y().PixelToValue(to.y()) - Y().PixelToValue(from.y());
+        Drag(from, to, eButton);
+        // The curve follows the mouse: the ranges move against it, their spans stay.
+        EXPECT_NEAR(X().m_fCurMin, x0.first - fDx, 1e-9);
+        EXPECT_NEAR(X().m_fCurMax, x0.second - fDx, 1e-9);
+        EXPECT_NEAR(Y().m_fCurMin, y0.first - fDy, 1e-9);
+        EXPECT_NEAR(Y().m_fCurMax, y0.second - fDy, 1e-9);
+        EXPECT_EQ(graph.m_ptPanAnchor, QPoint(0, 0));
+    }
+    EXPECT_EQ(graph.cursor().shape(), Qt::CrossCursor);
 
     graph.OnAutoScale();
     EXPECT_EQ(Range(X()), x0);
@@ -401,6 +408,9 @@ TEST_F(InteractionFixture, EditModeDragsAPointAndDeleteKeepsTheCursorLabel)
     pLabel->m_rect = SRect{100, 100, 160, 140};
     Click(QPoint(120, 120));
     ASSERT_TRUE(pLabel->m_bSizing);
+    // Its frame follows a drag from inside: the label moves.
+    Drag(QPoint(120, 120), QPoint(150, 130));
+    EXPECT_EQ(pLabel->m_rect, (SRect{130, 110, 190, 150}));
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(&graph, &del);
     EXPECT_EQ(std::count(graph.m_Objects.begin(), graph.m_Objects.end(), pLabel), 0);
