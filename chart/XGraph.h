@@ -193,6 +193,8 @@ public:
     int GetAxisIndex(const CXGraphAxis* pAxis) const override { return GetXAxisIndex(pAxis); }
     void InvalidateChart() override { Invalidate(); }
     QWidget* GetChartWidget() override { return this; }
+    // The label dialog, modal, for the label whose "Properties" item was chosen.
+    void OpenLabelDialog(CXGraphLabel& label) override;
 
     // ---- interaction (modes, hit test, view tools) ----
 

@@ -1,5 +1,6 @@
 #include "display/GraphicDisplayWnd.h"
 
+#include "chart/ChartPage.h"
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
 #include "chart/XGraphAxis.h"
@@ -117,6 +118,10 @@ bool CGraphicDisplayWnd::Create(QWidget* pParent, int nId)
     m_pRangeSlider->setGeometry(layout.rcRangeSlider);
     m_pRangeSlider->SetNotify([this](ERangeChange) { OnIntervalChange(); });
     m_pRangeSlider->show();
+
+    m_pChartPage = new CChartPage(m_pGraph); // owned by the chart
+    m_pChartPage->SetGraph(m_pGraph);
+    m_pChartPage->hide();
 
     // Every curve gets a store array and a chart series with its own Y axis, then is emptied and
     // hidden until a recording shows it.
@@ -564,8 +569,15 @@ std::vector<int> CGraphicDisplayWnd::ContextMenuItems() const
         if (!m_astrMenuText[i].isEmpty())
             anItems.push_back(kMenuIds[i]);
     }
-    // The chart's property pages are not part of this program's chart: the item that would open
-    // them is left off rather than shown without effect.
+    // The properties need an axis and a series to show; a separator sets them apart.
+    const std::size_t nProperties = kMenuIds.size() - 1;
+    if (!m_astrMenuText[nProperties].isEmpty() && m_pGraph && m_pGraph->GetYAxisCount() > 0 &&
+        m_pGraph->GetSerieCount() > 0)
+    {
+        if (!anItems.empty())
+            anItems.push_back(0);
+        anItems.push_back(ID_DIAGRAM_PROPERTIES);
+    }
     return anItems;
 }
 
@@ -574,6 +586,11 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
     auto* pMenu = new QMenu(pParent);
     for (int nId : ContextMenuItems())
     {
+        if (nId == 0)
+        {
+            pMenu->addSeparator();
+            continue;
+        }
         QAction* pAction = pMenu->addAction(m_astrMenuText[static_cast<std::size_t>(MenuSlot(nId))]);
         if (nId == ID_DIAGRAM_LEGEND && m_pGraph)
         {
@@ -703,6 +720,9 @@ void CGraphicDisplayWnd::OnCommand(int nCommand)
         m_pGraph->m_bInteraction = false;
         m_pGraph->OnResetMode();
         RedrawGraph();
+        break;
+    case ID_DIAGRAM_PROPERTIES:
+        ShowPropertyDialog();
         break;
     default:
         break;
