@@ -11,6 +11,7 @@
 #include "shell/Environment.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QResizeEvent>
 
@@ -91,6 +92,10 @@ bool CGraphicDisplayWnd::Create(QWidget* pParent, int nId)
     m_pGraph->m_crPlotArea = m_crChartInner;
     m_pGraph->installEventFilter(this);
     m_link.m_pGraph = m_pGraph;
+    // The chart's reports are handled after its own mouse handler has returned.
+    QObject::connect(
+        m_pGraph, &CXGraph::Notify, this, [this](const SXGNotification& n) { OnChartNotification(n); },
+        Qt::QueuedConnection);
 
     // Two points make the chart create its first X and Y axis; the series itself goes again.
     static const std::array<DATAPOINT, 2> aFirst{};
@@ -608,14 +613,47 @@ void CGraphicDisplayWnd::OnContextMenu(const QPoint& ptGlobal)
     pMenu->popup(ptGlobal);
 }
 
-void CGraphicDisplayWnd::SetChartMode(int nMode)
+bool CGraphicDisplayWnd::SetChartMode(int nMode)
 {
-    // The chart's interaction modes; each command first resets the mode, then sets its own while
-    // interaction is on.
+    // Each mode command switches interaction on, resets the chart's mode, and sets its own while
+    // interaction stays on.
     m_pGraph->m_bInteraction = true;
-    m_pGraph->m_nInteraction = XG_MODE_NONE;
-    if (m_pGraph->m_bInteraction)
-        m_pGraph->m_nInteraction = static_cast<EXGMode>(nMode);
+    m_pGraph->OnResetMode();
+    if (!m_pGraph->m_bInteraction)
+        return false;
+    switch (nMode)
+    {
+    case XG_MODE_ZOOM:
+        m_pGraph->OnZoomMode();
+        break;
+    case XG_MODE_PAN:
+        m_pGraph->OnPanMode();
+        break;
+    case XG_MODE_CURSOR:
+        m_pGraph->OnCursorMode();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CGraphicDisplayWnd::OnChartNotification(const SXGNotification& notification)
+{
+    switch (notification.eMessage)
+    {
+    case WM_XG_CONTEXT_MENU:
+        OnContextMenu(QCursor::pos());
+        break;
+    case WM_XG_ZOOM_CHANGED:
+        OnZoomChanged();
+        break;
+    case WM_XG_SERIE_HOVER:
+        OnSerieHover(notification.nParam);
+        break;
+    default:
+        break;
+    }
 }
 
 void CGraphicDisplayWnd::OnCommand(int nCommand)
@@ -633,12 +671,8 @@ void CGraphicDisplayWnd::OnCommand(int nCommand)
         SetChartMode(XG_MODE_ZOOM);
         break;
     case ID_DIAGRAM_ZOOM_OUT:
-        SetChartMode(XG_MODE_ZOOM);
-        for (CXGraphAxis& axis : m_pGraph->m_aXAxes)
-            axis.ResetRange();
-        for (CXGraphAxis& axis : m_pGraph->m_aYAxes)
-            axis.ResetRange();
-        m_pGraph->Invalidate();
+        if (SetChartMode(XG_MODE_ZOOM))
+            m_pGraph->OnAutoScale();
         break;
     case ID_DIAGRAM_PAN:
         SetChartMode(XG_MODE_PAN);
@@ -676,16 +710,15 @@ void CGraphicDisplayWnd::OnCommand(int nCommand)
         }
         break;
     case ID_DIAGRAM_MEASURE:
-        SetChartMode(XG_MODE_NONE);
-        if (m_pGraph->GetSerieCount() > 0)
+        if (SetChartMode(XG_MODE_NONE) && m_pGraph->GetSerieCount() > 0)
         {
-            m_pGraph->m_nInteraction = XG_MODE_MEASURE;
+            m_pGraph->OnMeasureMode();
             RedrawGraph();
         }
         break;
     case ID_DIAGRAM_RESET:
         m_pGraph->m_bInteraction = false;
-        m_pGraph->m_nInteraction = XG_MODE_NONE;
+        m_pGraph->OnResetMode();
         RedrawGraph();
         break;
     case ID_DIAGRAM_PROPERTIES:

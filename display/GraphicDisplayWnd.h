@@ -21,6 +21,7 @@ class CXGraph;
 class CXGraphDataSerie;
 class CXGraphLabel;
 class QMenu;
+struct SXGNotification;
 enum class ERangeChange : int;
 enum class ESliderScroll : int;
 
@@ -220,7 +221,9 @@ private:
     void ShowTip();
     void FillDefaultDialogTexts();
     void ApplyDialogTexts();
-    void SetChartMode(int nMode);
+    // False when the chart's interaction stayed off, so the mode was not set.
+    bool SetChartMode(int nMode);
+    void OnChartNotification(const SXGNotification& notification);
     QMenu* BuildContextMenu(QWidget* pParent);
 
     // The store is read with its m_bBusy set (each curve's count then names its last point).
