@@ -1,0 +1,274 @@
+// The settings a sensor keeps go the whole way: the link reads them, the measure configuration takes
+// them over, and the close writes back only what was changed on the page, byte for byte.
+
+#include "shell/MainFrame.h"
+
+#include "MainFrameFakes.h"
+#include "TempXdgHome.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "platform/BusyCursor.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "protocol/SensorWriteBack.h"
+#include "protocol/TervikSend.h"
+#include "sensorpages/DlgStartUp.h"
+#include "shell/PowerChannels.h"
+#include "shell/Tq7App.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace
+{
+
+constexpr std::size_t FRAME_TO_BLOCK = 6; // frame byte n is byte n - 6 of the stored block
+constexpr std::size_t CONTENT_FROM = 7;
+constexpr std::size_t CONTENT_TO = 33;
+
+// Frame bytes of a sensor's stored block.
+uint8_t FrameByte(const std::string& strBlock, std::size_t nFrameByte)
+{
+    return static_cast<uint8_t>(strBlock.at(nFrameByte - FRAME_TO_BLOCK));
+}
+
+// Frame bytes where two blocks differ in their content.
+std::vector<std::size_t> ContentDifferences(const std::string& a, const std::string& b, std::size_t nOffset)
+{
+    std::vector<std::size_t> differ;
+    for (std::size_t n = CONTENT_FROM; n <= CONTENT_TO; ++n)
+        if (a.at(n - nOffset) != b.at(n - nOffset))
+            differ.push_back(n);
+    return differ;
+}
+
+// A sensor as this program leaves it: no trigger, no limits, channel A on Y1 and channel B on Y2,
+// both curves drawn, and the channel views hidden as its software configuration keeps them.
+void KeepSettingsAsTheProgramLeavesThem(CSimSensor& rSensor)
+{
+    std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+    block[11 - FRAME_TO_BLOCK] = static_cast<char>(0xC0); // start off (a series count of none)
+    block[12 - FRAME_TO_BLOCK] = static_cast<char>(0x28);
+    block[13 - FRAME_TO_BLOCK] = static_cast<char>(0x48);
+    CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+    rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
+}
+
+class SensorSettingsWriteBack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
+        CMessageBoxService::InstallPresenter(std::make_unique<CScriptedBoxPresenter>());
+    }
+    void TearDown() override
+    {
+        CMessageBoxService::InstallPresenter(nullptr);
+        SetDeviceEventSourceFactory({});
+        CHandFedDeviceSource::Reset();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        while (CBusyCursor::Count() > 0)
+            CBusyCursor::End();
+        ResetPowerChannelState();
+    }
+
+    CTempXdgHome m_home;
+};
+
+// Closing the program against the simulated sensor after an optional change on the page; the
+// blocks the program wrote, in order.
+struct SCloseRun
+{
+    std::vector<uint8_t> written;
+    std::string strStatorBefore, strStatorAfter;
+    std::string strRotorBefore, strRotorAfter;
+    bool bClosed = false;
+};
+
+void ConnectChangeAndClose(const std::function<void(CDlgMeasureAdjust&)>& change, SCloseRun& rRun)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    simulator.WithSensor(KeepSettingsAsTheProgramLeavesThem);
+    simulator.WithSensor(
+        [&](CSimSensor& rSensor)
+        {
+            rRun.strStatorBefore = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+            rRun.strRotorBefore = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+        });
+    const std::string strPorts = simulator.SlavePath() + "=Tervik USB sensor interface port";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    CDlgMeasureAdjust* pPage = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return (pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST)) != nullptr; }));
+    // Connected, and the measure configuration has taken over what the sensor keeps.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->HoldsSettingsOfSensor(0) && frame.m_bBusyCursor == 0; }, 60000))
+        << "link state " << frame.COM_GetState();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
+    if (change)
+        change(*pPage);
+
+    frame.close();
+    rRun.bClosed = ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
+    for (const SSimRequest& request : simulator.Requests())
+        if (request.byCode == TERSEND_WRITE_BLOCK && !request.data.empty())
+            rRun.written.push_back(static_cast<uint8_t>(request.data[0]));
+    simulator.WithSensor(
+        [&](CSimSensor& rSensor)
+        {
+            rRun.strStatorAfter = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+            rRun.strRotorAfter = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+        });
+}
+
+TEST_F(SensorSettingsWriteBack, ClosingWritesNothingWhenNothingWasChanged)
+{
+    SCloseRun run;
+    ASSERT_NO_FATAL_FAILURE(ConnectChangeAndClose({}, run));
+    EXPECT_TRUE(run.bClosed);
+    EXPECT_TRUE(run.written.empty()) << run.written.size() << " blocks written, the first "
+                                     << (run.written.empty() ? 0 : int{run.written[0]});
+    EXPECT_EQ(ContentDifferences(run.strRotorBefore, run.strRotorAfter, FRAME_TO_BLOCK), std::vector<std::size_t>{});
+}
+
+TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfTheChangedSetting)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void(CDlgMeasureAdjust&)> change;
+        // Frame bytes of the stator-operation block that change, with their new values.
+        std::vector<std::pair<std::size_t, uint8_t>> statorBytes;
+    };
+    const std::vector<SCase> cases = {
+        {"low-pass A 300 Hz", [](CDlgMeasureAdjust& rPage) { rPage.SetLowPassHz(0, 0, 300); }, {{19, 0x01}, {20, 0x2C}}},
+        {"limit 1 lower on channel A",
+         [](CDlgMeasureAdjust& rPage) { rPage.SetLimit(0, 0, QStringLiteral("2"), QString()); },
+         // 2.0 as a single, least significant byte first; no decimals.
+         {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        SCloseRun run;
+        ASSERT_NO_FATAL_FAILURE(ConnectChangeAndClose(c.change, run));
+        EXPECT_TRUE(run.bClosed);
+        EXPECT_EQ(run.written, std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION});
+        std::vector<std::size_t> expected;
+        for (const auto& [nByte, byValue] : c.statorBytes)
+        {
+            expected.push_back(nByte);
+            EXPECT_EQ(FrameByte(run.strStatorAfter, nByte), byValue) << "frame byte " << nByte;
+        }
+        EXPECT_EQ(ContentDifferences(run.strStatorBefore, run.strStatorAfter, FRAME_TO_BLOCK), expected);
+        EXPECT_EQ(run.strRotorAfter, run.strRotorBefore);
+    }
+}
+
+// The settings as stored, taken over by the page and built back into the three blocks: unchanged
+// settings give the same bytes, so the close writes nothing.
+TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
+{
+    using Bytes = std::vector<std::pair<std::size_t, uint8_t>>;
+    struct SCase
+    {
+        const char* pszName;
+        Bytes rotor;
+        Bytes stator;
+    };
+    const std::vector<SCase> cases = {
+        {"start over 2.5 on A with one decimal, stop after 30 s, auto-repeat",
+         {{11, 0x32}, {14, 0x00}, {15, 0x00}, {16, 0x20}, {17, 0x40}, {18, 30}, {19, 0}, {20, 0}, {21, 0}, {22, 0x20}},
+         {}},
+        {"five series, stop after 100 measurements",
+         {{11, 0xD8}, {14, 5}, {15, 0}, {16, 0}, {17, 0}, {18, 100}, {19, 0}, {20, 0}, {21, 0}},
+         {}},
+        {"start at a time of day",
+         {{11, 0x80}, {14, 0x69}, {15, 0xA4}, {16, 0x2A}, {17, 0x40}},
+         {}},
+        {"limit 1 on channel A, 1.5 to 9.75",
+         {{11, 0xC0}},
+         {{23, 0x00}, {24, 0x00}, {25, 0xC0}, {26, 0x3F}, {27, 0x00}, {28, 0x00}, {29, 0x1C}, {30, 0x41}, {31, 0x28}}},
+    };
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    // The channel views are the main window's, not among what the page takes over.
+    const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
+    const uint8_t byViewB = frame.IsChannelViewShown(1) ? 0x10 : 0;
+
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CSimSensor sensor;
+        KeepSettingsAsTheProgramLeavesThem(sensor);
+        auto edit = [&sensor](uint8_t byBlock, const Bytes& bytes)
+        {
+            std::string block = sensor.StoredBlock(byBlock).value();
+            for (const auto& [nByte, byValue] : bytes)
+                block[nByte - FRAME_TO_BLOCK] = static_cast<char>(byValue);
+            CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+            sensor.StoreBlock(byBlock, block);
+        };
+        edit(TERSEND_BLOCKNR_ROTOR_OPERATION, c.rotor);
+        edit(TERSEND_BLOCKNR_ROTOR_OPERATION, {{12, static_cast<uint8_t>(0x28 | byViewA)},
+                                               {13, static_cast<uint8_t>(0x48 | byViewB)}});
+        edit(TERSEND_BLOCKNR_STATOR_OPERATION, c.stator);
+        auto reply = [&sensor](uint8_t byBlock)
+        {
+            SSimRequest request;
+            request.byCode = TERSEND_READ_BLOCK;
+            request.byDest = sensor.Settings().byAddress;
+            request.bySrc = 0xFF;
+            request.data = std::string(1, static_cast<char>(byBlock));
+            const SSimAnswer answer = sensor.Answer(request);
+            return answer.frames.empty() ? std::string() : answer.frames[0];
+        };
+        const std::string strStator = reply(TERSEND_BLOCKNR_STATOR_OPERATION);
+        const std::string strCalib = reply(TERSEND_BLOCKNR_ROTOR_CALIB_USER);
+        const std::string strRotor = reply(TERSEND_BLOCKNR_ROTOR_OPERATION);
+        ASSERT_GE(strRotor.size(), 40u);
+
+        // The link's records of a connected sensor, and the blocks the close compares against.
+        frame.m_nCountActivePorts = 1;
+        SSensorRecord& rRecord = frame.m_aSensor[0];
+        rRecord.m_iSerialNumber = 123456;
+        rRecord.m_byDeviceKind = 0; // a sensor interface, as its status says
+        frame.TerSend_TakeStatorOperation(strStator, rRecord);
+        frame.TerSend_TakeRotorCalibUser(strCalib, rRecord);
+        frame.TerSend_TakeRotorOperation(strRotor, rRecord);
+        pPage->TakeOverSensorSettings();
+        ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
+
+        CSensorWriteBack writeBack(frame);
+        writeBack.StoreStatorOperationBlock(strStator, 0);
+        writeBack.StoreRotorUserCalibBlock(strCalib, 0);
+        writeBack.StoreRotorOperationBlock(strRotor, 0);
+        writeBack.AdvanceSensorIndex();
+        EXPECT_EQ(ContentDifferences(writeBack.BuildStatorOperation(), strStator, 0), std::vector<std::size_t>{});
+        EXPECT_EQ(ContentDifferences(writeBack.BuildRotorUserCalib(), strCalib, 0), std::vector<std::size_t>{});
+        EXPECT_EQ(ContentDifferences(writeBack.BuildRotorOperation(), strRotor, 0), std::vector<std::size_t>{});
+    }
+    frame.m_nCountActivePorts = -1;
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
+    app.ExitInstance(0);
+}
+} // namespace
