@@ -82,7 +82,7 @@ bool CDlgMeasureDiagram::OnInitDialog()
     pLayout->addWidget(m_pMonitor, 3, 0, 1, 3);
     pLayout->setRowStretch(4, 1);
     pLayout->setColumnStretch(3, 1);
-    pLayout->addWidget(m_pSettingsBoxes, 5, 0, 1, 3);
+    pLayout->addWidget(m_pSettingsBoxes, 4, 0, 1, 3, Qt::AlignTop | Qt::AlignLeft);
     connect(m_pStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
     connect(m_pStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
     connect(m_pSingleShot, &QPushButton::clicked, this, [this] { OnBnClickedSingleShot(); });
@@ -566,11 +566,11 @@ void CDlgMeasureDiagram::CreateSettingsBoxes()
     m_pSettingsBoxes = new QWidget(this);
     auto* pLayout = new QGridLayout(m_pSettingsBoxes);
     pLayout->setContentsMargins(0, 0, 0, 0);
-    auto makeBox = [this, pLayout](int iId, int iRow, int iColumn)
+    auto makeBox = [this, pLayout](int iId, int iRow, int iColumn, int nColumns = 1)
     {
         auto* pBox = new QCheckBox(m_pSettingsBoxes);
         pBox->setObjectName(QString::number(iId));
-        pLayout->addWidget(pBox, iRow, iColumn);
+        pLayout->addWidget(pBox, iRow, iColumn, 1, nColumns);
         return pBox;
     };
     for (int i = 0; i < 6; ++i)
@@ -584,7 +584,7 @@ void CDlgMeasureDiagram::CreateSettingsBoxes()
         m_apPhysicalPower[static_cast<std::size_t>(i)]->hide();
         m_apSensorInDiagram[static_cast<std::size_t>(4 + i)]->hide();
     }
-    m_pAutoRepeat = makeBox(1341, 4, 0);
+    m_pAutoRepeat = makeBox(1341, 4, 0, 4);
     for (std::size_t i = 0; i < m_apSensorInDiagram.size(); ++i)
         connect(m_apSensorInDiagram[i], &QCheckBox::toggled, this,
                 [this, i] { ApplySensorInDiagram(static_cast<int>(i)); });

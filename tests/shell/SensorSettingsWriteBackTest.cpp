@@ -4,6 +4,7 @@
 #include "shell/MainFrame.h"
 
 #include "MainFrameFakes.h"
+#include "display/AFormDiagram.h"
 #include "TempXdgHome.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "platform/BusyCursor.h"
@@ -271,4 +272,60 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
 }
+// The diagram plots every channel in use against time until the page has axes of its own; then
+// it follows them, with each curve drawn only while its box is checked.
+TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_NE(pForm, nullptr);
+    frame.ChannelValues().m_abChannelUsed = {1, 1, 0, 0, 0, 0};
+    IDiagramRecording& recording = *pForm;
+    recording.MapChannelsToCurves();
+    EXPECT_EQ(pForm->YMeasurand(0), 2);
+    EXPECT_TRUE(pForm->IsCurveInUse(0));
+    EXPECT_TRUE(pForm->IsCurveInUse(1));
+
+    // One sensor: channel A on no axis, channel B on Y2 with its curve drawn: B moves to Y1.
+    frame.m_nCountActivePorts = 1;
+    SSensorRecord& rSensor = frame.m_aSensor[0];
+    rSensor.m_byDeviceKind = 0;
+    rSensor.m_byDisplayFlags = 0xE0;
+    rSensor.m_byDisplayFlagsB = 0x48;
+    pPage->Settings().sChannel[0].bActive = 1;
+    pPage->Settings().sChannel[1].bActive = 1;
+    ASSERT_TRUE(pPage->LoadAxesFromSensors());
+    recording.MapChannelsToCurves();
+    EXPECT_EQ(pForm->XMeasurand(), 1);
+    EXPECT_EQ(pForm->YMeasurand(0), 3);
+    EXPECT_TRUE(pForm->IsCurveInUse(0));
+    EXPECT_FALSE(pForm->IsCurveInUse(1)) << "nothing is on Y2";
+
+    // The box of channel B cleared: its curve is not drawn.
+    rSensor.m_byDisplayFlagsB = 0x40;
+    pPage->LoadAxesFromSensors();
+    recording.MapChannelsToCurves();
+    EXPECT_FALSE(pForm->IsCurveInUse(0));
+
+    if (qEnvironmentVariableIsSet("TQ7_SAVE_PICTURES"))
+    {
+        frame.resize(1280, 900);
+        frame.show();
+        ProcessEventsUntil([&] { return frame.isVisible(); });
+        bool bSwitched = false;
+        ProcessEventsUntil([&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(138); });
+        ProcessEventsUntil([] { return false; }, 300);
+        frame.grab().save(QStringLiteral("measure_page_with_sensor_boxes.png"));
+    }
+    frame.m_nCountActivePorts = -1;
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
+    app.ExitInstance(0);
+}
+
 } // namespace
