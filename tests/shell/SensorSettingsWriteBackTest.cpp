@@ -61,6 +61,61 @@ void KeepSettingsAsTheProgramLeavesThem(CSimSensor& rSensor)
     rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
 }
 
+using Bytes = std::vector<std::pair<std::size_t, uint8_t>>;
+
+// Sets frame bytes of a block the sensor keeps.
+void EditBlock(CSimSensor& rSensor, uint8_t byBlock, const Bytes& bytes)
+{
+    std::string block = rSensor.StoredBlock(byBlock).value();
+    for (const auto& [nByte, byValue] : bytes)
+        block[nByte - FRAME_TO_BLOCK] = static_cast<char>(byValue);
+    CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+    rSensor.StoreBlock(byBlock, block);
+}
+
+// The sensor's reply to a block read, as the link receives it.
+std::string ReadReply(CSimSensor& rSensor, uint8_t byBlock)
+{
+    SSimRequest request;
+    request.byCode = TERSEND_READ_BLOCK;
+    request.byDest = rSensor.Settings().byAddress;
+    request.bySrc = 0xFF;
+    request.data = std::string(1, static_cast<char>(byBlock));
+    const SSimAnswer answer = rSensor.Answer(request);
+    return answer.frames.empty() ? std::string() : answer.frames[0];
+}
+
+// The three blocks a sensor keeps its measurement settings in, read into the link's record of
+// sensor iSensor and kept for the close to compare against.
+struct SReadBlocks
+{
+    std::string strStator, strCalib, strRotor;
+};
+SReadBlocks ReadInto(CMainFrame& rFrame, CSimSensor& rSensor, int iSensor, CSensorWriteBack& rWriteBack)
+{
+    SReadBlocks blocks{ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION),
+                       ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_CALIB_USER),
+                       ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_OPERATION)};
+    SSensorRecord& rRecord = rFrame.m_aSensor[static_cast<std::size_t>(iSensor)];
+    rRecord.m_iSerialNumber = 123456 + iSensor;
+    rRecord.m_byDeviceKind = 0; // a sensor interface, as its status says
+    rFrame.TerSend_TakeStatorOperation(blocks.strStator, rRecord);
+    rFrame.TerSend_TakeRotorCalibUser(blocks.strCalib, rRecord);
+    rFrame.TerSend_TakeRotorOperation(blocks.strRotor, rRecord);
+    rWriteBack.StoreStatorOperationBlock(blocks.strStator, iSensor);
+    rWriteBack.StoreRotorUserCalibBlock(blocks.strCalib, iSensor);
+    rWriteBack.StoreRotorOperationBlock(blocks.strRotor, iSensor);
+    return blocks;
+}
+
+// The write-back's blocks for its current sensor differ from the read ones in no content byte.
+void ExpectNothingToWrite(CSensorWriteBack& rWriteBack, const SReadBlocks& read)
+{
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildStatorOperation(), read.strStator, 0), std::vector<std::size_t>{});
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorUserCalib(), read.strCalib, 0), std::vector<std::size_t>{});
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorOperation(), read.strRotor, 0), std::vector<std::size_t>{});
+}
+
 class SensorSettingsWriteBack : public ::testing::Test
 {
 protected:
@@ -183,7 +238,6 @@ TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfTheChangedSetting)
 // settings give the same bytes, so the close writes nothing.
 TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
 {
-    using Bytes = std::vector<std::pair<std::size_t, uint8_t>>;
     struct SCase
     {
         const char* pszName;
@@ -220,58 +274,91 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
         SCOPED_TRACE(c.pszName);
         CSimSensor sensor;
         KeepSettingsAsTheProgramLeavesThem(sensor);
-        auto edit = [&sensor](uint8_t byBlock, const Bytes& bytes)
-        {
-            std::string block = sensor.StoredBlock(byBlock).value();
-            for (const auto& [nByte, byValue] : bytes)
-                block[nByte - FRAME_TO_BLOCK] = static_cast<char>(byValue);
-            CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
-            sensor.StoreBlock(byBlock, block);
-        };
-        edit(TERSEND_BLOCKNR_ROTOR_OPERATION, c.rotor);
-        edit(TERSEND_BLOCKNR_ROTOR_OPERATION, {{12, static_cast<uint8_t>(0x28 | byViewA)},
-                                               {13, static_cast<uint8_t>(0x48 | byViewB)}});
-        edit(TERSEND_BLOCKNR_STATOR_OPERATION, c.stator);
-        auto reply = [&sensor](uint8_t byBlock)
-        {
-            SSimRequest request;
-            request.byCode = TERSEND_READ_BLOCK;
-            request.byDest = sensor.Settings().byAddress;
-            request.bySrc = 0xFF;
-            request.data = std::string(1, static_cast<char>(byBlock));
-            const SSimAnswer answer = sensor.Answer(request);
-            return answer.frames.empty() ? std::string() : answer.frames[0];
-        };
-        const std::string strStator = reply(TERSEND_BLOCKNR_STATOR_OPERATION);
-        const std::string strCalib = reply(TERSEND_BLOCKNR_ROTOR_CALIB_USER);
-        const std::string strRotor = reply(TERSEND_BLOCKNR_ROTOR_OPERATION);
-        ASSERT_GE(strRotor.size(), 40u);
+        EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION, c.rotor);
+        EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION,
+                  {{12, static_cast<uint8_t>(0x28 | byViewA)}, {13, static_cast<uint8_t>(0x48 | byViewB)}});
+        EditBlock(sensor, TERSEND_BLOCKNR_STATOR_OPERATION, c.stator);
 
-        // The link's records of a connected sensor, and the blocks the close compares against.
         frame.m_nCountActivePorts = 1;
-        SSensorRecord& rRecord = frame.m_aSensor[0];
-        rRecord.m_iSerialNumber = 123456;
-        rRecord.m_byDeviceKind = 0; // a sensor interface, as its status says
-        frame.TerSend_TakeStatorOperation(strStator, rRecord);
-        frame.TerSend_TakeRotorCalibUser(strCalib, rRecord);
-        frame.TerSend_TakeRotorOperation(strRotor, rRecord);
+        CSensorWriteBack writeBack(frame);
+        const SReadBlocks read = ReadInto(frame, sensor, 0, writeBack);
+        ASSERT_GE(read.strRotor.size(), 40u);
         pPage->TakeOverSensorSettings();
         ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
-
-        CSensorWriteBack writeBack(frame);
-        writeBack.StoreStatorOperationBlock(strStator, 0);
-        writeBack.StoreRotorUserCalibBlock(strCalib, 0);
-        writeBack.StoreRotorOperationBlock(strRotor, 0);
         writeBack.AdvanceSensorIndex();
-        EXPECT_EQ(ContentDifferences(writeBack.BuildStatorOperation(), strStator, 0), std::vector<std::size_t>{});
-        EXPECT_EQ(ContentDifferences(writeBack.BuildRotorUserCalib(), strCalib, 0), std::vector<std::size_t>{});
-        EXPECT_EQ(ContentDifferences(writeBack.BuildRotorOperation(), strRotor, 0), std::vector<std::size_t>{});
+        ExpectNothingToWrite(writeBack, read);
     }
     frame.m_nCountActivePorts = -1;
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
 }
+// A torque sensor and its speed sensor on a multi-sensor interface share a start on their power
+// channel, a limit on it and the power channel's display; each keeps its own part, and each comes
+// back unchanged.
+TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
+    const uint8_t byViewB = frame.IsChannelViewShown(1) ? 0x10 : 0;
+
+    // Both: start over the power threshold, auto-repeat; the threshold's value and its two
+    // decimals travel with the speed sensor.
+    const Bytes startOnPower = {{11, 0x40 | 0x20 | 0x02}, {22, 0x40}};
+    SSimSensorSettings torqueSettings;
+    CSimSensor torque(torqueSettings);
+    EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
+    // Y1, curve drawn, the power channel with 3 decimals, sign, averaging 2, unit 1, on Y5.
+    EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION,
+              {{12, static_cast<uint8_t>(0x2B | byViewA)}, {13, 0xA5}});
+    SSimSensorSettings encoderSettings;
+    encoderSettings.byStatorId = 9;
+    CSimSensor encoder(encoderSettings);
+    EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
+    // 1.5 kW, least significant byte first; Y2, curve drawn, power on, its bar shown, its curve drawn.
+    EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION,
+              {{12, static_cast<uint8_t>(0x4F | byViewB)}, {13, 0x00}, {14, 0x00}, {15, 0x00}, {16, 0xC0}, {17, 0x3F}});
+    // A lower limit 0.5 with one decimal on the power channel.
+    EditBlock(encoder, TERSEND_BLOCKNR_STATOR_OPERATION,
+              {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x3F}, {31, 0x21}});
+
+    frame.m_nCountActivePorts = 2;
+    CSensorWriteBack writeBack(frame);
+    const SReadBlocks readTorque = ReadInto(frame, torque, 0, writeBack);
+    const SReadBlocks readEncoder = ReadInto(frame, encoder, 1, writeBack);
+    frame.m_aSensor[0].m_chQuantityA = 'D';
+    frame.m_aSensor[1].m_chQuantityA = 'Y';
+    frame.m_aSensor[1].m_byStatorId = 9;
+    frame.m_aSensor[1].m_bEncoderSensor = 1;
+    pPage->TakeOverSensorSettings();
+    ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
+    ASSERT_TRUE(pPage->HoldsSettingsOfSensor(1));
+    EXPECT_EQ(pPage->Settings().iTrigStartSource, 5) << "P1";
+    EXPECT_EQ(pPage->LimitMeasurand(0), 4) << "P1";
+    EXPECT_TRUE(IsPowerChannelOn(0));
+
+    writeBack.AdvanceSensorIndex();
+    {
+        SCOPED_TRACE("torque sensor");
+        ExpectNothingToWrite(writeBack, readTorque);
+    }
+    writeBack.AdvanceSensorIndex();
+    {
+        SCOPED_TRACE("speed sensor");
+        ExpectNothingToWrite(writeBack, readEncoder);
+    }
+
+    frame.m_nCountActivePorts = -1;
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
+    app.ExitInstance(0);
+}
+
 // The diagram plots every channel in use against time until the page has axes of its own; then
 // it follows them, with each curve drawn only while its box is checked.
 TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
