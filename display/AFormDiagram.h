@@ -262,6 +262,9 @@ class IDiagramSettingsSource // the measure-configuration page
 {
 public:
     virtual ~IDiagramSettingsSource() = default;
+    // False while the page has no axes of its own yet: the diagram then plots every channel in use
+    // against time.
+    virtual bool HasDiagramSettings() { return true; }
     virtual SDiagramSettings DiagramSettings() = 0;
 };
 class IDiagramPictureSettings // the documentation page

@@ -52,7 +52,8 @@ public:
 
     SDiagramSettings DiagramSettings() const override
     {
-        if (auto* pSource = m_frame.ViewAs<IDiagramSettingsSource>(CMainFrame::VT_PAGE_MEASURE_ADJUST))
+        auto* pSource = m_frame.ViewAs<IDiagramSettingsSource>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+        if (pSource != nullptr && pSource->HasDiagramSettings())
             return pSource->DiagramSettings();
         // Without the measure configuration's axes: every channel in use against time.
         SDiagramSettings settings;

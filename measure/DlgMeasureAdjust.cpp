@@ -75,6 +75,7 @@ void CDlgMeasureAdjust::OnTimer(unsigned uId)
     if (uId != TMR_MA_REFRESH)
         return;
     UpdateSampleInterval();
+    TakeOverSensorSettings();
     if (auto* pFrame = dynamic_cast<ILinkFrame*>(window()))
         pFrame->EndBusyCursor();
 }

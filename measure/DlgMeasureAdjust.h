@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/AFormDiagram.h"
+#include "measure/MeasureAdjustHost.h"
 #include "protocol/ILinkMeasureAdjust.h"
 #include "protocol/MeasureSettings.h"
 #include "shell/FramePages.h"
@@ -11,14 +13,19 @@
 #include <memory>
 
 class QPushButton;
+struct SSensorRecord;
 
 // The measure-configuration page: rate, channels, averaging, units, triggers and limits. It owns
 // the measurement settings record that the link, the frame and the diagram read.
 //
 // So far the page holds what the sensors keep of it (the low-pass filters, the two OK/not-OK
-// conditions, the trigger settings, channel B in use) and button 1460, which shows "Close" while
-// the program writes the changed settings back to the sensors.
-class CDlgMeasureAdjust : public CPageDialog, public ILinkMeasureAdjust, public IFrameMeasureAdjustPage
+// conditions, the trigger settings, the diagram axes, channel B in use) and button 1460, which
+// shows "Close" while the program writes the changed settings back to the sensors. After a sensor
+// configuration was read, its refresh takes over the settings the connected sensors keep.
+class CDlgMeasureAdjust : public CPageDialog,
+                          public ILinkMeasureAdjust,
+                          public IFrameMeasureAdjustPage,
+                          public IDiagramSettingsSource
 {
     Q_OBJECT
 
@@ -31,6 +38,8 @@ public:
     ~CDlgMeasureAdjust() override;
 
     SMeasureSettings& Settings() { return *m_psMeasureSettings; }
+    // The main window; found through the page's window when none was given.
+    void SetHost(IMeasureAdjustHost* pHost) { m_pHost = pHost; }
     // The page's inputs that have no controls yet.
     void SetChannelBInUse(bool bInUse) { m_bChannelBInUse = bInUse; }
     // iHz 0: no frequency chosen for that channel of the sensor.
@@ -57,9 +66,31 @@ public:
     void UpdateScalingButton(int) override {}
     void RefreshFromSensor() override {}
     void ToggleCloseButton() override;
-    // The page does not yet take over the settings a sensor keeps, so it holds none: the close
-    // leaves the sensors' stored limits, triggers and axes as they are.
-    bool HoldsSettingsOfSensor(int) override { return false; }
+    // True once the refresh has taken over what sensor iSensor keeps, as long as the same sensors
+    // stay connected; until then the close leaves the sensor's stored settings as they are.
+    bool HoldsSettingsOfSensor(int iSensor) override;
+
+    // --- the settings the sensors keep ---------------------------------------------------------
+    // A digital-input change is pending: the loaders take defaults instead of the stored values.
+    void SetSkipSensorSettings(bool bSkip) { m_bSkipSensorSettings = bSkip; }
+    // Start and stop triggers, the angle-zero options and the auto-repeat box.
+    bool LoadTriggerFromSensors();
+    // Diagram axes, curve boxes, power display and power channel format; false when the defaults
+    // were taken.
+    bool LoadAxesFromSensors();
+    // The two OK/not-OK conditions.
+    void LoadLimitsFromSensors();
+    // The refresh's part after a sensor configuration was read: the three loaders in their order,
+    // then what the page now holds of each connected sensor.
+    void TakeOverSensorSettings();
+    // The limit texts as the page shows them and the conditions' measurands.
+    int LimitMeasurand(int iCondition) const { return iCondition == 0 ? m_iLimitMeasurand1 : m_iLimitMeasurand2; }
+    QString LowerLimitText(int iCondition) const { return iCondition == 0 ? m_strLowerLimit1 : m_strLowerLimit2; }
+    QString UpperLimitText(int iCondition) const { return iCondition == 0 ? m_strUpperLimit1 : m_strUpperLimit2; }
+
+    // IDiagramSettingsSource: the axes once they were taken over, with each curve's box.
+    bool HasDiagramSettings() override { return m_bAxesLoaded; }
+    SDiagramSettings DiagramSettings() override;
 
     // IFrameMeasureAdjustPage
     void ShowCloseButton() override;
@@ -72,10 +103,29 @@ public:
 
 protected:
     // Timer 18: the refresh after a sensor configuration was read. It takes the measure rate's
-    // interval and ends the main window's wait cursor that the connection started.
+    // interval, takes over the settings the connected sensors keep and ends the main window's wait
+    // cursor that the connection started.
     void OnTimer(unsigned uId) override;
 
 private:
+    IMeasureAdjustHost* Host();
+    // Trigger source of a threshold stored in a sensor: a channel row, or the power channel of its
+    // pair.
+    int ThresholdSource(const SConnectedSensors& sensors, int iSensor, bool bOnPower, bool bOnB) const;
+    void SetLimitCondition(int iCondition, float fLower, int iLowerDecimals, float fUpper, int iUpperDecimals);
+    // What was taken over, per sensor: the record generation and the sensor's identity then.
+    struct SHeldSettings
+    {
+        bool bHeld = false;
+        unsigned uGeneration = 0;
+        int32_t iSerialNumber = 0;
+        int32_t iRotorSerialNumber = 0;
+    };
+
+    IMeasureAdjustHost* m_pHost = nullptr;
+    uint8_t m_bSkipSensorSettings = 0;
+    bool m_bAxesLoaded = false;
+    std::array<SHeldSettings, SENSORS> m_asHeld{};
     std::unique_ptr<SMeasureSettings> m_psMeasureSettings;
     std::array<std::array<int, 2>, SENSORS> m_auLowPassHz{};
     bool m_bChannelBInUse = false;

@@ -1,5 +1,6 @@
 #include "measure/DlgMeasureDiagram.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
 #include "protocol/ILinkFrame.h"
+#include "protocol/ILinkMeasureAdjust.h"
 #include "protocol/ComPort.h"
 #include "protocol/ILinkTimerHost.h"
 #include "shell/LangStrings.h"
@@ -42,7 +44,10 @@ constexpr int kStatusIcons[STATUS_STATE_COUNT] = {176, 178, 177, 179, 313};
 constexpr const char* kMakerUsbInterface = "Tervik USB";
 } // namespace
 
-CDlgMeasureDiagram::CDlgMeasureDiagram() : CPageDialog(IDD) {}
+CDlgMeasureDiagram::CDlgMeasureDiagram() : CPageDialog(IDD)
+{
+    CreateSettingsBoxes();
+}
 
 CDlgMeasureDiagram::~CDlgMeasureDiagram()
 {
@@ -77,6 +82,7 @@ bool CDlgMeasureDiagram::OnInitDialog()
     pLayout->addWidget(m_pMonitor, 3, 0, 1, 3);
     pLayout->setRowStretch(4, 1);
     pLayout->setColumnStretch(3, 1);
+    pLayout->addWidget(m_pSettingsBoxes, 4, 0, 1, 3, Qt::AlignTop | Qt::AlignLeft);
     connect(m_pStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
     connect(m_pStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
     connect(m_pSingleShot, &QPushButton::clicked, this, [this] { OnBnClickedSingleShot(); });
@@ -99,6 +105,7 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     m_pStart->setText(LoadLangString(IDS_START));
     m_pStop->setText(LoadLangString(IDS_STOP));
     m_pSingleShot->setText(LoadLangString(IDS_SINGLE_SHOT));
+    SetSettingsBoxTexts();
     int iRate = 0;
     if (IMeasureDiagramHost* pHost = Host())
         if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
@@ -530,4 +537,157 @@ void CDlgMeasureDiagram::UpdateMaxQueueLength(int iPort, int iValue)
 void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
 {
     SetMonitor(MON_RECENT_MAX_QUEUE, iPort, iValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display boxes that the measure configuration takes over from the sensors
+// ---------------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int IDS_POWER = 5033;             // "Leistung"
+constexpr int IDS_SENSOR = 5111;            // "Sensor"
+constexpr int IDS_QUAD_ENCODER = 5123;      // "Quadraturencoder"
+constexpr int IDS_AUTO_REPEAT = 5370;       // "Trigger automatisch wiederholen"
+constexpr int IDS_FIRST = 5661;             // "Der erste"
+constexpr int IDS_SECOND = 5662;            // "Der zweite"
+constexpr int kSensorInDiagramIds[6] = {1371, 1372, 1373, 1374, 1375, 1376};
+constexpr int kAngleZeroIds[2] = {1485, 1486};
+constexpr int kPhysicalPowerIds[2] = {1487, 1488};
+
+bool IsIndex(int i, int n)
+{
+    return i >= 0 && i < n;
+}
+} // namespace
+
+void CDlgMeasureDiagram::CreateSettingsBoxes()
+{
+    m_pSettingsBoxes = new QWidget(this);
+    auto* pLayout = new QGridLayout(m_pSettingsBoxes);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    auto makeBox = [this, pLayout](int iId, int iRow, int iColumn, int nColumns = 1)
+    {
+        auto* pBox = new QCheckBox(m_pSettingsBoxes);
+        pBox->setObjectName(QString::number(iId));
+        pLayout->addWidget(pBox, iRow, iColumn, 1, nColumns);
+        return pBox;
+    };
+    for (int i = 0; i < 6; ++i)
+        m_apSensorInDiagram[static_cast<std::size_t>(i)] = makeBox(kSensorInDiagramIds[i], i / 4, i % 4);
+    for (int i = 0; i < 2; ++i)
+    {
+        m_apAngleZero[static_cast<std::size_t>(i)] = makeBox(kAngleZeroIds[i], 2, i);
+        m_apPhysicalPower[static_cast<std::size_t>(i)] = makeBox(kPhysicalPowerIds[i], 3, i);
+        // Shown by the option groups of the power channels; the boxes keep their state meanwhile.
+        m_apAngleZero[static_cast<std::size_t>(i)]->hide();
+        m_apPhysicalPower[static_cast<std::size_t>(i)]->hide();
+        m_apSensorInDiagram[static_cast<std::size_t>(4 + i)]->hide();
+    }
+    m_pAutoRepeat = makeBox(1341, 4, 0, 4);
+    for (std::size_t i = 0; i < m_apSensorInDiagram.size(); ++i)
+        connect(m_apSensorInDiagram[i], &QCheckBox::toggled, this,
+                [this, i] { ApplySensorInDiagram(static_cast<int>(i)); });
+}
+
+void CDlgMeasureDiagram::SetSettingsBoxTexts()
+{
+    for (int i = 0; i < 4; ++i)
+        m_apSensorInDiagram[static_cast<std::size_t>(i)]->setText(LoadLangString(IDS_SENSOR) +
+                                                                   QStringLiteral(" %1").arg(i + 1));
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto n = static_cast<std::size_t>(i);
+        m_apSensorInDiagram[4 + n]->setText(LoadLangString(IDS_POWER) + QStringLiteral(" %1").arg(i + 1));
+        const QString strEncoder =
+            LoadLangString(i == 0 ? IDS_FIRST : IDS_SECOND) + QLatin1Char(' ') + LoadLangString(IDS_QUAD_ENCODER);
+        m_apAngleZero[n]->setText(strEncoder);
+        m_apPhysicalPower[n]->setText(strEncoder);
+    }
+    m_pAutoRepeat->setText(LoadLangString(IDS_AUTO_REPEAT));
+}
+
+void CDlgMeasureDiagram::SetSensorInDiagramCheck(int iCurve, bool bChecked)
+{
+    if (IsIndex(iCurve, 6))
+    {
+        // The caller applies the box to the diagram itself.
+        QCheckBox* pBox = m_apSensorInDiagram[static_cast<std::size_t>(iCurve)];
+        const QSignalBlocker blocker(pBox);
+        pBox->setChecked(bChecked);
+    }
+}
+
+bool CDlgMeasureDiagram::IsSensorInDiagramChecked(int iCurve) const
+{
+    return IsIndex(iCurve, 6) && m_apSensorInDiagram[static_cast<std::size_t>(iCurve)]->isChecked();
+}
+
+void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
+{
+    if (!IsIndex(iCurve, 6))
+        return;
+    int iMeasurand = -1;
+    if (IsSensorInDiagramChecked(iCurve))
+    {
+        iMeasurand = 0;
+        if (IMeasureDiagramHost* pHost = Host())
+            if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
+                if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
+                    iMeasurand = pAdjust->MeasureSettings().sAxis[static_cast<std::size_t>(iCurve + 1)].iMeasurand;
+    }
+    m_aiCurveMeasurand[static_cast<std::size_t>(iCurve)] = iMeasurand;
+}
+
+int CDlgMeasureDiagram::CurveMeasurand(int iCurve) const
+{
+    return IsIndex(iCurve, 6) ? m_aiCurveMeasurand[static_cast<std::size_t>(iCurve)] : -1;
+}
+
+void CDlgMeasureDiagram::ShowPowerBox(int iPower, bool bShown)
+{
+    if (IsIndex(iPower, 2))
+        m_apSensorInDiagram[4 + static_cast<std::size_t>(iPower)]->setHidden(!bShown);
+}
+
+bool CDlgMeasureDiagram::IsPowerBoxShown(int iPower) const
+{
+    return IsIndex(iPower, 2) && !m_apSensorInDiagram[4 + static_cast<std::size_t>(iPower)]->isHidden();
+}
+
+void CDlgMeasureDiagram::SetPhysicalPowerCheck(int iEncoder, bool bChecked)
+{
+    if (IsIndex(iEncoder, 2))
+        m_apPhysicalPower[static_cast<std::size_t>(iEncoder)]->setChecked(bChecked);
+}
+
+bool CDlgMeasureDiagram::IsPhysicalPowerChecked(int iEncoder) const
+{
+    return IsIndex(iEncoder, 2) && m_apPhysicalPower[static_cast<std::size_t>(iEncoder)]->isChecked();
+}
+
+void CDlgMeasureDiagram::SetAngleZeroCheck(int iEncoder, bool bChecked)
+{
+    if (IsIndex(iEncoder, 2))
+        m_apAngleZero[static_cast<std::size_t>(iEncoder)]->setChecked(bChecked);
+}
+
+bool CDlgMeasureDiagram::IsAngleZeroChecked(int iEncoder) const
+{
+    return IsIndex(iEncoder, 2) && m_apAngleZero[static_cast<std::size_t>(iEncoder)]->isChecked();
+}
+
+void CDlgMeasureDiagram::SetAutoRepeatCheck(bool bChecked)
+{
+    m_pAutoRepeat->setChecked(bChecked);
+}
+
+bool CDlgMeasureDiagram::IsAutoRepeatChecked()
+{
+    return m_pAutoRepeat->isChecked();
+}
+
+bool CDlgMeasureDiagram::IsCurveChecked(int iChannel)
+{
+    return IsSensorInDiagramChecked(iChannel);
 }

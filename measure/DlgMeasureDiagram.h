@@ -11,6 +11,7 @@
 
 class CLedButton;
 class IMeasureDiagramHost;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -107,6 +108,29 @@ public:
     // Applies the enabled state of the run buttons from the run record.
     void UpdateTriggerButtonText();
 
+    // --- the display boxes the measure configuration takes over from the sensors --------------
+    // Curve boxes 0..3 (sensors or channels A..D in the diagram, 1371..1374) and 4, 5 (power P1 and
+    // P2, 1375, 1376).
+    void SetSensorInDiagramCheck(int iCurve, bool bChecked);
+    bool IsSensorInDiagramChecked(int iCurve) const;
+    // The curve takes its Y measurand from the axis entry iCurve + 1 while its box is checked.
+    void ApplySensorInDiagram(int iCurve);
+    // The Y measurand curve iCurve shows, -1 when its box is clear or it was never applied.
+    int CurveMeasurand(int iCurve) const;
+    // The power curve boxes (curves 4 and 5) of power channel iPower.
+    void ShowPowerBox(int iPower, bool bShown);
+    bool IsPowerBoxShown(int iPower) const;
+    // Boxes 1487, 1488: the physical power bar of the first or second encoder is shown.
+    void SetPhysicalPowerCheck(int iEncoder, bool bChecked);
+    bool IsPhysicalPowerChecked(int iEncoder) const;
+    // Boxes 1485, 1486: the rotation angle of the first or second encoder is zeroed at the start.
+    void SetAngleZeroCheck(int iEncoder, bool bChecked);
+    bool IsAngleZeroChecked(int iEncoder) const;
+    // Box 1341 "Trigger Auto-Repeat".
+    void SetAutoRepeatCheck(bool bChecked);
+    bool IsAutoRepeatChecked() override;
+    bool IsCurveChecked(int iChannel) override;
+
 protected:
     bool OnInitDialog() override;
     void OnTimer(unsigned uId) override;
@@ -138,4 +162,15 @@ private:
     CLedButton* m_pStatus = nullptr;
     QLabel* m_pRate = nullptr;
     QLabel* m_pMonitor = nullptr;
+
+    // The display boxes taken over from the sensors, made with the page so they hold their state
+    // before it is shown.
+    void CreateSettingsBoxes();
+    void SetSettingsBoxTexts();
+    QWidget* m_pSettingsBoxes = nullptr;
+    std::array<QCheckBox*, 6> m_apSensorInDiagram{};
+    std::array<QCheckBox*, 2> m_apPhysicalPower{};
+    std::array<QCheckBox*, 2> m_apAngleZero{};
+    QCheckBox* m_pAutoRepeat = nullptr;
+    std::array<int, 6> m_aiCurveMeasurand{-1, -1, -1, -1, -1, -1};
 };

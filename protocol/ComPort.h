@@ -336,6 +336,9 @@ public:
     void (CComPort::*m_pfnSearchContinuation)() = nullptr;
 
     int m_nCountActivePorts = -1;
+    // Counts the clearing and new reading of the sensor records, so a page can tell whether what
+    // it took over from them still belongs to the sensors connected now.
+    unsigned m_uSensorRecordGeneration = 0;
     int m_nCurrentSensor = 0;
     std::string m_strInterfaceName;
     uint8_t m_bSearchDeferred = 0;

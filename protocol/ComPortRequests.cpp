@@ -22,6 +22,7 @@ bool CComPort::COM_WriteToMainPort(const std::string& strRequest)
 // within 100 ms page 138's timer declares the connection unstable.
 bool CComPort::COM_StartInit()
 {
+    ++m_uSensorRecordGeneration;
     m_iZMCOMConfgFlow = ZM_START_INIT;
     m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
     COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP, STATUS_ANSWER_TIMEOUT_MS);

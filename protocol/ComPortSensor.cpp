@@ -65,6 +65,7 @@ void CComPort::COM_StoreStatusAnswer(int iSensor)
 // reduction 1, rate index and verdict -1). The address, the texts and the raw blocks stay.
 void CComPort::COM_ResetSensorRecords()
 {
+    ++m_uSensorRecordGeneration;
     for (SSensorRecord& rSensor : m_aSensor)
     {
         SSensorRecord sCleared;

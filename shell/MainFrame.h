@@ -7,6 +7,7 @@
 #include "shell/Environment.h"
 #include "display/ChannelViewTable.h"
 #include "shell/ChannelSetup.h"
+#include "measure/MeasureAdjustHost.h"
 #include "measure/MeasureDiagramHost.h"
 #include "protocol/ILinkMultiPortFrame.h"
 #include "shell/ChannelValues.h"
@@ -127,7 +128,8 @@ class CMainFrame : public QMainWindow,
                    public IControlBarHost,
                    public IChannelValueHost,
                    public IChannelSetupHost,
-                   public IMeasureDiagramHost
+                   public IMeasureDiagramHost,
+                   public IMeasureAdjustHost
 {
     Q_OBJECT
 
@@ -346,6 +348,11 @@ public:
     // Points reserved per curve at a start; the store grows beyond by doubling.
     static constexpr int DIAGRAM_POINTS_AT_START = 100000;
     CComPort& MeasureLink() override { return *this; }
+    // IMeasureAdjustHost (MainFrameMeasureSettings.cpp)
+    SConnectedSensors ConnectedSensors() override;
+    CDlgMeasureDiagram* MeasureDiagramSettingsPage() override;
+    void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) override;
+    void SetLimitBarState(int32_t iState) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
     void ShowNoChannelValues() override;
     bool TakeValuesArrived() override;

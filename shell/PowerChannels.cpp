@@ -234,6 +234,10 @@ bool GetPowerAuxFlag(int pos)
 {
     return g_sPower.abAux[Pos(pos)] != 0;
 }
+void SetPowerAuxFlag(int pos, bool bSet)
+{
+    g_sPower.abAux[Pos(pos)] = bSet ? 1 : 0;
+}
 bool IsPowerViewLocked()
 {
     return g_sPower.bViewLock != 0;

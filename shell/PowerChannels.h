@@ -58,6 +58,9 @@ bool IsAngleZeroActive(int pos);
 void SetAngleZeroState(int pos, int iValue);
 void SetAngleZeroStateAll(int iValue);
 bool GetPowerAuxFlag(int pos);
+// The auxiliary flag of pos: its power curve is drawn in the diagram, as the pair's speed sensor
+// keeps it.
+void SetPowerAuxFlag(int pos, bool bSet);
 bool IsPowerViewLocked();
 void SetPowerViewLock(bool bUnlock);
 int SpeedChannelOfTorque(int iChannel);

@@ -14,6 +14,8 @@
 #include "ports/PortLists.h"
 #include "protocol/ComPort.h"
 #include "protocol/ILinkMultiPortFrame.h"
+#include "protocol/SensorWriteBack.h"
+#include "protocol/TervikSend.h"
 #include "shell/LangStrings.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
@@ -242,3 +244,87 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     ASSERT_NO_FATAL_FAILURE(StopStream());
     EXPECT_TRUE(m_frame.messages.empty());
 }
+
+namespace
+{
+constexpr std::size_t FRAME_TO_BLOCK = 6; // frame byte n is byte n - 6 of a stored block
+
+// The sensor's reply to a block read, as the link receives it.
+std::string ReadReply(CSimSensor& rSensor, uint8_t byBlock)
+{
+    SSimRequest request;
+    request.byCode = TERSEND_READ_BLOCK;
+    request.byDest = rSensor.Settings().byAddress;
+    request.bySrc = 0xFF;
+    request.data = std::string(1, static_cast<char>(byBlock));
+    const SSimAnswer answer = rSensor.Answer(request);
+    return answer.frames.empty() ? std::string() : answer.frames[0];
+}
+
+std::vector<uint8_t> BlocksWritten(const std::vector<SSimRequest>& requests)
+{
+    std::vector<uint8_t> blocks;
+    for (const SSimRequest& request : requests)
+        if (request.byCode == TERSEND_WRITE_BLOCK && !request.data.empty())
+            blocks.push_back(static_cast<uint8_t>(request.data[0]));
+    return blocks;
+}
+
+// At the close, each sub-unit gets the blocks whose settings changed for its own channel: a limit
+// on channel A for the first, a low-pass frequency of channel B's sensor for the second. The
+// sub-units otherwise keep what the page holds (no trigger, no diagram axis).
+TEST_F(MultiPortEndToEnd, ClosingWritesEachSensorItsOwnChangedBlocks)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(2, {1, 2}));
+    CSensorWriteBack writeBack(m_link);
+    m_frame.pWriteBack = &writeBack;
+    std::array<std::string, 2> astrStatorBefore;
+    std::array<std::string, 2> astrRotorBefore;
+    for (int u = 0; u < 2; ++u)
+        m_pHub->WithUnit(u,
+                         [&](CSimSensor& rSensor)
+                         {
+                             std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+                             block[11 - FRAME_TO_BLOCK] = static_cast<char>(0xC0);
+                             block[12 - FRAME_TO_BLOCK] = static_cast<char>(0xE0);
+                             CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+                             rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
+                             astrStatorBefore[static_cast<std::size_t>(u)] =
+                                 rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+                             astrRotorBefore[static_cast<std::size_t>(u)] = block;
+                             writeBack.StoreStatorOperationBlock(ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION), u);
+                             writeBack.StoreRotorUserCalibBlock(ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_CALIB_USER), u);
+                             writeBack.StoreRotorOperationBlock(ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_OPERATION), u);
+                         });
+    m_frame.asLimit[0].iChannel = 0;
+    m_frame.asLimit[0].bHasLower = true;
+    m_frame.asLimit[0].dLower = 2.0;
+    m_frame.aaiLowPass[1][0] = 300;
+
+    m_link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
+    writeBack.Start();
+    ASSERT_TRUE(RunUntil([&] { return m_link.m_bWriteBackDone != 0; }));
+
+    for (int u = 0; u < 2; ++u)
+    {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(BlocksWritten(m_pHub->Requests(u)), std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION});
+        m_pHub->WithUnit(u,
+                         [&](CSimSensor& rSensor)
+                         {
+                             const std::string strStator = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+                             const std::string& strBefore = astrStatorBefore[static_cast<std::size_t>(u)];
+                             std::vector<std::size_t> differ;
+                             for (std::size_t n = 7; n <= 33; ++n)
+                                 if (strStator[n - FRAME_TO_BLOCK] != strBefore[n - FRAME_TO_BLOCK])
+                                     differ.push_back(n);
+                             // Limit 1 lower 2.0 (bytes 23..26) or low-pass A 300 Hz (bytes 19, 20).
+                             const std::vector<std::size_t> expected =
+                                 u == 0 ? std::vector<std::size_t>{23, 24, 25, 26} : std::vector<std::size_t>{19, 20};
+                             EXPECT_EQ(differ, expected);
+                             EXPECT_EQ(rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value(),
+                                       astrRotorBefore[static_cast<std::size_t>(u)]);
+                         });
+    }
+}
+} // namespace

@@ -299,3 +299,10 @@ void CSimHub::StreamDueRounds()
         if (!aBytes[i].empty())
             WriteBytes(m_aUnit[i], aBytes[i]);
 }
+
+void CSimHub::WithUnit(int iUnit, const std::function<void(CSimSensor&)>& f)
+{
+    std::lock_guard lock(m_mutex);
+    if (iUnit >= 0 && iUnit < static_cast<int>(m_aUnit.size()) && m_aUnit[static_cast<std::size_t>(iUnit)].pSensor)
+        f(*m_aUnit[static_cast<std::size_t>(iUnit)].pSensor);
+}

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -65,6 +66,9 @@ public:
     std::vector<SSimRequest> Requests(int iUnit) const;
     // Waits until no sub-unit streams; false on time-out.
     bool WaitForStreamEnd(std::chrono::milliseconds timeout) const;
+    // Runs f on sub-unit iUnit's sensor while the interface is held still (to prepare or look at
+    // its blocks).
+    void WithUnit(int iUnit, const std::function<void(CSimSensor&)>& f);
 
 private:
     struct SUnit

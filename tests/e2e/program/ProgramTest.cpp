@@ -248,6 +248,23 @@ protected:
     }
     static constexpr std::size_t kLimitDecimalsInBlock = 25; // frame byte 31
 
+    // The rotor-operation block as this program leaves it: no trigger (a series count of none),
+    // channel A on Y1 and channel B on Y2, both curves drawn, and the channel views hidden as the
+    // sensor's software configuration keeps them.
+    void KeepSettingsAsTheProgramLeavesThem()
+    {
+        m_simulator.WithSensor(
+            [](CSimSensor& rSensor)
+            {
+                std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+                block[5] = static_cast<char>(0xC0); // frame byte 11: trigger flags
+                block[6] = static_cast<char>(0x28); // frame bytes 12, 13: the diagram bytes
+                block[7] = static_cast<char>(0x48);
+                CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+                rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
+            });
+    }
+
     QString ProfilePath() const { return m_home.path() + "/config/Tervik Omnidat GmbH/TQ7.conf"; }
 
     CSensorSimulator m_simulator;
@@ -303,11 +320,23 @@ TEST_F(ProgramTest, FindsAndConnectsTheSimulatedSensorOnItsOwn)
     EXPECT_TRUE(bConnectedListed) << "the simulator's port is stored as the connected one";
 }
 
-// The measure pages have not taken over what the sensor keeps, so what they hold are defaults, not
-// the user's settings: the close leaves the sensor's blocks as they are (even a stale byte the
-// write-back would tidy) and the program ends.
-TEST_F(ProgramTest, ClosingKeepsTheSensorsOwnSettingsAndEnds)
+// Once the measure configuration has taken over what the sensor keeps, a close without changes
+// finds nothing to write, and the program ends.
+TEST_F(ProgramTest, ClosingWithoutChangesWritesNothingAndEnds)
 {
+    KeepSettingsAsTheProgramLeavesThem();
+    std::unique_ptr<CProgram> pProgram;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(pProgram));
+
+    EXPECT_EQ(pProgram->Terminate(30s), 0);
+    EXPECT_EQ(BlocksWritten(m_simulator), std::vector<uint8_t>{});
+}
+
+// A stale byte in the sensor's limit fields is what differs from the page's settings: the close
+// writes that one block, tidied, and the program ends.
+TEST_F(ProgramTest, ClosingWritesTheChangedBlockAndEnds)
+{
+    KeepSettingsAsTheProgramLeavesThem();
     KeepStaleLimitDecimals();
     std::unique_ptr<CProgram> pProgram;
     ASSERT_NO_FATAL_FAILURE(StartConnected(pProgram));
@@ -316,10 +345,16 @@ TEST_F(ProgramTest, ClosingKeepsTheSensorsOwnSettingsAndEnds)
                            { statorBefore = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value(); });
 
     EXPECT_EQ(pProgram->Terminate(30s), 0);
-    EXPECT_TRUE(BlocksWritten(m_simulator).empty());
+    EXPECT_EQ(BlocksWritten(m_simulator), std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION});
     m_simulator.WithSensor(
         [&](CSimSensor& rSensor)
-        { EXPECT_EQ(rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value(), statorBefore); });
+        {
+            const std::string statorAfter = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+            EXPECT_EQ(static_cast<uint8_t>(statorAfter[kLimitDecimalsInBlock]), 0);
+            for (std::size_t n = 1; n < 28; ++n)
+                if (n != kLimitDecimalsInBlock)
+                    EXPECT_EQ(statorAfter[n], statorBefore[n]) << "block byte " << n;
+        });
 }
 
 // A sensor that stops answering must not keep the program from ending.

@@ -1,0 +1,418 @@
+// The settings a sensor keeps go the whole way: the link reads them, the measure configuration takes
+// them over, and the close writes back only what was changed on the page, byte for byte.
+
+#include "shell/MainFrame.h"
+
+#include "MainFrameFakes.h"
+#include "display/AFormDiagram.h"
+#include "TempXdgHome.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "platform/BusyCursor.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "protocol/SensorWriteBack.h"
+#include "protocol/TervikSend.h"
+#include "sensorpages/DlgStartUp.h"
+#include "shell/PowerChannels.h"
+#include "shell/Tq7App.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace
+{
+
+constexpr std::size_t FRAME_TO_BLOCK = 6; // frame byte n is byte n - 6 of the stored block
+constexpr std::size_t CONTENT_FROM = 7;
+constexpr std::size_t CONTENT_TO = 33;
+
+// Frame bytes of a sensor's stored block.
+uint8_t FrameByte(const std::string& strBlock, std::size_t nFrameByte)
+{
+    return static_cast<uint8_t>(strBlock.at(nFrameByte - FRAME_TO_BLOCK));
+}
+
+// Frame bytes where two blocks differ in their content.
+std::vector<std::size_t> ContentDifferences(const std::string& a, const std::string& b, std::size_t nOffset)
+{
+    std::vector<std::size_t> differ;
+    for (std::size_t n = CONTENT_FROM; n <= CONTENT_TO; ++n)
+        if (a.at(n - nOffset) != b.at(n - nOffset))
+            differ.push_back(n);
+    return differ;
+}
+
+// A sensor as this program leaves it: no trigger, no limits, channel A on Y1 and channel B on Y2,
+// both curves drawn, and the channel views hidden as its software configuration keeps them.
+void KeepSettingsAsTheProgramLeavesThem(CSimSensor& rSensor)
+{
+    std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+    block[11 - FRAME_TO_BLOCK] = static_cast<char>(0xC0); // start off (a series count of none)
+    block[12 - FRAME_TO_BLOCK] = static_cast<char>(0x28);
+    block[13 - FRAME_TO_BLOCK] = static_cast<char>(0x48);
+    CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+    rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
+}
+
+using Bytes = std::vector<std::pair<std::size_t, uint8_t>>;
+
+// Sets frame bytes of a block the sensor keeps.
+void EditBlock(CSimSensor& rSensor, uint8_t byBlock, const Bytes& bytes)
+{
+    std::string block = rSensor.StoredBlock(byBlock).value();
+    for (const auto& [nByte, byValue] : bytes)
+        block[nByte - FRAME_TO_BLOCK] = static_cast<char>(byValue);
+    CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+    rSensor.StoreBlock(byBlock, block);
+}
+
+// The sensor's reply to a block read, as the link receives it.
+std::string ReadReply(CSimSensor& rSensor, uint8_t byBlock)
+{
+    SSimRequest request;
+    request.byCode = TERSEND_READ_BLOCK;
+    request.byDest = rSensor.Settings().byAddress;
+    request.bySrc = 0xFF;
+    request.data = std::string(1, static_cast<char>(byBlock));
+    const SSimAnswer answer = rSensor.Answer(request);
+    return answer.frames.empty() ? std::string() : answer.frames[0];
+}
+
+// The three blocks a sensor keeps its measurement settings in, read into the link's record of
+// sensor iSensor and kept for the close to compare against.
+struct SReadBlocks
+{
+    std::string strStator, strCalib, strRotor;
+};
+SReadBlocks ReadInto(CMainFrame& rFrame, CSimSensor& rSensor, int iSensor, CSensorWriteBack& rWriteBack)
+{
+    SReadBlocks blocks{ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION),
+                       ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_CALIB_USER),
+                       ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_OPERATION)};
+    SSensorRecord& rRecord = rFrame.m_aSensor[static_cast<std::size_t>(iSensor)];
+    rRecord.m_iSerialNumber = 123456 + iSensor;
+    rRecord.m_byDeviceKind = 0; // a sensor interface, as its status says
+    rFrame.TerSend_TakeStatorOperation(blocks.strStator, rRecord);
+    rFrame.TerSend_TakeRotorCalibUser(blocks.strCalib, rRecord);
+    rFrame.TerSend_TakeRotorOperation(blocks.strRotor, rRecord);
+    rWriteBack.StoreStatorOperationBlock(blocks.strStator, iSensor);
+    rWriteBack.StoreRotorUserCalibBlock(blocks.strCalib, iSensor);
+    rWriteBack.StoreRotorOperationBlock(blocks.strRotor, iSensor);
+    return blocks;
+}
+
+// The write-back's blocks for its current sensor differ from the read ones in no content byte.
+void ExpectNothingToWrite(CSensorWriteBack& rWriteBack, const SReadBlocks& read)
+{
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildStatorOperation(), read.strStator, 0), std::vector<std::size_t>{});
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorUserCalib(), read.strCalib, 0), std::vector<std::size_t>{});
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorOperation(), read.strRotor, 0), std::vector<std::size_t>{});
+}
+
+class SensorSettingsWriteBack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
+        CMessageBoxService::InstallPresenter(std::make_unique<CScriptedBoxPresenter>());
+    }
+    void TearDown() override
+    {
+        CMessageBoxService::InstallPresenter(nullptr);
+        SetDeviceEventSourceFactory({});
+        CHandFedDeviceSource::Reset();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        while (CBusyCursor::Count() > 0)
+            CBusyCursor::End();
+        ResetPowerChannelState();
+    }
+
+    CTempXdgHome m_home;
+};
+
+// Closing the program against the simulated sensor after an optional change on the page; the
+// blocks the program wrote, in order.
+struct SCloseRun
+{
+    std::vector<uint8_t> written;
+    std::string strStatorBefore, strStatorAfter;
+    std::string strRotorBefore, strRotorAfter;
+    bool bClosed = false;
+};
+
+void ConnectChangeAndClose(const std::function<void(CDlgMeasureAdjust&)>& change, SCloseRun& rRun)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    simulator.WithSensor(KeepSettingsAsTheProgramLeavesThem);
+    simulator.WithSensor(
+        [&](CSimSensor& rSensor)
+        {
+            rRun.strStatorBefore = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+            rRun.strRotorBefore = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+        });
+    const std::string strPorts = simulator.SlavePath() + "=Tervik USB sensor interface port";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    CDlgMeasureAdjust* pPage = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return (pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST)) != nullptr; }));
+    // Connected, and the measure configuration has taken over what the sensor keeps.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->HoldsSettingsOfSensor(0) && frame.m_bBusyCursor == 0; }, 60000))
+        << "link state " << frame.COM_GetState();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
+    if (change)
+        change(*pPage);
+
+    frame.close();
+    rRun.bClosed = ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
+    for (const SSimRequest& request : simulator.Requests())
+        if (request.byCode == TERSEND_WRITE_BLOCK && !request.data.empty())
+            rRun.written.push_back(static_cast<uint8_t>(request.data[0]));
+    simulator.WithSensor(
+        [&](CSimSensor& rSensor)
+        {
+            rRun.strStatorAfter = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+            rRun.strRotorAfter = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+        });
+}
+
+TEST_F(SensorSettingsWriteBack, ClosingWritesNothingWhenNothingWasChanged)
+{
+    SCloseRun run;
+    ASSERT_NO_FATAL_FAILURE(ConnectChangeAndClose({}, run));
+    EXPECT_TRUE(run.bClosed);
+    EXPECT_TRUE(run.written.empty()) << run.written.size() << " blocks written, the first "
+                                     << (run.written.empty() ? 0 : int{run.written[0]});
+    EXPECT_EQ(ContentDifferences(run.strRotorBefore, run.strRotorAfter, FRAME_TO_BLOCK), std::vector<std::size_t>{});
+}
+
+TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfTheChangedSetting)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void(CDlgMeasureAdjust&)> change;
+        // Frame bytes of the stator-operation block that change, with their new values.
+        std::vector<std::pair<std::size_t, uint8_t>> statorBytes;
+    };
+    const std::vector<SCase> cases = {
+        {"low-pass A 300 Hz", [](CDlgMeasureAdjust& rPage) { rPage.SetLowPassHz(0, 0, 300); }, {{19, 0x01}, {20, 0x2C}}},
+        {"limit 1 lower on channel A",
+         [](CDlgMeasureAdjust& rPage) { rPage.SetLimit(0, 0, QStringLiteral("2"), QString()); },
+         // 2.0 as a single, least significant byte first; no decimals.
+         {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        SCloseRun run;
+        ASSERT_NO_FATAL_FAILURE(ConnectChangeAndClose(c.change, run));
+        EXPECT_TRUE(run.bClosed);
+        EXPECT_EQ(run.written, std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION});
+        std::vector<std::size_t> expected;
+        for (const auto& [nByte, byValue] : c.statorBytes)
+        {
+            expected.push_back(nByte);
+            EXPECT_EQ(FrameByte(run.strStatorAfter, nByte), byValue) << "frame byte " << nByte;
+        }
+        EXPECT_EQ(ContentDifferences(run.strStatorBefore, run.strStatorAfter, FRAME_TO_BLOCK), expected);
+        EXPECT_EQ(run.strRotorAfter, run.strRotorBefore);
+    }
+}
+
+// The settings as stored, taken over by the page and built back into the three blocks: unchanged
+// settings give the same bytes, so the close writes nothing.
+TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
+{
+    struct SCase
+    {
+        const char* pszName;
+        Bytes rotor;
+        Bytes stator;
+    };
+    const std::vector<SCase> cases = {
+        {"start over 2.5 on A with one decimal, stop after 30 s, auto-repeat",
+         {{11, 0x32}, {14, 0x00}, {15, 0x00}, {16, 0x20}, {17, 0x40}, {18, 30}, {19, 0}, {20, 0}, {21, 0}, {22, 0x20}},
+         {}},
+        {"five series, stop after 100 measurements",
+         {{11, 0xD8}, {14, 5}, {15, 0}, {16, 0}, {17, 0}, {18, 100}, {19, 0}, {20, 0}, {21, 0}},
+         {}},
+        {"start at a time of day",
+         {{11, 0x80}, {14, 0x69}, {15, 0xA4}, {16, 0x2A}, {17, 0x40}},
+         {}},
+        {"limit 1 on channel A, 1.5 to 9.75",
+         {{11, 0xC0}},
+         {{23, 0x00}, {24, 0x00}, {25, 0xC0}, {26, 0x3F}, {27, 0x00}, {28, 0x00}, {29, 0x1C}, {30, 0x41}, {31, 0x28}}},
+    };
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    // The channel views are the main window's, not among what the page takes over.
+    const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
+    const uint8_t byViewB = frame.IsChannelViewShown(1) ? 0x10 : 0;
+
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CSimSensor sensor;
+        KeepSettingsAsTheProgramLeavesThem(sensor);
+        EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION, c.rotor);
+        EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION,
+                  {{12, static_cast<uint8_t>(0x28 | byViewA)}, {13, static_cast<uint8_t>(0x48 | byViewB)}});
+        EditBlock(sensor, TERSEND_BLOCKNR_STATOR_OPERATION, c.stator);
+
+        frame.m_nCountActivePorts = 1;
+        CSensorWriteBack writeBack(frame);
+        const SReadBlocks read = ReadInto(frame, sensor, 0, writeBack);
+        ASSERT_GE(read.strRotor.size(), 40u);
+        pPage->TakeOverSensorSettings();
+        ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
+        writeBack.AdvanceSensorIndex();
+        ExpectNothingToWrite(writeBack, read);
+    }
+    frame.m_nCountActivePorts = -1;
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
+    app.ExitInstance(0);
+}
+// A torque sensor and its speed sensor on a multi-sensor interface share a start on their power
+// channel, a limit on it and the power channel's display; each keeps its own part, and each comes
+// back unchanged.
+TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
+    const uint8_t byViewB = frame.IsChannelViewShown(1) ? 0x10 : 0;
+
+    // Both: start over the power threshold, auto-repeat; the threshold's value and its two
+    // decimals travel with the speed sensor.
+    const Bytes startOnPower = {{11, 0x40 | 0x20 | 0x02}, {22, 0x40}};
+    SSimSensorSettings torqueSettings;
+    CSimSensor torque(torqueSettings);
+    EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
+    // Y1, curve drawn, the power channel with 3 decimals, sign, averaging 2, unit 1, on Y5.
+    EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION,
+              {{12, static_cast<uint8_t>(0x2B | byViewA)}, {13, 0xA5}});
+    SSimSensorSettings encoderSettings;
+    encoderSettings.byStatorId = 9;
+    CSimSensor encoder(encoderSettings);
+    EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
+    // 1.5 kW, least significant byte first; Y2, curve drawn, power on, its bar shown, its curve drawn.
+    EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION,
+              {{12, static_cast<uint8_t>(0x4F | byViewB)}, {13, 0x00}, {14, 0x00}, {15, 0x00}, {16, 0xC0}, {17, 0x3F}});
+    // A lower limit 0.5 with one decimal on the power channel.
+    EditBlock(encoder, TERSEND_BLOCKNR_STATOR_OPERATION,
+              {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x3F}, {31, 0x21}});
+
+    frame.m_nCountActivePorts = 2;
+    CSensorWriteBack writeBack(frame);
+    const SReadBlocks readTorque = ReadInto(frame, torque, 0, writeBack);
+    const SReadBlocks readEncoder = ReadInto(frame, encoder, 1, writeBack);
+    frame.m_aSensor[0].m_chQuantityA = 'D';
+    frame.m_aSensor[1].m_chQuantityA = 'Y';
+    frame.m_aSensor[1].m_byStatorId = 9;
+    frame.m_aSensor[1].m_bEncoderSensor = 1;
+    pPage->TakeOverSensorSettings();
+    ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
+    ASSERT_TRUE(pPage->HoldsSettingsOfSensor(1));
+    EXPECT_EQ(pPage->Settings().iTrigStartSource, 5) << "P1";
+    EXPECT_EQ(pPage->LimitMeasurand(0), 4) << "P1";
+    EXPECT_TRUE(IsPowerChannelOn(0));
+
+    writeBack.AdvanceSensorIndex();
+    {
+        SCOPED_TRACE("torque sensor");
+        ExpectNothingToWrite(writeBack, readTorque);
+    }
+    writeBack.AdvanceSensorIndex();
+    {
+        SCOPED_TRACE("speed sensor");
+        ExpectNothingToWrite(writeBack, readEncoder);
+    }
+
+    frame.m_nCountActivePorts = -1;
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
+    app.ExitInstance(0);
+}
+
+// The diagram plots every channel in use against time until the page has axes of its own; then
+// it follows them, with each curve drawn only while its box is checked.
+TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_NE(pForm, nullptr);
+    frame.ChannelValues().m_abChannelUsed = {1, 1, 0, 0, 0, 0};
+    IDiagramRecording& recording = *pForm;
+    recording.MapChannelsToCurves();
+    EXPECT_EQ(pForm->YMeasurand(0), 2);
+    EXPECT_TRUE(pForm->IsCurveInUse(0));
+    EXPECT_TRUE(pForm->IsCurveInUse(1));
+
+    // One sensor: channel A on no axis, channel B on Y2 with its curve drawn: B moves to Y1.
+    frame.m_nCountActivePorts = 1;
+    SSensorRecord& rSensor = frame.m_aSensor[0];
+    rSensor.m_byDeviceKind = 0;
+    rSensor.m_byDisplayFlags = 0xE0;
+    rSensor.m_byDisplayFlagsB = 0x48;
+    pPage->Settings().sChannel[0].bActive = 1;
+    pPage->Settings().sChannel[1].bActive = 1;
+    ASSERT_TRUE(pPage->LoadAxesFromSensors());
+    recording.MapChannelsToCurves();
+    EXPECT_EQ(pForm->XMeasurand(), 1);
+    EXPECT_EQ(pForm->YMeasurand(0), 3);
+    EXPECT_TRUE(pForm->IsCurveInUse(0));
+    EXPECT_FALSE(pForm->IsCurveInUse(1)) << "nothing is on Y2";
+
+    // The box of channel B cleared: its curve is not drawn.
+    rSensor.m_byDisplayFlagsB = 0x40;
+    pPage->LoadAxesFromSensors();
+    recording.MapChannelsToCurves();
+    EXPECT_FALSE(pForm->IsCurveInUse(0));
+
+    if (qEnvironmentVariableIsSet("TQ7_SAVE_PICTURES"))
+    {
+        frame.resize(1280, 900);
+        frame.show();
+        ProcessEventsUntil([&] { return frame.isVisible(); });
+        bool bSwitched = false;
+        ProcessEventsUntil([&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(138); });
+        ProcessEventsUntil([] { return false; }, 300);
+        frame.grab().save(QStringLiteral("measure_page_with_sensor_boxes.png"));
+    }
+    frame.m_nCountActivePorts = -1;
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
+    app.ExitInstance(0);
+}
+
+} // namespace
