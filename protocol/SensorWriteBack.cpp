@@ -518,8 +518,12 @@ void CSensorWriteBack::WriteIfChanged(const std::string& strStored, std::string 
 
 void CSensorWriteBack::WriteStatorOperation()
 {
-    const int iUnchanged =
-        IsSingleSensorChannelB() ? ZM_SAVE_SW_CONFIG2_START : ZM_SAVE_SW_CONFIG2_CONTINUE_2;
+    // An unchanged stator block still leads on to the rotor-operation block: the trigger and the
+    // diagram axes kept there may have changed on their own. Only with channel B in use does the
+    // user calibration (limit 2 of channel B) come in between.
+    int iUnchanged = ZM_SAVE_SW_CONFIG2_START;
+    if (!IsSingleSensorChannelB() && m_rLink.m_nCountActivePorts < 2)
+        iUnchanged = ZM_SAVE_SW_CONFIG2_CONTINUE_1;
     WriteIfChanged(Stored(m_aStatorOperation), BuildStatorOperation(), TERSEND_BLOCKNR_STATOR_OPERATION,
                    false, iUnchanged, false);
 }

@@ -231,6 +231,27 @@ TEST_F(WriteBack, WritesOnlyTheChangedBlocksByteForByte)
                                           {19, 0x03},
                                           {20, 0x00},
                                           {21, 0x00}}))}},
+        {"a new trigger with channel B not in use reaches the rotor-operation block",
+         [](CRecordingLinkFrame& f, CComPort&)
+         {
+             f.measureSettings.iTrigStartSource = 7;
+             f.measureSettings.iTrigStartDirection = 1;
+             f.measureSettings.tTrigStartTime = 0x15C2AAD80LL;
+             f.measureSettings.iTrigStopSource = 8;
+             f.measureSettings.dNumberOfMeasurements = 1000.0;
+         },
+         Content(STATOR),
+         Content(USER_CALIB),
+         Content(ROTOR),
+         {WriteRequest(0x83, With(ROTOR, {{11, 0xB8},
+                                          {14, 0x5C},
+                                          {15, 0x2A},
+                                          {16, 0xAD},
+                                          {17, 0x80},
+                                          {18, 0xE8},
+                                          {19, 0x03},
+                                          {20, 0x00},
+                                          {21, 0x00}}))}},
     };
     for (const SWriteBackCase& c : cases)
     {
