@@ -66,8 +66,9 @@ CDlgDiagnostic::CDlgDiagnostic()
     }
     m_pEdit->setGeometry(20, 70, 470, 25);
     m_pMasterSlaveDetector->SetErrorSink(
-        [this](const std::string& strText)
-        { CMessageBoxService::Show(this, QString::fromStdString(strText), EBoxButtons::Ok, EBoxIcon::Error); });
+        [this](const std::string& strText) {
+            CMessageBoxService::Show(this, QString::fromStdString(strText), EBoxButtons::Ok, EBoxIcon::Error);
+        });
 }
 
 CDlgDiagnostic::~CDlgDiagnostic() = default;
@@ -131,7 +132,8 @@ void CDlgDiagnostic::DetectMultiPortDevices()
             continue;
         if (nQualifying < MAX_DETECTED_PORTS)
         {
-            CMasterSlaveDetector::PortEntry& rEntry = rDetector.m_aEntry[static_cast<std::size_t>(nQualifying)];
+            CMasterSlaveDetector::PortEntry& rEntry =
+                rDetector.m_aEntry[static_cast<std::size_t>(nQualifying)];
             rEntry.byPort = PortNumberOfName(rRecord.m_strName);
             rEntry.strName = rRecord.m_strName;
             rEntry.iSerialNumber = rRecord.m_sSensor.m_iHeaderNumber;
@@ -145,8 +147,8 @@ void CDlgDiagnostic::DetectMultiPortDevices()
     {
         // The entries beyond the detector's room are not grouped at all.
         rDetector.Reset();
-        CMessageBoxService::Show(this, QString::asprintf(TEXT_TOO_MANY_PORTS, MAX_DETECTED_PORTS), EBoxButtons::Ok,
-                                 EBoxIcon::Error);
+        CMessageBoxService::Show(this, QString::asprintf(TEXT_TOO_MANY_PORTS, MAX_DETECTED_PORTS),
+                                 EBoxButtons::Ok, EBoxIcon::Error);
         return;
     }
     if (nQualifying == 0)

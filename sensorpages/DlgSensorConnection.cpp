@@ -37,8 +37,8 @@ struct SColumn
     Qt::Alignment alignment;
 };
 const SColumn kColumns[] = {
-    {5127, 36, Qt::AlignLeft},   {5342, 5, Qt::AlignHCenter},  {5343, 10, Qt::AlignLeft},
-    {5215, 4, Qt::AlignLeft},    {5135, 12, Qt::AlignLeft},    {5118, 12, Qt::AlignRight},
+    {5127, 36, Qt::AlignLeft},    {5342, 5, Qt::AlignHCenter}, {5343, 10, Qt::AlignLeft},
+    {5215, 4, Qt::AlignLeft},     {5135, 12, Qt::AlignLeft},   {5118, 12, Qt::AlignRight},
     {5128, 17, Qt::AlignHCenter}, {5112, 0, Qt::AlignHCenter},
 };
 
@@ -200,7 +200,8 @@ std::string CDlgSensorConnection::StatusTextOfState(int iState, const std::strin
     switch (iState)
     {
     case 0:
-        return ContainsLower(strPortName, "lantronix cpr port") ? Text(TEXT_UNDEFINED) : "ignored device (C6)";
+        return ContainsLower(strPortName, "lantronix cpr port") ? Text(TEXT_UNDEFINED)
+                                                                : "ignored device (C6)";
     case 4:
     case 6:
     case 10:
@@ -227,7 +228,8 @@ void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, i
     if (m_pList->rowCount() <= iRow)
         m_pList->setRowCount(iRow + 1);
     CMainFrame* pFrame = Frame();
-    const SPortRecord* pRecord = pFrame != nullptr ? &pFrame->m_aPortAkt[static_cast<std::size_t>(iRow)] : nullptr;
+    const SPortRecord* pRecord =
+        pFrame != nullptr ? &pFrame->m_aPortAkt[static_cast<std::size_t>(iRow)] : nullptr;
     const std::string strName = pRecord != nullptr ? pRecord->m_strName : std::string();
     SetCell(iRow, CONNCOL_INTERFACE, strDisplay, uColour);
     SetCell(iRow, CONNCOL_STATUS, StatusTextOfState(iState, strName), uColour);
@@ -238,7 +240,9 @@ void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, i
     {
         if (pRecord != nullptr)
         {
-            strBaud = pRecord->m_iBaud == 230400 ? "230,4k" : pRecord->m_iBaud == 115200 ? "115,2k" : "unknown(error)";
+            strBaud = pRecord->m_iBaud == 230400   ? "230,4k"
+                      : pRecord->m_iBaud == 115200 ? "115,2k"
+                                                   : "unknown(error)";
             strAddress = std::to_string(pRecord->m_byAddress);
         }
         if (iHeaderNumber != 0)
@@ -268,7 +272,8 @@ void CDlgSensorConnection::RebuildList(EListRebuild eMode)
         if (rRecord.m_strName.empty())
             break;
         const std::string strDisplay = pFrame->COM_MakePortDisplayName(rRecord.m_strName);
-        const uint32_t uColour = static_cast<std::size_t>(r) < auColour.size() ? auColour[static_cast<std::size_t>(r)] : WHITE;
+        const uint32_t uColour =
+            static_cast<std::size_t>(r) < auColour.size() ? auColour[static_cast<std::size_t>(r)] : WHITE;
         if (eMode == EListRebuild::KeepColours)
             SetPortRow(strDisplay, r, rRecord.m_iState, rRecord.m_sSensor.m_iHeaderNumber, uColour);
         else
@@ -296,7 +301,8 @@ int CDlgSensorConnection::GetRowCount()
 
 std::string CDlgSensorConnection::GetRowDisplayText(int iRow)
 {
-    const auto* pItem = iRow >= 0 && iRow < m_pList->rowCount() ? m_pList->item(iRow, CONNCOL_INTERFACE) : nullptr;
+    const auto* pItem =
+        iRow >= 0 && iRow < m_pList->rowCount() ? m_pList->item(iRow, CONNCOL_INTERFACE) : nullptr;
     return pItem != nullptr ? pItem->text().toStdString() : std::string();
 }
 
@@ -308,7 +314,8 @@ void CDlgSensorConnection::SetRowHeaderText(int iRow, const std::string& strText
 
 std::string CDlgSensorConnection::GetRowStatusText(int iRow)
 {
-    const auto* pItem = iRow >= 0 && iRow < m_pList->rowCount() ? m_pList->item(iRow, CONNCOL_STATUS) : nullptr;
+    const auto* pItem =
+        iRow >= 0 && iRow < m_pList->rowCount() ? m_pList->item(iRow, CONNCOL_STATUS) : nullptr;
     return pItem != nullptr ? pItem->text().toStdString() : std::string();
 }
 
@@ -329,7 +336,8 @@ int CDlgSensorConnection::FindActiveRow()
 
 int CDlgSensorConnection::RowBaudCode(int iRow)
 {
-    const auto* pItem = iRow >= 0 && iRow < m_pList->rowCount() ? m_pList->item(iRow, CONNCOL_BAUDRATE) : nullptr;
+    const auto* pItem =
+        iRow >= 0 && iRow < m_pList->rowCount() ? m_pList->item(iRow, CONNCOL_BAUDRATE) : nullptr;
     return pItem != nullptr && pItem->text() == QStringLiteral("230,4k") ? 16 : 9;
 }
 
@@ -349,7 +357,8 @@ int CDlgSensorConnection::CountSupportedPorts()
     {
         if (rRecord.m_strName.empty())
             break;
-        if (ContainsLower(rRecord.m_strName, "tervik usb") || ContainsLower(rRecord.m_strName, "lantronix cpr port"))
+        if (ContainsLower(rRecord.m_strName, "tervik usb") ||
+            ContainsLower(rRecord.m_strName, "lantronix cpr port"))
             ++nSupported;
     }
     return nSupported;
@@ -392,13 +401,15 @@ void CDlgSensorConnection::UpdateRowStates(int iRow, bool bSelectNew)
         for (int r = 0; r < nRows; ++r)
         {
             const uint8_t byPort = portOfRow(r);
-            if (byPort == 0 || strGroup.empty() || strGroup.find(static_cast<char>(byPort)) == std::string::npos)
+            if (byPort == 0 || strGroup.empty() ||
+                strGroup.find(static_cast<char>(byPort)) == std::string::npos)
                 continue;
             SetRowColour(r, m_acrGroupColour[g]);
             if (strGroupStatus.empty())
             {
                 const bool bMissing = pFrame->COM_IsRememberedPortMissing();
-                if (bSelectNew && iRow >= 0 && iRow < nRows && strGroup.find(static_cast<char>(portOfRow(iRow))) != std::string::npos)
+                if (bSelectNew && iRow >= 0 && iRow < nRows &&
+                    strGroup.find(static_cast<char>(portOfRow(iRow))) != std::string::npos)
                     strGroupStatus = strActive;
                 else if (pFrame->m_nCompatibleFound == static_cast<int>(strGroup.size()))
                     strGroupStatus = bMissing ? strAvailable : strActive;
@@ -409,7 +420,8 @@ void CDlgSensorConnection::UpdateRowStates(int iRow, bool bSelectNew)
             SetRowStatusText(r, bChosen ? strGroupStatus : strAvailable);
             const SSensorRecord& rSensor = pFrame->m_aPortAkt[static_cast<std::size_t>(r)].m_sSensor;
             char szHeader[40];
-            std::snprintf(szHeader, sizeof szHeader, "%d (%d)", rSensor.m_iHeaderNumber, rSensor.m_byHeaderByteA);
+            std::snprintf(szHeader, sizeof szHeader, "%d (%d)", rSensor.m_iHeaderNumber,
+                          rSensor.m_byHeaderByteA);
             SetRowHeaderText(r, szHeader);
         }
     }

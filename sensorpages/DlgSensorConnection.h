@@ -16,7 +16,9 @@ class QTableWidget;
 // The sensor-connection page: the list of the ports the sensor search found, one row per port
 // record of the current scan, with the port's status in the status column. The ports of a
 // multi-sensor interface share one background colour per interface.
-class CDlgSensorConnection : public CPageDialog, public ILinkSensorConnection, public IFrameSensorConnectionPage
+class CDlgSensorConnection : public CPageDialog,
+                             public ILinkSensorConnection,
+                             public IFrameSensorConnectionPage
 {
     Q_OBJECT
 
@@ -72,7 +74,8 @@ public:
     void RebuildList(EListRebuild eMode) override;
     void ResetRowsForScan() override {}
     void SetAllPortsEnabled(bool bEnabled) override;
-    void SetPortRow(const std::string& strDisplay, int iRow, int iState, int iHeaderNumber, uint32_t uColour) override;
+    void SetPortRow(const std::string& strDisplay, int iRow, int iState, int iHeaderNumber,
+                    uint32_t uColour) override;
     void SetListUpdatesHeld(bool bHeld) override;
     void DeleteAllRows() override;
     int GetRowCount() override;

@@ -15,8 +15,8 @@
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -119,8 +119,9 @@ TEST_F(DiagnosticPageTest, SixteenQualifyingPortsAreGroupedSeventeenAreRefused)
     m_page.DetectMultiPortDevices();
     ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
     EXPECT_EQ(m_pBoxes->Boxes()[0].strText,
-              QStringLiteral("The Number of connected und compatible with this Application Sensor is greater as 16\n"
-                             "The recognition of multiport devices can not be realized"));
+              QStringLiteral(
+                  "The Number of connected und compatible with this Application Sensor is greater as 16\n"
+                  "The recognition of multiport devices can not be realized"));
     EXPECT_EQ(m_pBoxes->Boxes()[0].eIcon, EBoxIcon::Error);
     EXPECT_TRUE(Groups().empty());
     EXPECT_FALSE(m_page.HasMultiPortGroups());

@@ -9,14 +9,14 @@
 #include "TempXdgHome.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/BusyCursor.h"
-#include "platform/WindowTimers.h"
-#include "shell/LangStrings.h"
 #include "platform/ScriptedBoxPresenter.h"
+#include "platform/WindowTimers.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "protocol/ComPortStates.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/DlgSensorConnection.h"
+#include "shell/LangStrings.h"
 #include "shell/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
@@ -105,11 +105,14 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return frame.m_nCountActivePorts == nUnits && frame.COM_GetState() == ZM_STOP_MEASURE &&
-                     !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION); },
+        [&]
+        {
+            return frame.m_nCountActivePorts == nUnits && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+        },
         60000))
-        << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState() << ", boxes "
-        << BoxTexts() << Trace(frame, hub);
+        << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState()
+        << ", boxes " << BoxTexts() << Trace(frame, hub);
 
     // One interface, every sub-unit in it.
     auto* pDiagnostic = frame.ViewAs<CDlgDiagnostic>(CMainFrame::VT_PAGE_DIAGNOSTIC);
@@ -170,7 +173,8 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
         int iRound = -1;
         for (int k = 0; k < nUnits; ++k)
         {
-            const int u = static_cast<int>(std::find(abyIndex.begin(), abyIndex.end(), k + 1) - abyIndex.begin());
+            const int u =
+                static_cast<int>(std::find(abyIndex.begin(), abyIndex.end(), k + 1) - abyIndex.begin());
             const int iValue = frame.m_aiRawValue[static_cast<std::size_t>(k)] - (u + 1) * 1000;
             if (iValue < 0 || iValue >= 700 || (iRound >= 0 && iValue != iRound))
                 return false;
