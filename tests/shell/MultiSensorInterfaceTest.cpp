@@ -207,6 +207,8 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, MultiSensorInterfaceTest,
-                         ::testing::Values(std::vector<uint8_t>{2, 1}, std::vector<uint8_t>{3, 1, 4, 2}));
+                         ::testing::Values(std::vector<uint8_t>{2, 1}, std::vector<uint8_t>{3, 1, 4, 2}),
+                         [](const ::testing::TestParamInfo<std::vector<uint8_t>>& info)
+                         { return std::to_string(info.param.size()) + "SubUnits"; });
 
 } // namespace
