@@ -302,6 +302,16 @@ bool CComPort::COM_SyncAnswer()
 // Such a frame waits, untouched, for the rest; its handler would read the doubled bytes as data.
 bool CComPort::COM_CheckFoundFrame()
 {
+    // A block answer is undoubled in place as soon as its handler is chosen. Undoubled once more,
+    // two neighbouring 0x02 content bytes would become one and the frame would look short forever;
+    // a front that is already a whole frame with good check bytes is taken as it stands.
+    if (m_strReceiveCOM.size() > 4)
+    {
+        const std::size_t nPlain = static_cast<std::size_t>(ByteAt(m_strReceiveCOM, 4)) + FRAME_OVERHEAD;
+        if (ByteAt(m_strReceiveCOM, 4) <= TERSEND_MAX_DATA && m_strReceiveCOM.size() >= nPlain &&
+            TerSend_CheckFrame(m_strReceiveCOM.substr(0, nPlain), 0) == 0)
+            return true;
+    }
     // The length byte of the undoubled frame: a doubled sensor address 2 shifts it on the wire.
     const std::string strHead = UndoubleFront(m_strReceiveCOM, 5, nullptr);
     const int iDataLen = strHead.size() > 4 ? ByteAt(strHead, 4) : 0;

@@ -1,16 +1,95 @@
 #include "sensorpages/DlgDiagnostic.h"
 
 #include <QComboBox>
-#include <QVBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
+#include "platform/MessageBoxService.h"
+#include "ports/PortMan.h"
+#include "protocol/ComPortStates.h"
+#include "protocol/ComPortTimers.h"
 #include "sensorpages/PortCombo.h"
+#include "shell/LangStrings.h"
+#include "shell/MainFrame.h"
+#include "shell/PortNames.h"
+#include "shell/Tq7View.h"
 
-CDlgDiagnostic::CDlgDiagnostic() : CPageDialog(IDD), m_pPortCombo(new QComboBox(this))
+namespace
 {
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->addWidget(m_pPortCombo);
-    pLayout->addStretch();
+constexpr int TEXT_TITLE = 5027;
+constexpr unsigned ACTIVATE_MULTIPORT_MS = 20;
+const char* const TEXT_TOO_MANY_PORTS =
+    "The Number of connected und compatible with this Application Sensor is greater as %d\n"
+    "The recognition of multiport devices can not be realized";
+
+// The buttons with their template captions, which are not translated.
+struct SButton
+{
+    int iId;
+    const char* pszCaption;
+    CDlgDiagnostic::ERawRequest eRequest;
+};
+const SButton kButtons[] = {
+    {CDlgDiagnostic::IDC_ACK, "ACK", CDlgDiagnostic::ERawRequest::Ack},
+    {CDlgDiagnostic::IDC_NACK, "NACK", CDlgDiagnostic::ERawRequest::Nack},
+    {CDlgDiagnostic::IDC_READ_STATUS_LONG, "ReadStatusLong", CDlgDiagnostic::ERawRequest::ReadStatusLong},
+    {CDlgDiagnostic::IDC_RESTART, "Restart Sensor", CDlgDiagnostic::ERawRequest::Restart},
+};
+} // namespace
+
+CDlgDiagnostic::CDlgDiagnostic()
+    : CPageDialog(IDD), m_pGroup(new QGroupBox(this)), m_pPortCombo(new QComboBox(this)),
+      m_pPortLabel(new QLabel(QString::fromUtf8("gefundene COM Ports im System:"), this)),
+      m_pEdit(new QLineEdit(m_pGroup)), m_pMasterSlaveDetector(std::make_unique<CMasterSlaveDetector>())
+{
+    m_pGroup->setObjectName(QStringLiteral("Control%1").arg(IDC_GROUP));
+    m_pGroup->setTitle(LoadLangString(TEXT_TITLE));
+    // The port list only carries the candidate ports of the search; the user never sees it.
+    m_pPortCombo->setObjectName(QStringLiteral("Control%1").arg(IDC_PORT_COMBO));
+    m_pPortCombo->hide();
+    m_pPortLabel->setObjectName(QStringLiteral("Control%1").arg(IDC_PORT_LABEL));
+    m_pPortLabel->hide();
+    m_pEdit->setObjectName(QStringLiteral("Control%1").arg(IDC_EDIT));
+    m_pEdit->setReadOnly(true);
+    int iX = 20;
+    for (const SButton& button : kButtons)
+    {
+        auto* pButton = new QPushButton(QString::fromUtf8(button.pszCaption), m_pGroup);
+        pButton->setObjectName(QStringLiteral("Control%1").arg(button.iId));
+        pButton->setGeometry(iX, 30, 110, 25);
+        iX += 120;
+        const ERawRequest eRequest = button.eRequest;
+        connect(pButton, &QPushButton::clicked, this, [this, eRequest] { SendRawRequest(eRequest); });
+        m_apButtons.push_back(pButton);
+    }
+    m_pEdit->setGeometry(20, 70, 470, 25);
+    m_pMasterSlaveDetector->SetErrorSink(
+        [this](const std::string& strText) {
+            CMessageBoxService::Show(this, QString::fromStdString(strText), EBoxButtons::Ok, EBoxIcon::Error);
+        });
 }
+
+CDlgDiagnostic::~CDlgDiagnostic() = default;
+
+QPushButton* CDlgDiagnostic::Button(int iId) const
+{
+    for (QPushButton* pButton : m_apButtons)
+        if (pButton->objectName() == QStringLiteral("Control%1").arg(iId))
+            return pButton;
+    return nullptr;
+}
+
+CMainFrame* CDlgDiagnostic::Frame()
+{
+    if (m_pMainFrame == nullptr)
+        m_pMainFrame = dynamic_cast<CMainFrame*>(window());
+    return m_pMainFrame;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The port list
 
 void CDlgDiagnostic::FillPortCombo()
 {
@@ -24,4 +103,183 @@ bool CDlgDiagnostic::GetPortComboText(int iIndex, std::string& strText)
         return false;
     strText = m_pPortCombo->itemText(iIndex).toStdString();
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multi-sensor interfaces
+
+uint8_t CDlgDiagnostic::PortNumberOfName(const std::string& strName)
+{
+    bool bOk = false;
+    const int iNumber = ExtractComPortNumber(QString::fromStdString(strName)).toInt(&bOk);
+    return bOk ? static_cast<uint8_t>(iNumber) : 0;
+}
+
+void CDlgDiagnostic::DetectMultiPortDevices()
+{
+    CMainFrame* pFrame = Frame();
+    if (pFrame == nullptr)
+        return;
+    const int nPorts = m_pPortCombo->count();
+    CMasterSlaveDetector& rDetector = *m_pMasterSlaveDetector;
+    rDetector.Reset();
+    rDetector.ClearResults();
+    int nQualifying = 0;
+    for (int i = 0; i < nPorts && i < CComPort::SCAN_RECORDS; ++i)
+    {
+        const SPortRecord& rRecord = pFrame->m_aPortAkt[static_cast<std::size_t>(i)];
+        if (rRecord.m_iState != PORT_REC_COMPATIBLE && rRecord.m_iState != PORT_REC_CONNECTED)
+            continue;
+        if (nQualifying < MAX_DETECTED_PORTS)
+        {
+            CMasterSlaveDetector::PortEntry& rEntry =
+                rDetector.m_aEntry[static_cast<std::size_t>(nQualifying)];
+            rEntry.byPort = PortNumberOfName(rRecord.m_strName);
+            rEntry.strName = rRecord.m_strName;
+            rEntry.iSerialNumber = rRecord.m_sSensor.m_iHeaderNumber;
+            rEntry.byDeviceIndex = rRecord.m_sSensor.m_byHeaderByteA;
+            rEntry.byDeviceCount = rRecord.m_sSensor.m_byHeaderByteB;
+        }
+        ++nQualifying;
+    }
+    rDetector.m_nEntries = nQualifying;
+    if (nQualifying > MAX_DETECTED_PORTS)
+    {
+        // The entries beyond the detector's room are not grouped at all.
+        rDetector.Reset();
+        CMessageBoxService::Show(this, QString::asprintf(TEXT_TOO_MANY_PORTS, MAX_DETECTED_PORTS),
+                                 EBoxButtons::Ok, EBoxIcon::Error);
+        return;
+    }
+    if (nQualifying == 0)
+        return;
+    rDetector.Detect();
+    pFrame->EndBusyCursor();
+    pFrame->m_bBlockTransferPending = 0;
+    pFrame->SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_ACTIVATE_MULTIPORT, ACTIVATE_MULTIPORT_MS);
+}
+
+int CDlgDiagnostic::GetMultiPortGroupCount()
+{
+    std::vector<std::string> astrGroups;
+    m_pMasterSlaveDetector->GetResults(astrGroups);
+    return static_cast<int>(astrGroups.size());
+}
+
+void CDlgDiagnostic::GetMultiPortGroups(std::vector<std::string>& rGroups) const
+{
+    m_pMasterSlaveDetector->GetResults(rGroups);
+}
+
+bool CDlgDiagnostic::HasMultiPortGroups()
+{
+    return GetMultiPortGroupCount() > 0;
+}
+
+bool CDlgDiagnostic::IsPortInMultiPortGroup(const std::string& strPort)
+{
+    return m_pMasterSlaveDetector->IsPortInGroup(PortNumberOfName(strPort));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Raw requests
+
+void CDlgDiagnostic::SendRawRequest(ERawRequest eRequest)
+{
+    CMainFrame* pFrame = Frame();
+    if (pFrame == nullptr)
+        return;
+    std::string strFrame;
+    switch (eRequest)
+    {
+    case ERawRequest::Ack:
+        pFrame->TerSend_BuildAck(strFrame);
+        break;
+    case ERawRequest::Nack:
+        pFrame->TerSend_BuildNak(strFrame);
+        break;
+    case ERawRequest::ReadStatusLong:
+        pFrame->TerSend_BuildStatusLong(strFrame);
+        break;
+    case ERawRequest::Restart:
+        pFrame->TerSend_BuildRestart(strFrame);
+        break;
+    }
+    pFrame->m_strReceiveCOM.clear();
+    // The answer is taken as the long status once it arrives.
+    if (eRequest == ERawRequest::ReadStatusLong)
+        pFrame->COM_SetState(ZM_GET_STATUS_LONG);
+    WriteToPort(strFrame);
+}
+
+void CDlgDiagnostic::WriteToPort(const std::string& strFrame)
+{
+    CMainFrame* pFrame = Frame();
+    if (pFrame != nullptr && pFrame->m_pPortMan != nullptr)
+        pFrame->m_pPortMan->WriteString(strFrame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts, show and layout
+
+bool CDlgDiagnostic::SetLanguageTexts()
+{
+    m_pGroup->setTitle(LoadLangString(TEXT_TITLE));
+    return !m_pGroup->title().isEmpty();
+}
+
+bool CDlgDiagnostic::OnInitDialog()
+{
+    InitPage();
+    return true;
+}
+
+void CDlgDiagnostic::InitPage()
+{
+    if (!m_bFirstInit)
+        return;
+    m_bFirstInit = false;
+    CMainFrame* pFrame = Frame();
+    if (pFrame != nullptr && pFrame->m_bInitPending == 0)
+        LayoutControls();
+}
+
+void CDlgDiagnostic::showEvent(QShowEvent* pEvent)
+{
+    CPageDialog::showEvent(pEvent);
+    CMainFrame* pFrame = Frame();
+    if (pFrame == nullptr || pFrame->m_bInitPending != 0)
+        return;
+    pFrame->PressStop();
+    if (m_bTextsOutdated == 1)
+    {
+        SetLanguageTexts();
+        m_bTextsOutdated = 0;
+    }
+}
+
+void CDlgDiagnostic::paintEvent(QPaintEvent* pEvent)
+{
+    CMainFrame* pFrame = Frame();
+    if (isVisible() && pFrame != nullptr && pFrame->m_bInitPending == 0)
+        LayoutControls();
+    CPageDialog::paintEvent(pEvent);
+}
+
+// The page fills the main view; the group box keeps a margin but never gets smaller than
+// 500 x 400.
+void CDlgDiagnostic::LayoutControls()
+{
+    CMainFrame* pFrame = Frame();
+    if (pFrame == nullptr || pFrame->MainView() == nullptr)
+        return;
+    const QRect client = pFrame->MainView()->contentsRect();
+    const QRect page(0, 0, client.width(), client.height());
+    if (geometry() != page)
+        setGeometry(page);
+    const int iWidth = client.width() < 519 ? 500 : client.width() - 19;
+    const int iHeight = client.height() < 415 ? 400 : client.height() - 15;
+    const QRect group(10, 5, iWidth, iHeight);
+    if (m_pGroup->geometry() != group)
+        m_pGroup->setGeometry(group);
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "sensorpages/DlgSensorConnection.h"
 #include "shell/MainFrame.h"
 #include "shell/PowerChannels.h"
 
@@ -42,9 +43,13 @@ void CMainFrame::DeliverStreamRound()
         rValues.m_nDisplayCountdown = rValues.m_nValuesPer50ms;
 }
 
-// The connection list keeps no second colour per cell yet: every row may be used.
-uint32_t CMainFrame::GetConnectionRowColour(int)
+// The background of the row's first cell in the connection list: the rows of a detected
+// multi-sensor interface carry the interface's colour, all others white. Without a list no row
+// is marked.
+uint32_t CMainFrame::GetConnectionRowColour(int iRow)
 {
+    if (auto* pPage = ViewAs<CDlgSensorConnection>(VT_PAGE_SENSOR_CONNECTION))
+        return pPage->RowColour(iRow);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
+#include "shell/MainFrame.h"
 
 CPageDialog::CPageDialog(int nDialogId, QWidget* pParent) : QWidget(pParent), m_nDialogId(nDialogId)
 {
@@ -43,4 +44,10 @@ void CPageDialog::KillTimer(unsigned uId)
 {
     if (m_pTimers)
         m_pTimers->Kill(uId);
+}
+
+bool CPageDialog::PreTranslateMessage(QObject* pReceiver, QEvent* pEvent)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(window());
+    return pFrame != nullptr && pFrame->HandleShortcutKey(pReceiver, pEvent) == 1;
 }

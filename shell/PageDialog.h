@@ -32,6 +32,9 @@ public:
     void RunTimerStep(unsigned uId) { OnTimer(uId); }
     // Re-applies the page's texts in the current language; false when a text is missing.
     virtual bool SetLanguageTexts() { return true; }
+    // The key and mouse handling the mode pages share: an event meant for the page or one of its
+    // controls is offered to the main window's shortcuts first; true when the main window took it.
+    virtual bool PreTranslateMessage(QObject* pReceiver, QEvent* pEvent);
 
 protected:
     // The page's one-time set-up once it has its parent window.

@@ -222,6 +222,10 @@ bool CTq7View::PreTranslateMessage(QObject* pReceiver, QEvent* pEvent)
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && QApplication::focusWidget() != nullptr &&
         pWidget != QApplication::focusWidget())
         return false;
+    // A page's controls go through the page's own key handling.
+    for (CPageDialog* pPage : Pages())
+        if (pPage != nullptr && (pWidget == pPage || pPage->isAncestorOf(pWidget)))
+            return pPage->PreTranslateMessage(pReceiver, pEvent);
     CMainFrame* pFrame = Frame();
     return pFrame != nullptr && pFrame->HandleShortcutKey(pReceiver, pEvent) == 1;
 }

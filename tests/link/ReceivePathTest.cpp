@@ -320,6 +320,19 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
     EXPECT_EQ(ToHex(link.m_strReceiveCOM), ToHex(Unstuff(strWire) + Ack(0x02)));
 }
 
+// A header whose content holds neighbouring 0x02 bytes (the second sub-unit of a two-port
+// interface reports index 2 of 2): undoubled once on arrival, it is taken whole, not held back.
+TEST_F(ReceivePath, ABlockWithNeighbouringStartBytesInItsContentIsTaken)
+{
+    link.COM_SetState(ZM_START_INIT);
+    link.m_nCurrentSensor = 0;
+    link.TerSend_BuildReadBlock(nullptr, TERSEND_BLOCKNR_STATOR_HEADER);
+    Receive(BlockAnswer(TERSEND_BLOCKNR_STATOR_HEADER, 0x02));
+    EXPECT_TRUE(link.m_strReceiveCOM.empty()) << ToHex(link.m_strReceiveCOM);
+    EXPECT_EQ(link.m_aSensor[0].m_byHeaderByteA, 2);
+    EXPECT_EQ(link.m_aSensor[0].m_byHeaderByteB, 2);
+}
+
 // --- dispatch by state -------------------------------------------------------------------------------
 
 TEST_F(ReceivePath, StreamParserFollowsTheActiveChannels)

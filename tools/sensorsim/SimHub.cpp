@@ -21,9 +21,11 @@ constexpr int WRITE_TIMEOUT_MS = 200;
 constexpr auto STREAM_START_DELAY = std::chrono::milliseconds(20);
 // At most this many rounds go out at once when the thread was held up.
 constexpr int MAX_ROUNDS_PER_WAKE = 64;
-// Stator header content: the header number at 3..6 (most significant first), byte A at 7.
+// Stator header content: the header number at 3..6 (most significant first), byte A (the
+// sub-unit's sensor index) at 7, byte B (the interface's number of sub-units) at 8.
 constexpr std::size_t HEADER_NUMBER_AT = 1 + 3;
 constexpr std::size_t HEADER_BYTE_A_AT = 1 + 7;
+constexpr std::size_t HEADER_BYTE_B_AT = 1 + 8;
 } // namespace
 
 CSimHub::CSimHub(const SSimHubSettings& settings) : m_settings(settings)
@@ -44,6 +46,7 @@ CSimHub::CSimHub(const SSimHubSettings& settings) : m_settings(settings)
             const std::size_t uUnit = static_cast<std::size_t>(i);
             (*block)[HEADER_BYTE_A_AT] = static_cast<char>(
                 uUnit < m_settings.abySensorIndex.size() ? m_settings.abySensorIndex[uUnit] : i + 1);
+            (*block)[HEADER_BYTE_B_AT] = static_cast<char>(m_settings.nUnits);
             CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block->data()));
             pSensor->StoreBlock(TERSEND_BLOCKNR_STATOR_HEADER, *block);
         }

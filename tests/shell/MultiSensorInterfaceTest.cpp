@@ -1,0 +1,214 @@
+// The program's own start with a simulated multi-sensor interface on pseudo-terminals: the
+// start-up search finds every sub-unit, the diagnostic page groups them as one interface, the
+// connection list colours their rows, the main window activates them as channels in the order of
+// their sensor indices, and a measurement streams from all of them in step.
+
+#include "shell/MainFrame.h"
+
+#include "MainFrameFakes.h"
+#include "TempXdgHome.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "platform/BusyCursor.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "platform/WindowTimers.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "protocol/ComPortStates.h"
+#include "sensorpages/DlgDiagnostic.h"
+#include "sensorpages/DlgSensorConnection.h"
+#include "shell/LangStrings.h"
+#include "shell/Tq7App.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SimHub.h"
+
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+class MultiSensorInterfaceTest : public ::testing::TestWithParam<std::vector<uint8_t>>
+{
+protected:
+    void SetUp() override
+    {
+        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
+        auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
+        m_pBoxes = pBoxes.get();
+        CMessageBoxService::InstallPresenter(std::move(pBoxes));
+    }
+    void TearDown() override
+    {
+        CMessageBoxService::InstallPresenter(nullptr);
+        SetDeviceEventSourceFactory({});
+        CHandFedDeviceSource::Reset();
+        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        while (CBusyCursor::Count() > 0)
+            CBusyCursor::End();
+    }
+
+    std::string BoxTexts() const
+    {
+        std::string strTexts;
+        for (const SBoxRequest& box : m_pBoxes->Boxes())
+            strTexts += box.strText.toStdString() + " | ";
+        return strTexts;
+    }
+
+    // What the search reached, for a failure's message.
+    static std::string Trace(CMainFrame& frame, const CSimHub& hub)
+    {
+        std::string strTrace = "scan index " + std::to_string(frame.m_iScanIndex) + ", timers";
+        for (unsigned uId = 1; uId < 80; ++uId)
+            if (frame.FrameTimers().IsArmed(uId))
+                strTrace += " " + std::to_string(uId);
+        for (int i = 0; i < 6 && !frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName.empty(); ++i)
+            strTrace += "\n" + frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName + " state " +
+                        std::to_string(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iState);
+        for (int u = 0; u < hub.Units(); ++u)
+        {
+            strTrace += "\nunit " + std::to_string(u) + ":";
+            for (const SSimRequest& request : hub.Requests(u))
+                strTrace += " " + std::to_string(request.byCode);
+        }
+        return strTrace;
+    }
+
+    CTempXdgHome m_home;
+    CScriptedBoxPresenter* m_pBoxes = nullptr;
+};
+
+TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensorsStreamInStep)
+{
+    // abyIndex[u]: the sensor index sub-unit u reports; channel k is fed by the one reporting k + 1.
+    const std::vector<uint8_t> abyIndex = GetParam();
+    const int nUnits = static_cast<int>(abyIndex.size());
+    SSimHubSettings settings;
+    settings.nUnits = nUnits;
+    settings.abySensorIndex = abyIndex;
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < nUnits; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.m_nCountActivePorts == nUnits && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+        },
+        60000))
+        << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState()
+        << ", boxes " << BoxTexts() << Trace(frame, hub);
+
+    // One interface, every sub-unit in it.
+    auto* pDiagnostic = frame.ViewAs<CDlgDiagnostic>(CMainFrame::VT_PAGE_DIAGNOSTIC);
+    ASSERT_NE(pDiagnostic, nullptr);
+    std::vector<std::string> groups;
+    pDiagnostic->GetMultiPortGroups(groups);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].size(), static_cast<std::size_t>(nUnits));
+
+    // The rows of the interface share the first group colour and show serial number and index.
+    auto* pList = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pList, nullptr);
+    int nGroupRows = 0;
+    for (int r = 0; r < pList->GetRowCount(); ++r)
+    {
+        const SPortRecord& rRecord = frame.m_aPortAkt[static_cast<std::size_t>(r)];
+        if (rRecord.m_iState != PORT_REC_CONNECTED)
+        {
+            EXPECT_EQ(pList->RowColour(r), CDlgSensorConnection::WHITE) << r;
+            continue;
+        }
+        ++nGroupRows;
+        EXPECT_EQ(pList->RowColour(r), CDlgSensorConnection::m_acrGroupColour[0]) << r;
+        EXPECT_EQ(frame.GetConnectionRowColour(r), CDlgSensorConnection::m_acrGroupColour[0]) << r;
+        EXPECT_EQ(pList->GetRowStatusText(r), LoadLangString(5125).toStdString()) << r;
+        EXPECT_EQ(pList->List().item(r, CDlgSensorConnection::CONNCOL_SERIAL_NUMBER)->text().toStdString(),
+                  std::to_string(0x123456) + " (" + std::to_string(rRecord.m_sSensor.m_byHeaderByteA) + ")");
+    }
+    EXPECT_EQ(nGroupRows, nUnits);
+
+    // Channel k is fed by the port whose sub-unit reports index k + 1.
+    for (int k = 0; k < nUnits; ++k)
+    {
+        const int iPort = frame.m_aiChannelSensor[static_cast<std::size_t>(k)];
+        ASSERT_GE(iPort, 0);
+        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(iPort)].m_byHeaderByteA, k + 1) << "channel " << k;
+        EXPECT_EQ(frame.m_aiChannelPort[static_cast<std::size_t>(iPort)], k);
+    }
+
+    // What the measuring page does before a start on an interface: the others become slaves of
+    // the first. A stop run still on its way may spoil an acknowledgement; send it again then.
+    bool bSlaves = false;
+    for (int iTry = 0; iTry < 5 && !bSlaves; ++iTry)
+    {
+        frame.COM_SendSlaveBroadcast();
+        bSlaves = ProcessEventsUntil([&] { return frame.m_nSlaveAckCount >= nUnits - 1; }, 3000);
+    }
+    ASSERT_TRUE(bSlaves) << BoxTexts();
+    auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pMeasure, nullptr);
+    pMeasure->OnBnClickedStart();
+
+    // Every round reaches the channels as one set: channel k holds sub-unit u's value of the same
+    // round r, (u + 1) * 1000 + r % 700.
+    std::set<int> roundsSeen;
+    const auto inStep = [&]
+    {
+        int iRound = -1;
+        for (int k = 0; k < nUnits; ++k)
+        {
+            const int u =
+                static_cast<int>(std::find(abyIndex.begin(), abyIndex.end(), k + 1) - abyIndex.begin());
+            const int iValue = frame.m_aiRawValue[static_cast<std::size_t>(k)] - (u + 1) * 1000;
+            if (iValue < 0 || iValue >= 700 || (iRound >= 0 && iValue != iRound))
+                return false;
+            iRound = iValue;
+        }
+        roundsSeen.insert(iRound);
+        return true;
+    };
+    bool bAllInStep = true;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            if (hub.RoundsSent() > 0 && frame.m_aiRawValue[0] != 0)
+                bAllInStep = inStep() && bAllInStep;
+            return roundsSeen.size() >= 20 || !bAllInStep;
+        },
+        30000))
+        << hub.RoundsSent() << " rounds sent; " << BoxTexts();
+    EXPECT_TRUE(bAllInStep) << frame.m_aiRawValue[0] << " " << frame.m_aiRawValue[1];
+    EXPECT_EQ(hub.StreamingUnits(), nUnits);
+
+    pMeasure->OnBnClickedStop();
+    EXPECT_TRUE(hub.WaitForStreamEnd(5s));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.COM_GetState() == ZM_STOP_MEASURE; }, 5000));
+    EXPECT_FALSE(frame.IsMultiPortSyncError()) << BoxTexts();
+    frame.close();
+    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
+    hub.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, MultiSensorInterfaceTest,
+                         ::testing::Values(std::vector<uint8_t>{2, 1}, std::vector<uint8_t>{3, 1, 4, 2}),
+                         [](const ::testing::TestParamInfo<std::vector<uint8_t>>& info)
+                         { return std::to_string(info.param.size()) + "SubUnits"; });
+
+} // namespace
