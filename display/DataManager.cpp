@@ -46,9 +46,9 @@ CDataManager::~CDataManager()
 
 DATAPOINT* CDataManager::NewPoints(std::size_t nPoints)
 {
-    // A fresh array reads as (0, 0) everywhere. It is had already cleared from the system rather
-    // than written point by point: sizing a long recording then takes no time, and its memory is
-    // taken up only as the points arrive.
+    // A fresh array reads as (0, 0) everywhere. It comes cleared from the system instead of being
+    // written point by point: sizing a long recording then takes no time, and its memory is taken
+    // up only as the points arrive.
     static_assert(std::is_trivially_copyable_v<DATAPOINT> && std::is_trivially_destructible_v<DATAPOINT>);
     if (nPoints > std::numeric_limits<std::size_t>::max() / sizeof(DATAPOINT))
         return nullptr;
