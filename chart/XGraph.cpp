@@ -28,6 +28,8 @@ CXGraph::CXGraph(QWidget* pParent)
     // Every paint covers the whole window from the kept picture; nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // The chart reports a right click to its owner itself, so every right button reaches it.
+    setContextMenuPolicy(Qt::PreventContextMenu);
 
     m_CursorLabel.m_rect = SRect{100, 100, 200, 175};
     m_CursorLabel.m_bVisible = false;

@@ -47,6 +47,43 @@ constexpr int ID_XG_ZOOM_BACK = 60013;
 constexpr int ID_XG_MEASURE = 60014;
 constexpr int ID_XG_EDIT = 60015;
 
+// What the chart tells its owner; the numbers are the chart's message numbers.
+enum EXGNotification : unsigned
+{
+    WM_XG_YAXIS_CLICKED = 1025,
+    WM_XG_XAXIS_CLICKED = 1026,
+    WM_XG_SERIE_CLICKED = 1027,
+    WM_XG_YAXIS_DBLCLK = 1028,
+    WM_XG_XAXIS_DBLCLK = 1029,
+    WM_XG_SERIE_DBLCLK = 1030,
+    WM_XG_BACKGROUND_DBLCLK = 1031,
+    WM_XG_CONTEXT_MENU = 1032,
+    WM_XG_CURSOR_MOVED = 1033,
+    WM_XG_ZOOM_CHANGED = 1034,
+    WM_XG_POINT_MOVED = 1035,
+    WM_XG_SERIE_HOVER = 1036,
+    // The properties command, handed on to the owner.
+    XG_NOTIFY_PROPERTIES = ID_XG_PROPERTIES,
+};
+
+// A data point dragged in edit mode: its series and point, its Y before and after the step.
+struct PointMoveRecord
+{
+    std::int32_t nSerie = -1;
+    std::int32_t nPoint = -1;
+    double fOldY = 0.0;
+    double fNewY = 0.0;
+};
+
+// One notification: the axis or series index it names (-1 none, 0 where it names nothing) and,
+// for a dragged point, the step.
+struct SXGNotification
+{
+    EXGNotification eMessage = WM_XG_CONTEXT_MENU;
+    int nParam = 0;
+    PointMoveRecord move;
+};
+
 // A measurement between two data points: series and point of each end.
 struct MeasurePair
 {
@@ -82,6 +119,8 @@ inline constexpr std::array<COLORREF, 12> DefaultSerieColors = {
 // Invalidate() afterwards; ranges, sizes and points the chart notices itself.
 class CXGraph : public QWidget, public IXGraph
 {
+    Q_OBJECT
+
 public:
     explicit CXGraph(QWidget* pParent = nullptr);
     ~CXGraph() override;
@@ -154,6 +193,51 @@ public:
     int GetAxisIndex(const CXGraphAxis* pAxis) const override { return GetXAxisIndex(pAxis); }
     void InvalidateChart() override { Invalidate(); }
     QWidget* GetChartWidget() override { return this; }
+    // The label dialog, modal, for the label whose "Properties" item was chosen.
+    void OpenLabelDialog(CXGraphLabel& label) override;
+
+    // ---- interaction (modes, hit test, view tools) ----
+
+    // The mode operations. Reset always acts; the others only while m_bInteraction is set.
+    void OnResetMode();
+    void OnZoomMode();
+    void OnAutoScale();
+    void OnPanMode();
+    void OnCursorMode();
+    void OnMeasureMode();
+    void OnEditMode();
+    void OnZoomBack();
+    void OnObjectProperties();
+    void OnProperties();
+    // Runs one of the chart's commands by its number; false for a number the chart does not know
+    // (printing goes through the print job, not through here).
+    bool OnCommand(int nId);
+    // The testing pass (bTestOnly) reports whether something lies under m_ptMouse; the selecting
+    // pass selects, notifies and returns false. Nothing happens while m_bInteraction is clear.
+    bool HitTestObjects(bool bDoubleClick, bool bTestOnly);
+    void ZoomToRect();
+    void PanAxes(int x, int y);
+    // The wheel scrolls the X axes, with Shift the Y axes, by a tenth of their span.
+    bool OnMouseWheel(bool bShift, int nDelta);
+    // Home, the arrows and the keypad's plus and minus; false for any other key.
+    bool OnKeyUp(int nKey, bool bKeypad);
+    // Moves the point's row onto the nearest series point in its column and records the series
+    // and point as the first end (the point is m_ptDown) or the second end of the measurement.
+    void SnapPoint(QPoint& point);
+    // Finds the series and point under the cursor column (and moves m_ptMouse's row there when
+    // it snaps); what the cursor and its value box show.
+    void UpdateCursorPosition();
+    void DrawCursorLabel(CDCEx* pDC);
+    void DrawMeasurement(CDCEx* pDC, const SRect& rc);
+    // The mouse as the chart's handlers take it (the Qt events call these).
+    void OnLButtonDown(const QPoint& pt);
+    void OnLButtonUp(const QPoint& pt);
+    void OnLButtonDblClk(const QPoint& pt);
+    void OnRButtonDown(const QPoint& pt);
+    void OnRButtonUp(const QPoint& pt);
+    void OnMouseMove(const QPoint& pt, bool bLeftDown, bool bRightDown);
+    // The Delete key: removes the element whose resize frame shows (never the cursor label).
+    bool OnDeleteKey();
 
     // ---- data ----
 
@@ -213,9 +297,21 @@ public:
     std::vector<CXGraphObject*> m_Objects;
     CXGraphObject* m_pObjectAtDown = nullptr;
 
+Q_SIGNALS:
+    // Every notification to the owner; an owner that wants them handled after the chart's own
+    // handler has returned connects queued.
+    void Notify(const SXGNotification& notification);
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
 
 private:
     // What the kept picture was drawn from, beyond the settings that Invalidate() reports.
@@ -246,6 +342,27 @@ private:
     void DrawMeasure(CDCEx* pDC, const SRect& rc, const MeasurePair& measure);
     void DrawZoomRect(CDCEx* pDC);
     void DrawCursor(CDCEx* pDC);
+
+    // Interaction helpers.
+    void Post(EXGNotification eMessage, int nParam, const PointMoveRecord& move = {});
+    void HideCursorLabel();
+    void UpdateZoomRect();
+    void UpdateCursorShape(const QPoint& pt);
+    void DrawCursorImage(CDCEx* pDC, const QPoint& pt);
+    bool TrackerPress(const QPoint& pt);
+    void TrackerMove(const QPoint& pt);
+    void TrackerRelease(const QPoint& pt);
+
+    // Drags of this chart: the marker line index on the Y and on the X axes, the series and point
+    // of edit mode (-1 none), and the element whose resize frame follows the mouse.
+    int m_nDragYMarker = -1;
+    int m_nDragXMarker = -1;
+    int m_nDragSerie = -1;
+    int m_nDragPoint = -1;
+    CXGraphObject* m_pTracking = nullptr;
+    int m_nTrackHandle = -1;
+    QPoint m_ptTrackStart;
+    SRect m_rcTrackStart;
 
     std::vector<std::unique_ptr<CXGraphObject>> m_aOwnedObjects;
     QImage m_Base;

@@ -366,8 +366,4 @@ void CXGraph::DrawOverlayLayer(CDCEx* pDC)
     }
 }
 
-// The view tools draw their own marks (zoom rectangle, cursor, measurements) here; the chart
-// itself adds none.
-void CXGraph::DrawMeasure(CDCEx* /*pDC*/, const SRect& /*rc*/, const MeasurePair& /*measure*/) {}
-void CXGraph::DrawZoomRect(CDCEx* /*pDC*/) {}
-void CXGraph::DrawCursor(CDCEx* /*pDC*/) {}
+// The view tools' marks (zoom rectangle, cursor, measurements) are drawn in XGraphZoom.cpp.

@@ -577,16 +577,12 @@ void CAFormDiagram::ApplyLanguageTexts()
     const int iOffset = m_pHost ? m_pHost->LanguageOffset() : g_iLanguageOffset;
     SetMenuTexts(iOffset != LANG_GERMAN);
 
-    // The property pages' texts by their ids as they stand.
+    // The property pages' texts in the current language, like every other text of the form.
     auto table = [this](std::initializer_list<std::pair<int, int>> pairs)
     {
         m_aTextTable.clear();
         for (const auto& [nControl, nString] : pairs)
-        {
-            bool bFound = false;
-            QString strText = LoadResourceString(nString, &bFound);
-            m_aTextTable.push_back({nControl, bFound ? strText : LoadLangString(nString)});
-        }
+            m_aTextTable.push_back({nControl, LoadLangString(nString)});
         return m_aTextTable;
     };
     m_pGraphWnd->SetChartDialogTexts(table({{-1, 5141},

@@ -1,5 +1,6 @@
 #include "display/GraphicDisplayWnd.h"
 
+#include "chart/ChartPage.h"
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
 #include "chart/XGraphAxis.h"
@@ -10,6 +11,7 @@
 #include "shell/Environment.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QResizeEvent>
 
@@ -90,6 +92,10 @@ bool CGraphicDisplayWnd::Create(QWidget* pParent, int nId)
     m_pGraph->m_crPlotArea = m_crChartInner;
     m_pGraph->installEventFilter(this);
     m_link.m_pGraph = m_pGraph;
+    // The chart's reports are handled after its own mouse handler has returned.
+    QObject::connect(
+        m_pGraph, &CXGraph::Notify, this, [this](const SXGNotification& n) { OnChartNotification(n); },
+        Qt::QueuedConnection);
 
     // Two points make the chart create its first X and Y axis; the series itself goes again.
     static const std::array<DATAPOINT, 2> aFirst{};
@@ -112,6 +118,10 @@ bool CGraphicDisplayWnd::Create(QWidget* pParent, int nId)
     m_pRangeSlider->setGeometry(layout.rcRangeSlider);
     m_pRangeSlider->SetNotify([this](ERangeChange) { OnIntervalChange(); });
     m_pRangeSlider->show();
+
+    m_pChartPage = new CChartPage(m_pGraph); // owned by the chart
+    m_pChartPage->SetGraph(m_pGraph);
+    m_pChartPage->hide();
 
     // Every curve gets a store array and a chart series with its own Y axis, then is emptied and
     // hidden until a recording shows it.
@@ -564,8 +574,15 @@ std::vector<int> CGraphicDisplayWnd::ContextMenuItems() const
         if (!m_astrMenuText[i].isEmpty())
             anItems.push_back(kMenuIds[i]);
     }
-    // The chart's property pages are not part of this program's chart: the item that would open
-    // them is left off rather than shown without effect.
+    // The properties need an axis and a series to show; a separator sets them apart.
+    const std::size_t nProperties = kMenuIds.size() - 1;
+    if (!m_astrMenuText[nProperties].isEmpty() && m_pGraph && m_pGraph->GetYAxisCount() > 0 &&
+        m_pGraph->GetSerieCount() > 0)
+    {
+        if (!anItems.empty())
+            anItems.push_back(0);
+        anItems.push_back(ID_DIAGRAM_PROPERTIES);
+    }
     return anItems;
 }
 
@@ -574,6 +591,11 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
     auto* pMenu = new QMenu(pParent);
     for (int nId : ContextMenuItems())
     {
+        if (nId == 0)
+        {
+            pMenu->addSeparator();
+            continue;
+        }
         QAction* pAction = pMenu->addAction(m_astrMenuText[static_cast<std::size_t>(MenuSlot(nId))]);
         if (nId == ID_DIAGRAM_LEGEND && m_pGraph)
         {
@@ -596,14 +618,47 @@ void CGraphicDisplayWnd::OnContextMenu(const QPoint& ptGlobal)
     pMenu->popup(ptGlobal);
 }
 
-void CGraphicDisplayWnd::SetChartMode(int nMode)
+bool CGraphicDisplayWnd::SetChartMode(int nMode)
 {
-    // The chart's interaction modes; each command first resets the mode, then sets its own while
-    // interaction is on.
+    // Each mode command switches interaction on, resets the chart's mode, and sets its own while
+    // interaction stays on.
     m_pGraph->m_bInteraction = true;
-    m_pGraph->m_nInteraction = XG_MODE_NONE;
-    if (m_pGraph->m_bInteraction)
-        m_pGraph->m_nInteraction = static_cast<EXGMode>(nMode);
+    m_pGraph->OnResetMode();
+    if (!m_pGraph->m_bInteraction)
+        return false;
+    switch (nMode)
+    {
+    case XG_MODE_ZOOM:
+        m_pGraph->OnZoomMode();
+        break;
+    case XG_MODE_PAN:
+        m_pGraph->OnPanMode();
+        break;
+    case XG_MODE_CURSOR:
+        m_pGraph->OnCursorMode();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CGraphicDisplayWnd::OnChartNotification(const SXGNotification& notification)
+{
+    switch (notification.eMessage)
+    {
+    case WM_XG_CONTEXT_MENU:
+        OnContextMenu(QCursor::pos());
+        break;
+    case WM_XG_ZOOM_CHANGED:
+        OnZoomChanged();
+        break;
+    case WM_XG_SERIE_HOVER:
+        OnSerieHover(notification.nParam);
+        break;
+    default:
+        break;
+    }
 }
 
 void CGraphicDisplayWnd::OnCommand(int nCommand)
@@ -621,12 +676,8 @@ void CGraphicDisplayWnd::OnCommand(int nCommand)
         SetChartMode(XG_MODE_ZOOM);
         break;
     case ID_DIAGRAM_ZOOM_OUT:
-        SetChartMode(XG_MODE_ZOOM);
-        for (CXGraphAxis& axis : m_pGraph->m_aXAxes)
-            axis.ResetRange();
-        for (CXGraphAxis& axis : m_pGraph->m_aYAxes)
-            axis.ResetRange();
-        m_pGraph->Invalidate();
+        if (SetChartMode(XG_MODE_ZOOM))
+            m_pGraph->OnAutoScale();
         break;
     case ID_DIAGRAM_PAN:
         SetChartMode(XG_MODE_PAN);
@@ -664,17 +715,19 @@ void CGraphicDisplayWnd::OnCommand(int nCommand)
         }
         break;
     case ID_DIAGRAM_MEASURE:
-        SetChartMode(XG_MODE_NONE);
-        if (m_pGraph->GetSerieCount() > 0)
+        if (SetChartMode(XG_MODE_NONE) && m_pGraph->GetSerieCount() > 0)
         {
-            m_pGraph->m_nInteraction = XG_MODE_MEASURE;
+            m_pGraph->OnMeasureMode();
             RedrawGraph();
         }
         break;
     case ID_DIAGRAM_RESET:
         m_pGraph->m_bInteraction = false;
-        m_pGraph->m_nInteraction = XG_MODE_NONE;
+        m_pGraph->OnResetMode();
         RedrawGraph();
+        break;
+    case ID_DIAGRAM_PROPERTIES:
+        ShowPropertyDialog();
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+class CChartPage;
 class CNiceSliderCtrl;
 class CRangeSlider;
 class CWindowTimers;
@@ -20,6 +21,7 @@ class CXGraph;
 class CXGraphDataSerie;
 class CXGraphLabel;
 class QMenu;
+struct SXGNotification;
 enum class ERangeChange : int;
 enum class ESliderScroll : int;
 
@@ -142,6 +144,10 @@ public:
     const DlgTextTable& AxisDialogTexts() const { return m_aAxisTexts; }
     const DlgTextTable& ChartDialogTexts() const { return m_aChartTexts; }
     const DlgTextTable& CurveDialogTexts() const { return m_aCurveTexts; }
+    // Shows the chart's property dialog (made once with the chart, hidden until asked for) and
+    // gives it the texts of the three tables.
+    void ShowPropertyDialog();
+    CChartPage* ChartPage() const { return m_pChartPage; }
 
     // ---- what the chart and the sliders report
     // The position slider moved (a drag step, a key, the end of a drag).
@@ -214,7 +220,10 @@ private:
     void SetPositionSlider(int nPos);
     void ShowTip();
     void FillDefaultDialogTexts();
-    void SetChartMode(int nMode);
+    void ApplyDialogTexts();
+    // False when the chart's interaction stayed off, so the mode was not set.
+    bool SetChartMode(int nMode);
+    void OnChartNotification(const SXGNotification& notification);
     QMenu* BuildContextMenu(QWidget* pParent);
 
     // The store is read with its m_bBusy set (each curve's count then names its last point).
@@ -233,6 +242,7 @@ private:
     CXGraph* m_pGraph = nullptr; // children of this window
     CNiceSliderCtrl* m_pSlider = nullptr;
     CRangeSlider* m_pRangeSlider = nullptr;
+    CChartPage* m_pChartPage = nullptr; // a window of the chart's, deleted with it
     std::unique_ptr<CDataManager> m_pDataManager;
     std::unique_ptr<CWindowTimers> m_pTimers;
     QWidget* m_pParent = nullptr;

@@ -224,8 +224,9 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     ASSERT_EQ(m_frame.messages.size(), 1u);
     EXPECT_EQ(m_frame.messages[0], LoadLangString(5497).toStdString());
     EXPECT_TRUE(m_rounds.bSyncError);
-    // Every round before the broken one was delivered, in step.
-    EXPECT_GE(m_rounds.rounds.size(), 140u);
+    // The rounds delivered before the broken one are in step. How many there are depends on how
+    // far the other ports' readers had got when the broken record arrived, so only the upper end
+    // is fixed.
     EXPECT_LE(m_rounds.rounds.size(), 150u);
     ExpectRoundsInStep(abyIndex, m_rounds.rounds.size());
 

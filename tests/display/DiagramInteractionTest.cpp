@@ -1,0 +1,150 @@
+// The diagram window's menu commands driving the chart's modes, and what the window does when the
+// chart reports a zoom, a series under the mouse and a right click.
+#include "display/GraphicDisplayWnd.h"
+
+#include "chart/RangeSlider.h"
+#include "chart/XGraph.h"
+#include "platform/WindowTimers.h"
+#include "tests/platform/ProcessEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace
+{
+// A diagram window with one curve: a rising sine over x = 0..100.
+struct DiagramInteraction : ::testing::Test
+{
+    QWidget parent;
+    CGraphicDisplayWnd wnd;
+    CXGraph* pChart = nullptr;
+
+    void SetUp() override
+    {
+        CGraphicDisplayWnd::ResetStorageMessage();
+        parent.resize(640, 400);
+        ASSERT_TRUE(wnd.Create(&parent, 1209));
+        wnd.setGeometry(0, 0, 640, 400);
+        const bool abInUse[6] = {true, false, false, false, false, false};
+        ASSERT_TRUE(wnd.ReallocateStorage(1000, abInUse));
+        for (int i = 1; i <= 400; ++i)
+            wnd.AddPoint(0, i * 0.25, 5.0 * std::sin(i * 0.05) + i * 0.02);
+        wnd.showCurve(0, true, true, true);
+        // The form shows the whole recording.
+        wnd.SetXRange(0, 100);
+        pChart = wnd.Graph();
+        // A first picture of the window settles its children's sizes, as showing it would.
+        wnd.grab();
+        pChart->PaintToSnapshot();
+    }
+
+    QPoint At(double x, double y)
+    {
+        return QPoint(pChart->GetXAxis(0).ValueToPixelCoord(x), pChart->GetYAxis(0).ValueToPixelCoord(y));
+    }
+    void Mouse(QEvent::Type eType, const QPoint& pt, Qt::MouseButton eButton, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(eType, QPointF(pt), QPointF(pChart->mapToGlobal(pt)), eButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pChart, &event);
+    }
+    void Drag(const QPoint& from, const QPoint& to)
+    {
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    void SavePicture(const char* pszName)
+    {
+        if (qEnvironmentVariableIsSet("TQ7_SAVE_PICTURES"))
+            wnd.grab().save(QString::fromLatin1(pszName));
+    }
+};
+
+TEST_F(DiagramInteraction, MenuCommandsSetTheChartsModes)
+{
+    struct Case
+    {
+        EDiagramCommand eCommand;
+        EXGMode eMode;
+        bool bInteraction;
+    };
+    const Case cases[] = {
+        {ID_DIAGRAM_ZOOM_IN, XG_MODE_ZOOM, true},     {ID_DIAGRAM_PAN, XG_MODE_PAN, true},
+        {ID_DIAGRAM_CURSOR, XG_MODE_CURSOR, true},    {ID_DIAGRAM_MEASURE, XG_MODE_MEASURE, true},
+        {ID_DIAGRAM_RESET, XG_MODE_NONE, false},      {ID_DIAGRAM_ZOOM_OUT, XG_MODE_ZOOM, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.eCommand);
+        wnd.OnCommand(c.eCommand);
+        EXPECT_EQ(pChart->m_nInteraction, c.eMode);
+        EXPECT_EQ(pChart->m_bInteraction, c.bInteraction);
+    }
+}
+
+TEST_F(DiagramInteraction, ZoomRectangleMovesTheSlidersAndZoomOutRestoresTheRange)
+{
+    double fFullMin = 0, fFullMax = 0, fStep = 0;
+    pChart->GetXAxis(0).GetCurrentRange(fFullMin, fFullMax, fStep);
+    wnd.OnCommand(ID_DIAGRAM_ZOOM_IN);
+    Mouse(QEvent::MouseButtonPress, At(40, 4), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, At(70, -4), Qt::NoButton, Qt::LeftButton);
+    SavePicture("diagram_zoom_drag.png");
+    Mouse(QEvent::MouseButtonRelease, At(70, -4), Qt::LeftButton, Qt::NoButton);
+
+    // The window hears of the zoom after the chart's handler and takes over the chart's X range.
+    double fMin = 0, fMax = 0;
+    pChart->GetXAxis(0).GetCurrentRange(fMin, fMax, fStep);
+    EXPECT_NEAR(fMin, 40, 0.5);
+    EXPECT_NEAR(fMax, 70, 0.5);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.XTo() == fMax; }));
+    EXPECT_EQ(wnd.XFrom(), fMin);
+    double fLeft = 0, fRight = 0;
+    wnd.IntervalSlider()->GetRange(fLeft, fRight);
+    EXPECT_DOUBLE_EQ(fLeft, fMin);
+    EXPECT_DOUBLE_EQ(fRight, fMax);
+    EXPECT_EQ(wnd.SliderPos(), static_cast<int>(fMax / 100.0 * 10000));
+
+    // A look as the user sees it: the zoomed curve with the data cursor on it.
+    wnd.OnCommand(ID_DIAGRAM_CURSOR);
+    pChart->PaintToSnapshot();
+    Mouse(QEvent::MouseMove, At(55, 5.0 * std::sin(55 * 4 * 0.05) + 55 * 4 * 0.02) + QPoint(0, 3), Qt::NoButton,
+          Qt::NoButton);
+    EXPECT_EQ(pChart->m_nSnapSerie, 0);
+    SavePicture("diagram_zoom_cursor.png");
+
+    // Measuring from the valley to the slope: one stored measurement between two curve points.
+    wnd.OnCommand(ID_DIAGRAM_MEASURE);
+    Drag(At(50, 0) + QPoint(0, 6), At(62, 4) - QPoint(0, 6));
+    EXPECT_EQ(pChart->m_aMeasures.size(), 1u);
+    SavePicture("diagram_measure.png");
+
+    wnd.OnCommand(ID_DIAGRAM_ZOOM_OUT);
+    pChart->GetXAxis(0).GetCurrentRange(fMin, fMax, fStep);
+    EXPECT_EQ(fMin, fFullMin);
+    EXPECT_EQ(fMax, fFullMax);
+}
+
+TEST_F(DiagramInteraction, HoverOverTheCurveShowsTheTipAndARightClickTheMenu)
+{
+    // Resting on the curve: the window arms its tip timer and shows the tip when it fires.
+    const QPoint on = At(30, 5.0 * std::sin(30 * 4 * 0.05) + 30 * 4 * 0.02);
+    Mouse(QEvent::MouseMove, on, Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseMove, on, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.Timers().IsArmed(CGraphicDisplayWnd::TIMER_TIP_SHOW); }));
+    wnd.Timers().Fire(CGraphicDisplayWnd::TIMER_TIP_SHOW);
+    EXPECT_TRUE(wnd.IsTipShown());
+
+    // A right click away from every element brings up the window's menu.
+    Mouse(QEvent::MouseButtonPress, At(80, 0), Qt::RightButton, Qt::RightButton);
+    Mouse(QEvent::MouseButtonRelease, At(80, 0), Qt::RightButton, Qt::NoButton);
+    ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    QApplication::activePopupWidget()->close();
+}
+} // namespace
