@@ -2,7 +2,8 @@
 // channels A to D at 5000 values per second) are appended to the diagram while its form refreshes
 // the view on its own timer, with the diagram 1000 pixels wide on the offscreen platform. Reports
 // the cost of one appended value and the time of the refreshes (curves handed over, X window set,
-// chart repainted), and a repaint of the whole recording at the end. Goal: a repaint under 16 ms.
+// chart repainted), and a full refresh and repaints of the whole recording at the end. Goal: a
+// repaint under 16 ms.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [values]
 #include "chart/XGraph.h"
@@ -11,12 +12,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -73,20 +76,43 @@ public:
     void ContinueAfterAutoSavedPicture() override {}
 };
 
+// CPU time of this thread: on a machine shared with other work, the wall time of a step also
+// holds the time the step waited for a processor.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct SStats
 {
-    std::vector<double> af;
+    std::vector<double> afWall;
+    std::vector<double> afCpu;
+
+    template <class Step>
+    void Time(Step step)
+    {
+        const double fCpu = ThreadCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        step();
+        afWall.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        afCpu.push_back(ThreadCpuMs() - fCpu);
+    }
     void Print(const char* pszWhat) const
     {
-        if (af.empty())
+        if (afWall.empty())
         {
             std::printf("%-34s none\n", pszWhat);
             return;
         }
-        std::vector<double> s = af;
-        std::sort(s.begin(), s.end());
-        std::printf("%-34s n=%zu median %.2f ms, max %.2f ms\n", pszWhat, s.size(), s[s.size() / 2],
-                    s.back());
+        std::vector<double> w = afWall;
+        std::vector<double> c = afCpu;
+        std::sort(w.begin(), w.end());
+        std::sort(c.begin(), c.end());
+        std::printf("%-34s n=%zu median %.2f ms, max %.2f ms (CPU median %.2f ms, max %.2f ms)\n", pszWhat,
+                    w.size(), w[w.size() / 2], w.back(), c[c.size() / 2], c.back());
     }
 };
 } // namespace
@@ -107,8 +133,15 @@ int main(int argc, char** argv)
     form.OnInitialUpdate(nullptr);
     form.show();
     const bool abInUse[6] = {true, true, true, true, false, false};
-    if (!form.ReallocateStorage(static_cast<int>(std::min<long long>(nSamples + 2, 2'000'000'000LL)),
-                                abInUse))
+    SStats sizing;
+    bool bSized = false;
+    sizing.Time(
+        [&]
+        {
+            bSized = form.ReallocateStorage(static_cast<int>(std::min<long long>(nSamples + 2, 2'000'000'000LL)),
+                                            abInUse);
+        });
+    if (!bSized)
         return 1;
     form.MapChannelsToCurves();
     if (!form.StartGraph(true))
@@ -125,6 +158,7 @@ int main(int argc, char** argv)
     qint64 nAppendNs = 0;
     long long nDone = 0;
     const std::array<uint8_t, kChannelCount> abPresent{1, 1, 1, 1, 0, 0};
+    QEventLoop recording;
     QTimer appender;
     appender.setInterval(0);
     QObject::connect(&appender, &QTimer::timeout,
@@ -152,22 +186,22 @@ int main(int argc, char** argv)
                          {
                              // Every million samples one refresh is also taken at once, so the
                              // figures cover the whole growth and not only the timer's moments.
-                             QElapsedTimer clock;
-                             clock.start();
-                             form.UpdateView(EViewRefresh::Timer);
-                             refreshes.af.push_back(clock.nsecsElapsed() / 1e6);
+                             refreshes.Time([&] { form.UpdateView(EViewRefresh::Timer); });
                          }
                          if (nDone >= nSamples)
                          {
                              appender.stop();
-                             app.quit();
+                             recording.quit();
                          }
                      });
     appender.start();
-    app.exec();
+    // A loop of its own: quitting the application's loop would close the form, and the repaints at
+    // the end would then paint a hidden chart.
+    recording.exec();
 
     std::printf("append: %.1f ns per value (%.2f s for all)\n",
                 static_cast<double>(nAppendNs) / (nSamples * kCurves), nAppendNs / 1e9);
+    sizing.Print("sizing the store");
     refreshes.Print("refresh (scroll over newest 60 s)");
 
     // Repaints of the finished recording at 1000 pixels: the newest minute as the scroll mode
@@ -177,17 +211,25 @@ int main(int argc, char** argv)
         SStats paints;
         for (int i = 0; i < 15; ++i)
         {
-            QElapsedTimer clock;
-            clock.start();
-            chart.Invalidate();
-            chart.PaintToSnapshot();
-            paints.af.push_back(clock.nsecsElapsed() / 1e6);
+            paints.Time(
+                [&]
+                {
+                    chart.Invalidate();
+                    chart.PaintToSnapshot();
+                });
         }
         paints.Print(pszWhat);
     };
     form.UpdateView(EViewRefresh::Timer);
     timePaints("repaint, newest 60 s");
-    form.UpdateView(EViewRefresh::Final);
+    // The last refresh of a recording shows all of it and fits every curve's axes; the same full
+    // refresh runs on the timer while the recording is shorter than the scroll window.
+    SStats finals;
+    for (int i = 0; i < 5; ++i)
+    {
+        finals.Time([&] { form.UpdateView(EViewRefresh::Final); });
+    }
+    finals.Print("full refresh, whole recording");
     timePaints("repaint, whole recording");
     return 0;
 }

@@ -12,7 +12,8 @@
 // - WalkAscendingPoints is for series whose x never decreases, mapped through a column function
 //   that never decreases with x. The drawn points are then exactly the first point of each
 //   distinct column, so the walk finds them by searching the rising x values instead of mapping
-//   every point: a paint costs about (width x log n) mappings however long the series is. It
+//   every point: a paint costs about (width x log n) mappings however long the series is, and
+//   a few per column for points spread evenly in x, such as a recording's time stamps. It
 //   starts at the last drawn point left of the visible strip and stops at the first drawn point
 //   right of it, so the segment cache holds exactly the segments of the full walk, and what it
 //   leaves out lies wholly outside the strip (plot plus a margin for pen widths, joins and dots),
@@ -77,24 +78,49 @@ void WalkAllPoints(const Point* pPoints, int nCount, MapPoint mapPoint, const SR
 }
 
 // First index in [nFirst, nCount) whose column is at least nColumn, or nCount. Columns must not
-// decrease over the range. Gallops from nFirst, so a short hop costs few mappings.
+// decrease over the range. The search gallops out from nGuess (clamped into the range) in the
+// direction the answer lies, then halves: a good guess costs a few mappings, all close together
+// in memory, and any guess gives the same answer.
 template <class Point, class MapColumn>
-int FirstIndexAtColumn(const Point* pPoints, int nFirst, int nCount, int nColumn, MapColumn& mapColumn)
+int FirstIndexAtColumn(const Point* pPoints, int nFirst, int nCount, int nColumn, MapColumn& mapColumn,
+                       int nGuess)
 {
     if (nFirst >= nCount)
         return nCount;
-    if (mapColumn(pPoints[nFirst]) >= nColumn)
-        return nFirst;
-    // Invariant: column(lo) < nColumn; the answer lies in (lo, hi].
-    std::int64_t lo = nFirst;
-    std::int64_t bound = 1;
-    while (lo + bound < nCount && mapColumn(pPoints[lo + bound]) < nColumn)
+    const std::int64_t nGuessed = nGuess < nFirst ? nFirst : (nGuess >= nCount ? nCount - 1 : nGuess);
+    // Invariant once the bracket is found: column(lo) < nColumn, and column(hi) >= nColumn or
+    // hi == nCount; the answer lies in (lo, hi].
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    if (mapColumn(pPoints[nGuessed]) >= nColumn)
     {
-        lo += bound;
-        bound *= 2;
+        hi = nGuessed;
+        std::int64_t bound = 1;
+        for (;;)
+        {
+            if (hi == nFirst)
+                return nFirst;
+            const std::int64_t probe = hi - bound >= nFirst ? hi - bound : nFirst;
+            if (mapColumn(pPoints[probe]) < nColumn)
+            {
+                lo = probe;
+                break;
+            }
+            hi = probe;
+            bound *= 2;
+        }
     }
-    std::int64_t hi = lo + bound < nCount ? lo + bound : nCount;
-    // column(hi) >= nColumn, or hi == nCount.
+    else
+    {
+        lo = nGuessed;
+        std::int64_t bound = 1;
+        while (lo + bound < nCount && mapColumn(pPoints[lo + bound]) < nColumn)
+        {
+            lo += bound;
+            bound *= 2;
+        }
+        hi = lo + bound < nCount ? lo + bound : nCount;
+    }
     while (hi - lo > 1)
     {
         const std::int64_t mid = lo + (hi - lo) / 2;
@@ -124,19 +150,27 @@ void WalkAscendingPoints(const Point* pPoints, int nCount, MapPoint mapPoint, Ma
 
     // The walk starts at the drawn point just before the strip: the first point of the column
     // that precedes the first column at or after the strip's left end.
-    const int nInStrip = FirstIndexAtColumn(pPoints, 0, nCount, nLow, mapColumn);
+    const int nInStrip = FirstIndexAtColumn(pPoints, 0, nCount, nLow, mapColumn, 0);
     int nStart = 0;
     if (nInStrip > 0)
-        nStart = FirstIndexAtColumn(pPoints, 0, nInStrip, mapColumn(pPoints[nInStrip - 1]), mapColumn);
+        nStart = FirstIndexAtColumn(pPoints, 0, nInStrip, mapColumn(pPoints[nInStrip - 1]), mapColumn,
+                                    nInStrip - 1);
 
     QPoint prev = mapPoint(pPoints[nStart]);
     drawn.push_back(prev);
     int nIndex = nStart;
+    // Points are mostly spread evenly over the columns: the next drawn point is looked for as far
+    // on as the last one was from its predecessor.
+    std::int64_t nStep = 1;
     while (prev.x() < nHigh)
     {
-        nIndex = FirstIndexAtColumn(pPoints, nIndex + 1, nCount, prev.x() + 1, mapColumn);
-        if (nIndex >= nCount)
+        const std::int64_t nGuess = std::int64_t{nIndex} + nStep;
+        const int nNext = FirstIndexAtColumn(pPoints, nIndex + 1, nCount, prev.x() + 1, mapColumn,
+                                             static_cast<int>(nGuess < nCount ? nGuess : nCount));
+        if (nNext >= nCount)
             break;
+        nStep = nNext - nIndex;
+        nIndex = nNext;
         const QPoint next = mapPoint(pPoints[nIndex]);
         AddStep(prev, next, rcPlot, drawn, segments);
         prev = next;

@@ -145,7 +145,7 @@ void CXGraphDataSerie::SetPoints(const TDataPoint* pPoints, int nCount, bool bCo
     }
     // The same buffer grown at its end keeps what was learnt of its points; anything else starts
     // afresh.
-    if (pPoints != m_Scan.pPoints || nCount < m_Scan.nScanned)
+    if (pPoints != m_Scan.pPoints || nCount < m_Scan.extent.nPoints)
         m_Scan = SPointScan{};
     m_aOwnPoints.clear();
     m_aOwnPoints.shrink_to_fit();
@@ -169,43 +169,31 @@ void CXGraphDataSerie::PointsChanged()
     m_Scan = SPointScan{};
 }
 
+void CXGraphDataSerie::AdoptExtent(const TDataPoint* pPoints, const SPointExtent& extent)
+{
+    if (!pPoints || extent.nPoints <= 0)
+        return;
+    m_Scan.pPoints = pPoints;
+    m_Scan.extent = extent;
+    m_Scan.first = pPoints[0];
+    m_Scan.last = pPoints[extent.nPoints - 1];
+}
+
 void CXGraphDataSerie::UpdateScan() const
 {
     const auto same = [](const TDataPoint& a, const TDataPoint& b)
     { return std::memcmp(&a, &b, sizeof a) == 0; };
-    if (m_Scan.pPoints != m_pPoints || m_Scan.nScanned > m_nCount ||
-        (m_Scan.nScanned > 0 &&
-         (!same(m_pPoints[0], m_Scan.first) || !same(m_pPoints[m_Scan.nScanned - 1], m_Scan.last))))
+    const int nScanned = m_Scan.extent.nPoints;
+    if (m_Scan.pPoints != m_pPoints || nScanned > m_nCount ||
+        (nScanned > 0 && (!same(m_pPoints[0], m_Scan.first) || !same(m_pPoints[nScanned - 1], m_Scan.last))))
         m_Scan = SPointScan{};
-    if (!m_pPoints || m_Scan.nScanned >= m_nCount)
+    if (!m_pPoints || m_Scan.extent.nPoints >= m_nCount)
         return;
-    int i = m_Scan.nScanned;
-    if (i == 0)
-    {
-        const TDataPoint& first = m_pPoints[0];
-        m_Scan.pPoints = m_pPoints;
-        m_Scan.fXMin = m_Scan.fXMax = first.fX;
-        m_Scan.fYMin = m_Scan.fYMax = first.fY;
-        m_Scan.bXNonDecreasing = std::isfinite(first.fX);
-        i = 1;
-    }
-    double fPrevX = m_pPoints[i - 1].fX;
-    for (; i < m_nCount; ++i)
-    {
-        const TDataPoint& p = m_pPoints[i];
-        if (p.fX < m_Scan.fXMin)
-            m_Scan.fXMin = p.fX;
-        if (p.fX > m_Scan.fXMax)
-            m_Scan.fXMax = p.fX;
-        if (p.fY < m_Scan.fYMin)
-            m_Scan.fYMin = p.fY;
-        if (p.fY > m_Scan.fYMax)
-            m_Scan.fYMax = p.fY;
-        if (!(p.fX >= fPrevX) || !std::isfinite(p.fX))
-            m_Scan.bXNonDecreasing = false;
-        fPrevX = p.fX;
-    }
-    m_Scan.nScanned = m_nCount;
+    m_Scan.pPoints = m_pPoints;
+    SPointExtent extent = m_Scan.extent;
+    for (int i = extent.nPoints; i < m_nCount; ++i)
+        extent.Add(m_pPoints[i]);
+    m_Scan.extent = extent;
     m_Scan.first = m_pPoints[0];
     m_Scan.last = m_pPoints[m_nCount - 1];
 }
@@ -215,10 +203,10 @@ bool CXGraphDataSerie::GetExtent(double& fXMin, double& fXMax, double& fYMin, do
     if (!m_pPoints || m_nCount <= 0)
         return false;
     UpdateScan();
-    fXMin = m_Scan.fXMin;
-    fXMax = m_Scan.fXMax;
-    fYMin = m_Scan.fYMin;
-    fYMax = m_Scan.fYMax;
+    fXMin = m_Scan.extent.fXMin;
+    fXMax = m_Scan.extent.fXMax;
+    fYMin = m_Scan.extent.fYMin;
+    fYMax = m_Scan.extent.fYMax;
     return true;
 }
 
@@ -227,7 +215,7 @@ bool CXGraphDataSerie::IsXNonDecreasing() const
     if (!m_pPoints || m_nCount <= 0)
         return true;
     UpdateScan();
-    return m_Scan.bXNonDecreasing;
+    return m_Scan.extent.bXNonDecreasing;
 }
 
 bool GetSerieExtent(const CXGraphDataSerie& serie, double& fXMin, double& fXMax, double& fYMin, double& fYMax)

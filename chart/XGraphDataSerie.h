@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartTypes.h"
+#include "chart/PointExtent.h"
 #include "chart/SerieWalk.h"
 #include "chart/XGraphObject.h"
 
@@ -98,6 +99,10 @@ public:
     // about the points is learnt again. A buffer given again with fewer points, or another buffer,
     // is learnt again anyway.
     void PointsChanged();
+    // The caller, who wrote the points, tells what it knows of the first extent.nPoints points of
+    // pPoints (the buffer it lends now or is about to lend), so they are not read again; points
+    // appended after them are read as usual. Ignored without points.
+    void AdoptExtent(const TDataPoint* pPoints, const SPointExtent& extent);
 
     // The drawn points of the last drawing are those of the full walk over every point (false)
     // or of the column search where it applies (true, the default). Both draw the same picture.
@@ -131,9 +136,8 @@ private:
     struct SPointScan
     {
         const TDataPoint* pPoints = nullptr;
-        int nScanned = 0;
-        double fXMin = 0.0, fXMax = 0.0, fYMin = 0.0, fYMax = 0.0;
-        bool bXNonDecreasing = true;
+        // extent.nPoints: how many were read.
+        SPointExtent extent;
         // The first and the last point read, as they were: a buffer that was cleared and filled
         // anew behind the series' back shows itself there.
         TDataPoint first;

@@ -11,6 +11,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -135,7 +136,15 @@ void CXGraph::ComposeFrame()
 {
     if (m_bBaseDirty || m_Base.isNull() || CurrentBaseState() != m_BaseState)
         RenderBase();
-    m_Frame = m_Base;
+    // The frame is drawn into the memory of the last one: a fresh picture for every paint costs
+    // more in page faults than the drawing itself. The last snapshot lets go of it first; a copy
+    // of it someone kept stays as it was.
+    m_Snapshot = QImage();
+    if (m_Frame.size() == m_Base.size() && m_Frame.format() == m_Base.format() &&
+        m_Frame.bytesPerLine() == m_Base.bytesPerLine())
+        std::memcpy(m_Frame.bits(), m_Base.constBits(), static_cast<std::size_t>(m_Base.sizeInBytes()));
+    else
+        m_Frame = m_Base.copy();
     {
         QPainter painter(&m_Frame);
         CDCEx dc(&painter);

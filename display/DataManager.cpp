@@ -1,12 +1,20 @@
 #include "display/DataManager.h"
 
 #include "chart/XGraph.h"
+#include "chart/XGraphDataSerie.h"
 #include "platform/MessageBoxService.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -38,8 +46,33 @@ CDataManager::~CDataManager()
 
 DATAPOINT* CDataManager::NewPoints(std::size_t nPoints)
 {
-    // The points are value-initialised: a fresh array reads as (0, 0) everywhere.
-    return new (std::nothrow) DATAPOINT[nPoints];
+    // A fresh array reads as (0, 0) everywhere. It comes cleared from the system instead of being
+    // written point by point: sizing a long recording then takes no time, and its memory is taken
+    // up only as the points arrive.
+    static_assert(std::is_trivially_copyable_v<DATAPOINT> && std::is_trivially_destructible_v<DATAPOINT>);
+    if (nPoints > std::numeric_limits<std::size_t>::max() / sizeof(DATAPOINT))
+        return nullptr;
+    auto* pPoints = static_cast<DATAPOINT*>(std::calloc(nPoints, sizeof(DATAPOINT)));
+#ifdef __linux__
+    // A long recording's array is taken up in large pages where the system offers them: far fewer
+    // page faults while the points arrive.
+    constexpr std::size_t kLargeArray = std::size_t{4} << 20;
+    const std::size_t nBytes = nPoints * sizeof(DATAPOINT);
+    if (pPoints && nBytes >= kLargeArray)
+    {
+        const auto nPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto nBegin = (reinterpret_cast<std::uintptr_t>(pPoints) + nPage - 1) / nPage * nPage;
+        const auto nEnd = (reinterpret_cast<std::uintptr_t>(pPoints) + nBytes) / nPage * nPage;
+        if (nEnd > nBegin)
+            madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_HUGEPAGE);
+    }
+#endif
+    return pPoints;
+}
+
+void CDataManager::ReleasePoints(DATAPOINT* pPoints)
+{
+    std::free(pPoints);
 }
 
 void CDataManager::HandOver(unsigned int nCurve, const DATAPOINT* pPoints, SCurveChartLink& link) const
@@ -50,8 +83,14 @@ void CDataManager::HandOver(unsigned int nCurve, const DATAPOINT* pPoints, SCurv
     // array always holds at least one readable point, so it is given with at least one.
     const int nCount = std::max(getCount(nCurve), 1);
     if (link.m_pGraph)
+    {
+        // The chart fits its axes to the curve: it learns the points from the store rather than
+        // reading the whole array again.
+        if (m_aExtent[nCurve].nPoints == nCount && static_cast<int>(nCurve) < link.m_pGraph->GetSerieCount())
+            link.m_pGraph->GetSerie(static_cast<int>(nCurve)).AdoptExtent(pPoints, m_aExtent[nCurve]);
         link.m_pGraph->SetData(pPoints, nCount, static_cast<int>(nCurve), 0, static_cast<int>(nCurve), true, false,
                                false);
+    }
     link.m_apRegisteredData[nCurve] = pPoints;
 }
 
@@ -133,6 +172,8 @@ bool CDataManager::ReallocateMemory(int nMaxPoints, std::span<const bool> abCurv
         DATAPOINT* pOld = m_apCurveData[i];
         m_apCurveData[i] = apNew[i];
         m_anCount[i] = 1;
+        m_aExtent[i] = SPointExtent{};
+        m_aExtent[i].Add(apNew[i][0]);
         m_anCapacity[i] = sizeOf(i, nMax);
         m_abGrowthFailed[i] = false;
         HandOver(static_cast<unsigned int>(i), apNew[i], link);
@@ -169,6 +210,7 @@ int CDataManager::addPoint(unsigned int nCurve, double x, double y, SCurveChartL
             return fail(nSize);
         m_apCurveData[nCurve] = pNew;
         m_anCount[nCurve] = 0;
+        m_aExtent[nCurve] = SPointExtent{};
         m_anCapacity[nCurve] = nSize;
     }
 
@@ -193,6 +235,7 @@ int CDataManager::addPoint(unsigned int nCurve, double x, double y, SCurveChartL
     DATAPOINT& point = m_apCurveData[nCurve][m_anCount[nCurve]];
     point.fX = x;
     point.fY = y;
+    m_aExtent[nCurve].Add(x, y);
     return ++m_anCount[nCurve];
 }
 
@@ -208,6 +251,7 @@ bool CDataManager::resetCurve(unsigned int nCurve)
     if (nCurve >= DM_CURVE_COUNT)
         return false;
     m_anCount[nCurve] = 0;
+    m_aExtent[nCurve] = SPointExtent{};
     m_abGrowthFailed[nCurve] = false;
     return true;
 }

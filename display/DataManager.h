@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartTypes.h"
+#include "chart/PointExtent.h"
 
 #include <QString>
 
@@ -62,6 +63,13 @@ public:
     {
         return nCurve < DM_CURVE_COUNT ? m_apCurveData[nCurve] : nullptr;
     }
+    // What the store knows of the curve's points, kept up to date as they are appended: the chart
+    // takes it instead of reading a long recording again.
+    const SPointExtent& GetExtent(unsigned int nCurve) const
+    {
+        static const SPointExtent none;
+        return nCurve < DM_CURVE_COUNT ? m_aExtent[nCurve] : none;
+    }
     int GetCapacity(unsigned int nCurve) const { return nCurve < DM_CURVE_COUNT ? m_anCapacity[nCurve] : 0; }
     int GetMaxPoints() const { return m_nMaxPoints; }
     int GetCountOfCurves() const { return m_nCountOfCurves; }
@@ -77,7 +85,7 @@ protected:
     virtual DATAPOINT* NewPoints(std::size_t nPoints);
 
 private:
-    static void ReleasePoints(DATAPOINT* pPoints) { delete[] pPoints; }
+    static void ReleasePoints(DATAPOINT* pPoints);
     // The chart draws the curve: it gets the new array at once.
     void HandOver(unsigned int nCurve, const DATAPOINT* pPoints, SCurveChartLink& link) const;
     void ReportFailedRequest(int nCurve, std::int64_t nPoints, int nCurves) const;
@@ -89,4 +97,5 @@ private:
     int m_nCountOfCurves = -1;
     // A curve that could not grow takes no further point (and shows its message once).
     std::array<bool, DM_CURVE_COUNT> m_abGrowthFailed{};
+    std::array<SPointExtent, DM_CURVE_COUNT> m_aExtent{};
 };

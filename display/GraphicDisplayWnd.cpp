@@ -264,7 +264,12 @@ void CGraphicDisplayWnd::showCurve(int nCurve, bool bShow, bool bAxis, bool bRan
     if (pPoints && m_pGraph)
     {
         const auto nIndex = static_cast<unsigned int>(nCurve);
-        m_pGraph->SetData(pPoints, m_pDataManager->getCount(nIndex), nCurve, 0, nCurve, false, false, bRange);
+        const int nCount = m_pDataManager->getCount(nIndex);
+        // What the store knows of the points spares the chart reading them for the axis range.
+        const SPointExtent& extent = m_pDataManager->GetExtent(nIndex);
+        if (extent.nPoints == nCount && nCurve < m_pGraph->GetSerieCount())
+            m_pGraph->GetSerie(nCurve).AdoptExtent(pPoints, extent);
+        m_pGraph->SetData(pPoints, nCount, nCurve, 0, nCurve, false, false, bRange);
         m_link.m_apRegisteredData[nIndex] = pPoints;
         if (nCurve < m_pGraph->GetSerieCount())
         {
@@ -787,7 +792,13 @@ void CGraphicDisplayWnd::SetAxisAutoScale(int nAxis, bool bAuto)
 {
     if (!m_pGraph || nAxis < 0 || nAxis >= m_pGraph->GetYAxisCount())
         return;
-    m_pGraph->GetYAxis(nAxis).m_bAutoStep = bAuto;
+    CXGraphAxis& axis = m_pGraph->GetYAxis(nAxis);
+    // The form view sets the flag on every full refresh, mostly to the value it has: that changes
+    // nothing on the chart, and a repaint for each curve would only hold up the refresh, which
+    // repaints when it sets the X window (and the curves it hands over are painted anyway).
+    if (axis.m_bAutoStep == bAuto)
+        return;
+    axis.m_bAutoStep = bAuto;
     RedrawGraph();
 }
 

@@ -303,6 +303,12 @@ TEST(ChartPaint, OverlayPaintsKeepThePictureUnderneath)
     EXPECT_EQ(f.graph.GetBaseRebuildCount(), 1);
     EXPECT_NE(withValue, first);
     EXPECT_EQ(withValue, f.graph.GetSnapshot());
+    // Taken away, it leaves nothing behind, and the snapshots kept from before stay as they were.
+    f.graph.m_bShowEditValue = false;
+    EXPECT_EQ(f.graph.PaintToSnapshot(), first);
+    EXPECT_NE(withValue, first);
+    f.graph.m_bShowEditValue = true;
+    EXPECT_EQ(f.graph.PaintToSnapshot(), withValue);
 
     // A range, the points, the size or a setting draw it anew.
     f.graph.GetXAxis(0).SetCurrentRange(2.0, 8.0, 1.0);

@@ -144,3 +144,28 @@ TEST(SerieWalk, SkipRuleAndSegmentCache)
     SerieWalk::WalkAscendingPoints(left.data(), 1, identity, column, rcPlot, 3, drawn, segments);
     EXPECT_EQ(drawn, (std::vector<QPoint>{{-500, 5}}));
 }
+
+TEST(SerieWalk, ColumnSearchFindsTheSameIndexFromAnyGuess)
+{
+    // Columns with runs, gaps and plateaus at both ends; every target column, every start and
+    // every guess (also outside the range) must give what a plain scan gives.
+    const std::vector<int> anColumns{3, 3, 3, 4, 7, 7, 8, 8, 8, 8, 12, 13, 13, 20, 20};
+    const auto column = [](const int& n) { return n; };
+    const int nCount = static_cast<int>(anColumns.size());
+    for (int nFirst = 0; nFirst <= nCount; ++nFirst)
+    {
+        for (int nColumn = 2; nColumn <= 21; ++nColumn)
+        {
+            int nExpected = nFirst;
+            while (nExpected < nCount && anColumns[static_cast<std::size_t>(nExpected)] < nColumn)
+                ++nExpected;
+            for (int nGuess = -2; nGuess <= nCount + 2; ++nGuess)
+            {
+                auto mapColumn = column;
+                ASSERT_EQ(SerieWalk::FirstIndexAtColumn(anColumns.data(), nFirst, nCount, nColumn, mapColumn, nGuess),
+                          nExpected)
+                    << "first " << nFirst << " column " << nColumn << " guess " << nGuess;
+            }
+        }
+    }
+}

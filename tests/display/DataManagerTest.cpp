@@ -1,13 +1,18 @@
 #include "display/DataManager.h"
 
 #include "chart/XGraph.h"
+#include "chart/XGraphDataSerie.h"
 #include "platform/ScriptedBoxPresenter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -193,6 +198,73 @@ TEST_F(StoreFixture, XExtentOverTheCurvesOfTheLastSizing)
     store.m_bBusy = false;
     EXPECT_EQ(store.getAbsoluteXMin(), 0.0);
     EXPECT_NO_FATAL_FAILURE(store.getAbsoluteXMax());
+}
+
+// The store keeps the extent and order of each curve as it appends, and the chart takes them
+// instead of reading the points: they must be what reading the points gives.
+TEST_F(StoreFixture, KeptExtentIsWhatReadingThePointsGives)
+{
+    const double kNaN = std::nan("");
+    const double kInf = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, double>> many;
+    for (int i = 0; i < 40; ++i)
+        many.emplace_back(0.5 * i, (i * 7) % 11 - 5.0);
+    const struct
+    {
+        const char* pszName;
+        bool bEmptied; // emptied after the sizing, or appended after its first point (0, 0)
+        std::vector<std::pair<double, double>> points;
+    } cases[] = {
+        {"rising x after the sizing's point", false, {{1, 5}, {2, -3}, {2, 7}, {3, 0}}},
+        {"emptied, then rising x", true, {{1, 5}, {2, -3}, {2, 7}, {3, 0}}},
+        {"x steps back", true, {{1, 1}, {3, 2}, {2, 3}}},
+        {"x that is no number", true, {{1, 1}, {kNaN, 2}, {3, 3}}},
+        {"first x no number", true, {{kNaN, 1}, {1, 2}}},
+        {"y that is no number", true, {{1, kNaN}, {2, 4}, {3, -4}}},
+        {"infinite x", true, {{1, 1}, {kInf, 2}, {kInf, 3}}},
+        {"below zero", false, {{-4, -1}, {-3, -2}}},
+        {"growing beyond the capacity", true, many},
+    };
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    const bool kFirst[1] = {true};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CTestStore fresh;
+        for (unsigned int nCurve = 0; nCurve < DM_CURVE_COUNT; ++nCurve)
+            fresh.addPoint(nCurve, 9, 9, link);
+        ASSERT_TRUE(fresh.ReallocateMemory(4, kFirst, link));
+        if (c.bEmptied)
+            fresh.resetCurve(0);
+        for (const auto& [x, y] : c.points)
+            fresh.addPoint(0, x, y, link);
+
+        CXGraphDataSerie reader;
+        reader.SetPoints(fresh.GetCurveData(0), fresh.getCount(0), false);
+        double fXMin = 0, fXMax = 0, fYMin = 0, fYMax = 0;
+        ASSERT_TRUE(reader.GetExtent(fXMin, fXMax, fYMin, fYMax));
+        const SPointExtent& kept = fresh.GetExtent(0);
+        EXPECT_EQ(kept.nPoints, fresh.getCount(0));
+        EXPECT_TRUE(same(kept.fXMin, fXMin)) << kept.fXMin << " " << fXMin;
+        EXPECT_TRUE(same(kept.fXMax, fXMax)) << kept.fXMax << " " << fXMax;
+        EXPECT_TRUE(same(kept.fYMin, fYMin)) << kept.fYMin << " " << fYMin;
+        EXPECT_TRUE(same(kept.fYMax, fYMax)) << kept.fYMax << " " << fYMax;
+        EXPECT_EQ(kept.bXNonDecreasing, reader.IsXNonDecreasing());
+
+        // A series told the first points goes on reading the rest: the same as reading them all.
+        const int nTold = std::max(1, fresh.getCount(0) / 2);
+        SPointExtent told;
+        for (int i = 0; i < nTold; ++i)
+            told.Add(fresh.GetCurveData(0)[i]);
+        CXGraphDataSerie adopter;
+        adopter.AdoptExtent(fresh.GetCurveData(0), told);
+        adopter.SetPoints(fresh.GetCurveData(0), fresh.getCount(0), false);
+        double afAdopted[4] = {};
+        ASSERT_TRUE(adopter.GetExtent(afAdopted[0], afAdopted[1], afAdopted[2], afAdopted[3]));
+        EXPECT_TRUE(same(afAdopted[0], fXMin) && same(afAdopted[1], fXMax) && same(afAdopted[2], fYMin) &&
+                    same(afAdopted[3], fYMax));
+        EXPECT_EQ(adopter.IsXNonDecreasing(), reader.IsXNonDecreasing());
+    }
 }
 
 TEST(FormatGrouped, InsertsTheSeparatorEveryThreeDigits)
