@@ -200,38 +200,41 @@ TEST_F(SensorSettingsWriteBack, ClosingWritesNothingWhenNothingWasChanged)
     EXPECT_EQ(ContentDifferences(run.strRotorBefore, run.strRotorAfter, FRAME_TO_BLOCK), std::vector<std::size_t>{});
 }
 
-TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfTheChangedSetting)
+// One connection per case: each starts the program against its own simulated sensor.
+struct SChangedSettingCase
 {
-    struct SCase
+    std::function<void(CDlgMeasureAdjust&)> change;
+    // Frame bytes of the stator-operation block that change, with their new values.
+    std::vector<std::pair<std::size_t, uint8_t>> statorBytes;
+};
+
+void ExpectOnlyTheStatorBlockWritten(const SChangedSettingCase& c)
+{
+    SCloseRun run;
+    ASSERT_NO_FATAL_FAILURE(ConnectChangeAndClose(c.change, run));
+    EXPECT_TRUE(run.bClosed);
+    EXPECT_EQ(run.written, std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION});
+    std::vector<std::size_t> expected;
+    for (const auto& [nByte, byValue] : c.statorBytes)
     {
-        const char* pszName;
-        std::function<void(CDlgMeasureAdjust&)> change;
-        // Frame bytes of the stator-operation block that change, with their new values.
-        std::vector<std::pair<std::size_t, uint8_t>> statorBytes;
-    };
-    const std::vector<SCase> cases = {
-        {"low-pass A 300 Hz", [](CDlgMeasureAdjust& rPage) { rPage.SetLowPassHz(0, 0, 300); }, {{19, 0x01}, {20, 0x2C}}},
-        {"limit 1 lower on channel A",
-         [](CDlgMeasureAdjust& rPage) { rPage.SetLimit(0, 0, QStringLiteral("2"), QString()); },
-         // 2.0 as a single, least significant byte first; no decimals.
-         {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.pszName);
-        SCloseRun run;
-        ASSERT_NO_FATAL_FAILURE(ConnectChangeAndClose(c.change, run));
-        EXPECT_TRUE(run.bClosed);
-        EXPECT_EQ(run.written, std::vector<uint8_t>{TERSEND_BLOCKNR_STATOR_OPERATION});
-        std::vector<std::size_t> expected;
-        for (const auto& [nByte, byValue] : c.statorBytes)
-        {
-            expected.push_back(nByte);
-            EXPECT_EQ(FrameByte(run.strStatorAfter, nByte), byValue) << "frame byte " << nByte;
-        }
-        EXPECT_EQ(ContentDifferences(run.strStatorBefore, run.strStatorAfter, FRAME_TO_BLOCK), expected);
-        EXPECT_EQ(run.strRotorAfter, run.strRotorBefore);
+        expected.push_back(nByte);
+        EXPECT_EQ(FrameByte(run.strStatorAfter, nByte), byValue) << "frame byte " << nByte;
     }
+    EXPECT_EQ(ContentDifferences(run.strStatorBefore, run.strStatorAfter, FRAME_TO_BLOCK), expected);
+    EXPECT_EQ(run.strRotorAfter, run.strRotorBefore);
+}
+
+TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfAChangedLowPass)
+{
+    ExpectOnlyTheStatorBlockWritten(
+        {[](CDlgMeasureAdjust& rPage) { rPage.SetLowPassHz(0, 0, 300); }, {{19, 0x01}, {20, 0x2C}}});
+}
+
+TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfAChangedLimit)
+{
+    // 2.0 as a single, least significant byte first; no decimals.
+    ExpectOnlyTheStatorBlockWritten({[](CDlgMeasureAdjust& rPage) { rPage.SetLimit(0, 0, QStringLiteral("2"), QString()); },
+                                     {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}});
 }
 
 // The settings as stored, taken over by the page and built back into the three blocks: unchanged
