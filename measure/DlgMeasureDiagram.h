@@ -10,7 +10,9 @@
 #include "shell/PageDialog.h"
 
 class CLedButton;
+class CProcessMonitor;
 class IMeasureDiagramHost;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -87,6 +89,19 @@ public:
     void SetRecentMaxReceiveLength(int iPort, int iValue) override;
     void UpdateMaxQueueLength(int iPort, int iValue) override;
     void SetRecentMaxQueueLength(int iPort, int iValue) override;
+    SGapTest GetGapTest() override;
+
+    // --- process monitor (developers only) ----------------------------------------------------
+    // Shows or hides the monitor with the status LED and the controls that belong to it.
+    void ShowProcessMonitor(bool bShow);
+    void OnBnClickedMonitorOff();
+    void OnBnClickedSimulateOneGap();
+    void OnBnClickedSimulateTwoGaps();
+    void OnBnClickedArtificialValues();
+    // One more attempt of the run control to restart the trigger after a series end.
+    void NoteTriggerRestart();
+    bool IsMonitorUnlocked() const { return m_bMonitorUnlocked; }
+    CProcessMonitor* ProcessMonitor() const { return m_pProcessMonitor; }
 
     // --- IFrameMeasureDiagramPage -------------------------------------------------------------
     void PressStop() override { OnBnClickedStop(); }
@@ -116,7 +131,8 @@ private:
     void OnReceiveWatchdog();
     void ClearMeasuringState();
     void SetReadyButtons();
-    void SetMonitor(EMonitor eWhat, int iPort, int iValue);
+    void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
+    void InitProcessMonitor(QGridLayout* pLayout, int iRow);
     bool IsSilentRs485Candidate();
 
     SMsureDgrm m_sMsureDgrm;
@@ -131,11 +147,13 @@ private:
     uint8_t m_bSensorActive = 0;
     uint8_t m_bAngleZeroPending = 0;
     std::array<std::array<int, 4>, MON_COUNT> m_aaiMonitor{};
+    int m_nTriggerRestarts = 0;
+    bool m_bMonitorUnlocked = false;
 
     QPushButton* m_pStart = nullptr;
     QPushButton* m_pStop = nullptr;
     QPushButton* m_pSingleShot = nullptr;
     CLedButton* m_pStatus = nullptr;
     QLabel* m_pRate = nullptr;
-    QLabel* m_pMonitor = nullptr;
+    CProcessMonitor* m_pProcessMonitor = nullptr;
 };

@@ -4,13 +4,13 @@
 
 #include "display/AFormDiagram.h"
 #include "measure/DlgMeasureDiagram.h"
-#include "measure/MeasureDiagramHost.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
 #include "protocol/ComPort.h"
 #include "protocol/ComPortOwner.h"
 #include "protocol/ComPortTimerHost.h"
+#include "tests/e2e/MeasurePageHost.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
@@ -48,39 +48,6 @@ public:
         if (pDiagram != nullptr)
             pDiagram->StartGraph(bClearGraph);
     }
-};
-
-// What the page needs of the main window, on the test's link and timers.
-class CTestHost : public IMeasureDiagramHost
-{
-public:
-    CTestHost(CComPort& rLink, ILinkTimerHost& rTimers, CDlgMeasureDiagram& rPage)
-        : m_rLink(rLink), m_rTimers(rTimers), m_rPage(rPage)
-    {
-    }
-    CComPort& MeasureLink() override { return m_rLink; }
-    ILinkTimerHost& MeasureTimers() override { return m_rTimers; }
-    void FinishMeasurement() override
-    {
-        ++nFinished;
-        m_rPage.OnSensorsActivated();
-    }
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
-    void ShowNoChannelValues() override {}
-    bool TakeValuesArrived() override { return true; }
-    void ReconnectSensor(bool) override {}
-    void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
-    void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
-
-    int nFinished = 0;
-    std::vector<std::string> messages;
-    std::vector<int> statusIds;
-
-private:
-    CComPort& m_rLink;
-    ILinkTimerHost& m_rTimers;
-    CDlgMeasureDiagram& m_rPage;
 };
 
 class MeasureEndToEnd : public ::testing::Test

@@ -10,14 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QWidget>
+
+#include "measure/ProcessMonitor.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "protocol/ComPort.h"
 #include "protocol/ILinkMultiPortFrame.h"
 #include "shell/LangStrings.h"
+#include "tests/e2e/MeasurePageHost.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
+#include "tests/shell/TempXdgHome.h"
 #include "tools/sensorsim/SimHub.h"
 
 using namespace std::chrono_literals;
@@ -47,6 +54,17 @@ public:
 
 private:
     CComPort& m_rLink;
+};
+
+// The recording frame, with the real measure page in place of its own stand-in when a test has one.
+class CPageFrame : public CRecordingLinkFrame
+{
+public:
+    CDlgMeasureDiagram* pPage = nullptr;
+    ILinkMeasureDiagram* GetMeasureDiagramPage() override
+    {
+        return pPage != nullptr ? pPage : CRecordingLinkFrame::GetMeasureDiagramPage();
+    }
 };
 
 class MultiPortEndToEnd : public ::testing::Test
@@ -128,9 +146,14 @@ protected:
         for (int iTry = 0; iTry < 5 && !bAcknowledged; ++iTry)
         {
             m_frame.calls.clear();
+            if (m_frame.pPage != nullptr)
+                m_frame.pPage->SetMultiSensorReady(0);
             m_link.COM_SendSlaveBroadcast();
             bAcknowledged = RunUntil(
-                [&] { return std::count(m_frame.calls.begin(), m_frame.calls.end(), "EndMultiSensorWait") >= 1; },
+                [&] {
+                    return std::count(m_frame.calls.begin(), m_frame.calls.end(), "EndMultiSensorWait") >= 1 ||
+                           (m_frame.pPage != nullptr && m_frame.pPage->IsMultiSensorReady() != 0);
+                },
                 3000);
         }
         ASSERT_TRUE(bAcknowledged);
@@ -159,7 +182,7 @@ protected:
     }
 
     CFakeSysfs m_sysfs;
-    CRecordingLinkFrame m_frame;
+    CPageFrame m_frame;
     CComPort m_link;
     CRoundFrame m_rounds{m_link};
     std::unique_ptr<CSimHub> m_pHub;
@@ -239,5 +262,52 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
         << " started " << int(m_link.m_bStreamStarted) << " rx " << m_link.m_aPortRx[0].Length() << "/"
         << m_link.m_aPortRx[1].Length() << "/" << m_link.m_aPortRx[2].Length();
     ASSERT_NO_FATAL_FAILURE(StopStream());
+    EXPECT_TRUE(m_frame.messages.empty());
+}
+
+TEST_F(MultiPortEndToEnd, ProcessMonitorCountsWhileHiddenAndArtificialValuesReachTheChannels)
+{
+    const std::vector<uint8_t> abyIndex{1, 2};
+    ASSERT_NO_FATAL_FAILURE(Open(2, abyIndex));
+    QWidget parent;
+    CDlgMeasureDiagram page;
+    CTestHost host{m_link, m_frame, page};
+    page.SetHost(&host);
+    {
+        const CTempXdgHome home; // the settings name no developer
+        ASSERT_TRUE(page.Create(&parent));
+    }
+    m_frame.pPage = &page;
+    struct SDetach
+    {
+        CPageFrame& rFrame;
+        ~SDetach() { rFrame.pPage = nullptr; }
+    } detach{m_frame};
+    m_pHub->LoseRecord(1, 100);
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 300; }));
+    ASSERT_NO_FATAL_FAILURE(StopStream());
+    ExpectRoundsInStep(abyIndex, 300);
+
+    EXPECT_TRUE(page.ProcessMonitor()->isHidden());
+    EXPECT_EQ(page.MonitorValue(CDlgMeasureDiagram::MON_MISSING, 1), 1);
+    EXPECT_EQ(page.MonitorValue(CDlgMeasureDiagram::MON_MISSING, 0), 0);
+    EXPECT_EQ(page.findChild<QLabel*>("1382")->text(), "1");
+    EXPECT_GE(page.MonitorValue(CDlgMeasureDiagram::MON_MAX_RECEIVE, 0), 3);
+    EXPECT_EQ(page.findChild<QLabel*>("1401")->text(),
+              QString::number(page.MonitorValue(CDlgMeasureDiagram::MON_MAX_RECEIVE, 0)));
+
+    // The artificial values: every channel counts the rounds from 0, whatever the sensors measure.
+    page.ProcessMonitor()->Box(CProcessMonitor::IDC_ARTIFICIAL)->click();
+    ASSERT_EQ(m_link.m_bArtificialValues, 1);
+    m_rounds.rounds.clear();
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 200; }));
+    ASSERT_NO_FATAL_FAILURE(StopStream());
+    for (std::size_t r = 0; r < 200; ++r)
+    {
+        ASSERT_EQ(m_rounds.rounds[r][0], static_cast<int>(r)) << r;
+        ASSERT_EQ(m_rounds.rounds[r][1], static_cast<int>(r)) << r;
+    }
     EXPECT_TRUE(m_frame.messages.empty());
 }
