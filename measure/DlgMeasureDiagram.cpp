@@ -97,8 +97,6 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     m_pStart->setText(LoadLangString(IDS_START));
     m_pStop->setText(LoadLangString(IDS_STOP));
     m_pSingleShot->setText(LoadLangString(IDS_SINGLE_SHOT));
-    if (m_pProcessMonitor != nullptr)
-        m_pProcessMonitor->SetLanguageTexts();
     int iRate = 0;
     if (IMeasureDiagramHost* pHost = Host())
         if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
@@ -106,6 +104,8 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     if (iRate < 0 || iRate >= CComPort::RATE_COUNT)
         iRate = 0;
     m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + LoadLangString(kRateTextId[iRate]));
+    if (m_pProcessMonitor != nullptr)
+        m_pProcessMonitor->SetLanguageTexts();
     return true;
 }
 
@@ -389,6 +389,7 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
         if (m_pStatus != nullptr)
             m_pStatus->setText(LoadLangString(IDS_READY));
         pHost->ShowStatusMessage(IDS_READY);
+        pHost->ApplyMeasureViewLayout();
     }
     else
         ResetMeasurementState();
@@ -466,4 +467,9 @@ std::string CDlgMeasureDiagram::GetVisibleButtonsText()
 std::string CDlgMeasureDiagram::GetZmCommandName(int iState)
 {
     return CComPort::ZMStateToText(iState);
+}
+
+void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
+{
+    SetMonitor(MON_RECENT_MAX_QUEUE, iPort, iValue);
 }

@@ -10,12 +10,12 @@
 #include "shell/PageDialog.h"
 
 class CLedButton;
-class CProcessMonitor;
 class IMeasureDiagramHost;
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
+class CProcessMonitor;
+class QGridLayout;
 
 // The measure-and-diagram page: starts, stops and single-shots a measurement through the link,
 // keeps the run state the link reads, paces polled measuring with its periodic timer and watches
@@ -149,11 +149,12 @@ private:
     std::array<std::array<int, 4>, MON_COUNT> m_aaiMonitor{};
     int m_nTriggerRestarts = 0;
     bool m_bMonitorUnlocked = false;
+    CProcessMonitor* m_pProcessMonitor = nullptr;
 
     QPushButton* m_pStart = nullptr;
     QPushButton* m_pStop = nullptr;
     QPushButton* m_pSingleShot = nullptr;
     CLedButton* m_pStatus = nullptr;
     QLabel* m_pRate = nullptr;
-    CProcessMonitor* m_pProcessMonitor = nullptr;
+    QLabel* m_pMonitor = nullptr;
 };

@@ -192,9 +192,3 @@ void CDlgMeasureDiagram::UpdateMaxQueueLength(int iPort, int iValue)
     else if (iValue > MonitorValue(MON_MAX_QUEUE, iPort))
         SetMonitor(MON_MAX_QUEUE, iPort, iValue);
 }
-
-void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
-{
-    if (iValue != MonitorValue(MON_RECENT_MAX_QUEUE, iPort))
-        SetMonitor(MON_RECENT_MAX_QUEUE, iPort, iValue);
-}

@@ -29,6 +29,7 @@ public:
     void ReconnectSensor(bool) override {}
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
     void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
+    void ApplyMeasureViewLayout() override {}
 
     int nFinished = 0;
     std::vector<std::string> messages;
