@@ -544,6 +544,7 @@ private:
     std::string COM_Text(int iId) const;
     // write helpers (ComPortWrite.cpp)
     int64_t COM_WriteTime() const;
+    bool COM_WriteStatorBlock(int iSensor, int iState, bool bHardware);
     std::string COM_SealWriteFrame(std::string strBase, uint8_t byBlock,
                                    const std::function<void(std::string&)>& fill, bool bInvalid,
                                    std::string* pSealed);

@@ -11,6 +11,7 @@
 #include "protocol/ComPortOwner.h"
 #include "protocol/ComPortTimerHost.h"
 #include "tests/e2e/MeasurePageHost.h"
+#include "tests/e2e/SimulatedPorts.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
@@ -61,19 +62,7 @@ protected:
         std::string error;
         ASSERT_TRUE(m_pSim->Start(&error)) << error;
 
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        SPortEnumConfig config;
-        config.eScan = EPortScan::Sysfs;
-        config.strSysRoot = m_sysfs.SysRoot();
-        config.strDevRoot = m_sysfs.DevRoot();
-        config.optExtraPorts = m_pSim->SlavePath() + "=Tervik USB sensor interface port";
-        GetPortEnumerator().Configure(config);
-        RefreshPortList();
-        std::string strPort;
-        for (const auto& entry : GetPortDetailArray().GetEntries())
-            if (entry.m_strSymbolicLink == m_pSim->SlavePath())
-                strPort = entry.m_strPortName;
+        const std::string strPort = ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath()}})[0].m_strPortName;
         ASSERT_FALSE(strPort.empty());
 
         m_frame.pPage = &m_page;
@@ -101,8 +90,7 @@ protected:
     {
         m_page.StopMultimediaTimer();
         m_link.m_pPortMan.reset();
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().Configure({});
+        ForgetSimulatedPorts();
         m_pSim->Stop();
     }
 

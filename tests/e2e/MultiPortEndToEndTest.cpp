@@ -21,6 +21,7 @@
 #include "protocol/ILinkMultiPortFrame.h"
 #include "shell/LangStrings.h"
 #include "tests/e2e/MeasurePageHost.h"
+#include "tests/e2e/SimulatedPorts.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
@@ -80,18 +81,10 @@ protected:
         std::string error;
         ASSERT_TRUE(m_pHub->Start(&error)) << error;
 
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        SPortEnumConfig config;
-        config.eScan = EPortScan::Sysfs;
-        config.strSysRoot = m_sysfs.SysRoot();
-        config.strDevRoot = m_sysfs.DevRoot();
-        std::string strExtra;
+        std::vector<SSimulatedPort> ports;
         for (int i = 0; i < nUnits; ++i)
-            strExtra += m_pHub->SlavePath(i) + "=Tervik USB sensor interface port;";
-        config.optExtraPorts = strExtra;
-        GetPortEnumerator().Configure(config);
-        RefreshPortList();
+            ports.push_back({m_pHub->SlavePath(i)});
+        const std::vector<CPortDetailsEx> listed = ListSimulatedPorts(m_sysfs, ports);
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
@@ -102,10 +95,7 @@ protected:
         m_link.m_nScanRecords = nUnits;
         for (int i = 0; i < nUnits; ++i)
         {
-            std::string strName;
-            for (const auto& entry : GetPortDetailArray().GetEntries())
-                if (entry.m_strSymbolicLink == m_pHub->SlavePath(i))
-                    strName = entry.m_strPortName;
+            const std::string strName = listed[static_cast<std::size_t>(i)].m_strPortName;
             ASSERT_FALSE(strName.empty());
             SPortRecord& rRecord = m_link.m_aPortAkt[static_cast<std::size_t>(i)];
             rRecord.m_strName = strName;
@@ -128,8 +118,7 @@ protected:
         m_link.COM_ReleasePortManagers();
         if (m_pHub)
             m_pHub->Stop();
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().Configure({});
+        ForgetSimulatedPorts();
     }
 
     static bool RunUntil(const std::function<bool()>& done, int iMs = 10000)
