@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "measure/MeasureDiagramHost.h"
+#include "measure/ProcessMonitor.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
 #include "protocol/ILinkFrame.h"
@@ -72,14 +73,11 @@ bool CDlgMeasureDiagram::OnInitDialog()
     m_pStatus->setText(QStringLiteral(" - "));
     m_pStatus->setMinimumWidth(260);
     m_pRate = new QLabel(this);
-    m_pMonitor = new QLabel(this);
-    m_pMonitor->hide(); // the developers' process monitor
     pLayout->addWidget(m_pStart, 0, 0);
     pLayout->addWidget(m_pStop, 0, 1);
     pLayout->addWidget(m_pSingleShot, 0, 2);
     pLayout->addWidget(m_pRate, 1, 0, 1, 3);
-    pLayout->addWidget(m_pStatus, 2, 0, 1, 3);
-    pLayout->addWidget(m_pMonitor, 3, 0, 1, 3);
+    InitProcessMonitor(pLayout, 3);
     pLayout->setRowStretch(4, 1);
     pLayout->setColumnStretch(3, 1);
     pLayout->addWidget(m_pSettingsBoxes, 4, 0, 1, 3, Qt::AlignTop | Qt::AlignLeft);
@@ -113,6 +111,8 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     if (iRate < 0 || iRate >= CComPort::RATE_COUNT)
         iRate = 0;
     m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + LoadLangString(kRateTextId[iRate]));
+    if (m_pProcessMonitor != nullptr)
+        m_pProcessMonitor->SetLanguageTexts();
     return true;
 }
 
@@ -396,6 +396,7 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
         if (m_pStatus != nullptr)
             m_pStatus->setText(LoadLangString(IDS_READY));
         pHost->ShowStatusMessage(IDS_READY);
+        pHost->ApplyMeasureViewLayout();
     }
     else
         ResetMeasurementState();
@@ -473,65 +474,6 @@ std::string CDlgMeasureDiagram::GetVisibleButtonsText()
 std::string CDlgMeasureDiagram::GetZmCommandName(int iState)
 {
     return CComPort::ZMStateToText(iState);
-}
-
-// --- process monitor -----------------------------------------------------------------------------
-
-int CDlgMeasureDiagram::MonitorValue(EMonitor eWhat, int iPort) const
-{
-    if (iPort < 0 || iPort >= 4)
-        return 0;
-    return m_aaiMonitor[static_cast<std::size_t>(eWhat)][static_cast<std::size_t>(iPort)];
-}
-
-void CDlgMeasureDiagram::SetMonitor(EMonitor eWhat, int iPort, int iValue)
-{
-    if (iPort < 0 || iPort >= 4)
-        return;
-    m_aaiMonitor[static_cast<std::size_t>(eWhat)][static_cast<std::size_t>(iPort)] = iValue;
-    if (m_pMonitor == nullptr)
-        return;
-    QString strText;
-    for (const auto& aiRow : m_aaiMonitor)
-    {
-        for (int iValueOfPort : aiRow)
-            strText += QString::number(iValueOfPort) + QLatin1Char(' ');
-        strText += QLatin1Char('\n');
-    }
-    m_pMonitor->setText(strText);
-}
-
-void CDlgMeasureDiagram::SetMissingValueCount(int iPort, int iValue)
-{
-    SetMonitor(MON_MISSING, iPort, iValue == -1 ? MonitorValue(MON_MISSING, iPort) + 1 : iValue);
-}
-
-void CDlgMeasureDiagram::SetIncompleteLineCount(int iPort, int iValue)
-{
-    SetMonitor(MON_INCOMPLETE, iPort, iValue == -1 ? MonitorValue(MON_INCOMPLETE, iPort) + 1 : iValue);
-}
-
-void CDlgMeasureDiagram::SetRemainderLength(int iPort, int iValue)
-{
-    SetMonitor(MON_REMAINDER, iPort, iValue);
-}
-
-void CDlgMeasureDiagram::SetMaxReceiveLength(int iPort, int iValue)
-{
-    SetMonitor(MON_MAX_RECEIVE, iPort, iValue);
-}
-
-void CDlgMeasureDiagram::SetRecentMaxReceiveLength(int iPort, int iValue)
-{
-    SetMonitor(MON_RECENT_MAX_RECEIVE, iPort, iValue);
-}
-
-void CDlgMeasureDiagram::UpdateMaxQueueLength(int iPort, int iValue)
-{
-    if (iValue == -1)
-        SetMonitor(MON_MAX_QUEUE, iPort, 0);
-    else if (iValue > MonitorValue(MON_MAX_QUEUE, iPort))
-        SetMonitor(MON_MAX_QUEUE, iPort, iValue);
 }
 
 void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)

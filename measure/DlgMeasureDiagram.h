@@ -15,6 +15,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTimer;
+class CProcessMonitor;
+class QGridLayout;
 
 // The measure-and-diagram page: starts, stops and single-shots a measurement through the link,
 // keeps the run state the link reads, paces polled measuring with its periodic timer and watches
@@ -88,6 +90,19 @@ public:
     void SetRecentMaxReceiveLength(int iPort, int iValue) override;
     void UpdateMaxQueueLength(int iPort, int iValue) override;
     void SetRecentMaxQueueLength(int iPort, int iValue) override;
+    SGapTest GetGapTest() override;
+
+    // --- process monitor (developers only) ----------------------------------------------------
+    // Shows or hides the monitor with the status LED and the controls that belong to it.
+    void ShowProcessMonitor(bool bShow);
+    void OnBnClickedMonitorOff();
+    void OnBnClickedSimulateOneGap();
+    void OnBnClickedSimulateTwoGaps();
+    void OnBnClickedArtificialValues();
+    // One more attempt of the run control to restart the trigger after a series end.
+    void NoteTriggerRestart();
+    bool IsMonitorUnlocked() const { return m_bMonitorUnlocked; }
+    CProcessMonitor* ProcessMonitor() const { return m_pProcessMonitor; }
 
     // --- IFrameMeasureDiagramPage -------------------------------------------------------------
     void PressStop() override { OnBnClickedStop(); }
@@ -140,7 +155,8 @@ private:
     void OnReceiveWatchdog();
     void ClearMeasuringState();
     void SetReadyButtons();
-    void SetMonitor(EMonitor eWhat, int iPort, int iValue);
+    void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
+    void InitProcessMonitor(QGridLayout* pLayout, int iRow);
     bool IsSilentRs485Candidate();
 
     SMsureDgrm m_sMsureDgrm;
@@ -155,6 +171,9 @@ private:
     uint8_t m_bSensorActive = 0;
     uint8_t m_bAngleZeroPending = 0;
     std::array<std::array<int, 4>, MON_COUNT> m_aaiMonitor{};
+    int m_nTriggerRestarts = 0;
+    bool m_bMonitorUnlocked = false;
+    CProcessMonitor* m_pProcessMonitor = nullptr;
 
     QPushButton* m_pStart = nullptr;
     QPushButton* m_pStop = nullptr;

@@ -29,4 +29,7 @@ public:
     virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;
     // The main window's status bar shows the text of this string id ("Sensor getrennt" and so on).
     virtual void ShowStatusMessage(int iStringId) = 0;
+    // A sensor was accepted: while the measure-and-diagram mode is shown, the main window lays out
+    // its bars again and enables the view commands for the sensors now connected.
+    virtual void ApplyMeasureViewLayout() = 0;
 };

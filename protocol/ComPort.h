@@ -448,8 +448,17 @@ public:
     int m_nConnectAckCount = 0;
     int m_iLastOpenedRecord = -1;
     uint8_t m_bSyncErrorShown = 0;
+    // Process-monitor test hooks: the measured values replaced by a counter per port, and the one
+    // gap of the page's one-gap test (fired once per stream, its port's counter then skips a value).
+    uint8_t m_bArtificialValues = 0;
+    std::array<int, 4> m_aiTestCounter{};
+    uint8_t m_bGapTestFired = 0;
+    uint8_t m_bGapTestSkip = 0;
+    int m_iGapTestPort = -1;
 
 private:
+    bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);
+    void COM_PutArtificialValues(int iPort);
     void COM_ShowMultiPortMessage(const std::string& strText, bool bError);
     void COM_MultiPortSyncError(int iPort, const char* pszCause);
     void COM_FreshRound();
@@ -538,6 +547,7 @@ private:
     std::string COM_Text(int iId) const;
     // write helpers (ComPortWrite.cpp)
     int64_t COM_WriteTime() const;
+    bool COM_WriteStatorBlock(int iSensor, int iState, bool bHardware);
     std::string COM_SealWriteFrame(std::string strBase, uint8_t byBlock,
                                    const std::function<void(std::string&)>& fill, bool bInvalid,
                                    std::string* pSealed);

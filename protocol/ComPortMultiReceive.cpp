@@ -62,6 +62,8 @@ void CComPort::COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort)
         COM_OnReceive(nBytes, pbyData);
         return;
     }
+    if (COM_DropForGapTest(nBytes, pbyData, iPort))
+        return;
     if (nBytes <= 0)
         COM_ShowMultiPortMessage(TEXT_NO_BYTES, false);
     if (m_iZMCOMConfgFlow == ZM_TRIGGER_STOP ||
@@ -83,13 +85,19 @@ void CComPort::COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort)
         COM_MultiPortSyncError(iPort, "Empfangspuffer voll");
         return;
     }
+    COM_PutArtificialValues(iPort);
     if (rBuffer.Length() < RECORD_LENGTH)
         return;
 
     const int iState = m_iZMCOMConfgFlow;
     bool bHandlerDue = false;
     if (IsFrameState(iState) || iState == ZM_4xS_SET_234_TO_SLAVE)
+    {
+        // An answer between two streams: the next stream may have its gap again.
+        m_bGapTestFired = 0;
+        m_bGapTestSkip = 0;
         bHandlerDue = COM_ParsePortFrame(iPort) && !m_bPortHandlerCalled;
+    }
     else if (bStreaming && m_bMeasureActive == 0)
     {
         // What a stopped stream still sends is not kept.
@@ -138,6 +146,52 @@ void CComPort::COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort)
         if (IsFrameState(iState) && bHandlerDue)
             COM_CallReplyHandler();
         return;
+    }
+}
+
+// The developers' one-gap test: true when these bytes are to be lost on their way, as if the port
+// had dropped them. Only while the artificial values run, so the repaired value can be checked, and
+// only in a stream: the answers between streams are never touched.
+bool CComPort::COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort)
+{
+    if (m_bArtificialValues == 0)
+        return false;
+    if (m_bStreamStarted == 0)
+        m_aiTestCounter = {0, 0, 0, 0};
+    ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage();
+    if (pPage == nullptr || m_bGapTestFired != 0 || nBytes <= 0 || pbyData == nullptr)
+        return false;
+    const SGapTest sTest = pPage->GetGapTest();
+    if (!sTest.bArmed || !IsStreamState(m_iZMCOMConfgFlow) || sTest.iPort != iPort || static_cast<int8_t>(pbyData[0]) != sTest.byTest ||
+        static_cast<unsigned>(m_nRecordCount) <= sTest.uThreshold || pPage->RunState().bTrggrWasActiveLastTime != 0)
+        return false;
+    m_bGapTestFired = 1;
+    m_bGapTestSkip = 1;
+    m_iGapTestPort = iPort;
+    return true;
+}
+
+// The artificial values: every whole record in the port's buffer carries the port's next counter
+// value instead of the measured one; after the gap, the gap port's counter skips the lost value.
+void CComPort::COM_PutArtificialValues(int iPort)
+{
+    if (m_bArtificialValues == 0 || m_bStreamStarted == 0 || !IsStreamState(m_iZMCOMConfgFlow))
+        return;
+    if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
+        if (pPage->RunState().bTrggrWasActiveLastTime != 0)
+            return;
+    CPortBuffer& rBuffer = m_aPortRx[static_cast<std::size_t>(iPort)];
+    int& riCounter = m_aiTestCounter[static_cast<std::size_t>(iPort)];
+    uint8_t* pby = rBuffer.Data();
+    for (int i = 0; i + RECORD_LENGTH <= rBuffer.Length(); i += RECORD_LENGTH)
+    {
+        if (m_bGapTestSkip != 0 && iPort == m_iGapTestPort)
+        {
+            m_bGapTestSkip = 0;
+            ++riCounter;
+        }
+        TerSend_PutU16(riCounter & 0xFFFF, pby + i + 1, pby + i + 2);
+        ++riCounter;
     }
 }
 

@@ -95,20 +95,36 @@ void CComPort::COM_ApplyStatorOperationDefaults(SSensorRecord& rSensor, uint8_t 
     rSensor.m_byOperationByte18 = 2;
 }
 
+// Writes the stator-operation or stator-hardware block of sensor iSensor from its record, stamped
+// with the write time; the block as written becomes the stored one once it went out.
+bool CComPort::COM_WriteStatorBlock(int iSensor, int iState, bool bHardware)
+{
+    COM_BeginBlockWrite(iState);
+    SSensorRecord sFields = m_aSensor[static_cast<std::size_t>(iSensor)];
+    (bHardware ? sFields.m_tHardwareTime : sFields.m_tOperationTime) = COM_WriteTime();
+    std::string& rStored = bHardware ? m_strRawStatorHardware : m_strRawStatorOperation;
+    std::string strSealed;
+    const std::string strWire = COM_SealWriteFrame(
+        rStored, bHardware ? TERSEND_BLOCKNR_STATOR_HARDWARE : TERSEND_BLOCKNR_STATOR_OPERATION,
+        [&](std::string& text)
+        {
+            if (bHardware)
+                TerSend_FillStatorHardware(text, sFields);
+            else
+                TerSend_FillStatorOperation(text, sFields);
+        },
+        false, &strSealed);
+    if (!COM_WriteToPortOfSensor(iSensor, strWire))
+        return false;
+    rStored = strSealed;
+    return true;
+}
+
 bool CComPort::COM_WriteStatorOperationBlock(int iSensor)
 {
     if (!COM_IsSensorIndex(iSensor))
         return false;
-    COM_BeginBlockWrite(ZM_CNFG_ST_OPERATION_BLOCK);
-    SSensorRecord sFields = m_aSensor[static_cast<std::size_t>(iSensor)];
-    sFields.m_tOperationTime = COM_WriteTime();
-    std::string strSealed;
-    const std::string strWire = COM_SealWriteFrame(
-        m_strRawStatorOperation, TERSEND_BLOCKNR_STATOR_OPERATION,
-        [&](std::string& text) { TerSend_FillStatorOperation(text, sFields); }, false, &strSealed);
-    const bool bWritten = COM_WriteToPortOfSensor(iSensor, strWire);
-    if (bWritten)
-        m_strRawStatorOperation = strSealed;
+    const bool bWritten = COM_WriteStatorBlock(iSensor, ZM_CNFG_ST_OPERATION_BLOCK, false);
     if (m_nCountActivePorts >= 2)
     {
         // The first answer on any port ends the write and restarts all ports.
@@ -310,32 +326,13 @@ bool CComPort::COM_WriteStatorHardwareBlock(int iSensor, int iState)
 {
     if (m_nCountActivePorts >= 2)
         return COM_WriteStatorHardwareToPort(iSensor, iState);
-    COM_BeginBlockWrite(iState < 1 ? ZM_CNFG_ST_HARDWARE_BLOCK : iState);
-    SSensorRecord sFields = m_aSensor[0];
-    sFields.m_tHardwareTime = COM_WriteTime();
-    std::string strSealed;
-    const std::string strWire = COM_SealWriteFrame(
-        m_strRawStatorHardware, TERSEND_BLOCKNR_STATOR_HARDWARE,
-        [&](std::string& text) { TerSend_FillStatorHardware(text, sFields); }, false, &strSealed);
-    if (!COM_WriteToMainPort(strWire))
-        return false;
-    m_strRawStatorHardware = strSealed;
-    return true;
+    // One sensor: its record and the main port, whatever index the caller names.
+    return COM_WriteStatorBlock(0, iState < 1 ? ZM_CNFG_ST_HARDWARE_BLOCK : iState, true);
 }
 
 bool CComPort::COM_WriteStatorHardwareToPort(int iSensor, int iState)
 {
     if (!COM_IsSensorIndex(iSensor))
         return false;
-    COM_BeginBlockWrite(iState);
-    SSensorRecord sFields = m_aSensor[static_cast<std::size_t>(iSensor)];
-    sFields.m_tHardwareTime = COM_WriteTime();
-    std::string strSealed;
-    const std::string strWire = COM_SealWriteFrame(
-        m_strRawStatorHardware, TERSEND_BLOCKNR_STATOR_HARDWARE,
-        [&](std::string& text) { TerSend_FillStatorHardware(text, sFields); }, false, &strSealed);
-    if (!COM_WriteToPortOfSensor(iSensor, strWire))
-        return false;
-    m_strRawStatorHardware = strSealed;
-    return true;
+    return COM_WriteStatorBlock(iSensor, iState, true);
 }

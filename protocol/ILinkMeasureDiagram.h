@@ -1,9 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "protocol/LinkTypes.h"
 #include "protocol/MeasureRunState.h"
+
+// The one-gap test of the process monitor: once the record count is above uThreshold, the first
+// arrival on port iPort that begins with byTest is dropped, to show how the stream repairs a gap.
+struct SGapTest
+{
+    bool bArmed = false;
+    int iPort = 0;
+    int8_t byTest = 0;
+    unsigned uThreshold = 0;
+};
 
 // What the link needs of the measure-and-diagram page (dialog 138).
 class ILinkMeasureDiagram
@@ -58,6 +69,9 @@ public:
         (void)iChannel;
         return false;
     }
+
+    // The process monitor's one-gap test as set on the page; a page without the monitor arms none.
+    virtual SGapTest GetGapTest() { return {}; }
 
     // Trace text of the page's button-visibility flags, one line per button; only for the sensor log.
     virtual std::string GetVisibleButtonsText() = 0;

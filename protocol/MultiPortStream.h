@@ -14,6 +14,7 @@ public:
 
     int Length() const { return m_nLength; }
     const uint8_t* Data() const { return m_aby.data(); }
+    uint8_t* Data() { return m_aby.data(); }
     uint8_t At(int i) const { return m_aby[static_cast<std::size_t>(i)]; }
     bool Append(const uint8_t* pbyData, int nBytes)
     {

@@ -124,6 +124,11 @@ QString CEnvironment::GetUserNameEnv(bool lowerCaseOnly)
     return lowerCaseOnly ? text : CapitaliseFirst(text);
 }
 
+QString CEnvironment::GetLoginName()
+{
+    return LoginName().trimmed();
+}
+
 QString CEnvironment::GetTempDirEnv(bool /*lowerCaseOnly*/)
 {
     // A path: its case is kept whatever the caller asks for.

@@ -134,6 +134,8 @@ public:
     static QString GetHomePathEnv();
     static QString GetLogonServerEnv();
     static QString GetUserNameEnv(bool lowerCaseOnly);
+    // The login name as the system spells it (empty when unknown).
+    static QString GetLoginName();
     static QString GetTempDirEnv(bool lowerCaseOnly);
     static bool GetLocaleText(int localeType, QString& text);
     static bool LanguageName(uint16_t langid, QString& name, QString& code, int& offset);

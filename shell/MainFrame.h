@@ -356,6 +356,7 @@ public:
     ILinkTimerHost& MeasureTimers() override { return *this; }
     void ShowNoChannelValues() override;
     bool TakeValuesArrived() override;
+    void ApplyMeasureViewLayout() override;
     // m_bProtocolError: the receive watchdog ended the last measurement.
     uint8_t m_bProtocolError = 0;
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }

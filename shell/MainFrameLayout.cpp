@@ -55,6 +55,14 @@ void CMainFrame::ApplyViewLayout(int iMode)
         m_pMainMenu->UpdateCommandUi();
 }
 
+// The start-up shows the stored mode before any sensor is connected, which leaves the view
+// commands off; a sensor accepted later brings them back in the measure-and-diagram mode.
+void CMainFrame::ApplyMeasureViewLayout()
+{
+    if (m_iActivDisplayMenu == OPMODE_MEASURE_AND_DIAGRAM)
+        ApplyViewLayout(3);
+}
+
 void CMainFrame::ShowBarsBySettings()
 {
     const bool bEnabled = m_bViewCommandsEnabled != 0;

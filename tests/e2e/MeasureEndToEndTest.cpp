@@ -4,13 +4,14 @@
 
 #include "display/AFormDiagram.h"
 #include "measure/DlgMeasureDiagram.h"
-#include "measure/MeasureDiagramHost.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
 #include "protocol/ComPort.h"
 #include "protocol/ComPortOwner.h"
 #include "protocol/ComPortTimerHost.h"
+#include "tests/e2e/MeasurePageHost.h"
+#include "tests/e2e/SimulatedPorts.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
@@ -50,39 +51,6 @@ public:
     }
 };
 
-// What the page needs of the main window, on the test's link and timers.
-class CTestHost : public IMeasureDiagramHost
-{
-public:
-    CTestHost(CComPort& rLink, ILinkTimerHost& rTimers, CDlgMeasureDiagram& rPage)
-        : m_rLink(rLink), m_rTimers(rTimers), m_rPage(rPage)
-    {
-    }
-    CComPort& MeasureLink() override { return m_rLink; }
-    ILinkTimerHost& MeasureTimers() override { return m_rTimers; }
-    void FinishMeasurement() override
-    {
-        ++nFinished;
-        m_rPage.OnSensorsActivated();
-    }
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
-    void ShowNoChannelValues() override {}
-    bool TakeValuesArrived() override { return true; }
-    void ReconnectSensor(bool) override {}
-    void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
-    void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
-
-    int nFinished = 0;
-    std::vector<std::string> messages;
-    std::vector<int> statusIds;
-
-private:
-    CComPort& m_rLink;
-    ILinkTimerHost& m_rTimers;
-    CDlgMeasureDiagram& m_rPage;
-};
-
 class MeasureEndToEnd : public ::testing::Test
 {
 protected:
@@ -94,19 +62,7 @@ protected:
         std::string error;
         ASSERT_TRUE(m_pSim->Start(&error)) << error;
 
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        SPortEnumConfig config;
-        config.eScan = EPortScan::Sysfs;
-        config.strSysRoot = m_sysfs.SysRoot();
-        config.strDevRoot = m_sysfs.DevRoot();
-        config.optExtraPorts = m_pSim->SlavePath() + "=Tervik USB sensor interface port";
-        GetPortEnumerator().Configure(config);
-        RefreshPortList();
-        std::string strPort;
-        for (const auto& entry : GetPortDetailArray().GetEntries())
-            if (entry.m_strSymbolicLink == m_pSim->SlavePath())
-                strPort = entry.m_strPortName;
+        const std::string strPort = ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath()}})[0].m_strPortName;
         ASSERT_FALSE(strPort.empty());
 
         m_frame.pPage = &m_page;
@@ -134,8 +90,7 @@ protected:
     {
         m_page.StopMultimediaTimer();
         m_link.m_pPortMan.reset();
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().Configure({});
+        ForgetSimulatedPorts();
         m_pSim->Stop();
     }
 

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QWidget>
+
+#include "measure/ProcessMonitor.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "protocol/ComPort.h"
@@ -17,9 +22,12 @@
 #include "protocol/SensorWriteBack.h"
 #include "protocol/TervikSend.h"
 #include "shell/LangStrings.h"
+#include "tests/e2e/MeasurePageHost.h"
+#include "tests/e2e/SimulatedPorts.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
+#include "tests/shell/TempXdgHome.h"
 #include "tools/sensorsim/SimHub.h"
 
 using namespace std::chrono_literals;
@@ -51,6 +59,17 @@ private:
     CComPort& m_rLink;
 };
 
+// The recording frame, with the real measure page in place of its own stand-in when a test has one.
+class CPageFrame : public CRecordingLinkFrame
+{
+public:
+    CDlgMeasureDiagram* pPage = nullptr;
+    ILinkMeasureDiagram* GetMeasureDiagramPage() override
+    {
+        return pPage != nullptr ? pPage : CRecordingLinkFrame::GetMeasureDiagramPage();
+    }
+};
+
 class MultiPortEndToEnd : public ::testing::Test
 {
 protected:
@@ -64,18 +83,10 @@ protected:
         std::string error;
         ASSERT_TRUE(m_pHub->Start(&error)) << error;
 
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        SPortEnumConfig config;
-        config.eScan = EPortScan::Sysfs;
-        config.strSysRoot = m_sysfs.SysRoot();
-        config.strDevRoot = m_sysfs.DevRoot();
-        std::string strExtra;
+        std::vector<SSimulatedPort> ports;
         for (int i = 0; i < nUnits; ++i)
-            strExtra += m_pHub->SlavePath(i) + "=Tervik USB sensor interface port;";
-        config.optExtraPorts = strExtra;
-        GetPortEnumerator().Configure(config);
-        RefreshPortList();
+            ports.push_back({m_pHub->SlavePath(i)});
+        const std::vector<CPortDetailsEx> listed = ListSimulatedPorts(m_sysfs, ports);
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
@@ -86,10 +97,7 @@ protected:
         m_link.m_nScanRecords = nUnits;
         for (int i = 0; i < nUnits; ++i)
         {
-            std::string strName;
-            for (const auto& entry : GetPortDetailArray().GetEntries())
-                if (entry.m_strSymbolicLink == m_pHub->SlavePath(i))
-                    strName = entry.m_strPortName;
+            const std::string strName = listed[static_cast<std::size_t>(i)].m_strPortName;
             ASSERT_FALSE(strName.empty());
             SPortRecord& rRecord = m_link.m_aPortAkt[static_cast<std::size_t>(i)];
             rRecord.m_strName = strName;
@@ -112,8 +120,7 @@ protected:
         m_link.COM_ReleasePortManagers();
         if (m_pHub)
             m_pHub->Stop();
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().Configure({});
+        ForgetSimulatedPorts();
     }
 
     static bool RunUntil(const std::function<bool()>& done, int iMs = 10000)
@@ -130,9 +137,14 @@ protected:
         for (int iTry = 0; iTry < 5 && !bAcknowledged; ++iTry)
         {
             m_frame.calls.clear();
+            if (m_frame.pPage != nullptr)
+                m_frame.pPage->SetMultiSensorReady(0);
             m_link.COM_SendSlaveBroadcast();
             bAcknowledged = RunUntil(
-                [&] { return std::count(m_frame.calls.begin(), m_frame.calls.end(), "EndMultiSensorWait") >= 1; },
+                [&] {
+                    return std::count(m_frame.calls.begin(), m_frame.calls.end(), "EndMultiSensorWait") >= 1 ||
+                           (m_frame.pPage != nullptr && m_frame.pPage->IsMultiSensorReady() != 0);
+                },
                 3000);
         }
         ASSERT_TRUE(bAcknowledged);
@@ -161,7 +173,7 @@ protected:
     }
 
     CFakeSysfs m_sysfs;
-    CRecordingLinkFrame m_frame;
+    CPageFrame m_frame;
     CComPort m_link;
     CRoundFrame m_rounds{m_link};
     std::unique_ptr<CSimHub> m_pHub;
@@ -328,3 +340,50 @@ TEST_F(MultiPortEndToEnd, ClosingWritesEachSensorItsOwnChangedBlocks)
     }
 }
 } // namespace
+
+TEST_F(MultiPortEndToEnd, ProcessMonitorCountsWhileHiddenAndArtificialValuesReachTheChannels)
+{
+    const std::vector<uint8_t> abyIndex{1, 2};
+    ASSERT_NO_FATAL_FAILURE(Open(2, abyIndex));
+    QWidget parent;
+    CDlgMeasureDiagram page;
+    CTestHost host{m_link, m_frame, page};
+    page.SetHost(&host);
+    {
+        const CTempXdgHome home; // the settings name no developer
+        ASSERT_TRUE(page.Create(&parent));
+    }
+    m_frame.pPage = &page;
+    struct SDetach
+    {
+        CPageFrame& rFrame;
+        ~SDetach() { rFrame.pPage = nullptr; }
+    } detach{m_frame};
+    m_pHub->LoseRecord(1, 100);
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 300; }));
+    ASSERT_NO_FATAL_FAILURE(StopStream());
+    ExpectRoundsInStep(abyIndex, 300);
+
+    EXPECT_TRUE(page.ProcessMonitor()->isHidden());
+    EXPECT_EQ(page.MonitorValue(CDlgMeasureDiagram::MON_MISSING, 1), 1);
+    EXPECT_EQ(page.MonitorValue(CDlgMeasureDiagram::MON_MISSING, 0), 0);
+    EXPECT_EQ(page.findChild<QLabel*>("1382")->text(), "1");
+    EXPECT_GE(page.MonitorValue(CDlgMeasureDiagram::MON_MAX_RECEIVE, 0), 3);
+    EXPECT_EQ(page.findChild<QLabel*>("1401")->text(),
+              QString::number(page.MonitorValue(CDlgMeasureDiagram::MON_MAX_RECEIVE, 0)));
+
+    // The artificial values: every channel counts the rounds from 0, whatever the sensors measure.
+    page.ProcessMonitor()->Box(CProcessMonitor::IDC_ARTIFICIAL)->click();
+    ASSERT_EQ(m_link.m_bArtificialValues, 1);
+    m_rounds.rounds.clear();
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 200; }));
+    ASSERT_NO_FATAL_FAILURE(StopStream());
+    for (std::size_t r = 0; r < 200; ++r)
+    {
+        ASSERT_EQ(m_rounds.rounds[r][0], static_cast<int>(r)) << r;
+        ASSERT_EQ(m_rounds.rounds[r][1], static_cast<int>(r)) << r;
+    }
+    EXPECT_TRUE(m_frame.messages.empty());
+}

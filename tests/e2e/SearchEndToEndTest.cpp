@@ -18,6 +18,7 @@
 #include "protocol/ComPortOwner.h"
 #include "protocol/ComPortTimerHost.h"
 #include "shell/LangStrings.h"
+#include "tests/e2e/SimulatedPorts.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
@@ -100,8 +101,7 @@ protected:
         m_link.m_pPortMan.reset();
         for (auto& rPort : m_ports)
             rPort.pSim->Stop();
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().Configure({});
+        ForgetSimulatedPorts();
     }
 
     // Adds a simulated sensor; call before ListPorts.
@@ -128,22 +128,12 @@ protected:
     // port manager made on them.
     void ListPorts()
     {
-        GetPortDetailArray().RemoveAll();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        SPortEnumConfig config;
-        config.eScan = EPortScan::Sysfs;
-        config.strSysRoot = m_sysfs.SysRoot();
-        config.strDevRoot = m_sysfs.DevRoot();
-        std::string strExtra;
+        std::vector<SSimulatedPort> ports;
         for (const auto& rPort : m_ports)
-            strExtra += (strExtra.empty() ? "" : ";") + rPort.strLink + "=" + rPort.strDescription;
-        config.optExtraPorts = strExtra;
-        GetPortEnumerator().Configure(config);
-        RefreshPortList();
-        for (auto& rPort : m_ports)
-            for (const auto& entry : GetPortDetailArray().GetEntries())
-                if (entry.m_strSymbolicLink == rPort.strLink)
-                    rPort.strName = entry.m_strDisplayName;
+            ports.push_back({rPort.strLink, rPort.strDescription});
+        const std::vector<CPortDetailsEx> listed = ListSimulatedPorts(m_sysfs, ports);
+        for (std::size_t i = 0; i < m_ports.size(); ++i)
+            m_ports[i].strName = listed[i].m_strDisplayName;
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_host);

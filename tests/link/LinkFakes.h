@@ -90,6 +90,7 @@ public:
     bool abViewShown[6] = {};
     bool abCurveChecked[6] = {};
     bool bAutoRepeat = false;
+    SGapTest gapTest;
     SPowerChannelStore asPower[2];
     double adDigitValue[6] = {};
     struct SRow
@@ -271,6 +272,7 @@ public:
     void StopMultimediaTimer() override { calls.push_back("StopMultimediaTimer"); }
     bool IsAutoRepeatChecked() override { return bAutoRepeat; }
     bool IsCurveChecked(int i) override { return i >= 0 && i < 6 && abCurveChecked[i]; }
+    SGapTest GetGapTest() override { return gapTest; }
     std::string GetVisibleButtonsText() override { return "\t\t\t sIsVisible.BtnMeasureStart   = 1\n"; }
     std::string GetZmCommandName(int i) override { return Call("Zm", i); }
     void SetMissingValueCount(int p, int v) override { calls.push_back(Call2("SetMissingValueCount", p, v)); }

@@ -493,3 +493,43 @@ TEST(MasterSlaveDetector, GroupsBySerialNumber)
         EXPECT_FALSE(detector.IsPortInGroup('Z'));
     }
 }
+
+TEST_F(MultiPort, ArtificialValuesCountPerPortAndTheOneGapTestIsRepaired)
+{
+    link.m_bArtificialValues = 1;
+    link.m_aiTestCounter = {7, 7, 7, 7}; // left from an earlier stream
+    ASSERT_NO_FATAL_FAILURE(StartStream(2));
+    Port(0, Record(0, 999));
+    Port(1, Record(0, -5));
+    Port(0, Record(1, 999));
+    Port(1, Record(1, -5).substr(0, 1));
+    Port(1, Record(1, -5).substr(1)); // a record in two pieces still gets one counter value
+    ASSERT_EQ(multi.rounds.size(), 2u);
+
+    // The gap: port 1's next arrival that begins with sequence byte 2 is lost on its way, once.
+    frame.gapTest = {true, 1, 2, 0};
+    Port(1, Record(2, -5));
+    Port(0, Record(2, 999));
+    Port(1, Record(3, -5));
+    Port(0, Record(3, 999));
+    Port(1, Record(4, -5));
+    Port(0, Record(4, 999));
+    ASSERT_EQ(multi.rounds.size(), 5u);
+    for (int r = 0; r < 5; ++r)
+    {
+        EXPECT_EQ(multi.rounds[static_cast<std::size_t>(r)][0], r) << r;
+        EXPECT_EQ(multi.rounds[static_cast<std::size_t>(r)][1], r) << r; // round 2 repaired as (1 + 3) / 2
+    }
+    EXPECT_EQ(Count("SetMissingValueCount(1,-1)"), 1);
+    EXPECT_FALSE(multi.bSyncError);
+
+    // With the trigger active at the last stop, neither hook acts.
+    link.m_bArtificialValues = 1;
+    frame.RunState().bTrggrWasActiveLastTime = 1;
+    link.m_bGapTestFired = 0;
+    Port(0, Record(5, 999));
+    Port(1, Record(5, 555));
+    ASSERT_EQ(multi.rounds.size(), 6u);
+    EXPECT_EQ(multi.rounds[5][0], 999);
+    EXPECT_EQ(multi.rounds[5][1], 555);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "measure/DlgMeasureDiagram.h"
+#include "measure/MeasureDiagramHost.h"
+#include "protocol/ComPort.h"
+
+// What the page needs of the main window, on the test's link and timers.
+class CTestHost : public IMeasureDiagramHost
+{
+public:
+    CTestHost(CComPort& rLink, ILinkTimerHost& rTimers, CDlgMeasureDiagram& rPage)
+        : m_rLink(rLink), m_rTimers(rTimers), m_rPage(rPage)
+    {
+    }
+    CComPort& MeasureLink() override { return m_rLink; }
+    ILinkTimerHost& MeasureTimers() override { return m_rTimers; }
+    void FinishMeasurement() override
+    {
+        ++nFinished;
+        m_rPage.OnSensorsActivated();
+    }
+    void BeginBusyCursor() override {}
+    void EndBusyCursor() override {}
+    void ShowNoChannelValues() override {}
+    bool TakeValuesArrived() override { return true; }
+    void ReconnectSensor(bool) override {}
+    void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
+    void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
+    void ApplyMeasureViewLayout() override {}
+
+    int nFinished = 0;
+    std::vector<std::string> messages;
+    std::vector<int> statusIds;
+
+private:
+    CComPort& m_rLink;
+    ILinkTimerHost& m_rTimers;
+    CDlgMeasureDiagram& m_rPage;
+};

@@ -1,0 +1,60 @@
+// The program started on the measure-and-diagram page with no sensor yet: the view commands stay off
+// until a sensor is accepted, then the diagram and the channel views can be reached.
+#include "shell/MainFrame.h"
+
+#include "MainFrameFakes.h"
+#include "TempXdgHome.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "platform/BusyCursor.h"
+#include "platform/ProfileStore.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "sensorpages/DlgStartUp.h"
+#include "shell/Tq7App.h"
+#include "tests/platform/ProcessEventsUntil.h"
+
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+TEST(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShownAtStart)
+{
+    const CTempXdgHome home;
+    SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
+    CMessageBoxService::InstallPresenter(std::make_unique<CScriptedBoxPresenter>());
+    {
+        CProfileStore profile;
+        profile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"), CTq7App::VersionForProfile());
+        profile.WriteProfileInt(QStringLiteral("AllViewState\\Configs"), QStringLiteral("ActivDisplayMenu"), 138);
+        ASSERT_TRUE(profile.Flush());
+    }
+    {
+        CTq7App app;
+        ASSERT_TRUE(app.InitInstance({"tq7"}));
+        CMainFrame& frame = *app.MainFrame();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+        if (frame.m_pDlgStartUp)
+            frame.m_pDlgStartUp->hide();
+        ASSERT_EQ(frame.GetOperatingMode(), 138);
+        const auto IsGrey = [&](int iItem) {
+            return frame.NavTreeItem(iItem)->foreground(0).color() == QColor(128, 128, 128);
+        };
+        EXPECT_EQ(frame.m_bViewCommandsEnabled, 0);
+        EXPECT_TRUE(IsGrey(5140));
+
+        auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+        ASSERT_NE(pPage, nullptr);
+        frame.m_aSensor[0].m_byStatorId = 5;
+        frame.m_aSensor[0].m_byStatorRev = 6;
+        pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
+        EXPECT_EQ(frame.m_bViewCommandsEnabled, 1);
+        EXPECT_FALSE(IsGrey(5140));
+    }
+    CMessageBoxService::InstallPresenter(nullptr);
+    SetDeviceEventSourceFactory({});
+    CHandFedDeviceSource::Reset();
+    GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+    while (CBusyCursor::Count() > 0)
+        CBusyCursor::End();
+}

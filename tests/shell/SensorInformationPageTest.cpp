@@ -1,0 +1,38 @@
+// The sensor-information page's hidden test button starts the configuration write-back of the main
+// window, as the close would.
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "MainFrameFakes.h"
+#include "TempXdgHome.h"
+#include "sensorpages/DlgSensorInformationPxa.h"
+#include "shell/MainFrame.h"
+#include "shell/Tq7View.h"
+#include "tests/platform/ProcessEventsUntil.h"
+
+TEST(SensorInformationPage, HiddenTestButtonStartsTheWriteBack)
+{
+    CTempXdgHome home; // the main window reads and writes its settings and folders
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame("TQ7"));
+    frame.MainView()->OnInitialUpdate();
+    CDlgSensorInformationPxa* pPage = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        pPage = frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+        return pPage != nullptr;
+    }));
+    QPushButton* pTest = pPage->findChild<QPushButton*>("1458");
+    ASSERT_EQ(pTest, pPage->TestButton());
+    ASSERT_NE(pTest, nullptr);
+    pPage->show();
+    EXPECT_FALSE(pTest->isVisible());
+    // The page finds the main window's write-back.
+    EXPECT_EQ(dynamic_cast<ILinkFrame*>(pPage->window()), static_cast<ILinkFrame*>(&frame));
+
+    CFakeWriteBack writeBack;
+    pPage->SetWriteBack(&writeBack);
+    pTest->click();
+    EXPECT_EQ(writeBack.nStarts, 1);
+}
