@@ -317,8 +317,66 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
 
 void CDlgMeasureDiagram::OnTimer(unsigned uId)
 {
-    if (uId == TMR_MD_RECEIVE_WATCHDOG)
+    switch (uId)
+    {
+    case TMR_MD_RECEIVE_WATCHDOG:
         OnReceiveWatchdog();
+        break;
+    case TMR_MD_PROTOCOL_ERROR_CHECK:
+        OnMultiSensorCheck();
+        break;
+    case TMR_MD_RESHOW_PAGE:
+        // The sensors of an interface were just activated.
+        if (isVisible() && HasSeveralSensors() && m_bMultiSensorReady == 0)
+            ArmMultiSensorCheck(1000);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
+{
+    CPageDialog::showEvent(pEvent);
+    if (HasSeveralSensors() && m_bMultiSensorReady == 0)
+        ArmMultiSensorCheck(1000);
+}
+
+bool CDlgMeasureDiagram::HasSeveralSensors()
+{
+    IMeasureDiagramHost* pHost = Host();
+    return pHost != nullptr && pHost->MeasureLink().m_nCountActivePorts > 1;
+}
+
+void CDlgMeasureDiagram::ArmMultiSensorCheck(unsigned uDelayMs)
+{
+    if (IMeasureDiagramHost* pHost = Host())
+        pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK, uDelayMs);
+}
+
+// While the sub-units are not yet confirmed as slaves, they are asked again; the answers end the
+// wait (EndMultiSensorWait). A check that finds them confirmed looks again a few times before it
+// reports the set as out of order.
+void CDlgMeasureDiagram::OnMultiSensorCheck()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    pHost->MeasureTimers().KillTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK);
+    if (m_bMultiSensorReady == 0)
+    {
+        m_nMultiSensorChecks = 0;
+        pHost->MeasureLink().COM_SendSlaveBroadcast();
+        return;
+    }
+    m_nMultiSensorChecks += 1;
+    if (m_nMultiSensorChecks < 5)
+    {
+        ArmMultiSensorCheck(50);
+        return;
+    }
+    m_nMultiSensorChecks = 0;
+    pHost->ShowMessageLater("Protokollfehler erkannt. (002)", true);
 }
 
 // Values stopped during a run: a warning first, then the run ends with a protocol error, shown

@@ -149,10 +149,15 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnTimer(unsigned uId) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     IMeasureDiagramHost* Host();
     void OnReceiveWatchdog();
+    // The sub-units of a multi-sensor interface follow the first only once they are its slaves.
+    void ArmMultiSensorCheck(unsigned uDelayMs);
+    void OnMultiSensorCheck();
+    bool HasSeveralSensors();
     void ClearMeasuringState();
     void SetReadyButtons();
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
@@ -168,6 +173,7 @@ private:
     uint8_t m_bWatchdogWarned = 0;
     uint8_t m_bProtocolErrorNoted = 0;
     uint8_t m_bMultiSensorReady = 0;
+    int m_nMultiSensorChecks = 0;
     uint8_t m_bSensorActive = 0;
     uint8_t m_bAngleZeroPending = 0;
     std::array<std::array<int, 4>, MON_COUNT> m_aaiMonitor{};

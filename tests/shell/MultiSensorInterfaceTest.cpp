@@ -152,17 +152,24 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
         EXPECT_EQ(frame.m_aiChannelPort[static_cast<std::size_t>(iPort)], k);
     }
 
-    // What the measuring page does before a start on an interface: the others become slaves of
-    // the first. A stop run still on its way may spoil an acknowledgement; send it again then.
+    // The measuring page, once shown, makes the others slaves of the first. A stop run still on
+    // its way may spoil an acknowledgement; showing the page again asks once more.
+    auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pMeasure, nullptr);
+    // A switch right after the activation may be refused while the program is still busy.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
     bool bSlaves = false;
     for (int iTry = 0; iTry < 5 && !bSlaves; ++iTry)
     {
-        frame.COM_SendSlaveBroadcast();
-        bSlaves = ProcessEventsUntil([&] { return frame.m_nSlaveAckCount >= nUnits - 1; }, 3000);
+        if (iTry > 0)
+        {
+            pMeasure->hide();
+            pMeasure->show();
+        }
+        bSlaves = ProcessEventsUntil(
+            [&] { return pMeasure->IsMultiSensorReady() != 0 && frame.m_nSlaveAckCount >= nUnits - 1; }, 5000);
     }
     ASSERT_TRUE(bSlaves) << BoxTexts();
-    auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
-    ASSERT_NE(pMeasure, nullptr);
     pMeasure->OnBnClickedStart();
 
     // Every round reaches the channels as one set: channel k holds sub-unit u's value of the same

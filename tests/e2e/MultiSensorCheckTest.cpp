@@ -1,0 +1,103 @@
+// The measure-and-diagram page's check of a multi-sensor interface: shown with several sensors it
+// asks the sub-units to become slaves of the first, and a set that stays confirmed while the check
+// keeps finding it so is reported once.
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "protocol/ComPortStates.h"
+#include "protocol/ComPortTimers.h"
+#include "tests/e2e/MeasurePageHost.h"
+#include "tests/link/LinkFakes.h"
+#include "tests/shell/TempXdgHome.h"
+
+namespace
+{
+class CCheckedPage : public CDlgMeasureDiagram
+{
+public:
+    using CDlgMeasureDiagram::OnTimer;
+};
+
+class MultiSensorCheck : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_SetTimerHost(&m_frame);
+        m_page.SetHost(&m_host);
+        ASSERT_TRUE(m_page.Create(&m_parent));
+        m_page.hide();
+    }
+
+    bool CheckArmed() const
+    {
+        return m_frame.IsArmed(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK);
+    }
+    void FireCheck()
+    {
+        m_frame.armed.erase({ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK});
+        m_page.OnTimer(TMR_MD_PROTOCOL_ERROR_CHECK);
+    }
+
+    CTempXdgHome m_home;
+    QWidget m_parent;
+    CRecordingLinkFrame m_frame;
+    CComPort m_link;
+    CCheckedPage m_page;
+    CTestHost m_host{m_link, m_frame, m_page};
+};
+} // namespace
+
+TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
+{
+    struct SCase
+    {
+        int nSensors;
+        uint8_t bReady;
+        bool bArmed;
+    };
+    for (const SCase& c : {SCase{1, 0, false}, SCase{2, 1, false}, SCase{2, 0, true}, SCase{4, 0, true}})
+    {
+        SCOPED_TRACE(c.nSensors);
+        m_frame.armed.clear();
+        m_link.m_nCountActivePorts = c.nSensors;
+        m_page.SetMultiSensorReady(c.bReady);
+        m_parent.show();
+        m_page.show();
+        EXPECT_EQ(CheckArmed(), c.bArmed);
+        if (c.bArmed)
+            EXPECT_EQ(m_frame.Delay(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK), 1000u);
+        m_page.hide();
+    }
+
+    // The check sends the slave broadcast and waits for the answers without asking again.
+    m_link.m_nCountActivePorts = 2;
+    m_page.SetMultiSensorReady(0);
+    FireCheck();
+    EXPECT_EQ(m_link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE);
+    EXPECT_FALSE(CheckArmed());
+    EXPECT_TRUE(m_host.messages.empty());
+}
+
+TEST_F(MultiSensorCheck, AConfirmedSetFoundFiveTimesIsReportedOnce)
+{
+    m_link.m_nCountActivePorts = 2;
+    m_page.SetMultiSensorReady(1);
+    for (int i = 0; i < 4; ++i)
+    {
+        FireCheck();
+        ASSERT_TRUE(CheckArmed()) << i;
+        EXPECT_EQ(m_frame.Delay(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK), 50u);
+    }
+    FireCheck();
+    EXPECT_FALSE(CheckArmed());
+    ASSERT_EQ(m_host.messages.size(), 1u);
+    EXPECT_EQ(m_host.messages[0], "Protokollfehler erkannt. (002)");
+    // The count starts again.
+    FireCheck();
+    EXPECT_TRUE(CheckArmed());
+    EXPECT_EQ(m_host.messages.size(), 1u);
+}
