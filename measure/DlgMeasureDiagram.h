@@ -186,7 +186,6 @@ private:
     QPushButton* m_pSingleShot = nullptr;
     CLedButton* m_pStatus = nullptr;
     QLabel* m_pRate = nullptr;
-    QLabel* m_pMonitor = nullptr;
 
     // The display boxes taken over from the sensors, made with the page so they hold their state
     // before it is shown.
