@@ -3,6 +3,7 @@
 #include "shell/MainFrame.h"
 
 #include "MainFrameFakes.h"
+#include "ProgramFixture.h"
 #include "TempXdgHome.h"
 #include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
@@ -22,24 +23,8 @@
 
 namespace
 {
-class DiagramInFrameTest : public ::testing::Test
+class DiagramInFrameTest : public CProgramFixture
 {
-protected:
-    void SetUp() override
-    {
-        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
-        CMessageBoxService::InstallPresenter(std::make_unique<CScriptedBoxPresenter>());
-    }
-    void TearDown() override
-    {
-        CMessageBoxService::InstallPresenter(nullptr);
-        SetDeviceEventSourceFactory({});
-        CHandFedDeviceSource::Reset();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        while (CBusyCursor::Count() > 0)
-            CBusyCursor::End();
-    }
-    CTempXdgHome m_home;
 };
 
 TEST_F(DiagramInFrameTest, FrameSamplesReachTheDiagramOnTheMeasuringPage)

@@ -5,6 +5,7 @@
 #include "protocol/SensorRecord.h"
 
 #include "MainFrameFakes.h"
+#include "ProgramFixture.h"
 #include "TempXdgHome.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageIds.h"
@@ -38,28 +39,10 @@ namespace
 
 // Every test gets its own settings and folders, boxes answered by a script and device events only
 // from the test.
-class MainFrameTest : public ::testing::Test
+class MainFrameTest : public CProgramFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
-        auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pBoxes.get();
-        CMessageBoxService::InstallPresenter(std::move(pBoxes));
-    }
-    void TearDown() override
-    {
-        CMessageBoxService::InstallPresenter(nullptr);
-        SetDeviceEventSourceFactory({});
-        CHandFedDeviceSource::Reset();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        while (CBusyCursor::Count() > 0)
-            CBusyCursor::End();
-    }
 
-    CTempXdgHome m_home;
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
 };
 
 // The kinds start-up waits for.

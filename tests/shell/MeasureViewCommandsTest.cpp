@@ -3,6 +3,7 @@
 #include "shell/MainFrame.h"
 
 #include "MainFrameFakes.h"
+#include "ProgramFixture.h"
 #include "TempXdgHome.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/BusyCursor.h"
@@ -18,11 +19,15 @@
 
 #include <gtest/gtest.h>
 
-TEST(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShownAtStart)
+namespace
 {
-    const CTempXdgHome home;
-    SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
-    CMessageBoxService::InstallPresenter(std::make_unique<CScriptedBoxPresenter>());
+class MeasureViewCommands : public CProgramFixture
+{
+};
+} // namespace
+
+TEST_F(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShownAtStart)
+{
     {
         CProfileStore profile;
         profile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"), CTq7App::VersionForProfile());
@@ -51,10 +56,4 @@ TEST(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShownAt
         EXPECT_EQ(frame.m_bViewCommandsEnabled, 1);
         EXPECT_FALSE(IsGrey(5140));
     }
-    CMessageBoxService::InstallPresenter(nullptr);
-    SetDeviceEventSourceFactory({});
-    CHandFedDeviceSource::Reset();
-    GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-    while (CBusyCursor::Count() > 0)
-        CBusyCursor::End();
 }

@@ -6,6 +6,7 @@
 #include "shell/MainFrame.h"
 
 #include "MainFrameFakes.h"
+#include "ProgramFixture.h"
 #include "TempXdgHome.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/BusyCursor.h"
@@ -34,25 +35,9 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class MultiSensorInterfaceTest : public ::testing::TestWithParam<std::vector<uint8_t>>
+class MultiSensorInterfaceTest : public CProgramFixture, public ::testing::WithParamInterface<std::vector<uint8_t>>
 {
 protected:
-    void SetUp() override
-    {
-        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
-        auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pBoxes.get();
-        CMessageBoxService::InstallPresenter(std::move(pBoxes));
-    }
-    void TearDown() override
-    {
-        CMessageBoxService::InstallPresenter(nullptr);
-        SetDeviceEventSourceFactory({});
-        CHandFedDeviceSource::Reset();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        while (CBusyCursor::Count() > 0)
-            CBusyCursor::End();
-    }
 
     std::string BoxTexts() const
     {
@@ -81,8 +66,6 @@ protected:
         return strTrace;
     }
 
-    CTempXdgHome m_home;
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
 };
 
 TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensorsStreamInStep)

@@ -5,6 +5,7 @@
 
 #include "MainFrameFakes.h"
 #include "display/AFormDiagram.h"
+#include "ProgramFixture.h"
 #include "TempXdgHome.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "platform/BusyCursor.h"
@@ -116,26 +117,14 @@ void ExpectNothingToWrite(CSensorWriteBack& rWriteBack, const SReadBlocks& read)
     EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorOperation(), read.strRotor, 0), std::vector<std::size_t>{});
 }
 
-class SensorSettingsWriteBack : public ::testing::Test
+class SensorSettingsWriteBack : public CProgramFixture
 {
 protected:
-    void SetUp() override
-    {
-        SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
-        CMessageBoxService::InstallPresenter(std::make_unique<CScriptedBoxPresenter>());
-    }
     void TearDown() override
     {
-        CMessageBoxService::InstallPresenter(nullptr);
-        SetDeviceEventSourceFactory({});
-        CHandFedDeviceSource::Reset();
-        GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
-        while (CBusyCursor::Count() > 0)
-            CBusyCursor::End();
+        CProgramFixture::TearDown();
         ResetPowerChannelState();
     }
-
-    CTempXdgHome m_home;
 };
 
 // Closing the program against the simulated sensor after an optional change on the page; the
