@@ -66,8 +66,12 @@ public:
             uDelayMs = 10000;
         }
         else if ((eWindow == ELinkTimerWindow::SensorConnection && uId == TMR_SC_SEARCH_WATCHDOG) ||
-                 (eWindow == ELinkTimerWindow::MeasureDiagram && uId == TMR_MD_DEFERRED_STEP))
-            uDelayMs = 10000; // the search watchdog and the status wait: the tests fire them by hand
+                 (eWindow == ELinkTimerWindow::MeasureDiagram && uId == TMR_MD_DEFERRED_STEP) ||
+                 (eWindow == ELinkTimerWindow::MainFrame && uId == TMR_MF_BAUDRATE_SET_CLOSE))
+            // The search watchdog, the status wait and the close after a restart request: the tests
+            // fire them by hand. The close empties the port's queues, so it must not come before the
+            // sensor has read the restart request.
+            uDelayMs = 10000;
         else
             uDelayMs = std::max(1u, uDelayMs / 10);
         CLinkTimerHost::SetTimer(eWindow, uId, uDelayMs);
@@ -515,6 +519,16 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
     m_link.m_bInitCompleted = 0;
 
     ASSERT_TRUE(m_link.COM_WriteBaudRate(0, 16));
+    // The port closes once the sensor has heard the restart request.
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            const auto requests = rSim.Requests();
+            return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(nRequestsBefore), requests.end(),
+                               [](const SSimRequest& r) { return r.byCode == 'K'; });
+        }))
+        << Dump();
+    ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::MainFrame, TMR_MF_BAUDRATE_SET_CLOSE));
     ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
 
     // The write and the restart went out at the old rate, before anything else.
