@@ -16,6 +16,7 @@
 #include "protocol/ILinkMeasureAdjust.h"
 #include "protocol/ComPort.h"
 #include "protocol/ILinkTimerHost.h"
+#include "shell/ImageResources.h"
 #include "shell/LangStrings.h"
 #include "shell/LedButton.h"
 
@@ -72,10 +73,17 @@ bool CDlgMeasureDiagram::OnInitDialog()
         m_pStatus->LoadStateIcon(i, kStatusIcons[i]);
     m_pStatus->setText(QStringLiteral(" - "));
     m_pStatus->setMinimumWidth(260);
+    m_pBusyLed = new CLedButton(this);
+    m_pBusyLed->setObjectName(QStringLiteral("1159"));
+    m_pBusyLed->SetStateCount(1, false);
+    m_pBusyLed->LoadStateIcon(0, IDI_LED_BUSY);
+    m_pBusyLed->setFixedSize(24, 24);
+    m_pBusyLed->hide();
     m_pRate = new QLabel(this);
     pLayout->addWidget(m_pStart, 0, 0);
     pLayout->addWidget(m_pStop, 0, 1);
     pLayout->addWidget(m_pSingleShot, 0, 2);
+    pLayout->addWidget(m_pBusyLed, 0, 3, Qt::AlignLeft);
     pLayout->addWidget(m_pRate, 1, 0, 1, 3);
     InitProcessMonitor(pLayout, 3);
     pLayout->setRowStretch(4, 1);
@@ -84,6 +92,7 @@ bool CDlgMeasureDiagram::OnInitDialog()
     connect(m_pStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
     connect(m_pStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
     connect(m_pSingleShot, &QPushButton::clicked, this, [this] { OnBnClickedSingleShot(); });
+    connect(m_pBusyLed, &QAbstractButton::clicked, this, [this] { OnBnClickedLedControl(); });
     SetLanguageTexts();
     UpdateTriggerButtonText();
     return true;
@@ -240,6 +249,35 @@ void CDlgMeasureDiagram::OnBnClickedSingleShot()
     if (rLink.m_pMainFrame != nullptr)
         rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
     rLink.COM_StartSingleShot(false, -1);
+    if (HasSeveralSensors())
+        BeginMultiSensorWait();
+}
+
+void CDlgMeasureDiagram::BeginMultiSensorWait()
+{
+    if (m_pStart != nullptr)
+        m_pStart->setEnabled(false);
+    if (m_pBusyLed != nullptr)
+        m_pBusyLed->show();
+    m_bMultiSensorReady = 0;
+}
+
+void CDlgMeasureDiagram::OnBnClickedLedControl()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    pHost->MeasureLink().COM_SendSlaveBroadcast();
+    m_bMultiSensorReady = 1;
+    if (m_pBusyLed != nullptr)
+        m_pBusyLed->hide();
+    if (m_pStart != nullptr)
+        m_pStart->setEnabled(true);
+}
+
+bool CDlgMeasureDiagram::IsBusyLedShown() const
+{
+    return m_pBusyLed != nullptr && !m_pBusyLed->isHidden();
 }
 
 // --- the polled tick -----------------------------------------------------------------------------
@@ -513,6 +551,8 @@ void CDlgMeasureDiagram::OnSensorsActivated()
 void CDlgMeasureDiagram::EndMultiSensorWait()
 {
     m_bMultiSensorReady = 1;
+    if (m_pBusyLed != nullptr)
+        m_pBusyLed->hide();
     if (m_pStart != nullptr)
         m_pStart->setEnabled(true);
 }

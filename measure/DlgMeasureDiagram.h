@@ -30,6 +30,7 @@ public:
     static constexpr int IDC_START = 1150;
     static constexpr int IDC_STOP = 1151;
     static constexpr int IDC_SINGLE_SHOT = 1162;
+    static constexpr int IDC_BUSY_LED = 1159;
     static constexpr int IDC_STATUS = 1390;
     static constexpr int IDC_RATE = 1245;
     // Process-monitor counters per port.
@@ -55,6 +56,10 @@ public:
     void OnBnClickedStart();
     void OnBnClickedStop();
     void OnBnClickedSingleShot();
+    // The busy LED: a command to the sensors of an interface is outstanding. A click asks the
+    // sub-units to be slaves again and lets the user start.
+    void OnBnClickedLedControl();
+    bool IsBusyLedShown() const;
     // The start of a run. The diagram form's part (curve mapping, point limit, graph start) joins
     // through the recording-start hook.
     void StartMeasurement();
@@ -160,6 +165,8 @@ private:
     bool HasSeveralSensors();
     void ClearMeasuringState();
     void SetReadyButtons();
+    // A command went to every sensor of an interface: Start waits until they have all answered.
+    void BeginMultiSensorWait();
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
     void InitProcessMonitor(QGridLayout* pLayout, int iRow);
     bool IsSilentRs485Candidate();
@@ -185,6 +192,7 @@ private:
     QPushButton* m_pStop = nullptr;
     QPushButton* m_pSingleShot = nullptr;
     CLedButton* m_pStatus = nullptr;
+    CLedButton* m_pBusyLed = nullptr;
     QLabel* m_pRate = nullptr;
 
     // The display boxes taken over from the sensors, made with the page so they hold their state

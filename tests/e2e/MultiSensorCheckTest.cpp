@@ -2,6 +2,8 @@
 // asks the sub-units to become slaves of the first, and a set that stays confirmed while the check
 // keeps finding it so is reported once.
 
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -69,7 +71,9 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
         m_page.show();
         EXPECT_EQ(CheckArmed(), c.bArmed);
         if (c.bArmed)
+        {
             EXPECT_EQ(m_frame.Delay(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK), 1000u);
+        }
         m_page.hide();
     }
 
@@ -100,4 +104,45 @@ TEST_F(MultiSensorCheck, AConfirmedSetFoundFiveTimesIsReportedOnce)
     FireCheck();
     EXPECT_TRUE(CheckArmed());
     EXPECT_EQ(m_host.messages.size(), 1u);
+}
+
+// A single shot to the sensors of an interface holds Start back behind the busy LED until every
+// sub-unit has answered; a click on the LED asks them to be slaves again and lets the user start.
+TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnswerOrItIsClicked)
+{
+    m_parent.show();
+    m_page.show();
+    QPushButton* pStart = m_page.Button(CDlgMeasureDiagram::IDC_START);
+    ASSERT_NE(pStart, nullptr);
+
+    // One sensor: nothing to wait for.
+    m_link.m_nCountActivePorts = 1;
+    m_page.SetMultiSensorReady(1);
+    pStart->setEnabled(true);
+    m_page.OnBnClickedSingleShot();
+    EXPECT_FALSE(m_page.IsBusyLedShown());
+    EXPECT_TRUE(pStart->isEnabled());
+
+    // Two sensors: the wait ends with the answers.
+    m_link.m_nCountActivePorts = 2;
+    m_page.OnBnClickedSingleShot();
+    EXPECT_TRUE(m_page.IsBusyLedShown());
+    EXPECT_FALSE(pStart->isEnabled());
+    EXPECT_EQ(m_page.IsMultiSensorReady(), 0);
+    m_page.EndMultiSensorWait();
+    EXPECT_FALSE(m_page.IsBusyLedShown());
+    EXPECT_TRUE(pStart->isEnabled());
+    EXPECT_EQ(m_page.IsMultiSensorReady(), 1);
+
+    // ... or with a click on the LED, which sends the slave broadcast again.
+    m_page.OnBnClickedSingleShot();
+    ASSERT_TRUE(m_page.IsBusyLedShown());
+    m_link.COM_SetState(ZM_STOP_MEASURE);
+    auto* pLed = m_page.findChild<QAbstractButton*>(QStringLiteral("1159"));
+    ASSERT_NE(pLed, nullptr);
+    pLed->click();
+    EXPECT_EQ(m_link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE);
+    EXPECT_FALSE(m_page.IsBusyLedShown());
+    EXPECT_TRUE(pStart->isEnabled());
+    EXPECT_EQ(m_page.IsMultiSensorReady(), 1);
 }
