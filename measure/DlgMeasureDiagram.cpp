@@ -268,11 +268,7 @@ void CDlgMeasureDiagram::OnBnClickedLedControl()
     if (pHost == nullptr)
         return;
     pHost->MeasureLink().COM_SendSlaveBroadcast();
-    m_bMultiSensorReady = 1;
-    if (m_pBusyLed != nullptr)
-        m_pBusyLed->hide();
-    if (m_pStart != nullptr)
-        m_pStart->setEnabled(true);
+    EndMultiSensorWait();
 }
 
 bool CDlgMeasureDiagram::IsBusyLedShown() const

@@ -138,7 +138,7 @@ TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnsw
     m_page.OnBnClickedSingleShot();
     ASSERT_TRUE(m_page.IsBusyLedShown());
     m_link.COM_SetState(ZM_STOP_MEASURE);
-    auto* pLed = m_page.findChild<QAbstractButton*>(QStringLiteral("1159"));
+    auto* pLed = m_page.findChild<QAbstractButton*>(QString::number(CDlgMeasureDiagram::IDC_BUSY_LED));
     ASSERT_NE(pLed, nullptr);
     pLed->click();
     EXPECT_EQ(m_link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE);
