@@ -9,6 +9,8 @@
 #include "frame/ChannelSetup.h"
 #include "measure/MeasureAdjustHost.h"
 #include "measure/MeasureDiagramHost.h"
+#include "sensorpages/DiagnosticHost.h"
+#include "base/PageDialog.h"
 #include "protocol/link/ILinkMultiPortFrame.h"
 #include "base/ChannelValues.h"
 #include "frame/TreeCtrlStruct.h"
@@ -129,7 +131,9 @@ class CMainFrame : public QMainWindow,
                    public IChannelValueHost,
                    public IChannelSetupHost,
                    public IMeasureDiagramHost,
-                   public IMeasureAdjustHost
+                   public IMeasureAdjustHost,
+                   public IDiagnosticHost,
+                   public IPageFrameHost
 {
     Q_OBJECT
 
@@ -354,6 +358,13 @@ public:
     void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) override;
     void SetLimitBarState(int32_t iState) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
+    // IDiagnosticHost (MainFrameHosts.cpp)
+    CComPort& DiagnosticLink() override { return *this; }
+    ILinkTimerHost& DiagnosticTimers() override { return *this; }
+    bool IsFrameInitPending() const override { return m_bInitPending != 0; }
+    std::optional<QRect> MainViewClientRect() const override;
+    // IPageFrameHost: a page's keys and mouse moves go to the main window's shortcuts first.
+    bool OfferShortcut(QObject* pReceiver, QEvent* pEvent) override;
     void ShowNoChannelValues() override;
     bool TakeValuesArrived() override;
     void ApplyMeasureViewLayout() override;
