@@ -513,6 +513,8 @@ public:
     // Current operating mode (the page's dialog id); 0 before the first switch.
     int m_iActivDisplayMenu = 0;
     STreeCtrlStruct m_sTreeCtrl{};
+    // Rows A..D the connected sensors keep in use (mirrored by the channel set-up).
+    std::array<bool, 4> m_abMeasureRowActive{};
     int m_iLanguageOffset = 1000;
     // 0 while the per-sensor log and the receive trace are written, 1 while they are not.
     int m_bWriteLogFile = 1;
