@@ -87,7 +87,8 @@ bool ContainsLower(std::string strName, const char* pszPart)
 CDlgSensorConnection::CDlgSensorConnection()
     : CPageDialog(IDD), m_pGroup(new QGroupBox(this)), m_pList(new QTableWidget(0, CONNCOL_COUNT, m_pGroup)),
       m_pRefresh(new QPushButton(this)), m_pConfig(new QPushButton(QStringLiteral("Config"), this)),
-      m_pOnlyPrevious(new QCheckBox(this)), m_pOnlyUsb(new QCheckBox(this)), m_pNoMultiport(new QCheckBox(this))
+      m_pOnlyPrevious(new QCheckBox(this)), m_pOnlyUsb(new QCheckBox(this)),
+      m_pNoMultiport(new QCheckBox(this))
 {
     m_pGroup->setObjectName(QStringLiteral("Control%1").arg(IDC_GROUP));
     m_pList->setObjectName(QStringLiteral("Control%1").arg(IDC_LIST));
@@ -117,7 +118,8 @@ CDlgSensorConnection::CDlgSensorConnection()
                 m_iSelectedRow = iRow;
                 SetTimer(TMR_PLACE_CONFIG, 100);
             });
-    connect(m_pList->horizontalHeader(), &QHeaderView::sectionClicked, this, &CDlgSensorConnection::OnHeaderClicked);
+    connect(m_pList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CDlgSensorConnection::OnHeaderClicked);
     connect(m_pRefresh, &QPushButton::clicked, this, &CDlgSensorConnection::OnRefresh);
     connect(m_pOnlyUsb, &QCheckBox::clicked, this,
             [this](bool bChecked)
@@ -466,7 +468,8 @@ int CDlgSensorConnection::CountSupportedPorts()
         const SPortRecord* pRecord = pHost->ScanRecord(r);
         if (pRecord == nullptr || pRecord->m_strName.empty())
             break;
-        if (ContainsLower(pRecord->m_strName, "tervik usb") || ContainsLower(pRecord->m_strName, "lantronix cpr port"))
+        if (ContainsLower(pRecord->m_strName, "tervik usb") ||
+            ContainsLower(pRecord->m_strName, "lantronix cpr port"))
             ++nSupported;
     }
     return nSupported;
@@ -519,8 +522,8 @@ int CDlgSensorConnection::BaudrateTextToCode(const std::string& strText, bool bR
     if (strRate == "230,4k")
         return BAUD_CODE_230400;
     if (bReport)
-        CMessageBoxService::ShowLater(nullptr, SBoxRequest{QStringLiteral("Fehler 321KLM4354\n\n") +
-                                                               QString::fromStdString(strText)});
+        CMessageBoxService::ShowLater(
+            nullptr, SBoxRequest{QStringLiteral("Fehler 321KLM4354\n\n") + QString::fromStdString(strText)});
     return BAUD_CODE_115200;
 }
 
@@ -566,7 +569,8 @@ void CDlgSensorConnection::OnComboSelection(int iRow, const std::string& strText
     m_bRowInGroup = IsStatusColour(RowColour(iRow)) ? 1 : 0;
     if (GetRowStatusText(iRow) != Text(TEXT_ACTIVE))
     {
-        m_strMessage = LoadLangString(m_bRowInGroup != 0 ? TEXT_ACTIVATE_INTERFACE_FIRST : TEXT_ACTIVATE_FIRST);
+        m_strMessage =
+            LoadLangString(m_bRowInGroup != 0 ? TEXT_ACTIVATE_INTERFACE_FIRST : TEXT_ACTIVATE_FIRST);
         SetTimer(TMR_MESSAGE, 20);
         RevertBaudrateCell(iRow, iBaud);
         return;
@@ -687,8 +691,8 @@ int CDlgSensorConnection::ConnectPortOfRow(int iRow, ERowConnectMode eMode)
     }
     if (strStatus == Text(TEXT_NOT_AVAILABLE))
         ShowMessage(LoadLangString(TEXT_COM_PORT) + QStringLiteral(" \"") +
-                    QString::fromStdString(pHost->PortDisplayName(pRecord->m_strName)) + QStringLiteral("\" ") +
-                    LoadLangString(TEXT_CANNOT_ACTIVATE));
+                    QString::fromStdString(pHost->PortDisplayName(pRecord->m_strName)) +
+                    QStringLiteral("\" ") + LoadLangString(TEXT_CANNOT_ACTIVATE));
     return end();
 }
 
@@ -901,7 +905,8 @@ void CDlgSensorConnection::UpdateRowStates(int iRow, bool bSelectNew)
         for (int r = 0; r < nRows; ++r)
         {
             const uint8_t byPort = portOfRow(r);
-            if (byPort == 0 || strGroup.empty() || strGroup.find(static_cast<char>(byPort)) == std::string::npos)
+            if (byPort == 0 || strGroup.empty() ||
+                strGroup.find(static_cast<char>(byPort)) == std::string::npos)
                 continue;
             SetRowColour(r, m_acrGroupColour[g]);
             if (strGroupStatus.empty())

@@ -83,7 +83,10 @@ public:
     // "115,2k" (or "115.2k") gives 9, "230,4k" 16; any other text is reported and gives 9.
     static int BaudrateTextToCode(const std::string& strText, bool bReport = true);
     static int BaudrateCodeToValue(int iCode);
-    static int BaudrateTextToValue(const std::string& strText) { return BaudrateCodeToValue(BaudrateTextToCode(strText)); }
+    static int BaudrateTextToValue(const std::string& strText)
+    {
+        return BaudrateCodeToValue(BaudrateTextToCode(strText));
+    }
     // False (with a message) when another row shows the same serial number: that row is one
     // interface of a multi-sensor device, whose rates change only together.
     bool CanChangeBaudrateAlone(int iRow);

@@ -199,12 +199,10 @@ QString CDlgStartUp::InfoText(int iLanguageOffset)
 {
     const QString strFirst = QStringLiteral("TQ7 (") + LoadLangString(TEXT_VERSION) + QStringLiteral(" ") +
                              QString::fromLatin1(kVersion) + QStringLiteral(")\n");
-    const QString strSecond = iLanguageOffset == 0
-                                  ? QStringLiteral("Messprogramm für rotierende Drehmomentsensoren.\n")
-                              : iLanguageOffset == 2000
-                                  ? QStringLiteral("Programme de mesure pour capteurs de couple rotatifs.\n")
-                              : iLanguageOffset == 3000
-                                  ? QStringLiteral("Programa de medición para sensores de par rotativos.\n")
+    const QString strSecond =
+        iLanguageOffset == 0      ? QStringLiteral("Messprogramm für rotierende Drehmomentsensoren.\n")
+        : iLanguageOffset == 2000 ? QStringLiteral("Programme de mesure pour capteurs de couple rotatifs.\n")
+        : iLanguageOffset == 3000 ? QStringLiteral("Programa de medición para sensores de par rotativos.\n")
                                   : QStringLiteral("Measuring program for rotating torque sensors.\n");
     return CEnvironment::CleanUpStartUpText(strFirst + strSecond + QStringLiteral("\n") +
                                             LoadLangString(TEXT_DEVICES) + LoadLangString(TEXT_DEVICES_MX));
@@ -276,8 +274,8 @@ void CDlgStartUp::StepSearchProgress(ESearchProgressStep eStep)
     m_uProgressPos = static_cast<uint32_t>(std::max(0.0, p));
     UpdateBar();
     if (m_bSearchActive != 0 && m_iCurrentRow >= 0 && IsListRowValid(m_iCurrentRow))
-        m_pHost->SearchProgressCells()->ShowRowProgress(m_iCurrentRow, CellProgress(m_iSmallSteps, m_iCurrentRow,
-                                                                                     m_iProgressRange));
+        m_pHost->SearchProgressCells()->ShowRowProgress(
+            m_iCurrentRow, CellProgress(m_iSmallSteps, m_iCurrentRow, m_iProgressRange));
 }
 
 void CDlgStartUp::PortSearchDone(int iRow)
@@ -293,7 +291,8 @@ void CDlgStartUp::PortSearchDone(int iRow)
         // The port tested before this one is finished.
         if (iRow + 1 < m_iPortCount && IsListRowValid(iRow + 1))
             m_pHost->SearchProgressCells()->ShowRowProgress(
-                iRow + 1, static_cast<int>(std::min<uint32_t>(m_uProgressPos * static_cast<uint32_t>(m_iPortCount), 100)));
+                iRow + 1, static_cast<int>(
+                              std::min<uint32_t>(m_uProgressPos * static_cast<uint32_t>(m_iPortCount), 100)));
         if (iRow < m_iPortCount)
         {
             m_iCurrentRow = iRow;

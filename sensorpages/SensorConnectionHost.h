@@ -10,13 +10,13 @@ struct SPortRecord;
 // The link's state that decides what a pick in the connection list does.
 struct SConnectionLinkState
 {
-    bool bSearching = false;         // a search runs (the link's state 1)
-    bool bHasPortManager = false;    // the single-port path has its port manager
-    int iConnectRecord = -1;         // the record the link connected last
-    std::string strOpenPortStatus;   // what the single-port manager reports as its open port
-    bool bConnectionReady = false;   // the frame finished connecting at start-up
+    bool bSearching = false;             // a search runs (the link's state 1)
+    bool bHasPortManager = false;        // the single-port path has its port manager
+    int iConnectRecord = -1;             // the record the link connected last
+    std::string strOpenPortStatus;       // what the single-port manager reports as its open port
+    bool bConnectionReady = false;       // the frame finished connecting at start-up
     bool bConnectionInitialised = false; // the connected sensor finished its initialisation
-    int nActivePorts = 0;            // ports of a multi-sensor interface in use
+    int nActivePorts = 0;                // ports of a multi-sensor interface in use
 };
 
 // What the sensor-connection page needs of the main window: the port records of the search, the

@@ -64,7 +64,8 @@ TEST(StartUpProgress, TheMainBarEasesAboveHalfWayAndTheCellsFollowTheirRow)
         int iPosition;
         int iShown;
     };
-    for (const SRow& row : {SRow{0, 0}, SRow{50, 50}, SRow{51, 59}, SRow{75, 93}, SRow{100, 100}, SRow{140, 100}})
+    for (const SRow& row :
+         {SRow{0, 0}, SRow{50, 50}, SRow{51, 59}, SRow{75, 93}, SRow{100, 100}, SRow{140, 100}})
         EXPECT_EQ(CDlgStartUp::EasedPosition(row.iPosition), row.iShown) << row.iPosition;
     // 15 small steps of 29: 51 %, eased to 59 in row 0 and lifted by 1.5 per row below it.
     EXPECT_EQ(CDlgStartUp::CellProgress(15, 0), 59);
