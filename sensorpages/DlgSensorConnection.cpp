@@ -17,12 +17,22 @@
 #include "platform/MessageBoxService.h"
 #include "protocol/ComPortStates.h"
 #include "protocol/PortRecord.h"
+#include "sensorpages/ConfigEthernetInterfaceDlg.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/SensorConnectionHost.h"
+#include "sensorpages/XpicoAddress.h"
 #include "shell/LangStrings.h"
+#include "shell/PortNames.h"
 
 namespace
 {
+SBoxRequest TextBox(const QString& strText)
+{
+    SBoxRequest request;
+    request.strText = strText;
+    return request;
+}
+
 constexpr int TEXT_GROUP = 5021;
 constexpr int TEXT_ACTIVE = 5125;
 constexpr int TEXT_AVAILABLE = 5126;
@@ -121,6 +131,13 @@ CDlgSensorConnection::CDlgSensorConnection()
     connect(m_pList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CDlgSensorConnection::OnHeaderClicked);
     connect(m_pRefresh, &QPushButton::clicked, this, &CDlgSensorConnection::OnRefresh);
+    connect(m_pConfig, &QPushButton::clicked, this, &CDlgSensorConnection::OnConfig);
+    connect(m_pList, &QTableWidget::currentCellChanged, this,
+            [this](int iRow, int, int, int)
+            {
+                m_iSelectedRow = iRow;
+                SetTimer(TMR_PLACE_CONFIG, 100);
+            });
     connect(m_pOnlyUsb, &QCheckBox::clicked, this,
             [this](bool bChecked)
             {
@@ -134,6 +151,13 @@ CDlgSensorConnection::CDlgSensorConnection()
                     Host()->SetNoMultiportDetection(bChecked);
             });
     SetLanguageTexts();
+}
+
+CDlgSensorConnection::~CDlgSensorConnection()
+{
+    m_bStopXpicoCheck = true;
+    if (m_xpicoCheck.joinable())
+        m_xpicoCheck.join();
 }
 
 ISensorConnectionHost* CDlgSensorConnection::Host()
@@ -523,7 +547,7 @@ int CDlgSensorConnection::BaudrateTextToCode(const std::string& strText, bool bR
         return BAUD_CODE_230400;
     if (bReport)
         CMessageBoxService::ShowLater(
-            nullptr, SBoxRequest{QStringLiteral("Fehler 321KLM4354\n\n") + QString::fromStdString(strText)});
+            nullptr, TextBox(QStringLiteral("Fehler 321KLM4354\n\n") + QString::fromStdString(strText)));
     return BAUD_CODE_115200;
 }
 
@@ -586,12 +610,9 @@ void CDlgSensorConnection::OnComboSelection(int iRow, const std::string& strText
         RevertBaudrateCell(iRow, iBaud);
         return;
     }
+    // For a sensor behind the Ethernet module the module is checked first; a refusal is
+    // reported when the check has ended (OnXpicoCheckDone).
     ConnectPortOfRow(iRow, ERowConnectMode::AfterBaudChange);
-    if (pRecord->m_iBaud == -1 && ContainsLower(pRecord->m_strName, "lantronix cpr port"))
-    {
-        m_bXpicoBaudUnchanged = 1;
-        SetTimer(TMR_REFRESH_AFTER_REFUSAL, 500);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -610,6 +631,16 @@ int CDlgSensorConnection::ConnectPortOfRow(int iRow, ERowConnectMode eMode)
         pHost->SetSearchActive(false);
         return 0;
     };
+
+    // A new rate for a sensor behind the Ethernet module: the module must be reachable first.
+    const SPortRecord* pPicked = pHost->ScanRecord(iRow);
+    if (eMode == ERowConnectMode::AfterBaudChange && pPicked != nullptr &&
+        ContainsLower(pPicked->m_strName, "lantronix cpr port") && m_bPendingActivation == 0)
+    {
+        pHost->BeginBusyCursor();
+        CheckXpicoPortThenConnect(iRow);
+        return 0;
+    }
 
     // The second half of a pick that had to close another port first.
     if (m_bPendingActivation != 0)
@@ -706,9 +737,117 @@ void CDlgSensorConnection::OnActivatePort(int iRow)
         pHost->ApplyRowBaudRateSoon();
 }
 
+void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
+{
+    ISensorConnectionHost* pHost = Host();
+    const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(iRow) : nullptr;
+    if (pRecord == nullptr || m_xpicoCheck.joinable())
+        return;
+    const QString strCom = ExtractComPortNumber(QString::fromStdString(pRecord->m_strName));
+    m_bStopXpicoCheck = false;
+    ShowRowProgress(iRow, 0);
+    m_xpicoCheck = std::thread(
+        [this, iRow, strCom]
+        {
+            std::vector<std::string> astrMessages;
+            const auto message = [&astrMessages](const QString& strText)
+            { astrMessages.push_back(strText.toStdString()); };
+            bool bReachable = false;
+            const QString strAddress = XpicoAddress::Lookup(strCom, message);
+            if (!strAddress.isEmpty())
+            {
+                // Up to three echoes; the last one decides.
+                for (int i = 0; i < 3 && !m_bStopXpicoCheck; ++i)
+                    bReachable = XpicoAddress::Echo(strAddress, 50);
+                if (!bReachable)
+                    astrMessages.push_back(CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+                else
+                {
+                    CSetDefaults client;
+                    client.SetStopFlag(&m_bStopXpicoCheck);
+                    client.SetMessageSink([&astrMessages](const std::string& strText)
+                                          { astrMessages.push_back(strText); });
+                    client.SetProgressTarget(true, 0);
+                    client.SetProgressSink(
+                        [this, iRow](int iValue)
+                        {
+                            QMetaObject::invokeMethod(
+                                this, [this, iRow, iValue] { ShowRowProgress(iRow, iValue); },
+                                Qt::QueuedConnection);
+                        });
+                    const int iResult =
+                        client.CheckConnectionOnce(strAddress.toStdString(), strCom.toStdString());
+                    if (iResult == CSetDefaults::CONNECT_REFUSED)
+                        astrMessages.push_back(
+                            CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+                    bReachable = iResult == CSetDefaults::CONNECT_OK;
+                }
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, iRow, bReachable, astrMessages] { OnXpicoCheckDone(iRow, bReachable, astrMessages); },
+                Qt::QueuedConnection);
+        });
+}
+
+void CDlgSensorConnection::OnXpicoCheckDone(int iRow, bool bReachable,
+                                            const std::vector<std::string>& astrMessages)
+{
+    if (m_xpicoCheck.joinable())
+        m_xpicoCheck.join();
+    RemoveRowProgress(iRow);
+    ISensorConnectionHost* pHost = Host();
+    for (const std::string& strMessage : astrMessages)
+        ShowMessage(QString::fromStdString(strMessage));
+    if (pHost == nullptr)
+        return;
+    pHost->EndBusyCursor();
+    if (bReachable)
+    {
+        // The module answers: the new rate goes to the sensor of the open port.
+        const SConnectionLinkState link = pHost->LinkState();
+        const SPortRecord* pRecord = pHost->ScanRecord(iRow);
+        if (pRecord != nullptr && iRow == link.iConnectRecord && link.strOpenPortStatus == pRecord->m_strName)
+        {
+            pHost->BeginBusyCursor();
+            OnActivatePort(iRow);
+        }
+        return;
+    }
+    // The rate cannot be changed now: the cell is held and the row's rate unknown until the next
+    // scan, which reports it.
+    SetBaudCombo(iRow, 0, false, RowColour(iRow));
+    pHost->MarkRowBaudUnknown(iRow);
+    m_bXpicoBaudUnchanged = 1;
+    SetTimer(TMR_REFRESH_AFTER_REFUSAL, 500);
+}
+
+void CDlgSensorConnection::SelectRow(int iRow)
+{
+    m_pList->setCurrentCell(iRow, CONNCOL_INTERFACE);
+    m_iSelectedRow = iRow;
+    SetTimer(TMR_PLACE_CONFIG, 100);
+}
+
+void CDlgSensorConnection::OnConfig()
+{
+    ISensorConnectionHost* pHost = Host();
+    const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(m_iSelectedRow) : nullptr;
+    const QString strCom =
+        pRecord != nullptr ? ExtractComPortNumber(QString::fromStdString(pRecord->m_strName)) : QString();
+    if (strCom.isEmpty())
+    {
+        ShowMessage(QStringLiteral("can't define the number of selected port"));
+        return;
+    }
+    CConfigEthernetInterfaceDlg dialog(pHost->LanguageOffset(), strCom, this);
+    if (CMessageBoxService::RunModal(dialog) == IDOK)
+        OnRefresh();
+}
+
 void CDlgSensorConnection::ShowMessage(const QString& strText)
 {
-    CMessageBoxService::ShowLater(this, SBoxRequest{strText});
+    CMessageBoxService::ShowLater(this, TextBox(strText));
 }
 
 // ---------------------------------------------------------------------------------------------

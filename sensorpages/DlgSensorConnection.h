@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/ILinkSensorConnection.h"
@@ -94,6 +96,10 @@ public:
     void OnComboSelection(int iRow, const std::string& strText);
     // The refresh button.
     void OnRefresh();
+    // The Config button: the Ethernet module's dialog for the selected row.
+    void OnConfig();
+    // Selects a row as a click does (the Config button follows it).
+    void SelectRow(int iRow);
     // The baud text a row's cell shows.
     std::string RowBaudText(int iRow) const;
 
@@ -165,6 +171,10 @@ private:
     void OnHeaderClicked(int iColumn);
     void OnActivatePort(int iRow);
     void ShowMessage(const QString& strText);
+    // A new rate for an Ethernet-module row: the module must answer an echo and its set-up port
+    // before the rate goes to the sensor. The check runs on a worker thread.
+    void CheckXpicoPortThenConnect(int iRow);
+    void OnXpicoCheckDone(int iRow, bool bReachable, const std::vector<std::string>& astrMessages);
 
     ISensorConnectionHost* m_pHost = nullptr;
     QGroupBox* m_pGroup = nullptr;
@@ -191,4 +201,9 @@ private:
     std::string m_strPendingPort;
     uint8_t m_bPendingActivation = 0;
     QString m_strMessage;
+    std::thread m_xpicoCheck;
+    std::atomic<bool> m_bStopXpicoCheck{false};
+
+public:
+    ~CDlgSensorConnection() override;
 };

@@ -54,6 +54,8 @@ public:
     // --- link operations ------------------------------------------------------------------------
     // A port gone since the previous scan keeps its record (name and state) in the current one.
     virtual void KeepPreviousScanRecord(int iRow) = 0;
+    // The row's rate is unknown until the next scan (an Ethernet module that did not answer).
+    virtual void MarkRowBaudUnknown(int iRow) = 0;
     // The list row whose port the link uses (-1 none).
     virtual void SetUsedPortRow(int iRow) = 0;
     // The enable flag of every record of both scans.

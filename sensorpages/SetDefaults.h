@@ -19,6 +19,7 @@ struct SXpicoTiming
     int iSection5PauseMs = 3;     // before each answer of section 5
     int iRebootRetryMs = 333;     // between the attempts of the restart wait
     int iRebootAttempts = 100;
+    int iRestoreStartPauseMs = 2000; // before a restore: the module's serial side settles
 };
 
 // The program's client of the Ethernet module's text set-up menu (TCP port 9999): restores the

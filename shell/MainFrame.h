@@ -614,6 +614,7 @@ public:
     void SetNoMultiportDetection(bool bNoDetection) override { m_bNoMultiportDetection = bNoDetection ? 1 : 0; }
     void SetSearchActive(bool bActive) override;
     void KeepPreviousScanRecord(int iRow) override;
+    void MarkRowBaudUnknown(int iRow) override;
     void SetUsedPortRow(int iRow) override { m_iUsedPortRow = iRow; }
     void SetAllPortsEnabled(int iValue) override;
     void DisconnectSinglePort(const std::string& strPort) override;

@@ -158,6 +158,12 @@ void CMainFrame::KeepPreviousScanRecord(int iRow)
     rRecord.m_iState = rPrevious.m_iState;
 }
 
+void CMainFrame::MarkRowBaudUnknown(int iRow)
+{
+    if (iRow >= 0 && iRow < SCAN_RECORDS)
+        m_aPortAkt[static_cast<std::size_t>(iRow)].m_iBaud = -1;
+}
+
 void CMainFrame::SetAllPortsEnabled(int iValue)
 {
     for (SPortRecord& rRecord : m_aPortAkt)
