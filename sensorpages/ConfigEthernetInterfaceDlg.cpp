@@ -3,7 +3,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/MessageBoxService.h"
 #include "sensorpages/XpicoAddress.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -15,14 +15,14 @@
 #include <cstdio>
 
 #include "platform/MessageBoxService.h"
-#include "protocol/ComPortStates.h"
+#include "protocol/link/ComPortStates.h"
 #include "protocol/PortRecord.h"
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/SensorConnectionHost.h"
 #include "sensorpages/XpicoAddress.h"
-#include "shell/LangStrings.h"
-#include "shell/PortNames.h"
+#include "base/LangStrings.h"
+#include "base/PortNames.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/ILinkSensorConnection.h"
+#include "protocol/link/ILinkSensorConnection.h"
 #include "sensorpages/StartUpHost.h"
-#include "shell/FramePages.h"
-#include "shell/PageDialog.h"
+#include "base/FramePages.h"
+#include "base/PageDialog.h"
 
 class ISensorConnectionHost;
 class QCheckBox;

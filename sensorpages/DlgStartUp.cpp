@@ -2,9 +2,9 @@
 
 #include "platform/MessageBoxService.h"
 #include "sensorpages/StartUpHost.h"
-#include "shell/Environment.h"
-#include "shell/ImageResources.h"
-#include "shell/LangStrings.h"
+#include "base/Environment.h"
+#include "base/ImageResources.h"
+#include "base/LangStrings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

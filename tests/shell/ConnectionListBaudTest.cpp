@@ -5,7 +5,7 @@
 
 #include "platform/MessageBoxService.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <QCoreApplication>
 

@@ -3,15 +3,15 @@
 // baud cell is written to the sensor and the search finds it again at that rate; and the start-up
 // dialog, after a search that found nothing, searches again and finds a sensor plugged in late.
 
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "ProgramFixture.h"
 #include "platform/WindowTimers.h"
-#include "protocol/ComPortStates.h"
+#include "protocol/link/ComPortStates.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
-#include "shell/LangStrings.h"
-#include "shell/Tq7App.h"
+#include "base/LangStrings.h"
+#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"

@@ -9,7 +9,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "sensorpages/XpicoAddress.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tools/modulepeer/ModulePeer.h"
 

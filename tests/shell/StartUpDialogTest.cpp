@@ -6,7 +6,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "sensorpages/StartUpHost.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <QCheckBox>
 #include <QLabel>
