@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+#include "frame/MainFrame.h"
+#include "frame/Tq7View.h"
 #include "platform/QueuedPortOwner.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPortStates.h"
@@ -12,8 +14,6 @@
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
-#include "frame/MainFrame.h"
-#include "frame/Tq7View.h"
 
 namespace
 {
@@ -245,7 +245,8 @@ void CMainFrame::ChooseInterface(int iGroup)
     m_iChosenGroup = iGroup;
     m_nCurrentSensor = 0;
     m_nCountActivePorts = 0;
-    m_iOpenPortRecord = -1;
+    // The activation walks the list from its first row again.
+    m_iLastOpenedRecord = -1;
 }
 
 void CMainFrame::ActivateChosenInterface()

@@ -14,15 +14,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/LangStrings.h"
+#include "base/PortNames.h"
 #include "platform/MessageBoxService.h"
-#include "protocol/link/ComPortStates.h"
 #include "protocol/PortRecord.h"
+#include "protocol/link/ComPortStates.h"
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/SensorConnectionHost.h"
 #include "sensorpages/XpicoAddress.h"
-#include "base/LangStrings.h"
-#include "base/PortNames.h"
 
 namespace
 {
@@ -361,6 +361,11 @@ void CDlgSensorConnection::SetBaudCombo(int iRow, int iSelected, bool bEnabled, 
     pCombo->addItem(QString::fromStdString(BaudrateToText(115200)));
     pCombo->addItem(QString::fromStdString(BaudrateToText(230400)));
     pCombo->setMaxVisibleItems(2);
+    // A flat combo without its arrow leaves the narrow cell to the rate; a click opens the choice.
+    pCombo->setFrame(false);
+    pCombo->setStyleSheet(
+        QStringLiteral("QComboBox { padding: 0px 2px; } QComboBox::drop-down { width: 0px; "
+                       "border: 0px; } QComboBox::down-arrow { image: none; width: 0px; }"));
     pCombo->setCurrentIndex(iSelected);
     pCombo->setEnabled(bEnabled);
     pCombo->setAutoFillBackground(true);

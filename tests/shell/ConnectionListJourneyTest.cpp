@@ -6,15 +6,16 @@
 #include "frame/MainFrame.h"
 
 #include "ProgramFixture.h"
+#include "base/LangStrings.h"
+#include "frame/Tq7App.h"
 #include "platform/WindowTimers.h"
 #include "protocol/link/ComPortStates.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
-#include "base/LangStrings.h"
-#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimHub.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,6 +28,20 @@
 
 namespace
 {
+
+// TQ7_SHOTS=<folder> keeps pictures of the windows on the way, named with TQ7_SHOTS_LANGUAGE; the
+// program's first start takes its language from the system's (LANG).
+void Shot(QWidget& window, const char* pszName)
+{
+    const char* pszShots = std::getenv("TQ7_SHOTS");
+    if (pszShots == nullptr || *pszShots == '\0')
+        return;
+    const char* pszLanguage = std::getenv("TQ7_SHOTS_LANGUAGE");
+    window.grab().save(QString::fromLocal8Bit(pszShots) + QStringLiteral("/") + QString::fromLatin1(pszName) +
+                       QStringLiteral("-") +
+                       QString::fromLatin1(pszLanguage != nullptr ? pszLanguage : "default") +
+                       QStringLiteral(".png"));
+}
 
 class ConnectionListJourney : public CProgramFixture
 {
@@ -108,6 +123,12 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
         },
         10000));
     CDlgSensorConnection& page = *pPage;
+    if (auto* pDialog = frame.findChild<CDlgStartUp*>())
+    {
+        auto* pBar = pDialog->findChild<QWidget*>(QStringLiteral("Control%1").arg(CDlgStartUp::IDC_PROGRESS));
+        if (pBar != nullptr && ProcessEventsUntil([&] { return pBar->isVisible(); }, 5000))
+            Shot(*pDialog, "startup-searching");
+    }
     int iRow = -1;
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return (iRow = SensorRow(frame)) >= 0 && Connected(frame, page, iRow); }, 30000))
@@ -118,6 +139,7 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
         [&] { return page.isVisible() || frame.SwitchOperatingMode(CDlgSensorConnection::IDD); }, 10000));
     ASSERT_TRUE(ProcessEventsUntil([&] { return page.isVisible(); }, 5000));
 
+    Shot(frame, "list-single-sensor");
     DoubleClickRow(page, iRow);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Disconnected(frame, page, iRow); }, 10000))
         << Status(page, iRow);
@@ -187,8 +209,7 @@ TEST_F(ConnectionListJourney, StartUpDialogSearchesAgainAndFindsASensorPluggedIn
     ASSERT_TRUE(ProcessEventsUntil([&] { return pAgain->isVisible(); }, 30000)) << BoxTexts();
     EXPECT_TRUE(pText->isVisible());
     EXPECT_EQ(pText->text(), LoadLangString(5303));
-    if (const char* pszShots = std::getenv("TQ7_SHOTS"))
-        pDialog->grab().save(QString::fromLocal8Bit(pszShots) + QStringLiteral("/startup-not-found.png"));
+    Shot(*pDialog, "startup-not-found");
 
     SSimSensorSettings settings;
     CSensorSimulator sim(settings);
@@ -205,6 +226,61 @@ TEST_F(ConnectionListJourney, StartUpDialogSearchesAgainAndFindsASensorPluggedIn
     ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
     app.ExitInstance(0);
     sim.Stop();
+}
+
+TEST_F(ConnectionListJourney, AMultiSensorInterfaceDisconnectsAndConnectsAsAWhole)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.abySensorIndex = {1, 2};
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < settings.nUnits; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    const auto activated = [&]
+    {
+        return frame.m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+               !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+    };
+    ASSERT_TRUE(ProcessEventsUntil(activated, 60000)) << BoxTexts();
+    auto* pPage = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->isVisible() || frame.SwitchOperatingMode(CDlgSensorConnection::IDD); }, 10000));
+    std::vector<int> aiRows;
+    for (int r = 0; r < pPage->GetRowCount(); ++r)
+        if (CDlgSensorConnection::IsStatusColour(pPage->RowColour(r)))
+            aiRows.push_back(r);
+    ASSERT_EQ(aiRows.size(), 2u);
+    const auto allRows = [&](const std::string& strStatus) {
+        return std::all_of(aiRows.begin(), aiRows.end(),
+                           [&](int r) { return Status(*pPage, r) == strStatus; });
+    };
+    EXPECT_TRUE(allRows(Active()));
+    Shot(frame, "list-interface");
+
+    // A double click on one of its rows disconnects the whole interface...
+    DoubleClickRow(*pPage, aiRows[1]);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return allRows(Available()) && frame.m_nCountActivePorts == 0; }, 10000))
+        << Status(*pPage, aiRows[0]) << " / " << Status(*pPage, aiRows[1]) << " " << BoxTexts();
+    // ... and another connects all its ports again.
+    DoubleClickRow(*pPage, aiRows[0]);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return allRows(Active()) && activated(); }, 30000))
+        << Status(*pPage, aiRows[0]) << " / " << Status(*pPage, aiRows[1]) << ", active ports "
+        << frame.m_nCountActivePorts << " " << BoxTexts();
+
+    frame.close();
+    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
+    hub.Stop();
 }
 
 } // namespace

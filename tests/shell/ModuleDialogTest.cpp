@@ -5,11 +5,11 @@
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
 
 #include "TempXdgHome.h"
+#include "base/LangStrings.h"
 #include "platform/MessageBoxService.h"
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "sensorpages/XpicoAddress.h"
-#include "base/LangStrings.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tools/modulepeer/ModulePeer.h"
 
@@ -133,7 +133,11 @@ TEST(ModuleDialog, RestoresTheModuleThroughItsMenuAndWaitsForItsRestart)
     std::string strError;
     ASSERT_TRUE(peer.Start(&strError)) << strError;
     {
-        CConfigEthernetInterfaceDlg dialog(1000, QStringLiteral("7"));
+        const int iLanguage = g_iLanguageOffset;
+        if (const char* pszLanguage = std::getenv("TQ7_SHOTS_LANGUAGE"))
+            SetLanguageOffset(std::atoi(pszLanguage));
+        CConfigEthernetInterfaceDlg dialog(g_iLanguageOffset, QStringLiteral("7"));
+        SetLanguageOffset(iLanguage);
         SXpicoTiming timing;
         timing.iReadTimeoutMs = 20;
         timing.iCommandPauseMs = 1;
@@ -180,6 +184,12 @@ TEST(ModuleDialog, RestoresTheModuleThroughItsMenuAndWaitsForItsRestart)
         EXPECT_EQ(peer.Saves(), 1);
         EXPECT_EQ(peer.Received().size(), 119u);
         EXPECT_TRUE(ProcessEventsUntil([&] { return pNotice->text().isEmpty(); }, 5000));
+        if (const char* pszShots = std::getenv("TQ7_SHOTS"))
+            dialog.grab().save(QString::fromLocal8Bit(pszShots) + QStringLiteral("/module-dialog-") +
+                               QString::fromLatin1(std::getenv("TQ7_SHOTS_LANGUAGE")
+                                                       ? std::getenv("TQ7_SHOTS_LANGUAGE")
+                                                       : "default") +
+                               QStringLiteral(".png"));
 
         // Close after a started restore reports it.
         dialog.findChild<QPushButton*>(QStringLiteral("Control1002"))->click();
