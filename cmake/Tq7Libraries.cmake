@@ -35,7 +35,7 @@ set(link_files
   ComPort.cpp ComPort.h ComPortInit.cpp ComPortOwner.cpp ComPortOwner.h ComPortPort.cpp
   ComPortReceive.cpp ComPortReplies.cpp ComPortRequests.cpp ComPortSensor.cpp ComPortStates.h
   ComPortTimers.h ComPortPause.cpp ComPortTimerHost.cpp ComPortTimerHost.h
-  ComPortSearch.cpp ComPortSearchNames.cpp ComPortConnect.cpp ComPortChain.cpp ComPortChannels.cpp
+  ComPortSearch.cpp ComPortSearchNames.cpp ComPortConnect.cpp ComPortChain.cpp ComPortChainGuard.cpp ComPortChannels.cpp
   ComPortMeasure.cpp ComPortStream.cpp
   ComPortWrite.cpp ComPortUserCalib.cpp ComPortCommands.cpp
   ComPortCalib.cpp
