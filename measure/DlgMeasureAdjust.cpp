@@ -1,5 +1,6 @@
 #include "measure/DlgMeasureAdjust.h"
 
+#include "measure/MeasureSettingsRules.h"
 #include "protocol/ComPortTimers.h"
 #include "protocol/ILinkFrame.h"
 #include "shell/NumberText.h"
@@ -57,9 +58,9 @@ int CDlgMeasureAdjust::GetChannelActive(int iChannel)
 
 double CDlgMeasureAdjust::SampleIntervalOfRate(int iRateIndex)
 {
-    static constexpr double kInterval[] = {0.0002, 0.0004, 0.0008, 0.001, 0.002, 0.004, 0.005,
+    static constexpr double kInterval[] = {0.0002,    0.0004, 0.0008, 0.001,    0.002, 0.004, 0.005,
                                            1.0 / 185, 0.01,   0.02,   1.0 / 33, 0.04,  0.05,  0.1,
-                                           1.0,    1.2,    3.0,    6.0,   60.0,  3600.0};
+                                           1.0,       1.2,    3.0,    6.0,      60.0,  3600.0};
     constexpr int nRates = static_cast<int>(sizeof(kInterval) / sizeof(kInterval[0]));
     return iRateIndex >= 0 && iRateIndex < nRates ? kInterval[iRateIndex] : 1.0;
 }
@@ -94,14 +95,13 @@ int CDlgMeasureAdjust::GetLowPassHz(int iSensor, int iChannel)
     return m_auLowPassHz[static_cast<std::size_t>(iSensor)][static_cast<std::size_t>(iChannel)];
 }
 
-// The first axis (0 X, 1..6 Y1..Y6) whose measurand is the channel (code channel + 2).
+// The axis the write-back stores for a channel: one sensor has only X, Y1 and Y2, several sensors
+// X..Y4 (Y5 and Y6 belong to the power channels).
 int CDlgMeasureAdjust::FindAxisOfChannel(int iChannel)
 {
-    const auto& aAxis = m_psMeasureSettings->sAxis;
-    for (std::size_t j = 0; j < aAxis.size(); ++j)
-        if (aAxis[j].iMeasurand == iChannel + 2)
-            return static_cast<int>(j);
-    return -1;
+    IMeasureAdjustHost* pHost = Host();
+    const int nSensors = pHost != nullptr ? pHost->ConnectedSensors().nCount : 1;
+    return MeasureRules::FindAxisOfChannel(*m_psMeasureSettings, nSensors, iChannel);
 }
 
 SLimitSetting CDlgMeasureAdjust::GetLimitSetting(int iCondition)
