@@ -172,6 +172,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void hideEvent(QHideEvent* pEvent) override;
     // Timer 18: the refresh after a sensor configuration was read. It takes the measure rate's
     // interval, takes over the settings the connected sensors keep and ends the main window's wait

@@ -21,12 +21,16 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace
 {
 template <typename T> T* Named(QWidget* pParent, int iId)
 {
     auto* p = new T(pParent);
     p->setObjectName(QString::number(iId));
+    if constexpr (std::is_base_of_v<QComboBox, T>)
+        p->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return p;
 }
 
@@ -339,11 +343,25 @@ bool CDlgMeasureAdjust::SetLanguageTexts()
     return nFound != 0;
 }
 
+// The page fills the main view's client area and follows its size.
+bool CDlgMeasureAdjust::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == parentWidget() && pEvent->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return CPageDialog::eventFilter(pWatched, pEvent);
+}
+
 void CDlgMeasureAdjust::showEvent(QShowEvent* pEvent)
 {
     CPageDialog::showEvent(pEvent);
     if (pEvent->spontaneous())
         return;
+    if (QWidget* pParent = parentWidget())
+    {
+        pParent->removeEventFilter(this);
+        pParent->installEventFilter(this);
+        setGeometry(pParent->rect());
+    }
     if (m_iTextsPending == 1)
     {
         SetLanguageTexts();

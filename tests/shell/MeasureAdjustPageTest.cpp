@@ -1,0 +1,288 @@
+// The measure-configuration page in the running program: connected to the simulated sensor (one
+// sensor, or the multi-sensor interface), its controls show what the sensors keep, a click
+// changes the settings record and the dependent controls, and what the page sends reaches the
+// sensor. With TQ7_SHOTS set to a folder, the page is grabbed there in German and English.
+
+#include "shell/MainFrame.h"
+
+#include "ProgramFixture.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "measure/DlgSoftwareConfig.h"
+#include "protocol/ComPortStates.h"
+#include "protocol/ComPortTimers.h"
+#include "protocol/TervikSend.h"
+#include "sensorpages/DlgStartUp.h"
+#include "shell/KombiBox.h"
+#include "shell/LangStrings.h"
+#include "shell/PowerChannels.h"
+#include "shell/Tq7App.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimHub.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+template <typename T> T* Control(QWidget* pPage, int iId)
+{
+    return pPage->findChild<T*>(QString::number(iId));
+}
+
+// Picks the combo item with that data the way a user does: select it, then the combo reports it.
+bool Choose(CKombiBox* pCombo, int iData)
+{
+    const int i = pCombo->FindItemData(iData);
+    if (i < 0)
+        return false;
+    pCombo->setCurrentIndex(i);
+    emit pCombo->activated(i);
+    return true;
+}
+
+void Type(QLineEdit* pEdit, const QString& strText)
+{
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, strText);
+}
+
+void Shot(QWidget& rWindow, const char* pszName)
+{
+    const char* pszFolder = std::getenv("TQ7_SHOTS");
+    if (pszFolder == nullptr || *pszFolder == 0)
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(pszFolder));
+    rWindow.grab().save(QString::fromLocal8Bit(pszFolder) + QLatin1Char('/') + QLatin1String(pszName) +
+                        QStringLiteral(".png"));
+}
+
+class MeasureAdjustPage : public CProgramFixture
+{
+protected:
+    void TearDown() override
+    {
+        CProgramFixture::TearDown();
+        ResetPowerChannelState();
+    }
+
+    // Starts the program on the given ports and waits until the page has taken over what the
+    // sensors keep.
+    void Connect(const std::string& strPorts, int nSensors)
+    {
+        m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", strPorts.c_str());
+        m_pApp = std::make_unique<CTq7App>();
+        ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+        CMainFrame& frame = *m_pApp->MainFrame();
+        m_pFrame = &frame;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return (m_pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST)) !=
+                       nullptr;
+            }));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return frame.m_nCountActivePorts == nSensors &&
+                       m_pPage->HoldsSettingsOfSensor(nSensors - 1) && frame.m_bBusyCursor == 0 &&
+                       !frame.m_pDlgStartUp->isVisible();
+            },
+            60000))
+            << "link state " << frame.COM_GetState();
+        // The measuring page makes the sensors ready; the configuration page shows their rows then.
+        auto* pDiagram = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return frame.SwitchOperatingMode(138) || pDiagram->isVisible(); }, 10000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pDiagram->IsSensorActive() != 0; }, 20000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pPage->isVisible(); },
+                                       10000));
+        m_pPage->RefreshFromSensor();
+        m_pPage->RefreshChannelRows();
+        m_pPage->FillAxisSection();
+        ProcessEventsUntil([] { return false; }, 200);
+    }
+
+    void Close()
+    {
+        if (m_pFrame == nullptr)
+            return;
+        m_pFrame->close();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return m_pFrame->IsDestroyed(); }, 30000));
+        m_pApp->ExitInstance(0);
+        m_pFrame = nullptr;
+    }
+
+    void Language(int iOffset)
+    {
+        m_pFrame->StoreLanguageOffset(iOffset);
+        m_pFrame->MarkPagesForRefresh();
+        m_pPage->SetLanguageTexts();
+        ProcessEventsUntil([] { return false; }, 100);
+    }
+
+    std::unique_ptr<CScopedVariable> m_pPorts;
+    std::unique_ptr<CTq7App> m_pApp;
+    CMainFrame* m_pFrame = nullptr;
+    CDlgMeasureAdjust* m_pPage = nullptr;
+};
+} // namespace
+
+TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    SMeasureSettings& r = page.Settings();
+    m_pFrame->resize(1400, 1000);
+    Language(LANG_GERMAN);
+    Shot(*m_pFrame, "page-one-sensor-de");
+
+    // The rows of the sensor's two channels, the rates its link offers, the axes.
+    auto* pCheckA = Control<QCheckBox>(&page, 1291);
+    auto* pCheckB = Control<QCheckBox>(&page, 1289);
+    ASSERT_NE(pCheckA, nullptr);
+    EXPECT_TRUE(pCheckA->isVisibleTo(&page));
+    EXPECT_TRUE(pCheckB->isVisibleTo(&page));
+    EXPECT_EQ(pCheckA->text(), QStringLiteral("Kanal A"));
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    EXPECT_GT(pRate->count(), 10);
+    EXPECT_EQ(pRate->GetItemData(pRate->count() - 1), 18);
+    EXPECT_EQ(r.sChannel[0].bActive, 1);
+
+    // Channel B off: the record, the rate list (one channel) and the axes follow.
+    if (pCheckB->isChecked())
+    {
+        pCheckB->click();
+        EXPECT_EQ(r.sChannel[1].bActive, 0);
+        EXPECT_EQ(page.ChannelsInUse(), 1);
+        EXPECT_EQ(r.sAxis[1].iMeasurand, 2);
+        EXPECT_EQ(r.sAxis[2].bShown, 0);
+        pCheckB->click();
+        EXPECT_EQ(r.sChannel[1].bActive, 1);
+    }
+    // Unchecking A and B leaves A checked.
+    if (pCheckB->isChecked())
+        pCheckB->click();
+    pCheckA->click();
+    EXPECT_TRUE(pCheckA->isChecked());
+    EXPECT_EQ(r.sChannel[0].bActive, 1);
+
+    // A rate from the list sets the interval and goes to the sensor.
+    ASSERT_TRUE(Choose(pRate, 13));
+    EXPECT_DOUBLE_EQ(r.dSampleInterval, 0.1);
+    EXPECT_EQ(m_pFrame->ChannelSettings().m_iMeasureRateIndex, 13);
+
+    // Stop after a duration: the duration edit appears with its expected points.
+    auto* pStop = Control<CKombiBox>(&page, 1133);
+    ASSERT_TRUE(Choose(pStop, 7));
+    EXPECT_EQ(r.iTrigStopSource, 7);
+    auto* pDuration = Control<QLineEdit>(&page, 1146);
+    EXPECT_TRUE(pDuration->isVisibleTo(&page));
+    Type(pDuration, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(r.dMeasureDuration, 2.0);
+    EXPECT_EQ(Control<QLabel>(&page, 1147)->text(), QStringLiteral("s (20 Messpunkte)"));
+
+    // Start over a threshold of channel A.
+    auto* pStart = Control<CKombiBox>(&page, 1132);
+    ASSERT_TRUE(Choose(pStart, 1));
+    EXPECT_EQ(r.bTrigStartHasValue, 1);
+    auto* pStartValue = Control<QLineEdit>(&page, 1033);
+    EXPECT_TRUE(pStartValue->isVisibleTo(&page));
+    Type(pStartValue, QStringLiteral("1,5"));
+    EXPECT_DOUBLE_EQ(r.dTrigStartValue, 1.5);
+    EXPECT_EQ(r.ucTrigStartDecimals, 1);
+
+    // A limit on channel A.
+    auto* pLimit1 = Control<CKombiBox>(&page, 1515);
+    ASSERT_TRUE(Choose(pLimit1, 0));
+    Type(Control<QLineEdit>(&page, 1518), QStringLiteral("9"));
+    EXPECT_FALSE(page.IsLimitConditionOff(1));
+    Shot(*m_pFrame, "page-one-sensor-triggers-de");
+
+    // English texts after a language switch.
+    Language(LANG_ENGLISH);
+    EXPECT_EQ(pCheckA->text(), QStringLiteral("Channel A"));
+    Shot(*m_pFrame, "page-one-sensor-en");
+    Language(LANG_FRENCH);
+    EXPECT_EQ(pCheckA->text(), QStringLiteral("Canal A"));
+    Shot(*m_pFrame, "page-one-sensor-fr");
+
+    // Accept sends the software configuration; the sensor keeps the rate the page set.
+    const std::size_t nBefore = simulator.Requests().size();
+    auto* pAccept = Control<QPushButton>(&page, 1460);
+    ASSERT_TRUE(pAccept->isVisibleTo(&page));
+    pAccept->click();
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<SSimRequest> requests = simulator.Requests();
+            for (std::size_t i = nBefore; i < requests.size(); ++i)
+                if (const SSimRequest& request = requests[i];
+                    request.byCode == TERSEND_WRITE_BLOCK && !request.data.empty() &&
+                    static_cast<uint8_t>(request.data[0]) == TERSEND_BLOCKNR_STATOR_SW_CONFIG)
+                    return true;
+            return false;
+        },
+        10000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !pAccept->isVisibleTo(&page); }, 5000));
+    Language(LANG_GERMAN);
+    Close();
+}
+
+TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < 2; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->resize(1400, 1000);
+    Language(LANG_GERMAN);
+    Shot(*m_pFrame, "page-two-sensors-de");
+    auto* pCheck1 = Control<QCheckBox>(&page, 1291);
+    auto* pCheck3 = Control<QCheckBox>(&page, 1423);
+    EXPECT_EQ(pCheck1->text(), QStringLiteral("Sensor 1"));
+    EXPECT_TRUE(pCheck3->isVisibleTo(&page));
+    EXPECT_FALSE(pCheck3->isEnabled());
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    EXPECT_EQ(pRate->GetItemData(pRate->count() - 1), 12);
+    // The axes the sensors keep, and then time on X chosen on the page: each sensor on its own Y axis.
+    const SMeasureSettings& r = page.Settings();
+    auto* pX = Control<CKombiBox>(&page, 1620);
+    ASSERT_TRUE(pX->isVisibleTo(&page));
+    ASSERT_TRUE(Choose(pX, 1));
+    EXPECT_EQ(r.sAxis[0].iMeasurand, 1);
+    EXPECT_EQ(r.sAxis[1].iMeasurand, 2);
+    EXPECT_EQ(r.sAxis[2].iMeasurand, 3);
+    // Y1 offers its own sensor or nothing.
+    auto* pY1 = Control<CKombiBox>(&page, 1621);
+    EXPECT_EQ(pY1->FindItemData(3), -1);
+    EXPECT_GE(pY1->FindItemData(2), 0);
+    Language(LANG_ENGLISH);
+    Shot(*m_pFrame, "page-two-sensors-en");
+    Language(LANG_GERMAN);
+    Close();
+    hub.Stop();
+}
