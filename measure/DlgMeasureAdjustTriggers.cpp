@@ -432,10 +432,11 @@ bool CDlgMeasureAdjust::FillLimitMeasurandCombos()
     const bool bSecondOffered =
         n > 1 || bSinglePxa || (r.sChannel[0].bActive != 0 && r.sChannel[1].bActive != 0);
     const bool bSecondSet = bSecondOffered && m_iLimitMeasurand2 != -1;
-    if (m_iLimitMeasurand1 != -1)
-        m_apLimitMeasurand[0]->setCurrentIndex(m_apLimitMeasurand[0]->FindItemData(m_iLimitMeasurand1));
-    if (bSecondSet)
-        m_apLimitMeasurand[1]->setCurrentIndex(m_apLimitMeasurand[1]->FindItemData(m_iLimitMeasurand2));
+    // A condition without a measurand shows no selection.
+    m_apLimitMeasurand[0]->setCurrentIndex(
+        m_iLimitMeasurand1 != -1 ? m_apLimitMeasurand[0]->FindItemData(m_iLimitMeasurand1) : -1);
+    m_apLimitMeasurand[1]->setCurrentIndex(
+        bSecondSet ? m_apLimitMeasurand[1]->FindItemData(m_iLimitMeasurand2) : -1);
     const std::array<bool, 2> abSet{m_iLimitMeasurand1 != -1, bSecondSet};
     for (int c = 0; c < 2; ++c)
     {

@@ -104,16 +104,16 @@ protected:
             },
             60000))
             << "link state " << frame.COM_GetState();
-        // The measuring page makes the sensors ready; the configuration page shows their rows then.
+        // Right after the connection the rows of the sensors are in use.
+        EXPECT_TRUE(m_pPage->Settings().sChannel[0].bActive != 0);
+        EXPECT_TRUE(m_pPage->findChild<QCheckBox*>(QStringLiteral("1291"))->isChecked());
+        // To the measuring page and back, as a technician does.
         auto* pDiagram = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return frame.SwitchOperatingMode(138) || pDiagram->isVisible(); }, 10000));
         ASSERT_TRUE(ProcessEventsUntil([&] { return pDiagram->IsSensorActive() != 0; }, 20000));
         ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pPage->isVisible(); },
                                        10000));
-        m_pPage->RefreshFromSensor();
-        m_pPage->RefreshChannelRows();
-        m_pPage->FillAxisSection();
         ProcessEventsUntil([] { return false; }, 200);
     }
 

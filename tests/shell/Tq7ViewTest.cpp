@@ -1,5 +1,6 @@
 #include "shell/Tq7View.h"
 
+#include "TempXdgHome.h"
 #include "display/DlgAroundTriggers.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/MessageIds.h"
@@ -8,7 +9,6 @@
 #include "shell/DlgQvBk.h"
 #include "shell/MainFrame.h"
 #include "shell/PageDialog.h"
-#include "TempXdgHome.h"
 
 #include <QApplication>
 #include <QCoreApplication>
