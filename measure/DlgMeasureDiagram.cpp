@@ -12,9 +12,9 @@
 #include "measure/ProcessMonitor.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
-#include "protocol/ComPort.h"
 #include "protocol/ILinkFrame.h"
 #include "protocol/ILinkMeasureAdjust.h"
+#include "protocol/ComPort.h"
 #include "protocol/ILinkTimerHost.h"
 #include "shell/ImageResources.h"
 #include "shell/LangStrings.h"
@@ -33,9 +33,8 @@ constexpr int IDS_PROTOCOL_ERROR = 5267; // "Protokollfehler erkannt. (000)"
 constexpr int IDS_NO_VALUES = 5376;      // no values from the sensor: the measurement ends
 
 // The nominal rate of each rate index.
-constexpr int kRateTextId[CComPort::RATE_COUNT] = {5169, 5170, 5171, 5172, 5173, 5174, 5175,
-                                                   5305, 5176, 5177, 5306, 5178, 5179, 5180,
-                                                   5181, 5182, 5183, 5184, 5185, 5186};
+constexpr int kRateTextId[CComPort::RATE_COUNT] = {5169, 5170, 5171, 5172, 5173, 5174, 5175, 5305, 5176, 5177,
+                                                    5306, 5178, 5179, 5180, 5181, 5182, 5183, 5184, 5185, 5186};
 
 // States of status field 1390.
 constexpr int STATUS_IDLE = 0;
@@ -282,8 +281,7 @@ bool CDlgMeasureDiagram::IsBusyLedShown() const
 void CDlgMeasureDiagram::StartMultimediaTimer(unsigned uPeriodMs)
 {
     StopMultimediaTimer();
-    if (m_oMmTimer.StartEvent(
-            uPeriodMs, [this](void*) { OnMultimediaTimerTick(); }, this, TIME_PERIODIC))
+    if (m_oMmTimer.StartEvent(uPeriodMs, [this](void*) { OnMultimediaTimerTick(); }, this, TIME_PERIODIC))
         return;
     // Longer than the multimedia timer can count: the same tick on a plain periodic timer.
     m_pLongPeriodTimer = std::make_unique<QTimer>();
@@ -331,8 +329,7 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
     }
     // The angle-zero request of power channel 1 is served here once the angle-zero command exists;
     // until then no button sets m_bAngleZeroPending.
-    if (m_sMsureDgrm.abAngleZeroRequest[0] != 0 && m_sMsureDgrm.abAngleSupported[0] != 0 &&
-        m_bAngleZeroPending != 0)
+    if (m_sMsureDgrm.abAngleZeroRequest[0] != 0 && m_sMsureDgrm.abAngleSupported[0] != 0 && m_bAngleZeroPending != 0)
         return;
     if (rLink.COM_GetState() == ZM_READ_RAW_CALIB_INIT)
     {
@@ -388,8 +385,7 @@ bool CDlgMeasureDiagram::HasSeveralSensors()
 void CDlgMeasureDiagram::ArmMultiSensorCheck(unsigned uDelayMs)
 {
     if (IMeasureDiagramHost* pHost = Host())
-        pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK,
-                                        uDelayMs);
+        pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK, uDelayMs);
 }
 
 // While the sub-units are not yet confirmed as slaves, they are asked again; the answers end the
@@ -585,12 +581,12 @@ void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
 
 namespace
 {
-constexpr int IDS_POWER = 5033;        // "Leistung"
-constexpr int IDS_SENSOR = 5111;       // "Sensor"
-constexpr int IDS_QUAD_ENCODER = 5123; // "Quadraturencoder"
-constexpr int IDS_AUTO_REPEAT = 5370;  // "Trigger automatisch wiederholen"
-constexpr int IDS_FIRST = 5661;        // "Der erste"
-constexpr int IDS_SECOND = 5662;       // "Der zweite"
+constexpr int IDS_POWER = 5033;             // "Leistung"
+constexpr int IDS_SENSOR = 5111;            // "Sensor"
+constexpr int IDS_QUAD_ENCODER = 5123;      // "Quadraturencoder"
+constexpr int IDS_AUTO_REPEAT = 5370;       // "Trigger automatisch wiederholen"
+constexpr int IDS_FIRST = 5661;             // "Der erste"
+constexpr int IDS_SECOND = 5662;            // "Der zweite"
 constexpr int kSensorInDiagramIds[6] = {1371, 1372, 1373, 1374, 1375, 1376};
 constexpr int kAngleZeroIds[2] = {1485, 1486};
 constexpr int kPhysicalPowerIds[2] = {1487, 1488};
@@ -634,13 +630,13 @@ void CDlgMeasureDiagram::SetSettingsBoxTexts()
 {
     for (int i = 0; i < 4; ++i)
         m_apSensorInDiagram[static_cast<std::size_t>(i)]->setText(LoadLangString(IDS_SENSOR) +
-                                                                  QStringLiteral(" %1").arg(i + 1));
+                                                                   QStringLiteral(" %1").arg(i + 1));
     for (int i = 0; i < 2; ++i)
     {
         const auto n = static_cast<std::size_t>(i);
         m_apSensorInDiagram[4 + n]->setText(LoadLangString(IDS_POWER) + QStringLiteral(" %1").arg(i + 1));
-        const QString strEncoder = LoadLangString(i == 0 ? IDS_FIRST : IDS_SECOND) + QLatin1Char(' ') +
-                                   LoadLangString(IDS_QUAD_ENCODER);
+        const QString strEncoder =
+            LoadLangString(i == 0 ? IDS_FIRST : IDS_SECOND) + QLatin1Char(' ') + LoadLangString(IDS_QUAD_ENCODER);
         m_apAngleZero[n]->setText(strEncoder);
         m_apPhysicalPower[n]->setText(strEncoder);
     }
@@ -674,8 +670,7 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
         if (IMeasureDiagramHost* pHost = Host())
             if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
                 if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
-                    iMeasurand =
-                        pAdjust->MeasureSettings().sAxis[static_cast<std::size_t>(iCurve + 1)].iMeasurand;
+                    iMeasurand = pAdjust->MeasureSettings().sAxis[static_cast<std::size_t>(iCurve + 1)].iMeasurand;
     }
     m_aiCurveMeasurand[static_cast<std::size_t>(iCurve)] = iMeasurand;
 }

@@ -77,16 +77,14 @@ int CMainFrame::LoadSettings()
     CProfileStore& rProfile = Profile();
     const bool bFirstStart = InitEnvironment();
     const int iDefaultLanguage = EnvReg().iSysLanguageOffset;
-    StoreLanguageOffset(
-        bFirstStart ? iDefaultLanguage
-                    : rProfile.GetProfileInt(kLanguage, QStringLiteral("Language"), iDefaultLanguage));
+    StoreLanguageOffset(bFirstStart ? iDefaultLanguage
+                                    : rProfile.GetProfileInt(kLanguage, QStringLiteral("Language"), iDefaultLanguage));
 
     m_bWriteLogFile = rProfile.GetProfileInt(kLanguage, QStringLiteral("WriteLogFile"), 1);
     if (IsSensorLogAccount(rProfile))
         m_bWriteLogFile = 0;
 
-    m_iActivDisplayMenu =
-        rProfile.GetProfileInt(kConfigs, QStringLiteral("ActivDisplayMenu"), m_iActivDisplayMenu);
+    m_iActivDisplayMenu = rProfile.GetProfileInt(kConfigs, QStringLiteral("ActivDisplayMenu"), m_iActivDisplayMenu);
 
     for (int i = 0; i < STreeCtrlStruct::FOLDERS; ++i)
         m_sTreeCtrl.ai[static_cast<std::size_t>(i)] =
@@ -94,8 +92,8 @@ int CMainFrame::LoadSettings()
     for (int i = STreeCtrlStruct::FIRST_BAR; i < STreeCtrlStruct::DIAGRAM_BAR; ++i)
         m_sTreeCtrl.ai[static_cast<std::size_t>(i)] = STreeCtrlStruct::BAR_NOT_IN_USE;
     for (int i = STreeCtrlStruct::DIAGRAM_BAR; i <= STreeCtrlStruct::STATUS_BAR; ++i)
-        m_sTreeCtrl.ai[static_cast<std::size_t>(i)] = rProfile.GetProfileInt(
-            kTreeState, QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR), 1);
+        m_sTreeCtrl.ai[static_cast<std::size_t>(i)] =
+            rProfile.GetProfileInt(kTreeState, QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR), 1);
 
     m_bSearchForOnlyUsbPorts =
         rProfile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("SearchForOnlyUSBPorts"), 0) != 0;
@@ -104,10 +102,8 @@ int CMainFrame::LoadSettings()
     {
         SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
         rRecord.m_strRememberedName =
-            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a."))
-                .toStdString();
-        rRecord.m_iRememberedCheckValue =
-            rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11);
+            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a.")).toStdString();
+        rRecord.m_iRememberedCheckValue = rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11);
     }
     return 1;
 }
@@ -115,8 +111,7 @@ int CMainFrame::LoadSettings()
 int CMainFrame::LoadPersistentSettings()
 {
     CProfileStore& rProfile = Profile();
-    m_strLastUsedComPort =
-        rProfile.GetProfileString(kDespiteReset, QStringLiteral("LastUsedComPort")).toStdString();
+    m_strLastUsedComPort = rProfile.GetProfileString(kDespiteReset, QStringLiteral("LastUsedComPort")).toStdString();
     m_iLastUsedSerialNo = rProfile.GetProfileInt(kDespiteReset, QStringLiteral("LastUsedSerialNo"), 0);
 
     const int iViewUse = rProfile.GetProfileInt(kLanguage, QStringLiteral("ViewUseShowWindow"), 1);
@@ -125,11 +120,10 @@ int CMainFrame::LoadPersistentSettings()
     if (auto* pPage = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST))
     {
         pPage->SetDisplayOptions(m_bViewUseFirstOption, m_bViewUseSecondOption);
+        const QString strNone = QStringLiteral("n.a.");
         pPage->LoadProfileTexts(
-            rProfile.GetProfileString(kDespiteReset, QStringLiteral("PartOfMeasureStartAddProg"),
-                                      QStringLiteral("n.a.")),
-            rProfile.GetProfileString(kDespiteReset, QStringLiteral("PartOfMeasureStopAddProg"),
-                                      QStringLiteral("n.a.")),
+            rProfile.GetProfileString(kDespiteReset, QStringLiteral("PartOfMeasureStartAddProg"), strNone),
+            rProfile.GetProfileString(kDespiteReset, QStringLiteral("PartOfMeasureStopAddProg"), strNone),
             m_iLastUsedSerialNo);
     }
 
@@ -168,8 +162,7 @@ int CMainFrame::VerifyBarState(const QString& strSection)
             return 0;
         if (uBarId == 0)
             continue;
-        if (findChild<QDockWidget*>(QStringLiteral("Bar%1").arg(uBarId), Qt::FindDirectChildrenOnly) ==
-            nullptr)
+        if (findChild<QDockWidget*>(QStringLiteral("Bar%1").arg(uBarId), Qt::FindDirectChildrenOnly) == nullptr)
             return 0;
     }
     return 1;
@@ -183,8 +176,7 @@ void CMainFrame::SaveSettings()
 
     if (pDocumentation != nullptr)
         RecordChecksum(pDocumentation->Record(), IFrameDocumentationPage::RECORD_BYTES,
-                       IFrameDocumentationPage::CHECK_LENGTH_OFFSET,
-                       IFrameDocumentationPage::CHECK_SUM_OFFSET,
+                       IFrameDocumentationPage::CHECK_LENGTH_OFFSET, IFrameDocumentationPage::CHECK_SUM_OFFSET,
                        IFrameDocumentationPage::CHECK_WEIGHTED_OFFSET, CHECKSUM_STORE);
     RecordChecksum(BytesOf(m_sTreeCtrl), STreeCtrlStruct::BYTES, STreeCtrlStruct::CHECK_LENGTH * 4,
                    STreeCtrlStruct::CHECK_SUM * 4, STreeCtrlStruct::CHECK_WEIGHTED * 4, CHECKSUM_STORE);
@@ -200,8 +192,7 @@ void CMainFrame::SaveSettings()
     if (pDocumentation != nullptr)
     {
         const std::span<uint8_t, IFrameDocumentationPage::RECORD_BYTES> record = pDocumentation->Record();
-        rProfile.WriteProfileBinary(kDespiteReset, QStringLiteral("DocumentationStruct"), record.data(),
-                                    record.size());
+        rProfile.WriteProfileBinary(kDespiteReset, QStringLiteral("DocumentationStruct"), record.data(), record.size());
         const SDocumentationTexts texts = pDocumentation->ProfileTexts();
         const std::pair<const char*, const QString*> aTexts[] = {
             {"MWTargetDirectory", &texts.strMwTargetDirectory},
@@ -244,12 +235,10 @@ void CMainFrame::SaveSettings()
         rProfile.WriteProfileInt(kTreeState, QStringLiteral("FolderState_%1").arg(i),
                                  m_sTreeCtrl.ai[static_cast<std::size_t>(i)]);
     for (int i = STreeCtrlStruct::FIRST_BAR; i <= STreeCtrlStruct::STATUS_BAR; ++i)
-        rProfile.WriteProfileInt(kTreeState,
-                                 QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR),
+        rProfile.WriteProfileInt(kTreeState, QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR),
                                  m_sTreeCtrl.ai[static_cast<std::size_t>(i)]);
 
-    rProfile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"),
-                                CTq7App::VersionForProfile());
+    rProfile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"), CTq7App::VersionForProfile());
 
     rProfile.WriteProfileInt(kLanguage, QStringLiteral("Language"),
                              m_iLanguageOffset == 4000 ? LANG_FRENCH : m_iLanguageOffset);
@@ -269,8 +258,7 @@ void CMainFrame::SaveSettings()
         const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
         if (rRecord.m_iState < 0)
             break;
-        rProfile.WriteProfileString(kComSettings, PortEntryName(i, "Name"),
-                                    QString::fromStdString(rRecord.m_strName));
+        rProfile.WriteProfileString(kComSettings, PortEntryName(i, "Name"), QString::fromStdString(rRecord.m_strName));
         rProfile.WriteProfileInt(kComSettings, PortEntryName(i, "Disabled"), rRecord.m_iCheckValue);
         rProfile.WriteProfileInt(kComSettings, PortEntryName(i, "Baudrate"), rRecord.m_iBaud);
         rProfile.WriteProfileInt(kComSettings, PortEntryName(i, "State  ID"), rRecord.m_iState);

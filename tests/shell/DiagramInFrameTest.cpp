@@ -59,8 +59,7 @@ TEST_F(DiagramInFrameTest, FrameSamplesReachTheDiagramOnTheMeasuringPage)
     for (int i = 0; i < nSamples; ++i)
         dLastTime = frame.AddSampleToDiagram({i * 0.25, 20.0 + 5.0 * std::sin(i * 0.02), 0, 0, 0, 0}, false,
                                              frame.ChannelValues().m_abChannelUsed, 3);
-    EXPECT_GE(dLastTime, 0.0)
-        << "the time of the last sample comes back (the page's interval, 0 without a sensor)";
+    EXPECT_GE(dLastTime, 0.0) << "the time of the last sample comes back (the page's interval, 0 without a sensor)";
     EXPECT_EQ(frame.DiagramMaxPointCount(), nSamples);
     recording.UpdateView(EViewRefresh::Final);
 

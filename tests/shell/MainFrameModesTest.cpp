@@ -1,8 +1,8 @@
 // The main window a technician works in: modes from the menu, the tree and Ctrl+Tab, refusals, the
 // language switch over every text, the keys, the status bar and the bar layout across a restart.
 
-#include "MainFrameFakes.h"
 #include "display/ControlBars.h"
+#include "MainFrameFakes.h"
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "platform/WindowTimers.h"
@@ -71,8 +71,7 @@ public:
     // Mode switches are allowed again 50 ms after the last one.
     bool WaitForSwitchAllowed() const
     {
-        return ProcessEventsUntil(
-            [this] { return m_pFrame->m_bModeSwitchAllowed != 0 && m_pFrame->m_bBusyCursor == 0; });
+        return ProcessEventsUntil([this] { return m_pFrame->m_bModeSwitchAllowed != 0 && m_pFrame->m_bBusyCursor == 0; });
     }
     QAction* Action(int iCommand) const { return m_pFrame->MainMenu()->Action(iCommand); }
     CPageDialog* Page(int iSlot) const { return m_pFrame->ViewAs<CPageDialog>(iSlot); }
@@ -85,8 +84,7 @@ public:
     }
     void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers) const
     {
-        QWidget* pTarget =
-            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_pFrame->MainView();
+        QWidget* pTarget = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_pFrame->MainView();
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(pTarget, &event);
     }
@@ -95,8 +93,7 @@ public:
         CMyTreeCtrl* pTree = m_pFrame->NavigationTree();
         QTreeWidgetItem* pItem = m_pFrame->NavTreeItem(iData);
         const QRect row = pTree->visualItemRect(pItem);
-        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(row.left() + 20, row.center().y()));
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 20, row.center().y()));
     }
 
     CFakeMeasureDiagramPage* m_pMeasurePage = nullptr;
@@ -135,10 +132,9 @@ TEST_F(MainFrameModesTest, EveryModeIsReachedFromTheMenuTheTreeAndCtrlTab)
     EXPECT_EQ(frame->GetOperatingMode(), 135);
     EXPECT_EQ(frame.VisiblePages(), 1);
 
-    const std::pair<int, int> menuModes[] = {
-        {ID_MODE_SENSOR_CONNECTION, 133},     {ID_MODE_SENSOR_INFORMATION, 202},
-        {ID_MODE_MEASURE_CONFIGURATION, 135}, {ID_MODE_DOCUMENTATION, 136},
-        {ID_MODE_SENSOR_CALIBRATION, 137},    {ID_MODE_MEASURE_AND_DIAGRAM, 138}};
+    const std::pair<int, int> menuModes[] = {{ID_MODE_SENSOR_CONNECTION, 133}, {ID_MODE_SENSOR_INFORMATION, 202},
+                                             {ID_MODE_MEASURE_CONFIGURATION, 135}, {ID_MODE_DOCUMENTATION, 136},
+                                             {ID_MODE_SENSOR_CALIBRATION, 137}, {ID_MODE_MEASURE_AND_DIAGRAM, 138}};
     for (const auto& [iCommand, iMode] : menuModes)
     {
         ASSERT_TRUE(frame.WaitForSwitchAllowed());
@@ -262,12 +258,9 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         const char* pszClockMark;
     };
     const SCase cases[] = {
-        {ID_LANGUAGE_GERMAN, 0, "Datei", "Betriebsart", "Kanal A Anzeige", "Leistung 2", "Sensor getrennt",
-         " Uhr"},
-        {ID_LANGUAGE_FRENCH, 2000, "Fichier", "Mode de fonctionnement", "Affichage canal A", "Puissance 2",
-         "Capteur déconnecté", "."},
-        {ID_LANGUAGE_ENGLISH, 1000, "File", "Operating Mode", "Channel A Display", "Power 2",
-         "Sensor disconnected", "M"},
+        {ID_LANGUAGE_GERMAN, 0, "Datei", "Betriebsart", "Kanal A Anzeige", "Leistung 2", "Sensor getrennt", " Uhr"},
+        {ID_LANGUAGE_FRENCH, 2000, "Fichier", "Mode de fonctionnement", "Affichage canal A", "Puissance 2", "Capteur déconnecté", "."},
+        {ID_LANGUAGE_ENGLISH, 1000, "File", "Operating Mode", "Channel A Display", "Power 2", "Sensor disconnected", "M"},
     };
     for (const SCase& c : cases)
     {
@@ -281,8 +274,7 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         EXPECT_EQ(frame->StatusText(), " ");
         frame->ShowStatusMessage(5271);
         EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
-        EXPECT_TRUE(
-            frame->PaneText(CMainFrame::ID_INDICATOR_CLOCK).contains(QString::fromUtf8(c.pszClockMark)));
+        EXPECT_TRUE(frame->PaneText(CMainFrame::ID_INDICATOR_CLOCK).contains(QString::fromUtf8(c.pszClockMark)));
         EXPECT_EQ(frame->PaneText(CMainFrame::ID_INDICATOR_DATE).contains(u'/'), c.iOffset == 1000);
         EXPECT_TRUE(frame.Action(c.iCommand)->isChecked());
         for (const QString& strText : VisibleTexts(*frame))
@@ -400,8 +392,7 @@ TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
     const QRect row = pTree->visualItemRect(frame->NavTreeItem(5017));
     QTest::mouseMove(pTree->viewport(), QPoint(row.left() + 20, row.center().y()));
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Druckt das Diagramm");
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame->MainView(), &move);
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
 }

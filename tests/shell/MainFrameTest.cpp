@@ -42,28 +42,20 @@ namespace
 class MainFrameTest : public CProgramFixture
 {
 protected:
+
 };
 
 // The kinds start-up waits for.
 const std::vector<ERegisterKind> kRequiredKinds = {
-    ERegisterKind::ChannelA,
-    ERegisterKind::ChannelB,
-    ERegisterKind::ChannelC,
-    ERegisterKind::ChannelD,
-    ERegisterKind::ChannelP1,
-    ERegisterKind::ChannelP2,
-    ERegisterKind::LightView,
-    ERegisterKind::DiagramView,
-    ERegisterKind::MainView,
-    ERegisterKind::PageBackdrop,
-    ERegisterKind::PageSensorConnection,
-    ERegisterKind::PageSensorInformation,
-    ERegisterKind::PageMeasureAdjust,
-    ERegisterKind::PageDocumentation,
-    ERegisterKind::PageSensorCalibration,
-    ERegisterKind::PageMeasureDiagram,
-    ERegisterKind::PageDiagnostic,
-    ERegisterKind::TriggerDialog,
+    ERegisterKind::ChannelA,          ERegisterKind::ChannelB,
+    ERegisterKind::ChannelC,          ERegisterKind::ChannelD,
+    ERegisterKind::ChannelP1,         ERegisterKind::ChannelP2,
+    ERegisterKind::LightView,         ERegisterKind::DiagramView,
+    ERegisterKind::MainView,          ERegisterKind::PageBackdrop,
+    ERegisterKind::PageSensorConnection, ERegisterKind::PageSensorInformation,
+    ERegisterKind::PageMeasureAdjust, ERegisterKind::PageDocumentation,
+    ERegisterKind::PageSensorCalibration, ERegisterKind::PageMeasureDiagram,
+    ERegisterKind::PageDiagnostic,    ERegisterKind::TriggerDialog,
 };
 
 TEST_F(MainFrameTest, StartUpCompletesOnceAtTheRegistrationThatFillsTheLastRequiredSlot)
@@ -258,8 +250,10 @@ TEST_F(MainFrameTest, TheMeasurePagesVerdictOnTheSensorSetsTheStatusText)
         int iStatus;
     };
     const SCase cases[] = {
-        {"torque sensor", 4, 6, 0, 5270},    {"quadrature encoder", 9, 7, 0, 5270},
-        {"revision too old", 4, 5, 0, 5271}, {"unknown stator", 3, 6, 0, 5271},
+        {"torque sensor", 4, 6, 0, 5270},
+        {"quadrature encoder", 9, 7, 0, 5270},
+        {"revision too old", 4, 5, 0, 5271},
+        {"unknown stator", 3, 6, 0, 5271},
         {"OEM sensor", 5, 6, 1, 5271},
     };
     for (const SCase& c : cases)
@@ -515,8 +509,7 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
 
     // The old-configuration notice.
     ASSERT_TRUE(created.Fire(TMR_MF_OLD_CONFIG_NOTICE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; }))
-        << "the box opens after the step";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; })) << "the box opens after the step";
     EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(CMainFrame::IDS_OLD_CONFIG_NOTICE));
     EXPECT_EQ(m_pBoxes->Boxes()[0].eIcon, EBoxIcon::Information);
 }
@@ -535,8 +528,8 @@ TEST_F(MainFrameTest, WaitingForTheMeasurementStopRepeatsUntilItHasStopped)
     created.measure.state.bMeasuring = 0;
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_WAIT_MEASURE_STOP));
     EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_WAIT_MEASURE_STOP));
-    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"WriteSoftwareConfigBlock " +
-                                                         std::to_string(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS)}));
+    EXPECT_EQ(frame.linkCalls,
+              (std::vector<std::string>{"WriteSoftwareConfigBlock " + std::to_string(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS)}));
 }
 
 TEST_F(MainFrameTest, TheRowBaudRateWaitsForTheEndOfTheInitialisation)
@@ -631,10 +624,8 @@ TEST_F(MainFrameTest, StoredValuesAreCheckedWhenRead)
         bool bSecond;
     };
     // Spanish and unknown languages become English; the display options are bit 0 and "above 1".
-    const SCase cases[] = {{3000, 1000, 3, true, true},
-                           {2000, 2000, 2, false, true},
-                           {0, 0, 1, true, false},
-                           {1234, 1000, 0, false, false},
+    const SCase cases[] = {{3000, 1000, 3, true, true}, {2000, 2000, 2, false, true},
+                           {0, 0, 1, true, false},      {1234, 1000, 0, false, false},
                            {4000, 1000, 1, true, false}};
     for (const SCase& c : cases)
     {
@@ -693,11 +684,11 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
 
     // The view-state record is stored with its check words.
     STreeCtrlStruct stored;
-    ASSERT_TRUE(profile.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct",
-                                         stored.ai.data(), STreeCtrlStruct::BYTES));
+    ASSERT_TRUE(profile.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct", stored.ai.data(),
+                                         STreeCtrlStruct::BYTES));
     EXPECT_EQ(stored.ai[STreeCtrlStruct::CHECK_LENGTH], STreeCtrlStruct::BYTES);
-    EXPECT_TRUE(CEnvironment::RecordChecksum({reinterpret_cast<uint8_t*>(stored.ai.data()), 72}, 72, 60, 64,
-                                             68, CEnvironment::CHECKSUM_VERIFY));
+    EXPECT_TRUE(CEnvironment::RecordChecksum({reinterpret_cast<uint8_t*>(stored.ai.data()), 72}, 72, 60, 64, 68,
+                                             CEnvironment::CHECKSUM_VERIFY));
 }
 
 TEST_F(MainFrameTest, ADocumentationRecordOfAnotherLengthCountsAsMissing)
@@ -838,12 +829,10 @@ TEST_F(MainFrameTest, AWindowMovedBeforeStartUpStaysInsideItsMonitor)
         SRect expected;
     };
     const SCase cases[] = {
-        {SRect::FromSize(100, 100, 800, 600), SRect::FromSize(100, 100, 800, 600)}, // inside: unchanged
-        {SRect::FromSize(1500, 700, 800, 600),
-         SRect::FromSize(1120, 480, 800, 600)},                                 // over the right and bottom
-        {SRect::FromSize(-50, -20, 800, 600), SRect::FromSize(0, 0, 800, 600)}, // over the left and top
-        {SRect::FromSize(-10, 10, 2000, 600),
-         SRect::FromSize(0, 10, 2000, 600)}, // wider: the left edge shows
+        {SRect::FromSize(100, 100, 800, 600), SRect::FromSize(100, 100, 800, 600)},   // inside: unchanged
+        {SRect::FromSize(1500, 700, 800, 600), SRect::FromSize(1120, 480, 800, 600)}, // over the right and bottom
+        {SRect::FromSize(-50, -20, 800, 600), SRect::FromSize(0, 0, 800, 600)},       // over the left and top
+        {SRect::FromSize(-10, 10, 2000, 600), SRect::FromSize(0, 10, 2000, 600)},     // wider: the left edge shows
     };
     for (const SCase& c : cases)
     {
@@ -889,17 +878,14 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     CChannelValues& values = frame.ChannelValues();
     values.SetShownChannels(true, true, false, false);
     frame.m_adChannelFactor[CHANNEL_A] = 1.0;
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            frame.m_aiRawValue[0] = 250;
-            link.UpdateChannelValues(EChannelValueUpdate::Polled);
-            return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
-        }))
-        << viewA.Field(EChannelField::Value)->text().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        frame.m_aiRawValue[0] = 250;
+        link.UpdateChannelValues(EChannelValueUpdate::Polled);
+        return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
+    })) << viewA.Field(EChannelField::Value)->text().toStdString();
     EXPECT_FALSE(values.FieldText(CHANNEL_A, EChannelField::Value).isEmpty());
-    EXPECT_EQ(viewA.Field(EChannelField::Value)->text(),
-              values.FieldText(CHANNEL_A, EChannelField::Value) + QStringLiteral(" cN·m"));
+    EXPECT_EQ(viewA.Field(EChannelField::Value)->text(), values.FieldText(CHANNEL_A, EChannelField::Value) +
+                                                             QStringLiteral(" cN·m"));
     frame.close();
     app.ExitInstance(0);
 }

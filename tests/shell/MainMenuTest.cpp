@@ -1,15 +1,15 @@
-#include "shell/MainMenu.h"
 #include "resources/icons/NavTreeImages.h"
 #include "shell/LangStrings.h"
+#include "shell/MainMenu.h"
 #include "shell/MenuCommands.h"
 #include "shell/NavigationTree.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -50,12 +50,11 @@ TEST_F(MainMenuTest, StartLocalisationRenumbersTemplateItemsAndDropsDiagnosticAn
     EXPECT_EQ(menu.Action(ID_LANGUAGE_SPANISH), nullptr);
 
     EXPECT_EQ(Texts(CMainMenu::POPUP_FILE),
-              QStringList({"Speichern &Messwerte\tStrg+M", "Speichern &Diagramm\tStrg+D", "Drucken\tStrg+P",
-                           "-", "B&eenden\tStrg+E"}));
+              QStringList({"Speichern &Messwerte\tStrg+M", "Speichern &Diagramm\tStrg+D", "Drucken\tStrg+P", "-",
+                           "B&eenden\tStrg+E"}));
     EXPECT_EQ(Texts(CMainMenu::POPUP_DIGITAL_VIEWS),
               QStringList({"Sensor 1", "Sensor 2", "Sensor 3", "Sensor 4", "IO/NIO-Bewertung"}));
-    EXPECT_EQ(Texts(CMainMenu::POPUP_OPERATING_MODE),
-              QStringList({"Konfigurationsmodus", "Mess- und Diagrammmodus"}));
+    EXPECT_EQ(Texts(CMainMenu::POPUP_OPERATING_MODE), QStringList({"Konfigurationsmodus", "Mess- und Diagrammmodus"}));
     EXPECT_EQ(menu.Popup(CMainMenu::POPUP_HELP)->title(), "Hilfe");
 }
 
@@ -96,15 +95,13 @@ TEST_F(MainMenuTest, ItemsCallTheHandlerWithTheirCommandAndFollowTheUpdateHandle
     std::vector<int> commands;
     menu.SetCommandHandler([&commands](int iCommand) { commands.push_back(iCommand); });
     bool bRecording = false;
-    menu.SetUpdateHandler(
-        [&bRecording](int iCommand)
-        {
-            SCommandUi ui;
-            if (iCommand == ID_SAVE_MEASVALUE)
-                ui.bEnabled = bRecording;
-            ui.bChecked = iCommand == ID_LANGUAGE_FRENCH;
-            return ui;
-        });
+    menu.SetUpdateHandler([&bRecording](int iCommand) {
+        SCommandUi ui;
+        if (iCommand == ID_SAVE_MEASVALUE)
+            ui.bEnabled = bRecording;
+        ui.bChecked = iCommand == ID_LANGUAGE_FRENCH;
+        return ui;
+    });
     menu.UpdateCommandUi();
     EXPECT_FALSE(menu.Action(ID_SAVE_MEASVALUE)->isEnabled());
     EXPECT_TRUE(menu.Action(ID_LANGUAGE_FRENCH)->isChecked());
@@ -125,16 +122,13 @@ TEST_F(MainMenuTest, AcceleratorsAndPictures)
     menu.SetMenuIcons();
     menu.LocalizeMenu(true);
     const std::pair<int, QKeySequence> keys[] = {
-        {ID_SAVE_MEASVALUE, QKeySequence(Qt::CTRL | Qt::Key_M)},
-        {ID_SAVE_DIAGRAM, QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {ID_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {ID_APP_EXIT_CMD, QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {ID_SAVE_MEASVALUE, QKeySequence(Qt::CTRL | Qt::Key_M)}, {ID_SAVE_DIAGRAM, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {ID_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},          {ID_APP_EXIT_CMD, QKeySequence(Qt::CTRL | Qt::Key_E)},
         {ID_VIEW_RESET, QKeySequence(Qt::CTRL | Qt::Key_R)},
     };
     for (const auto& [iCommand, key] : keys)
         EXPECT_EQ(menu.Action(iCommand)->shortcut(), key) << iCommand;
-    for (int iCommand :
-         {ID_SAVE_MEASVALUE, ID_PRINT, ID_MODE_SENSOR_CONNECTION, ID_LANGUAGE_FRENCH, ID_HELP_NOTE})
+    for (int iCommand : {ID_SAVE_MEASVALUE, ID_PRINT, ID_MODE_SENSOR_CONNECTION, ID_LANGUAGE_FRENCH, ID_HELP_NOTE})
         EXPECT_FALSE(menu.Action(iCommand)->icon().isNull()) << iCommand;
 }
 
@@ -218,10 +212,9 @@ TEST(MyTreeCtrl, LeavingTheItemsSendsTheGeneralPromptOnce)
     CRecordingPromptTarget target;
     tree.SetPromptTarget(&target);
 
-    auto move = [&tree](const QPoint& point)
-    {
-        QMouseEvent event(QEvent::MouseMove, point, tree.viewport()->mapToGlobal(point), Qt::NoButton,
-                          Qt::NoButton, Qt::NoModifier);
+    auto move = [&tree](const QPoint& point) {
+        QMouseEvent event(QEvent::MouseMove, point, tree.viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(tree.viewport(), &event);
     };
     const QPoint onItem(tree.visualItemRect(pItem).left() + 5, tree.visualItemRect(pItem).center().y());
@@ -246,12 +239,10 @@ TEST(MyTreeCtrl, ClicksAndExpansionReachTheCallback)
     pItem->setData(0, Qt::UserRole, 5017);
     tree.show();
     std::vector<std::pair<QString, int>> calls;
-    tree.SetClickCallback(
-        [&calls](const QString& strEvent, const QString&, int iData)
-        {
-            calls.emplace_back(strEvent, iData);
-            return 0;
-        });
+    tree.SetClickCallback([&calls](const QString& strEvent, const QString&, int iData) {
+        calls.emplace_back(strEvent, iData);
+        return 0;
+    });
     tree.expandItem(pFolder);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], std::make_pair(QString(CMyTreeCtrl::TXT_ON_TVN_ITEMEXPANDED), 5014));
@@ -268,8 +259,8 @@ TEST(MyTreeCtrl, ClicksAndExpansionReachTheCallback)
     const QPoint point(row.left() + 5, row.center().y());
     QMouseEvent press(QEvent::MouseButtonPress, point, tree.viewport()->mapToGlobal(point), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, point, tree.viewport()->mapToGlobal(point),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, tree.viewport()->mapToGlobal(point), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tree.viewport(), &press);
     QCoreApplication::sendEvent(tree.viewport(), &release);
     ASSERT_EQ(calls.size(), 2u);

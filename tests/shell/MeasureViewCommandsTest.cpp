@@ -30,10 +30,8 @@ TEST_F(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShown
 {
     {
         CProfileStore profile;
-        profile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"),
-                                   CTq7App::VersionForProfile());
-        profile.WriteProfileInt(QStringLiteral("AllViewState\\Configs"), QStringLiteral("ActivDisplayMenu"),
-                                138);
+        profile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"), CTq7App::VersionForProfile());
+        profile.WriteProfileInt(QStringLiteral("AllViewState\\Configs"), QStringLiteral("ActivDisplayMenu"), 138);
         ASSERT_TRUE(profile.Flush());
     }
     {
@@ -44,8 +42,9 @@ TEST_F(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShown
         if (frame.m_pDlgStartUp)
             frame.m_pDlgStartUp->hide();
         ASSERT_EQ(frame.GetOperatingMode(), 138);
-        const auto IsGrey = [&](int iItem)
-        { return frame.NavTreeItem(iItem)->foreground(0).color() == QColor(128, 128, 128); };
+        const auto IsGrey = [&](int iItem) {
+            return frame.NavTreeItem(iItem)->foreground(0).color() == QColor(128, 128, 128);
+        };
         EXPECT_EQ(frame.m_bViewCommandsEnabled, 0);
         EXPECT_TRUE(IsGrey(5140));
 

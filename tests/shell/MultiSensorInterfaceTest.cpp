@@ -35,10 +35,10 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class MultiSensorInterfaceTest : public CProgramFixture,
-                                 public ::testing::WithParamInterface<std::vector<uint8_t>>
+class MultiSensorInterfaceTest : public CProgramFixture, public ::testing::WithParamInterface<std::vector<uint8_t>>
 {
 protected:
+
     std::string BoxTexts() const
     {
         std::string strTexts;
@@ -65,6 +65,7 @@ protected:
         }
         return strTrace;
     }
+
 };
 
 TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensorsStreamInStep)
@@ -139,8 +140,7 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
     ASSERT_NE(pMeasure, nullptr);
     // A switch right after the activation may be refused while the program is still busy.
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
     bool bSlaves = false;
     for (int iTry = 0; iTry < 5 && !bSlaves; ++iTry)
     {
@@ -150,8 +150,7 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
             pMeasure->show();
         }
         bSlaves = ProcessEventsUntil(
-            [&] { return pMeasure->IsMultiSensorReady() != 0 && frame.m_nSlaveAckCount >= nUnits - 1; },
-            5000);
+            [&] { return pMeasure->IsMultiSensorReady() != 0 && frame.m_nSlaveAckCount >= nUnits - 1; }, 5000);
     }
     ASSERT_TRUE(bSlaves) << BoxTexts();
     pMeasure->OnBnClickedStart();

@@ -1,5 +1,5 @@
-#include "shell/OperatingModes.h"
 #include "shell/LangStrings.h"
+#include "shell/OperatingModes.h"
 #include "shell/StatusTexts.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,7 @@ TEST(OperatingModes, PageSlotsAndTheModeShownAgain)
 
 TEST(OperatingModes, OnlyGermanEnglishAndFrenchAreKept)
 {
-    const std::pair<int, int> cases[] = {{0, 0},       {1000, 1000}, {2000, 2000}, {3000, 1000},
-                                         {4000, 1000}, {-1, 1000},   {999, 1000}};
+    const std::pair<int, int> cases[] = {{0, 0}, {1000, 1000}, {2000, 2000}, {3000, 1000}, {4000, 1000}, {-1, 1000}, {999, 1000}};
     for (const auto& [iIn, iOut] : cases)
         EXPECT_EQ(StorableLanguageOffset(iIn), iOut) << iIn;
 }
@@ -81,10 +80,9 @@ TEST(FrameTexts, ClockPaneShowsNoonAsPmAndMidnightAsTwelveAm)
         const char* pszText;
     };
     const SCase cases[] = {
-        {14, 5, 0, " 14:05 Uhr"},    {9, 7, 0, " 09:07 Uhr"},     {12, 0, 1000, " 12:00 PM"},
-        {12, 30, 1000, " 12:30 PM"}, {0, 30, 1000, " 12:30 AM"},  {13, 5, 1000, " 01:05 PM"},
-        {11, 59, 1000, " 11:59 AM"}, {23, 59, 1000, " 11:59 PM"}, {14, 5, 2000, " 14.05"},
-        {14, 5, 3000, " 14:05"},     {14, 5, 4000, " 14:05 "},
+        {14, 5, 0, " 14:05 Uhr"},   {9, 7, 0, " 09:07 Uhr"},  {12, 0, 1000, " 12:00 PM"}, {12, 30, 1000, " 12:30 PM"},
+        {0, 30, 1000, " 12:30 AM"}, {13, 5, 1000, " 01:05 PM"}, {11, 59, 1000, " 11:59 AM"}, {23, 59, 1000, " 11:59 PM"},
+        {14, 5, 2000, " 14.05"},    {14, 5, 3000, " 14:05"},  {14, 5, 4000, " 14:05 "},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(FormatClockPane(c.iHour, c.iMinute, c.iLanguage), QString::fromUtf8(c.pszText))
@@ -110,8 +108,7 @@ TEST_F(LanguageScope, StatusTextsAreBuiltAsData)
               "Messwerte werden gespeichert (  5 %  Rate: 0,5 MB/s)");
 
     SetLanguageOffset(LANG_ENGLISH);
-    EXPECT_EQ(StatusMessageText(STATUS_CSV_PROGRESS, progress),
-              "Saving measured values (  5 %  Rate: 0.5 MB/s)");
+    EXPECT_EQ(StatusMessageText(STATUS_CSV_PROGRESS, progress), "Saving measured values (  5 %  Rate: 0.5 MB/s)");
 }
 
 TEST_F(LanguageScope, AHugeRateStillGivesABoundedText)

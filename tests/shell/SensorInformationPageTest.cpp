@@ -19,12 +19,10 @@ TEST(SensorInformationPage, HiddenTestButtonStartsTheWriteBack)
     ASSERT_TRUE(frame.LoadFrame("TQ7"));
     frame.MainView()->OnInitialUpdate();
     CDlgSensorInformationPxa* pPage = nullptr;
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            pPage = frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
-            return pPage != nullptr;
-        }));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        pPage = frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+        return pPage != nullptr;
+    }));
     QPushButton* pTest = pPage->findChild<QPushButton*>("1458");
     ASSERT_EQ(pTest, pPage->TestButton());
     ASSERT_NE(pTest, nullptr);

@@ -4,9 +4,9 @@
 #include "shell/MainFrame.h"
 
 #include "MainFrameFakes.h"
+#include "display/AFormDiagram.h"
 #include "ProgramFixture.h"
 #include "TempXdgHome.h"
-#include "display/AFormDiagram.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "platform/BusyCursor.h"
 #include "platform/ScriptedBoxPresenter.h"
@@ -116,12 +116,9 @@ SReadBlocks ReadInto(CMainFrame& rFrame, CSimSensor& rSensor, int iSensor, CSens
 // The write-back's blocks for its current sensor differ from the read ones in no content byte.
 void ExpectNothingToWrite(CSensorWriteBack& rWriteBack, const SReadBlocks& read)
 {
-    EXPECT_EQ(ContentDifferences(rWriteBack.BuildStatorOperation(), read.strStator, 0),
-              std::vector<std::size_t>{});
-    EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorUserCalib(), read.strCalib, 0),
-              std::vector<std::size_t>{});
-    EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorOperation(), read.strRotor, 0),
-              std::vector<std::size_t>{});
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildStatorOperation(), read.strStator, 0), std::vector<std::size_t>{});
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorUserCalib(), read.strCalib, 0), std::vector<std::size_t>{});
+    EXPECT_EQ(ContentDifferences(rWriteBack.BuildRotorOperation(), read.strRotor, 0), std::vector<std::size_t>{});
 }
 
 class SensorSettingsWriteBack : public CProgramFixture
@@ -164,12 +161,9 @@ void ConnectChangeAndClose(const std::function<void(CDlgMeasureAdjust&)>& change
     CMainFrame& frame = *app.MainFrame();
     CDlgMeasureAdjust* pPage = nullptr;
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] {
-            return (pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST)) != nullptr;
-        }));
+        [&] { return (pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST)) != nullptr; }));
     // Connected, and the measure configuration has taken over what the sensor keeps.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return pPage->HoldsSettingsOfSensor(0) && frame.m_bBusyCursor == 0; }, 60000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->HoldsSettingsOfSensor(0) && frame.m_bBusyCursor == 0; }, 60000))
         << "link state " << frame.COM_GetState();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
     if (change)
@@ -196,8 +190,7 @@ TEST_F(SensorSettingsWriteBack, ClosingWritesNothingWhenNothingWasChanged)
     EXPECT_TRUE(run.bClosed);
     EXPECT_TRUE(run.written.empty()) << run.written.size() << " blocks written, the first "
                                      << (run.written.empty() ? 0 : int{run.written[0]});
-    EXPECT_EQ(ContentDifferences(run.strRotorBefore, run.strRotorAfter, FRAME_TO_BLOCK),
-              std::vector<std::size_t>{});
+    EXPECT_EQ(ContentDifferences(run.strRotorBefore, run.strRotorAfter, FRAME_TO_BLOCK), std::vector<std::size_t>{});
 }
 
 // One connection per case: each starts the program against its own simulated sensor.
@@ -233,29 +226,27 @@ TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfAChangedLowPass)
 TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfAChangedLimit)
 {
     // 2.0 as a single, least significant byte first; no decimals.
-    ExpectOnlyTheStatorBlockWritten({[](CDlgMeasureAdjust& rPage)
-                                     { rPage.SetLimit(0, 0, QStringLiteral("2"), QString()); },
+    ExpectOnlyTheStatorBlockWritten({[](CDlgMeasureAdjust& rPage) { rPage.SetLimit(0, 0, QStringLiteral("2"), QString()); },
                                      {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}});
 }
 
 // The same limit, chosen and typed on the page's own controls.
 TEST_F(SensorSettingsWriteBack, ALimitTypedOnThePageIsWrittenBackAtClose)
 {
-    ExpectOnlyTheStatorBlockWritten({[](CDlgMeasureAdjust& rPage)
-                                     {
-                                         auto* pMeasurand =
-                                             rPage.findChild<CKombiBox*>(QStringLiteral("1515"));
-                                         auto* pLower = rPage.findChild<QLineEdit*>(QStringLiteral("1517"));
-                                         ASSERT_NE(pMeasurand, nullptr);
-                                         const int i = pMeasurand->FindItemData(0);
-                                         ASSERT_GE(i, 0) << "channel A offered";
-                                         pMeasurand->setCurrentIndex(i);
-                                         emit pMeasurand->activated(i);
-                                         ASSERT_TRUE(pLower->isEnabled());
-                                         pLower->setFocus();
-                                         QTest::keyClicks(pLower, QStringLiteral("2"));
-                                     },
-                                     {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}});
+    const auto typeLimit = [](CDlgMeasureAdjust& rPage)
+    {
+        auto* pMeasurand = rPage.findChild<CKombiBox*>(QStringLiteral("1515"));
+        auto* pLower = rPage.findChild<QLineEdit*>(QStringLiteral("1517"));
+        ASSERT_NE(pMeasurand, nullptr);
+        const int i = pMeasurand->FindItemData(0);
+        ASSERT_GE(i, 0) << "channel A offered";
+        pMeasurand->setCurrentIndex(i);
+        emit pMeasurand->activated(i);
+        ASSERT_TRUE(pLower->isEnabled());
+        pLower->setFocus();
+        QTest::keyClicks(pLower, QStringLiteral("2"));
+    };
+    ExpectOnlyTheStatorBlockWritten({typeLimit, {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}});
 }
 
 // The settings as stored, taken over by the page and built back into the three blocks: unchanged
@@ -270,32 +261,17 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
     };
     const std::vector<SCase> cases = {
         {"start over 2.5 on A with one decimal, stop after 30 s, auto-repeat",
-         {{11, 0x32},
-          {14, 0x00},
-          {15, 0x00},
-          {16, 0x20},
-          {17, 0x40},
-          {18, 30},
-          {19, 0},
-          {20, 0},
-          {21, 0},
-          {22, 0x20}},
+         {{11, 0x32}, {14, 0x00}, {15, 0x00}, {16, 0x20}, {17, 0x40}, {18, 30}, {19, 0}, {20, 0}, {21, 0}, {22, 0x20}},
          {}},
         {"five series, stop after 100 measurements",
          {{11, 0xD8}, {14, 5}, {15, 0}, {16, 0}, {17, 0}, {18, 100}, {19, 0}, {20, 0}, {21, 0}},
          {}},
-        {"start at a time of day", {{11, 0x80}, {14, 0x69}, {15, 0xA4}, {16, 0x2A}, {17, 0x40}}, {}},
+        {"start at a time of day",
+         {{11, 0x80}, {14, 0x69}, {15, 0xA4}, {16, 0x2A}, {17, 0x40}},
+         {}},
         {"limit 1 on channel A, 1.5 to 9.75",
          {{11, 0xC0}},
-         {{23, 0x00},
-          {24, 0x00},
-          {25, 0xC0},
-          {26, 0x3F},
-          {27, 0x00},
-          {28, 0x00},
-          {29, 0x1C},
-          {30, 0x41},
-          {31, 0x28}}},
+         {{23, 0x00}, {24, 0x00}, {25, 0xC0}, {26, 0x3F}, {27, 0x00}, {28, 0x00}, {29, 0x1C}, {30, 0x41}, {31, 0x28}}},
     };
 
     CTq7App app;
@@ -361,12 +337,7 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
     EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
     // 1.5 kW, least significant byte first; Y2, curve drawn, power on, its bar shown, its curve drawn.
     EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION,
-              {{12, static_cast<uint8_t>(0x4F | byViewB)},
-               {13, 0x00},
-               {14, 0x00},
-               {15, 0x00},
-               {16, 0xC0},
-               {17, 0x3F}});
+              {{12, static_cast<uint8_t>(0x4F | byViewB)}, {13, 0x00}, {14, 0x00}, {15, 0x00}, {16, 0xC0}, {17, 0x3F}});
     // A lower limit 0.5 with one decimal on the power channel.
     EditBlock(encoder, TERSEND_BLOCKNR_STATOR_OPERATION,
               {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x3F}, {31, 0x21}});

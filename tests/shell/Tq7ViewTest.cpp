@@ -1,6 +1,5 @@
 #include "shell/Tq7View.h"
 
-#include "TempXdgHome.h"
 #include "display/DlgAroundTriggers.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/MessageIds.h"
@@ -9,6 +8,7 @@
 #include "shell/DlgQvBk.h"
 #include "shell/MainFrame.h"
 #include "shell/PageDialog.h"
+#include "TempXdgHome.h"
 
 #include <QApplication>
 #include <QCoreApplication>
