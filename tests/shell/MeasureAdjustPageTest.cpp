@@ -13,6 +13,7 @@
 #include "protocol/ComPortTimers.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgStartUp.h"
+#include "shell/BrowseCtrl.h"
 #include "shell/KombiBox.h"
 #include "shell/LangStrings.h"
 #include "shell/PowerChannels.h"
@@ -53,6 +54,14 @@ bool Choose(CKombiBox* pCombo, int iData)
     pCombo->setCurrentIndex(i);
     emit pCombo->activated(i);
     return true;
+}
+
+bool BoxTextsContain(const CScriptedBoxPresenter& rBoxes, const char* pszPart)
+{
+    for (const SBoxRequest& box : rBoxes.Boxes())
+        if (box.strText.contains(QLatin1String(pszPart)))
+            return true;
+    return false;
 }
 
 void Type(QLineEdit* pEdit, const QString& strText)
@@ -223,6 +232,76 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
     Language(LANG_FRENCH);
     EXPECT_EQ(pCheckA->text(), QStringLiteral("Canal A"));
     Shot(*m_pFrame, "page-one-sensor-fr");
+
+    // The scaling dialog of channel A: a reference of 0 is refused, a real one gives the factor and
+    // goes to the sensor as its scaling of channel A.
+    Language(LANG_GERMAN);
+    const std::size_t nBeforeScaling = simulator.Requests().size();
+    auto* pScaling = Control<QPushButton>(&page, 1666);
+    ASSERT_TRUE(pScaling->isEnabled());
+    pScaling->click();
+    CDlgSoftwareConfig* pDialog = nullptr;
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pDialog->isVisible(); }));
+    EXPECT_EQ(page.GetSoftwareConfigDialog(), pDialog);
+    Shot(*pDialog, "scaling-dialog-de");
+    pDialog->ReferenceEdit()->setText(QStringLiteral("0"));
+    pDialog->OkButton()->click();
+    EXPECT_EQ(pDialog->RefusalText(), LoadLangString(5397));
+    EXPECT_TRUE(pDialog->isVisible());
+    pDialog->ReferenceEdit()->setText(QStringLiteral("2"));
+    pDialog->TargetEdit()->setText(QStringLiteral("1"));
+    pDialog->UnitEdit()->clear();
+    QTest::keyClicks(pDialog->UnitEdit(), QStringLiteral("kg"));
+    pDialog->OkButton()->click();
+    EXPECT_TRUE(pDialog->RefusalText().isEmpty()) << pDialog->RefusalText().toStdString();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+    EXPECT_TRUE(page.IsChannelRescaled(0));
+    EXPECT_DOUBLE_EQ(m_pFrame->m_aSensor[0].m_dScaleFactorA, 0.5);
+    EXPECT_EQ(m_pFrame->m_aSensor[0].m_strUnitA, "kg");
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<SSimRequest> requests = simulator.Requests();
+            for (std::size_t i = nBeforeScaling; i < requests.size(); ++i)
+                if (requests[i].byCode == TERSEND_WRITE_BLOCK && !requests[i].data.empty() &&
+                    static_cast<uint8_t>(requests[i].data[0]) == TERSEND_BLOCKNR_STATOR_SW_CONFIG)
+                    return true;
+            return false;
+        },
+        10000));
+    Language(LANG_FRENCH);
+    pScaling->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        { return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr && pDialog->isVisible(); }));
+    Shot(*pDialog, "scaling-dialog-fr");
+    pDialog->reject();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+
+    // The stop program: a script that leaves a marker runs; a missing one is named in a message.
+    QTemporaryDir dir;
+    const QString strScript = dir.filePath(QStringLiteral("stop.sh"));
+    const QString strMarker = dir.filePath(QStringLiteral("ran"));
+    {
+        QFile script(strScript);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(strMarker).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    auto* pStopProgram = Control<CBrowseCtrl>(&page, 1528);
+    pStopProgram->Edit()->setFocus();
+    pStopProgram->Edit()->selectAll();
+    QTest::keyClicks(pStopProgram->Edit(), strScript);
+    EXPECT_TRUE(page.LaunchProgram(1));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 10000));
+    pStopProgram->Edit()->selectAll();
+    QTest::keyClicks(pStopProgram->Edit(), dir.filePath(QStringLiteral("gone.sh")));
+    EXPECT_FALSE(page.LaunchProgram(1));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return BoxTextsContain(*m_pBoxes, "gone.sh"); }, 5000));
+    Language(LANG_GERMAN);
 
     // Accept sends the software configuration; the sensor keeps the rate the page set.
     const std::size_t nBefore = simulator.Requests().size();
