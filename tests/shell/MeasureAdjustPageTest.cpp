@@ -359,6 +359,38 @@ TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
     auto* pY1 = Control<CKombiBox>(&page, 1621);
     EXPECT_EQ(pY1->FindItemData(3), -1);
     EXPECT_GE(pY1->FindItemData(2), 0);
+    // A low-pass filter of 300 Hz for sensor 1 goes into its stator-operation block at once.
+    auto* pLowPass = Control<CKombiBox>(&page, 1451);
+    ASSERT_TRUE(pLowPass->isVisibleTo(&page));
+    const std::size_t nBefore = hub.Requests(0).size();
+    ASSERT_TRUE(Choose(pLowPass, 1));
+    EXPECT_EQ(page.GetLowPassHz(0, 0), 300);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<SSimRequest> requests = hub.Requests(0);
+            for (std::size_t i = nBefore; i < requests.size(); ++i)
+                if (requests[i].byCode == TERSEND_WRITE_BLOCK && !requests[i].data.empty() &&
+                    static_cast<uint8_t>(requests[i].data[0]) == TERSEND_BLOCKNR_STATOR_OPERATION &&
+                    requests[i].data.find(std::string("\x01\x2C", 2)) != std::string::npos)
+                    return true;
+            return false;
+        },
+        10000));
+    // Choosing the stored value again writes nothing.
+    const auto writes = [&]
+    {
+        int n = 0;
+        for (const SSimRequest& request : hub.Requests(0))
+            n += request.byCode == TERSEND_WRITE_BLOCK ? 1 : 0;
+        return n;
+    };
+    const int nWrites = writes();
+    ASSERT_TRUE(Choose(pLowPass, 1));
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(writes(), nWrites);
+    Language(LANG_FRENCH);
+    Shot(*m_pFrame, "page-two-sensors-fr");
     Language(LANG_ENGLISH);
     Shot(*m_pFrame, "page-two-sensors-en");
     Language(LANG_GERMAN);
