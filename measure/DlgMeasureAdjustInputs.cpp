@@ -9,7 +9,6 @@
 #include "protocol/ComPortTimers.h"
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
-#include "shell/ChannelSetup.h"
 #include "shell/KombiBox.h"
 #include "shell/LangStrings.h"
 #include "shell/PowerChannels.h"
@@ -112,8 +111,7 @@ void CDlgMeasureAdjust::ApplyLowPassFilter(int p)
     rEntry = CTervik_Send::TerSend_CodeToFilter(iCode);
     const SConnectedSensors sensors = pHost->ConnectedSensors();
     const bool bSinglePxa = n == 1 && sensors.apSensor[0] != nullptr &&
-                            sensors.apSensor[0]->m_byDeviceKind == 1 &&
-                            !CChannelSetup::IsPxaWithDigitalInput(*sensors.apSensor[0]);
+                            MeasureRules::IsPxaWithoutDigitalInput(*sensors.apSensor[0]);
     int iSensor = 0;
     if (n > 1 || bSinglePxa)
     {

@@ -9,7 +9,6 @@
 #include "protocol/ComPortStates.h"
 #include "protocol/SensorRecord.h"
 #include "shell/ChannelRecord.h"
-#include "shell/ChannelSetup.h"
 #include "shell/KombiBox.h"
 #include "shell/LangStrings.h"
 #include "shell/PowerChannels.h"
@@ -281,9 +280,8 @@ bool CDlgMeasureAdjust::UpdateChannelAvailability()
     const SConnectedSensors sensors = pHost != nullptr ? pHost->ConnectedSensors() : SConnectedSensors{};
     const int n = sensors.nCount;
     const SSensorRecord* pFirst = n >= 1 ? sensors.apSensor[0] : nullptr;
-    const bool bPxa = pFirst != nullptr && pFirst->m_byDeviceKind == 1;
-    const bool bPxaWithInput = pFirst != nullptr && CChannelSetup::IsPxaWithDigitalInput(*pFirst);
-    const bool bSinglePxa = n == 1 && bPxa && !bPxaWithInput;
+    const bool bPxaWithInput = pFirst != nullptr && MeasureRules::IsPxaWithDigitalInput(*pFirst);
+    const bool bSinglePxa = n == 1 && pFirst != nullptr && MeasureRules::IsPxaWithoutDigitalInput(*pFirst);
     const bool bTwoChannels = n == 1 && !bSinglePxa;
     m_pDigitalInputNote->setVisible(n == 1 && bPxaWithInput);
     m_pDigitalInputNote->setText(g_iLanguageOffset == LANG_GERMAN ? QStringLiteral("(Digitaleingang)")

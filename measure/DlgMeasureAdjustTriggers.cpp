@@ -9,7 +9,6 @@
 #include "protocol/SensorRecord.h"
 #include "shell/BrowseCtrl.h"
 #include "shell/ChannelRecord.h"
-#include "shell/ChannelSetup.h"
 #include "shell/Environment.h"
 #include "shell/KombiBox.h"
 #include "shell/LangStrings.h"
@@ -161,7 +160,7 @@ void CDlgMeasureAdjust::ShowTrigValue(bool bStop)
     const SConnectedSensors sensors = pHost != nullptr ? pHost->ConnectedSensors() : SConnectedSensors{};
     // The digital input of an amplifier switches at a fixed half.
     if (sensors.nCount >= 1 && sensors.apSensor[0] != nullptr &&
-        CChannelSetup::IsPxaWithDigitalInput(*sensors.apSensor[0]) && iSource == 2)
+        MeasureRules::IsPxaWithDigitalInput(*sensors.apSensor[0]) && iSource == 2)
     {
         rValue = 0.5;
         pEdit->setEnabled(false);
@@ -427,8 +426,7 @@ bool CDlgMeasureAdjust::FillLimitMeasurandCombos()
     IMeasureAdjustHost* pHost = Host();
     const SConnectedSensors sensors = pHost != nullptr ? pHost->ConnectedSensors() : SConnectedSensors{};
     const bool bSinglePxa = n == 1 && sensors.apSensor[0] != nullptr &&
-                            sensors.apSensor[0]->m_byDeviceKind == 1 &&
-                            !CChannelSetup::IsPxaWithDigitalInput(*sensors.apSensor[0]);
+                            MeasureRules::IsPxaWithoutDigitalInput(*sensors.apSensor[0]);
     const bool bSecondOffered =
         n > 1 || bSinglePxa || (r.sChannel[0].bActive != 0 && r.sChannel[1].bActive != 0);
     const bool bSecondSet = bSecondOffered && m_iLimitMeasurand2 != -1;

@@ -322,6 +322,16 @@ int GetAveragingFactor(int n)
     return n >= 1 && n <= 9 ? 1 << n : 1;
 }
 
+bool IsPxaWithDigitalInput(const SSensorRecord& r)
+{
+    return r.m_byDeviceKind == 1 && r.m_byDigitalInput == 0 && r.m_byStatorId == 5;
+}
+
+bool IsPxaWithoutDigitalInput(const SSensorRecord& r)
+{
+    return r.m_byDeviceKind == 1 && r.m_byDigitalInput == 1;
+}
+
 // --- measure rate and capacity ------------------------------------------------------------------
 SRateRange OfferedRates(const SRateInputs& in)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/MeasureSettings.h"
+#include "protocol/SensorRecord.h"
 
 #include <QString>
 
@@ -57,6 +58,11 @@ inline int ChannelsForBound(int iChannelsInUse)
 {
     return iChannelsInUse < 1 ? 1 : iChannelsInUse;
 }
+
+// A measuring amplifier whose second input is a digital input (speed or a switch), and one
+// without it (its channel B is never in use).
+bool IsPxaWithDigitalInput(const SSensorRecord& r);
+bool IsPxaWithoutDigitalInput(const SSensorRecord& r);
 
 // --- measure rate and capacity ------------------------------------------------------------------
 struct SRateInputs
