@@ -4,9 +4,9 @@
 
 #include "measure/DlgMeasureAdjust.h"
 
-#include "shell/BrowseCtrl.h"
-#include "shell/KombiBox.h"
-#include "shell/LangStrings.h"
+#include "base/BrowseCtrl.h"
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

@@ -4,14 +4,14 @@
 #include "measure/DlgMeasureAdjust.h"
 
 #include "measure/DlgMeasureDiagram.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortStates.h"
-#include "protocol/ComPortTimers.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
-#include "shell/KombiBox.h"
-#include "shell/LangStrings.h"
-#include "shell/PowerChannels.h"
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
+#include "base/PowerChannels.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -5,14 +5,14 @@
 #include "measure/DlgMeasureAdjust.h"
 
 #include "measure/DlgMeasureDiagram.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortStates.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortStates.h"
 #include "protocol/SensorRecord.h"
-#include "shell/ChannelRecord.h"
-#include "shell/KombiBox.h"
-#include "shell/LangStrings.h"
-#include "shell/PowerChannels.h"
-#include "shell/UnitTables.h"
+#include "base/ChannelRecord.h"
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
+#include "base/PowerChannels.h"
+#include "base/UnitTables.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

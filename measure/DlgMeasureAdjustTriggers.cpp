@@ -7,13 +7,13 @@
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/ProgramStarter.h"
 #include "protocol/SensorRecord.h"
-#include "shell/BrowseCtrl.h"
-#include "shell/ChannelRecord.h"
-#include "shell/Environment.h"
-#include "shell/KombiBox.h"
-#include "shell/LangStrings.h"
-#include "shell/NumberText.h"
-#include "shell/PowerChannels.h"
+#include "base/BrowseCtrl.h"
+#include "base/ChannelRecord.h"
+#include "base/Environment.h"
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "base/PowerChannels.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "measure/DlgSoftwareConfig.h"
 
 #include "measure/MeasureSettingsRules.h"
-#include "shell/LangStrings.h"
-#include "shell/NumberText.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "measure/MeasureSettingsRules.h"
 
-#include "shell/Environment.h"
-#include "shell/LangStrings.h"
-#include "shell/NumberText.h"
+#include "base/Environment.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
 
 #include <QFileInfo>
 

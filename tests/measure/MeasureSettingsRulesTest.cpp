@@ -2,7 +2,7 @@
 // value capacity, the diagram axes, the channel selection, triggers, limits and scaling.
 
 #include "measure/MeasureSettingsRules.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // diagram axes with the power display, and the OK/not-OK limits.
 
 #include "measure/DlgMeasureAdjust.h"
-#include "protocol/ComPort.h"
-#include "shell/ChannelRecord.h"
+#include "protocol/link/ComPort.h"
+#include "base/ChannelRecord.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
-#include "shell/NumberText.h"
-#include "shell/PowerChannels.h"
+#include "base/NumberText.h"
+#include "base/PowerChannels.h"
 
 #include <gtest/gtest.h>
 
