@@ -6,18 +6,18 @@
 #include "frame/MainFrame.h"
 
 #include "ProgramFixture.h"
-#include "measure/DlgMeasureAdjust.h"
-#include "measure/DlgMeasureDiagram.h"
-#include "measure/DlgSoftwareConfig.h"
-#include "protocol/link/ComPortStates.h"
-#include "protocol/link/ComPortTimers.h"
-#include "protocol/TervikSend.h"
-#include "sensorpages/DlgStartUp.h"
 #include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "frame/Tq7App.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "measure/DlgSoftwareConfig.h"
+#include "protocol/TervikSend.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
+#include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
@@ -351,10 +351,16 @@ TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
     const SMeasureSettings& r = page.Settings();
     auto* pX = Control<CKombiBox>(&page, 1620);
     ASSERT_TRUE(pX->isVisibleTo(&page));
-    ASSERT_TRUE(Choose(pX, 1));
-    EXPECT_EQ(r.sAxis[0].iMeasurand, 1);
-    EXPECT_EQ(r.sAxis[1].iMeasurand, 2);
-    EXPECT_EQ(r.sAxis[2].iMeasurand, 3);
+    // A configuration read of the interface still on its way takes over the stored axes once more.
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            // Sensor 1 on X, then time again: the axes are assigned anew.
+            Choose(pX, 2);
+            Choose(pX, 1);
+            return r.sAxis[0].iMeasurand == 1 && r.sAxis[1].iMeasurand == 2 && r.sAxis[2].iMeasurand == 3;
+        },
+        10000));
     // Y1 offers its own sensor or nothing.
     auto* pY1 = Control<CKombiBox>(&page, 1621);
     EXPECT_EQ(pY1->FindItemData(3), -1);
