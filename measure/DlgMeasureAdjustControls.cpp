@@ -47,9 +47,18 @@ constexpr int IDS_POWER = 5033;
 void CDlgMeasureAdjust::BuildControls()
 {
     auto* pOuter = new QVBoxLayout(this);
-    pOuter->setContentsMargins(10, 5, 9, 10);
-    m_pPageFrame = Named<QGroupBox>(this, 1084);
-    pOuter->addWidget(m_pPageFrame);
+    pOuter->setContentsMargins(0, 0, 0, 0);
+    // A view smaller than the page scrolls instead of squeezing the rows.
+    auto* pScroll = new QScrollArea(this);
+    pScroll->setWidgetResizable(true);
+    pScroll->setFrameShape(QFrame::NoFrame);
+    pOuter->addWidget(pScroll);
+    auto* pContent = new QWidget(pScroll);
+    auto* pContentLayout = new QVBoxLayout(pContent);
+    pContentLayout->setContentsMargins(10, 5, 9, 10);
+    m_pPageFrame = Named<QGroupBox>(pContent, 1084);
+    pContentLayout->addWidget(m_pPageFrame);
+    pScroll->setWidget(pContent);
     auto* pColumns = new QHBoxLayout(m_pPageFrame);
     auto* pLeft = new QVBoxLayout;
     auto* pRight = new QVBoxLayout;
