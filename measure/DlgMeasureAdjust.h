@@ -159,6 +159,8 @@ public:
     // sensor every 100 ms.
     void OnAccept();
     int LimitConditionBits() const { return m_iLimitConditions; }
+    // False while a power channel is on and a unit of its torque or speed row is the user's own.
+    bool CheckPowerUnits() const;
     bool RowsExpanded() const { return m_bRowsExpanded != 0; }
 
 protected:

@@ -7,6 +7,7 @@
 #include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
+#include "measure/DlgMeasureDiagram.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -371,6 +372,11 @@ void CDlgMeasureAdjust::showEvent(QShowEvent* pEvent)
         pParent->installEventFilter(this);
         setGeometry(pParent->rect());
     }
+    // Settings are not changed under a running measurement.
+    if (IMeasureAdjustHost* pHost = Host())
+        if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage();
+            pDiagram != nullptr && pDiagram->RunState().bMeasuring != 0 && m_pScalingDialog == nullptr)
+            pDiagram->OnBnClickedStop();
     if (m_iTextsPending == 1)
     {
         SetLanguageTexts();

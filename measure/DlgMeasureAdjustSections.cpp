@@ -4,15 +4,15 @@
 
 #include "measure/DlgMeasureAdjust.h"
 
-#include "measure/DlgMeasureDiagram.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ComPortStates.h"
-#include "protocol/SensorRecord.h"
 #include "base/ChannelRecord.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "base/UnitTables.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "protocol/SensorRecord.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortStates.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -661,6 +661,19 @@ void CDlgMeasureAdjust::OnChannelEnableChanged(int iRow, bool bSend)
         if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
             pDiagram->SetMultiSensorReady(0);
     m_bChannelChanging = 0;
+}
+
+bool CDlgMeasureAdjust::CheckPowerUnits() const
+{
+    for (int p = 0; p < 2; ++p)
+    {
+        if (!::IsPowerChannelOn(p))
+            continue;
+        for (int iRow = 2 * p; iRow <= 2 * p + 1; ++iRow)
+            if (m_apUnit[Ix(iRow)]->currentText().contains(QLatin1Char('[')))
+                return false;
+    }
+    return true;
 }
 
 // --- diagram axes -----------------------------------------------------------------------------
