@@ -335,6 +335,7 @@ bool CDlgMeasureAdjust::SetLanguageTexts()
     {
         RefreshFromSensorChecked();
         RefreshChannelRows();
+        FillLimitMeasurandCombos();
         UpdateLimitUnitLabels(0);
         FillAxisSection();
     }

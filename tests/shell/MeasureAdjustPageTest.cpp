@@ -235,6 +235,7 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
     // English texts after a language switch.
     Language(LANG_ENGLISH);
     EXPECT_EQ(pCheckA->text(), QStringLiteral("Channel A"));
+    EXPECT_EQ(pLimit1->currentText(), QStringLiteral("Channel A"));
     Shot(*m_pFrame, "page-one-sensor-en");
     Language(LANG_FRENCH);
     EXPECT_EQ(pCheckA->text(), QStringLiteral("Canal A"));
