@@ -53,6 +53,11 @@ public:
     virtual SMeasureAdjustTexts ProfileTexts() = 0;
     // Cancels an open software-scaling dialog.
     virtual void CancelScalingDialog() = 0;
+    // The program paths and the serial number of the sensor used last, as the settings keep them.
+    virtual void LoadProfileTexts(const QString& /*strStart*/, const QString& /*strStop*/,
+                                  int /*iLastUsedSerialNo*/)
+    {
+    }
 };
 
 // Texts of the documentation page kept in the settings.

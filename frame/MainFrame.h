@@ -365,6 +365,12 @@ public:
     CDlgMeasureDiagram* MeasureDiagramSettingsPage() override;
     void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) override;
     void SetLimitBarState(int32_t iState) override;
+    SChannelSettings& PageChannelSettings() override { return m_channelSettings; }
+    void RefreshChannelTexts() override;
+    void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) override;
+    void CopyChannelsToSensorRecord(int iSensor) override { UpdateSensorRecordFromChannels(iSensor); }
+    void SetTriggerThresholds(double dStart, double dStop) override;
+    void SetTriggerSources(int iStart, int iStop) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
     // IDiagnosticHost (MainFrameHosts.cpp)
     CComPort& DiagnosticLink() override { return *this; }

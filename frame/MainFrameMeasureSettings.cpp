@@ -42,3 +42,29 @@ void CMainFrame::SetLimitBarState(int32_t iState)
 {
     m_sTreeCtrl.ai[STreeCtrlStruct::FIRST_BAR + 4] = iState;
 }
+
+void CMainFrame::RefreshChannelTexts()
+{
+    UpdateChannelValues(EChannelValueUpdate::TextsOnly);
+}
+
+void CMainFrame::ApplyFrameChannels(const MeasureRules::SFrameChannels& channels)
+{
+    const auto& a = channels.abShown;
+    m_channelValues.SetShownChannels(a[0], a[1], a[2], a[3]);
+    if (channels.bSetSelection)
+        m_channelValues.SetChannelSelection(static_cast<int>(channels.eSelection));
+    m_channelValues.RefreshPowerChannelFlag(0);
+    m_channelValues.RefreshPowerChannelFlag(1);
+}
+
+void CMainFrame::SetTriggerThresholds(double dStart, double dStop)
+{
+    m_channelValues.m_dTrigStartThreshold = dStart;
+    m_channelValues.m_dTrigStopThreshold = dStop;
+}
+
+void CMainFrame::SetTriggerSources(int iStart, int iStop)
+{
+    m_channelValues.SetTriggerSources(iStart, iStop);
+}

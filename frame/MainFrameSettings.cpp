@@ -118,7 +118,14 @@ int CMainFrame::LoadPersistentSettings()
     m_bViewUseFirstOption = (iViewUse & 1) != 0;
     m_bViewUseSecondOption = iViewUse > 1;
     if (auto* pPage = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST))
+    {
         pPage->SetDisplayOptions(m_bViewUseFirstOption, m_bViewUseSecondOption);
+        const QString strNone = QStringLiteral("n.a.");
+        pPage->LoadProfileTexts(
+            rProfile.GetProfileString(kDespiteReset, QStringLiteral("PartOfMeasureStartAddProg"), strNone),
+            rProfile.GetProfileString(kDespiteReset, QStringLiteral("PartOfMeasureStopAddProg"), strNone),
+            m_iLastUsedSerialNo);
+    }
 
     return RestoreWindowPlacement(*this, rProfile);
 }

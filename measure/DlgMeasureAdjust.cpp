@@ -1,19 +1,290 @@
 #include "measure/DlgMeasureAdjust.h"
 
+#include "measure/DlgMeasureDiagram.h"
+#include "measure/DlgSoftwareConfig.h"
+#include "measure/MeasureSettingsRules.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortStates.h"
 #include "protocol/link/ComPortTimers.h"
 #include "protocol/link/ILinkFrame.h"
+#include "protocol/SensorRecord.h"
+#include "base/BrowseCtrl.h"
+#include "base/ChannelRecord.h"
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
 #include "base/NumberText.h"
 
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 CDlgMeasureAdjust::CDlgMeasureAdjust()
     : CPageDialog(IDD), m_psMeasureSettings(std::make_unique<SMeasureSettings>())
 {
-    // The rate the program starts with (25 values per second) until the page sets another.
-    m_psMeasureSettings->dSampleInterval = 0.04;
     m_pAcceptButton = new QPushButton(this);
     m_pAcceptButton->setObjectName(QStringLiteral("1460"));
-    m_pAcceptButton->hide();
+    BuildControls();
+    // The defaults of a first show: only channel A in use, no trigger, one second of measuring.
+    ResetMeasureDefaults();
+    // The rate the program starts with (25 values per second) until the page sets another.
+    m_psMeasureSettings->dSampleInterval = 0.04;
+    m_strStartProgram = QStringLiteral("n.a.");
+    m_strStopProgram = QStringLiteral("n.a.");
+    for (QLineEdit* pEdit : m_apLimitEdit)
+        pEdit->setText(QString());
+    ConnectControls();
+    m_bFilling = true;
+    SetLanguageTexts();
+    m_bFilling = false;
+}
+
+void CDlgMeasureAdjust::ConnectControls()
+{
+    for (int r = 0; r < 4; ++r)
+        connect(m_apRowCheck[static_cast<std::size_t>(r)], &QCheckBox::toggled, this,
+                [this, r] { OnChannelEnableChanged(r, true); });
+    for (int r = 0; r < 6; ++r)
+    {
+        const auto n = static_cast<std::size_t>(r);
+        std::array<CKombiBox*, 4> apColumn{m_apDecimals[n], m_apUnit[n], m_apAveraging[n], m_apSign[n]};
+        for (int k = 0; k < 4; ++k)
+            connect(
+                apColumn[static_cast<std::size_t>(k)], &QComboBox::activated, this,
+                [this, r, k, apColumn]
+                {
+                    IMeasureAdjustHost* pHost = Host();
+                    if (m_bFilling || pHost == nullptr)
+                        return;
+                    CKombiBox* pBox = apColumn[static_cast<std::size_t>(k)];
+                    const int iNew = static_cast<int>(pBox->GetItemData(pBox->currentIndex()));
+                    const SChannelRecord& rec = pHost->PageChannelSettings()[r];
+                    const int aiOld[] = {rec.m_iDecimals, rec.m_iUnitIndex, rec.m_iAveraging, rec.m_iSign};
+                    ApplyChannelSetting(k, iNew, r, aiOld[k]);
+                });
+        if (r < 4)
+            connect(m_apScaling[n], &QPushButton::clicked, this, [this, r] { OpenScalingDialog(r); });
+    }
+    connect(m_pRate, &QComboBox::activated, this,
+            [this]
+            {
+                IMeasureAdjustHost* pHost = Host();
+                const int iIndex = static_cast<int>(m_pRate->GetItemData(m_pRate->currentIndex()));
+                if (!m_bFilling && pHost != nullptr && iIndex >= 0 &&
+                    iIndex != pHost->PageChannelSettings().m_iMeasureRateIndex)
+                    ApplyMeasureRate(iIndex);
+            });
+    connect(m_pReduction, &QLineEdit::textChanged, this, [this] { OnReductionEdited(); });
+    for (int k = 0; k < 7; ++k)
+        connect(m_apAxis[static_cast<std::size_t>(k)], &QComboBox::activated, this,
+                [this, k] { ApplyAxisSelection(k, false); });
+    for (int p = 0; p < 2; ++p)
+    {
+        const auto n = static_cast<std::size_t>(p);
+        connect(m_apPowerBox[n], &QCheckBox::toggled, this, [this, p] { ApplyPowerDisplay(p); });
+        connect(m_apSpeedRadio[n], &QRadioButton::clicked, this,
+                [this, p] { SetDigitalInputMode(p, false, false); });
+        connect(m_apAngleRadio[n], &QRadioButton::clicked, this,
+                [this, p] { SetDigitalInputMode(p, true, false); });
+        connect(m_apAngleOption[n], &QCheckBox::clicked, this,
+                [this, p](bool bChecked)
+                {
+                    IMeasureAdjustHost* pHost = Host();
+                    if (m_bFilling || pHost == nullptr)
+                        return;
+                    const int iEncoder = pHost->MeasureLink().COM_SensorOfChannel(2 * p + 1);
+                    if (iEncoder >= 0 && iEncoder < SENSORS)
+                        pHost->MeasureLink().m_aSensor[static_cast<std::size_t>(iEncoder)].m_byAngleOption =
+                            bChecked ? 1 : 0;
+                    SetDigitalInputMode(p, true, true);
+                });
+    }
+    for (int i = 0; i < 4; ++i)
+        connect(m_apLowPass[static_cast<std::size_t>(i)], &QComboBox::activated, this,
+                [this, i] { ApplyLowPassFilter(i); });
+    connect(m_pExpand, &QPushButton::clicked, this, [this] { ToggleRowsExpanded(); });
+    connect(m_pAcceptButton, &QPushButton::clicked, this,
+            [this]
+            {
+                if (m_pAcceptButton->text() != QStringLiteral("Close"))
+                    OnAccept();
+            });
+    connect(m_apSource[0], &QComboBox::activated, this, [this] { OnStartSourceChosen(); });
+    connect(m_apSource[1], &QComboBox::activated, this, [this] { OnStopSourceChosen(); });
+    for (int s = 0; s < 2; ++s)
+    {
+        connect(m_apDirection[static_cast<std::size_t>(s)], &QComboBox::activated, this,
+                [this, s]
+                {
+                    CKombiBox* pBox = m_apDirection[static_cast<std::size_t>(s)];
+                    const int iValue = static_cast<int>(pBox->GetItemData(pBox->currentIndex()));
+                    const int iOld = s == 0 ? m_psMeasureSettings->iTrigStartDirection
+                                            : m_psMeasureSettings->iTrigStopDirection;
+                    if (!m_bFilling && iValue >= 0 && iValue != iOld)
+                        ApplyTriggerSetting(2 + s, iValue);
+                });
+        connect(m_apTrigValue[static_cast<std::size_t>(s)], &QLineEdit::textChanged, this,
+                [this, s] { OnThresholdEdited(s == 1); });
+    }
+    connect(m_pStartTime, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime& when)
+            {
+                if (m_bFilling)
+                    return;
+                const int64_t tNow = QDateTime::currentSecsSinceEpoch();
+                const int64_t tPicked = when.date().year() < 1900 ? 0 : when.toSecsSinceEpoch();
+                const int64_t tStart = MeasureRules::StartTimeNotInPast(tPicked, tNow);
+                if (tStart != tPicked)
+                {
+                    m_bFilling = true;
+                    m_pStartTime->setDateTime(QDateTime::fromSecsSinceEpoch(tStart));
+                    m_bFilling = false;
+                }
+                m_psMeasureSettings->tTrigStartTime = tStart;
+            });
+    connect(m_pDuration, &QLineEdit::textChanged, this, [this] { OnDurationEdited(); });
+    connect(m_pCount, &QLineEdit::textChanged, this, [this] { OnCountEdited(); });
+    connect(m_pSeries, &QLineEdit::textChanged, this, [this] { OnSeriesEdited(); });
+    for (int c = 0; c < 2; ++c)
+    {
+        connect(m_apLimitMeasurand[static_cast<std::size_t>(c)], &QComboBox::activated, this,
+                [this, c] { OnLimitMeasurandChosen(c); });
+        connect(m_apLimitCheck[static_cast<std::size_t>(c)], &QCheckBox::clicked, this,
+                [this, c]
+                {
+                    if (!m_bFilling)
+                        ToggleLimitCondition(c);
+                });
+    }
+    for (int e = 0; e < 4; ++e)
+        connect(m_apLimitEdit[static_cast<std::size_t>(e)], &QLineEdit::textChanged, this,
+                [this, e] { OnLimitEdited(e); });
+    for (int i = 0; i < 2; ++i)
+        connect(m_apProgram[static_cast<std::size_t>(i)], &CBrowseCtrl::PathChanged, this,
+                [this, i](const QString& strPath)
+                {
+                    if (!m_bFilling)
+                        (i == 0 ? m_strStartProgram : m_strStopProgram) = strPath;
+                });
+}
+
+void CDlgMeasureAdjust::LoadProfileTexts(const QString& strStart, const QString& strStop,
+                                         int iLastUsedSerialNo)
+{
+    m_strStartProgram = strStart.isEmpty() ? QStringLiteral("n.a.") : strStart;
+    m_strStopProgram = strStop.isEmpty() ? QStringLiteral("n.a.") : strStop;
+    m_iLastUsedSerialNo = iLastUsedSerialNo;
+    for (int i = 0; i < 2; ++i)
+    {
+        m_bFilling = true;
+        // A stored path the control refuses (too long) is dropped with its warning.
+        if (!m_apProgram[static_cast<std::size_t>(i)]->SetPathChecked(i == 0 ? m_strStartProgram
+                                                                             : m_strStopProgram))
+            (i == 0 ? m_strStartProgram : m_strStopProgram) = QStringLiteral("n.a.");
+        m_bFilling = false;
+    }
+}
+
+ILinkSoftwareConfig* CDlgMeasureAdjust::GetSoftwareConfigDialog()
+{
+    return m_pScalingDialog;
+}
+
+void CDlgMeasureAdjust::CancelScalingDialog()
+{
+    if (m_pScalingDialog != nullptr)
+        m_pScalingDialog->reject();
+}
+
+void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
+{
+    IMeasureAdjustHost* pHost = Host();
+    if (pHost == nullptr || m_pScalingDialog != nullptr || iRow < 0 || iRow >= 4)
+        return;
+    const int n = SensorCount();
+    const int iSensor = SensorOfRow(iRow);
+    CComPort& rLink = pHost->MeasureLink();
+    SSensorRecord& rSensor = rLink.m_aSensor[static_cast<std::size_t>(iSensor)];
+    if (n == 1 && iRow == 1 && rSensor.m_byScalingActiveA == 0)
+    {
+        rSensor.m_dScaleFactorA = 0.0;
+        rSensor.m_strUnitA = "n.a.";
+    }
+    const SChannelRecord& rec = pHost->PageChannelSettings()[iRow];
+    const int iSlot = rec.m_iScalingSlot;
+    const bool bSlot = iSlot >= 0 && iSlot < kUnitSlotCount;
+    CDlgSoftwareConfig::SSensorSide side;
+    side.strGroup = n > 1 ? LoadLangString(5111) + QStringLiteral(" %1").arg(iRow + 1)
+                          : (iRow <= 1 ? LoadLangString(5321 + iRow) : QStringLiteral("n.a."));
+    side.iLanguage = g_iLanguageOffset;
+    if (rSensor.m_chQuantityA == 'Y')
+    {
+        const bool bAngle = rSensor.m_bySecondChannelMode != 0;
+        side.strQuantity = LoadLangString(bAngle ? 5031 : 5032);
+        side.dFullScale = bAngle ? 360.0 : 30000.0;
+        side.strUnit = bAngle ? QStringLiteral("°") : QStringLiteral("1/min");
+    }
+    else
+    {
+        const int iQuantity = GetMeasTypeStringId(rec.m_chMeasurand == 'D' ? 3 : 0);
+        side.strQuantity = iQuantity >= 0 ? LoadLangString(iQuantity) : QString();
+        side.dFullScale = rec.m_dRangeEndValue;
+        side.strUnit = rec.m_astrUnit[0];
+    }
+    side.dDisplayFactor = 1.0;
+    side.dAduFullScale = rec.m_iFullScaleDigits;
+    side.dRawFactor = rec.m_dDigitValue;
+    auto* pDialog = new CDlgSoftwareConfig(
+        this, iRow, n > 1, bSlot ? rec.m_adUnitFactor[static_cast<std::size_t>(iSlot)] : 0.0,
+        bSlot ? rec.m_astrUnit[static_cast<std::size_t>(iSlot)] : QString(), side);
+    pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    pDialog->setWindowModality(Qt::WindowModal);
+    m_pScalingDialog = pDialog;
+    if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
+        pDiagram->RunState().bMeasuring = 1;
+    connect(pDialog, &CDlgSoftwareConfig::ReadValueRequested, this,
+            [this](int iChannel) { Host()->MeasureLink().COM_StartSingleShot(true, iChannel); });
+    connect(pDialog, &CDlgSoftwareConfig::Refused, this,
+            [this](const QString& strText) { Host()->ShowMessageLater(strText.toStdString(), true); });
+    connect(pDialog, &QDialog::finished, this,
+            [this, pDialog, iRow, iSensor, n](int iResult)
+            {
+                IMeasureAdjustHost* pHostNow = Host();
+                m_pScalingDialog = nullptr;
+                if (pHostNow == nullptr)
+                    return;
+                if (CDlgMeasureDiagram* pDiagram = pHostNow->MeasureDiagramSettingsPage())
+                    pDiagram->RunState().bMeasuring = 0;
+                if (iResult != QDialog::Accepted || !std::isfinite(pDialog->m_dScaleFactor))
+                    return;
+                pHostNow->BeginBusyCursor();
+                CComPort& rLinkNow = pHostNow->MeasureLink();
+                SSensorRecord& rTarget = rLinkNow.m_aSensor[static_cast<std::size_t>(iSensor)];
+                const bool bOwn =
+                    (n == 1 && iRow == 1) ? rTarget.m_byScalingActiveB != 0 : rTarget.m_byScalingActiveA != 0;
+                if (!bOwn)
+                    pHostNow->CopyChannelsToSensorRecord(iSensor);
+                const std::string strUnit = pDialog->m_strScaleUnit.toStdString();
+                const bool bChannelB = (n == 1 && iRow == 1) || (n > 1 && rTarget.m_chQuantityA == 'Y' &&
+                                                                 rTarget.m_bySecondChannelMode != 0);
+                if (!(n == 1 && iRow > 1))
+                {
+                    (bChannelB ? rTarget.m_dScaleFactorB : rTarget.m_dScaleFactorA) = pDialog->m_dScaleFactor;
+                    (bChannelB ? rTarget.m_strUnitB : rTarget.m_strUnitA) = strUnit;
+                }
+                SChannelRecord& rRec = pHostNow->PageChannelSettings()[iRow];
+                rRec.m_bNoTare = 0;
+                m_abSelectUserUnit[static_cast<std::size_t>(iRow)] = 1;
+                rLinkNow.COM_WriteSoftwareConfigBlock(iSensor, n == 1 && iRow != 0
+                                                                   ? ZM_CNFG_SW_CONFIG_SET_SCALING_B
+                                                                   : ZM_CNFG_SW_CONFIG_SET_SCALING_A);
+                if (CDlgMeasureDiagram* pDiagram = pHostNow->MeasureDiagramSettingsPage())
+                    pDiagram->SetMultiSensorReady(0);
+                pHostNow->EndBusyCursor();
+            });
+    pDialog->open();
 }
 
 CDlgMeasureAdjust::~CDlgMeasureAdjust() = default;
@@ -57,27 +328,18 @@ int CDlgMeasureAdjust::GetChannelActive(int iChannel)
 
 double CDlgMeasureAdjust::SampleIntervalOfRate(int iRateIndex)
 {
-    static constexpr double kInterval[] = {0.0002, 0.0004, 0.0008, 0.001, 0.002, 0.004, 0.005,
+    static constexpr double kInterval[] = {0.0002,    0.0004, 0.0008, 0.001,    0.002, 0.004, 0.005,
                                            1.0 / 185, 0.01,   0.02,   1.0 / 33, 0.04,  0.05,  0.1,
-                                           1.0,    1.2,    3.0,    6.0,   60.0,  3600.0};
+                                           1.0,       1.2,    3.0,    6.0,      60.0,  3600.0};
     constexpr int nRates = static_cast<int>(sizeof(kInterval) / sizeof(kInterval[0]));
     return iRateIndex >= 0 && iRateIndex < nRates ? kInterval[iRateIndex] : 1.0;
 }
 
 void CDlgMeasureAdjust::UpdateSampleInterval()
 {
-    if (auto* pFrame = dynamic_cast<ILinkFrame*>(window()))
-        m_psMeasureSettings->dSampleInterval = SampleIntervalOfRate(pFrame->GetMeasureRateIndex());
-}
-
-void CDlgMeasureAdjust::OnTimer(unsigned uId)
-{
-    if (uId != TMR_MA_REFRESH)
-        return;
-    UpdateSampleInterval();
-    TakeOverSensorSettings();
-    if (auto* pFrame = dynamic_cast<ILinkFrame*>(window()))
-        pFrame->EndBusyCursor();
+    if (IMeasureAdjustHost* pHost = Host())
+        m_psMeasureSettings->dSampleInterval =
+            SampleIntervalOfRate(pHost->PageChannelSettings().m_iMeasureRateIndex);
 }
 
 // The rate may have changed since the page last looked (a sensor's stored rate, a new connection).
@@ -94,14 +356,13 @@ int CDlgMeasureAdjust::GetLowPassHz(int iSensor, int iChannel)
     return m_auLowPassHz[static_cast<std::size_t>(iSensor)][static_cast<std::size_t>(iChannel)];
 }
 
-// The first axis (0 X, 1..6 Y1..Y6) whose measurand is the channel (code channel + 2).
+// The axis the write-back stores for a channel: one sensor has only X, Y1 and Y2, several sensors
+// X..Y4 (Y5 and Y6 belong to the power channels).
 int CDlgMeasureAdjust::FindAxisOfChannel(int iChannel)
 {
-    const auto& aAxis = m_psMeasureSettings->sAxis;
-    for (std::size_t j = 0; j < aAxis.size(); ++j)
-        if (aAxis[j].iMeasurand == iChannel + 2)
-            return static_cast<int>(j);
-    return -1;
+    IMeasureAdjustHost* pHost = Host();
+    const int nSensors = pHost != nullptr ? pHost->ConnectedSensors().nCount : 1;
+    return MeasureRules::FindAxisOfChannel(*m_psMeasureSettings, nSensors, iChannel);
 }
 
 SLimitSetting CDlgMeasureAdjust::GetLimitSetting(int iCondition)

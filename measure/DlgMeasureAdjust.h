@@ -7,25 +7,36 @@
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
 
+#include "base/FrameModePages.h"
+
 #include <QString>
 
 #include <array>
 #include <memory>
 
+class CBrowseCtrl;
+class CKombiBox;
+class QCheckBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class CDlgSoftwareConfig;
 struct SSensorRecord;
 
 // The measure-configuration page: rate, channels, averaging, units, triggers and limits. It owns
 // the measurement settings record that the link, the frame and the diagram read.
 //
-// So far the page holds what the sensors keep of it (the low-pass filters, the two OK/not-OK
-// conditions, the trigger settings, the diagram axes, channel B in use) and button 1460, which
-// shows "Close" while the program writes the changed settings back to the sensors. After a sensor
-// configuration was read, its refresh takes over the settings the connected sensors keep.
+// The rules live in MeasureSettingsRules; the page shows the record and applies a control's
+// change through them. After a sensor configuration was read, its refresh takes over the settings
+// the connected sensors keep and fills every control from them.
 class CDlgMeasureAdjust : public CPageDialog,
                           public ILinkMeasureAdjust,
                           public IFrameMeasureAdjustPage,
-                          public IDiagramSettingsSource
+                          public IDiagramSettingsSource,
+                          public IFrameRefreshablePage
 {
     Q_OBJECT
 
@@ -61,10 +72,11 @@ public:
     int FindAxisOfChannel(int iChannel) override;
     const SMeasureSettings& MeasureSettings() override { return *m_psMeasureSettings; }
     SLimitSetting GetLimitSetting(int iCondition) override;
-    ILinkSoftwareConfig* GetSoftwareConfigDialog() override { return nullptr; }
-    void OnChannelUnitChanged(int) override {}
-    void UpdateScalingButton(int) override {}
-    void RefreshFromSensor() override {}
+    ILinkSoftwareConfig* GetSoftwareConfigDialog() override;
+    void OnChannelUnitChanged(int iChannel) override;
+    void UpdateScalingButton(int iRow) override;
+    void RefreshFromSensor() override { RefreshFromSensorChecked(); }
+    bool IsChannelRescaled(int iChannel) override;
     void ToggleCloseButton() override;
     // True once the refresh has taken over what sensor iSensor keeps, as long as the same sensors
     // stay connected; until then the close leaves the sensor's stored settings as they are.
@@ -99,9 +111,62 @@ public:
     bool FirstDisplayOption() override { return m_bUseShowWindow != 0; }
     bool SecondDisplayOption() override { return m_bHideAbsentSensors != 0; }
     SMeasureAdjustTexts ProfileTexts() override;
-    void CancelScalingDialog() override {}
+    void CancelScalingDialog() override;
+    void LoadProfileTexts(const QString& strStart, const QString& strStop, int iLastUsedSerialNo) override;
+
+    // IFrameRefreshablePage
+    void MarkTextsOutdated() override { m_iTextsPending = 1; }
+    bool SetLanguageTexts() override;
+
+    // --- the page's sections ---------------------------------------------------------------------
+    bool RefreshFromSensorChecked();
+    bool FillMeasureRateCombo();
+    void ApplyMeasureRate(int iIndex);
+    bool UpdateChannelAvailability();
+    void ApplyChannelsToFrame();
+    void CountActiveChannels();
+    int ChannelsInUse() const { return m_iChannelsInUse; }
+    void RefreshChannelRows();
+    void ApplyChannelSetting(int iKind, int iNew, int iRow, int iOld);
+    void OnChannelEnableChanged(int iRow, bool bSend);
+    bool FillAxisSection();
+    void ApplyAxisSelection(int iAxis, bool bForce);
+    void ApplyPowerDisplay(int iPos);
+    void ToggleRowsExpanded();
+    bool UpdateTriggerSection();
+    void ApplyTriggerSetting(int iKind, int iValue);
+    void OnStartSourceChosen();
+    void OnStopSourceChosen();
+    bool FillLimitMeasurandCombos();
+    void OnLimitMeasurandChosen(int iCondition);
+    void ToggleLimitCondition(int iCondition);
+    void ClearLimitCondition(int iCondition, bool bDisable);
+    void UpdateLimitUnitLabels(int iWhich);
+    void UpdateSecondConditionVisibility();
+    void UpdateLimitConditions();
+    bool IsLimitConditionOff(int k) const;
+    // The verdict of the two conditions over a run's maxima and peaks.
+    std::array<uint8_t, 2> EvaluateLimits(const std::array<double, 6>& adMaximum,
+                                          const std::array<double, 6>& adPeak, int iStopSource);
+    // Starts the start (0) or stop (1) program; false with a message when it cannot run.
+    bool LaunchProgram(int iWhich);
+    bool FillLowPassCombos(int p);
+    void ApplyLowPassFilter(int p);
+    void SetDigitalInputMode(int iPair, bool bAngle, bool bForce);
+    bool UpdateDigitalInputControls();
+    void OpenScalingDialog(int iRow);
+    // Accept (button 1460 while no close is running): each sensor's software configuration, one
+    // sensor every 100 ms.
+    void OnAccept();
+    int LimitConditionBits() const { return m_iLimitConditions; }
+    // False while a power channel is on and a unit of its torque or speed row is the user's own.
+    bool CheckPowerUnits() const;
+    bool RowsExpanded() const { return m_bRowsExpanded != 0; }
 
 protected:
+    void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
     // Timer 18: the refresh after a sensor configuration was read. It takes the measure rate's
     // interval, takes over the settings the connected sensors keep and ends the main window's wait
     // cursor that the connection started.
@@ -109,6 +174,44 @@ protected:
 
 private:
     IMeasureAdjustHost* Host();
+    void BuildControls();
+    void ConnectControls();
+    void ResetMeasureDefaults();
+    MeasureRules::SAxisContext AxisContext() const;
+    void StoreAxisContext(const MeasureRules::SAxisContext& ctx)
+    {
+        m_bKeepAxesOnce = ctx.bKeepAxesOnce ? 1 : 0;
+    }
+    void ReportAxisResult(MeasureRules::EAxisResult eResult);
+    int SensorCount();
+    int LinkBaudRate();
+    int SensorOfRow(int iRow);
+    void FillRowCombos(int iRow);
+    bool FillAxisCombo(int iAxis);
+    void SetAxisLabelText(int iAxis, bool bShown);
+    void FillSourceCombo(bool bStop);
+    void FillDirectionCombo(bool bStop);
+    void SetTriggerLabels();
+    void ShowTrigValue(bool bStop);
+    void ShowDuration();
+    void ShowMeasurementCount();
+    void ShowNumberOfSeries();
+    void UpdateExpectedPointsText();
+    void UpdateCountDurationText();
+    void OnDurationEdited();
+    void OnCountEdited();
+    void OnSeriesEdited();
+    void OnThresholdEdited(bool bStop);
+    void OnReductionEdited();
+    void OnLimitEdited(int iEdit);
+    void LimitsToControls();
+    QString RowUnitText(int iRow);
+    void SetEditGuarded(QLineEdit* pEdit, const QString& strText);
+    void SendNextAcceptedSensor();
+    void SendRateToSensors();
+    void RefreshLowPassCombos();
+    // The step after a sensor configuration was read (timer 18).
+    void RefreshAfterSensorRead();
     // Trigger source of a threshold stored in a sensor: a channel row, or the power channel of its
     // pair.
     int ThresholdSource(const SConnectedSensors& sensors, int iSensor, bool bOnPower, bool bOnB) const;
@@ -128,6 +231,83 @@ private:
 
     IMeasureAdjustHost* m_pHost = nullptr;
     uint8_t m_bSkipSensorSettings = 0;
+    uint8_t m_bFirstShow = 1;
+    int m_iTextsPending = 0;
+    int m_iLimitConditions = 0;
+    int m_iSerialCompare = 0;
+    int m_iLastUsedSerialNo = 0;
+    bool m_bSerialCompared = false;
+    uint8_t m_bChannelChanging = 1;
+    uint8_t m_bTimeXAxis = 1;
+    uint8_t m_bKeepAxesOnce = 1;
+    int m_bRowsExpanded = 0;
+    int m_iChannelsInUse = 1;
+    bool m_bSavedActive = false;
+    bool m_bFilling = false; // the page itself fills its controls: their handlers do nothing
+    int m_iAcceptNext = -1;
+    int m_iRateSendNext = -1;
+    std::array<uint8_t, 4> m_abLowPassShown{1, 1, 1, 1};
+    std::array<uint8_t, 6> m_abSelectUserUnit{};
+    std::array<bool, 7> m_abAxisShownBeforeExpand{};
+    CDlgSoftwareConfig* m_pScalingDialog = nullptr;
+
+    // Controls, named by their ids (objectName) for the journey and page tests.
+    QGroupBox* m_pPageFrame = nullptr;
+    QGroupBox* m_pRowsGroup = nullptr;
+    QGroupBox* m_pRateGroup = nullptr;
+    QGroupBox* m_pDiagramGroup = nullptr;
+    QGroupBox* m_pTriggerGroup = nullptr;
+    QGroupBox* m_pStartGroup = nullptr;
+    QGroupBox* m_pStopGroup = nullptr;
+    QGroupBox* m_pLimitGroup = nullptr;
+    std::array<QGroupBox*, 2> m_apConditionGroup{};
+    QGroupBox* m_pLowPassGroup = nullptr;
+    std::array<QLabel*, 5> m_apColumnHeader{};
+    std::array<QCheckBox*, 4> m_apRowCheck{};
+    std::array<QLabel*, 6> m_apRowLabel{};
+    std::array<CKombiBox*, 6> m_apDecimals{};
+    std::array<CKombiBox*, 6> m_apUnit{};
+    std::array<CKombiBox*, 6> m_apAveraging{};
+    std::array<CKombiBox*, 6> m_apSign{};
+    std::array<QPushButton*, 4> m_apScaling{};
+    CKombiBox* m_pRate = nullptr;
+    QLabel* m_pLowPassLabel = nullptr;
+    std::array<CKombiBox*, 4> m_apLowPass{};
+    QLabel* m_pReductionText = nullptr;
+    QLineEdit* m_pReduction = nullptr;
+    QLabel* m_pReductionUnit = nullptr;
+    std::array<QLabel*, 7> m_apAxisLabel{};
+    std::array<CKombiBox*, 7> m_apAxis{};
+    std::array<QCheckBox*, 2> m_apPowerBox{};
+    std::array<QRadioButton*, 2> m_apSpeedRadio{};
+    std::array<QRadioButton*, 2> m_apAngleRadio{};
+    std::array<QLabel*, 2> m_apSpeedLabel{};
+    std::array<QLabel*, 2> m_apAngleLabel{};
+    std::array<QCheckBox*, 2> m_apAngleOption{};
+    QLabel* m_pDigitalInputNote = nullptr;
+    QPushButton* m_pExpand = nullptr;
+    std::array<QLabel*, 2> m_apSourceLabel{};
+    std::array<CKombiBox*, 2> m_apSource{};
+    std::array<QLabel*, 2> m_apDirectionLabel{};
+    std::array<CKombiBox*, 2> m_apDirection{};
+    std::array<QLabel*, 2> m_apValueLabel{};
+    std::array<QLineEdit*, 2> m_apTrigValue{};
+    std::array<QLabel*, 2> m_apTrigUnit{};
+    QDateTimeEdit* m_pStartTime = nullptr;
+    QLabel* m_pStartTimeHint = nullptr;
+    QLabel* m_pSeriesLabel = nullptr;
+    QLineEdit* m_pSeries = nullptr;
+    QLineEdit* m_pDuration = nullptr;
+    QLabel* m_pDurationText = nullptr;
+    QLineEdit* m_pCount = nullptr;
+    QLabel* m_pCountText = nullptr;
+    std::array<CKombiBox*, 2> m_apLimitMeasurand{};
+    std::array<QCheckBox*, 2> m_apLimitCheck{};
+    std::array<QLabel*, 4> m_apLimitLabel{};
+    std::array<QLineEdit*, 4> m_apLimitEdit{};
+    std::array<QLabel*, 4> m_apLimitUnit{};
+    std::array<QLabel*, 2> m_apProgramLabel{};
+    std::array<CBrowseCtrl*, 2> m_apProgram{};
     bool m_bAxesLoaded = false;
     std::array<SHeldSettings, SENSORS> m_asHeld{};
     std::unique_ptr<SMeasureSettings> m_psMeasureSettings;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "measure/MeasureSettingsRules.h"
+
 #include <array>
 #include <cstdint>
+#include <string>
 
+class CComPort;
 class CDlgMeasureDiagram;
+struct SChannelSettings;
 struct SSensorRecord;
 
 // The connected sensors as the measure-configuration page reads them: how many, each one's record
@@ -40,4 +45,23 @@ public:
     virtual void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) = 0;
     // The OK/not-OK bar's stored state (the main window's view state entry 11).
     virtual void SetLimitBarState(int32_t iState) = 0;
+
+    // --- what the page's controls change ------------------------------------------------------
+    // The link the page sends the sensors' configuration through.
+    virtual CComPort& MeasureLink() = 0;
+    // The six channel records (A..D, P1, P2) with the measure-rate index and the reduction factor.
+    virtual SChannelSettings& PageChannelSettings() = 0;
+    // The channel views show changed decimals, units or signs.
+    virtual void RefreshChannelTexts() = 0;
+    // Which channels the views, the value processing and the diagram use.
+    virtual void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) = 0;
+    // Sensor iSensor's record takes the channel settings (before a software-configuration write).
+    virtual void CopyChannelsToSensorRecord(int iSensor) = 0;
+    // The thresholds the value processing compares with; -1000000 means none.
+    virtual void SetTriggerThresholds(double dStart, double dStop) = 0;
+    virtual void SetTriggerSources(int iStart, int iStop) = 0;
+    // A message box once the current handler has returned.
+    virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;
+    virtual void BeginBusyCursor() = 0;
+    virtual void EndBusyCursor() = 0;
 };

@@ -2,6 +2,8 @@
 // diagram axes with the power display, and the OK/not-OK limits.
 
 #include "measure/DlgMeasureAdjust.h"
+#include "protocol/link/ComPort.h"
+#include "base/ChannelRecord.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
 #include "base/NumberText.h"
@@ -76,6 +78,19 @@ public:
         aFormat[static_cast<std::size_t>(iPower)] = format;
     }
     void SetLimitBarState(int32_t iState) override { iLimitBar = iState; }
+    CComPort& MeasureLink() override { return link; }
+    SChannelSettings& PageChannelSettings() override { return channels; }
+    void RefreshChannelTexts() override {}
+    void ApplyFrameChannels(const MeasureRules::SFrameChannels&) override {}
+    void CopyChannelsToSensorRecord(int) override {}
+    void SetTriggerThresholds(double, double) override {}
+    void SetTriggerSources(int, int) override {}
+    void ShowMessageLater(const std::string&, bool) override {}
+    void BeginBusyCursor() override {}
+    void EndBusyCursor() override {}
+
+    CComPort link;
+    SChannelSettings channels;
 };
 
 class MeasureAdjustSensorSettings : public ::testing::Test

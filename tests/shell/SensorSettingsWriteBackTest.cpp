@@ -15,12 +15,16 @@
 #include "protocol/link/SensorWriteBack.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgStartUp.h"
+#include "base/KombiBox.h"
 #include "base/PowerChannels.h"
 #include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
 #include "tools/sensorsim/SimSensor.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +228,25 @@ TEST_F(SensorSettingsWriteBack, ClosingWritesExactlyTheBlockOfAChangedLimit)
     // 2.0 as a single, least significant byte first; no decimals.
     ExpectOnlyTheStatorBlockWritten({[](CDlgMeasureAdjust& rPage) { rPage.SetLimit(0, 0, QStringLiteral("2"), QString()); },
                                      {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}});
+}
+
+// The same limit, chosen and typed on the page's own controls.
+TEST_F(SensorSettingsWriteBack, ALimitTypedOnThePageIsWrittenBackAtClose)
+{
+    const auto typeLimit = [](CDlgMeasureAdjust& rPage)
+    {
+        auto* pMeasurand = rPage.findChild<CKombiBox*>(QStringLiteral("1515"));
+        auto* pLower = rPage.findChild<QLineEdit*>(QStringLiteral("1517"));
+        ASSERT_NE(pMeasurand, nullptr);
+        const int i = pMeasurand->FindItemData(0);
+        ASSERT_GE(i, 0) << "channel A offered";
+        pMeasurand->setCurrentIndex(i);
+        emit pMeasurand->activated(i);
+        ASSERT_TRUE(pLower->isEnabled());
+        pLower->setFocus();
+        QTest::keyClicks(pLower, QStringLiteral("2"));
+    };
+    ExpectOnlyTheStatorBlockWritten({typeLimit, {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x40}}});
 }
 
 // The settings as stored, taken over by the page and built back into the three blocks: unchanged

@@ -2,6 +2,14 @@
 // open the measuring page, measure, watch the live values and the curve, stop.
 #include "tests/e2e/journey/JourneyFixture.h"
 
+#include "base/KombiBox.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "protocol/TervikSend.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
 namespace
 {
 class MeasuringJourney : public CJourney
@@ -39,5 +47,80 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
     Picture("04-stopped");
+}
+
+// The measurement settings page: the rows of the sensor's channels, a rate, a stop after a
+// duration, a limit, and Accept, which leaves the page's software configuration in the sensor.
+TEST_F(MeasuringJourney, SetUpTheMeasurementOnTheSettingsPageAndAccept)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); }, kStepMs));
+    const auto control = [&](int iId) { return pPage->findChild<QWidget*>(QString::number(iId)); };
+    // A combo choice as the keyboard makes it: the item, then the combo's report of it.
+    const auto choose = [&](int iId, int iData) {
+        auto* pCombo = qobject_cast<CKombiBox*>(control(iId));
+        const int i = pCombo != nullptr ? pCombo->FindItemData(iData) : -1;
+        if (i < 0)
+            return false;
+        pCombo->setFocus();
+        pCombo->setCurrentIndex(i);
+        emit pCombo->activated(i);
+        return true;
+    };
+    Picture("10-settings-page");
+
+    // Both channels in use; B off and on again with a click on its box.
+    auto* pCheckB = qobject_cast<QCheckBox*>(control(1289));
+    ASSERT_NE(pCheckB, nullptr);
+    ASSERT_TRUE(pCheckB->isVisible());
+    const bool bBWasOn = pCheckB->isChecked();
+    QTest::mouseClick(pCheckB, Qt::LeftButton, {}, QPoint(6, pCheckB->height() / 2));
+    EXPECT_NE(pCheckB->isChecked(), bBWasOn);
+    EXPECT_EQ(pPage->Settings().sChannel[1].bActive != 0, pCheckB->isChecked());
+    if (!pCheckB->isChecked())
+        QTest::mouseClick(pCheckB, Qt::LeftButton, {}, QPoint(6, pCheckB->height() / 2));
+    EXPECT_EQ(pPage->ChannelsInUse(), 2);
+
+    // 100 values per second, one decimal more on channel A, a stop after 3 s.
+    ASSERT_TRUE(choose(1095, 8));
+    ASSERT_TRUE(choose(1101, 3));
+    ASSERT_TRUE(choose(1133, 7));
+    auto* pDuration = qobject_cast<QLineEdit*>(control(1146));
+    ASSERT_TRUE(pDuration->isVisible());
+    pDuration->setFocus();
+    pDuration->selectAll();
+    QTest::keyClicks(pDuration, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(pPage->Settings().dMeasureDuration, 3.0);
+    EXPECT_TRUE(qobject_cast<QLabel*>(control(1147))->text().contains(QStringLiteral("300")));
+    Picture("11-settings-chosen");
+
+    // Accept: the sensor keeps the rate and the decimals the page set.
+    auto* pAccept = qobject_cast<QPushButton*>(control(CDlgMeasureAdjust::IDC_ACCEPT));
+    ASSERT_TRUE(pAccept->isVisible());
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !pAccept->isVisible(); }, kStepMs));
+    SSensorRecord stored;
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] {
+            std::string strReply;
+            m_pSim->WithSensor([&](CSimSensor& rSensor) {
+                SSimRequest request;
+                request.byCode = TERSEND_READ_BLOCK;
+                request.byDest = rSensor.Settings().byAddress;
+                request.bySrc = 0xFF;
+                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
+                const SSimAnswer answer = rSensor.Answer(request);
+                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
+            });
+            return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) >= 0 &&
+                   stored.m_iRateIndex == 8 && stored.m_byDecimalsA == 3;
+        },
+        kStepMs))
+        << "rate " << stored.m_iRateIndex << ", decimals " << int{stored.m_byDecimalsA};
+    Picture("12-accepted");
 }
 } // namespace

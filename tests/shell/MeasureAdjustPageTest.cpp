@@ -1,0 +1,413 @@
+// The measure-configuration page in the running program: connected to the simulated sensor (one
+// sensor, or the multi-sensor interface), its controls show what the sensors keep, a click
+// changes the settings record and the dependent controls, and what the page sends reaches the
+// sensor. With TQ7_SHOTS set to a folder, the page is grabbed there in German and English.
+
+#include "frame/MainFrame.h"
+
+#include "ProgramFixture.h"
+#include "base/BrowseCtrl.h"
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
+#include "base/PowerChannels.h"
+#include "frame/Tq7App.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "measure/DlgSoftwareConfig.h"
+#include "platform/WindowTimers.h"
+#include "protocol/TervikSend.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
+#include "sensorpages/DlgStartUp.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimHub.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+template <typename T> T* Control(QWidget* pPage, int iId)
+{
+    return pPage->findChild<T*>(QString::number(iId));
+}
+
+// Picks the combo item with that data the way a user does: select it, then the combo reports it.
+bool Choose(CKombiBox* pCombo, int iData)
+{
+    const int i = pCombo->FindItemData(iData);
+    if (i < 0)
+        return false;
+    pCombo->setCurrentIndex(i);
+    emit pCombo->activated(i);
+    return true;
+}
+
+bool BoxTextsContain(const CScriptedBoxPresenter& rBoxes, const char* pszPart)
+{
+    for (const SBoxRequest& box : rBoxes.Boxes())
+        if (box.strText.contains(QLatin1String(pszPart)))
+            return true;
+    return false;
+}
+
+void Type(QLineEdit* pEdit, const QString& strText)
+{
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, strText);
+}
+
+void Shot(QWidget& rWindow, const char* pszName)
+{
+    const char* pszFolder = std::getenv("TQ7_SHOTS");
+    if (pszFolder == nullptr || *pszFolder == 0)
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(pszFolder));
+    rWindow.grab().save(QString::fromLocal8Bit(pszFolder) + QLatin1Char('/') + QLatin1String(pszName) +
+                        QStringLiteral(".png"));
+}
+
+class MeasureAdjustPage : public CProgramFixture
+{
+protected:
+    void TearDown() override
+    {
+        CProgramFixture::TearDown();
+        ResetPowerChannelState();
+    }
+
+    // Starts the program on the given ports and waits until the page has taken over what the
+    // sensors keep.
+    void Connect(const std::string& strPorts, int nSensors)
+    {
+        m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", strPorts.c_str());
+        m_pApp = std::make_unique<CTq7App>();
+        ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+        CMainFrame& frame = *m_pApp->MainFrame();
+        m_pFrame = &frame;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return (m_pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST)) !=
+                       nullptr;
+            }));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return frame.m_nCountActivePorts == nSensors &&
+                       m_pPage->HoldsSettingsOfSensor(nSensors - 1) && frame.m_bBusyCursor == 0 &&
+                       !frame.m_pDlgStartUp->isVisible();
+            },
+            60000))
+            << "link state " << frame.COM_GetState() << ", sensors " << frame.m_nCountActivePorts << ", held "
+            << m_pPage->HoldsSettingsOfSensor(nSensors - 1) << ", busy " << int{frame.m_bBusyCursor}
+            << ", start-up dialog " << frame.m_pDlgStartUp->isVisible();
+        // Right after the connection the rows of the sensors are in use.
+        EXPECT_TRUE(m_pPage->Settings().sChannel[0].bActive != 0);
+        EXPECT_TRUE(m_pPage->findChild<QCheckBox*>(QStringLiteral("1291"))->isChecked());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pPage->isVisible(); },
+                                       10000));
+        ProcessEventsUntil([] { return false; }, 200);
+    }
+
+    void Close()
+    {
+        if (m_pFrame == nullptr)
+            return;
+        // With several sensors the program may refuse the first close; the user closes again.
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                if (!m_pFrame->IsDestroyed() &&
+                    m_pFrame->FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) == false &&
+                    m_pFrame->m_bBusyCursor == 0)
+                    m_pFrame->close();
+                return m_pFrame->IsDestroyed();
+            },
+            60000));
+        m_pApp->ExitInstance(0);
+        m_pFrame = nullptr;
+    }
+
+    void Language(int iOffset)
+    {
+        m_pFrame->StoreLanguageOffset(iOffset);
+        m_pFrame->MarkPagesForRefresh();
+        m_pPage->SetLanguageTexts();
+        ProcessEventsUntil([] { return false; }, 100);
+    }
+
+    std::unique_ptr<CScopedVariable> m_pPorts;
+    std::unique_ptr<CTq7App> m_pApp;
+    CMainFrame* m_pFrame = nullptr;
+    CDlgMeasureAdjust* m_pPage = nullptr;
+};
+} // namespace
+
+TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    SMeasureSettings& r = page.Settings();
+    m_pFrame->resize(1400, 1000);
+    Language(LANG_GERMAN);
+    Shot(*m_pFrame, "page-one-sensor-de");
+
+    // The rows of the sensor's two channels, the rates its link offers, the axes.
+    auto* pCheckA = Control<QCheckBox>(&page, 1291);
+    auto* pCheckB = Control<QCheckBox>(&page, 1289);
+    ASSERT_NE(pCheckA, nullptr);
+    EXPECT_TRUE(pCheckA->isVisibleTo(&page));
+    EXPECT_TRUE(pCheckB->isVisibleTo(&page));
+    EXPECT_EQ(pCheckA->text(), QStringLiteral("Kanal A"));
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    EXPECT_GT(pRate->count(), 10);
+    EXPECT_EQ(pRate->GetItemData(pRate->count() - 1), 18);
+    EXPECT_EQ(r.sChannel[0].bActive, 1);
+
+    // Channel B off: the record, the rate list (one channel) and the axes follow.
+    if (pCheckB->isChecked())
+    {
+        pCheckB->click();
+        EXPECT_EQ(r.sChannel[1].bActive, 0);
+        EXPECT_EQ(page.ChannelsInUse(), 1);
+        EXPECT_EQ(r.sAxis[1].iMeasurand, 2);
+        EXPECT_EQ(r.sAxis[2].bShown, 0);
+        pCheckB->click();
+        EXPECT_EQ(r.sChannel[1].bActive, 1);
+    }
+    // Unchecking A and B leaves A checked.
+    if (pCheckB->isChecked())
+        pCheckB->click();
+    pCheckA->click();
+    EXPECT_TRUE(pCheckA->isChecked());
+    EXPECT_EQ(r.sChannel[0].bActive, 1);
+
+    // A rate from the list sets the interval and goes to the sensor.
+    ASSERT_TRUE(Choose(pRate, 13));
+    EXPECT_DOUBLE_EQ(r.dSampleInterval, 0.1);
+    EXPECT_EQ(m_pFrame->ChannelSettings().m_iMeasureRateIndex, 13);
+
+    // Stop after a duration: the duration edit appears with its expected points.
+    auto* pStop = Control<CKombiBox>(&page, 1133);
+    ASSERT_TRUE(Choose(pStop, 7));
+    EXPECT_EQ(r.iTrigStopSource, 7);
+    auto* pDuration = Control<QLineEdit>(&page, 1146);
+    EXPECT_TRUE(pDuration->isVisibleTo(&page));
+    Type(pDuration, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(r.dMeasureDuration, 2.0);
+    EXPECT_EQ(Control<QLabel>(&page, 1147)->text(), QStringLiteral("s (20 Messpunkte)"));
+
+    // Start over a threshold of channel A.
+    auto* pStart = Control<CKombiBox>(&page, 1132);
+    ASSERT_TRUE(Choose(pStart, 1));
+    EXPECT_EQ(r.bTrigStartHasValue, 1);
+    auto* pStartValue = Control<QLineEdit>(&page, 1033);
+    EXPECT_TRUE(pStartValue->isVisibleTo(&page));
+    Type(pStartValue, QStringLiteral("1,5"));
+    EXPECT_DOUBLE_EQ(r.dTrigStartValue, 1.5);
+    EXPECT_EQ(r.ucTrigStartDecimals, 1);
+
+    // A limit on channel A.
+    auto* pLimit1 = Control<CKombiBox>(&page, 1515);
+    ASSERT_TRUE(Choose(pLimit1, 0));
+    Type(Control<QLineEdit>(&page, 1518), QStringLiteral("9"));
+    EXPECT_FALSE(page.IsLimitConditionOff(1));
+    Shot(*m_pFrame, "page-one-sensor-triggers-de");
+
+    // English texts after a language switch.
+    Language(LANG_ENGLISH);
+    EXPECT_EQ(pCheckA->text(), QStringLiteral("Channel A"));
+    EXPECT_EQ(pLimit1->currentText(), QStringLiteral("Channel A"));
+    Shot(*m_pFrame, "page-one-sensor-en");
+    Language(LANG_FRENCH);
+    EXPECT_EQ(pCheckA->text(), QStringLiteral("Canal A"));
+    Shot(*m_pFrame, "page-one-sensor-fr");
+
+    // The scaling dialog of channel A: a reference of 0 is refused, a real one gives the factor and
+    // goes to the sensor as its scaling of channel A.
+    Language(LANG_GERMAN);
+    const std::size_t nBeforeScaling = simulator.Requests().size();
+    auto* pScaling = Control<QPushButton>(&page, 1666);
+    ASSERT_TRUE(pScaling->isEnabled());
+    pScaling->click();
+    CDlgSoftwareConfig* pDialog = nullptr;
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pDialog->isVisible(); }));
+    EXPECT_EQ(page.GetSoftwareConfigDialog(), pDialog);
+    Shot(*pDialog, "scaling-dialog-de");
+    pDialog->ReferenceEdit()->setText(QStringLiteral("0"));
+    pDialog->OkButton()->click();
+    EXPECT_EQ(pDialog->RefusalText(), LoadLangString(5397));
+    EXPECT_TRUE(pDialog->isVisible());
+    pDialog->ReferenceEdit()->setText(QStringLiteral("2"));
+    pDialog->TargetEdit()->setText(QStringLiteral("1"));
+    pDialog->UnitEdit()->clear();
+    QTest::keyClicks(pDialog->UnitEdit(), QStringLiteral("kg"));
+    pDialog->OkButton()->click();
+    EXPECT_TRUE(pDialog->RefusalText().isEmpty()) << pDialog->RefusalText().toStdString();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+    EXPECT_TRUE(page.IsChannelRescaled(0));
+    EXPECT_DOUBLE_EQ(m_pFrame->m_aSensor[0].m_dScaleFactorA, 0.5);
+    EXPECT_EQ(m_pFrame->m_aSensor[0].m_strUnitA, "kg");
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<SSimRequest> requests = simulator.Requests();
+            for (std::size_t i = nBeforeScaling; i < requests.size(); ++i)
+                if (requests[i].byCode == TERSEND_WRITE_BLOCK && !requests[i].data.empty() &&
+                    static_cast<uint8_t>(requests[i].data[0]) == TERSEND_BLOCKNR_STATOR_SW_CONFIG)
+                    return true;
+            return false;
+        },
+        10000));
+    Language(LANG_FRENCH);
+    pScaling->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        { return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr && pDialog->isVisible(); }));
+    Shot(*pDialog, "scaling-dialog-fr");
+    pDialog->reject();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+
+    // The stop program: a script that leaves a marker runs; a missing one is named in a message.
+    QTemporaryDir dir;
+    const QString strScript = dir.filePath(QStringLiteral("stop.sh"));
+    const QString strMarker = dir.filePath(QStringLiteral("ran"));
+    {
+        QFile script(strScript);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(strMarker).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    auto* pStopProgram = Control<CBrowseCtrl>(&page, 1528);
+    pStopProgram->Edit()->setFocus();
+    pStopProgram->Edit()->selectAll();
+    QTest::keyClicks(pStopProgram->Edit(), strScript);
+    EXPECT_TRUE(page.LaunchProgram(1));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 10000));
+    pStopProgram->Edit()->selectAll();
+    QTest::keyClicks(pStopProgram->Edit(), dir.filePath(QStringLiteral("gone.sh")));
+    EXPECT_FALSE(page.LaunchProgram(1));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return BoxTextsContain(*m_pBoxes, "gone.sh"); }, 5000));
+    Language(LANG_GERMAN);
+
+    // Accept sends the software configuration; the sensor keeps the rate the page set.
+    const std::size_t nBefore = simulator.Requests().size();
+    auto* pAccept = Control<QPushButton>(&page, 1460);
+    ASSERT_TRUE(pAccept->isVisibleTo(&page));
+    pAccept->click();
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<SSimRequest> requests = simulator.Requests();
+            for (std::size_t i = nBefore; i < requests.size(); ++i)
+                if (const SSimRequest& request = requests[i];
+                    request.byCode == TERSEND_WRITE_BLOCK && !request.data.empty() &&
+                    static_cast<uint8_t>(request.data[0]) == TERSEND_BLOCKNR_STATOR_SW_CONFIG)
+                    return true;
+            return false;
+        },
+        10000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !pAccept->isVisibleTo(&page); }, 5000));
+    Language(LANG_GERMAN);
+    Close();
+}
+
+TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < 2; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->resize(1400, 1000);
+    Language(LANG_GERMAN);
+    Shot(*m_pFrame, "page-two-sensors-de");
+    auto* pCheck1 = Control<QCheckBox>(&page, 1291);
+    auto* pCheck3 = Control<QCheckBox>(&page, 1423);
+    EXPECT_EQ(pCheck1->text(), QStringLiteral("Sensor 1"));
+    EXPECT_TRUE(pCheck3->isVisibleTo(&page));
+    EXPECT_FALSE(pCheck3->isEnabled());
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    EXPECT_EQ(pRate->GetItemData(pRate->count() - 1), 12);
+    // The axes the sensors keep, and then time on X chosen on the page: each sensor on its own Y axis.
+    const SMeasureSettings& r = page.Settings();
+    auto* pX = Control<CKombiBox>(&page, 1620);
+    ASSERT_TRUE(pX->isVisibleTo(&page));
+    // A configuration read of the interface still on its way takes over the stored axes once more.
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            // Sensor 1 on X, then time again: the axes are assigned anew.
+            Choose(pX, 2);
+            Choose(pX, 1);
+            return r.sAxis[0].iMeasurand == 1 && r.sAxis[1].iMeasurand == 2 && r.sAxis[2].iMeasurand == 3;
+        },
+        10000));
+    // Y1 offers its own sensor or nothing.
+    auto* pY1 = Control<CKombiBox>(&page, 1621);
+    EXPECT_EQ(pY1->FindItemData(3), -1);
+    EXPECT_GE(pY1->FindItemData(2), 0);
+    // A low-pass filter of 300 Hz for sensor 1 goes into its stator-operation block at once.
+    auto* pLowPass = Control<CKombiBox>(&page, 1451);
+    ASSERT_TRUE(pLowPass->isVisibleTo(&page));
+    const std::size_t nBefore = hub.Requests(0).size();
+    ASSERT_TRUE(Choose(pLowPass, 1));
+    EXPECT_EQ(page.GetLowPassHz(0, 0), 300);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<SSimRequest> requests = hub.Requests(0);
+            for (std::size_t i = nBefore; i < requests.size(); ++i)
+                if (requests[i].byCode == TERSEND_WRITE_BLOCK && !requests[i].data.empty() &&
+                    static_cast<uint8_t>(requests[i].data[0]) == TERSEND_BLOCKNR_STATOR_OPERATION &&
+                    requests[i].data.find(std::string("\x01\x2C", 2)) != std::string::npos)
+                    return true;
+            return false;
+        },
+        10000));
+    // Choosing the stored value again writes nothing.
+    const auto writes = [&]
+    {
+        int n = 0;
+        for (const SSimRequest& request : hub.Requests(0))
+            n += request.byCode == TERSEND_WRITE_BLOCK ? 1 : 0;
+        return n;
+    };
+    const int nWrites = writes();
+    ASSERT_TRUE(Choose(pLowPass, 1));
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(writes(), nWrites);
+    Language(LANG_FRENCH);
+    Shot(*m_pFrame, "page-two-sensors-fr");
+    Language(LANG_ENGLISH);
+    Shot(*m_pFrame, "page-two-sensors-en");
+    Language(LANG_GERMAN);
+    Close();
+    hub.Stop();
+}
