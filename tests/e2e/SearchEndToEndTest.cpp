@@ -481,10 +481,12 @@ TEST_F(SearchEndToEnd, NoStatusAnswerToTheInitialisationClosesTheUnstableConnect
     m_link.COM_StartSearch(4);
     ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
 
-    // A spoilt status answer is dropped: the 100 ms wait ends in the unstable-connection handling.
-    rSim.CorruptCheckByte(1);
+    // No status answer (a spoilt one is asked for again, see SearchWithASpoiltAnswer): the 100 ms
+    // wait ends in the unstable-connection handling.
+    rSim.Stall();
+    const std::size_t nBefore = rSim.Requests().size();
     ASSERT_TRUE(m_link.COM_StartInit());
-    ASSERT_TRUE(RunUntil([this] { return m_frame.Logged("falschen Pruefbytes"); }));
+    ASSERT_TRUE(RunUntil([&] { return rSim.Requests().size() > nBefore; }));
     EXPECT_EQ(m_link.COM_GetState(), ZM_START_INIT);
     ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP));
     EXPECT_FALSE(m_link.COM_IsMainPortOpen());
