@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ComPort.h"
-#include "tests/link/LinkFakes.h"
+#include "protocol/link/ComPort.h"
+#include "testsupport/LinkFakes.h"
 
 namespace
 {

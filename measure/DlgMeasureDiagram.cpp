@@ -12,13 +12,13 @@
 #include "measure/ProcessMonitor.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
-#include "protocol/ILinkFrame.h"
-#include "protocol/ILinkMeasureAdjust.h"
-#include "protocol/ComPort.h"
-#include "protocol/ILinkTimerHost.h"
-#include "shell/ImageResources.h"
-#include "shell/LangStrings.h"
-#include "shell/LedButton.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkTimerHost.h"
+#include "base/ImageResources.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
 
 namespace
 {
@@ -476,8 +476,7 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
     if (pHost == nullptr)
         return;
     CComPort& rLink = pHost->MeasureLink();
-    // The sensor's blocks are read or written: the pages may be switched again.
-    rLink.m_bBlockTransferPending = 0;
+    rLink.COM_EndBlockTransfer();
     const int iSensor = eResult == ELinkCheckResult::MultiSensor ? rLink.m_nCurrentSensor : 0;
     const SSensorRecord& rSensor =
         rLink.m_aSensor[static_cast<std::size_t>(iSensor >= 0 && iSensor < CComPort::SENSORS ? iSensor : 0)];

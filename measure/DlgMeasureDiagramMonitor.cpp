@@ -12,9 +12,9 @@
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProfileStore.h"
-#include "protocol/ComPort.h"
-#include "shell/Environment.h"
-#include "shell/LedButton.h"
+#include "protocol/link/ComPort.h"
+#include "base/Environment.h"
+#include "base/LedButton.h"
 
 namespace
 {
@@ -100,7 +100,7 @@ void CDlgMeasureDiagram::OnBnClickedArtificialValues()
     CProcessMonitor& rMon = *m_pProcessMonitor;
     const bool bOn = rMon.Box(CProcessMonitor::IDC_ARTIFICIAL)->isChecked();
     if (IMeasureDiagramHost* pHost = Host())
-        pHost->MeasureLink().m_bArtificialValues = bOn ? 1 : 0;
+        pHost->MeasureLink().COM_SetArtificialValues(bOn);
     if (!bOn)
     {
         rMon.Box(CProcessMonitor::IDC_ONE_GAP)->setChecked(false);

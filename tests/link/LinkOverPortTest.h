@@ -14,9 +14,9 @@
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortOwner.h"
-#include "tests/link/LinkFakes.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortOwner.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 

@@ -1,7 +1,7 @@
 // The settings a sensor keeps go the whole way: the link reads them, the measure configuration takes
 // them over, and the close writes back only what was changed on the page, byte for byte.
 
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
 #include "display/AFormDiagram.h"
@@ -12,11 +12,11 @@
 #include "platform/ScriptedBoxPresenter.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
-#include "protocol/SensorWriteBack.h"
+#include "protocol/link/SensorWriteBack.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgStartUp.h"
-#include "shell/PowerChannels.h"
-#include "shell/Tq7App.h"
+#include "base/PowerChannels.h"
+#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
