@@ -352,6 +352,7 @@ public:
     bool IsAnyPowerChannelAvailable() override;
     // The end of a measurement: the measure page shows its buttons for the connected sensor again.
     void FinishMeasurement() override;
+    void RepeatCloseAfterRun() override;
     // The measure page's start sizes and maps the diagram, the link's start begins its recording,
     // and the measurement's end refreshes it a last time and ends the recording
     // (MainFrameDiagram.cpp).
@@ -528,6 +529,9 @@ public:
     // Current operating mode (the page's dialog id); 0 before the first switch.
     int m_iActivDisplayMenu = 0;
     STreeCtrlStruct m_sTreeCtrl{};
+    // The connected sensor's port went: the next port arrival starts a search.
+    uint8_t m_bSearchOnArrival = 0;
+    static constexpr unsigned kSearchAfterArrivalMs = 1500;
     // Rows A..D the connected sensors keep in use (mirrored by the channel set-up).
     std::array<bool, 4> m_abMeasureRowActive{};
     int m_iLanguageOffset = 1000;

@@ -117,6 +117,13 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
             m_pDlgStartUp->SetSearchActive(false);
         if (data.bIsPort && !IsMeasurementRunning())
             m_bPortArrivalPending = 1;
+        // The sensor's port went and a port came: search again, as at start-up, once the device
+        // nodes have settled.
+        if (data.bIsPort && m_bSearchOnArrival != 0)
+        {
+            m_bSearchOnArrival = 0;
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_AFTER_ARRIVAL, kSearchAfterArrivalMs);
+        }
         else if (pList != nullptr)
             pList->SetListRefreshPending();
         else
@@ -179,6 +186,7 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
             pPage->OnSensorDisconnected();
         ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
+        m_bSearchOnArrival = 1;
     }
     if (m_nCountActivePorts > 1)
     {

@@ -4,7 +4,10 @@
 #include "protocol/link/ILinkMeasureDiagram.h"
 #include "frame/MainFrame.h"
 #include "display/AFormChannelX.h"
+#include "display/AFormDiagram.h"
 #include "base/PowerChannels.h"
+
+#include <QTimer>
 
 int CMainFrame::GetMeasureRateIndex()
 {
@@ -31,6 +34,18 @@ bool CMainFrame::IsStoppedByTrigger()
 bool CMainFrame::IsAnyPowerChannelAvailable()
 {
     return CountAvailablePowerChannels() > 0;
+}
+
+// A close that stopped the measurement comes back once the run has ended. With pictures saved
+// automatically the diagram repeats it after its picture.
+void CMainFrame::RepeatCloseAfterRun()
+{
+    if (m_bCloseAfterStreamStop == 0 && m_bCloseAfterPollStop == 0)
+        return;
+    if (auto* pPictures = ViewAs<IDiagramPictureSettings>(VT_PAGE_DOCUMENTATION))
+        if (pPictures->DiagramAutoSave().bEnabled)
+            return;
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void CMainFrame::FinishMeasurement()

@@ -206,6 +206,13 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_SEARCH_TEST_PORT:
         LinkSearchActivatePort(1);
         break;
+    case TMR_MF_SEARCH_AFTER_ARRIVAL:
+        // The sensor is read anew, as at start-up; a measurement still stopping waits a little.
+        if (!IsMeasurementRunning())
+            LinkStartSearch(4);
+        else
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_AFTER_ARRIVAL, kSearchAfterArrivalMs);
+        break;
     case TMR_MF_START_SEARCH:
         LinkStartSearch(4);
         break;

@@ -448,6 +448,7 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
     }
     rLink.COM_SetState(ZM_STOP_MEASURE);
     pHost->FinishMeasurement();
+    pHost->RepeatCloseAfterRun();
 }
 
 // --- what the link tells the page ----------------------------------------------------------------

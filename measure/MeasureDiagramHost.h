@@ -19,6 +19,9 @@ public:
     virtual ILinkTimerHost& MeasureTimers() = 0;
     // The end of a measurement (the watchdog of the page found the values stopped).
     virtual void FinishMeasurement() = 0;
+    // The run has ended: a close of the main window that waited for it is repeated, unless a
+    // picture still to be saved repeats it when it is done.
+    virtual void RepeatCloseAfterRun() {}
     virtual void BeginBusyCursor() = 0;
     virtual void EndBusyCursor() = 0;
     // The six channel views show "---" in all their fields.

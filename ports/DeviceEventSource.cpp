@@ -1,5 +1,6 @@
 #include "ports/DeviceEventSource.h"
 
+#include "ports/ExtraPortWatcher.h"
 #include "ports/PortLists.h"
 #include "ports/UdevDeviceMonitor.h"
 
@@ -29,7 +30,8 @@ std::unique_ptr<IDeviceEventSource> CreateDeviceEventSource()
     }
     if (factory)
         return factory();
-    return std::make_unique<CUdevDeviceMonitor>();
+    return std::make_unique<CCombinedDeviceSource>(std::make_unique<CUdevDeviceMonitor>(),
+                                                   std::make_unique<CExtraPortWatcher>());
 }
 
 void SetDeviceEventSourceFactory(DeviceEventSourceFactory factory)

@@ -42,8 +42,9 @@ public:
 
 using DeviceEventSourceFactory = std::function<std::unique_ptr<IDeviceEventSource>()>;
 
-// Makes the device-event source for a new port manager: the udev monitor unless a factory was set
-// (tests set a fake's); an empty factory restores the default.
+// Makes the device-event source for a new port manager: the udev monitor together with the watch
+// on the extra ports unless a factory was set (tests set a fake's); an empty factory restores the
+// default.
 std::unique_ptr<IDeviceEventSource> CreateDeviceEventSource();
 void SetDeviceEventSourceFactory(DeviceEventSourceFactory factory);
 

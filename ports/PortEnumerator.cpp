@@ -90,6 +90,22 @@ void CPortEnumerator::AddScannedDevices(const std::vector<SSerialDeviceInfo>& de
     }
 }
 
+std::vector<std::string> CPortEnumerator::ExtraPortPaths() const
+{
+    std::string text;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_config.optExtraPorts)
+            text = *m_config.optExtraPorts;
+        else if (const char* value = std::getenv(kExtraPortsVariable))
+            text = value;
+    }
+    std::vector<std::string> paths;
+    for (const auto& port : ParseExtraPorts(text))
+        paths.push_back(port.strPath);
+    return paths;
+}
+
 void CPortEnumerator::AddExtraPorts(std::vector<SCandidate>& candidates)
 {
     std::string text;

@@ -43,6 +43,8 @@ public:
     CPortEnumerator();
 
     void Configure(SPortEnumConfig config);
+    // The paths of the extra ports: from the configuration, else from TQ7_EXTRA_PORTS.
+    std::vector<std::string> ExtraPortPaths() const;
     // The store the COM alias table is kept in (the application's profile); the table is read
     // from it at once. Until one is set the table lives in memory only.
     void SetAliasStore(std::shared_ptr<IKeyValueStore> store);

@@ -1,5 +1,6 @@
 #include "FakeDeviceEventSource.h"
 #include "PortListFixture.h"
+#include "ports/ExtraPortWatcher.h"
 #include "ports/SysfsSerialScanner.h"
 #include "ports/UdevDeviceMonitor.h"
 #include "ports/UdevSerialScanner.h"
@@ -97,8 +98,9 @@ TEST(FakeDeviceEventHub, BecomesTheFactoryOfEverySourceAndBroadcasts)
         b.reset();
         EXPECT_EQ(hub.GetSourceCount(), 1);
     }
-    // Without the hub the program's own monitor is made again.
-    EXPECT_NE(dynamic_cast<CUdevDeviceMonitor*>(CreateDeviceEventSource().get()), nullptr);
+    // Without the hub the program's own source is made again: udev's monitor with the extra ports'
+    // watch.
+    EXPECT_NE(dynamic_cast<CCombinedDeviceSource*>(CreateDeviceEventSource().get()), nullptr);
 }
 
 using DeviceEventResolution = PortListFixture;

@@ -47,6 +47,24 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
     Picture("04-stopped");
+
+    // A single measurement asks the sensor once and shows what it answered.
+    const std::size_t nRequests = m_pSim->Requests().size();
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_SINGLE_SHOT));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
+    EXPECT_FALSE(ShownValue(0).isEmpty());
+}
+
+TEST_F(MeasuringJourney, PullingOutTheInterfaceIsReported)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+
+    // The interface is pulled out: the status says so.
+    UnplugSensor();
+    EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+    Picture("05-disconnected");
 }
 
 // The measurement settings page: the rows of the sensor's channels, a rate, a stop after a

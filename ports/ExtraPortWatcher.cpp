@@ -1,0 +1,156 @@
+#include "ports/ExtraPortWatcher.h"
+
+#include "ports/ExtraPorts.h"
+#include "ports/PortLists.h"
+#include "ports/PortLog.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace
+{
+std::string FolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+bool IsUsable(const std::string& path)
+{
+    return CheckExtraPortPath(path).empty();
+}
+} // namespace
+
+CExtraPortWatcher::CExtraPortWatcher(std::vector<std::string> paths) : m_paths(std::move(paths)) {}
+
+CExtraPortWatcher::~CExtraPortWatcher()
+{
+    Stop();
+}
+
+bool CExtraPortWatcher::Start(Listener listener)
+{
+    if (m_thread.joinable())
+        return true;
+    if (m_paths.empty())
+        m_paths = GetPortEnumerator().ExtraPortPaths();
+    if (m_paths.empty())
+        return false;
+    m_fdNotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    m_fdStop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_fdNotify < 0 || m_fdStop < 0)
+    {
+        PortLog(std::string("Extra ports are not watched: ") + std::strerror(errno));
+        Stop();
+        return false;
+    }
+    std::set<std::string> folders;
+    for (const std::string& path : m_paths)
+    {
+        m_present[path] = IsUsable(path);
+        folders.insert(FolderOf(path));
+    }
+    for (const std::string& folder : folders)
+        if (inotify_add_watch(m_fdNotify, folder.c_str(),
+                              IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ATTRIB) < 0)
+            PortLog("Extra ports in " + folder + " are not watched: " + std::strerror(errno));
+    m_thread = std::thread(&CExtraPortWatcher::Run, this, std::move(listener));
+    return true;
+}
+
+void CExtraPortWatcher::Stop()
+{
+    if (m_thread.joinable())
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(m_fdStop, &one, sizeof one);
+        m_thread.join();
+    }
+    if (m_fdNotify >= 0)
+        close(m_fdNotify);
+    if (m_fdStop >= 0)
+        close(m_fdStop);
+    m_fdNotify = m_fdStop = -1;
+}
+
+void CExtraPortWatcher::Run(Listener listener)
+{
+    pollfd fds[2] = {{m_fdStop, POLLIN, 0}, {m_fdNotify, POLLIN, 0}};
+    for (;;)
+    {
+        const int ready = poll(fds, 2, -1);
+        if (ready < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            PortLog(std::string("Extra port watch stopped: ") + std::strerror(errno));
+            return;
+        }
+        if (fds[0].revents != 0)
+            return;
+        if (fds[1].revents & POLLIN)
+            ReadEvents(listener);
+    }
+}
+
+void CExtraPortWatcher::ReadEvents(const Listener& listener)
+{
+    // Which entry changed matters little: every watched path is looked at again.
+    alignas(inotify_event) char buffer[4096];
+    while (read(m_fdNotify, buffer, sizeof buffer) > 0)
+    {
+    }
+    Recheck(listener);
+}
+
+void CExtraPortWatcher::Recheck(const Listener& listener)
+{
+    for (auto& [path, bPresent] : m_present)
+    {
+        const bool bNow = IsUsable(path);
+        if (bNow == bPresent)
+            continue;
+        bPresent = bNow;
+        SDeviceEvent event;
+        event.bArrival = bNow;
+        event.strDeviceNode = path;
+        if (ResolveDeviceEvent(event))
+            listener(event);
+    }
+}
+
+CCombinedDeviceSource::CCombinedDeviceSource(std::unique_ptr<IDeviceEventSource> pFirst,
+                                             std::unique_ptr<IDeviceEventSource> pSecond)
+    : m_pFirst(std::move(pFirst)), m_pSecond(std::move(pSecond))
+{
+}
+
+CCombinedDeviceSource::~CCombinedDeviceSource()
+{
+    Stop();
+}
+
+bool CCombinedDeviceSource::Start(Listener listener)
+{
+    auto serialised = [pMutex = m_pSerialise, listener](const SDeviceEvent& event)
+    {
+        std::lock_guard lock(*pMutex);
+        listener(event);
+    };
+    const bool bFirst = m_pFirst->Start(serialised);
+    const bool bSecond = m_pSecond->Start(serialised);
+    return bFirst || bSecond;
+}
+
+void CCombinedDeviceSource::Stop()
+{
+    m_pFirst->Stop();
+    m_pSecond->Stop();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ports/DeviceEventSource.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Watches the ports named in TQ7_EXTRA_PORTS (pseudo-terminals of the sensor simulator, a network
+// bridge) coming and going, as udev does for USB serial adapters: an inotify watch on each port's
+// folder reports its path being created or removed. A path that appears but is no character device
+// yet is reported once it is one (a link made before its target, a node whose mode changes).
+class CExtraPortWatcher : public IDeviceEventSource
+{
+public:
+    // The paths to watch; empty: those the port list takes from its configuration or the variable.
+    explicit CExtraPortWatcher(std::vector<std::string> paths = {});
+    ~CExtraPortWatcher() override;
+
+    bool Start(Listener listener) override;
+    void Stop() override;
+
+private:
+    void Run(Listener listener);
+    void ReadEvents(const Listener& listener);
+    void Recheck(const Listener& listener);
+
+    std::vector<std::string> m_paths;
+    std::map<std::string, bool> m_present; // path -> last reported presence
+    int m_fdNotify = -1;
+    int m_fdStop = -1;
+    std::thread m_thread;
+};
+
+// Two sources as one: udev's for serial adapters and the extra ports' watcher. The listener hears
+// one event at a time, whichever source it comes from.
+class CCombinedDeviceSource : public IDeviceEventSource
+{
+public:
+    CCombinedDeviceSource(std::unique_ptr<IDeviceEventSource> pFirst,
+                          std::unique_ptr<IDeviceEventSource> pSecond);
+    ~CCombinedDeviceSource() override;
+
+    bool Start(Listener listener) override;
+    void Stop() override;
+
+private:
+    std::unique_ptr<IDeviceEventSource> m_pFirst;
+    std::unique_ptr<IDeviceEventSource> m_pSecond;
+    std::shared_ptr<std::mutex> m_pSerialise = std::make_shared<std::mutex>();
+};
