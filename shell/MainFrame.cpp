@@ -1,4 +1,5 @@
 #include "shell/MainFrame.h"
+#include "output/MeasurementOutput.h"
 
 #include "platform/BusyCursor.h"
 #include "platform/MessageIds.h"
@@ -108,6 +109,7 @@ int CMainFrame::OnCreate()
     setCentralWidget(m_pView);
     resize(1024, 768);
     CreateBars();
+    CreateMeasurementOutput();
 
     m_tNow = std::time(nullptr);
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOCK, 1000);
@@ -509,6 +511,7 @@ bool CMainFrame::OnClose()
     }
     }
 
+    EndMeasurementOutput();
     FreeRecording();
     m_bRecordingAvailable = 0;
     m_bCloseLogPending = 1;
@@ -581,8 +584,8 @@ qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qint
         // The link takes no action on port events.
         return 0;
     case WM_CONVERT_FILE_EVENT:
-        WriteNextConversionPart();
-        return 0;
+        OnConvertFileEvent(static_cast<EConvertFileEvent>(wParam));
+        return 1;
     default:
         return 0;
     }

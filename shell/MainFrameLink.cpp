@@ -137,10 +137,5 @@ bool CMainFrame::RememberedPortInScan() const
     return !COM_IsRememberedPortMissing();
 }
 
-// Neighbours of the main window that are not part of this build's window yet: the diagram's
-// automatic picture, the recording list and the CSV writer's pacing.
+// The diagram's automatic picture is saved by the diagram form itself.
 void CMainFrame::SaveDiagramAutomatically() {}
-
-void CMainFrame::FreeRecording() {}
-
-void CMainFrame::WriteNextConversionPart() {}

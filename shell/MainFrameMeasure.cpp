@@ -40,6 +40,7 @@ void CMainFrame::FinishMeasurement()
     m_channelValues.m_bStoppedByTrigger = 0;
     m_bStreamStarted = 0;
     FinishDiagramRecording();
+    FinishRecordingOutput();
 }
 
 void CMainFrame::ShowNoChannelValues()
