@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -13,14 +14,6 @@ std::string Utf8(const QString& strText)
     return strText.toStdString();
 }
 
-// The value in its channel's format; a negative value whose text is all zeros loses its sign.
-void AppendValue(std::string& strOut, double dValue, int nDecimals, bool bComma, const std::string& strZero)
-{
-    const std::size_t nStart = strOut.size();
-    AppendFixed(strOut, dValue, nDecimals, bComma && nDecimals > 0);
-    if (strOut[nStart] == '-' && strOut.compare(nStart + 1, std::string::npos, strZero) == 0)
-        strOut.erase(nStart, 1);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -141,17 +134,35 @@ SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
 
 void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
 {
-    char szNumber[24];
+    if (iTo <= iFrom)
+        return;
+    // The longest a row can be: every value at the library's longest, every unit cell, the number.
+    std::size_t nRowMax = 24 + strLineEnd.size();
+    for (const SCsvCell& cell : aCell)
+        nRowMax += 1 + (cell.iCurve < 0
+                            ? 0
+                            : kFixedTextMax + astrUnitCell[static_cast<std::size_t>(cell.iChannel)].size());
+    const std::size_t nStart = strOut.size();
+    strOut.resize(nStart +
+                  std::max(nRowBytesEstimate, std::size_t{16}) * static_cast<std::size_t>(iTo - iFrom) +
+                  nRowMax);
+    char* p = strOut.data() + nStart;
     for (int r = iFrom; r < iTo; ++r)
     {
-        const int n = std::snprintf(szNumber, sizeof(szNumber), "%*d", nNumberWidth, iFirstRowNumber + r);
-        strOut.append(szNumber, static_cast<std::size_t>(n));
-        strOut.push_back(cSeparator);
+        // Room for the longest row; rows longer than the estimate make the buffer grow.
+        if (static_cast<std::size_t>(strOut.data() + strOut.size() - p) < nRowMax)
+        {
+            const std::size_t nUsed = static_cast<std::size_t>(p - strOut.data());
+            strOut.resize(strOut.size() * 2 + nRowMax);
+            p = strOut.data() + nUsed;
+        }
+        p = WriteRowNumber(p, static_cast<long long>(iFirstRowNumber) + r, nNumberWidth);
+        *p++ = cSeparator;
         for (const SCsvCell& cell : aCell)
         {
             if (cell.iCurve < 0)
             {
-                strOut.push_back(cSeparator);
+                *p++ = cSeparator;
                 continue;
             }
             const auto uc = static_cast<std::size_t>(cell.iChannel);
@@ -160,13 +171,26 @@ void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
             if (static_cast<std::size_t>(r) < curve.size())
             {
                 const TDataPoint& point = curve[static_cast<std::size_t>(r)];
-                AppendValue(strOut, cell.bX ? point.fX : point.fY, anDecimals[uc], bDecimalComma,
-                            astrZero[uc]);
+                const int nDecimals = anDecimals[uc];
+                char* const pValue = p;
+                p = WriteFixed(p, cell.bX ? point.fX : point.fY, nDecimals, bDecimalComma && nDecimals > 0);
+                // A negative value whose text is all zeros loses its sign.
+                const std::string& strZero = astrZero[uc];
+                if (*pValue == '-' && static_cast<std::size_t>(p - pValue - 1) == strZero.size() &&
+                    std::memcmp(pValue + 1, strZero.data(), strZero.size()) == 0)
+                {
+                    std::memmove(pValue, pValue + 1, strZero.size());
+                    --p;
+                }
             }
-            strOut += astrUnitCell[uc];
+            const std::string& strUnit = astrUnitCell[uc];
+            std::memcpy(p, strUnit.data(), strUnit.size());
+            p += strUnit.size();
         }
-        strOut += strLineEnd;
+        std::memcpy(p, strLineEnd.data(), strLineEnd.size());
+        p += strLineEnd.size();
     }
+    strOut.resize(static_cast<std::size_t>(p - strOut.data()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,28 +3,31 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
 constexpr double kPow10[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-void AppendByLibrary(std::string& strOut, double dValue, int nDecimals, bool bComma)
+char* WriteByLibrary(char* p, double dValue, int nDecimals, bool bComma)
 {
-    char szText[352];
-    const int n = std::snprintf(szText, sizeof(szText), "%.*f", nDecimals, dValue);
+    char szText[kFixedTextMax + 8];
+    int n = std::snprintf(szText, sizeof(szText), "%.*f", nDecimals, dValue);
     if (n <= 0)
-        return;
-    const std::size_t nStart = strOut.size();
-    strOut.append(szText,
-                  static_cast<std::size_t>(n < static_cast<int>(sizeof(szText)) ? n : sizeof(szText) - 1));
-    if (bComma)
-        for (std::size_t i = nStart; i < strOut.size(); ++i)
-            if (strOut[i] == '.')
-                strOut[i] = ',';
+        return p;
+    if (n > static_cast<int>(kFixedTextMax))
+        n = static_cast<int>(kFixedTextMax);
+    for (int i = 0; i < n; ++i)
+        *p++ = bComma && szText[i] == '.' ? ',' : szText[i];
+    return p;
 }
 } // namespace
 
-void AppendFixed(std::string& strOut, double dValue, int nDecimals, bool bComma)
+char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
 {
     if (nDecimals < 0)
         nDecimals = 0;
@@ -34,35 +37,70 @@ void AppendFixed(std::string& strOut, double dValue, int nDecimals, bool bComma)
     // Beyond 2^52 the scaled value has no fraction left to round; NaN and infinity go to the
     // library as well.
     if (!(dScaled < 4.0e15))
-    {
-        AppendByLibrary(strOut, dValue, nDecimals, bComma);
-        return;
-    }
-    const double dFloor = std::floor(dScaled);
-    const double dFraction = dScaled - dFloor;
+        return WriteByLibrary(p, dValue, nDecimals, bComma);
+    const uint64_t uWhole = static_cast<uint64_t>(dScaled);
+    const double dFraction = dScaled - static_cast<double>(uWhole);
     // The product is rounded once; only a fraction near one half can round the other way than the
     // exact decimal expansion the library uses.
-    if (std::fabs(dFraction - 0.5) < 1e-6)
-    {
-        AppendByLibrary(strOut, dValue, nDecimals, bComma);
-        return;
-    }
-    uint64_t uUnits = static_cast<uint64_t>(dFloor) + (dFraction > 0.5 ? 1u : 0u);
-    char szDigits[32];
+    if (dFraction > 0.5 - 1e-6 && dFraction < 0.5 + 1e-6)
+        return WriteByLibrary(p, dValue, nDecimals, bComma);
+    uint64_t uUnits = uWhole + (dFraction > 0.5 ? 1u : 0u);
+    char szDigits[24];
     int nDigits = 0;
-    do
+    // Two digits per division.
+    while (uUnits >= 100)
     {
-        szDigits[nDigits++] = static_cast<char>('0' + uUnits % 10);
-        uUnits /= 10;
-    } while (uUnits != 0);
+        const unsigned uPair = static_cast<unsigned>(uUnits % 100) * 2;
+        uUnits /= 100;
+        szDigits[nDigits++] = kDigitPairs[uPair + 1];
+        szDigits[nDigits++] = kDigitPairs[uPair];
+    }
+    if (uUnits >= 10)
+    {
+        szDigits[nDigits++] = kDigitPairs[uUnits * 2 + 1];
+        szDigits[nDigits++] = kDigitPairs[uUnits * 2];
+    }
+    else
+    {
+        szDigits[nDigits++] = static_cast<char>('0' + uUnits);
+    }
     while (nDigits <= nDecimals)
         szDigits[nDigits++] = '0';
     if (std::signbit(dValue))
-        strOut.push_back('-');
+        *p++ = '-';
     for (int i = nDigits - 1; i >= 0; --i)
     {
-        strOut.push_back(szDigits[i]);
+        *p++ = szDigits[i];
         if (i == nDecimals && nDecimals > 0)
-            strOut.push_back(bComma ? ',' : '.');
+            *p++ = bComma ? ',' : '.';
     }
+    return p;
+}
+
+void AppendFixed(std::string& strOut, double dValue, int nDecimals, bool bComma)
+{
+    char szText[kFixedTextMax + 8];
+    const char* pEnd = WriteFixed(szText, dValue, nDecimals, bComma);
+    strOut.append(szText, static_cast<std::size_t>(pEnd - szText));
+}
+
+char* WriteRowNumber(char* p, long long nValue, int nWidth)
+{
+    char szDigits[24];
+    int nDigits = 0;
+    const bool bNegative = nValue < 0;
+    unsigned long long u =
+        bNegative ? 0ull - static_cast<unsigned long long>(nValue) : static_cast<unsigned long long>(nValue);
+    do
+    {
+        szDigits[nDigits++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (bNegative)
+        szDigits[nDigits++] = '-';
+    for (int i = nDigits; i < nWidth; ++i)
+        *p++ = ' ';
+    while (nDigits > 0)
+        *p++ = szDigits[--nDigits];
+    return p;
 }

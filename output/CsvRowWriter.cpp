@@ -2,12 +2,15 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace
 {
 // Rows go to the file in pieces of about this size: one write per piece, never one per row.
-constexpr std::size_t kChunkBytes = 4u << 20;
+constexpr std::size_t kChunkBytes = 2u << 20;
 } // namespace
 
 CCsvRowWriter::~CCsvRowWriter()
@@ -36,42 +39,88 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
         std::max<std::size_t>(1, kChunkBytes / std::max<std::size_t>(1, plan.nRowBytesEstimate)));
     // About a hundred reports, and none for a short file.
     const int nStep = nRows > 5000 ? std::max(1, (nRows + 50) / 100) : 0;
-    int iNextReport = nStep;
+    int iLastPercent = 0;
     Clock::time_point tLast = Clock::now();
     long long nLastBytes = 0;
-    std::string strBuffer;
-    strBuffer.reserve(std::min<std::size_t>(kChunkBytes + plan.nRowBytesEstimate * 2,
-                                            plan.nRowBytesEstimate * static_cast<std::size_t>(nRows) + 64));
-    for (int r = 0; r < nRows;)
+    // Pieces are formatted side by side on a few helpers and written in their order, so the file
+    // gets the same bytes as from one formatter; the next batch is formatted while one is written.
+    const int nHelpers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    using Batch = std::vector<std::string>;
+    const auto format = [&plan, nHelpers, nRowsPerChunk, nRows](Batch& batch, int iFrom) -> int
+    {
+        std::vector<std::pair<int, int>> aRange;
+        int r = iFrom;
+        for (int k = 0; k < nHelpers && r < nRows; ++k)
+        {
+            const int iEnd = std::min(nRows, r + nRowsPerChunk);
+            aRange.emplace_back(r, iEnd);
+            r = iEnd;
+        }
+        batch.resize(aRange.size());
+        std::vector<std::thread> helpers;
+        for (std::size_t k = 1; k < aRange.size(); ++k)
+            helpers.emplace_back(
+                [&plan, &batch, &aRange, k]
+                {
+                    batch[k].clear();
+                    plan.FormatRows(aRange[k].first, aRange[k].second, batch[k]);
+                });
+        if (!aRange.empty())
+        {
+            batch[0].clear();
+            plan.FormatRows(aRange[0].first, aRange[0].second, batch[0]);
+        }
+        for (std::thread& helper : helpers)
+            helper.join();
+        return r;
+    };
+    Batch current;
+    Batch next;
+    int r = format(current, 0);
+    while (!current.empty())
     {
         if (pAbandon != nullptr && pAbandon->load())
             break;
-        int iEnd = std::min(nRows, r + nRowsPerChunk);
-        if (nStep > 0)
-            iEnd = std::min(iEnd, std::max(iNextReport, r + 1));
-        strBuffer.clear();
-        plan.FormatRows(r, iEnd, strBuffer);
-        if (!sink.Write(strBuffer.data(), strBuffer.size()))
+        const int iNextFrom = r;
+        std::thread formatter;
+        if (iNextFrom < nRows)
+            formatter = std::thread([&] { r = format(next, iNextFrom); });
+        else
+            next.clear();
+        bool bWritten = true;
+        for (const std::string& strPiece : current)
+        {
+            if (!sink.Write(strPiece.data(), strPiece.size()))
+            {
+                bWritten = false;
+                break;
+            }
+            result.nBytes += static_cast<long long>(strPiece.size());
+        }
+        if (formatter.joinable())
+            formatter.join();
+        if (!bWritten)
         {
             result.bOk = false;
             result.iError = sink.LastError();
             return result;
         }
-        result.nBytes += static_cast<long long>(strBuffer.size());
-        r = iEnd;
-        if (nStep > 0 && r >= iNextReport && r < nRows && fnProgress)
+        std::swap(current, next);
+        const int iDone = iNextFrom;
+        const int iPercent = nStep > 0 ? iDone / nStep : 0;
+        if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
         {
             const Clock::time_point tNow = Clock::now();
             const double dSeconds = std::chrono::duration<double>(tNow - tLast).count();
             SCsvWriteProgress progress;
-            progress.iPercent = r / nStep;
+            progress.iPercent = iPercent;
             progress.bRateValid = dSeconds > 0.0;
             progress.dRateKBytesPerSecond =
                 dSeconds > 0.0 ? static_cast<double>((result.nBytes - nLastBytes) >> 10) / dSeconds : 0.0;
             fnProgress(progress);
             tLast = tNow;
             nLastBytes = result.nBytes;
-            iNextReport = (r / nStep + 1) * nStep;
+            iLastPercent = iPercent;
         }
     }
     return result;

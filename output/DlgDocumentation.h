@@ -8,6 +8,7 @@
 #include "shell/PageDialog.h"
 
 class IDocumentationHost;
+class QComboBox;
 
 // The documentation page's data as the main window's output writers see it.
 class IDocumentationDataPage
@@ -64,19 +65,34 @@ public:
     bool SetLanguageTexts() override;
     // The page's controls renew their texts and choices in the current language.
     bool ApplyLanguageTexts();
+    // The uncertainty option follows the connected sensor: forced off while it has none, the
+    // user's choice back once one with an uncertainty is connected.
+    void EnableUncertaintyOption(bool bConnected, bool bHasUncertainty);
+    // The characters a prefix (or a folder) may hold; others vanish as they are typed.
+    static QString FilterText(const QString& strText, bool bFolder);
 
 protected:
     bool OnInitDialog() override;
     void showEvent(QShowEvent* pEvent) override;
 
 private:
+    struct SControls;
+    SControls& c() { return *m_pControls; }
+    void BuildControls();
+    void FillComboBoxes();
+    void ShowInfoCheckBoxes();
+    void UpdateBrowseControls();
+    void OnComboChanged(QComboBox* pCombo);
+    void ToggleFlag(int iBox, bool bChecked);
+    void OnFolderEdited(int iOutput);
+    void OnPrefixEdited(int iOutput);
     IDocumentationHost* Host();
     CDocumentationSettings::SLocaleOptions LocaleOptions();
     int LanguageOffset();
     QString DocumentsDirectory();
 
-    struct SControls;
     std::unique_ptr<SControls> m_pControls;
+    bool m_bUncertaintyForcedOff = false;
     IDocumentationHost* m_pHost = nullptr;
     SDocumentationData m_data;
     bool m_bFirstInit = true;

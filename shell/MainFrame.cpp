@@ -525,6 +525,8 @@ void CMainFrame::WriteCloseLogEntries()
     const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
     if (m_nCountActivePorts <= 0)
         return;
+    // The first closing entry carries the end banner.
+    m_sensorLog.SetEndBannerDue();
     for (int i = 0; i < nSensors; ++i)
         WriteSensorLog(m_aSensor[static_cast<std::size_t>(i)], "OnCloseApp()", "");
 }

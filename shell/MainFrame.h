@@ -21,6 +21,7 @@
 #include "output/DocumentationData.h"
 #include "output/DocumentationHost.h"
 #include "output/ThreadedConvertFile.h"
+#include "output/SensorLog.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -38,6 +39,7 @@
 #include <vector>
 
 class CQueuedPortOwner;
+class QPrinter;
 class CMeasurementOutput;
 class IMeasurementOutputHost;
 enum class EOutputStart : int;
@@ -510,6 +512,12 @@ public:
     // Every file of the last measurement is finished.
     void OnRecordingOutputFinished();
     void OnConvertFileEvent(EConvertFileEvent eEvent);
+    // The print command's page: the system's print dialog, then logo, headline, comment, date and
+    // time, the diagram picture just written and the address on one A4 page. A cancelled dialog
+    // prints nothing.
+    void PrintMeasurement();
+    // The page on a printer already chosen; false when it could not be printed.
+    bool PrintMeasurementTo(QPrinter& printer);
     SDocumentationData& DocumentationData();
     CMeasurementOutput& MeasurementOutput();
     CThreadedConvertFile& ConvertPacing();
@@ -703,4 +711,5 @@ private:
     CRecordingList m_recording;
     uint8_t m_bRecordingActive = 0;
     uint8_t m_bOutputFinished = 1;
+    CSensorLog m_sensorLog; // one log file per sensor
 };

@@ -9,6 +9,7 @@
 #include "display/GraphicDisplayWnd.h"
 #include "output/DlgDocumentation.h"
 #include "output/MeasurementOutput.h"
+#include "output/MeasurementPrint.h"
 #include "platform/MessageBoxService.h"
 #include "platform/MessageIds.h"
 #include "platform/ProfileStore.h"
@@ -19,6 +20,8 @@
 #include "shell/OperatingModes.h"
 
 #include <QDateTime>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <ctime>
 
@@ -447,4 +450,33 @@ void CMainFrame::MarkMeasurePageTextsOutdated()
 bool CMainFrame::AskSaveNotice()
 {
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The printed measurement page
+
+void CMainFrame::PrintMeasurement()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("MeasurementPrintDialog"));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (CMessageBoxService::RunModal(dialog) != IDOK)
+        return;
+    PrintMeasurementTo(printer);
+}
+
+bool CMainFrame::PrintMeasurementTo(QPrinter& printer)
+{
+    const SDocumentationPaths& paths = DocumentationData().settings.Paths();
+    CFrameOutputHost host(*this);
+    const int64_t tNow = QDateTime::currentSecsSinceEpoch();
+    SMeasurementPrintTexts texts;
+    texts.strHeadline = paths.strHeadline;
+    texts.strComment = paths.strComment;
+    texts.strAddress = paths.strAddress;
+    texts.strDate = host.DateText(tNow);
+    texts.strTime = host.TimeText(tNow);
+    return PrintMeasurementPage(printer, texts, m_strPrintLogoBmp, m_strTempDiagramBmp);
 }
