@@ -4,7 +4,7 @@
 
 #include "chart/DCEx.h"
 #include "platform/MessageBoxService.h"
-#include "shell/Environment.h"
+#include "base/Environment.h"
 
 #include <QPainter>
 #include <QPrintDialog>

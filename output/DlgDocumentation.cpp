@@ -3,8 +3,8 @@
 #include "output/DocumentationHost.h"
 #include "platform/Folders.h"
 #include "platform/MessageBoxService.h"
-#include "shell/BrowseCtrl.h"
-#include "shell/LangStrings.h"
+#include "base/BrowseCtrl.h"
+#include "base/LangStrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 
 #include "display/AFormDiagram.h"
 #include "output/DocumentationData.h"
-#include "protocol/ILinkDocumentation.h"
-#include "shell/FrameModePages.h"
-#include "shell/FramePages.h"
-#include "shell/PageDialog.h"
+#include "protocol/link/ILinkDocumentation.h"
+#include "base/FrameModePages.h"
+#include "base/FramePages.h"
+#include "base/PageDialog.h"
 
 class IDocumentationHost;
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "output/MeasurementOutput.h"
 
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <QFileInfo>
 

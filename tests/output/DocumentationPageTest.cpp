@@ -1,6 +1,6 @@
 #include "output/DlgDocumentation.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "output/DocumentationSettings.h"
 #include "output/OutputFileNames.h"
-#include "shell/Environment.h"
+#include "base/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "output/MeasurementOutput.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <gtest/gtest.h>
