@@ -1,10 +1,10 @@
 #include "output/DlgDocumentation.h"
 
+#include "base/BrowseCtrl.h"
+#include "base/LangStrings.h"
 #include "output/DocumentationHost.h"
 #include "platform/Folders.h"
 #include "platform/MessageBoxService.h"
-#include "base/BrowseCtrl.h"
-#include "base/LangStrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,10 +177,11 @@ void CDlgDocumentation::BuildControls()
     for (int i = 0; i < 3; ++i)
     {
         c.apFormatLabel[static_cast<std::size_t>(i)] = new QLabel(c.pMain);
-        pFormat->addWidget(c.apFormatLabel[static_cast<std::size_t>(i)], 0, i * 2);
-        pFormat->addWidget(apFormatCombo[i], 0, i * 2 + 1);
+        pFormat->addWidget(c.apFormatLabel[static_cast<std::size_t>(i)], i, 0);
+        pFormat->addWidget(apFormatCombo[i], i, 1);
     }
-    pMainLayout->addLayout(pFormat, 0, 0, 1, 2);
+    pFormat->setColumnStretch(1, 1);
+    pMainLayout->addLayout(pFormat, 0, 0);
 
     // The three outputs: folder, prefix, automatic storage.
     c.pMeasuredValues = new QGroupBox(c.pMain);
@@ -209,6 +210,9 @@ void CDlgDocumentation::BuildControls()
         pGrid->addWidget(c.apFolder[uk], 0, 1);
         pGrid->addWidget(c.apPrefix[uk], 1, 1);
         pGrid->addWidget(apStorage[k], 2, 1);
+        pGrid->setColumnStretch(1, 1);
+        apStorage[k]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        apStorage[k]->setMinimumContentsLength(12);
         connect(c.apFolder[uk], &CBrowseCtrl::PathChanged, this,
                 [this, k](const QString&) { OnFolderEdited(k); });
         connect(c.apPrefix[uk], &QLineEdit::textEdited, this,
@@ -255,10 +259,13 @@ void CDlgDocumentation::BuildControls()
     }
     c.apInfo[2]->setEnabled(false);
     pInfoLayout->addWidget(c.pShowInfo);
-    pMainLayout->addWidget(c.pInfo, 1, 1, 3, 1);
+    pMainLayout->addWidget(c.pInfo, 0, 1, 4, 1);
     pMainLayout->setRowStretch(4, 1);
+    pMainLayout->setColumnStretch(0, 3);
+    pMainLayout->setColumnStretch(1, 2);
 
-    connect(c.pLineEnd, &QComboBox::currentIndexChanged, this, [this] { OnComboChanged(this->c().pLineEnd); });
+    connect(c.pLineEnd, &QComboBox::currentIndexChanged, this,
+            [this] { OnComboChanged(this->c().pLineEnd); });
     connect(c.pColumnSeparator, &QComboBox::currentIndexChanged, this,
             [this] { OnComboChanged(this->c().pColumnSeparator); });
     connect(c.pDecimalSeparator, &QComboBox::currentIndexChanged, this,
