@@ -155,3 +155,36 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
         QFile::copy(pDialogs->strPdfPath, strKeep + QStringLiteral("/measurement-page.pdf"));
 }
 } // namespace
+
+namespace
+{
+class SensorLogJourney : public CJourney
+{
+};
+
+TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // The service key switches the log on (Ctrl+Shift+L), and says so in a box.
+    QTest::keyClick(Frame().NavigationTree(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bWriteLogFile == 0; }, kStepMs));
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const int32_t iSerial = Frame().SensorRecord(0)->m_iSerialNumber;
+    ASSERT_NE(iSerial, 0);
+    Frame().close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().isVisible(); }, kStepMs));
+    QString strDataDir;
+    ASSERT_TRUE(Frame().GetLocalAppDataDir(strDataDir));
+    const QString strLog =
+        strDataDir + QStringLiteral("/Tervik/Sensors/") + QString::number(iSerial) + QStringLiteral(".txt");
+    const QByteArray log = ReadAll(strLog);
+    ASSERT_FALSE(log.isEmpty()) << strLog.toStdString();
+    EXPECT_EQ(log.count("\t* Anwendung wurde gestartet *\n"), 1);
+    EXPECT_EQ(log.count("\t* Anwendung wurde beendet   *\n"), 1);
+    EXPECT_TRUE(log.contains("\"OnCloseApp()\"\n"));
+    EXPECT_TRUE(log.contains("Byte-Index"));
+    // The stator header was read at the connection: its READ line carries the reply's bytes.
+    EXPECT_TRUE(log.contains("Stator Header                 READ  CHECK 0"));
+    EXPECT_TRUE(log.contains("Messanzeige:\n---------\n\t\tKanal A: "));
+}
+} // namespace
