@@ -503,8 +503,8 @@ public:
     // --- recorded measurements kept as files (MainFrameOutput.cpp) -------------------------------
     // A measurement with automatic storage starts: the kept recording is freed, the file names are
     // made and the automatically stored files opened with their headers. The measure page's start
-    // calls it before the recording begins; false when the last recording's rows are still being
-    // written (the start must then wait).
+    // calls it before the recording begins; rows of the last recording still being written are
+    // completed first, as the new recording reuses the curves they are read from.
     bool StartAutoSave(EOutputStart eMode);
     // The measurement has ended: its rows go to the measured-value file (on a worker, progress in
     // the status bar) and the files are closed with their closing texts.

@@ -4,20 +4,20 @@
 
 #include "frame/MainFrame.h"
 
+#include "base/DateTimeFormatter.h"
+#include "base/FrameModePages.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
 #include "chart/XGraphDataSerie.h"
 #include "display/AFormDiagram.h"
 #include "display/GraphicDisplayWnd.h"
+#include "frame/OperatingModes.h"
 #include "output/DlgDocumentation.h"
 #include "output/MeasurementOutput.h"
 #include "output/MeasurementPrint.h"
 #include "platform/MessageBoxService.h"
 #include "platform/MessageIds.h"
 #include "platform/ProfileStore.h"
-#include "base/DateTimeFormatter.h"
-#include "base/FrameModePages.h"
-#include "base/LangStrings.h"
-#include "base/NumberText.h"
-#include "frame/OperatingModes.h"
 
 #include <QDateTime>
 #include <QPrintDialog>
@@ -211,13 +211,10 @@ bool CMainFrame::StartAutoSave(EOutputStart eMode)
         return true;
     if (m_pOutput == nullptr)
         return false;
-    // The rows of the last recording are still being written: they are read from the diagram's
-    // curves, which a new recording would overwrite.
+    // The rows of the last recording are still being written from the diagram's curves, which
+    // the new recording is about to overwrite: those rows are written to the end first.
     if (m_pOutput->IsWriting())
-    {
-        ShowStatusMessage(STATUS_CSV_PROGRESS);
-        return false;
-    }
+        m_pOutput->CompleteWriting();
     m_recording.Free();
     m_bRecordingAvailable = 0;
     m_bRecordingActive = 0;

@@ -134,11 +134,14 @@ bool CCsvRowWriter::Start(SCsvRowPlan plan, std::unique_ptr<IOutputSink> pSink, 
     if (m_thread.joinable())
         m_thread.join();
     m_bBusy.store(true);
+    m_bCompleted.store(false);
+    m_fnDone = fnDone;
+    const unsigned nRun = ++m_nRun;
     m_pSink = std::move(pSink);
     IOutputSink* pWorkSink = m_pSink.get();
     QPointer<QObject> pGuard(pContext);
     m_thread = std::thread(
-        [this, plan = std::move(plan), pWorkSink, pGuard, fnProgress = std::move(fnProgress),
+        [this, nRun, plan = std::move(plan), pWorkSink, pGuard, fnProgress = std::move(fnProgress),
          fnDone = std::move(fnDone)]() mutable
         {
             const auto report = [pGuard, &fnProgress](const SCsvWriteProgress& progress)
@@ -149,13 +152,19 @@ bool CCsvRowWriter::Start(SCsvRowPlan plan, std::unique_ptr<IOutputSink> pSink, 
                     pGuard.data(), [fnProgress, progress] { fnProgress(progress); }, Qt::QueuedConnection);
             };
             const SCsvWriteResult result = WriteRows(plan, *pWorkSink, report, &m_bAbandon);
+            m_result = result;
             if (m_bAbandon.load() || pGuard.isNull())
                 return;
             QMetaObject::invokeMethod(
                 pGuard.data(),
-                [this, result, fnDone]
+                [this, nRun, result, fnDone]
                 {
+                    // A report of an earlier run that Complete() has already ended.
+                    if (nRun != m_nRun)
+                        return;
                     // The worker has finished with the sink: it goes back to its owner here.
+                    if (m_bCompleted.load() || !m_bBusy.load())
+                        return;
                     if (m_thread.joinable())
                         m_thread.join();
                     m_bBusy.store(false);
@@ -165,5 +174,19 @@ bool CCsvRowWriter::Start(SCsvRowPlan plan, std::unique_ptr<IOutputSink> pSink, 
                 },
                 Qt::QueuedConnection);
         });
+    return true;
+}
+
+bool CCsvRowWriter::Complete()
+{
+    if (!m_bBusy.load())
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_bCompleted.store(true);
+    m_bBusy.store(false);
+    std::unique_ptr<IOutputSink> pBack = std::move(m_pSink);
+    if (m_fnDone)
+        m_fnDone(std::move(pBack), m_result);
     return true;
 }

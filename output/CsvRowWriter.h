@@ -46,6 +46,9 @@ public:
     bool Start(SCsvRowPlan plan, std::unique_ptr<IOutputSink> pSink, QObject* pContext, ProgressFn fnProgress,
                DoneFn fnDone);
     bool IsBusy() const { return m_bBusy.load(); }
+    // Lets the worker write its last rows and reports its end at once (not later on the context's
+    // thread); the file is never cut short. Returns false when no worker ran.
+    bool Complete();
     // Ends the worker at the next chunk and waits for it; the end is then not reported and the sink
     // comes back here (null when none was lent).
     std::unique_ptr<IOutputSink> Abandon();
@@ -60,4 +63,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bAbandon{false};
+    std::atomic<bool> m_bCompleted{false}; // the end was reported by Complete()
+    unsigned m_nRun = 0;                   // user-interface thread only: which run a report is of
+    DoneFn m_fnDone;
+    SCsvWriteResult m_result;
 };

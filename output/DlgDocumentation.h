@@ -1,11 +1,11 @@
 #pragma once
 
-#include "display/AFormDiagram.h"
-#include "output/DocumentationData.h"
-#include "protocol/link/ILinkDocumentation.h"
 #include "base/FrameModePages.h"
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
+#include "display/AFormDiagram.h"
+#include "output/DocumentationData.h"
+#include "protocol/link/ILinkDocumentation.h"
 
 class IDocumentationHost;
 class QComboBox;

@@ -75,6 +75,9 @@ public:
     // The pacing thread's tick.
     void ConvertNextCsvChunk(bool bRecordingActive);
     void FinishAutoSaveFiles();
+    // A new recording is about to overwrite the curves the writer reads: the writer finishes its
+    // rows first (the file is completed, not cut short).
+    void CompleteWriting() { m_writer.Complete(); }
     // Ends a running writer at once (the program closes); its file is closed as far as written.
     void Abandon();
 

@@ -1,7 +1,7 @@
 #include "output/CsvExport.h"
+#include "base/LangStrings.h"
 #include "output/CsvNumber.h"
 #include "output/DocumentationSettings.h"
-#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "base/LangStrings.h"
 #include "output/DlgDocumentation.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "output/DocumentationSettings.h"
-#include "output/OutputFileNames.h"
 #include "base/Environment.h"
+#include "output/OutputFileNames.h"
 
 #include <gtest/gtest.h>
 

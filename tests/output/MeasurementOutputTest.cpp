@@ -241,6 +241,23 @@ TEST_F(MeasurementOutputTest, AFullDiskClosesTheFileAndSaysSoAndTheRecordingCanB
     EXPECT_TRUE(ReadAll(strSaved).contains("\r\n2999;1499,50 N·m;-749,750 1/min;\r\n"));
 }
 
+TEST_F(MeasurementOutputTest, ANewStartCompletesTheRowsStillBeingWritten)
+{
+    host.data.settings.Record().iAutoStorageMW = 2;
+    CMeasurementOutput output(host);
+    output.StartAutoSave(EOutputStart::Automatic);
+    output.WriteCsvChunk();
+    output.CompleteWriting(); // the next measurement starts at once
+    EXPECT_FALSE(output.IsWriting());
+    EXPECT_TRUE(output.IsOutputFinished());
+    const QByteArray all = ReadAll(dir.filePath(QStringLiteral("mw/TAB202403050708090000.csv")));
+    EXPECT_TRUE(all.contains("\r\n2999;1499,50 N·m;-749,750 1/min;\r\n\r\n\r\nStopp"));
+    // The report the worker queued before is of an ended run: nothing happens twice.
+    const int nFinished = host.nFinished;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.nFinished, nFinished);
+}
+
 TEST_F(MeasurementOutputTest, NoValuesRegistered)
 {
     host.data.settings.Record().iAutoStorageMW = 1;
