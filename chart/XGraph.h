@@ -117,6 +117,8 @@ inline constexpr std::array<COLORREF, 12> DefaultSerieColors = {
 //
 // Whoever changes a setting directly (a colour, the legend, a series' or an axis' settings) calls
 // Invalidate() afterwards; ranges, sizes and points the chart notices itself.
+class QPrinter;
+
 class CXGraph : public QWidget, public IXGraph
 {
     Q_OBJECT
@@ -178,6 +180,16 @@ public:
     // Paints now as a paint of the window would, without a window on screen: into the snapshot,
     // or onto the printer's page while m_pPrintDC is set.
     const QImage& PaintToSnapshot();
+    // Writes the picture of the last paint (cursor, zoom rectangle, labels and notations included)
+    // as a BMP file; before the first paint the chart is painted into a picture first. False when
+    // the file cannot be created, written or closed (the previous file then stays as it was).
+    bool SaveBitmap(const QString& strPath);
+    // The print command (ID_XG_PRINT): the print dialog, then the chart alone on one page, scaled
+    // to the printable area. Nothing happens when the dialog is cancelled.
+    void OnPrint();
+    // Prints the chart on one page of a printer that is set up already; false when the page could
+    // not be started.
+    bool PrintTo(QPrinter& printer);
     // How often the kept picture was drawn anew.
     int GetBaseRebuildCount() const { return m_nBaseRebuilds; }
 

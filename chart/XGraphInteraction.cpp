@@ -189,6 +189,9 @@ bool CXGraph::OnCommand(int nId)
     case ID_XG_EDIT:
         OnEditMode();
         return true;
+    case ID_XG_PRINT:
+        OnPrint();
+        return true;
     default:
         return false;
     }

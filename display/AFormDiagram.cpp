@@ -568,6 +568,12 @@ void CAFormDiagram::SetMenuTexts(bool bEnglish)
     m_pGraphWnd->SetMenuTextMeasure(QString());
     m_pGraphWnd->SetMenuTextReset(QString());
     m_pGraphWnd->SetMenuTextProperties(QString());
+    m_pGraphWnd->SetChartOutputMenuTexts(
+        bEnglish ? QStringLiteral("Print diagram") : QStringLiteral("Diagramm drucken"),
+        bEnglish ? QStringLiteral("Save diagram as picture...")
+                 : QStringLiteral("Diagramm als Bild speichern..."),
+        bEnglish ? QStringLiteral("The picture could not be saved:")
+                 : QStringLiteral("Das Bild konnte nicht gespeichert werden:"));
 }
 
 void CAFormDiagram::ApplyLanguageTexts()

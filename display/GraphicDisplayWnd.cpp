@@ -13,6 +13,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFileDialog>
 #include <QMenu>
 #include <QResizeEvent>
 
@@ -606,7 +607,45 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
         }
         QObject::connect(pAction, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
     }
+    if (!m_strMenuPrint.isEmpty() && m_pGraph)
+    {
+        pMenu->addSeparator();
+        QAction* pPrint = pMenu->addAction(m_strMenuPrint);
+        pPrint->setObjectName(QStringLiteral("ChartPrint"));
+        QObject::connect(pPrint, &QAction::triggered, this, [this] { m_pGraph->OnCommand(ID_XG_PRINT); });
+        QAction* pSave = pMenu->addAction(m_strMenuSavePicture);
+        pSave->setObjectName(QStringLiteral("ChartSavePicture"));
+        QObject::connect(pSave, &QAction::triggered, this,
+                         [this]
+                         {
+                             QFileDialog dialog(this);
+                             dialog.setObjectName(QStringLiteral("SaveDialog_bmp"));
+                             dialog.setAcceptMode(QFileDialog::AcceptSave);
+                             dialog.setDefaultSuffix(QStringLiteral("bmp"));
+                             dialog.setNameFilter(QStringLiteral("(*.bmp)"));
+                             if (CMessageBoxService::RunModal(dialog) == IDOK &&
+                                 !dialog.selectedFiles().isEmpty())
+                                 SaveChartPictureAs(dialog.selectedFiles().constFirst());
+                         });
+    }
     return pMenu;
+}
+
+void CGraphicDisplayWnd::SetChartOutputMenuTexts(const QString& strPrint, const QString& strSavePicture,
+                                                 const QString& strSaveFailed)
+{
+    m_strMenuPrint = strPrint;
+    m_strMenuSavePicture = strSavePicture;
+    m_strSavePictureFailed = strSaveFailed;
+}
+
+bool CGraphicDisplayWnd::SaveChartPictureAs(const QString& strPath)
+{
+    if (m_pGraph && m_pGraph->SaveBitmap(strPath))
+        return true;
+    CMessageBoxService::ShowLater(
+        this, SBoxRequest{m_strSavePictureFailed + QStringLiteral(" '") + strPath + QStringLiteral("'")});
+    return false;
 }
 
 void CGraphicDisplayWnd::OnContextMenu(const QPoint& ptGlobal)

@@ -136,6 +136,12 @@ public:
     void SetMenuTextMeasure(const QString& s) { SetMenuText(ID_DIAGRAM_MEASURE, s); }
     void SetMenuTextReset(const QString& s) { SetMenuText(ID_DIAGRAM_RESET, s); }
     void SetMenuTextProperties(const QString& s) { SetMenuText(ID_DIAGRAM_PROPERTIES, s); }
+    // The chart's own output commands at the end of the menu (empty texts leave them out): print
+    // the chart alone, save its picture as a BMP file.
+    void SetChartOutputMenuTexts(const QString& strPrint, const QString& strSavePicture,
+                                 const QString& strSaveFailed);
+    // The chart's picture to a chosen BMP file; false (with a message) when it cannot be written.
+    bool SaveChartPictureAs(const QString& strPath);
 
     // ---- texts of the chart's property dialog pages
     void SetAxisDialogTexts(const DlgTextTable& table) { m_aAxisTexts = table; }
@@ -253,6 +259,9 @@ private:
     EXRangeMode m_eRangeMode = EXRangeMode::Whole;
     double m_dScrollWidth = 0.0;
     std::array<QString, 13> m_astrMenuText;
+    QString m_strMenuPrint;
+    QString m_strMenuSavePicture;
+    QString m_strSavePictureFailed;
     int m_nHoverSerie = -1;
     bool m_bTipShown = false;
     CXGraphLabel* m_pTipLabel = nullptr;

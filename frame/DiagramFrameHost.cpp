@@ -83,8 +83,7 @@ public:
     void RestoreDiagramBar() override { m_frame.RestoreDiagramBar(); }
     QString ChosenDiagramFile() const override { return m_frame.m_strDiagramFile; }
     QString PrintDiagramFile() const override { return m_frame.m_strTempDiagramBmp; }
-    // The printout of the measurement page belongs to the printing service; the picture is ready.
-    void PrintMeasurement() override {}
+    void PrintMeasurement() override { m_frame.PrintMeasurement(); }
     void ShowReadyAfterRecording(bool bChannelValuesToo) override
     {
         if (bChannelValuesToo)

@@ -1,4 +1,5 @@
 #include "frame/MainFrame.h"
+#include "output/MeasurementOutput.h"
 
 #include "platform/BusyCursor.h"
 #include "platform/MessageIds.h"
@@ -108,6 +109,7 @@ int CMainFrame::OnCreate()
     setCentralWidget(m_pView);
     resize(1024, 768);
     CreateBars();
+    CreateMeasurementOutput();
 
     m_tNow = std::time(nullptr);
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOCK, 1000);
@@ -510,6 +512,7 @@ bool CMainFrame::OnClose()
     }
     }
 
+    EndMeasurementOutput();
     FreeRecording();
     m_bRecordingAvailable = 0;
     m_bCloseLogPending = 1;
@@ -523,6 +526,8 @@ void CMainFrame::WriteCloseLogEntries()
     const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
     if (m_nCountActivePorts <= 0)
         return;
+    // The first closing entry carries the end banner.
+    m_sensorLog.SetEndBannerDue();
     for (int i = 0; i < nSensors; ++i)
         WriteSensorLog(m_aSensor[static_cast<std::size_t>(i)], "OnCloseApp()", "");
 }
@@ -582,8 +587,8 @@ qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qint
         // The link takes no action on port events.
         return 0;
     case WM_CONVERT_FILE_EVENT:
-        WriteNextConversionPart();
-        return 0;
+        OnConvertFileEvent(static_cast<EConvertFileEvent>(wParam));
+        return 1;
     default:
         return 0;
     }

@@ -20,6 +20,12 @@
 #include "frame/MainMenu.h"
 #include "frame/NavigationTree.h"
 #include "frame/StatusTexts.h"
+#include "frame/RecordingList.h"
+#include "output/CsvExport.h"
+#include "output/DocumentationData.h"
+#include "output/DocumentationHost.h"
+#include "output/ThreadedConvertFile.h"
+#include "output/SensorLog.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -37,6 +43,11 @@
 #include <vector>
 
 class CQueuedPortOwner;
+class QPrinter;
+class CMeasurementOutput;
+class IMeasurementOutputHost;
+enum class EOutputStart : int;
+struct SDiagramSettings;
 class CDlgStartUp;
 class CPageDialog;
 class CProfileStore;
@@ -134,6 +145,7 @@ class CMainFrame : public QMainWindow,
                    public IChannelSetupHost,
                    public IMeasureDiagramHost,
                    public IMeasureAdjustHost,
+                   public IDocumentationHost,
                    public IDiagnosticHost,
                    public IPageFrameHost,
                    public IStartUpHost,
@@ -514,6 +526,44 @@ public:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     // === end of the modes, menu, status bar, tree and bar block ================================
 
+    // --- recorded measurements kept as files (MainFrameOutput.cpp) -------------------------------
+    // A measurement with automatic storage starts: the kept recording is freed, the file names are
+    // made and the automatically stored files opened with their headers. The measure page's start
+    // calls it before the recording begins; rows of the last recording still being written are
+    // completed first, as the new recording reuses the curves they are read from.
+    bool StartAutoSave(EOutputStart eMode);
+    // The measurement has ended: its rows go to the measured-value file (on a worker, progress in
+    // the status bar) and the files are closed with their closing texts.
+    void FinishRecordingOutput();
+    // Every file of the last measurement is finished.
+    void OnRecordingOutputFinished();
+    void OnConvertFileEvent(EConvertFileEvent eEvent);
+    // The print command's page: the system's print dialog, then logo, headline, comment, date and
+    // time, the diagram picture just written and the address on one A4 page. A cancelled dialog
+    // prints nothing.
+    void PrintMeasurement();
+    // The page on a printer already chosen; false when it could not be printed.
+    bool PrintMeasurementTo(QPrinter& printer);
+    SDocumentationData& DocumentationData();
+    CMeasurementOutput& MeasurementOutput();
+    CThreadedConvertFile& ConvertPacing();
+    SCsvHeaderFacts CsvHeaderFacts();
+    bool CsvRowInput(SCsvRowInput& input);
+    const CRecordingList& RecordingList() const { return m_recording; }
+    bool IsRecordingAvailable() const { return m_bRecordingAvailable != 0; }
+    // IDocumentationHost
+    std::optional<QByteArray> StoredDocumentationRecord() override;
+    bool StoredDocumentationText(const char* pszName, QString& strValue) override;
+    bool IsSameAppVersion() override;
+    int DocumentationLanguageOffset() override;
+    CDocumentationSettings::SLocaleOptions LocaleOptions() override;
+    QString DocumentsDirectory() override;
+    int MonitorCount() override;
+    void MarkMeasurePageTextsOutdated() override;
+    bool AskSaveNotice() override;
+    // Values came in since the measurement started.
+    uint8_t m_bValuesRegistered = 0;
+
     // --- members other parts use ----------------------------------------------------------------
     CDlgStartUp* m_pDlgStartUp = nullptr; // start-up and sensor-search dialog; child of this window
     QStatusBar* m_pStatusBar = nullptr;
@@ -682,13 +732,19 @@ protected:
     static std::string PortNameOfRow(const std::string& strRow);
     // The diagram view saves its picture as the documentation settings say.
     virtual void SaveDiagramAutomatically();
-    // The recording list is freed; the next conversion part of the CSV writer.
+public:
+    // The recording list is freed (when a finished recording is kept).
     virtual void FreeRecording();
-    virtual void WriteNextConversionPart();
+
+protected:
     // Re-derives the link's rate data from the current rate index; true when the rate streams.
     virtual bool LinkRederiveRateStreams();
 
 private:
+    void CreateMeasurementOutput();
+    void EndMeasurementOutput();
+    SDiagramSettings DiagramSettingsForOutput() const;
+    int CountCurvesInUse() const;
     int OnCreate();
     void CreateBars();
     bool StartUpReady() const;
@@ -728,4 +784,14 @@ private:
     CChannelValues m_channelValues{m_channelSettings, *this};
     CChannelSetup m_channelSetup{m_channelSettings, *this};
     CChannelViewTable m_channelViews{m_channelValues};
+    // The measurement's files: the pacing thread, the output and its view of this window.
+    std::unique_ptr<CThreadedConvertFile> m_pThreadedConvertFile;
+    std::unique_ptr<IMeasurementOutputHost> m_pOutputHost;
+    std::unique_ptr<CMeasurementOutput> m_pOutput;
+    SDocumentationData m_ownDocumentationData; // while no documentation page is registered
+    SCsvExportSnapshot m_sCsvExport;
+    CRecordingList m_recording;
+    uint8_t m_bRecordingActive = 0;
+    uint8_t m_bOutputFinished = 1;
+    CSensorLog m_sensorLog; // one log file per sensor
 };

@@ -64,22 +64,11 @@ double CMainFrame::AddSampleToDiagram(const ChannelVector& adValue, bool bSevera
 
 void CMainFrame::OnTimeLimitReached(bool) {}
 
-bool CMainFrame::IsOutputFinished() const
-{
-    return false;
-}
-
 bool CMainFrame::IsTriggerArming() const
 {
     return false;
 }
 
-bool CMainFrame::IsRecordingStarted() const
-{
-    return false;
-}
-
-void CMainFrame::StoreValueVector(const ChannelVector&) {}
 
 int CMainFrame::LinkState() const
 {

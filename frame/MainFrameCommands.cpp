@@ -193,13 +193,3 @@ SCommandUi CMainFrame::OnUpdateCommand(int iCommand)
     }
     return ui;
 }
-
-bool CMainFrame::IsCsvWriterBusy() const
-{
-    return false;
-}
-
-bool CMainFrame::StartManualCsvSave(const QString&)
-{
-    return false;
-}

@@ -4,6 +4,7 @@
 
 #include "display/AFormDiagram.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "output/MeasurementOutput.h"
 
 void CMainFrame::ConnectDiagramToMeasurePage()
 {
@@ -13,6 +14,7 @@ void CMainFrame::ConnectDiagramToMeasurePage()
     pPage->SetRecordingStartHook(
         [this]
         {
+            StartAutoSave(EOutputStart::Automatic);
             if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))
                 PrepareDiagramRecording(*pDiagram, m_channelValues.m_abChannelUsed, DIAGRAM_POINTS_AT_START);
         });
@@ -20,6 +22,10 @@ void CMainFrame::ConnectDiagramToMeasurePage()
 
 void CMainFrame::StartDiagramRecording(bool bClearGraph)
 {
+    // A start that did not pass the measure page's start (a trigger's or a series' own) still
+    // gets its files.
+    if (m_bOutputFinished != 0)
+        StartAutoSave(EOutputStart::Automatic);
     // A start the diagram refuses (no mapping since the last start) shows its message; the
     // measurement itself goes on.
     if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))

@@ -9,6 +9,8 @@
 #include "protocol/link/ILinkCalibZeroDialog.h"
 #include "protocol/link/ILinkDiagnostic.h"
 #include "protocol/link/ILinkDocumentation.h"
+#include "base/DateTimeFormatter.h"
+
 #include "protocol/link/ILinkMeasureAdjust.h"
 #include "protocol/link/ILinkMeasureDiagram.h"
 #include "protocol/link/ILinkSensorCalibration.h"
@@ -16,7 +18,7 @@
 #include "protocol/link/ILinkSensorInformation.h"
 #include "sensorpages/DlgStartUp.h"
 #include "frame/MainFrame.h"
-
+#include <QDateTime>
 
 namespace
 {
@@ -98,11 +100,39 @@ bool CMainFrame::IsMeasurementRunning()
     return pPage != nullptr && pPage->RunState().bMeasuring != 0;
 }
 
-void CMainFrame::WriteSensorLog(const SSensorRecord&, const std::string& strText1, const std::string& strText2)
+void CMainFrame::WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
+                                const std::string& strText2)
 {
     if (m_sensorLogTail.size() >= kSensorLogTail)
         m_sensorLogTail.erase(m_sensorLogTail.begin());
     m_sensorLogTail.push_back(strText2.empty() ? strText1 : strText1 + ' ' + strText2);
+    if (m_bWriteLogFile == 1)
+        return;
+    QString strDataDir;
+    if (!GetLocalAppDataDir(strDataDir) || strDataDir.isEmpty())
+        return;
+    SSensorLogEntry entry;
+    entry.iSerialNumber = rSensor.m_iSerialNumber;
+    entry.strEvent = QString::fromStdString(strText1);
+    entry.bHasExtra = !strText2.empty();
+    entry.strExtra = strText2;
+    for (int i = 0; i < TERSEND_BLOCK_COUNT; ++i)
+    {
+        const BlockSlot& slot = TerSend_GetBlockSlot(i);
+        entry.aBlock.push_back({slot.strName, slot.strRead, slot.nReadVerdict, slot.strWrite, slot.iSpareA});
+    }
+    entry.bChannelRowA = m_channelValues.m_abChannelUsed[0] != 0;
+    entry.bChannelRowB = m_channelValues.m_abChannelUsed[1] != 0;
+    entry.bViewA = IsChannelViewShown(0);
+    entry.bViewB = IsChannelViewShown(1);
+    const int64_t tNow = QDateTime::currentSecsSinceEpoch();
+    entry.strDate = FormatDate(QDateTime::fromSecsSinceEpoch(tNow).date().day(),
+                               QDateTime::fromSecsSinceEpoch(tNow).date().month(),
+                               QDateTime::fromSecsSinceEpoch(tNow).date().year())
+                        .trimmed();
+    entry.strTime = FormatTimeText(m_iLanguageOffset, tNow, true, false).trimmed();
+    m_sensorLog.Write(strDataDir + QStringLiteral("/Tervik/Sensors"), entry, m_bSameAppVersion != 0,
+                      SystemInfo());
 }
 
 void CMainFrame::SetConnectionReady(EConnectionReady eReady)
@@ -137,10 +167,5 @@ bool CMainFrame::RememberedPortInScan() const
     return !COM_IsRememberedPortMissing();
 }
 
-// Neighbours of the main window that are not part of this build's window yet: the diagram's
-// automatic picture, the recording list and the CSV writer's pacing.
+// The diagram's automatic picture is saved by the diagram form itself.
 void CMainFrame::SaveDiagramAutomatically() {}
-
-void CMainFrame::FreeRecording() {}
-
-void CMainFrame::WriteNextConversionPart() {}

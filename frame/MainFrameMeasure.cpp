@@ -55,6 +55,7 @@ void CMainFrame::FinishMeasurement()
     m_channelValues.m_bStoppedByTrigger = 0;
     m_bStreamStarted = 0;
     FinishDiagramRecording();
+    FinishRecordingOutput();
 }
 
 void CMainFrame::ShowNoChannelValues()

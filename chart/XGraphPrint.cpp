@@ -1,0 +1,55 @@
+// The chart as a picture file and on paper.
+
+#include "chart/XGraph.h"
+
+#include "chart/DCEx.h"
+#include "platform/MessageBoxService.h"
+#include "base/Environment.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+bool CXGraph::SaveBitmap(const QString& strPath)
+{
+    if (m_Snapshot.isNull())
+        PaintToSnapshot();
+    if (m_Snapshot.isNull())
+        return false;
+    return CEnvironment::SaveWindowAsBitmap(strPath, m_Snapshot);
+}
+
+void CXGraph::OnPrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Graph"));
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("ChartPrintDialog"));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (CMessageBoxService::RunModal(dialog) != IDOK)
+        return;
+    PrintTo(printer);
+}
+
+bool CXGraph::PrintTo(QPrinter& printer)
+{
+    printer.setDocName(QStringLiteral("Graph"));
+    printer.setFullPage(false);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    CDCEx dc(&painter);
+    dc.ComputePrintScale();
+    // The printable area in screen units: the paint scales every coordinate back to the printer.
+    const QRect rcPage = printer.pageLayout().paintRectPixels(printer.resolution());
+    m_rcPrint = SRect{0, 0, static_cast<int>(rcPage.width() / dc.m_fScaleX),
+                      static_cast<int>(rcPage.height() / dc.m_fScaleY)};
+    dc.m_bPrinting = true;
+    m_pPrintDC = &dc;
+    PaintToPrinter();
+    m_pPrintDC = nullptr;
+    painter.end();
+    return true;
+}

@@ -1,0 +1,479 @@
+// Recorded measurements kept as files: the recording list, the export parameters taken at the
+// first value, the measured-value and OK/not-OK files of a measurement and the save command's file,
+// and the documentation page's view of the main window.
+
+#include "frame/MainFrame.h"
+
+#include "base/DateTimeFormatter.h"
+#include "base/FrameModePages.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "chart/XGraphDataSerie.h"
+#include "display/AFormDiagram.h"
+#include "display/GraphicDisplayWnd.h"
+#include "frame/OperatingModes.h"
+#include "output/DlgDocumentation.h"
+#include "output/MeasurementOutput.h"
+#include "output/MeasurementPrint.h"
+#include "platform/MessageBoxService.h"
+#include "platform/MessageIds.h"
+#include "platform/ProfileStore.h"
+
+#include <QDateTime>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <ctime>
+
+namespace
+{
+// The measurement's output as the main window serves it.
+class CFrameOutputHost final : public IMeasurementOutputHost
+{
+public:
+    explicit CFrameOutputHost(CMainFrame& frame) : m_frame(frame) {}
+
+    SDocumentationData& DocumentationData() override { return m_frame.DocumentationData(); }
+    int64_t CalendarNow() override { return QDateTime::currentSecsSinceEpoch(); }
+    QString DateText(int64_t tTime) override
+    {
+        const std::time_t t = static_cast<std::time_t>(tTime);
+        std::tm tmLocal{};
+        if (localtime_r(&t, &tmLocal) == nullptr)
+            return m_frame.FormatDate(0, 0, 0);
+        return m_frame.FormatDate(tmLocal.tm_mday, tmLocal.tm_mon + 1, tmLocal.tm_year + 1900);
+    }
+    QString TimeText(int64_t tTime) override
+    {
+        return FormatTimeText(m_frame.GetLanguageOffset(), tTime, true, false);
+    }
+    QString DurationText(int64_t tSeconds) override { return m_frame.FormatTime(tSeconds); }
+    SCsvHeaderFacts HeaderFacts() override { return m_frame.CsvHeaderFacts(); }
+    bool RowInput(SCsvRowInput& input) override { return m_frame.CsvRowInput(input); }
+    bool AreValuesRegistered() override { return m_frame.m_bValuesRegistered != 0; }
+    bool IsLimitConditionSet() override
+    {
+        auto* pPage = m_frame.ViewAs<IFrameLimitConditionPage>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+        return pPage != nullptr && pPage->HasLimitCondition();
+    }
+    std::array<SIoNioCriterion, 2> IoNioCriteria(int) override { return {}; }
+    void ShowOutputMessage(const QString& strText) override
+    {
+        SBoxRequest request;
+        request.strText = strText;
+        CMessageBoxService::ShowLater(&m_frame, request);
+    }
+    void ShowSaveProgress(const SCsvWriteProgress& progress) override
+    {
+        m_frame.m_sCsvProgress.dPercent = progress.iPercent;
+        m_frame.m_sCsvProgress.dRateKBytesPerSecond = progress.dRateKBytesPerSecond;
+        m_frame.m_sCsvProgress.bRateValid = progress.bRateValid;
+        m_frame.ShowStatusMessage(STATUS_CSV_PROGRESS);
+    }
+    void ClearSaveProgress() override
+    {
+        m_frame.m_sCsvProgress = SCsvProgress{};
+        if (m_frame.m_iLastStatusId == STATUS_CSV_PROGRESS)
+            m_frame.ShowStatusMessage(0);
+    }
+    void FreeRecordedValues() override { m_frame.FreeRecording(); }
+    void EndBusyCursor() override { m_frame.EndBusyCursor(); }
+    void OnOutputFinished() override { m_frame.OnRecordingOutputFinished(); }
+    QObject* ReportContext() override { return &m_frame; }
+
+private:
+    CMainFrame& m_frame;
+};
+
+QString StdText(const std::string& strText)
+{
+    return QString::fromStdString(strText).trimmed();
+}
+
+QString CalibDate(const SLocalTime& sTime, const CMainFrame& frame)
+{
+    return frame.FormatDate(sTime.iDay, sTime.iMonth, sTime.iYear).trimmed();
+}
+} // namespace
+
+void CMainFrame::CreateMeasurementOutput()
+{
+    m_pThreadedConvertFile = std::make_unique<CThreadedConvertFile>(
+        [this](EConvertFileEvent eEvent)
+        { CWindowMessages::Post(this, WM_CONVERT_FILE_EVENT, static_cast<quintptr>(eEvent), 0); });
+    m_pOutputHost = std::make_unique<CFrameOutputHost>(*this);
+    m_pOutput = std::make_unique<CMeasurementOutput>(*m_pOutputHost, m_pThreadedConvertFile.get());
+}
+
+void CMainFrame::EndMeasurementOutput()
+{
+    if (m_pOutput != nullptr)
+        m_pOutput->Abandon();
+    if (m_pThreadedConvertFile != nullptr)
+        m_pThreadedConvertFile->Stop();
+}
+
+SDocumentationData& CMainFrame::DocumentationData()
+{
+    if (auto* pPage = ViewAs<IDocumentationDataPage>(VT_PAGE_DOCUMENTATION))
+        return pPage->DocumentationData();
+    return m_ownDocumentationData;
+}
+
+CMeasurementOutput& CMainFrame::MeasurementOutput()
+{
+    return *m_pOutput;
+}
+
+CThreadedConvertFile& CMainFrame::ConvertPacing()
+{
+    return *m_pThreadedConvertFile;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The recording list
+
+bool CMainFrame::IsOutputFinished() const
+{
+    return m_bOutputFinished != 0;
+}
+
+bool CMainFrame::IsRecordingStarted() const
+{
+    return m_recording.IsStarted();
+}
+
+void CMainFrame::StoreValueVector(const ChannelVector& adValue)
+{
+    const CDocumentationSettings& settings = DocumentationData().settings;
+    m_sCsvExport.iDecimalOffset = settings.GetDecimalLanguageOffset();
+    m_sCsvExport.strLineEnd = settings.GetLineEnd();
+    m_sCsvExport.strSeparator = settings.GetColumnSeparator();
+    for (int c = 0; c < kChannelCount; ++c)
+    {
+        const auto uc = static_cast<std::size_t>(c);
+        if (m_channelValues.m_abChannelUsed[uc] == 0)
+            continue;
+        const int iRecord = m_channelValues.m_aiChannelSensor[uc];
+        const int iSource = iRecord >= 0 && iRecord < kChannelCount ? iRecord : c;
+        m_sCsvExport.astrUnit[uc] = QStringLiteral(" ") + m_channelSettings[iSource].SelectedUnitText();
+    }
+    m_bRecordingActive = 1;
+    m_bValuesRegistered = 1;
+    if (m_pThreadedConvertFile != nullptr)
+        m_pThreadedConvertFile->SetSlow(true);
+    const SDiagramSettings diagram = DiagramSettingsForOutput();
+    for (std::size_t i = 0; i < m_sCsvExport.aiAxisMeasurand.size(); ++i)
+        m_sCsvExport.aiAxisMeasurand[i] = diagram.sAxis[i].bShown ? diagram.sAxis[i].iMeasurand : 0;
+    m_recording.MarkStarted();
+    if (!m_recording.Append({adValue[0], adValue[1], adValue[2], adValue[3]}))
+    {
+        SBoxRequest request;
+        request.strText =
+            QStringLiteral("Hallo der Speicher ist voll!!!\n\nAus Funktion CONVERTTOCSV_FirstCall( ... )");
+        CMessageBoxService::ShowLater(this, request);
+    }
+}
+
+SDiagramSettings CMainFrame::DiagramSettingsForOutput() const
+{
+    if (auto* pSource = ViewAs<IDiagramSettingsSource>(VT_PAGE_MEASURE_ADJUST))
+        if (pSource->HasDiagramSettings())
+            return pSource->DiagramSettings();
+    SDiagramSettings settings;
+    settings.sAxis[0] = {AXIS_MEASURAND_TIME, true};
+    for (int k = 0; k < kChannelCount; ++k)
+        settings.sAxis[static_cast<std::size_t>(k + 1)] = {
+            k + AXIS_MEASURAND_CHANNEL_A, m_channelValues.m_abChannelUsed[static_cast<std::size_t>(k)] != 0};
+    return settings;
+}
+
+void CMainFrame::FreeRecording()
+{
+    BeginBusyCursor();
+    if (m_bRecordingAvailable != 0)
+    {
+        m_recording.Free();
+        m_bRecordingAvailable = 0;
+    }
+    // A list left by a measurement whose end never came is freed with it.
+    if (!m_recording.IsEmpty() && m_bRecordingActive == 0)
+        m_recording.Free();
+    EndBusyCursor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A measurement's files
+
+bool CMainFrame::StartAutoSave(EOutputStart eMode)
+{
+    if (eMode != EOutputStart::Automatic)
+        return true;
+    if (m_pOutput == nullptr)
+        return false;
+    // The rows of the last recording are still being written from the diagram's curves, which
+    // the new recording is about to overwrite: those rows are written to the end first.
+    if (m_pOutput->IsWriting())
+        m_pOutput->CompleteWriting();
+    m_recording.Free();
+    m_bRecordingAvailable = 0;
+    m_bRecordingActive = 0;
+    m_bValuesRegistered = 0;
+    const bool bResult = m_pOutput->StartAutoSave(EOutputStart::Automatic);
+    m_bOutputFinished = 0;
+    return bResult;
+}
+
+void CMainFrame::FinishRecordingOutput()
+{
+    SDocumentationData& data = DocumentationData();
+    if (data.tMeasureStop < data.tMeasureStart)
+        data.tMeasureStop = QDateTime::currentSecsSinceEpoch();
+    m_bRecordingActive = 0;
+    if (m_pThreadedConvertFile != nullptr)
+        m_pThreadedConvertFile->SetSlow(false);
+    if (m_bRecordingAvailable != 0 || IsTriggerArming())
+        FreeRecording();
+    else
+        m_bRecordingAvailable = 1;
+    m_recording.MarkFinished();
+    UpdateNavTreeItems();
+    if (m_pOutput != nullptr && !m_pOutput->IsOutputFinished())
+        m_pOutput->WriteCsvChunk();
+}
+
+void CMainFrame::OnRecordingOutputFinished()
+{
+    m_bOutputFinished = 1;
+    UpdateNavTreeItems();
+}
+
+void CMainFrame::OnConvertFileEvent(EConvertFileEvent eEvent)
+{
+    switch (eEvent)
+    {
+    case EConvertFileEvent::Count:
+        if (m_pOutput != nullptr &&
+            (DocumentationData().settings.AutoStorageState() != 0 || m_pOutput->IsConversionPending()))
+            m_pOutput->ConvertNextCsvChunk(m_bRecordingActive != 0);
+        return;
+    case EConvertFileEvent::ConvertFileFinished:
+        if (DocumentationData().settings.DiagramStorage() == EAutoStorageDiagram::None)
+            if (auto* pPage = ViewAs<IDiagramSeriesPage>(VT_PAGE_MEASURE_DIAGRAM))
+                pPage->RestartSeries(0);
+        return;
+    default:
+        return;
+    }
+}
+
+bool CMainFrame::IsCsvWriterBusy() const
+{
+    return (m_pOutput != nullptr && m_pOutput->IsWriting()) ||
+           (m_pThreadedConvertFile != nullptr && m_pThreadedConvertFile->IsActive());
+}
+
+bool CMainFrame::StartManualCsvSave(const QString& strPath)
+{
+    if (m_pOutput == nullptr || m_bRecordingAvailable == 0 || IsCsvWriterBusy())
+        return false;
+    if (!m_pOutput->StartSaveCommand(strPath))
+        return false;
+    BeginBusyCursor();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the files are made of
+
+SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
+{
+    SCsvHeaderFacts f;
+    const int n = std::clamp(m_nCountActivePorts, 1, static_cast<int>(SENSORS));
+    for (int i = 0; i < n; ++i)
+    {
+        const int iSensor = std::clamp(m_channelValues.m_aiChannelSensor[static_cast<std::size_t>(i)], 0,
+                                       static_cast<int>(SENSORS) - 1);
+        const SSensorRecord& r = m_aSensor[static_cast<std::size_t>(iSensor)];
+        SCsvSensorFacts s;
+        s.iSerialNumber = r.m_iSerialNumber;
+        s.strRotorSerial = StdText(r.m_strSerialA);
+        std::string strText;
+        TerSend_VersionText(strText, static_cast<uint32_t>(r.m_wFullScaleA) & 0xFFFFu);
+        s.strFullScale = QString::fromStdString(strText).trimmed() + QLatin1Char(' ') +
+                         m_channelSettings[std::min(iSensor * 2, kChannelCount - 1)].SelectedUnitText();
+        strText.clear();
+        TerSend_AccuracyClassText(strText, r.m_byAccuracyClassA, nullptr, nullptr);
+        s.strAccuracy = QString::fromStdString(strText).trimmed();
+        s.strRange = s.strFullScale;
+        const double dUncertainty = r.m_sUserCalib.dUncertaintyA;
+        s.bUncertaintyValid = dUncertainty > 0.0 && dUncertainty < 5.0;
+        s.dUncertainty = dUncertainty;
+        const int iAveraging = m_channelSettings[std::min(iSensor * 2, kChannelCount - 1)].m_iAveraging;
+        s.iAveragingFactor = iAveraging >= 1 && iAveraging <= 9 ? 1 << iAveraging : 1;
+        s.strFactoryDate = CalibDate(r.m_sFactoryCalib.sTime, *this);
+        s.strUserDate = CalibDate(r.m_sUserCalib.sTime, *this);
+        s.iCalibKind = r.ucUsedCalib;
+        s.bUserSameAsFactory = COM_IsUserCalibSameAsFactory(0);
+        f.aSensor.push_back(s);
+    }
+    f.iStatorId0 = m_aSensor[0].m_byStatorId;
+    f.iDeviceKind0 = m_aSensor[0].m_byDeviceKind;
+    f.strPortDeviceText = QString::fromStdString(m_strInterfaceDescription);
+    f.strMeasureRate = LoadLangString(5169 + std::clamp(m_channelSettings.m_iMeasureRateIndex, 0, 17));
+    const int nLowPass = std::max(n, CountCurvesInUse());
+    for (int k = 0; k < nLowPass; ++k)
+    {
+        const SSensorRecord& r =
+            m_aSensor[static_cast<std::size_t>(std::min(k / 2, static_cast<int>(SENSORS) - 1))];
+        const int iHz = k % 2 == 0 ? r.m_iLowPassA : r.m_iLowPassB;
+        f.astrLowPass.push_back(iHz > 0 ? QStringLiteral("%1 Hz").arg(iHz) : LoadLangString(5158));
+    }
+    f.iReductionFactor = m_channelSettings.m_iReductionFactor;
+    f.bTriggerArmed = IsTriggerArmed();
+    f.strStartSource = QString::number(m_channelValues.m_iTrigStartSource);
+    f.strStopSource = QString::number(m_channelValues.m_iTrigStopSource);
+    const SDiagramSettings diagram = DiagramSettingsForOutput();
+    f.iXMeasurand = diagram.sAxis[0].bShown ? diagram.sAxis[0].iMeasurand : 0;
+    f.nChannelsInUse = CountCurvesInUse();
+    f.iChannelSelection = m_channelValues.m_iChannelSelection;
+    for (int c = 0; c < kChannelCount; ++c)
+    {
+        const auto uc = static_cast<std::size_t>(c);
+        f.abChannelUsed[uc] = m_channelValues.m_abChannelUsed[uc] != 0;
+        const int iRecord = m_channelValues.m_aiChannelSensor[uc];
+        f.astrUnitName[uc] =
+            m_channelSettings[iRecord >= 0 && iRecord < kChannelCount ? iRecord : c].SelectedUnitText();
+    }
+    if (auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
+        for (int j = 0; j < 5; ++j)
+            f.aiCurveChannel[static_cast<std::size_t>(j)] = pDiagram->AxisChannel(j);
+    f.nAvailablePowerChannels = CountAvailablePowerChannels();
+    return f;
+}
+
+int CMainFrame::CountCurvesInUse() const
+{
+    int n = 0;
+    for (uint8_t bUsed : m_channelValues.m_abChannelUsed)
+        n += bUsed != 0 ? 1 : 0;
+    return std::max(n, 1);
+}
+
+bool CMainFrame::CsvRowInput(SCsvRowInput& in)
+{
+    auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);
+    CGraphicDisplayWnd* pWnd = pDiagram != nullptr ? pDiagram->GraphWnd() : nullptr;
+    if (pWnd == nullptr)
+        return false;
+    in.snapshot = m_sCsvExport;
+    in.bPhysicalUnit = DocumentationData().settings.Record().bPhysicalUnit == 1;
+    in.nActivePorts = std::max(1, m_nCountActivePorts);
+    in.nChannelsInUse = CountCurvesInUse();
+    in.iChannelSelection = m_channelValues.m_iChannelSelection;
+    for (int c = 0; c < kChannelCount; ++c)
+    {
+        const auto uc = static_cast<std::size_t>(c);
+        in.abChannelUsed[uc] = m_channelValues.m_abChannelUsed[uc] != 0;
+        const int iRecord = m_channelValues.m_aiChannelSensor[uc];
+        in.anDecimals[uc] =
+            m_channelSettings[iRecord >= 0 && iRecord < kChannelCount ? iRecord : c].m_iDecimals;
+        in.adChannelMin[uc] = m_channelValues.m_adMinimum[uc];
+        in.adChannelMax[uc] = m_channelValues.m_adMaximum[uc];
+        const CXGraphDataSerie* pSerie = pWnd->GetSerie(c);
+        const int nCount = pWnd->GetCurvePointCount(c);
+        const TDataPoint* pPoints = pSerie != nullptr ? pSerie->GetPoints() : nullptr;
+        if (pPoints != nullptr && nCount > 0)
+            in.aCurve[uc] = std::span<const TDataPoint>(pPoints, static_cast<std::size_t>(nCount));
+    }
+    for (int j = 0; j < 5; ++j)
+        in.aiCurveChannel[static_cast<std::size_t>(j)] = pDiagram->AxisChannel(j);
+    in.iTrigStopSource = m_channelValues.m_iTrigStopSource;
+    in.dNumberOfMeasurements = TriggerSettings().dNumberOfMeasurements;
+    in.bDropLastRow = m_bProtocolError != 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// IDocumentationHost
+
+std::optional<QByteArray> CMainFrame::StoredDocumentationRecord()
+{
+    return Profile().GetProfileBinary(QStringLiteral("DespiteReset"), QStringLiteral("DocumentationStruct"));
+}
+
+bool CMainFrame::StoredDocumentationText(const char* pszName, QString& strValue)
+{
+    const QString strSection = QStringLiteral("DespiteReset");
+    if (!Profile().HasEntry(strSection, QLatin1String(pszName)))
+        return false;
+    strValue = Profile().GetProfileString(strSection, QLatin1String(pszName));
+    return true;
+}
+
+bool CMainFrame::IsSameAppVersion()
+{
+    return m_bSameAppVersion != 0;
+}
+
+int CMainFrame::DocumentationLanguageOffset()
+{
+    return m_iLanguageOffset;
+}
+
+CDocumentationSettings::SLocaleOptions CMainFrame::LocaleOptions()
+{
+    return {EnvReg().iIdOfDecSep, EnvReg().iIdOfColSep};
+}
+
+QString CMainFrame::DocumentsDirectory()
+{
+    QString strPath;
+    GetDocumentsDir(strPath);
+    return strPath;
+}
+
+int CMainFrame::MonitorCount()
+{
+    return GetMonitorCount();
+}
+
+void CMainFrame::MarkMeasurePageTextsOutdated()
+{
+    if (auto* pPage = ViewAs<IFrameRefreshablePage>(VT_PAGE_MEASURE_DIAGRAM))
+        pPage->MarkTextsOutdated();
+}
+
+bool CMainFrame::AskSaveNotice()
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The printed measurement page
+
+void CMainFrame::PrintMeasurement()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("MeasurementPrintDialog"));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (CMessageBoxService::RunModal(dialog) != IDOK)
+        return;
+    PrintMeasurementTo(printer);
+}
+
+bool CMainFrame::PrintMeasurementTo(QPrinter& printer)
+{
+    const SDocumentationPaths& paths = DocumentationData().settings.Paths();
+    CFrameOutputHost host(*this);
+    const int64_t tNow = QDateTime::currentSecsSinceEpoch();
+    SMeasurementPrintTexts texts;
+    texts.strHeadline = paths.strHeadline;
+    texts.strComment = paths.strComment;
+    texts.strAddress = paths.strAddress;
+    texts.strDate = host.DateText(tNow);
+    texts.strTime = host.TimeText(tNow);
+    return PrintMeasurementPage(printer, texts, m_strPrintLogoBmp, m_strTempDiagramBmp);
+}

@@ -1,0 +1,461 @@
+#include "output/CsvExport.h"
+
+#include "output/CsvNumber.h"
+#include "output/DocumentationSettings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+std::string Utf8(const QString& strText)
+{
+    return strText.toStdString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Data rows
+
+SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
+{
+    SCsvRowPlan plan;
+    const std::string strSeparator = Utf8(in.snapshot.strSeparator);
+    plan.cSeparator = strSeparator.empty() ? ';' : strSeparator[0];
+    const std::string strLineEnd = Utf8(in.snapshot.strLineEnd);
+    plan.strLineEnd = strLineEnd.substr(0, std::min<std::size_t>(2, strLineEnd.size()));
+    plan.bDecimalComma = in.snapshot.iDecimalOffset != 1000;
+    plan.iFirstRowNumber = in.iFirstRowNumber;
+    const int iX = in.snapshot.aiAxisMeasurand[0];
+    const bool bSeveral = in.nActivePorts >= 2;
+
+    // Which window curve stands for column k.
+    for (int k = 0; k < CSV_CHANNELS; ++k)
+    {
+        const auto uk = static_cast<std::size_t>(k);
+        if (iX >= 2)
+        {
+            if (k < in.nChannelsInUse)
+                plan.aCurve[uk] = in.aCurve[uk];
+        }
+        else if (in.abChannelUsed[uk])
+        {
+            int j = k;
+            if (in.iChannelSelection == 4)
+                j = k == 0 ? 1 : 0;
+            plan.aCurve[uk] = in.aCurve[static_cast<std::size_t>(j)];
+        }
+    }
+
+    // Formats of the channel columns.
+    for (int c = 0; c < CSV_CHANNELS; ++c)
+    {
+        const auto uc = static_cast<std::size_t>(c);
+        const int nDecimals = std::clamp(in.abChannelUsed[uc] || iX >= 2 ? in.anDecimals[uc] : 0, 0, 8);
+        plan.anDecimals[uc] = nDecimals;
+        std::string strZero;
+        AppendFixed(strZero, 0.0, nDecimals, plan.bDecimalComma && nDecimals > 0);
+        plan.astrZero[uc] = strZero;
+        plan.astrUnitCell[uc] =
+            (in.bPhysicalUnit ? Utf8(in.snapshot.astrUnit[uc]) : std::string()) + plan.cSeparator;
+    }
+
+    // The cells of a row.
+    if (iX >= 2)
+    {
+        plan.aCell.push_back({0, true, std::clamp(iX - 2, 0, CSV_CHANNELS - 1)});
+        for (int k = 0; k <= in.nChannelsInUse - 2 && k < CSV_CHANNELS - 1; ++k)
+            plan.aCell.push_back(
+                {k, false, std::clamp(in.aiCurveChannel[static_cast<std::size_t>(k)], 0, CSV_CHANNELS - 1)});
+    }
+    else if (bSeveral)
+    {
+        for (int c = 0; c < CSV_CHANNELS; ++c)
+            plan.aCell.push_back(in.abChannelUsed[static_cast<std::size_t>(c)] ? SCsvCell{c, false, c}
+                                                                               : SCsvCell{});
+    }
+    else if (in.iChannelSelection == 2)
+    {
+        plan.aCell.push_back({});
+        plan.aCell.push_back({1, false, 1});
+    }
+    else
+    {
+        for (int k = 0; k < in.nChannelsInUse && k < CSV_CHANNELS; ++k)
+        {
+            int j = k;
+            if (in.iChannelSelection == 4 && k < 2)
+                j = 1 - k;
+            plan.aCell.push_back({j, false, j});
+        }
+    }
+
+    // Row count: the longest curve, limited by a count stop, less a row the watchdog cut.
+    std::size_t nRows = 0;
+    if (iX >= 2)
+    {
+        for (int k = 0; k < in.nChannelsInUse - 1 && k < CSV_CHANNELS; ++k)
+            nRows = std::max(nRows, plan.aCurve[static_cast<std::size_t>(k)].size());
+    }
+    else
+    {
+        for (int c = 0; c < CSV_CHANNELS; ++c)
+            if (in.abChannelUsed[static_cast<std::size_t>(c)])
+                nRows = std::max(nRows, plan.aCurve[static_cast<std::size_t>(c)].size());
+    }
+    long long nRowCount = static_cast<long long>(nRows);
+    if (in.iTrigStopSource == CSV_STOP_SOURCE_COUNT && in.dNumberOfMeasurements >= 0.0)
+        nRowCount = std::min(nRowCount, static_cast<long long>(in.dNumberOfMeasurements));
+    if (in.bDropLastRow && nRowCount > 0)
+        --nRowCount;
+    plan.nRows = static_cast<int>(std::min<long long>(nRowCount, 0x7FFFFFFF));
+    plan.nNumberWidth = std::snprintf(nullptr, 0, "%d", plan.nRows);
+
+    // A row's length: the row number, the widest of each column's extremes and its unit cell.
+    std::size_t nEstimate = static_cast<std::size_t>(plan.nNumberWidth) + 1 + plan.strLineEnd.size();
+    for (const SCsvCell& cell : plan.aCell)
+    {
+        if (cell.iCurve < 0)
+        {
+            ++nEstimate;
+            continue;
+        }
+        const auto uc = static_cast<std::size_t>(cell.iChannel);
+        std::string strMin, strMax;
+        AppendFixed(strMin, in.adChannelMin[uc], plan.anDecimals[uc], false);
+        AppendFixed(strMax, in.adChannelMax[uc], plan.anDecimals[uc], false);
+        nEstimate += std::max(strMin.size(), strMax.size()) + plan.astrUnitCell[uc].size();
+    }
+    plan.nRowBytesEstimate = nEstimate;
+    return plan;
+}
+
+void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
+{
+    if (iTo <= iFrom)
+        return;
+    // The longest a row can be: every value at the library's longest, every unit cell, the number.
+    std::size_t nRowMax = 24 + strLineEnd.size();
+    for (const SCsvCell& cell : aCell)
+        nRowMax += 1 + (cell.iCurve < 0
+                            ? 0
+                            : kFixedTextMax + astrUnitCell[static_cast<std::size_t>(cell.iChannel)].size());
+    const std::size_t nStart = strOut.size();
+    strOut.resize(nStart +
+                  std::max(nRowBytesEstimate, std::size_t{16}) * static_cast<std::size_t>(iTo - iFrom) +
+                  nRowMax);
+    char* p = strOut.data() + nStart;
+    for (int r = iFrom; r < iTo; ++r)
+    {
+        // Room for the longest row; rows longer than the estimate make the buffer grow.
+        if (static_cast<std::size_t>(strOut.data() + strOut.size() - p) < nRowMax)
+        {
+            const std::size_t nUsed = static_cast<std::size_t>(p - strOut.data());
+            strOut.resize(strOut.size() * 2 + nRowMax);
+            p = strOut.data() + nUsed;
+        }
+        p = WriteRowNumber(p, static_cast<long long>(iFirstRowNumber) + r, nNumberWidth);
+        *p++ = cSeparator;
+        for (const SCsvCell& cell : aCell)
+        {
+            if (cell.iCurve < 0)
+            {
+                *p++ = cSeparator;
+                continue;
+            }
+            const auto uc = static_cast<std::size_t>(cell.iChannel);
+            const std::span<const TDataPoint>& curve = aCurve[static_cast<std::size_t>(cell.iCurve)];
+            // A curve shorter than the longest one has nothing in this row.
+            if (static_cast<std::size_t>(r) < curve.size())
+            {
+                const TDataPoint& point = curve[static_cast<std::size_t>(r)];
+                const int nDecimals = anDecimals[uc];
+                char* const pValue = p;
+                p = WriteFixed(p, cell.bX ? point.fX : point.fY, nDecimals, bDecimalComma && nDecimals > 0);
+                // A negative value whose text is all zeros loses its sign.
+                const std::string& strZero = astrZero[uc];
+                if (*pValue == '-' && static_cast<std::size_t>(p - pValue - 1) == strZero.size() &&
+                    std::memcmp(pValue + 1, strZero.data(), strZero.size()) == 0)
+                {
+                    std::memmove(pValue, pValue + 1, strZero.size());
+                    --p;
+                }
+            }
+            const std::string& strUnit = astrUnitCell[uc];
+            std::memcpy(p, strUnit.data(), strUnit.size());
+            p += strUnit.size();
+        }
+        std::memcpy(p, strLineEnd.data(), strLineEnd.size());
+        p += strLineEnd.size();
+    }
+    strOut.resize(static_cast<std::size_t>(p - strOut.data()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Headers
+
+namespace
+{
+QString JoinList(const std::vector<QString>& astrItems, const QString& strSep)
+{
+    QString strText;
+    for (std::size_t i = 0; i < astrItems.size(); ++i)
+    {
+        if (i > 0)
+            strText += strSep;
+        strText += astrItems[i];
+    }
+    return strText;
+}
+
+QString ChannelLetterName(int iChannel, const CsvTextFn& text)
+{
+    return text(5321 + iChannel);
+}
+} // namespace
+
+QString BuildColumnHeader(const CDocumentationSettings& settings, const SCsvHeaderFacts& f,
+                          const CsvTextFn& text)
+{
+    const QString sep = settings.GetColumnSeparator();
+    const QString eol = settings.GetLineEnd();
+    const int n = static_cast<int>(f.aSensor.size());
+    const bool bSeveral = n >= 2;
+    const bool bOnlyB = n <= 1 && f.iChannelSelection == 2;
+    const bool bSwapped = n <= 1 && f.iChannelSelection == 4;
+    const auto cell = [&sep](const QString& strName, const QString& strUnit)
+    { return strName + QStringLiteral(" (") + strUnit + QStringLiteral(")") + sep; };
+    const auto sensorName = [&text](int ch)
+    {
+        return ch < 4 ? text(5111) + QLatin1Char(' ') + QString::number(ch + 1)
+                      : text(5033) + QLatin1Char(' ') + QString::number(ch - 3);
+    };
+    const auto unitOf = [&f](int ch)
+    { return ch >= 0 && ch < CSV_CHANNELS ? f.astrUnitName[static_cast<std::size_t>(ch)] : QString(); };
+
+    QString strLine = QStringLiteral("#") + sep;
+    const int m = f.iXMeasurand;
+    const bool bXColumn = m >= 2 && m <= 8;
+    if (bXColumn)
+    {
+        const int c = m - 2;
+        // The unit is the one of the channel whose values the column holds.
+        if (bSeveral)
+            strLine += cell(text(5111) + QLatin1Char(' ') + QString::number(c + 1), unitOf(c));
+        else
+            strLine += cell(c < 4 ? ChannelLetterName(c, text)
+                                  : text(5033) + QLatin1Char(' ') + QString::number(c - 3),
+                            unitOf(c));
+        for (int k = 0; k < CSV_CHANNELS && k + 1 < f.nChannelsInUse; ++k)
+        {
+            const int ch = k < 5 ? f.aiCurveChannel[static_cast<std::size_t>(k)] : -1;
+            if (ch < 0)
+            {
+                strLine += sep;
+                continue;
+            }
+            strLine += cell(bSeveral ? sensorName(ch) : ChannelLetterName(std::min(ch, 3), text), unitOf(ch));
+        }
+    }
+    else if (bSeveral)
+    {
+        for (int ch = 0; ch < CSV_CHANNELS; ++ch)
+        {
+            if (ch >= n && f.nAvailablePowerChannels < 1)
+                break;
+            if (!f.abChannelUsed[static_cast<std::size_t>(ch)])
+            {
+                strLine += sep;
+                continue;
+            }
+            strLine += cell(sensorName(ch), unitOf(ch));
+        }
+    }
+    else
+    {
+        for (int k = 0; k < CSV_CHANNELS; ++k)
+        {
+            if (bOnlyB ? k > 1 : k >= f.nChannelsInUse)
+                break;
+            if (bOnlyB && k == 0)
+            {
+                strLine += sep;
+                continue;
+            }
+            int ch = k;
+            if (bSwapped && k < 2)
+                ch = 1 - k;
+            strLine += cell(ChannelLetterName(std::min(ch, 3), text), unitOf(ch));
+        }
+    }
+    return strLine + eol;
+}
+
+QString BuildIoNioHeader(const CDocumentationSettings& settings, const CsvTextFn& text)
+{
+    const QString sep = settings.GetColumnSeparator();
+    const QString eol = settings.GetLineEnd();
+    QString s = text(5470) + sep + text(5256) + sep + text(5481) + sep + sep + sep + text(5482) + sep + sep +
+                sep + text(5110) + sep + eol;
+    s += QStringLiteral("(Stop - Event)") + sep + sep + text(5480) + sep + text(5137) + sep + text(5410) +
+         sep + text(5480) + sep + text(5137) + sep + text(5410) + sep + text(5410) + sep + eol;
+    return s;
+}
+
+QString BuildInfoHeader(int iKind, const CDocumentationSettings& settings, const SCsvHeaderFacts& f,
+                        const CsvTextFn& text)
+{
+    const SDocumentationRecord& r = settings.Record();
+    const SDocumentationPaths& paths = settings.Paths();
+    const QString sep = settings.GetColumnSeparator();
+    const QString eol = settings.GetLineEnd();
+    const QString colon = QStringLiteral(":");
+    const int n = static_cast<int>(f.aSensor.size());
+    const auto list = [&](const std::function<QString(const SCsvSensorFacts&)>& item)
+    {
+        std::vector<QString> astrItems;
+        for (const SCsvSensorFacts& s : f.aSensor)
+            astrItems.push_back(item(s));
+        return JoinList(astrItems, sep);
+    };
+
+    QString h = QString(55, QLatin1Char('-')) + eol;
+    if (r.bHeadline == 1)
+        h += text(5214) + colon + eol + paths.strHeadline + eol + eol;
+    if (r.bAddress == 1)
+        h += text(5215) + colon + eol + paths.strAddress + eol + eol;
+    if (r.bComment == 1)
+        h += text(5216) + colon + eol + paths.strComment + eol + eol;
+    h += text(5250) + colon + eol + eol;
+
+    // The sensor cell.
+    h += text(5111) + colon;
+    const SCsvSensorFacts s0 = n > 0 ? f.aSensor[0] : SCsvSensorFacts{};
+    if (f.iStatorId0 != 5)
+        h += s0.strType + sep + sep + sep;
+    else if (f.iDeviceKind0 == 0)
+        h += (f.strPortDeviceText.contains(QStringLiteral("Tervik USB")) ? s0.strType
+                                                                         : QStringLiteral("HB-RS485")) +
+             sep + s0.strQuantity + sep + sep;
+    else if (f.iDeviceKind0 == 1 && n < 2)
+        h += s0.strType + sep + s0.strQuantity + sep;
+    else if (f.iDeviceKind0 == 1)
+        h += QStringLiteral("HB-USB3") + sep + list([](const SCsvSensorFacts& s) { return s.strQuantity; });
+    h += eol;
+
+    h += text(5112) + colon + sep + list([](const SCsvSensorFacts& s) { return s.strRange; }) + eol;
+    h += text(5113) + colon + sep +
+         list([](const SCsvSensorFacts& s) { return QString::number(s.iSerialNumber); }) + eol + eol;
+    const QString strLabel = n >= 2 ? text(5320) + QStringLiteral("/") + text(5111) : text(5320);
+    h += text(5113) + QStringLiteral(" (") + strLabel + QStringLiteral("):") + sep +
+         list([](const SCsvSensorFacts& s) { return s.strRotorSerial; }) + eol;
+    h += text(5118) + colon + sep +
+         list([&settings](const SCsvSensorFacts& s)
+              { return settings.ApplyDecimalSeparator(s.strFullScale); }) +
+         eol;
+
+    QString strAccuracy;
+    for (int i = 0; i < n; ++i)
+    {
+        const QString& strClass = f.aSensor[static_cast<std::size_t>(i)].strAccuracy;
+        if (strClass.contains(QStringLiteral("n.a.")))
+            continue;
+        strAccuracy += settings.ApplyDecimalSeparator(strClass) + QStringLiteral(" %");
+        if (i != n - 1)
+            strAccuracy += sep;
+    }
+    h += text(5119) + colon + sep + strAccuracy + eol;
+    if (r.bUncertainty == 1)
+        h += text(5217) + colon + sep +
+             list(
+                 [&settings](const SCsvSensorFacts& s)
+                 {
+                     if (!s.bUncertaintyValid)
+                         return QStringLiteral("n.a.");
+                     char szValue[64];
+                     std::snprintf(szValue, sizeof(szValue), "%3.3f", s.dUncertainty);
+                     return settings.ApplyDecimalSeparator(QLatin1String(szValue)) + QStringLiteral(" %");
+                 }) +
+             eol + eol;
+    h += text(5151) + colon + sep + f.strMeasureRate + eol;
+    h += text(5374) + colon + sep;
+    for (const QString& strLowPass : f.astrLowPass)
+        h += strLowPass + sep;
+    h += eol;
+    h += text(5293) + colon + sep +
+         list([](const SCsvSensorFacts& s) { return QString::number(s.iAveragingFactor); }) + eol;
+    QString strWord = text(f.iReductionFactor >= 2 ? 5313 : 5362);
+    if (strWord.endsWith(QLatin1Char('.')))
+        strWord.chop(1);
+    h += text(5312) + QLatin1Char(' ') + QString::number(f.iReductionFactor) + QLatin1Char(' ') + strWord +
+         QStringLiteral("(") + text(5140) + QStringLiteral(").") + eol + eol;
+    h += text(5120) + colon + sep +
+         list(
+             [&text](const SCsvSensorFacts& s) {
+                 return s.strFactoryDate.trimmed() + QLatin1Char(' ') + text(s.iCalibKind == 2 ? 5125 : 5187);
+             }) +
+         eol;
+    h += text(5121) + colon + sep +
+         list(
+             [&text, &f](const SCsvSensorFacts& s)
+             {
+                 QString strState = text(s.iCalibKind == 3 ? 5125 : 5187);
+                 if (s.iCalibKind == 3 && !f.aSensor.empty() && f.aSensor[0].bUserSameAsFactory)
+                     strState += QLatin1Char('*');
+                 return s.strUserDate.trimmed() + QLatin1Char(' ') + strState;
+             }) +
+         eol;
+    if (f.bTriggerArmed)
+    {
+        const QString strTrigger = text(5152) + QStringLiteral(" - ");
+        h += strTrigger + text(5153) + QStringLiteral(" - ") + text(5155) + colon + sep + f.strStartSource +
+             eol;
+        h += strTrigger + text(5154) + QStringLiteral(" - ") + text(5155) + colon + sep + f.strStopSource +
+             eol;
+        h += eol;
+    }
+    if (r.bDateTime == 1)
+        h += text(5251) + colon + sep + f.strStartDate.trimmed() + sep + f.strStartTime.trimmed() + eol +
+             eol + eol;
+    h += iKind == 0 ? BuildColumnHeader(settings, f, text) : BuildIoNioHeader(settings, text);
+    h += eol;
+    return h;
+}
+
+QString BuildStopBlock(const CDocumentationSettings& settings, const QString& strStopDate,
+                       const QString& strStopTime, const QString& strDuration, const CsvTextFn& text)
+{
+    if (settings.Record().bDateTime == 0)
+        return {};
+    const QString sep = settings.GetColumnSeparator();
+    const QString eol = settings.GetLineEnd();
+    return eol + eol + text(5252) + QStringLiteral(":") + sep + strStopDate.trimmed() + sep +
+           strStopTime.trimmed() + sep + QStringLiteral("(") + strDuration.trimmed() + QStringLiteral(")") +
+           eol + eol + eol;
+}
+
+QString BuildIoNioResultRow(const CDocumentationSettings& settings, bool bValuesRegistered,
+                            const QString& strDate, const QString& strTime,
+                            const std::array<SIoNioCriterion, 2>& aCriterion, const CsvTextFn& text)
+{
+    const QString sep = settings.GetColumnSeparator();
+    QString s;
+    if (!bValuesRegistered)
+        s += QLatin1String(kNoValuesRegistered);
+    s += strDate.trimmed() + sep + strTime.trimmed() + sep;
+    bool bAllOk = true;
+    for (const SIoNioCriterion& c : aCriterion)
+    {
+        if (c.bOff)
+        {
+            s += QStringLiteral(" -") + sep + QStringLiteral(" -") + sep + QStringLiteral(" -") + sep;
+            continue;
+        }
+        bAllOk = bAllOk && c.bOk;
+        s += c.strMaximum + sep + c.strUnit + sep + text(c.bOk ? 5411 : 5412) + sep;
+    }
+    s += text(bAllOk ? 5411 : 5412) + sep;
+    return s;
+}

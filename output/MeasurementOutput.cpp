@@ -1,0 +1,344 @@
+#include "output/MeasurementOutput.h"
+
+#include "base/LangStrings.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+QString Text(int iId)
+{
+    return LoadLangString(iId);
+}
+
+const CsvTextFn kText = [](int iId) { return Text(iId); };
+} // namespace
+
+CMeasurementOutput::CMeasurementOutput(IMeasurementOutputHost& host, CThreadedConvertFile* pPacing)
+    : m_host(host), m_pPacing(pPacing)
+{
+    m_fnOpen = [](const QString& strPath, int* piError) -> std::unique_ptr<IOutputSink>
+    { return COutputFile::OpenForAppend(strPath, piError); };
+}
+
+CMeasurementOutput::~CMeasurementOutput()
+{
+    Abandon();
+}
+
+QString CMeasurementOutput::MakeFileInUseMessage(const QString& strPath, const CsvTextFn& text)
+{
+    return text(5259) + QStringLiteral(" '") + strPath + QStringLiteral("' ") + text(5260);
+}
+
+QString CMeasurementOutput::MakeFolderMessage(const QString& strDirectory, const CsvTextFn& text)
+{
+    return text(5257) + QStringLiteral(" '") + strDirectory + QStringLiteral("' ") + text(5258);
+}
+
+QString CMeasurementOutput::BuildHeader(EKind eKind)
+{
+    SDocumentationData& data = m_host.DocumentationData();
+    if (eKind == EKind::IoNio && data.settings.IoNioStorage() == EAutoStorage::OneFile && !m_bIoNioHeaderDue)
+        return {};
+    SCsvHeaderFacts facts = m_host.HeaderFacts();
+    if (data.settings.Record().bDateTime == 1)
+    {
+        data.tMeasureStart = m_host.CalendarNow();
+        facts.strStartDate = m_host.DateText(data.tMeasureStart);
+        facts.strStartTime = m_host.TimeText(data.tMeasureStart);
+    }
+    const QString strHeader = BuildInfoHeader(static_cast<int>(eKind), data.settings, facts, kText);
+    if (eKind == EKind::MeasuredValues)
+        data.strLastInfoHeader = strHeader;
+    return strHeader;
+}
+
+bool CMeasurementOutput::StartAutoSave(EOutputStart eMode, const QString& strSavePath)
+{
+    SDocumentationData& data = m_host.DocumentationData();
+    if (eMode == EOutputStart::SaveCommand)
+    {
+        m_iCsvRowNumber = 0;
+        if (QFileInfo::exists(strSavePath) && ::unlink(strSavePath.toLocal8Bit().constData()) != 0)
+        {
+            m_host.ShowOutputMessage(MakeFileInUseMessage(strSavePath, kText));
+            return false;
+        }
+        int iError = 0;
+        auto pFile = m_fnOpen(strSavePath, &iError);
+        if (pFile == nullptr)
+        {
+            // The user asked for this file: a failure is said, never passed over.
+            m_host.ShowOutputMessage(MakeFileInUseMessage(strSavePath, kText));
+            return false;
+        }
+        m_pMeasuredValues = std::move(pFile);
+        m_strMeasuredValuesPath = strSavePath;
+        return true;
+    }
+
+    m_host.FreeRecordedValues();
+    m_iCsvRowNumber = 0;
+    m_bCsvOutputFinished = false;
+    data.names.Prepare(0, data.settings, m_host.CalendarNow());
+    switch (data.settings.MeasuredValueStorage())
+    {
+    case EAutoStorage::None:
+        BuildHeader(EKind::MeasuredValues);
+        break;
+    case EAutoStorage::OneFile:
+        OpenAutoSaveFile(EKind::MeasuredValues, data.names.MeasuredValuesBaseName() + QStringLiteral(".csv"));
+        break;
+    case EAutoStorage::AutoIndexed:
+        OpenAutoSaveFile(EKind::MeasuredValues, data.names.MeasuredValuesFileName() + QStringLiteral(".csv"));
+        break;
+    }
+    switch (data.settings.IoNioStorage())
+    {
+    case EAutoStorage::None:
+        break;
+    case EAutoStorage::OneFile:
+        OpenAutoSaveFile(EKind::IoNio, data.names.IoNioBaseName() + QStringLiteral(".csv"));
+        break;
+    case EAutoStorage::AutoIndexed:
+        OpenAutoSaveFile(EKind::IoNio, data.names.IoNioFileName() + QStringLiteral(".csv"));
+        break;
+    }
+    return true;
+}
+
+void CMeasurementOutput::OpenAutoSaveFile(EKind eKind, const QString& strPath)
+{
+    const SDocumentationPaths& paths = m_host.DocumentationData().settings.Paths();
+    const QString strDirectory =
+        eKind == EKind::MeasuredValues ? paths.strMwTargetDirectory : paths.strIoNioTargetDirectory;
+    // Only the last level is made: a folder whose parent is missing is most likely mistyped.
+    if (::mkdir(strDirectory.toLocal8Bit().constData(), 0777) != 0 && errno != EEXIST)
+    {
+        m_host.ShowOutputMessage(MakeFolderMessage(strDirectory, kText));
+        return;
+    }
+    std::unique_ptr<IOutputSink>& pFile = FileOf(eKind);
+    if (pFile != nullptr)
+        pFile->Close();
+    int iError = 0;
+    auto pOpened = m_fnOpen(strPath, &iError);
+    if (pOpened == nullptr)
+    {
+        pFile.reset();
+        m_host.ShowOutputMessage(MakeFileInUseMessage(strPath, kText));
+        return;
+    }
+    if (eKind == EKind::IoNio)
+        m_bIoNioHeaderDue = pOpened->Length() == 0;
+    pFile = std::move(pOpened);
+    PathOf(eKind) = strPath;
+    WriteOrReport(pFile, strPath, BuildHeader(eKind));
+}
+
+bool CMeasurementOutput::WriteOrReport(std::unique_ptr<IOutputSink>& pFile, const QString& strPath,
+                                       const QString& strText)
+{
+    if (pFile == nullptr)
+        return false;
+    const QByteArray bytes = strText.toUtf8();
+    if (bytes.isEmpty() || pFile->Write(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        return true;
+    pFile->Close();
+    pFile.reset();
+    m_host.ShowOutputMessage(MakeFileInUseMessage(strPath, kText));
+    return false;
+}
+
+bool CMeasurementOutput::StartSaveCommand(const QString& strPath)
+{
+    if (m_writer.IsBusy() || (m_pPacing != nullptr && m_pPacing->IsActive()))
+        return false;
+    if (!StartAutoSave(EOutputStart::SaveCommand, strPath))
+        return false;
+    if (!WriteOrReport(m_pMeasuredValues, strPath, m_host.DocumentationData().strLastInfoHeader))
+        return false;
+    m_bCsvConversionPending = true;
+    // Without its pacing the rows follow at once.
+    if (m_pPacing == nullptr || m_pPacing->Start() != 0)
+        WriteCsvChunk();
+    return true;
+}
+
+void CMeasurementOutput::ConvertNextCsvChunk(bool bRecordingActive)
+{
+    if (m_writer.IsBusy())
+        return;
+    if (m_pMeasuredValues != nullptr || !bRecordingActive)
+    {
+        if (m_pPacing != nullptr)
+            m_pPacing->SetPause(true);
+        WriteCsvChunk();
+    }
+}
+
+void CMeasurementOutput::WriteCsvChunk()
+{
+    if (m_writer.IsBusy())
+        return;
+    if (m_pMeasuredValues == nullptr)
+    {
+        FinishAutoSaveFiles();
+        return;
+    }
+    if (!m_host.AreValuesRegistered())
+    {
+        WriteOrReport(m_pMeasuredValues, m_strMeasuredValuesPath, QLatin1String(kNoValuesRegistered));
+        FinishAutoSaveFiles();
+        return;
+    }
+    SCsvRowInput input;
+    if (!m_host.RowInput(input))
+    {
+        FinishAutoSaveFiles();
+        return;
+    }
+    input.iFirstRowNumber = m_iCsvRowNumber;
+    SCsvRowPlan plan = MakeCsvRowPlan(input);
+    m_nRowsInFlight = plan.nRows;
+    std::unique_ptr<IOutputSink> pFile = std::move(m_pMeasuredValues);
+    m_writer.Start(
+        std::move(plan), std::move(pFile), m_host.ReportContext(),
+        [this](const SCsvWriteProgress& progress) { m_host.ShowSaveProgress(progress); },
+        [this](std::unique_ptr<IOutputSink> pBack, const SCsvWriteResult& result)
+        { OnRowsWritten(std::move(pBack), result); });
+}
+
+void CMeasurementOutput::OnRowsWritten(std::unique_ptr<IOutputSink> pFile, const SCsvWriteResult& result)
+{
+    m_pMeasuredValues = std::move(pFile);
+    m_iCsvRowNumber += m_nRowsInFlight;
+    m_nRowsInFlight = 0;
+    if (!result.bOk && m_pMeasuredValues != nullptr)
+    {
+        // The rows could not all be stored (a full disk, a vanished medium): the file is closed as
+        // far as it got, the user is told which one, and the recording stays for another save.
+        m_pMeasuredValues->Close();
+        m_pMeasuredValues.reset();
+        if (m_bCsvConversionPending)
+            m_host.EndBusyCursor();
+        m_bCsvConversionPending = false;
+        m_host.ShowOutputMessage(MakeFileInUseMessage(m_strMeasuredValuesPath, kText));
+    }
+    FinishAutoSaveFiles();
+    m_host.ClearSaveProgress();
+}
+
+void CMeasurementOutput::StopPacing()
+{
+    if (m_pPacing != nullptr)
+    {
+        m_pPacing->Stop();
+        m_pPacing->SetPause(false);
+    }
+}
+
+QString CMeasurementOutput::CloseOutputFile(EKind eKind, bool bLineEndOnly)
+{
+    QString strResult = QStringLiteral("n.a.");
+    bool bIoNioDue = false;
+    if (m_bCsvConversionPending)
+    {
+        m_bCsvConversionPending = false;
+        bIoNioDue = m_host.IsLimitConditionSet();
+    }
+    std::unique_ptr<IOutputSink>& pFile = FileOf(eKind);
+    if (pFile == nullptr)
+        return strResult;
+    SDocumentationData& data = m_host.DocumentationData();
+    QString strClosing;
+    if (bLineEndOnly)
+    {
+        strClosing = QStringLiteral("\n");
+    }
+    else
+    {
+        const int64_t tStop = data.tMeasureStop;
+        data.strLastStopBlock = BuildStopBlock(data.settings, m_host.DateText(tStop), m_host.TimeText(tStop),
+                                               m_host.DurationText(tStop - data.tMeasureStart), kText);
+        strClosing = data.strLastStopBlock;
+    }
+    const QString strPath = PathOf(eKind);
+    if (!WriteOrReport(pFile, strPath, strClosing))
+        return strResult;
+    if (bIoNioDue)
+    {
+        if (!WriteOrReport(pFile, strPath, BuildIoNioHeader(data.settings, kText)))
+            return strResult;
+        WriteIoNioResult(*pFile);
+    }
+    if (!pFile->Close())
+        m_host.ShowOutputMessage(MakeFileInUseMessage(strPath, kText));
+    pFile.reset();
+    return strPath;
+}
+
+void CMeasurementOutput::WriteIoNioResult(IOutputSink& file)
+{
+    SDocumentationData& data = m_host.DocumentationData();
+    const int64_t tStop = data.tMeasureStop;
+    const QString strRow = BuildIoNioResultRow(
+        data.settings, m_host.AreValuesRegistered(), m_host.DateText(tStop), m_host.TimeText(tStop),
+        m_host.IoNioCriteria(data.settings.GetDecimalLanguageOffset()), kText);
+    const QByteArray bytes = strRow.toUtf8();
+    file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void CMeasurementOutput::FinishAutoSaveFiles()
+{
+    if (m_pMeasuredValues != nullptr)
+    {
+        const bool bPending = m_bCsvConversionPending;
+        CloseOutputFile(EKind::MeasuredValues, false);
+        StopPacing();
+        m_bCsvOutputFinished = true;
+        if (bPending)
+        {
+            m_host.EndBusyCursor();
+            return;
+        }
+    }
+    if (m_pIoNio != nullptr)
+    {
+        const bool bPending = m_bCsvConversionPending;
+        WriteIoNioResult(*m_pIoNio);
+        CloseOutputFile(EKind::IoNio,
+                        m_host.DocumentationData().settings.IoNioStorage() == EAutoStorage::OneFile);
+        StopPacing();
+        m_bCsvOutputFinished = true;
+        if (bPending)
+        {
+            m_host.EndBusyCursor();
+            return;
+        }
+    }
+    else
+    {
+        StopPacing();
+        m_bCsvOutputFinished = true;
+    }
+    m_host.OnOutputFinished();
+}
+
+void CMeasurementOutput::Abandon()
+{
+    if (std::unique_ptr<IOutputSink> pFile = m_writer.Abandon())
+        pFile->Close();
+    if (m_pMeasuredValues != nullptr)
+        m_pMeasuredValues->Close();
+    m_pMeasuredValues.reset();
+    if (m_pIoNio != nullptr)
+        m_pIoNio->Close();
+    m_pIoNio.reset();
+    StopPacing();
+}

@@ -1,0 +1,189 @@
+// The journey goes on to the results: the documentation page chooses automatic storage into a
+// folder, a measurement leaves its CSV file there with the values the diagram recorded, the save
+// command writes the same file elsewhere, and the print command prints the measurement page.
+#include "tests/e2e/journey/JourneyFixture.h"
+
+#include "base/BrowseCtrl.h"
+#include "output/CsvNumber.h"
+#include "output/DlgDocumentation.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace
+{
+// Answers the save dialogs with a chosen file and the print dialog with a PDF file.
+class COutputDialogs final : public CScriptedBoxPresenter
+{
+public:
+    QString strSavePath;
+    QString strPdfPath;
+    int RunDialog(QDialog& dialog) override
+    {
+        CScriptedBoxPresenter::RunDialog(dialog);
+        if (auto* pFile = qobject_cast<QFileDialog*>(&dialog); pFile != nullptr && !strSavePath.isEmpty())
+        {
+            pFile->selectFile(strSavePath);
+            return IDOK;
+        }
+        if (auto* pPrint = qobject_cast<QPrintDialog*>(&dialog); pPrint != nullptr && !strPdfPath.isEmpty())
+        {
+            pPrint->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pPrint->printer()->setOutputFileName(strPdfPath);
+            return IDOK;
+        }
+        return IDCANCEL;
+    }
+};
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class OutputJourney : public CJourney
+{
+protected:
+    // The user opens the file menu: its entries take their current state.
+    void OpenFileMenu()
+    {
+        QMenu* pMenu = Frame().MainMenu()->Popup(CMainMenu::POPUP_FILE);
+        emit pMenu->aboutToShow();
+        emit pMenu->aboutToHide();
+    }
+    COutputDialogs* InstallDialogs()
+    {
+        auto pDialogs = std::make_unique<COutputDialogs>();
+        COutputDialogs* pRaw = pDialogs.get();
+        CMessageBoxService::InstallPresenter(std::move(pDialogs));
+        m_pBoxes = pRaw;
+        return pRaw;
+    }
+    CDlgDocumentation* DocumentationPage() const
+    {
+        return Frame().ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
+    }
+};
+
+TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
+{
+    QTemporaryDir results;
+    ASSERT_TRUE(results.isValid());
+    COutputDialogs* pDialogs = InstallDialogs();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+
+    // The documentation page: each measurement in a file of its own index, in the results folder.
+    ASSERT_TRUE(SwitchMode(ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION));
+    CDlgDocumentation* pPage = DocumentationPage();
+    ASSERT_NE(pPage, nullptr);
+    auto* pStorage = pPage->findChild<QComboBox*>(QStringLiteral("MeasuredValuesStorage"));
+    ASSERT_NE(pStorage, nullptr);
+    pStorage->setCurrentIndex(pStorage->findData(2));
+    auto* pFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
+    ASSERT_NE(pFolder, nullptr);
+    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    EXPECT_EQ(pPage->Settings().Paths().strMwTargetDirectory, results.path() + QStringLiteral("/csv"));
+    Picture("10-documentation-page");
+
+    // Measure for a moment.
+    EXPECT_FALSE(Frame().OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled);
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Diagram()->DataManager()->getCount(0) >= 30; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+
+    // The automatic file: its rows are the values the diagram recorded from the sensor.
+    const QDir csvDir(results.path() + QStringLiteral("/csv"));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return csvDir.entryList(QDir::Files).size() == 1 && Frame().IsOutputFinished(); }, kStepMs));
+    const QString strAuto = csvDir.filePath(csvDir.entryList(QDir::Files).constFirst());
+    const QByteArray automatic = ReadAll(strAuto);
+    EXPECT_TRUE(automatic.contains("Stopp (Datum Uhrzeit Dauer):") ||
+                automatic.contains("Stop (date time duration):"));
+    const CXGraphDataSerie* pCurve = Diagram()->GetSerie(0);
+    ASSERT_NE(pCurve, nullptr);
+    const int nPoints = Diagram()->GetCurvePointCount(0);
+    ASSERT_GE(nPoints, 30);
+    const int nDecimals = Frame().ChannelSettings()[0].m_iDecimals;
+    const bool bComma = Frame().DocumentationData().settings.GetDecimalLanguageOffset() != 1000;
+    const QByteArray strSeparator = Frame().DocumentationData().settings.GetColumnSeparator().toUtf8();
+    int nFound = 0;
+    for (int r = 0; r < nPoints; ++r)
+    {
+        std::string strValue;
+        AppendFixed(strValue, pCurve->GetY(r), nDecimals, bComma && nDecimals > 0);
+        if (strValue.size() > 1 && strValue[0] == '-' &&
+            strValue.find_first_not_of("-0.,") == std::string::npos)
+            strValue.erase(0, 1);
+        // The row number, right-aligned, then channel A's value with its unit.
+        const QByteArray row =
+            QByteArray::number(r) + strSeparator + QByteArray::fromStdString(strValue) + ' ';
+        nFound += automatic.contains(row) ? 1 : 0;
+    }
+    EXPECT_EQ(nFound, nPoints) << automatic.left(2000).toStdString();
+
+    // "Save measured values": the same file in another place.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return Frame().OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled; }, kStepMs));
+    pDialogs->strSavePath = results.path() + QStringLiteral("/saved.csv");
+    OpenFileMenu();
+    ASSERT_TRUE(RunMenuCommand(ID_SAVE_MEASVALUE));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        { return !Frame().IsCsvWriterBusy() && QFileInfo(pDialogs->strSavePath).size() == automatic.size(); },
+        kStepMs));
+    EXPECT_EQ(ReadAll(pDialogs->strSavePath), automatic);
+    Picture("11-saved");
+
+    // Print: the measurement page as one PDF page.
+    pDialogs->strPdfPath = results.path() + QStringLiteral("/page.pdf");
+    OpenFileMenu();
+    ASSERT_TRUE(RunMenuCommand(ID_PRINT));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QFileInfo(pDialogs->strPdfPath).size() > 1000; }, kStepMs));
+    const QByteArray pdf = ReadAll(pDialogs->strPdfPath);
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
+    if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
+        QFile::copy(pDialogs->strPdfPath, strKeep + QStringLiteral("/measurement-page.pdf"));
+}
+} // namespace
+
+namespace
+{
+class SensorLogJourney : public CJourney
+{
+};
+
+TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // The log switch on, as the service key (Ctrl+Shift+L) sets it.
+    Frame().m_bWriteLogFile = 0;
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const int32_t iSerial = Frame().SensorRecord(0)->m_iSerialNumber;
+    ASSERT_NE(iSerial, 0);
+    Frame().close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().isVisible(); }, kStepMs));
+    QString strDataDir;
+    ASSERT_TRUE(Frame().GetLocalAppDataDir(strDataDir));
+    const QString strLog =
+        strDataDir + QStringLiteral("/Tervik/Sensors/") + QString::number(iSerial) + QStringLiteral(".txt");
+    const QByteArray log = ReadAll(strLog);
+    ASSERT_FALSE(log.isEmpty()) << strLog.toStdString();
+    EXPECT_EQ(log.count("\t* Anwendung wurde gestartet *\n"), 1);
+    EXPECT_EQ(log.count("\t* Anwendung wurde beendet   *\n"), 1);
+    EXPECT_TRUE(log.contains("\"OnCloseApp()\"\n"));
+    EXPECT_TRUE(log.contains("Byte-Index"));
+    // The stator header was read at the connection: its READ line carries the reply's bytes.
+    EXPECT_TRUE(log.contains("Stator Header                 READ  CHECK 0"));
+    EXPECT_TRUE(log.contains("Messanzeige:\n---------\n\t\tKanal A: "));
+}
+} // namespace

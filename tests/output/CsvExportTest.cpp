@@ -1,0 +1,230 @@
+#include "output/CsvExport.h"
+#include "base/LangStrings.h"
+#include "output/CsvNumber.h"
+#include "output/DocumentationSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+namespace
+{
+std::string Rows(const SCsvRowInput& input)
+{
+    const SCsvRowPlan plan = MakeCsvRowPlan(input);
+    std::string strOut;
+    plan.FormatRows(0, plan.nRows, strOut);
+    return strOut;
+}
+
+// One sensor with channels A and B against time.
+SCsvRowInput OneSensor(const std::vector<TDataPoint>& a, const std::vector<TDataPoint>& b, bool bGerman)
+{
+    SCsvRowInput in;
+    in.snapshot.iDecimalOffset = bGerman ? 0 : 1000;
+    in.snapshot.strSeparator = bGerman ? QStringLiteral(";") : QStringLiteral(",");
+    in.snapshot.strLineEnd = bGerman ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    in.snapshot.astrUnit[0] = QStringLiteral(" N·m");
+    in.snapshot.astrUnit[1] = QStringLiteral(" 1/min");
+    in.snapshot.aiAxisMeasurand[0] = 1;
+    in.nActivePorts = 1;
+    in.nChannelsInUse = 2;
+    in.abChannelUsed = {true, true, false, false, false, false};
+    in.anDecimals = {2, 1, 0, 0, 0, 0};
+    in.adChannelMin = {-100, -9000, 0, 0, 0, 0};
+    in.adChannelMax = {100, 9000, 0, 0, 0, 0};
+    in.aCurve[0] = a;
+    in.aCurve[1] = b;
+    return in;
+}
+
+const std::vector<TDataPoint> kA{{0.0, 1.5}, {0.1, -0.001}, {0.2, 12.345}};
+const std::vector<TDataPoint> kB{{0.0, 1000.0}, {0.1, -0.04}, {0.2, 3.0}};
+} // namespace
+
+TEST(CsvRows, OneSensorAgainstTimeByLanguage)
+{
+    // German: ";" columns, decimal comma, CRLF; the negative zeros lose their sign after the comma
+    // is in; 12.345 rounds as the C library rounds it.
+    EXPECT_EQ(Rows(OneSensor(kA, kB, true)), "0;1,50 N·m;1000,0 1/min;\r\n"
+                                             "1;0,00 N·m;0,0 1/min;\r\n"
+                                             "2;12,35 N·m;3,0 1/min;\r\n");
+    EXPECT_EQ(Rows(OneSensor(kA, kB, false)), "0,1.50 N·m,1000.0 1/min,\n"
+                                              "1,0.00 N·m,0.0 1/min,\n"
+                                              "2,12.35 N·m,3.0 1/min,\n");
+    SCsvRowInput noUnit = OneSensor(kA, kB, true);
+    noUnit.bPhysicalUnit = false;
+    noUnit.iFirstRowNumber = 7;
+    EXPECT_EQ(Rows(noUnit), "7;1,50;1000,0;\r\n8;0,00;0,0;\r\n9;12,35;3,0;\r\n");
+}
+
+TEST(CsvRows, OnlyChannelBAndSwappedChannels)
+{
+    SCsvRowInput onlyB = OneSensor(kA, kB, true);
+    onlyB.iChannelSelection = 2;
+    onlyB.abChannelUsed = {false, true, false, false, false, false};
+    onlyB.nChannelsInUse = 1;
+    EXPECT_EQ(Rows(onlyB), "0;;1000,0 1/min;\r\n1;;0,0 1/min;\r\n2;;3,0 1/min;\r\n");
+}
+
+TEST(CsvRows, FourSensorsLeaveUnusedColumnsEmpty)
+{
+    std::array<std::vector<TDataPoint>, 4> curves;
+    SCsvRowInput in;
+    in.snapshot.aiAxisMeasurand[0] = 1;
+    in.nActivePorts = 4;
+    in.nChannelsInUse = 4;
+    for (int c = 0; c < 4; ++c)
+    {
+        curves[c] = {{0.0, c + 1.0}, {0.1, -(c + 1.0) / 1000.0}};
+        in.aCurve[c] = curves[c];
+        in.abChannelUsed[c] = c != 2; // sensor 3 is not used
+        in.anDecimals[c] = 3;
+        in.snapshot.astrUnit[c] = QStringLiteral(" N·m");
+    }
+    EXPECT_EQ(Rows(in), "0;1,000 N·m;2,000 N·m;;4,000 N·m;;;\r\n"
+                        "1;-0,001 N·m;-0,002 N·m;;-0,004 N·m;;;\r\n");
+}
+
+TEST(CsvRows, ChannelOnTheXAxisTakesItsOwnFormatAndUnit)
+{
+    const std::vector<TDataPoint> curve{{1.25, 1000.4}, {-0.04, 2000.6}};
+    SCsvRowInput in = OneSensor(curve, {}, true);
+    in.snapshot.aiAxisMeasurand[0] = 2; // channel A on X, B against it
+    in.aiCurveChannel = {1, -1, -1, -1, -1};
+    in.anDecimals = {1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Rows(in), "0;1,2 N·m;1000 1/min;\r\n1;0,0 N·m;2001 1/min;\r\n");
+}
+
+TEST(CsvRows, RowCountRules)
+{
+    std::vector<TDataPoint> twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.push_back({i * 0.1, static_cast<double>(i)});
+    struct Row
+    {
+        const char* pszName;
+        int iStopSource;
+        double dCount;
+        bool bDrop;
+        int nRows;
+    } rows[] = {
+        {"all", 0, 0, false, 12},
+        {"count stop", CSV_STOP_SOURCE_COUNT, 5.9, false, 5},
+        {"watchdog drops the last row", 0, 0, true, 11},
+        {"count stop and drop", CSV_STOP_SOURCE_COUNT, 5, true, 4},
+        {"never below zero", CSV_STOP_SOURCE_COUNT, 0, true, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCsvRowInput in = OneSensor(twelve, twelve, true);
+        in.iTrigStopSource = row.iStopSource;
+        in.dNumberOfMeasurements = row.dCount;
+        in.bDropLastRow = row.bDrop;
+        EXPECT_EQ(MakeCsvRowPlan(in).nRows, row.nRows) << row.pszName;
+    }
+    // Twelve rows: the row number takes two places.
+    const std::string strRows = Rows(OneSensor(twelve, twelve, true));
+    EXPECT_EQ(strRows.substr(0, 3), " 0;");
+    EXPECT_NE(strRows.find("\r\n11;11,00 N·m;"), std::string::npos);
+}
+
+TEST(CsvNumber, WritesWhatTheLibraryWrites)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> value(-20000.0, 20000.0);
+    std::vector<double> values{0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 1e15, -1e20, 0.045, 1.005, 123456.785};
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(i % 3 == 0 ? std::round(value(random) * 1000) / 1000 : value(random));
+    char szExpected[512];
+    for (double d : values)
+        for (int n = 0; n <= 8; ++n)
+        {
+            std::snprintf(szExpected, sizeof(szExpected), "%.*f", n, d);
+            std::string strOut;
+            AppendFixed(strOut, d, n, false);
+            ASSERT_EQ(strOut, szExpected) << d << " with " << n;
+        }
+}
+
+TEST(CsvHeader, MeasuredValueHeaderInGerman)
+{
+    SetLanguageOffset(LANG_GERMAN);
+    CDocumentationSettings s;
+    s.SetDefaultOptions(0, {});
+    s.SetDefaultPaths(QStringLiteral("/d"));
+    SCsvHeaderFacts f;
+    SCsvSensorFacts sensor;
+    sensor.strType = QStringLiteral("T1");
+    sensor.strRange = QStringLiteral("0..500 N·m");
+    sensor.iSerialNumber = 123456;
+    sensor.strRotorSerial = QStringLiteral("AB1234");
+    sensor.strFullScale = QStringLiteral("500.0 N·m");
+    sensor.strAccuracy = QStringLiteral("0.1");
+    sensor.iAveragingFactor = 4;
+    sensor.strFactoryDate = QStringLiteral(" 01.02.2024 ");
+    sensor.strUserDate = QStringLiteral("n.a.");
+    sensor.iCalibKind = 2;
+    f.aSensor = {sensor};
+    f.strMeasureRate = QStringLiteral("1000/sek");
+    f.astrLowPass = {QStringLiteral("Aus"), QStringLiteral("Aus")};
+    f.iReductionFactor = 1;
+    f.strStartDate = QStringLiteral(" 05.03.2024 ");
+    f.strStartTime = QStringLiteral(" 07:08:09  Uhr");
+    f.nChannelsInUse = 2;
+    f.abChannelUsed = {true, true, false, false, false, false};
+    f.astrUnitName = {QStringLiteral("N·m"), QStringLiteral("1/min")};
+    const CsvTextFn text = [](int iId) { return LoadLangString(iId); };
+    const QString strExpected = QString(55, QLatin1Char('-')) +
+                                "\r\n"
+                                "Messinformationen:\r\n\r\n"
+                                "Sensor:T1;;;\r\n"
+                                "Sensortyp:;0..500 N·m\r\n"
+                                "Seriennummer:;123456\r\n\r\n"
+                                "Seriennummer (Kanal):;AB1234\r\n"
+                                "Messbereichsendwert:;500,0 N·m\r\n"
+                                "Genauigkeitsklasse:;0,1 %\r\n"
+                                "Messrate:;1000/sek\r\n"
+                                "Tiefpassfilter:;Aus;Aus;\r\n"
+                                "gleitender Mittelwert:;4\r\n"
+                                "Reduzierung der Messrate mit Mittelung über 1 Wert(Diagramm).\r\n\r\n"
+                                "Werksjustierung:;01.02.2024 aktiv\r\n"
+                                "Benutzerjustierung:;n.a. inaktiv\r\n"
+                                "Start (Datum Uhrzeit):;05.03.2024;07:08:09  Uhr\r\n\r\n\r\n"
+                                "#;Kanal A (N·m);Kanal B (1/min);\r\n"
+                                "\r\n";
+    EXPECT_EQ(BuildInfoHeader(0, s, f, text), strExpected);
+
+    // Headline and comment on, four reduced values, the date off.
+    s.Record().bHeadline = 1;
+    s.Record().bDateTime = 0;
+    s.Paths().strHeadline = QStringLiteral("Prüfstand 3");
+    f.iReductionFactor = 4;
+    const QString strHeader = BuildInfoHeader(0, s, f, text);
+    EXPECT_TRUE(
+        strHeader.contains(QStringLiteral("-\r\nÜberschrift:\r\nPrüfstand 3\r\n\r\nMessinformationen:")));
+    EXPECT_TRUE(strHeader.contains(QStringLiteral("über 4 Werte(Diagramm).\r\n")));
+    EXPECT_FALSE(strHeader.contains(QStringLiteral("Start (Datum")));
+    EXPECT_EQ(BuildStopBlock(s, {}, {}, {}, text), QString());
+}
+
+TEST(CsvHeader, OkNotOkHeaderAndRow)
+{
+    const CsvTextFn text = [](int iId) { return LoadLangString(iId); };
+    CDocumentationSettings s;
+    s.SetDefaultOptions(0, {});
+    SetLanguageOffset(LANG_ENGLISH);
+    EXPECT_EQ(BuildIoNioHeader(s, text),
+              QStringLiteral("Date;Time;Criterion 1;;;Criterion 2;;;General;\r\n"
+                             "(Stop - Event);;Maximum;Unit;OK/NOK;Maximum;Unit;OK/NOK;OK/NOK;\r\n"));
+    std::array<SIoNioCriterion, 2> criteria{};
+    EXPECT_EQ(
+        BuildIoNioResultRow(s, true, QStringLiteral(" 1.2.24"), QStringLiteral("10:00"), criteria, text),
+        QStringLiteral("1.2.24;10:00; -; -; -; -; -; -;IO;"));
+    criteria[0] = {false, QStringLiteral("12,5"), QStringLiteral("N·m"), true};
+    criteria[1] = {false, QStringLiteral("3"), QStringLiteral("1/min"), false};
+    EXPECT_EQ(BuildIoNioResultRow(s, false, QStringLiteral("d"), QStringLiteral("t"), criteria, text),
+              QStringLiteral("No values registered, sorry!\nd;t;12,5;N·m;IO;3;1/min;NOK;NOK;"));
+    SetLanguageOffset(LANG_GERMAN);
+}

@@ -1,0 +1,84 @@
+#include "base/LangStrings.h"
+#include "output/DlgDocumentation.h"
+#include "platform/ScriptedBoxPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace
+{
+QStringList Items(QWidget& page, const char* pszName)
+{
+    QStringList items;
+    auto* pCombo = page.findChild<QComboBox*>(QLatin1String(pszName));
+    for (int i = 0; pCombo != nullptr && i < pCombo->count(); ++i)
+        items << pCombo->itemText(i);
+    return items;
+}
+} // namespace
+
+TEST(DocumentationPage, ChoicesByLanguageAndTheCheckBeforeLeaving)
+{
+    auto* pPresenter = new CScriptedBoxPresenter;
+    auto pPrevious = CMessageBoxService::InstallPresenter(std::unique_ptr<CBoxPresenter>(pPresenter));
+    struct Row
+    {
+        int iLanguage;
+        QStringList columns;
+        QStringList decimals;
+        QString strRefusal;
+    } rows[] = {
+        {LANG_GERMAN, {"TAB", "[;]", ",", ".", "Leer"}, {"[,]", "."}, "Wenn das Speichern"},
+        {LANG_ENGLISH, {"TAB", ";", "[,]", ".", "Blank"}, {",", "[.]"}, "When saving"},
+        {LANG_FRENCH, {"TAB", "[;]", ",", ".", "Espace"}, {"[,]", "."}, "Si l'enregistrement"},
+    };
+    for (const Row& row : rows)
+    {
+        SetLanguageOffset(row.iLanguage);
+        QWidget parent;
+        CDlgDocumentation page;
+        ASSERT_TRUE(page.Create(&parent));
+        page.ApplyLanguageTexts();
+        EXPECT_EQ(Items(page, "ColumnSeparator"), row.columns) << row.iLanguage;
+        EXPECT_EQ(Items(page, "DecimalSeparator"), row.decimals) << row.iLanguage;
+        // One monitor: no "max" picture size.
+        EXPECT_EQ(Items(page, "PictureSize").size(), 3) << row.iLanguage;
+
+        EXPECT_TRUE(page.CanLeavePage());
+        auto* pStorage = page.findChild<QComboBox*>(QStringLiteral("DiagramStorage"));
+        pStorage->setCurrentIndex(pStorage->findData(1));
+        EXPECT_EQ(page.Settings().Record().iAutoStorageDM, 1);
+        auto* pPrefix = page.findChild<QLineEdit*>(QStringLiteral("DiagramPrefix"));
+        pPrefix->clear();
+        emit pPrefix->textEdited(QString());
+        pPresenter->ClearRecord();
+        EXPECT_FALSE(page.CanLeavePage()) << row.iLanguage;
+        ASSERT_EQ(pPresenter->Boxes().size(), 1u);
+        EXPECT_TRUE(pPresenter->Boxes()[0].strText.startsWith(row.strRefusal)) << row.iLanguage;
+    }
+    SetLanguageOffset(LANG_GERMAN);
+    CMessageBoxService::InstallPresenter(std::move(pPrevious));
+}
+
+TEST(DocumentationPage, TypedCharactersThatAreNotAllowedVanish)
+{
+    EXPECT_EQ(CDlgDocumentation::FilterText(QStringLiteral("TA/B_1 x"), false), QStringLiteral("TAB_1 x"));
+    EXPECT_EQ(CDlgDocumentation::FilterText(QStringLiteral("C:\\Data"), true), QStringLiteral("C:\\Data"));
+    EXPECT_EQ(CDlgDocumentation::FilterText(QStringLiteral("/home/u/TQ7-data.x*?"), true),
+              QStringLiteral("/home/u/TQ7-data.x"));
+}
+
+TEST(DocumentationPage, TheUncertaintyOptionFollowsTheSensor)
+{
+    QWidget parent;
+    CDlgDocumentation page;
+    ASSERT_TRUE(page.Create(&parent));
+    page.Settings().Record().bUncertainty = 1;
+    page.EnableUncertaintyOption(true, false);
+    EXPECT_EQ(page.Settings().Record().bUncertainty, 0);
+    page.EnableUncertaintyOption(false, false);
+    page.EnableUncertaintyOption(true, true);
+    EXPECT_EQ(page.Settings().Record().bUncertainty, 1);
+}

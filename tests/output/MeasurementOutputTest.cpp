@@ -1,0 +1,300 @@
+#include "output/MeasurementOutput.h"
+#include "base/LangStrings.h"
+#include "tests/platform/ProcessEventsUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+// The main window as the output sees it: fixed times, two recorded curves, messages collected.
+class CFakeOutputHost final : public IMeasurementOutputHost
+{
+public:
+    CFakeOutputHost()
+    {
+        data.settings.SetDefaultOptions(0, {});
+        data.settings.SetDefaultPaths(QStringLiteral("/nonexistent"));
+        for (int i = 0; i < 3000; ++i)
+        {
+            a.push_back({i * 0.001, i * 0.5});
+            b.push_back({i * 0.001, -i * 0.25});
+        }
+    }
+    SDocumentationData& DocumentationData() override { return data; }
+    int64_t CalendarNow() override { return tNow; }
+    QString DateText(int64_t t) override { return QStringLiteral(" D%1 ").arg(t); }
+    QString TimeText(int64_t t) override { return QStringLiteral("T%1").arg(t); }
+    QString DurationText(int64_t t) override { return QStringLiteral(" %1s").arg(t); }
+    SCsvHeaderFacts HeaderFacts() override
+    {
+        SCsvHeaderFacts f;
+        f.aSensor.resize(1);
+        f.nChannelsInUse = 2;
+        f.abChannelUsed = {true, true, false, false, false, false};
+        f.astrUnitName = {QStringLiteral("N·m"), QStringLiteral("1/min")};
+        return f;
+    }
+    bool RowInput(SCsvRowInput& in) override
+    {
+        in.snapshot.astrUnit = {QStringLiteral(" N·m"), QStringLiteral(" 1/min")};
+        in.snapshot.aiAxisMeasurand[0] = 1;
+        in.nChannelsInUse = 2;
+        in.abChannelUsed = {true, true, false, false, false, false};
+        in.anDecimals = {2, 3, 0, 0, 0, 0};
+        in.aCurve[0] = a;
+        in.aCurve[1] = b;
+        return true;
+    }
+    bool AreValuesRegistered() override { return bValues; }
+    bool IsLimitConditionSet() override { return bLimit; }
+    std::array<SIoNioCriterion, 2> IoNioCriteria(int) override { return {}; }
+    void ShowOutputMessage(const QString& strText) override { messages.push_back(strText); }
+    void ShowSaveProgress(const SCsvWriteProgress& p) override { progress.push_back(p.iPercent); }
+    void ClearSaveProgress() override {}
+    void FreeRecordedValues() override { ++nFreed; }
+    void EndBusyCursor() override { ++nBusyEnded; }
+    void OnOutputFinished() override { ++nFinished; }
+    QObject* ReportContext() override { return &context; }
+
+    SDocumentationData data;
+    QObject context;
+    std::vector<TDataPoint> a, b;
+    int64_t tNow = 1709618889;
+    bool bValues = true;
+    bool bLimit = false;
+    std::vector<QString> messages;
+    std::vector<int> progress;
+    int nFreed = 0, nBusyEnded = 0, nFinished = 0;
+};
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A measurement from start to its closed files.
+void RunMeasurement(CMeasurementOutput& output, CFakeOutputHost& host)
+{
+    output.StartAutoSave(EOutputStart::Automatic);
+    host.data.tMeasureStop = host.tNow + 5;
+    output.WriteCsvChunk();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return output.IsOutputFinished() && !output.IsWriting(); }));
+}
+
+// Stores a number of bytes, then fails as a full disk does.
+class CFullSink final : public IOutputSink
+{
+public:
+    explicit CFullSink(std::size_t nRoom) : m_nRoom(nRoom) {}
+    bool Write(const char*, std::size_t n) override
+    {
+        if (n > m_nRoom)
+            return false;
+        m_nRoom -= n;
+        return true;
+    }
+    bool Close() override { return true; }
+    long long Length() const override { return 0; }
+    int LastError() const override { return ENOSPC; }
+
+private:
+    std::size_t m_nRoom;
+};
+} // namespace
+
+class MeasurementOutputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguageOffset(LANG_GERMAN);
+        ASSERT_TRUE(dir.isValid());
+        auto& paths = host.data.settings.Paths();
+        paths.strMwTargetDirectory = dir.filePath(QStringLiteral("mw"));
+        paths.strIoNioTargetDirectory = dir.filePath(QStringLiteral("io"));
+    }
+    QStringList Files(const QString& strSub) const
+    {
+        return QDir(dir.filePath(strSub)).entryList(QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    CFakeOutputHost host;
+};
+
+TEST_F(MeasurementOutputTest, OwnIndexFilesAndTheSaveCommandWriteTheSameBytes)
+{
+    host.data.settings.Record().iAutoStorageMW = 2;
+    host.data.settings.Record().iAutoStorageIONIO = 2;
+    CMeasurementOutput output(host);
+    RunMeasurement(output, host);
+    RunMeasurement(output, host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.nFinished, 2);
+    EXPECT_EQ(host.nFreed, 2);
+    EXPECT_EQ(Files(QStringLiteral("mw")), QStringList({QStringLiteral("TAB202403050708090000.csv"),
+                                                        QStringLiteral("TAB202403050708090001.csv")}));
+    EXPECT_EQ(Files(QStringLiteral("io")).size(), 2);
+    const QByteArray automatic = ReadAll(dir.filePath(QStringLiteral("mw/TAB202403050708090001.csv")));
+    EXPECT_TRUE(automatic.contains("#;Kanal A (N·m);Kanal B (1/min);\r\n\r\n   0;0,00 N·m;0,000 1/min;\r\n"));
+    EXPECT_TRUE(automatic.contains("\r\n2999;1499,50 N·m;-749,750 1/min;\r\n"));
+    EXPECT_TRUE(automatic.endsWith(";D1709618894;T1709618894;(5s)\r\n\r\n\r\n"));
+    EXPECT_EQ(automatic.count("Messinformationen"), 1);
+    const QByteArray ioNio = ReadAll(dir.filePath(QStringLiteral("io/ERG202403050708090000.csv")));
+    EXPECT_TRUE(ioNio.contains("(Stop - Event);;Maximalwert;"));
+    EXPECT_TRUE(ioNio.contains("D1709618894;T1709618894; -; -; -; -; -; -;IO;\r\n\r\nStopp"));
+
+    // The save command: header at once, the rows without pacing right after.
+    const QString strSaved = dir.filePath(QStringLiteral("saved.csv"));
+    QFile stale(strSaved);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("old content that must go");
+    stale.close();
+    ASSERT_TRUE(output.StartSaveCommand(strSaved));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !output.IsConversionPending() && !output.IsWriting(); }));
+    EXPECT_EQ(ReadAll(strSaved), automatic);
+    EXPECT_EQ(host.nBusyEnded, 1);
+}
+
+TEST_F(MeasurementOutputTest, OneFileGathersEveryMeasurement)
+{
+    host.data.settings.Record().iAutoStorageMW = 1;
+    host.data.settings.Record().iAutoStorageIONIO = 1;
+    CMeasurementOutput output(host);
+    RunMeasurement(output, host);
+    host.tNow += 60;
+    RunMeasurement(output, host);
+    EXPECT_EQ(Files(QStringLiteral("mw")), QStringList(QStringLiteral("TAB.csv")));
+    const QByteArray all = ReadAll(dir.filePath(QStringLiteral("mw/TAB.csv")));
+    EXPECT_EQ(all.count("Messinformationen"), 2);
+    // The second header follows the first stop block; its rows are numbered from 0 again.
+    EXPECT_TRUE(all.contains("(5s)\r\n\r\n\r\n-------"));
+    EXPECT_EQ(all.count("\r\n   0;0,00 N·m;"), 2);
+    // The OK/not-OK file: one header, then one row per measurement, each ended by a bare "\n".
+    const QByteArray ioNio = ReadAll(dir.filePath(QStringLiteral("io/ERG.csv")));
+    EXPECT_EQ(ioNio.count("Messinformationen"), 1);
+    EXPECT_TRUE(ioNio.endsWith(";IO;\nD1709618954;T1709618954; -; -; -; -; -; -;IO;\n"))
+        << ioNio.right(200).toStdString();
+}
+
+TEST_F(MeasurementOutputTest, NoStorageOpensNothingButPreparesTheHeader)
+{
+    CMeasurementOutput output(host);
+    RunMeasurement(output, host);
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("mw"))).exists());
+    EXPECT_TRUE(host.data.strLastInfoHeader.contains(QStringLiteral("#;Kanal A")));
+    EXPECT_EQ(host.data.tMeasureStart, host.tNow);
+    EXPECT_EQ(host.nFinished, 1);
+}
+
+TEST_F(MeasurementOutputTest, FoldersAndFilesThatCannotBeHadAreNamed)
+{
+    host.data.settings.Record().iAutoStorageMW = 2;
+    host.data.settings.Paths().strMwTargetDirectory = dir.filePath(QStringLiteral("missing/parent"));
+    CMeasurementOutput output(host);
+    RunMeasurement(output, host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("Das automatische Speichern")));
+    EXPECT_TRUE(host.messages[0].contains(QStringLiteral(" '") +
+                                          dir.filePath(QStringLiteral("missing/parent")) +
+                                          QStringLiteral("' fehlgeschlagen ist.")));
+
+    // A folder where the file should be: it cannot be opened.
+    host.messages.clear();
+    host.data.settings.Record().iAutoStorageMW = 1;
+    host.data.settings.Paths().strMwTargetDirectory = dir.filePath(QStringLiteral("mw"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("mw/TAB.csv"))));
+    RunMeasurement(output, host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("Die Datei '") +
+                                            dir.filePath(QStringLiteral("mw/TAB.csv"))));
+}
+
+TEST_F(MeasurementOutputTest, AFullDiskClosesTheFileAndSaysSoAndTheRecordingCanBeSavedElsewhere)
+{
+    host.data.settings.Record().iAutoStorageMW = 2;
+    CMeasurementOutput output(host);
+    // Room for the header and a part of the rows only.
+    output.SetFileOpener([](const QString&, int*) { return std::make_unique<CFullSink>(3000); });
+    RunMeasurement(output, host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("TAB202403050708090000.csv' lässt sich nicht")));
+    EXPECT_FALSE(output.IsMeasuredValueFileOpen());
+    EXPECT_EQ(host.nFreed, 1); // only at the start: the recording is kept
+
+    // Saved again to a medium with room: every row is there.
+    output.SetFileOpener([](const QString& strPath, int* piError) -> std::unique_ptr<IOutputSink>
+                         { return COutputFile::OpenForAppend(strPath, piError); });
+    const QString strSaved = dir.filePath(QStringLiteral("elsewhere.csv"));
+    ASSERT_TRUE(output.StartSaveCommand(strSaved));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !output.IsConversionPending() && !output.IsWriting(); }));
+    EXPECT_TRUE(ReadAll(strSaved).contains("\r\n2999;1499,50 N·m;-749,750 1/min;\r\n"));
+}
+
+TEST_F(MeasurementOutputTest, ANewStartCompletesTheRowsStillBeingWritten)
+{
+    host.data.settings.Record().iAutoStorageMW = 2;
+    CMeasurementOutput output(host);
+    output.StartAutoSave(EOutputStart::Automatic);
+    output.WriteCsvChunk();
+    output.CompleteWriting(); // the next measurement starts at once
+    EXPECT_FALSE(output.IsWriting());
+    EXPECT_TRUE(output.IsOutputFinished());
+    const QByteArray all = ReadAll(dir.filePath(QStringLiteral("mw/TAB202403050708090000.csv")));
+    EXPECT_TRUE(all.contains("\r\n2999;1499,50 N·m;-749,750 1/min;\r\n\r\n\r\nStopp"));
+    // The report the worker queued before is of an ended run: nothing happens twice.
+    const int nFinished = host.nFinished;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.nFinished, nFinished);
+}
+
+TEST_F(MeasurementOutputTest, NoValuesRegistered)
+{
+    host.data.settings.Record().iAutoStorageMW = 1;
+    host.bValues = false;
+    CMeasurementOutput output(host);
+    RunMeasurement(output, host);
+    const QByteArray all = ReadAll(dir.filePath(QStringLiteral("mw/TAB.csv")));
+    EXPECT_TRUE(all.contains("\r\n\r\nNo values registered, sorry!\n\r\n\r\nStopp"));
+}
+
+// The real file on a medium that is full: the size limit of the process stands for the disk.
+TEST(OutputFile, AWriteBeyondTheFileSizeLimitFailsAndTheWriterReportsIt)
+{
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("limited.csv"));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        auto pFile = COutputFile::OpenForAppend(strPath);
+        if (pFile == nullptr)
+            _exit(2);
+        std::vector<TDataPoint> points(5000, TDataPoint{0.0, 1.0});
+        SCsvRowInput in;
+        in.snapshot.aiAxisMeasurand[0] = 1;
+        in.abChannelUsed[0] = true;
+        in.aCurve[0] = points;
+        const SCsvWriteResult result = CCsvRowWriter::WriteRows(MakeCsvRowPlan(in), *pFile, {});
+        pFile->Close();
+        _exit(!result.bOk && result.iError == EFBIG ? 0 : 1);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
+    EXPECT_LE(QFileInfo(strPath).size(), 8192);
+}
