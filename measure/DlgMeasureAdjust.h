@@ -48,6 +48,12 @@ public:
     // entered; the values are read from the texts.
     void SetLimit(int iCondition, int iChannel, const QString& strLower, const QString& strUpper);
     QPushButton* AcceptButton() const { return m_pAcceptButton; }
+    // The programs run after a start and after a stop ("" or "n.a.": none).
+    void SetProgramPaths(const QString& strStart, const QString& strStop)
+    {
+        m_strStartProgram = strStart;
+        m_strStopProgram = strStop;
+    }
 
     // ILinkMeasureAdjust
     int GetChannelActive(int iChannel) override;
@@ -84,9 +90,18 @@ public:
     // then what the page now holds of each connected sensor.
     void TakeOverSensorSettings();
     // The limit texts as the page shows them and the conditions' measurands.
-    int LimitMeasurand(int iCondition) const { return iCondition == 0 ? m_iLimitMeasurand1 : m_iLimitMeasurand2; }
-    QString LowerLimitText(int iCondition) const { return iCondition == 0 ? m_strLowerLimit1 : m_strLowerLimit2; }
-    QString UpperLimitText(int iCondition) const { return iCondition == 0 ? m_strUpperLimit1 : m_strUpperLimit2; }
+    int LimitMeasurand(int iCondition) const
+    {
+        return iCondition == 0 ? m_iLimitMeasurand1 : m_iLimitMeasurand2;
+    }
+    QString LowerLimitText(int iCondition) const
+    {
+        return iCondition == 0 ? m_strLowerLimit1 : m_strLowerLimit2;
+    }
+    QString UpperLimitText(int iCondition) const
+    {
+        return iCondition == 0 ? m_strUpperLimit1 : m_strUpperLimit2;
+    }
 
     // IDiagramSettingsSource: the axes once they were taken over, with each curve's box.
     bool HasDiagramSettings() override { return m_bAxesLoaded; }
@@ -112,7 +127,8 @@ private:
     // Trigger source of a threshold stored in a sensor: a channel row, or the power channel of its
     // pair.
     int ThresholdSource(const SConnectedSensors& sensors, int iSensor, bool bOnPower, bool bOnB) const;
-    void SetLimitCondition(int iCondition, float fLower, int iLowerDecimals, float fUpper, int iUpperDecimals);
+    void SetLimitCondition(int iCondition, float fLower, int iLowerDecimals, float fUpper,
+                           int iUpperDecimals);
     // What was taken over, per sensor: the record generation and the sensor's identity then.
     struct SHeldSettings
     {

@@ -526,6 +526,8 @@ void CDlgMeasureDiagram::OnSensorReady()
     if (pHost != nullptr)
         pHost->ShowStatusMessage(IDS_READY);
     ShowSensorSummary(0);
+    if (isVisible())
+        FillMeasurementCountCombo();
 }
 
 void CDlgMeasureDiagram::ClearMeasuringState()

@@ -17,6 +17,8 @@ void CMainFrame::ClearMeasureStartFlags()
 {
     m_channelValues.m_bTriggerArmedStart = 0;
     m_channelValues.m_bStoppedByTrigger = 0;
+    // The verdict at the end judges the extremes of this run only.
+    m_channelValues.ResetExtremes();
     m_bProtocolError = 0;
 }
 

@@ -120,6 +120,7 @@ void CMainFrame::StartTriggeredRecording()
     m_bRecordingStarted = 1;
     m_channelValues.m_bTriggerStarted = 1;
     m_channelValues.m_bStoppedByTrigger = 0;
+    m_channelValues.ResetExtremes();
     // The values streamed while the start was awaited are not part of the run.
     if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))
     {
