@@ -57,9 +57,9 @@ int CDlgMeasureAdjust::GetChannelActive(int iChannel)
 
 double CDlgMeasureAdjust::SampleIntervalOfRate(int iRateIndex)
 {
-    static constexpr double kInterval[] = {0.0002, 0.0004, 0.0008, 0.001, 0.002, 0.004, 0.005,
+    static constexpr double kInterval[] = {0.0002,    0.0004, 0.0008, 0.001,    0.002, 0.004, 0.005,
                                            1.0 / 185, 0.01,   0.02,   1.0 / 33, 0.04,  0.05,  0.1,
-                                           1.0,    1.2,    3.0,    6.0,   60.0,  3600.0};
+                                           1.0,       1.2,    3.0,    6.0,      60.0,  3600.0};
     constexpr int nRates = static_cast<int>(sizeof(kInterval) / sizeof(kInterval[0]));
     return iRateIndex >= 0 && iRateIndex < nRates ? kInterval[iRateIndex] : 1.0;
 }

@@ -60,8 +60,8 @@ bool IsValidValue(float f)
 // way round.
 int64_t StartTimeOf(uint32_t uStored)
 {
-    const uint32_t uTime = ((uStored & 0xFFu) << 24) | ((uStored & 0xFF00u) << 8) | ((uStored >> 8) & 0xFF00u) |
-                           (uStored >> 24);
+    const uint32_t uTime =
+        ((uStored & 0xFFu) << 24) | ((uStored & 0xFF00u) << 8) | ((uStored >> 8) & 0xFF00u) | (uStored >> 24);
     return static_cast<int32_t>(uTime);
 }
 
@@ -133,7 +133,8 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
     IMeasureAdjustHost* pHost = Host();
     const SConnectedSensors sensors = pHost != nullptr ? pHost->ConnectedSensors() : SConnectedSensors{};
     const bool bSkip = m_bSkipSensorSettings != 0;
-    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    auto sensor = [&](int i) -> const SSensorRecord*
+    { return sensors.apSensor[static_cast<std::size_t>(i)]; };
     const int n = std::min(sensors.nCount, SENSORS);
 
     // 1. and 2. Start.
@@ -192,7 +193,8 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
             const float fValue = FloatOf(uData);
             if (!IsValidValue(fValue))
                 continue;
-            r.iTrigStartSource = ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStartOnB != 0);
+            r.iTrigStartSource =
+                ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStartOnB != 0);
             r.bTrigStartHasValue = 1;
             r.iTrigStartDirection = (p->m_byTriggerFlags >> 5) & 1;
             r.dTrigStartValue = fValue;
@@ -256,7 +258,8 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
             }
             r.dTrigStopValue = fValue;
             r.ucTrigStopDecimals = p->m_byTrigStopDecimals;
-            r.iTrigStopSource = ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStopOnB != 0);
+            r.iTrigStopSource =
+                ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStopOnB != 0);
             r.bTrigStopHasValue = 1;
             r.iTrigStopDirection = (p->m_byTriggerFlags >> 2) & 1;
             break;
@@ -275,7 +278,8 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
         if (p->m_byStatorId != STATOR_ENCODER)
             continue;
         const int iPair = PairOfRow(sensors.aiRow[static_cast<std::size_t>(i)]);
-        const bool bZero = p->m_byDigitalFunction != DIGITAL_SPEED && (p->m_byTriggerFlags & 0x01) != 0 && !bSkip;
+        const bool bZero =
+            p->m_byDigitalFunction != DIGITAL_SPEED && (p->m_byTriggerFlags & 0x01) != 0 && !bSkip;
         SetAngleZeroOption(iPair, !bZero);
         if (pDiagram != nullptr)
             pDiagram->SetAngleZeroCheck(iPair == 1 && IsP1Available() ? 1 : 0, bZero);

@@ -115,17 +115,18 @@ bool CDlgMeasureDiagram::OnInitDialog()
         pLayout->addLayout(pSummary, 3, 0, 1, 4);
     }
     pLayout->addWidget(m_pSettingsBoxes, 4, 0, 1, 3, Qt::AlignTop | Qt::AlignLeft);
-    InitProcessMonitor(pLayout, 5);
-    pLayout->setRowStretch(6, 1);
-    pLayout->setColumnStretch(3, 1);
+    // The duration group and the series stay in sight above the diagram bar.
     {
         auto* pSeries = new QHBoxLayout;
         pSeries->addWidget(m_pSeriesCaption);
         pSeries->addWidget(m_pSeries);
         pSeries->addStretch(1);
-        pLayout->addLayout(pSeries, 7, 0, 1, 4);
+        pLayout->addLayout(pSeries, 5, 0, 1, 4);
     }
-    pLayout->addWidget(m_pDurationGroup, 8, 0, 1, 4);
+    pLayout->addWidget(m_pDurationGroup, 6, 0, 1, 4);
+    InitProcessMonitor(pLayout, 7);
+    pLayout->setRowStretch(8, 1);
+    pLayout->setColumnStretch(3, 1);
     connect(m_pStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
     connect(m_pStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
     connect(m_pSingleShot, &QPushButton::clicked, this, [this] { OnBnClickedSingleShot(); });

@@ -316,6 +316,7 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
             return; // a free run is stopped first
         rLink.COM_ResetChannelValues();
         rLink.COM_ApplyRateIndex();
+        SetLanguageTexts(); // the rate the run takes
         m_sMsureDgrm.bTriggerArmed = 1;
         if (bUser)
         {

@@ -111,6 +111,8 @@ protected:
         // What the measure configuration tells the channel processing of the rows in use.
         m_pFrame->ChannelValues().SetShownChannels(true, true, false, false);
         m_pFrame->ChannelValues().SetChannelSelection(3);
+        // The measure configuration's refresh offers the durations of the new rate.
+        m_pPage->FillMeasurementCountCombo();
         // Channel A on the first Y axis and B on the second, over time, each value as it came.
         r.sAxis[0].iMeasurand = 1;
         r.sAxis[0].bShown = 1;
@@ -252,7 +254,11 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
         r.bTrigStartHasValue = 1;
         r.iTrigStopSource = kStopCount;
         r.bTrigStopByCount = 1;
-        r.dNumberOfMeasurements = 300;
+        // A picture wants a longer run to show.
+        const bool bShots = qEnvironmentVariableIsSet("TQ7_SHOTS");
+        const int nCount = bShots ? 1500 : 300;
+        r.dNumberOfMeasurements = nCount;
+        m_pPage->SetAutoRepeatCheck(false);
         m_pAdjust->SetLimit(0, 0, QString(), QString::number(ValueOfDigits(c.iUpperDigits), 'f', 6));
 
         Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
@@ -269,11 +275,15 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
             EXPECT_TRUE(Button(CDlgMeasureDiagram::IDC_STOP)->isEnabled());
             EXPECT_EQ(m_pPage->Led(CDlgMeasureDiagram::IDC_TRIGGER_LED)->GetState(), 1);
         }
-        if (c.eVerdict == ELightState::Ok)
+        if (c.eVerdict == ELightState::Ok && qEnvironmentVariableIsSet("TQ7_SHOTS"))
+        {
+            // Part of the run on the screen.
+            ProcessEventsUntil([&] { return Store().getCount(0) >= 700; }, 5000);
             SaveShot("triggered_run.png");
+        }
         ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 15000)) << BoxTexts();
 
-        ExpectRecordedValuesWereSent(300);
+        ExpectRecordedValuesWereSent(nCount);
         EXPECT_GE(Store().GetCurveData(0)[0].fY, std::floor(ValueOfDigits(8000)))
             << "the first value is the start event";
         EXPECT_EQ(Light()->GetLightState(), static_cast<int>(c.eVerdict))
