@@ -7,12 +7,12 @@
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
 #include "measure/MeasureDiagramRules.h"
-#include "protocol/ILinkMeasureDiagram.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
 #include "protocol/MeasureSettings.h"
-#include "shell/FrameModePages.h"
-#include "shell/FramePages.h"
-#include "shell/MultimediaTimer.h"
-#include "shell/PageDialog.h"
+#include "base/FrameModePages.h"
+#include "base/FramePages.h"
+#include "base/MultimediaTimer.h"
+#include "base/PageDialog.h"
 
 class CLedButton;
 class IMeasureDiagramHost;

@@ -15,14 +15,14 @@
 
 #include "measure/MeasureDiagramHost.h"
 #include "platform/MessageBoxService.h"
-#include "protocol/ComPort.h"
-#include "protocol/ILinkFrame.h"
-#include "protocol/ILinkMeasureAdjust.h"
-#include "shell/Environment.h"
-#include "shell/ImageResources.h"
-#include "shell/LangStrings.h"
-#include "shell/LedButton.h"
-#include "shell/NumberText.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
+#include "base/Environment.h"
+#include "base/ImageResources.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 

@@ -13,13 +13,13 @@
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProgramStarter.h"
-#include "protocol/ComPort.h"
-#include "protocol/ILinkFrame.h"
-#include "protocol/ILinkMeasureAdjust.h"
-#include "protocol/ILinkTimerHost.h"
-#include "shell/LangStrings.h"
-#include "shell/LedButton.h"
-#include "shell/PowerChannels.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
+#include "protocol/link/ILinkTimerHost.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
+#include "base/PowerChannels.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "measure/MeasureDiagramRules.h"
 
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PageDialog.h"
+#include "base/PageDialog.h"
 
 // The sensor-calibration page: user calibration and factory adjustment.
 class CDlgSensorCalibration : public CPageDialog

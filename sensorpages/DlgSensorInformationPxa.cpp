@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-#include "protocol/ILinkFrame.h"
-#include "protocol/ILinkWriteBack.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkWriteBack.h"
 
 CDlgSensorInformationPxa::CDlgSensorInformationPxa() : CPageDialog(IDD) {}
 

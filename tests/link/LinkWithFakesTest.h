@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
-#include "protocol/ComPort.h"
+#include "tests/link/LinkFakes.h"
+#include "protocol/link/ComPort.h"
 
 class CLinkWithFakesTest : public ::testing::Test
 {

@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "LinkFakes.h"
+#include "tests/link/LinkFakes.h"
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 
 namespace
 {

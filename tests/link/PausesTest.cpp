@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
+#include "tests/link/LinkFakes.h"
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QueuedPortOwner.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortTimerHost.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortTimerHost.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 namespace

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
+#include "tests/link/LinkFakes.h"
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "ports/PortDefs.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
+#include "tests/link/LinkFakes.h"
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
-#include "protocol/SensorWriteBack.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/SensorWriteBack.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // maximum measuring times offered, and the link state names of the receive trace.
 
 #include "measure/MeasureDiagramRules.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

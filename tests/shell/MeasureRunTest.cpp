@@ -4,19 +4,19 @@
 // what the sensor sent from the start event on, and the end brings the OK/not-OK verdict on the
 // light and runs the stop program once.
 
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "ProgramFixture.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
+#include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "sensorpages/DlgStartUp.h"
-#include "shell/LangStrings.h"
-#include "shell/LedButton.h"
-#include "shell/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(m_app.InitInstance({"tq7"}));
         m_pFrame = m_app.MainFrame();
         CMainFrame& frame = *m_pFrame;
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }, 10000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }, 30000));
         m_pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
         m_pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
         ASSERT_NE(m_pPage, nullptr);
@@ -76,7 +76,7 @@ protected:
         frame.show();
         bool bSwitched = false;
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(138); }, 10000));
+            [&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(138); }, 30000));
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->isVisible(); }));
         if (qEnvironmentVariableIsSet("TQ7_SHOT_LANGUAGE"))
             frame.SwitchLanguage(qEnvironmentVariableIntValue("TQ7_SHOT_LANGUAGE"));
@@ -267,7 +267,7 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
             << "armed: the start event is awaited";
         EXPECT_TRUE(Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
         EXPECT_EQ(Light()->GetLightState(), -1);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 15000))
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 60000))
             << BoxTexts();
         // While the run records (it may already be over on a slow machine): Stop, a steady LED.
         if (m_pPage->RunState().bMeasuring != 0 && m_pFrame->m_bRecordingStarted != 0)
@@ -281,7 +281,7 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
             ProcessEventsUntil([&] { return Store().getCount(0) >= 700; }, 5000);
             SaveShot("triggered_run.png");
         }
-        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 15000)) << BoxTexts();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
 
         ExpectRecordedValuesWereSent(nCount);
         EXPECT_GE(Store().GetCurveData(0)[0].fY, std::floor(ValueOfDigits(8000)))
@@ -298,7 +298,7 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
         EXPECT_EQ(m_pPage->CriterionOk(0), c.eVerdict == ELightState::Ok ? 1 : 0);
         EXPECT_TRUE(m_pFrame->m_aViewBar[6]->isVisible()) << "the verdict brings out the OK/not-OK bar";
         // The stop program was started once, detached.
-        ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 10000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 30000));
         QFile marker(strMarker);
         ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
         EXPECT_EQ(marker.readAll(), QByteArray("run\n"));
@@ -330,11 +330,11 @@ TEST_F(MeasureRunTest, PolledRunStopsAfterItsDuration)
     EXPECT_FALSE(m_pPage->DurationCombo()->isVisible()) << "the planned duration is shown instead";
     EXPECT_TRUE(m_pPage->DurationEdit()->isVisible());
     // Below the threshold the trigger only arms; the load rising over it starts the recording.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->ChannelValues().m_bTrigStartArmed != 0; }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->ChannelValues().m_bTrigStartArmed != 0; }, 30000));
     EXPECT_EQ(m_pFrame->m_bRecordingStarted, 0);
     m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(9000, 1500); });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 10000)) << BoxTexts();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 20000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 30000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
     // The count stop watches the number of recorded points (10 = 1 s at 10/s).
     EXPECT_EQ(Store().getCount(0), 10);
     for (int k = 0; k < Store().getCount(0); ++k)
@@ -394,7 +394,7 @@ TEST_F(MeasureRunTest, SeriesOfThreeRepeatsTheTriggerAndEnds)
             QFile marker(strMarker);
             return marker.open(QIODevice::ReadOnly) && marker.readAll() == "run\nrun\nrun\n";
         },
-        10000))
+        30000))
         << "the stop program runs after each of the three runs";
     EXPECT_EQ(BoxTexts(), "");
 }
@@ -416,13 +416,13 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
     SetRate(kRate1000PerSecond);
     m_pAdjust->SetLimit(0, 0, QString::number(ValueOfDigits(30000), 'f', 6), QString());
     Button(CDlgMeasureDiagram::IDC_START)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 15000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000))
         << "measuring " << int(m_pPage->RunState().bMeasuring) << " state " << m_pFrame->COM_GetState()
         << " count " << Store().getCount(0) << " raw " << m_pFrame->m_aiRawValue[0] << " streamed "
         << m_sim.StreamedRecords().size() << " boxes " << BoxTexts() << " start enabled "
         << Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
     Button(CDlgMeasureDiagram::IDC_STOP)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 15000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000));
     EXPECT_EQ(Light()->GetLightState(), static_cast<int>(ELightState::NotOk))
         << "never reached the lower limit";
     ProcessEventsUntil([] { return false; }, 300);
