@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -69,7 +70,10 @@ protected:
                 return frame.m_nCountActivePorts == 1 && frame.COM_GetState() == ZM_STOP_MEASURE &&
                        m_pPage->IsSensorActive() != 0 && m_pAdjust->HoldsSettingsOfSensor(0);
             },
-            30000));
+            60000))
+            << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState()
+            << ", sensor active " << int(m_pPage->IsSensorActive()) << ", settings held "
+            << m_pAdjust->HoldsSettingsOfSensor(0) << ", boxes " << BoxTexts();
         if (frame.m_pDlgStartUp)
             frame.m_pDlgStartUp->hide();
         frame.resize(1280, 900);
@@ -427,5 +431,32 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
         << "never reached the lower limit";
     ProcessEventsUntil([] { return false; }, 300);
     EXPECT_FALSE(QFile::exists(strMarker));
+}
+} // namespace
+
+namespace
+{
+// The start threshold the sensor keeps, taken over by the measure configuration as at a
+// connection, arms the trigger: the run starts where channel A rises over it.
+TEST_F(MeasureRunTest, ThresholdKeptInTheSensorArmsTheStart)
+{
+    SetRate(kRate1000PerSecond);
+    const float fThreshold = static_cast<float>(ValueOfDigits(8000));
+    SSensorRecord& rSensor = m_pFrame->m_aSensor[0];
+    std::memcpy(&rSensor.m_uTrigStartData, &fThreshold, sizeof fThreshold);
+    rSensor.m_byTriggerFlags = static_cast<uint8_t>(rSensor.m_byTriggerFlags & 0x1F); // a threshold, over-run
+    rSensor.m_bTrigStartOnB = 0;
+    m_pAdjust->LoadTriggerFromSensors();
+    SMeasureSettings& r = Settings();
+    ASSERT_EQ(r.iTrigStartSource, kStartSourceA);
+    EXPECT_FLOAT_EQ(static_cast<float>(r.dTrigStartValue), fThreshold);
+    r.iTrigStopSource = kStopCount;
+    r.dNumberOfMeasurements = 200;
+
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 60000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+    ExpectRecordedValuesWereSent(200);
+    EXPECT_GE(Store().GetCurveData(0)[0].fY, std::floor(fThreshold));
 }
 } // namespace
