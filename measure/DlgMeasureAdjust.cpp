@@ -1,8 +1,8 @@
 #include "measure/DlgMeasureAdjust.h"
 
+#include "base/NumberText.h"
 #include "protocol/link/ComPortTimers.h"
 #include "protocol/link/ILinkFrame.h"
-#include "base/NumberText.h"
 
 #include <QPushButton>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "display/AFormDiagram.h"
-#include "measure/MeasureAdjustHost.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
-#include "protocol/MeasureSettings.h"
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
+#include "display/AFormDiagram.h"
+#include "measure/MeasureAdjustHost.h"
+#include "protocol/MeasureSettings.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
 
 #include <QString>
 

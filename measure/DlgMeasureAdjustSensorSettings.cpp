@@ -6,10 +6,10 @@
 
 #include "measure/DlgMeasureAdjust.h"
 
-#include "measure/DlgMeasureDiagram.h"
-#include "protocol/SensorRecord.h"
 #include "base/NumberText.h"
 #include "base/PowerChannels.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "protocol/SensorRecord.h"
 
 #include <bit>
 #include <cfloat>

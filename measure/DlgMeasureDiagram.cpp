@@ -12,6 +12,9 @@
 
 #include <cstdio>
 
+#include "base/ImageResources.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "ports/PortDetailArray.h"
@@ -20,9 +23,6 @@
 #include "protocol/link/ILinkFrame.h"
 #include "protocol/link/ILinkMeasureAdjust.h"
 #include "protocol/link/ILinkTimerHost.h"
-#include "base/ImageResources.h"
-#include "base/LangStrings.h"
-#include "base/LedButton.h"
 
 namespace
 {
@@ -388,6 +388,7 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
     if (HasSeveralSensors() && m_bMultiSensorReady == 0)
         ArmMultiSensorCheck(1000);
     UpdateSeriesDisplay();
+    UpdateSensorsInDiagramGroup();
     IMeasureDiagramHost* pHost = Host();
     if (pHost != nullptr && pHost->MeasureLink().m_nCountActivePorts > 0 && m_sMsureDgrm.bMeasuring == 0)
         FillMeasurementCountCombo();

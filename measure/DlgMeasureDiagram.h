@@ -4,15 +4,15 @@
 #include <functional>
 #include <memory>
 
-#include "display/AFormDiagram.h"
-#include "display/AFormLight.h"
-#include "measure/MeasureDiagramRules.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
-#include "protocol/MeasureSettings.h"
 #include "base/FrameModePages.h"
 #include "base/FramePages.h"
 #include "base/MultimediaTimer.h"
 #include "base/PageDialog.h"
+#include "display/AFormDiagram.h"
+#include "display/AFormLight.h"
+#include "measure/MeasureDiagramRules.h"
+#include "protocol/MeasureSettings.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
 
 class CLedButton;
 class IMeasureDiagramHost;
@@ -249,6 +249,13 @@ private:
     void ShowLight(ELightState eState);
     void RunMeasureProgram(bool bStop);
     void OnSensorReady();
+    void ReadAngleFlags();
+
+public:
+    // The sensor boxes of the diagram: offered with several sensors, checked and hidden with one.
+    void UpdateSensorsInDiagramGroup();
+
+private:
     const SMeasureSettings* Settings();
     bool IsSeriesStart();
     void CreateRunControls();

@@ -4,6 +4,7 @@
 
 #include "measure/DlgMeasureDiagram.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,16 +14,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "measure/MeasureDiagramHost.h"
-#include "platform/MessageBoxService.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkFrame.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
 #include "base/Environment.h"
 #include "base/ImageResources.h"
 #include "base/LangStrings.h"
 #include "base/LedButton.h"
 #include "base/NumberText.h"
+#include "measure/MeasureDiagramHost.h"
+#include "platform/MessageBoxService.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
 
 #include <algorithm>
 
@@ -352,4 +353,31 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
     m_apSummaryValues[1]->setText(full.join(QLatin1Char('\n')));
     m_apSummaryValues[2]->setText(uncert.join(QLatin1Char('\n')));
     return true;
+}
+
+// --- sensors in the diagram ----------------------------------------------------------------------
+
+void CDlgMeasureDiagram::UpdateSensorsInDiagramGroup()
+{
+    IMeasureDiagramHost* pHost = Host();
+    const int nSensors = pHost != nullptr ? pHost->MeasureLink().m_nCountActivePorts : 0;
+    const SMeasureSettings* p = Settings();
+    for (int i = 0; i < 4; ++i)
+    {
+        QCheckBox* pBox = m_apSensorInDiagram[static_cast<std::size_t>(i)];
+        if (nSensors < 2)
+        {
+            // One sensor draws its channels as the axes say; the boxes are not offered.
+            pBox->hide();
+            const QSignalBlocker blocker(pBox);
+            pBox->setChecked(true);
+            continue;
+        }
+        const auto& axis =
+            p != nullptr ? p->sAxis[static_cast<std::size_t>(i + 1)] : SMeasureSettings::SAxis{};
+        const bool bEnabled = axis.bShown != 0 && axis.iMeasurand >= 2 && i < nSensors;
+        pBox->setText(LoadLangString(5111) + QStringLiteral(" %1").arg(i + 1));
+        pBox->setEnabled(bEnabled);
+        pBox->show();
+    }
 }

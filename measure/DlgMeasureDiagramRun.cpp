@@ -10,6 +10,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
+#include "base/PowerChannels.h"
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProgramStarter.h"
@@ -17,9 +20,6 @@
 #include "protocol/link/ILinkFrame.h"
 #include "protocol/link/ILinkMeasureAdjust.h"
 #include "protocol/link/ILinkTimerHost.h"
-#include "base/LangStrings.h"
-#include "base/LedButton.h"
-#include "base/PowerChannels.h"
 
 #include <cstdio>
 
@@ -205,9 +205,36 @@ void CDlgMeasureDiagram::OnBnClickedStart()
     // Start while armed is the start event itself: the recording begins without a point limit.
     if (m_sMsureDgrm.bTriggerArmed != 0)
         pHost->SetDiagramPointLimit(false, 0);
+    ReadAngleFlags();
     StartMeasurement();
     if (m_pDurationCombo != nullptr)
         m_pDurationCombo->setEnabled(false);
+}
+
+// Whether the sensor behind each possible power channel can zero its angle, and whether the
+// zeroing at the start is wanted.
+void CDlgMeasureDiagram::ReadAngleFlags()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    CComPort& rLink = pHost->MeasureLink();
+    const bool bSeveral = rLink.m_nCountActivePorts > 1;
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto n = static_cast<std::size_t>(i);
+        const bool bPossible = i == 0 ? IsP1Possible() : IsP2Possible();
+        if (!bPossible)
+        {
+            m_sMsureDgrm.abAngleZeroRequest[n] = 0;
+            continue;
+        }
+        // The speed sensor of the pair: hub position 2 or 4, or the one sensor.
+        const std::size_t iSensor = bSeveral ? static_cast<std::size_t>(2 * i + 1) : 0;
+        const uint8_t bSupported = rLink.m_aSensor[iSensor].m_byAngleOption != 0 ? 1 : 0;
+        m_sMsureDgrm.abAngleSupported[n] = bSupported;
+        m_sMsureDgrm.abAngleZeroRequest[n] = bSupported != 0 && GetAngleZeroOption(i) ? 1 : 0;
+    }
 }
 
 void CDlgMeasureDiagram::StartMeasurement()
@@ -239,6 +266,7 @@ void CDlgMeasureDiagram::StartMeasurement()
     {
         KillPageTimer(TMR_MD_TRIGGER_LED);
         m_sMsureDgrm.iTriggerLed = 1;
+        ReadAngleFlags();
         pHost->StartTriggeredRecording();
         PrepareStartButtons();
         pHost->ShowStatusMessage(IDS_WAIT_FOR_STOP);

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/ProfileStore.h"
 #include "base/LangStrings.h"
 #include "base/LedButton.h"
+#include "platform/ProfileStore.h"
 
 namespace
 {
