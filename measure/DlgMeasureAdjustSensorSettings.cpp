@@ -6,10 +6,10 @@
 
 #include "measure/DlgMeasureAdjust.h"
 
-#include "base/NumberText.h"
-#include "base/PowerChannels.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
+#include "base/NumberText.h"
+#include "base/PowerChannels.h"
 
 #include <bit>
 #include <cfloat>
@@ -60,8 +60,8 @@ bool IsValidValue(float f)
 // way round.
 int64_t StartTimeOf(uint32_t uStored)
 {
-    const uint32_t uTime =
-        ((uStored & 0xFFu) << 24) | ((uStored & 0xFF00u) << 8) | ((uStored >> 8) & 0xFF00u) | (uStored >> 24);
+    const uint32_t uTime = ((uStored & 0xFFu) << 24) | ((uStored & 0xFF00u) << 8) | ((uStored >> 8) & 0xFF00u) |
+                           (uStored >> 24);
     return static_cast<int32_t>(uTime);
 }
 
@@ -129,15 +129,22 @@ int CDlgMeasureAdjust::ThresholdSource(const SConnectedSensors& sensors, int iSe
 
 bool CDlgMeasureAdjust::LoadTriggerFromSensors()
 {
-    SMeasureSettings& r = *m_psMeasureSettings;
     IMeasureAdjustHost* pHost = Host();
     const SConnectedSensors sensors = pHost != nullptr ? pHost->ConnectedSensors() : SConnectedSensors{};
     const bool bSkip = m_bSkipSensorSettings != 0;
-    auto sensor = [&](int i) -> const SSensorRecord*
-    { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    LoadStartTriggerFromSensors(sensors, bSkip);
+    LoadStopTriggerFromSensors(sensors, bSkip);
+    LoadEncoderOptionsFromSensors(sensors, bSkip, pHost != nullptr ? pHost->MeasureDiagramSettingsPage() : nullptr);
+    return true;
+}
+
+// 1. and 2. The start trigger: the first sensor that names a start time or threshold gives it.
+void CDlgMeasureAdjust::LoadStartTriggerFromSensors(const SConnectedSensors& sensors, bool bSkip)
+{
+    SMeasureSettings& r = *m_psMeasureSettings;
+    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
     const int n = std::min(sensors.nCount, SENSORS);
 
-    // 1. and 2. Start.
     r.bTrigStartHasValue = 0;
     r.bTrigStartBySeries = 0;
     if (bSkip)
@@ -193,8 +200,7 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
             const float fValue = FloatOf(uData);
             if (!IsValidValue(fValue))
                 continue;
-            r.iTrigStartSource =
-                ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStartOnB != 0);
+            r.iTrigStartSource = ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStartOnB != 0);
             r.bTrigStartHasValue = 1;
             r.iTrigStartDirection = (p->m_byTriggerFlags >> 5) & 1;
             r.dTrigStartValue = fValue;
@@ -203,7 +209,15 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
         }
     }
 
-    // 3. Stop.
+}
+
+// 3. The stop trigger: the first sensor that names a duration, count or threshold gives it.
+void CDlgMeasureAdjust::LoadStopTriggerFromSensors(const SConnectedSensors& sensors, bool bSkip)
+{
+    SMeasureSettings& r = *m_psMeasureSettings;
+    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    const int n = std::min(sensors.nCount, SENSORS);
+
     r.bTrigStopHasValue = 0;
     r.bTrigStopByDuration = 0;
     r.bTrigStopByCount = 0;
@@ -258,16 +272,21 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
             }
             r.dTrigStopValue = fValue;
             r.ucTrigStopDecimals = p->m_byTrigStopDecimals;
-            r.iTrigStopSource =
-                ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStopOnB != 0);
+            r.iTrigStopSource = ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStopOnB != 0);
             r.bTrigStopHasValue = 1;
             r.iTrigStopDirection = (p->m_byTriggerFlags >> 2) & 1;
             break;
         }
     }
 
-    // 4. Angle zero of the encoder sensors, 5. auto-repeat.
-    CDlgMeasureDiagram* pDiagram = pHost != nullptr ? pHost->MeasureDiagramSettingsPage() : nullptr;
+}
+
+// 4. Angle zero of the encoder sensors, 5. auto-repeat.
+void CDlgMeasureAdjust::LoadEncoderOptionsFromSensors(const SConnectedSensors& sensors, bool bSkip,
+                                                      CDlgMeasureDiagram* pDiagram)
+{
+    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    const int n = std::min(sensors.nCount, SENSORS);
     bool bAutoRepeat = false;
     for (int i = 0; i < n; ++i)
     {
@@ -278,15 +297,13 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
         if (p->m_byStatorId != STATOR_ENCODER)
             continue;
         const int iPair = PairOfRow(sensors.aiRow[static_cast<std::size_t>(i)]);
-        const bool bZero =
-            p->m_byDigitalFunction != DIGITAL_SPEED && (p->m_byTriggerFlags & 0x01) != 0 && !bSkip;
+        const bool bZero = p->m_byDigitalFunction != DIGITAL_SPEED && (p->m_byTriggerFlags & 0x01) != 0 && !bSkip;
         SetAngleZeroOption(iPair, !bZero);
         if (pDiagram != nullptr)
             pDiagram->SetAngleZeroCheck(iPair == 1 && IsP1Available() ? 1 : 0, bZero);
     }
     if (pDiagram != nullptr)
         pDiagram->SetAutoRepeatCheck(bAutoRepeat && !bSkip);
-    return true;
 }
 
 bool CDlgMeasureAdjust::LoadAxesFromSensors()
