@@ -424,7 +424,11 @@ void CChannelValues::EvaluateTrigger(int iChannel)
         m_bTrigFirstSample = 0;
         // The series is complete: the Trigger button disarms; otherwise the next one starts.
         if (m_nSeriesCount > m_rHost.TriggerSettings().iNumberOfSeries)
+        {
             m_rHost.PressTrigger();
+            // The value that ended the series belongs to no run.
+            m_bStoppedByTrigger = 1;
+        }
         else
             m_rHost.PressStart();
     }
@@ -433,7 +437,8 @@ void CChannelValues::EvaluateTrigger(int iChannel)
 void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
 {
     const bool bSeveralPorts = m_rHost.CountActivePorts() > 1;
-    if (!m_rHost.IsTriggerArmed())
+    // The vector that brought the stop event (it disarmed the trigger) is not part of the run.
+    if (!m_rHost.IsTriggerArmed() && m_bStoppedByTrigger == 0)
     {
         const double t =
             m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
@@ -567,6 +572,13 @@ void CChannelValues::ResetChannelMin(int iChannel)
         return;
     m_adMinimum[Idx(iChannel)] = kMinimumReset;
     UpdateChannelValues(EChannelValueUpdate::Recompute);
+}
+
+void CChannelValues::ResetExtremes()
+{
+    m_adMinimum.fill(kMinimumReset);
+    m_adMaximum.fill(kMaximumReset);
+    m_bNewMaximum = 0;
 }
 
 void CChannelValues::ResetChannelMax(int iChannel)

@@ -159,6 +159,8 @@ public:
     void TareChannel(int iChannel);
     void ResetChannelMin(int iChannel);
     void ResetChannelMax(int iChannel);
+    // Minimum and maximum of every channel start again (a run starts).
+    void ResetExtremes();
     void SetShownChannels(bool bA, bool bB, bool bC, bool bD);
     void SetChannelSelection(int iSelection);
     void RefreshPowerChannelFlag(int pos);

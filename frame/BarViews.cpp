@@ -2,6 +2,7 @@
 
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
+#include "display/AFormLight.h"
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
 #include "frame/MainFrame.h"
@@ -64,6 +65,15 @@ QWidget* CreateBarView(EBarView eView, QWidget* pBar, QObject* pFrame)
             pDiagram->SetOwnedHost(MakeFrameDiagramHost(*pMainFrame));
         pDiagram->OnInitialUpdate(pFrame);
         return pDiagram;
+    }
+    if (eView == EBarView::Light)
+    {
+        // The OK/not-OK light registers itself at its first update.
+        auto* pLight = new CAFormLight(pBar); // owned by the bar
+        pLight->setObjectName(QLatin1String(NameOf(eView)));
+        pLight->setMinimumSize(120, 40);
+        pLight->OnInitialUpdate(pFrame);
+        return pLight;
     }
     auto* pView = new CPlainBarView(pBar, NameOf(eView)); // owned by the bar
     const unsigned int nMessage = RegistrationOf(eView);

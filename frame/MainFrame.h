@@ -395,6 +395,25 @@ public:
     void ShowNoChannelValues() override;
     bool TakeValuesArrived() override;
     void ApplyMeasureViewLayout() override;
+    // The trigger and the end of a run (MainFrameTrigger.cpp).
+    void UpdateTriggerChannels() override;
+    void PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
+                             bool bUserArmed) override;
+    void StartTriggeredRecording() override;
+    bool HasRecordingStarted() override { return m_bRecordingStarted != 0; }
+    int SeriesNumber() override;
+    void SetDiagramPointLimit(bool bEnabled, int nCount) override;
+    int RecordedPointCount() override;
+    void ResizeDiagramStorage(unsigned uMaxPoints) override;
+    void SetLightState(ELightState eState) override;
+    bool HasLimitCondition() override;
+    std::array<uint8_t, 2> EvaluateLimits() override;
+    QString MeasureProgram(bool bStop) override;
+    int OperatingMode() override;
+    bool IsDiagramAutoSaved() override;
+    CDlgMeasureDiagram* MeasurePage() const;
+    // The start event has begun the recording of the run (m_bRecordingStarted).
+    uint8_t m_bRecordingStarted = 0;
     // m_bProtocolError: the receive watchdog ended the last measurement.
     uint8_t m_bProtocolError = 0;
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }

@@ -14,19 +14,9 @@ bool CMainFrame::IsMeasuring() const
     return const_cast<CMainFrame*>(this)->IsMeasurementRunning();
 }
 
-bool CMainFrame::IsTriggerArmed() const
-{
-    return false;
-}
-
 int CMainFrame::CountActivePorts() const
 {
     return std::max(m_nCountActivePorts, 0);
-}
-
-STriggerSettings CMainFrame::TriggerSettings() const
-{
-    return {};
 }
 
 int64_t CMainFrame::CalendarTimeNow() const
@@ -36,16 +26,10 @@ int64_t CMainFrame::CalendarTimeNow() const
 
 void CMainFrame::UpdateAroundTriggerDialog(const SAroundTriggerValues&) {}
 
-void CMainFrame::StartMeasurementByTrigger(bool) {}
-
 void CMainFrame::PressStop()
 {
     PressMeasureStop();
 }
-
-void CMainFrame::PressTrigger() {}
-
-void CMainFrame::PressStart() {}
 
 int CMainFrame::DiagramMaxPointCount() const
 {
@@ -62,7 +46,6 @@ double CMainFrame::AddSampleToDiagram(const ChannelVector& adValue, bool bSevera
     return -1.0;
 }
 
-void CMainFrame::OnTimeLimitReached(bool) {}
 
 bool CMainFrame::IsTriggerArming() const
 {

@@ -114,7 +114,8 @@ void CMainFrame::ShowBarsBySettings()
         else if (!m_pDiagramBar->isVisible() && bEnabled && iState == 1)
             ShowViewBar(m_pDiagramBar, true);
     }
-    const auto followState = [&ai](QWidget* pBar, int iStateIndex) {
+    const auto followState = [&ai](QWidget* pBar, int iStateIndex)
+    {
         if (pBar == nullptr || !pBar->isVisible())
             return;
         int32_t& iState = ai[static_cast<std::size_t>(iStateIndex)];
@@ -278,8 +279,8 @@ void CMainFrame::OnBarClosedByUser(CSizingControlBarCF*)
         if (pBar == nullptr || pBar->isVisible())
             continue;
         const int iStateIndex = StateIndexOfViewBar(i);
-        const bool bShownBefore = iStateIndex >= 0 ? ai[static_cast<std::size_t>(iStateIndex)] == 1
-                                                   : IsPowerChannelOn(i - 4);
+        const bool bShownBefore =
+            iStateIndex >= 0 ? ai[static_cast<std::size_t>(iStateIndex)] == 1 : IsPowerChannelOn(i - 4);
         if (bShownBefore)
             OnDigitalView(i);
     }
@@ -346,7 +347,8 @@ QRect CMainFrame::SizeDiagramBarForOutput(int iOption)
         break;
     }
     case 2:
-        rect = work.Width() >= work.Height() ? QRect(work.left, work.top, 800, 705) : QRect(work.left, work.top, 705, 800);
+        rect = work.Width() >= work.Height() ? QRect(work.left, work.top, 800, 705)
+                                             : QRect(work.left, work.top, 705, 800);
         break;
     case 3:
         note.bNoSizing = true;
@@ -408,7 +410,8 @@ void CMainFrame::LayoutDiagramMode()
     for (QDockWidget* pBar : m_aViewBar)
     {
         auto* pSizing = dynamic_cast<CSizingControlBarCF*>(pBar);
-        if (pSizing == nullptr || !pSizing->isVisible() || pSizing->DockingKind() != CSizingControlBarCF::KIND_VERTICAL)
+        if (pSizing == nullptr || !pSizing->isVisible() ||
+            pSizing->DockingKind() != CSizingControlBarCF::KIND_VERTICAL)
             continue;
         bars.push_back({pBar, pBar->geometry(), false});
     }
@@ -447,7 +450,8 @@ bool CMainFrame::CanLeaveDocumentationPage()
 bool CMainFrame::IsTriggerThresholdReached(double dTime)
 {
     auto* pPage = ViewAs<IFrameMeasureTimingPage>(VT_PAGE_MEASURE_DIAGRAM);
-    if (pPage == nullptr || dTime < pPage->MaxDurationSeconds())
+    // No time limit until the page has offered its choices.
+    if (pPage == nullptr || pPage->MaxDurationSeconds() <= 0.0 || dTime < pPage->MaxDurationSeconds())
         return false;
     COM_SetState(ZM_TRIGGER_STOP);
     return true;

@@ -1,6 +1,9 @@
 // The main window's part of a measurement: what the link asks of it at the start and the stop, the
 // raw values it hands over, and the end of a measurement.
 
+#include "display/AFormChannelX.h"
+#include "display/AFormDiagram.h"
+#include "measure/DlgMeasureDiagram.h"
 #include "protocol/link/ILinkMeasureDiagram.h"
 #include "frame/MainFrame.h"
 #include "display/AFormChannelX.h"
@@ -18,6 +21,8 @@ void CMainFrame::ClearMeasureStartFlags()
 {
     m_channelValues.m_bTriggerArmedStart = 0;
     m_channelValues.m_bStoppedByTrigger = 0;
+    // The verdict at the end judges the extremes of this run only.
+    m_channelValues.ResetExtremes();
     m_bProtocolError = 0;
 }
 
@@ -50,12 +55,25 @@ void CMainFrame::RepeatCloseAfterRun()
 
 void CMainFrame::FinishMeasurement()
 {
-    if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
-        pPage->OnSensorsActivated();
+    auto* pPage = MeasurePage();
+    const bool bTriggerArmed = pPage != nullptr && pPage->RunState().bTriggerArmed != 0;
     m_channelValues.m_bStoppedByTrigger = 0;
     m_bStreamStarted = 0;
+    m_bRecordingStarted = 0;
+    if (pPage != nullptr)
+    {
+        // The verdict first, so the light shows it when the buttons come back.
+        pPage->EvaluateAndRunStopProgram();
+        pPage->OnSensorsActivated();
+        if (m_bSensorLostDuringMeasurement != 0)
+            pPage->OnSensorDisconnected();
+    }
+    // An automatic picture continues the series once it is written; otherwise it goes on now.
+    const bool bPictureSaved = pPage != nullptr && IsDiagramAutoSaved();
     FinishDiagramRecording();
     FinishRecordingOutput();
+    if (pPage != nullptr && !bPictureSaved && !bTriggerArmed && pPage->IsAutoRepeatChecked())
+        pPage->RestartSeries(0);
 }
 
 void CMainFrame::ShowNoChannelValues()
@@ -78,4 +96,11 @@ bool CMainFrame::TakeValuesArrived()
     const bool bArrived = m_bDataReceived != 0;
     m_bDataReceived = 0;
     return bArrived;
+}
+
+bool CMainFrame::IsDiagramAutoSaved()
+{
+    if (auto* pPage = ViewAs<IDiagramPictureSettings>(VT_PAGE_DOCUMENTATION))
+        return pPage->DiagramAutoSave().bEnabled;
+    return false;
 }

@@ -10,9 +10,9 @@ constexpr int STATUS_WAIT_TRIGGER_START = 5273;
 constexpr int STATUS_WAIT_TRIGGER_STOP = 5274;
 // A run ended because the sensor stopped answering, its stream broke the protocol, or its port
 // went away.
-constexpr int STATUS_RUN_ENDED_NO_ANSWER = 5276;
-constexpr int STATUS_RUN_ENDED_PROTOCOL_ERROR = 5277;
-constexpr int STATUS_RUN_ENDED_PORT_LOST = 5278;
+constexpr int STATUS_RUN_ENDED_NO_ANSWER = 5984;
+constexpr int STATUS_RUN_ENDED_PROTOCOL_ERROR = 5985;
+constexpr int STATUS_RUN_ENDED_PORT_LOST = 5986;
 constexpr int STATUS_CSV_PROGRESS = 5291;
 
 // How far the CSV writer has come, as it reports it.

@@ -50,9 +50,9 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    static constexpr int IDS_SETTINGS_CANNOT_BE_READ = 5279;
-    static constexpr int IDS_SETTINGS_DAMAGED = 5280;
-    static constexpr int IDS_SETTINGS_CANNOT_BE_WRITTEN = 5281;
+    static constexpr int IDS_SETTINGS_CANNOT_BE_READ = 5987;
+    static constexpr int IDS_SETTINGS_DAMAGED = 5988;
+    static constexpr int IDS_SETTINGS_CANNOT_BE_WRITTEN = 5989;
     void ReportSettingsProblem();
     bool m_bSettingsProblemShown = false;
     std::unique_ptr<CProfileStore> m_pProfile;

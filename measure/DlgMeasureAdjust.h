@@ -1,11 +1,11 @@
 #pragma once
 
-#include "display/AFormDiagram.h"
-#include "measure/MeasureAdjustHost.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
-#include "protocol/MeasureSettings.h"
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
+#include "display/AFormDiagram.h"
+#include "measure/MeasureAdjustHost.h"
+#include "protocol/MeasureSettings.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
 
 #include "base/FrameModePages.h"
 
@@ -59,6 +59,12 @@ public:
     // entered; the values are read from the texts.
     void SetLimit(int iCondition, int iChannel, const QString& strLower, const QString& strUpper);
     QPushButton* AcceptButton() const { return m_pAcceptButton; }
+    // The programs run after a start and after a stop ("" or "n.a.": none).
+    void SetProgramPaths(const QString& strStart, const QString& strStop)
+    {
+        m_strStartProgram = strStart;
+        m_strStopProgram = strStop;
+    }
 
     // ILinkMeasureAdjust
     int GetChannelActive(int iChannel) override;
@@ -96,9 +102,18 @@ public:
     // then what the page now holds of each connected sensor.
     void TakeOverSensorSettings();
     // The limit texts as the page shows them and the conditions' measurands.
-    int LimitMeasurand(int iCondition) const { return iCondition == 0 ? m_iLimitMeasurand1 : m_iLimitMeasurand2; }
-    QString LowerLimitText(int iCondition) const { return iCondition == 0 ? m_strLowerLimit1 : m_strLowerLimit2; }
-    QString UpperLimitText(int iCondition) const { return iCondition == 0 ? m_strUpperLimit1 : m_strUpperLimit2; }
+    int LimitMeasurand(int iCondition) const
+    {
+        return iCondition == 0 ? m_iLimitMeasurand1 : m_iLimitMeasurand2;
+    }
+    QString LowerLimitText(int iCondition) const
+    {
+        return iCondition == 0 ? m_strLowerLimit1 : m_strLowerLimit2;
+    }
+    QString UpperLimitText(int iCondition) const
+    {
+        return iCondition == 0 ? m_strUpperLimit1 : m_strUpperLimit2;
+    }
 
     // IDiagramSettingsSource: the axes once they were taken over, with each curve's box.
     bool HasDiagramSettings() override { return m_bAxesLoaded; }

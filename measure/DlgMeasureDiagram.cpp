@@ -1,24 +1,28 @@
 #include "measure/DlgMeasureDiagram.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
 
+#include "base/ImageResources.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
+#include "protocol/link/ComPort.h"
 #include "protocol/link/ILinkFrame.h"
 #include "protocol/link/ILinkMeasureAdjust.h"
-#include "protocol/link/ComPort.h"
 #include "protocol/link/ILinkTimerHost.h"
-#include "base/ImageResources.h"
-#include "base/LangStrings.h"
-#include "base/LedButton.h"
 
 namespace
 {
@@ -33,8 +37,9 @@ constexpr int IDS_PROTOCOL_ERROR = 5267; // "Protokollfehler erkannt. (000)"
 constexpr int IDS_NO_VALUES = 5376;      // no values from the sensor: the measurement ends
 
 // The nominal rate of each rate index.
-constexpr int kRateTextId[CComPort::RATE_COUNT] = {5169, 5170, 5171, 5172, 5173, 5174, 5175, 5305, 5176, 5177,
-                                                    5306, 5178, 5179, 5180, 5181, 5182, 5183, 5184, 5185, 5186};
+constexpr int kRateTextId[CComPort::RATE_COUNT] = {5169, 5170, 5171, 5172, 5173, 5174, 5175,
+                                                   5305, 5176, 5177, 5306, 5178, 5179, 5180,
+                                                   5181, 5182, 5183, 5184, 5185, 5186};
 
 // States of status field 1390.
 constexpr int STATUS_IDLE = 0;
@@ -80,15 +85,48 @@ bool CDlgMeasureDiagram::OnInitDialog()
     m_pBusyLed->setFixedSize(24, 24);
     m_pBusyLed->hide();
     m_pRate = new QLabel(this);
+    CreateRunControls();
     pLayout->addWidget(m_pStart, 0, 0);
     pLayout->addWidget(m_pStop, 0, 1);
     pLayout->addWidget(m_pSingleShot, 0, 2);
     pLayout->addWidget(m_pBusyLed, 0, 3, Qt::AlignLeft);
-    pLayout->addWidget(m_pRate, 1, 0, 1, 3);
-    InitProcessMonitor(pLayout, 3);
-    pLayout->setRowStretch(4, 1);
-    pLayout->setColumnStretch(3, 1);
+    {
+        auto* pRow = new QHBoxLayout;
+        pRow->addWidget(m_pTrigger);
+        pRow->addWidget(m_pTriggerLed);
+        pRow->addSpacing(12);
+        pRow->addWidget(m_pControl);
+        pRow->addWidget(m_pControlLed);
+        pRow->addSpacing(12);
+        pRow->addWidget(m_pAngleZeroButton);
+        pRow->addStretch(1);
+        pLayout->addLayout(pRow, 1, 0, 1, 4);
+    }
+    pLayout->addWidget(m_pRate, 2, 0, 1, 3);
+    {
+        auto* pSummary = new QGridLayout;
+        for (int i = 0; i < 3; ++i)
+        {
+            pSummary->addWidget(m_apSummaryLabel[static_cast<std::size_t>(i)], 0, i,
+                                Qt::AlignLeft | Qt::AlignTop);
+            pSummary->addWidget(m_apSummaryValues[static_cast<std::size_t>(i)], 1, i,
+                                Qt::AlignLeft | Qt::AlignTop);
+        }
+        pLayout->addLayout(pSummary, 3, 0, 1, 4);
+    }
     pLayout->addWidget(m_pSettingsBoxes, 4, 0, 1, 3, Qt::AlignTop | Qt::AlignLeft);
+    // The duration group and the series stay in sight above the diagram bar.
+    {
+        auto* pSeries = new QHBoxLayout;
+        pSeries->addWidget(m_pSeriesCaption);
+        pSeries->addWidget(m_pSeries);
+        pSeries->addStretch(1);
+        pLayout->addLayout(pSeries, 5, 0, 1, 4);
+    }
+    pLayout->addWidget(m_pDurationGroup, 6, 0, 1, 4);
+    InitProcessMonitor(pLayout, 7);
+    pLayout->setRowStretch(8, 1);
+    pLayout->setColumnStretch(3, 1);
     connect(m_pStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
     connect(m_pStop, &QPushButton::clicked, this, [this] { OnBnClickedStop(); });
     connect(m_pSingleShot, &QPushButton::clicked, this, [this] { OnBnClickedSingleShot(); });
@@ -113,6 +151,7 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     m_pStop->setText(LoadLangString(IDS_STOP));
     m_pSingleShot->setText(LoadLangString(IDS_SINGLE_SHOT));
     SetSettingsBoxTexts();
+    SetRunControlTexts();
     int iRate = 0;
     if (IMeasureDiagramHost* pHost = Host())
         if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
@@ -122,6 +161,7 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + LoadLangString(kRateTextId[iRate]));
     if (m_pProcessMonitor != nullptr)
         m_pProcessMonitor->SetLanguageTexts();
+    UpdateTriggerButtonText();
     return true;
 }
 
@@ -141,6 +181,29 @@ QPushButton* CDlgMeasureDiagram::Button(int iId) const
         return m_pStop;
     case IDC_SINGLE_SHOT:
         return m_pSingleShot;
+    case IDC_TRIGGER:
+        return m_pTrigger;
+    case IDC_CONTROL:
+        return m_pControl;
+    case IDC_ANGLE_ZERO:
+        return m_pAngleZeroButton;
+    default:
+        return nullptr;
+    }
+}
+
+CLedButton* CDlgMeasureDiagram::Led(int iId) const
+{
+    switch (iId)
+    {
+    case IDC_TRIGGER_LED:
+        return m_pTriggerLed;
+    case IDC_CONTROL_LED:
+        return m_pControlLed;
+    case IDC_BUSY_LED:
+        return m_pBusyLed;
+    case IDC_STATUS:
+        return m_pStatus;
     default:
         return nullptr;
     }
@@ -157,87 +220,7 @@ void CDlgMeasureDiagram::SetStatusFieldText(const std::string& strText)
         m_pStatus->setText(QString::fromStdString(strText));
 }
 
-void CDlgMeasureDiagram::UpdateTriggerButtonText()
-{
-    if (m_pStart == nullptr)
-        return;
-    const auto& v = m_sMsureDgrm.sIsVisible;
-    m_pStart->setEnabled(v.BtnMeasureStart != 0);
-    m_pStop->setEnabled(v.BtnMeasureStop != 0);
-    m_pSingleShot->setEnabled(v.BtnSingleShot != 0);
-}
-
-// Ready: Start, single shot, Trigger and control enabled, Stop not.
-void CDlgMeasureDiagram::SetReadyButtons()
-{
-    auto& v = m_sMsureDgrm.sIsVisible;
-    v.BtnMeasureStart = 1;
-    v.BtnMeasureStop = 0;
-    v.BtnSingleShot = 1;
-    v.BtnTrigger = 1;
-    v.BtnCtrl = 1;
-}
-
 // --- run control ---------------------------------------------------------------------------------
-
-void CDlgMeasureDiagram::OnBnClickedStart()
-{
-    m_bAngleZeroPending = 0;
-    StartMeasurement();
-}
-
-void CDlgMeasureDiagram::StartMeasurement()
-{
-    IMeasureDiagramHost* pHost = Host();
-    if (pHost == nullptr || m_sMsureDgrm.bMeasuring != 0)
-        return;
-    CComPort& rLink = pHost->MeasureLink();
-    if (!rLink.COM_IsNotRestarting())
-        return; // the sensor is being read or restarted; the user tries again
-    if (m_pStatus != nullptr)
-    {
-        m_pStatus->SetState(STATUS_IDLE);
-        m_pStatus->setText(QStringLiteral(" - "));
-    }
-    m_sMsureDgrm.bTrggrWasActiveLastTime = 0;
-    rLink.COM_ResetChannelValues();
-    rLink.COM_ApplyRateIndex();
-    rLink.COM_UpdateAnswerTimeout();
-    SetLanguageTexts();
-    if (m_pStatus != nullptr)
-        m_pStatus->setText(LoadLangString(IDS_MEASURING));
-
-    auto& v = m_sMsureDgrm.sIsVisible;
-    v.BtnMeasureStart = 0;
-    v.BtnMeasureStop = 1;
-    v.BtnSingleShot = 0;
-    v.BtnAngleZero = 0;
-    v.BtnTrigger = m_sMsureDgrm.bTriggerArmed;
-    v.BtnCtrl = rLink.m_bStreamingMode != 0 ? 0 : 1;
-    UpdateTriggerButtonText();
-    if (m_recordingStartHook)
-        m_recordingStartHook();
-    rLink.COM_StartMeasurement(-1, true);
-}
-
-void CDlgMeasureDiagram::OnBnClickedStop()
-{
-    IMeasureDiagramHost* pHost = Host();
-    if (pHost == nullptr || m_sMsureDgrm.bMeasuring == 0)
-        return;
-    auto& v = m_sMsureDgrm.sIsVisible;
-    v.BtnMeasureStop = 0;
-    v.BtnTrigger = 0;
-    v.BtnCtrl = 0;
-    v.BtnAngleZero = 1;
-    UpdateTriggerButtonText();
-    if (m_sMsureDgrm.bTriggerArmed != 0)
-    {
-        m_sMsureDgrm.bTrggrWasActiveLastTime = 1;
-        m_sMsureDgrm.bTriggerArmed = 0;
-    }
-    pHost->MeasureLink().COM_StopMeasurement();
-}
 
 void CDlgMeasureDiagram::OnBnClickedSingleShot()
 {
@@ -281,7 +264,8 @@ bool CDlgMeasureDiagram::IsBusyLedShown() const
 void CDlgMeasureDiagram::StartMultimediaTimer(unsigned uPeriodMs)
 {
     StopMultimediaTimer();
-    if (m_oMmTimer.StartEvent(uPeriodMs, [this](void*) { OnMultimediaTimerTick(); }, this, TIME_PERIODIC))
+    if (m_oMmTimer.StartEvent(
+            uPeriodMs, [this](void*) { OnMultimediaTimerTick(); }, this, TIME_PERIODIC))
         return;
     // Longer than the multimedia timer can count: the same tick on a plain periodic timer.
     m_pLongPeriodTimer = std::make_unique<QTimer>();
@@ -327,10 +311,18 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
         m_sMsureDgrm.bCtrlSignalRequest = 0;
         return;
     }
-    // The angle-zero request of power channel 1 is served here once the angle-zero command exists;
-    // until then no button sets m_bAngleZeroPending.
-    if (m_sMsureDgrm.abAngleZeroRequest[0] != 0 && m_sMsureDgrm.abAngleSupported[0] != 0 && m_bAngleZeroPending != 0)
+    if (m_sMsureDgrm.abAngleZeroRequest[0] != 0 && m_sMsureDgrm.abAngleSupported[0] != 0 &&
+        m_bAngleZeroPending != 0)
+    {
+        if (rLink.m_pMainFrame != nullptr)
+            rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::SpeedP1);
+        rLink.COM_SetAngleToZero(true);
+        m_sMsureDgrm.abAngleZeroRequest[0] = 0;
+        m_bAngleZeroPending = 0;
+        if (m_sMsureDgrm.bMeasuring != 0 && rLink.m_pMainFrame != nullptr)
+            rLink.m_pMainFrame->ResetAngleZeroOffsets();
         return;
+    }
     if (rLink.COM_GetState() == ZM_READ_RAW_CALIB_INIT)
     {
         // The next value request of the calibration readings, or the overdue one again.
@@ -359,6 +351,27 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
     case TMR_MD_PROTOCOL_ERROR_CHECK:
         OnMultiSensorCheck();
         break;
+    case TMR_MD_TRIGGER_LED:
+        OnTriggerLedTick();
+        break;
+    case TMR_MD_END_WAIT_CURSOR:
+        if (IMeasureDiagramHost* pHost = Host())
+            pHost->EndBusyCursor();
+        m_bCtrlWait = 0;
+        break;
+    case TMR_MD_SINGLE_SHOT_AFTER_SCALING:
+    case TMR_MD_SINGLE_SHOT_AFTER_ANGLE_ZERO:
+        OnBnClickedSingleShot();
+        break;
+    case TMR_MD_TRIGGER_RESTART:
+        RestartSeries(1);
+        break;
+    case TMR_MD_DURATION_PROGRESS:
+        OnDurationProgressTick();
+        break;
+    case TMR_MD_TIME_ELAPSED:
+        OnTimeElapsed();
+        break;
     case TMR_MD_RESHOW_PAGE:
         // The sensors of an interface were just activated.
         if (isVisible() && HasSeveralSensors() && m_bMultiSensorReady == 0)
@@ -374,6 +387,18 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
     CPageDialog::showEvent(pEvent);
     if (HasSeveralSensors() && m_bMultiSensorReady == 0)
         ArmMultiSensorCheck(1000);
+    UpdateSeriesDisplay();
+    UpdateSensorsInDiagramGroup();
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost != nullptr && pHost->MeasureLink().m_nCountActivePorts > 0 && m_sMsureDgrm.bMeasuring == 0)
+        FillMeasurementCountCombo();
+    // A series starts from the Trigger button only.
+    auto& v = m_sMsureDgrm.sIsVisible;
+    if (IsSeriesStart())
+        v.BtnMeasureStart = 0;
+    else if (m_sMsureDgrm.bMeasuring == 0)
+        v.BtnMeasureStart = v.BtnTrigger;
+    UpdateTriggerButtonText();
 }
 
 bool CDlgMeasureDiagram::HasSeveralSensors()
@@ -385,32 +410,34 @@ bool CDlgMeasureDiagram::HasSeveralSensors()
 void CDlgMeasureDiagram::ArmMultiSensorCheck(unsigned uDelayMs)
 {
     if (IMeasureDiagramHost* pHost = Host())
-        pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK, uDelayMs);
+        pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK,
+                                        uDelayMs);
 }
 
-// While the sub-units are not yet confirmed as slaves, they are asked again; the answers end the
-// wait (EndMultiSensorWait). A check that finds them confirmed looks again a few times before it
-// reports the set as out of order.
+// While the sub-units are not yet confirmed as slaves, they are asked again, and the check looks
+// once more a second later; a set still unconfirmed after five such requests is reported. A
+// confirmed set ends the check.
 void CDlgMeasureDiagram::OnMultiSensorCheck()
 {
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
     pHost->MeasureTimers().KillTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK);
-    if (m_bMultiSensorReady == 0)
+    // A confirmed set, or one that measures already, needs no more asking.
+    if (m_bMultiSensorReady != 0 || m_sMsureDgrm.bMeasuring != 0)
     {
         m_nMultiSensorChecks = 0;
-        pHost->MeasureLink().COM_SendSlaveBroadcast();
+        return;
+    }
+    if (m_nMultiSensorChecks >= 5)
+    {
+        m_nMultiSensorChecks = 0;
+        pHost->ShowMessageLater("Protokollfehler erkannt. (002)", true);
         return;
     }
     m_nMultiSensorChecks += 1;
-    if (m_nMultiSensorChecks < 5)
-    {
-        ArmMultiSensorCheck(50);
-        return;
-    }
-    m_nMultiSensorChecks = 0;
-    pHost->ShowMessageLater("Protokollfehler erkannt. (002)", true);
+    pHost->MeasureLink().COM_SendSlaveBroadcast();
+    ArmMultiSensorCheck(1000);
 }
 
 // Values stopped during a run: a warning first, then the run ends with a protocol error, shown
@@ -453,8 +480,6 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
 
 // --- what the link tells the page ----------------------------------------------------------------
 
-void CDlgMeasureDiagram::ShowControlSignalLed() {}
-
 void CDlgMeasureDiagram::SetControlSignalState(uint8_t bOn)
 {
     if (m_sMsureDgrm.iCtrlSignal != bOn)
@@ -462,13 +487,6 @@ void CDlgMeasureDiagram::SetControlSignalState(uint8_t bOn)
         m_sMsureDgrm.iCtrlSignal = bOn;
         ShowControlSignalLed();
     }
-}
-
-// The control-signal commands are the link's; the toggle joins them once they exist.
-void CDlgMeasureDiagram::SendControlSignal(EControlSignalPhase)
-{
-    if (m_sMsureDgrm.iCtrlSignal != 0 && m_sMsureDgrm.iCtrlSignal != 1)
-        m_sMsureDgrm.iCtrlSignal = 0;
 }
 
 void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
@@ -483,23 +501,41 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
         rLink.m_aSensor[static_cast<std::size_t>(iSensor >= 0 && iSensor < CComPort::SENSORS ? iSensor : 0)];
     if (CComPort::COM_IsCompatibleDevice(rSensor.m_byStatorId, rSensor.m_byStatorRev, rSensor.m_byOemFlag))
     {
-        m_bSensorActive = 1;
-        SetReadyButtons();
-        UpdateTriggerButtonText();
-        if (m_pStatus != nullptr)
-            m_pStatus->setText(LoadLangString(IDS_READY));
-        // The sensor has just answered: whatever ended the last run is over.
-        pHost->NoteRunEnd(ERunEnd::Normal);
-        pHost->ShowStatusMessage(IDS_READY);
+        OnSensorReady();
         pHost->ApplyMeasureViewLayout();
     }
     else
+    {
         ResetMeasurementState();
+        // The code names the stator type whatever the reason was.
+        const QString strCode = MismatchCodeText(LoadLangString(5280), rSensor.m_byStatorId);
+        pHost->ShowMessageLater((LoadLangString(5261) + QStringLiteral("\n\n") + LoadLangString(5278) +
+                                 QStringLiteral(": ") + strCode)
+                                    .toStdString(),
+                                true);
+    }
     rLink.COM_SetState(ZM_STOP_MEASURE);
     pHost->EndBusyCursor();
 }
 
-void CDlgMeasureDiagram::OnSeriesFinished(ESeriesEnd) {}
+void CDlgMeasureDiagram::OnSensorReady()
+{
+    IMeasureDiagramHost* pHost = Host();
+    m_bSensorActive = 1;
+    SetReadyButtons();
+    UpdateTriggerButtonText();
+    if (m_pStatus != nullptr)
+        m_pStatus->setText(LoadLangString(IDS_READY));
+    if (pHost != nullptr)
+    {
+        // The sensor has just answered: whatever ended the last run is over.
+        pHost->NoteRunEnd(ERunEnd::Normal);
+        pHost->ShowStatusMessage(IDS_READY);
+    }
+    ShowSensorSummary(0);
+    if (isVisible())
+        FillMeasurementCountCombo();
+}
 
 void CDlgMeasureDiagram::ClearMeasuringState()
 {
@@ -527,6 +563,7 @@ void CDlgMeasureDiagram::ResetMeasurementState()
     }
     if (m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));
+    ShowSensorSummary(-1);
 }
 
 void CDlgMeasureDiagram::OnSensorDisconnected()
@@ -545,6 +582,8 @@ void CDlgMeasureDiagram::OnSensorsActivated()
     // A run the watchdog ended keeps its protocol-error text until the next start.
     if (m_bProtocolErrorNoted == 0 && m_bSensorActive != 0 && m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_READY));
+    if (m_pDurationCombo != nullptr && m_sMsureDgrm.bTriggerArmed == 0)
+        m_pDurationCombo->setEnabled(true);
 }
 
 void CDlgMeasureDiagram::EndMultiSensorWait()
@@ -570,7 +609,7 @@ std::string CDlgMeasureDiagram::GetVisibleButtonsText()
 
 std::string CDlgMeasureDiagram::GetZmCommandName(int iState)
 {
-    return CComPort::ZMStateToText(iState);
+    return ZmCommandName(iState);
 }
 
 void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
@@ -584,12 +623,12 @@ void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
 
 namespace
 {
-constexpr int IDS_POWER = 5033;             // "Leistung"
-constexpr int IDS_SENSOR = 5111;            // "Sensor"
-constexpr int IDS_QUAD_ENCODER = 5123;      // "Quadraturencoder"
-constexpr int IDS_AUTO_REPEAT = 5370;       // "Trigger automatisch wiederholen"
-constexpr int IDS_FIRST = 5661;             // "Der erste"
-constexpr int IDS_SECOND = 5662;            // "Der zweite"
+constexpr int IDS_POWER = 5033;        // "Leistung"
+constexpr int IDS_SENSOR = 5111;       // "Sensor"
+constexpr int IDS_QUAD_ENCODER = 5123; // "Quadraturencoder"
+constexpr int IDS_AUTO_REPEAT = 5370;  // "Trigger automatisch wiederholen"
+constexpr int IDS_FIRST = 5661;        // "Der erste"
+constexpr int IDS_SECOND = 5662;       // "Der zweite"
 constexpr int kSensorInDiagramIds[6] = {1371, 1372, 1373, 1374, 1375, 1376};
 constexpr int kAngleZeroIds[2] = {1485, 1486};
 constexpr int kPhysicalPowerIds[2] = {1487, 1488};
@@ -633,13 +672,13 @@ void CDlgMeasureDiagram::SetSettingsBoxTexts()
 {
     for (int i = 0; i < 4; ++i)
         m_apSensorInDiagram[static_cast<std::size_t>(i)]->setText(LoadLangString(IDS_SENSOR) +
-                                                                   QStringLiteral(" %1").arg(i + 1));
+                                                                  QStringLiteral(" %1").arg(i + 1));
     for (int i = 0; i < 2; ++i)
     {
         const auto n = static_cast<std::size_t>(i);
         m_apSensorInDiagram[4 + n]->setText(LoadLangString(IDS_POWER) + QStringLiteral(" %1").arg(i + 1));
-        const QString strEncoder =
-            LoadLangString(i == 0 ? IDS_FIRST : IDS_SECOND) + QLatin1Char(' ') + LoadLangString(IDS_QUAD_ENCODER);
+        const QString strEncoder = LoadLangString(i == 0 ? IDS_FIRST : IDS_SECOND) + QLatin1Char(' ') +
+                                   LoadLangString(IDS_QUAD_ENCODER);
         m_apAngleZero[n]->setText(strEncoder);
         m_apPhysicalPower[n]->setText(strEncoder);
     }
@@ -673,7 +712,8 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
         if (IMeasureDiagramHost* pHost = Host())
             if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
                 if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
-                    iMeasurand = pAdjust->MeasureSettings().sAxis[static_cast<std::size_t>(iCurve + 1)].iMeasurand;
+                    iMeasurand =
+                        pAdjust->MeasureSettings().sAxis[static_cast<std::size_t>(iCurve + 1)].iMeasurand;
     }
     m_aiCurveMeasurand[static_cast<std::size_t>(iCurve)] = iMeasurand;
 }

@@ -4,15 +4,24 @@
 #include <functional>
 #include <memory>
 
-#include "protocol/link/ILinkMeasureDiagram.h"
+#include "base/FrameModePages.h"
 #include "base/FramePages.h"
 #include "base/MultimediaTimer.h"
 #include "base/PageDialog.h"
+#include "display/AFormDiagram.h"
+#include "display/AFormLight.h"
+#include "measure/MeasureDiagramRules.h"
+#include "protocol/MeasureSettings.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
 
 class CLedButton;
 class IMeasureDiagramHost;
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class CProcessMonitor;
@@ -21,7 +30,11 @@ class QGridLayout;
 // The measure-and-diagram page: starts, stops and single-shots a measurement through the link,
 // keeps the run state the link reads, paces polled measuring with its periodic timer and watches
 // that values keep arriving while a measurement runs.
-class CDlgMeasureDiagram : public CPageDialog, public ILinkMeasureDiagram, public IFrameMeasureDiagramPage
+class CDlgMeasureDiagram : public CPageDialog,
+                           public ILinkMeasureDiagram,
+                           public IFrameMeasureDiagramPage,
+                           public IFrameMeasureTimingPage,
+                           public IDiagramSeriesPage
 {
     Q_OBJECT
 
@@ -33,6 +46,21 @@ public:
     static constexpr int IDC_BUSY_LED = 1159;
     static constexpr int IDC_STATUS = 1390;
     static constexpr int IDC_RATE = 1245;
+    static constexpr int IDC_TRIGGER = 1152;
+    static constexpr int IDC_CONTROL = 1154;
+    static constexpr int IDC_ANGLE_ZERO = 1467;
+    static constexpr int IDC_CONTROL_LED = 1157;
+    static constexpr int IDC_TRIGGER_LED = 1158;
+    static constexpr int IDC_DURATION_GROUP = 1436;
+    static constexpr int IDC_DURATION_COMBO = 1433;
+    static constexpr int IDC_DURATION_EDIT = 1431;
+    static constexpr int IDC_DURATION_PROGRESS = 1432;
+    static constexpr int IDC_POINT_COUNT = 1430;
+    static constexpr int IDC_SERIES = 1494;
+    static constexpr int IDC_SERIES_CAPTION = 1493;
+    static constexpr int IDC_SERIAL_VALUES = 1317;
+    static constexpr int IDC_FULL_SCALE_VALUES = 1318;
+    static constexpr int IDC_UNCERTAINTY_VALUES = 1319;
     // Process-monitor counters per port.
     enum EMonitor
     {
@@ -56,6 +84,10 @@ public:
     void OnBnClickedStart();
     void OnBnClickedStop();
     void OnBnClickedSingleShot();
+    // Arms the start trigger, or disarms it (which ends the run through Stop).
+    void OnBnClickedTrigger();
+    void OnBnClickedControl();
+    void OnBnClickedAngleZero();
     // The busy LED: a command to the sensors of an interface is outstanding. A click asks the
     // sub-units to be slaves again and lets the user start.
     void OnBnClickedLedControl();
@@ -64,6 +96,46 @@ public:
     // through the recording-start hook.
     void StartMeasurement();
     void SetRecordingStartHook(std::function<void()> hook) { m_recordingStartHook = std::move(hook); }
+
+    // --- run control ---------------------------------------------------------------------------
+    // Dead bands of the start and stop thresholds and the planned time, handed to the main window.
+    void PrepareTriggerValues();
+    // The verdict of the limits on the OK/not-OK light and the stop program, once per run.
+    void EvaluateAndRunStopProgram();
+    // A run of a series has ended: re-arms the trigger when auto-repeat asks for it.
+    void RestartSeries(int iMode) override;
+    void UpdateSeriesDisplay();
+    void ShowSeriesCounter(int nCount);
+    uint8_t IsUserArmed() const { return m_bUserArmed; }
+    int SeriesShown() const { return m_nSeries; }
+    uint8_t CriterionOk(int i) const { return i == 0 ? m_bCriterionOk1 : m_bCriterionOk2; }
+
+    // --- measuring duration and capacity ----------------------------------------------------------
+    void FillMeasurementCountCombo();
+    void OnCbnSelchangeMeasurementCount();
+    // Re-words the duration choices in the current language; false (with a message) when an entry
+    // cannot be read.
+    bool RelocaliseDurationCombo();
+    void ShowStopConditionProgress();
+    void ShowMaximumDurationChoice();
+    void OnDurationProgressTick();
+    void OnTimeElapsed();
+    unsigned MaxPoints() const { return m_uMaxPoints; }
+    QComboBox* DurationCombo() const { return m_pDurationCombo; }
+    QProgressBar* DurationProgress() const { return m_pDurationProgress; }
+    QGroupBox* DurationGroup() const { return m_pDurationGroup; }
+    QLineEdit* DurationEdit() const { return m_pDurationEdit; }
+    // IFrameMeasureTimingPage
+    double MaxDurationSeconds() override { return m_dMaxDuration; }
+    void SetPowerDisplayChecked(int iPos, bool bChecked) override { SetPhysicalPowerCheck(iPos, bChecked); }
+
+    // --- sensor summary -----------------------------------------------------------------------------
+    // Serial numbers, full-scale values and uncertainties of the connected sensors; "n.a." for a
+    // negative language. False when no sensor is counted.
+    bool ShowSensorSummary(int iLanguage);
+    QString SummaryText(int iId) const;
+    // The OK/not-OK light's state the page last set.
+    int LightState() const { return m_iLightState; }
 
     // One period of the polled measuring (and of the calibration's raw-value requests).
     void OnMultimediaTimerTick();
@@ -124,6 +196,7 @@ public:
     int MonitorValue(EMonitor eWhat, int iPort) const;
     QString StatusFieldText() const;
     QPushButton* Button(int iId) const;
+    CLedButton* Led(int iId) const;
     bool IsMultimediaTimerRunning() const;
     // Applies the enabled state of the run buttons from the run record.
     void UpdateTriggerButtonText();
@@ -165,6 +238,28 @@ private:
     bool HasSeveralSensors();
     void ClearMeasuringState();
     void SetReadyButtons();
+    void SetTriggerArmedButtons();
+    void PrepareStartButtons();
+    void SetStoppedButtons();
+    void ShowTriggerLed();
+    void OnTriggerLedTick();
+    void ArmPageTimer(unsigned uId, unsigned uMs);
+    void KillPageTimer(unsigned uId);
+    void SetStatusLed(int iState, const QString& strText);
+    void ShowLight(ELightState eState);
+    void RunMeasureProgram(bool bStop);
+    void OnSensorReady();
+    void ReadAngleFlags();
+
+public:
+    // The sensor boxes of the diagram: offered with several sensors, checked and hidden with one.
+    void UpdateSensorsInDiagramGroup();
+
+private:
+    const SMeasureSettings* Settings();
+    bool IsSeriesStart();
+    void CreateRunControls();
+    void SetRunControlTexts();
     // A command went to every sensor of an interface: Start waits until they have all answered.
     void BeginMultiSensorWait();
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
@@ -185,6 +280,17 @@ private:
     uint8_t m_bAngleZeroPending = 0;
     std::array<std::array<int, 4>, MON_COUNT> m_aaiMonitor{};
     int m_nTriggerRestarts = 0;
+    uint8_t m_bUserArmed = 1;
+    uint8_t m_bRunStopProgram = 0;
+    uint8_t m_bCriterionOk1 = 1;
+    uint8_t m_bCriterionOk2 = 1;
+    uint8_t m_bCtrlWait = 0;
+    uint8_t m_bTimedStartStopTrigger = 1;
+    int m_nSeries = 1;
+    int m_iLightState = -1;
+    unsigned m_uMaxPoints = 0;
+    double m_dMaxDuration = 0.0;
+    int m_nCountChoices = 0;
     bool m_bMonitorUnlocked = false;
     CProcessMonitor* m_pProcessMonitor = nullptr;
 
@@ -194,6 +300,21 @@ private:
     CLedButton* m_pStatus = nullptr;
     CLedButton* m_pBusyLed = nullptr;
     QLabel* m_pRate = nullptr;
+    QPushButton* m_pTrigger = nullptr;
+    QPushButton* m_pControl = nullptr;
+    QPushButton* m_pAngleZeroButton = nullptr;
+    CLedButton* m_pTriggerLed = nullptr;
+    CLedButton* m_pControlLed = nullptr;
+    std::array<QLabel*, 3> m_apSummaryLabel{};
+    std::array<QLabel*, 3> m_apSummaryValues{};
+    QGroupBox* m_pDurationGroup = nullptr;
+    QComboBox* m_pDurationCombo = nullptr;
+    QLineEdit* m_pDurationEdit = nullptr;
+    QProgressBar* m_pDurationProgress = nullptr;
+    QLabel* m_pPointCount = nullptr;
+    QLabel* m_pPointCountLabel = nullptr;
+    QLabel* m_pSeriesCaption = nullptr;
+    QLabel* m_pSeries = nullptr;
 
     // The display boxes taken over from the sensors, made with the page so they hold their state
     // before it is shown.

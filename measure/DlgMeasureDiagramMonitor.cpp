@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "base/Environment.h"
+#include "base/LedButton.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProfileStore.h"
 #include "protocol/link/ComPort.h"
-#include "base/Environment.h"
-#include "base/LedButton.h"
 
 namespace
 {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QString>
+
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "protocol/LinkTypes.h"
+#include "display/AFormLight.h"
 
 class CComPort;
 class ILinkTimerHost;
@@ -39,4 +44,47 @@ public:
     // A sensor was accepted: while the measure-and-diagram mode is shown, the main window lays out
     // its bars again and enables the view commands for the sensors now connected.
     virtual void ApplyMeasureViewLayout() = 0;
+
+    // --- the trigger and the recording of a run. A window that has no part in them (a test's
+    // stand-in) keeps these defaults.
+    // The channel processing takes the trigger sources and thresholds of the measurement settings
+    // (the user armed the trigger).
+    virtual void UpdateTriggerChannels() {}
+    // Every arming: the sources' armed marks start again, the dead bands and the planned time of
+    // the run are taken, the first value is awaited; bUserArmed also starts the series count anew.
+    virtual void PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
+                                     bool bUserArmed)
+    {
+        (void)dStartDeadBand, (void)dStopDeadBand, (void)iPlannedSeconds, (void)bUserArmed;
+    }
+    // The start event (or Start while armed): the diagram starts a cleared recording of this run.
+    virtual void StartTriggeredRecording() {}
+    // The start event has begun the recording of this run.
+    virtual bool HasRecordingStarted() { return false; }
+    // The number of the current series (started by the series start source).
+    virtual int SeriesNumber() { return 0; }
+    virtual void SetDiagramPointLimit(bool bEnabled, int nCount) { (void)bEnabled, (void)nCount; }
+    virtual int RecordedPointCount() { return 0; }
+    // Sizes the diagram's storage for the channels in use.
+    virtual void ResizeDiagramStorage(unsigned uMaxPoints) { (void)uMaxPoints; }
+    // The OK/not-OK light.
+    virtual void SetLightState(ELightState eState) { (void)eState; }
+    // An OK/not-OK condition with a limit is set on the measure-configuration page.
+    virtual bool HasLimitCondition() { return false; }
+    // The two conditions judged against the extremes of the run: 1 pass, 0 fail.
+    virtual std::array<uint8_t, 2> EvaluateLimits() { return {1, 1}; }
+    // The program to run after a start (or a stop), as the measure-configuration page holds it.
+    virtual QString MeasureProgram(bool bStop)
+    {
+        (void)bStop;
+        return {};
+    }
+    // The measure-configuration page's texts with the duration and count of a timed or counted stop.
+    virtual QString DurationText() { return {}; }
+    virtual QString CountText() { return {}; }
+    virtual QString DurationEditText() { return {}; }
+    // The operating mode shown (138 is this page).
+    virtual int OperatingMode() { return 138; }
+    // Diagram pictures are stored automatically at the end of a run.
+    virtual bool IsDiagramAutoSaved() { return false; }
 };

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/ProfileStore.h"
 #include "base/LangStrings.h"
 #include "base/LedButton.h"
+#include "platform/ProfileStore.h"
 
 namespace
 {
@@ -212,7 +212,7 @@ bool CProcessMonitor::IsDeveloper(const QString& strUser, const QStringList& nam
 bool CProcessMonitor::IsDeveloper(const QString& strUser, const CProfileStore& rProfile)
 {
     const QString strSection = QString::fromLatin1(kProfileSection);
-    return IsDeveloper(strUser,
-                       SplitList(rProfile.GetProfileString(strSection, QString::fromLatin1(kUserNamesEntry))),
-                       SplitList(rProfile.GetProfileString(strSection, QString::fromLatin1(kUserPartsEntry))));
+    return IsDeveloper(
+        strUser, SplitList(rProfile.GetProfileString(strSection, QString::fromLatin1(kUserNamesEntry))),
+        SplitList(rProfile.GetProfileString(strSection, QString::fromLatin1(kUserPartsEntry))));
 }

@@ -46,7 +46,6 @@ constexpr int ANSWER_TIMEOUT_MAX_MS = 800;
 constexpr double ANSWER_TIMEOUT_PER_SECOND = 2100.0;
 constexpr int STOP_BYTE_COUNT = 10;
 constexpr unsigned MULTI_STOP_EXTRA_MS = 50;
-constexpr unsigned TMR_MD_TRIGGER_LED = 0;
 
 // Bytes of the value answer 'A' (frame with STX, code, two addresses and the length first).
 constexpr std::size_t VALUE_ANSWER_LENGTH = 16;

@@ -56,12 +56,18 @@ constexpr unsigned TMR_MF_PANE3 = 32783;
 constexpr unsigned TMR_MF_DATE = 32784;
 
 // Measure-and-diagram page (138).
+constexpr unsigned TMR_MD_TRIGGER_LED = 0;
 constexpr unsigned TMR_MD_LINK_STEP = 1;
 constexpr unsigned TMR_MD_RECEIVE_WATCHDOG = 5;
 constexpr unsigned TMR_MD_DEFERRED_STEP = 9;
 constexpr unsigned TMR_MD_RESHOW_PAGE = 19;
 constexpr unsigned TMR_MD_PROTOCOL_ERROR_CHECK = 45;
+constexpr unsigned TMR_MD_END_WAIT_CURSOR = 7;
+constexpr unsigned TMR_MD_SINGLE_SHOT_AFTER_SCALING = 43;
+constexpr unsigned TMR_MD_TRIGGER_RESTART = 62;
+constexpr unsigned TMR_MD_DURATION_PROGRESS = 63;
 constexpr unsigned TMR_MD_TIME_ELAPSED = 64;
+constexpr unsigned TMR_MD_SINGLE_SHOT_AFTER_ANGLE_ZERO = 65;
 
 // Measure-configuration page (135).
 constexpr unsigned TMR_MA_REFRESH = 18;

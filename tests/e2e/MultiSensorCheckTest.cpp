@@ -77,33 +77,51 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
         m_page.hide();
     }
 
-    // The check sends the slave broadcast and waits for the answers without asking again.
+    // The check sends the slave broadcast and looks again a second later.
     m_link.m_nCountActivePorts = 2;
     m_page.SetMultiSensorReady(0);
     FireCheck();
     EXPECT_EQ(m_link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE);
-    EXPECT_FALSE(CheckArmed());
+    EXPECT_TRUE(CheckArmed());
     EXPECT_TRUE(m_host.messages.empty());
 }
 
-TEST_F(MultiSensorCheck, AConfirmedSetFoundFiveTimesIsReportedOnce)
+// Only a set still unconfirmed after five re-sent broadcasts is reported; a confirmed set ends the
+// check at once and starts the count again.
+TEST_F(MultiSensorCheck, AnUnconfirmedSetIsReportedAfterFiveBroadcasts)
 {
     m_link.m_nCountActivePorts = 2;
     m_page.SetMultiSensorReady(1);
-    for (int i = 0; i < 4; ++i)
-    {
-        FireCheck();
-        ASSERT_TRUE(CheckArmed()) << i;
-        EXPECT_EQ(m_frame.Delay(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK), 50u);
-    }
     FireCheck();
     EXPECT_FALSE(CheckArmed());
+    EXPECT_TRUE(m_host.messages.empty());
+
+    m_page.SetMultiSensorReady(0);
+    for (int i = 0; i < 5; ++i)
+    {
+        m_link.COM_SetState(ZM_STOP_MEASURE);
+        FireCheck();
+        ASSERT_TRUE(CheckArmed()) << i;
+        EXPECT_EQ(m_link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE) << i;
+        EXPECT_TRUE(m_host.messages.empty()) << i;
+    }
+    m_link.COM_SetState(ZM_STOP_MEASURE);
+    FireCheck();
+    EXPECT_FALSE(CheckArmed());
+    EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE) << "no sixth broadcast";
     ASSERT_EQ(m_host.messages.size(), 1u);
     EXPECT_EQ(m_host.messages[0], "Protokollfehler erkannt. (002)");
-    // The count starts again.
+
+    // Two more unanswered checks, then the set answers: the next check ends quietly.
     FireCheck();
-    EXPECT_TRUE(CheckArmed());
-    EXPECT_EQ(m_host.messages.size(), 1u);
+    FireCheck();
+    m_page.SetMultiSensorReady(1);
+    FireCheck();
+    EXPECT_FALSE(CheckArmed());
+    m_page.SetMultiSensorReady(0);
+    for (int i = 0; i < 5; ++i)
+        FireCheck();
+    EXPECT_EQ(m_host.messages.size(), 1u) << "the count started again";
 }
 
 // A single shot to the sensors of an interface holds Start back behind the busy LED until every

@@ -8,6 +8,8 @@
 #include "MainFrameFakes.h"
 #include "ProgramFixture.h"
 #include "TempXdgHome.h"
+#include "base/LangStrings.h"
+#include "frame/Tq7App.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/BusyCursor.h"
 #include "platform/ScriptedBoxPresenter.h"
@@ -17,8 +19,6 @@
 #include "protocol/link/ComPortStates.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/DlgSensorConnection.h"
-#include "base/LangStrings.h"
-#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SimHub.h"
@@ -35,10 +35,10 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class MultiSensorInterfaceTest : public CProgramFixture, public ::testing::WithParamInterface<std::vector<uint8_t>>
+class MultiSensorInterfaceTest : public CProgramFixture,
+                                 public ::testing::WithParamInterface<std::vector<uint8_t>>
 {
 protected:
-
     std::string BoxTexts() const
     {
         std::string strTexts;
@@ -65,7 +65,6 @@ protected:
         }
         return strTrace;
     }
-
 };
 
 TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensorsStreamInStep)
@@ -140,7 +139,8 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
     ASSERT_NE(pMeasure, nullptr);
     // A switch right after the activation may be refused while the program is still busy.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
     bool bSlaves = false;
     for (int iTry = 0; iTry < 5 && !bSlaves; ++iTry)
     {
@@ -150,7 +150,8 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
             pMeasure->show();
         }
         bSlaves = ProcessEventsUntil(
-            [&] { return pMeasure->IsMultiSensorReady() != 0 && frame.m_nSlaveAckCount >= nUnits - 1; }, 5000);
+            [&] { return pMeasure->IsMultiSensorReady() != 0 && frame.m_nSlaveAckCount >= nUnits - 1; },
+            5000);
     }
     ASSERT_TRUE(bSlaves) << BoxTexts();
     pMeasure->OnBnClickedStart();
@@ -188,7 +189,15 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
 
     pMeasure->OnBnClickedStop();
     EXPECT_TRUE(hub.WaitForStreamEnd(5s));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.COM_GetState() == ZM_STOP_MEASURE; }, 5000));
+    // Idle again: stopped, or already asking the sub-units to be slaves for the next run (the
+    // page's check after a stop of several sensors, which may come first on a slow machine).
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.COM_GetState() == ZM_STOP_MEASURE ||
+                   (frame.COM_GetState() == ZM_4xS_SET_234_TO_SLAVE && pMeasure->RunState().bMeasuring == 0);
+        },
+        5000));
     EXPECT_FALSE(frame.IsMultiPortSyncError()) << BoxTexts();
     frame.close();
     ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);

@@ -3,6 +3,7 @@
 #include "tests/e2e/journey/JourneyFixture.h"
 
 #include "base/KombiBox.h"
+#include "display/AFormLight.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "protocol/TervikSend.h"
 #include "tools/sensorsim/SimSensor.h"
@@ -47,6 +48,45 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
     Picture("04-stopped");
+
+    // A triggered run from the Trigger button: it waits for channel A to rise over its threshold,
+    // records 300 values and ends with the verdict of an upper limit on the OK/not-OK light. The
+    // measure configuration (not yet a page of its own) is set as its page would set it.
+    CDlgMeasureAdjust* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    Frame().ChannelValues().Settings().m_iMeasureRateIndex = 3; // 1000/s
+    pAdjust->UpdateSampleInterval();
+    Frame().COM_ResetChannelValues();
+    const double dPerDigit = Frame().CComPort::m_adChannelFactor[0];
+    ASSERT_GT(dPerDigit, 0.0);
+    SMeasureSettings& r = pAdjust->Settings();
+    r.iTrigStartSource = 1; // channel A
+    r.iTrigStartDirection = 0;
+    r.dTrigStartValue = 8000 * dPerDigit;
+    r.bTrigStartHasValue = 1;
+    r.iTrigStopSource = 8; // a number of values
+    r.bTrigStopByCount = 1;
+    r.dNumberOfMeasurements = 300;
+    pAdjust->SetLimit(0, 0, QString(), QString::number(9000 * dPerDigit, 'f', 6));
+    pAdjust->SetLimit(1, -1, QString(), QString());
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs));
+    Picture("05-triggered-run");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+        },
+        kStepMs));
+    EXPECT_EQ(Diagram()->DataManager()->getCount(0), 300);
+    auto* pLight = Frame().ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
+    ASSERT_NE(pLight, nullptr);
+    EXPECT_EQ(pLight->GetLightState(), static_cast<int>(ELightState::NotOk))
+        << "the run rose over 9000 digits";
+    EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
+    Picture("06-verdict");
 
     // A single measurement asks the sensor once and shows what it answered.
     const std::size_t nRequests = m_pSim->Requests().size();

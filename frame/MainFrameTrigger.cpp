@@ -1,0 +1,210 @@
+// The main window's part of a triggered measurement and of its end: it hands the trigger settings
+// to the channel processing, answers the trigger events by pressing the measure page's buttons,
+// keeps the light of the OK/not-OK verdict, and judges the run against the limits.
+
+#include "frame/MainFrame.h"
+
+#include "display/AFormDiagram.h"
+#include "display/AFormLight.h"
+#include "display/Validation_IO_NIO.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "frame/OperatingModes.h"
+
+#include <QPushButton>
+
+namespace
+{
+constexpr int LIGHT_BAR = 6;
+constexpr int CHANNEL_ROWS_ONE_SENSOR = 2;
+constexpr int CHANNEL_ROWS_SEVERAL = 4;
+} // namespace
+
+CDlgMeasureDiagram* CMainFrame::MeasurePage() const
+{
+    return ViewAs<CDlgMeasureDiagram>(VT_PAGE_MEASURE_DIAGRAM);
+}
+
+// --- what the channel processing asks -----------------------------------------------------------
+
+bool CMainFrame::IsTriggerArmed() const
+{
+    const CDlgMeasureDiagram* pPage = MeasurePage();
+    return pPage != nullptr && const_cast<CDlgMeasureDiagram*>(pPage)->RunState().bTriggerArmed != 0;
+}
+
+STriggerSettings CMainFrame::TriggerSettings() const
+{
+    STriggerSettings s;
+    auto* pAdjust = ViewAs<ILinkMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
+    if (pAdjust == nullptr)
+        return s;
+    const SMeasureSettings& r = pAdjust->MeasureSettings();
+    s.iStartDirection = r.iTrigStartDirection;
+    s.iStopDirection = r.iTrigStopDirection;
+    s.tStartTime = r.tTrigStartTime;
+    s.dNumberOfMeasurements = r.dNumberOfMeasurements;
+    s.iNumberOfSeries = r.iNumberOfSeries;
+    return s;
+}
+
+void CMainFrame::StartMeasurementByTrigger(bool)
+{
+    if (CDlgMeasureDiagram* pPage = MeasurePage())
+        pPage->StartMeasurement();
+}
+
+void CMainFrame::PressTrigger()
+{
+    if (CDlgMeasureDiagram* pPage = MeasurePage())
+        pPage->OnBnClickedTrigger();
+}
+
+void CMainFrame::PressStart()
+{
+    if (CDlgMeasureDiagram* pPage = MeasurePage())
+        pPage->OnBnClickedStart();
+}
+
+void CMainFrame::OnTimeLimitReached(bool bDisableStop)
+{
+    COM_SetState(ZM_TRIGGER_STOP);
+    CDlgMeasureDiagram* pPage = MeasurePage();
+    if (pPage == nullptr)
+        return;
+    SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_TIME_ELAPSED, 1000);
+    if (bDisableStop)
+        if (QPushButton* pStop = pPage->Button(CDlgMeasureDiagram::IDC_STOP))
+            pStop->setEnabled(false);
+    pPage->OnBnClickedStop();
+}
+
+bool CMainFrame::IsRecordingStarted() const
+{
+    return m_bRecordingStarted != 0;
+}
+
+// --- what the measure page asks ------------------------------------------------------------------
+
+void CMainFrame::UpdateTriggerChannels()
+{
+    auto* pAdjust = ViewAs<ILinkMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
+    if (pAdjust == nullptr)
+        return;
+    const SMeasureSettings& r = pAdjust->MeasureSettings();
+    m_channelValues.SetTriggerSources(r.iTrigStartSource, r.iTrigStopSource);
+    m_channelValues.m_dTrigStartThreshold = r.dTrigStartValue;
+    m_channelValues.m_dTrigStopThreshold = r.dTrigStopValue;
+}
+
+void CMainFrame::PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
+                                     bool bUserArmed)
+{
+    CChannelValues& v = m_channelValues;
+    // A re-armed trigger must see its threshold approached again before it fires.
+    v.SetTriggerSources(v.m_iTrigStartSource, v.m_iTrigStopSource);
+    v.m_dTrigStartHysteresis = dStartDeadBand;
+    v.m_dTrigStopHysteresis = dStopDeadBand;
+    if (iPlannedSeconds >= 0)
+        v.m_iTrigDurationSec = iPlannedSeconds;
+    v.m_bTrigFirstSample = 1;
+    v.m_bTriggerStarted = 0;
+    v.m_bStoppedByTrigger = 0;
+    if (bUserArmed)
+        v.m_nSeriesCount = 0;
+    m_bRecordingStarted = 0;
+}
+
+void CMainFrame::StartTriggeredRecording()
+{
+    m_bRecordingStarted = 1;
+    m_channelValues.m_bTriggerStarted = 1;
+    m_channelValues.m_bStoppedByTrigger = 0;
+    m_channelValues.ResetExtremes();
+    // The values streamed while the start was awaited are not part of the run.
+    if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))
+    {
+        pDiagram->MapChannelsToCurves();
+        pDiagram->StartGraph(true);
+    }
+}
+
+int CMainFrame::SeriesNumber()
+{
+    return m_channelValues.m_nSeriesCount;
+}
+
+void CMainFrame::SetDiagramPointLimit(bool bEnabled, int nCount)
+{
+    if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))
+        pDiagram->SetPointLimit(bEnabled, nCount);
+}
+
+int CMainFrame::RecordedPointCount()
+{
+    return DiagramMaxPointCount();
+}
+
+// The storage is sized when a run starts and grows while it runs; the choice only bounds the run.
+void CMainFrame::ResizeDiagramStorage(unsigned) {}
+
+void CMainFrame::SetLightState(ELightState eState)
+{
+    auto* pLight = ViewAs<CAFormLight>(VT_LIGHT_VIEW);
+    if (pLight == nullptr)
+        return;
+    pLight->SetLightState(static_cast<int>(eState));
+    // A verdict is shown: the bar comes out where the measure-and-diagram mode shows its bars.
+    QDockWidget* pBar = m_aViewBar[LIGHT_BAR];
+    if (eState != ELightState::Off && pBar != nullptr && !pBar->isVisible() &&
+        m_iActivDisplayMenu == OPMODE_MEASURE_AND_DIAGRAM)
+    {
+        m_sTreeCtrl.ai[STreeCtrlStruct::FIRST_BAR + 4] = 0;
+        OnDigitalView(LIGHT_BAR);
+    }
+}
+
+bool CMainFrame::HasLimitCondition()
+{
+    auto* pAdjust = ViewAs<CDlgMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
+    if (pAdjust == nullptr)
+        return false;
+    for (int i = 0; i < 2; ++i)
+        if (pAdjust->LimitMeasurand(i) >= 0 && (!pAdjust->LowerLimitText(i).trimmed().isEmpty() ||
+                                                !pAdjust->UpperLimitText(i).trimmed().isEmpty()))
+            return true;
+    return false;
+}
+
+std::array<uint8_t, 2> CMainFrame::EvaluateLimits()
+{
+    std::array<uint8_t, 2> abOk{1, 1};
+    auto* pAdjust = ViewAs<CDlgMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
+    if (pAdjust == nullptr)
+        return abOk;
+    // Each condition is judged by the largest value its measurand reached in the run.
+    std::array<double, IONIO_MEASURAND_COUNT> adValues{};
+    for (int i = 0; i < IONIO_MEASURAND_COUNT; ++i)
+        adValues[static_cast<std::size_t>(i)] = m_channelValues.m_adMaximum[static_cast<std::size_t>(i)];
+    const int nRows = m_nCountActivePorts > 1 ? CHANNEL_ROWS_SEVERAL : CHANNEL_ROWS_ONE_SENSOR;
+    (void)nRows;
+    CValidation_IO_NIO validation;
+    validation.Execute(abOk[0], abOk[1], adValues, pAdjust->LimitMeasurand(0), pAdjust->LimitMeasurand(1),
+                       pAdjust->LowerLimitText(0), pAdjust->UpperLimitText(0), pAdjust->LowerLimitText(1),
+                       pAdjust->UpperLimitText(1));
+    return abOk;
+}
+
+QString CMainFrame::MeasureProgram(bool bStop)
+{
+    auto* pAdjust = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST);
+    if (pAdjust == nullptr)
+        return {};
+    const SMeasureAdjustTexts texts = pAdjust->ProfileTexts();
+    return bStop ? texts.strStopProgram : texts.strStartProgram;
+}
+
+int CMainFrame::OperatingMode()
+{
+    return m_iActivDisplayMenu;
+}

@@ -1,0 +1,153 @@
+// A triggered run of two sensors behind the maker's multi-sensor interface (two simulated
+// sub-units): the Trigger button arms the start on sensor 1's threshold, the run stops after a
+// count, every recorded round holds both sensors' values of the same round, and the verdict of a
+// limit on sensor 2 reaches the OK/not-OK light.
+
+#include "frame/MainFrame.h"
+
+#include "ProgramFixture.h"
+#include "display/AFormDiagram.h"
+#include "display/AFormLight.h"
+#include "display/DataManager.h"
+#include "display/GraphicDisplayWnd.h"
+#include "frame/Tq7App.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "protocol/link/ComPortStates.h"
+#include "sensorpages/DlgStartUp.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SimHub.h"
+
+#include "platform/WindowTimers.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class MeasureRunHubTest : public CProgramFixture
+{
+};
+
+TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.abySensorIndex = {1, 2};
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < 2; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+        },
+        60000));
+    if (frame.m_pDlgStartUp)
+        frame.m_pDlgStartUp->hide();
+    auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    auto* pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_NE(pAdjust, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    bool bSlaves = false;
+    for (int iTry = 0; iTry < 5 && !bSlaves; ++iTry)
+    {
+        if (iTry > 0)
+        {
+            pPage->hide();
+            pPage->show();
+        }
+        bSlaves = ProcessEventsUntil(
+            [&] { return pPage->IsMultiSensorReady() != 0 && frame.m_nSlaveAckCount >= 1; }, 5000);
+    }
+    ASSERT_TRUE(bSlaves);
+    ASSERT_TRUE(pAdjust->HoldsSettingsOfSensor(0));
+
+    // Sensors 1 and 2 on the rows A and B, over time, each value as it came.
+    CChannelValues& values = frame.ChannelValues();
+    values.Settings().m_iMeasureRateIndex = 8; // 100/s
+    pAdjust->UpdateSampleInterval();
+    values.SetShownChannels(true, true, false, false);
+    SMeasureSettings& r = pAdjust->Settings();
+    r.sAxis[0] = {1, 1, {}};
+    for (int k : {0, 1})
+    {
+        r.sChannel[static_cast<std::size_t>(k)].bActive = 1;
+        r.sAxis[static_cast<std::size_t>(k + 1)].iMeasurand = k + 2;
+        r.sAxis[static_cast<std::size_t>(k + 1)].bShown = 1;
+        pPage->SetSensorInDiagramCheck(k, true);
+        values.Settings()[k].m_iDecimals = 5;
+        values.Settings()[k].m_iAveraging = 0;
+        values.Settings()[k].m_iSign = 0;
+        values.m_adTare[static_cast<std::size_t>(k)] = 0.0;
+    }
+    frame.COM_ResetChannelValues();
+    const double dPerDigitA = frame.CComPort::m_adChannelFactor[0];
+    const double dPerDigitB = frame.CComPort::m_adChannelFactor[1];
+    ASSERT_GT(dPerDigitA, 0.0);
+    r.iTrigStartSource = 1;
+    r.iTrigStartDirection = 0;
+    r.dTrigStartValue = 1500 * dPerDigitA; // sensor 1 runs through 1000..1699 digits
+    r.bTrigStartHasValue = 1;
+    r.iTrigStopSource = 8;
+    r.bTrigStopByCount = 1;
+    r.dNumberOfMeasurements = 100;
+    // Sensor 2 (2000..2699 digits) stays under 3000: OK.
+    pAdjust->SetLimit(0, 1, QString(), QString::number(3000 * dPerDigitB, 'f', 6));
+    pAdjust->SetLimit(1, -1, QString(), QString());
+
+    pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_EQ(pPage->RunState().bTriggerArmed, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bRecordingStarted != 0; }, 60000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return pPage->RunState().bMeasuring == 0 && pPage->RunState().bTriggerArmed == 0 &&
+                   pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+        },
+        60000));
+
+    CDataManager& store =
+        *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
+    ASSERT_EQ(store.getCount(0), 100);
+    ASSERT_EQ(store.getCount(1), 100);
+    // Each recorded round holds sensor 1's and sensor 2's value of the same round, rounds in order.
+    const DATAPOINT* pA = store.GetCurveData(0);
+    const DATAPOINT* pB = store.GetCurveData(1);
+    int nMismatches = 0;
+    int iPreviousRound = -1;
+    for (int k = 0; k < 100; ++k)
+    {
+        const int iRoundA = static_cast<int>(std::lround(pA[k].fY / dPerDigitA)) - 1000;
+        const int iRoundB = static_cast<int>(std::lround(pB[k].fY / dPerDigitB)) - 2000;
+        if (iRoundA != iRoundB || (iPreviousRound >= 0 && iRoundA != (iPreviousRound + 1) % 700))
+            ++nMismatches;
+        iPreviousRound = iRoundA;
+    }
+    EXPECT_EQ(nMismatches, 0);
+    EXPECT_GE(std::lround(pA[0].fY / dPerDigitA), 1500) << "the first round is the start event";
+    auto* pLight = frame.ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
+    ASSERT_NE(pLight, nullptr);
+    EXPECT_EQ(pLight->GetLightState(), static_cast<int>(ELightState::Ok));
+
+    frame.close();
+    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
+    hub.Stop();
+}
+} // namespace

@@ -1,0 +1,462 @@
+// Triggered measurements in the whole program against the sensor simulator: the measure-and-
+// diagram page's own buttons arm the trigger, the values stream (or are polled), the start event
+// and the stop by count or duration come from the channel processing, the diagram records exactly
+// what the sensor sent from the start event on, and the end brings the OK/not-OK verdict on the
+// light and runs the stop program once.
+
+#include "frame/MainFrame.h"
+
+#include "ProgramFixture.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
+#include "display/AFormDiagram.h"
+#include "display/AFormLight.h"
+#include "display/DataManager.h"
+#include "display/GraphicDisplayWnd.h"
+#include "frame/Tq7App.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "sensorpages/DlgStartUp.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr int kRate1000PerSecond = 3;
+constexpr int kRate10PerSecond = 13;
+constexpr int kStartSourceA = 1;
+constexpr int kStopCount = 8;
+constexpr int kStopDuration = 7;
+constexpr int kStartSeries = 8;
+
+class MeasureRunTest : public CProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        CProgramFixture::SetUp();
+        std::string strError;
+        ASSERT_TRUE(m_sim.Start(&strError)) << strError;
+        m_pPorts = std::make_unique<CScopedVariable>(
+            "TQ7_EXTRA_PORTS", (m_sim.SlavePath() + "=Tervik USB sensor interface port").c_str());
+        ASSERT_TRUE(m_app.InitInstance({"tq7"}));
+        m_pFrame = m_app.MainFrame();
+        CMainFrame& frame = *m_pFrame;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }, 30000));
+        m_pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+        m_pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+        ASSERT_NE(m_pPage, nullptr);
+        ASSERT_NE(m_pAdjust, nullptr);
+        // Connected, and the sensor's own measurement settings taken over.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return frame.m_nCountActivePorts == 1 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                       m_pPage->IsSensorActive() != 0 && m_pAdjust->HoldsSettingsOfSensor(0);
+            },
+            60000))
+            << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState()
+            << ", sensor active " << int(m_pPage->IsSensorActive()) << ", settings held "
+            << m_pAdjust->HoldsSettingsOfSensor(0) << ", boxes " << BoxTexts();
+        if (frame.m_pDlgStartUp)
+            frame.m_pDlgStartUp->hide();
+        frame.resize(1280, 900);
+        frame.show();
+        bool bSwitched = false;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(138); }, 30000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->isVisible(); }));
+        if (qEnvironmentVariableIsSet("TQ7_SHOT_LANGUAGE"))
+            frame.SwitchLanguage(qEnvironmentVariableIntValue("TQ7_SHOT_LANGUAGE"));
+        // What the connection had to say is not the runs' business.
+        m_pBoxes->ClearRecord();
+    }
+
+    void TearDown() override
+    {
+        if (m_pFrame != nullptr)
+        {
+            m_pFrame->close();
+            ProcessEventsUntil([&] { return m_pFrame->IsDestroyed(); }, 30000);
+            m_app.ExitInstance(0);
+        }
+        m_sim.Stop();
+        CProgramFixture::TearDown();
+    }
+
+    SMeasureSettings& Settings() { return m_pAdjust->Settings(); }
+
+    // Channels A and B at a rate, no trigger.
+    void SetRate(int iRateIndex)
+    {
+        m_pFrame->ChannelValues().Settings().m_iMeasureRateIndex = iRateIndex;
+        m_pAdjust->UpdateSampleInterval();
+        SMeasureSettings& r = Settings();
+        r.sChannel[0].bActive = 1;
+        r.sChannel[1].bActive = 1;
+        r.iTrigStartSource = 0;
+        r.iTrigStopSource = 0;
+        // What the measure configuration tells the channel processing of the rows in use.
+        m_pFrame->ChannelValues().SetShownChannels(true, true, false, false);
+        m_pFrame->ChannelValues().SetChannelSelection(3);
+        // The measure configuration's refresh offers the durations of the new rate.
+        m_pPage->FillMeasurementCountCombo();
+        // Channel A on the first Y axis and B on the second, over time, each value as it came.
+        r.sAxis[0].iMeasurand = 1;
+        r.sAxis[0].bShown = 1;
+        for (int k : {0, 1})
+        {
+            r.sAxis[static_cast<std::size_t>(k + 1)].iMeasurand = k + 2;
+            r.sAxis[static_cast<std::size_t>(k + 1)].bShown = 1;
+            m_pPage->SetSensorInDiagramCheck(k, true);
+            SChannelRecord& rRecord = m_pFrame->ChannelValues().Settings()[k];
+            rRecord.m_iDecimals = 5;
+            rRecord.m_iAveraging = 0;
+            rRecord.m_iSign = 0;
+            m_pFrame->ChannelValues().m_adTare[static_cast<std::size_t>(k)] = 0.0;
+        }
+        // Only the condition a test sets.
+        m_pAdjust->SetLimit(0, -1, QString(), QString());
+        m_pAdjust->SetLimit(1, -1, QString(), QString());
+    }
+
+    // Display value of channel A for a raw value of the simulator.
+    double ValueOfDigits(int iDigits)
+    {
+        m_pFrame->COM_ResetChannelValues();
+        return iDigits * m_pFrame->CComPort::m_adChannelFactor[0];
+    }
+
+    QPushButton* Button(int iId) { return m_pPage->Button(iId); }
+    bool RunEnded()
+    {
+        const SMsureDgrm& r = m_pPage->RunState();
+        return r.bMeasuring == 0 && r.bTriggerArmed == 0 &&
+               Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+    }
+    CDataManager& Store()
+    {
+        return *m_pFrame->ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
+    }
+    CAFormLight* Light() { return m_pFrame->ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW); }
+
+    // The recorded curve of channel A is one unbroken piece of what the sensor sent.
+    void ExpectRecordedValuesWereSent(int nExpected)
+    {
+        CDataManager& store = Store();
+        const int nPoints = store.getCount(0);
+        ASSERT_EQ(nPoints, nExpected);
+        const std::vector<SSimRecord> sent = m_sim.StreamedRecords();
+        const CChannelValues& values = m_pFrame->ChannelValues();
+        // The diagram keeps each value rounded to the decimals of its axis.
+        auto matches = [&](int iChannel, double dStored, int iDigits, int iDecimals)
+        {
+            const double dValue = iDigits * values.m_adChannelFactor[static_cast<std::size_t>(iChannel)];
+            const double dScale = std::pow(10.0, iDecimals);
+            return std::fabs(dStored - std::round(dValue * dScale) / dScale) <=
+                   1e-9 * std::max(1.0, std::fabs(dValue));
+        };
+        const DATAPOINT* pA = store.GetCurveData(0);
+        const DATAPOINT* pB = store.GetCurveData(1);
+        // Where the recording began in the stream: the first record from which on every recorded
+        // point matches the record sent.
+        std::size_t nFirst = sent.size();
+        for (int iDecimals = 0; iDecimals <= 7 && nFirst == sent.size(); ++iDecimals)
+            for (std::size_t i = 0;
+                 i + static_cast<std::size_t>(nPoints) <= sent.size() && nFirst == sent.size(); ++i)
+            {
+                bool bAll = true;
+                for (int k = 0; k < nPoints && bAll; ++k)
+                {
+                    const SSimRecord& s = sent[i + static_cast<std::size_t>(k)];
+                    bAll = matches(0, pA[k].fY, s.iA, iDecimals) && matches(1, pB[k].fY, s.iB, iDecimals);
+                }
+                if (bAll)
+                    nFirst = i;
+            }
+        if (nFirst == sent.size())
+            for (int k = 0; k < 5 && k < nPoints; ++k)
+                ADD_FAILURE() << "point " << k << ": " << pA[k].fY << " " << pB[k].fY;
+        EXPECT_LT(nFirst, sent.size()) << "the recorded points are not a piece of the stream";
+    }
+
+    // The boxes the runs showed (the notice on the sensor's older settings belongs to the
+    // connection).
+    std::string BoxTexts() const
+    {
+        std::string strTexts;
+        for (const SBoxRequest& box : m_pBoxes->Boxes())
+            if (box.strText != LoadLangString(5924))
+                strTexts += box.strText.toStdString() + " | ";
+        return strTexts;
+    }
+
+    void SaveShot(const char* pszName)
+    {
+        if (!qEnvironmentVariableIsSet("TQ7_SHOTS"))
+            return;
+        m_pFrame->grab().save(QDir(qEnvironmentVariable("TQ7_SHOTS")).filePath(QString::fromLatin1(pszName)));
+    }
+
+    CSensorSimulator m_sim;
+    std::unique_ptr<CScopedVariable> m_pPorts;
+    CTq7App m_app;
+    CMainFrame* m_pFrame = nullptr;
+    CDlgMeasureDiagram* m_pPage = nullptr;
+    CDlgMeasureAdjust* m_pAdjust = nullptr;
+};
+
+// A streamed run armed by the Trigger button: it starts where channel A over-runs its threshold
+// and stops after a count of values; the diagram holds exactly these values as the sensor sent
+// them, the verdict of the limit is on the light, and the stop program has run once.
+TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsTheVerdict)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strMarker = dir.filePath(QStringLiteral("stopped"));
+    const QString strScript = dir.filePath(QStringLiteral("stop program.sh"));
+    {
+        QFile script(strScript);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\necho run >> '" + strMarker + "'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    m_pAdjust->SetProgramPaths(QStringLiteral("n.a."), strScript);
+
+    struct SCase
+    {
+        const char* pszName;
+        int iUpperDigits; // upper limit of channel A
+        ELightState eVerdict;
+    };
+    for (const SCase& c : {SCase{"OK", 18000, ELightState::Ok}, SCase{"not OK", 9000, ELightState::NotOk}})
+    {
+        SCOPED_TRACE(c.pszName);
+        QFile::remove(strMarker);
+        SetRate(kRate1000PerSecond);
+        SMeasureSettings& r = Settings();
+        r.iTrigStartSource = kStartSourceA;
+        r.iTrigStartDirection = 0;
+        r.dTrigStartValue = ValueOfDigits(8000);
+        r.bTrigStartHasValue = 1;
+        r.iTrigStopSource = kStopCount;
+        r.bTrigStopByCount = 1;
+        // A picture wants a longer run to show.
+        const bool bShots = qEnvironmentVariableIsSet("TQ7_SHOTS");
+        const int nCount = bShots ? 1500 : 300;
+        r.dNumberOfMeasurements = nCount;
+        m_pPage->SetAutoRepeatCheck(false);
+        m_pAdjust->SetLimit(0, 0, QString(), QString::number(ValueOfDigits(c.iUpperDigits), 'f', 6));
+
+        Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+        ASSERT_EQ(m_pPage->RunState().bTriggerArmed, 1);
+        EXPECT_FALSE(Button(CDlgMeasureDiagram::IDC_STOP)->isEnabled())
+            << "armed: the start event is awaited";
+        EXPECT_TRUE(Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
+        EXPECT_EQ(Light()->GetLightState(), -1);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 60000))
+            << BoxTexts();
+        // While the run records (it may already be over on a slow machine): Stop, a steady LED.
+        if (m_pPage->RunState().bMeasuring != 0 && m_pFrame->m_bRecordingStarted != 0)
+        {
+            EXPECT_TRUE(Button(CDlgMeasureDiagram::IDC_STOP)->isEnabled());
+            EXPECT_EQ(m_pPage->Led(CDlgMeasureDiagram::IDC_TRIGGER_LED)->GetState(), 1);
+        }
+        if (c.eVerdict == ELightState::Ok && qEnvironmentVariableIsSet("TQ7_SHOTS"))
+        {
+            // Part of the run on the screen.
+            ProcessEventsUntil([&] { return Store().getCount(0) >= 700; }, 5000);
+            SaveShot("triggered_run.png");
+        }
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+
+        ExpectRecordedValuesWereSent(nCount);
+        EXPECT_GE(Store().GetCurveData(0)[0].fY, std::floor(ValueOfDigits(8000)))
+            << "the first value is the start event";
+        EXPECT_EQ(Light()->GetLightState(), static_cast<int>(c.eVerdict))
+            << "maximum " << m_pFrame->ChannelValues().m_adMaximum[0] << " limit "
+            << ValueOfDigits(c.iUpperDigits) << " texts " << m_pAdjust->LowerLimitText(0).toStdString() << "/"
+            << m_pAdjust->UpperLimitText(0).toStdString() << " m2 " << m_pAdjust->LimitMeasurand(1) << " ok2 "
+            << int(m_pPage->CriterionOk(1)) << " threshold "
+            << m_pFrame->ChannelValues().m_dTrigStartThreshold << " band "
+            << m_pFrame->ChannelValues().m_dTrigStartHysteresis << " fired at "
+            << m_pFrame->ChannelValues().m_dTrigStartValue << " src "
+            << m_pFrame->ChannelValues().m_iTrigStartSource;
+        EXPECT_EQ(m_pPage->CriterionOk(0), c.eVerdict == ELightState::Ok ? 1 : 0);
+        EXPECT_TRUE(m_pFrame->m_aViewBar[6]->isVisible()) << "the verdict brings out the OK/not-OK bar";
+        // The stop program was started once, detached.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 30000));
+        QFile marker(strMarker);
+        ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+        EXPECT_EQ(marker.readAll(), QByteArray("run\n"));
+        EXPECT_TRUE(Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+        EXPECT_EQ(BoxTexts(), "");
+        if (c.eVerdict == ELightState::NotOk)
+            SaveShot("after_verdict.png");
+    }
+}
+
+// A polled run (10 values a second) armed on the threshold of channel A and stopped by a
+// duration: it records the planned number of polled values.
+TEST_F(MeasureRunTest, PolledRunStopsAfterItsDuration)
+{
+    // The polled answers carry the sensor's present load, set here by hand.
+    m_sim.SetRisingLoad(false);
+    m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(-2000, 1500); });
+    SetRate(kRate10PerSecond);
+    SMeasureSettings& r = Settings();
+    r.iTrigStartSource = kStartSourceA;
+    r.iTrigStartDirection = 0;
+    r.dTrigStartValue = ValueOfDigits(8000);
+    r.iTrigStopSource = kStopDuration;
+    r.bTrigStopByDuration = 1;
+    r.dMeasureDuration = 1.0;
+    r.dNumberOfMeasurements = 10;
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_EQ(m_pPage->RunState().bTriggerArmed, 1);
+    EXPECT_FALSE(m_pPage->DurationCombo()->isVisible()) << "the planned duration is shown instead";
+    EXPECT_TRUE(m_pPage->DurationEdit()->isVisible());
+    // Below the threshold the trigger only arms; the load rising over it starts the recording.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->ChannelValues().m_bTrigStartArmed != 0; }, 30000));
+    EXPECT_EQ(m_pFrame->m_bRecordingStarted, 0);
+    m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(9000, 1500); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 30000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+    // The count stop watches the number of recorded points (10 = 1 s at 10/s).
+    EXPECT_EQ(Store().getCount(0), 10);
+    for (int k = 0; k < Store().getCount(0); ++k)
+        EXPECT_NEAR(Store().GetCurveData(0)[k].fY, ValueOfDigits(9000), 0.5) << k;
+    EXPECT_TRUE(m_pPage->DurationCombo()->isVisible());
+}
+
+// Three series with auto-repeat: each run starts at the next value after its arming and stops at
+// its count; after the third the trigger disarms itself.
+TEST_F(MeasureRunTest, SeriesOfThreeRepeatsTheTriggerAndEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString strMarker = dir.filePath(QStringLiteral("stopped"));
+    const QString strScript = dir.filePath(QStringLiteral("stop.sh"));
+    {
+        QFile script(strScript);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\necho run >> '" + strMarker + "'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    m_pAdjust->SetProgramPaths(QString(), strScript);
+    SetRate(kRate1000PerSecond);
+    SMeasureSettings& r = Settings();
+    r.iTrigStartSource = kStartSeries;
+    r.bTrigStartBySeries = 1;
+    r.iNumberOfSeries = 3;
+    r.iTrigStopSource = kStopCount;
+    r.dNumberOfMeasurements = 200;
+    m_pPage->hide();
+    m_pPage->show(); // the series shows from the page's showing
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->isVisible(); }));
+    EXPECT_FALSE(Button(CDlgMeasureDiagram::IDC_START)->isEnabled())
+        << "a series starts from the trigger only";
+    m_pPage->SetAutoRepeatCheck(true);
+
+    int nRecordings = 0;
+    bool bWasRecording = false;
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const bool bRecording = m_pFrame->m_bRecordingStarted != 0;
+            if (bRecording && !bWasRecording)
+                ++nRecordings;
+            bWasRecording = bRecording;
+            return nRecordings == 3 && m_pPage->RunState().bTriggerRun == 0 && RunEnded();
+        },
+        60000))
+        << nRecordings << " recordings; " << BoxTexts();
+    EXPECT_EQ(m_pFrame->ChannelValues().m_nSeriesCount, 4) << "the fourth count ends the series";
+    EXPECT_EQ(Store().getCount(0), 200);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            QFile marker(strMarker);
+            return marker.open(QIODevice::ReadOnly) && marker.readAll() == "run\nrun\nrun\n";
+        },
+        30000))
+        << "the stop program runs after each of the three runs";
+    EXPECT_EQ(BoxTexts(), "");
+}
+
+// A free run never starts the programs; the verdict is still given.
+TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
+{
+    QTemporaryDir dir;
+    const QString strMarker = dir.filePath(QStringLiteral("any"));
+    const QString strScript = dir.filePath(QStringLiteral("prog.sh"));
+    {
+        QFile script(strScript);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\necho run >> '" + strMarker + "'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    m_pAdjust->SetProgramPaths(strScript, strScript);
+    SetRate(kRate1000PerSecond);
+    m_pAdjust->SetLimit(0, 0, QString::number(ValueOfDigits(30000), 'f', 6), QString());
+    Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000))
+        << "measuring " << int(m_pPage->RunState().bMeasuring) << " state " << m_pFrame->COM_GetState()
+        << " count " << Store().getCount(0) << " raw " << m_pFrame->m_aiRawValue[0] << " streamed "
+        << m_sim.StreamedRecords().size() << " boxes " << BoxTexts() << " start enabled "
+        << Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+    Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000));
+    EXPECT_EQ(Light()->GetLightState(), static_cast<int>(ELightState::NotOk))
+        << "never reached the lower limit";
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_FALSE(QFile::exists(strMarker));
+}
+} // namespace
+
+namespace
+{
+// The start threshold the sensor keeps, taken over by the measure configuration as at a
+// connection, arms the trigger: the run starts where channel A rises over it.
+TEST_F(MeasureRunTest, ThresholdKeptInTheSensorArmsTheStart)
+{
+    SetRate(kRate1000PerSecond);
+    const float fThreshold = static_cast<float>(ValueOfDigits(8000));
+    SSensorRecord& rSensor = m_pFrame->m_aSensor[0];
+    std::memcpy(&rSensor.m_uTrigStartData, &fThreshold, sizeof fThreshold);
+    rSensor.m_byTriggerFlags = static_cast<uint8_t>(rSensor.m_byTriggerFlags & 0x1F); // a threshold, over-run
+    rSensor.m_bTrigStartOnB = 0;
+    m_pAdjust->LoadTriggerFromSensors();
+    SMeasureSettings& r = Settings();
+    ASSERT_EQ(r.iTrigStartSource, kStartSourceA);
+    EXPECT_FLOAT_EQ(static_cast<float>(r.dTrigStartValue), fThreshold);
+    r.iTrigStopSource = kStopCount;
+    r.dNumberOfMeasurements = 200;
+
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 60000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+    ExpectRecordedValuesWereSent(200);
+    EXPECT_GE(Store().GetCurveData(0)[0].fY, std::floor(fThreshold));
+}
+} // namespace
