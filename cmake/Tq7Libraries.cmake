@@ -21,6 +21,20 @@ function(tq7_collect out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Precompiled headers: the Qt widget headers and the standard library parts nearly every file of the
+# Qt-using libraries and tests reads; parsing them once per target instead of once per file is most
+# of a cold build's time saved. tq7_qt_pch(<target>) gives a target its own.
+set(TQ7_STD_PCH <algorithm> <array> <cmath> <cstdint> <cstdio> <functional> <map> <memory> <optional>
+  <span> <string> <utility> <vector>)
+set(TQ7_QT_PCH <QString> <QStringList> <QObject> <QPointer> <QWidget> <QDialog> <QLabel> <QLineEdit>
+  <QPushButton> <QComboBox> <QCheckBox> <QPainter> <QVBoxLayout> <QGridLayout> <QTimer> <QKeyEvent>
+  <QMouseEvent> <QImage> <QApplication>)
+function(tq7_qt_pch target)
+  if(TQ7_PCH)
+    target_precompile_headers(${target} PRIVATE ${TQ7_STD_PCH} ${TQ7_QT_PCH} ${ARGN})
+  endif()
+endfunction()
+
 # tq7_library(<name> <STATIC sources...>) adds nothing while a folder holds no code yet.
 function(tq7_library name)
   cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_LIBS;INCLUDE_DIRS" ${ARGN})
@@ -49,6 +63,7 @@ endif()
 tq7_library(tq7platform SOURCES ${platform_sources} PUBLIC_LIBS ${platform_libs})
 if(TARGET tq7platform)
   set_target_properties(tq7platform PROPERTIES AUTOMOC ON)
+  tq7_qt_pch(tq7platform)
 endif()
 
 tq7_collect(core_sources base/*.cpp base/*.h protocol/link/*.cpp protocol/link/*.h chart/*.cpp chart/*.h
@@ -63,6 +78,7 @@ endforeach()
 tq7_library(tq7core SOURCES ${core_sources} PUBLIC_LIBS ${core_libs})
 if(TARGET tq7core)
   set_target_properties(tq7core PROPERTIES AUTOMOC ON AUTOUIC ON)
+  tq7_qt_pch(tq7core)
   # Compiled-in resources (string tables, layouts, pictures) join tq7core here.
   if(EXISTS ${CMAKE_SOURCE_DIR}/resources/Resources.cmake)
     include(${CMAKE_SOURCE_DIR}/resources/Resources.cmake)

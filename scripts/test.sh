@@ -10,6 +10,9 @@ scripts/setup.sh
 if [ "$preset" = tsan ]; then
   # Only the suites labelled "threads" run under ThreadSanitizer: build just their executables.
   scripts/build.sh "$preset" tests_threads
+elif [ "$preset" = asan ]; then
+  # The suites and what they run; no tool or benchmark the suites do not need.
+  scripts/build.sh "$preset" tests_all
 else
   scripts/build.sh "$preset"
 fi
