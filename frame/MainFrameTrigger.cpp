@@ -79,11 +79,6 @@ void CMainFrame::OnTimeLimitReached(bool bDisableStop)
     pPage->OnBnClickedStop();
 }
 
-bool CMainFrame::IsRecordingStarted() const
-{
-    return m_bRecordingStarted != 0;
-}
-
 // --- what the measure page asks ------------------------------------------------------------------
 
 void CMainFrame::UpdateTriggerChannels()
