@@ -488,10 +488,12 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
         if (m_pStatus != nullptr)
             m_pStatus->setText(LoadLangString(IDS_READY));
         pHost->ShowStatusMessage(IDS_READY);
+        pHost->ReleaseCalibrationButtons(true);
         pHost->ApplyMeasureViewLayout();
     }
     else
         ResetMeasurementState();
+    pHost->AfterSensorVerdict();
     rLink.COM_SetState(ZM_STOP_MEASURE);
     pHost->EndBusyCursor();
 }
@@ -521,6 +523,7 @@ void CDlgMeasureDiagram::ResetMeasurementState()
         rLink.COM_ResetChannelValues();
         pHost->ShowNoChannelValues();
         pHost->ShowStatusMessage(IDS_DISCONNECTED);
+        pHost->ReleaseCalibrationButtons(false);
     }
     if (m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));

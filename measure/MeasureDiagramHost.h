@@ -32,4 +32,10 @@ public:
     // A sensor was accepted: while the measure-and-diagram mode is shown, the main window lays out
     // its bars again and enables the view commands for the sensors now connected.
     virtual void ApplyMeasureViewLayout() = 0;
+    // The calibration page's buttons follow the sensor: released when one is ready, locked when
+    // it is gone.
+    virtual void ReleaseCalibrationButtons(bool /*bEnable*/) {}
+    // The link has read (or failed to read) the sensor again: a calibration dialog that waited for
+    // it closes, and the information page shows the sensor anew at its next showing.
+    virtual void AfterSensorVerdict() {}
 };

@@ -9,6 +9,8 @@
 #include "shell/ChannelSetup.h"
 #include "measure/MeasureAdjustHost.h"
 #include "measure/MeasureDiagramHost.h"
+#include "sensorpages/SensorCalibrationHost.h"
+#include "sensorpages/SensorInformationHost.h"
 #include "protocol/ILinkMultiPortFrame.h"
 #include "shell/ChannelValues.h"
 #include "shell/TreeCtrlStruct.h"
@@ -129,7 +131,9 @@ class CMainFrame : public QMainWindow,
                    public IChannelValueHost,
                    public IChannelSetupHost,
                    public IMeasureDiagramHost,
-                   public IMeasureAdjustHost
+                   public IMeasureAdjustHost,
+                   public ISensorCalibrationHost,
+                   public ISensorInformationHost
 {
     Q_OBJECT
 
@@ -357,6 +361,8 @@ public:
     void ShowNoChannelValues() override;
     bool TakeValuesArrived() override;
     void ApplyMeasureViewLayout() override;
+    void ReleaseCalibrationButtons(bool bEnable) override;
+    void AfterSensorVerdict() override;
     // m_bProtocolError: the receive watchdog ended the last measurement.
     uint8_t m_bProtocolError = 0;
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
@@ -388,6 +394,21 @@ public:
     void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override;
     void SetTreeViewState(int iRow, uint8_t byViewState) override;
 
+    // --- the calibration and information pages' side (MainFrameSensorPages.cpp) ---------------
+    CComPort& CalibrationLink() override { return *this; }
+    CComPort& InformationLink() override { return *this; }
+    bool IsStartUpPending() override { return m_bInitPending != 0; }
+    void StopMeasurementForPage() override;
+    bool IsControlSignalOn() override;
+    void RegisterCalibDialog(ECalibDialogSlot eSlot, QObject* pDialog) override;
+    void ReleaseCalibDialog(QObject* pDialog) override;
+    bool IsChannelPresent(int iChannel) override;
+    bool DisablesInsteadOfHiding() override { return m_bViewUseFirstOption; }
+    QString ChannelFullScaleText(int iView, int32_t wFullScale) override;
+    void WriteSerialNumberLater(int iSensor) override;
+    // The sensor whose rotor operation block frame timer 38 writes.
+    int m_iDeferredWriteSensor = 0;
+
     // === Operating modes, language, menu, keys, status bar, navigation tree and bar layout =======
     // --- modes, language, menu and keys (MainFrameModes.cpp, MainFrameCommands.cpp) ----------
     // Ctrl+Tab: 1 next, 0 previous mode of the cycle.
@@ -401,7 +422,7 @@ public:
     bool SwitchLanguage(int iOffset);
     void MarkPagesForRefresh();
     // " 05.03.2026 " / " 03/05/2026 "; "n.a." for an impossible date.
-    QString FormatDate(int iDay, int iMonth, int iYear) const;
+    QString FormatDate(int iDay, int iMonth, int iYear) const override;
     // " 01:02:03" of a span in seconds (dots in French).
     QString FormatTime(std::int64_t tSeconds) const;
     // Installs the menu with its pictures (once, at creation).
