@@ -51,10 +51,19 @@ ECalibReadingSet ReadingSetOf(EAdjustmentInput eInput)
 
 CDlgSensorCalibration::CDlgSensorCalibration() : CPageDialog(IDD) {}
 
-CDlgSensorCalibration::~CDlgSensorCalibration() = default;
+// The page goes with the main window: its dialogs go first and ask nothing of the window any more.
+CDlgSensorCalibration::~CDlgSensorCalibration()
+{
+    m_bGoing = true;
+    m_pHost = nullptr;
+    for (QPointer<CCalibStepDialog> pDialog : findChildren<CCalibStepDialog*>())
+        delete pDialog.data();
+}
 
 ISensorCalibrationHost* CDlgSensorCalibration::Host()
 {
+    if (m_bGoing)
+        return nullptr;
     if (m_pHost == nullptr)
         m_pHost = dynamic_cast<ISensorCalibrationHost*>(window());
     return m_pHost;

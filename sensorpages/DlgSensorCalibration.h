@@ -163,6 +163,7 @@ private:
     void OpenStep(CCalibStepDialog* pDialog, std::function<void(int)> onFinished);
 
     ISensorCalibrationHost* m_pHost = nullptr;
+    bool m_bGoing = false;
     int m_bFirstInit = 1;
     uint8_t m_bNewScaleA = 0;
     uint8_t m_bNewScaleB = 0;

@@ -92,8 +92,17 @@ QString DateText(ISensorInformationHost* pHost, const SLocalTime& sTime)
 
 CDlgSensorInformationPxa::CDlgSensorInformationPxa() : CPageDialog(IDD) {}
 
+// The page goes with the main window and asks nothing of it any more.
+CDlgSensorInformationPxa::~CDlgSensorInformationPxa()
+{
+    m_bGoing = true;
+    m_pHost = nullptr;
+}
+
 ISensorInformationHost* CDlgSensorInformationPxa::Host()
 {
+    if (m_bGoing)
+        return nullptr;
     if (m_pHost == nullptr)
         m_pHost = dynamic_cast<ISensorInformationHost*>(window());
     return m_pHost;

@@ -50,6 +50,7 @@ public:
     static constexpr unsigned TIMER_CHECK = 55;
 
     CDlgSensorInformationPxa();
+    ~CDlgSensorInformationPxa() override;
 
     void SetHost(ISensorInformationHost* pHost) { m_pHost = pHost; }
     ISensorInformationHost* Host();
@@ -108,6 +109,7 @@ private:
     int LanguageOffset() const;
 
     ISensorInformationHost* m_pHost = nullptr;
+    bool m_bGoing = false;
     ILinkWriteBack* m_pWriteBack = nullptr;
     QPushButton* m_pTest = nullptr;
 
