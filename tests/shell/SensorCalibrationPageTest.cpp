@@ -4,6 +4,7 @@
 
 #include "shell/MainFrame.h"
 
+#include "PageShots.h"
 #include "ProgramFixture.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "protocol/ILinkCalibZeroDialog.h"
@@ -12,6 +13,7 @@
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"
 #include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
+#include "sensorpages/DlgCalibMsgWrongScaleValue.h"
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "sensorpages/DlgStartUp.h"
@@ -60,7 +62,14 @@ protected:
             WAIT_MS))
             << "link state " << frame.COM_GetState() << " busy " << int{frame.m_bBusyCursor} << " calib "
             << int{frame.m_aSensor[0].ucUsedCalib} << " start-up " << frame.m_pDlgStartUp->isVisible();
-        ASSERT_TRUE(frame.SwitchOperatingMode(CDlgSensorCalibration::IDD));
+        if (ShotLanguageOffset() >= 0)
+            frame.SwitchLanguage(ShotLanguageOffset());
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                frame.SwitchOperatingMode(CDlgSensorCalibration::IDD);
+                return frame.GetOperatingMode() == CDlgSensorCalibration::IDD;
+            }));
         m_pPage = frame.ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
         ASSERT_NE(m_pPage, nullptr);
         ASSERT_TRUE(m_pPage->isVisible());
@@ -160,15 +169,20 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     EXPECT_FALSE(PageButton(CDlgSensorCalibration::IDC_DELETE)->isEnabled()); // the factory one is in force
 
     // --- a user calibration: the notice, the zero point, the load, the computation, the write
+    SaveShot(&frame, "calibration-page");
     PageButton(CDlgSensorCalibration::IDC_PERFORM)->click();
     CCalibStepDialog* pConfirm = WaitForStep(187);
     ASSERT_NE(pConfirm, nullptr);
+    SaveShot(pConfirm, "calib-187-confirm");
     EXPECT_EQ(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_DO_CALIB), pConfirm);
     ASSERT_NO_FATAL_FAILURE(Click(pConfirm, IDOK));
 
     CCalibStepDialog* pZero = WaitForStep(188);
     ASSERT_NE(pZero, nullptr);
+    SaveShot(pZero, "calib-188-zero");
     ASSERT_NO_FATAL_FAILURE(Click(pZero, IDOK));
+    ProcessEventsUntil([&] { return frame.m_nCalibValueCount > 150; }, WAIT_MS);
+    SaveShot(pZero, "calib-188-zero-acquiring");
     // The link reaches the dialog through the main window while it acquires, and closes it.
     EXPECT_EQ(dynamic_cast<ILinkCalibZeroDialog*>(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_ZERO)),
               dynamic_cast<ILinkCalibZeroDialog*>(pZero));
@@ -182,7 +196,11 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     auto* pDigitsA = pEnd->findChild<QLineEdit*>("1335");
     ASSERT_NE(pDigitsA, nullptr);
     EXPECT_EQ(pDigitsA->text(), "30000");
+    SaveShot(pEnd, "calib-189-end-value");
     ASSERT_NO_FATAL_FAILURE(Click(pEnd, IDOK));
+    ProcessEventsUntil([&] { return frame.m_nCalibValueCount > 150 && m_pPage->OpenStepDialog() == pEnd; },
+                       WAIT_MS);
+    SaveShot(pEnd, "calib-189-end-value-acquiring");
 
     // The second showing acquires the load; the dialog closes once the sensor has been read again.
     ASSERT_TRUE(ProcessEventsUntil([&] { return WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER) == 1; }, WAIT_MS))
@@ -221,6 +239,7 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     ASSERT_NE(pEditA, nullptr);
     EXPECT_EQ(pEditA->text(), LocalizeDecimalSeparator("0.000")); // a new user calibration carries none
     pEditA->setText(LocalizeDecimalSeparator("0.5"));
+    SaveShot(pDefine, "calib-194-uncertainty");
     ASSERT_NO_FATAL_FAILURE(Click(pDefine, IDOK));
     ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 5000; }));
     EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER).substr(1), StoredUserBlock());
@@ -240,6 +259,7 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     ASSERT_NO_FATAL_FAILURE(Click(pDefine, IDOK));
     CCalibStepDialog* pRange = WaitForStep(195);
     ASSERT_NE(pRange, nullptr);
+    SaveShot(pRange, "calib-195-range");
     EXPECT_EQ(pRange->findChild<QLabel*>("1252")->text(),
               CDlgCalibInaccuracyRangeFailure::RangeText(LoadLangString(5297), g_iLanguageOffset));
     ASSERT_NO_FATAL_FAILURE(Click(pRange, IDOK));
@@ -250,6 +270,7 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     PageButton(CDlgSensorCalibration::IDC_DELETE)->click();
     CCalibStepDialog* pDelete = WaitForStep(186);
     ASSERT_NE(pDelete, nullptr);
+    SaveShot(pDelete, "calib-186-delete");
     ASSERT_NO_FATAL_FAILURE(Click(pDelete, IDOK));
     ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].ucUsedCalib == 2; }));
     // The user's values stay in the block; only its sums are spoilt.
@@ -272,6 +293,35 @@ TEST_F(SensorCalibrationPage, CancelledRunSendsNothing)
     EXPECT_EQ(Frame().m_nCalibValueCount, 0);
 }
 
+// An adjustment value outside the window around the full-scale value shows the wrong-scale dialog,
+// ends the run without writing, and is proposed again in the next run.
+TEST_F(SensorCalibrationPage, WrongScaleValueEndsTheRunAndIsProposedAgain)
+{
+    PageButton(CDlgSensorCalibration::IDC_PERFORM)->click();
+    CCalibStepDialog* pConfirm = WaitForStep(187);
+    ASSERT_NE(pConfirm, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(pConfirm, IDOK));
+    CCalibStepDialog* pZero = WaitForStep(188);
+    ASSERT_NE(pZero, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(pZero, IDOK));
+    CCalibStepDialog* pEnd = WaitForStep(189);
+    ASSERT_NE(pEnd, nullptr);
+    // Eight times the full-scale value is one too many.
+    pEnd->findChild<QLineEdit*>("1222")->setText(QStringLiteral("4000"));
+    ASSERT_NO_FATAL_FAILURE(Click(pEnd, IDOK));
+    CCalibStepDialog* pWrong = WaitForStep(190);
+    ASSERT_NE(pWrong, nullptr);
+    SaveShot(pWrong, "calib-190-wrong-scale");
+    EXPECT_EQ(pWrong->findChild<QLabel*>("1228")->text(),
+              CDlgCalibMsgWrongScaleValue::WindowText(LoadLangString(5246), g_iLanguageOffset));
+    ASSERT_NO_FATAL_FAILURE(Click(pWrong, IDOK));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pPage->IsRunActive(); }));
+    EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 0);
+    QString strProposal;
+    EXPECT_TRUE(m_pPage->GetScaleTextA(strProposal));
+    EXPECT_EQ(strProposal, "4000");
+}
+
 // A serial-number text typed on the information page is asked about once and written into the
 // sensor's rotor operation block a second after the typing pauses.
 TEST_F(SensorCalibrationPage, SerialNumberTextIsWrittenAfterTheTypingPauses)
@@ -289,6 +339,7 @@ TEST_F(SensorCalibrationPage, SerialNumberTextIsWrittenAfterTheTypingPauses)
     CMyEdit* pEdit = pInfo->SerialEdit(0);
     ASSERT_NE(pEdit, nullptr);
     ASSERT_TRUE(ProcessEventsUntil([&] { return pEdit->isVisible() && pEdit->text() == "TQ7SIM"; }));
+    SaveShot(&frame, "information-one-sensor");
     m_pBoxes->ClearRecord();
     pEdit->setFocus();
     pEdit->end(false);
