@@ -52,6 +52,8 @@ CDlgCalibInaccuracyDefine::CDlgCalibInaccuracyDefine(CDlgSensorCalibration& rPag
     m_pRadioB = radio(IDC_RADIO_B);
     m_pLabelA = AddText(1250, this);
     m_pLabelB = AddText(1253, this);
+    m_pLabelA->setWordWrap(false);
+    m_pLabelB->setWordWrap(false);
     m_pEditA = edit(IDC_EDIT_A);
     m_pEditB = edit(IDC_EDIT_B);
     m_pPercentA = AddText(1378, this);
@@ -80,6 +82,7 @@ CDlgCalibInaccuracyDefine::CDlgCalibInaccuracyDefine(CDlgSensorCalibration& rPag
     pButtons->addWidget(m_pCancel);
     pButtons->addStretch(1);
     pLayout->addLayout(pButtons);
+    setMinimumWidth(620);
 
     connect(m_pEditA, &QLineEdit::textChanged, this,
             [this]

@@ -33,7 +33,7 @@ CDlgCalibMsgDoCalib::CDlgCalibMsgDoCalib(CDlgSensorCalibration& rPage, QWidget* 
     pButtons->addWidget(m_pYes);
     pButtons->addWidget(m_pNo);
     pLayout->addLayout(pButtons);
-    setMinimumWidth(420);
+    setMinimumSize(480, 300);
     connect(m_pYes, &QPushButton::clicked, this,
             [this]
             {

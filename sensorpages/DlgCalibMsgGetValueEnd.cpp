@@ -1,6 +1,7 @@
 #include "sensorpages/DlgCalibMsgGetValueEnd.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,11 +173,13 @@ void CDlgCalibMsgGetValueEnd::ShowValues(bool bAcquiring)
     if (pLink == nullptr)
         return;
     const SSensorRecord& rSensor = pLink->m_aSensor[0];
-    const auto fullScale = [&](int32_t wFullScale, uint8_t chLetter, QLineEdit* pEdit, QLabel* pUnit,
+    // The full-scale value the sensor's record holds, in the unit its size calls for.
+    const auto fullScale = [&](double dFullScale, uint8_t chLetter, QLineEdit* pEdit, QLabel* pUnit,
                                QLabel* pUnit2, double& dUnitFactor)
     {
-        std::string strNumber;
-        CTervik_Send::TerSend_VersionText(strNumber, static_cast<uint32_t>(wFullScale));
+        char szNumber[32];
+        std::snprintf(szNumber, sizeof szNumber, "%g", dFullScale);
+        const std::string strNumber = szNumber;
         CTervik_Send::STypeClassFormat sFormat;
         sFormat.strNumber = strNumber;
         CTervik_Send::TerSend_FormatTypeClassValue(strNumber, static_cast<char>(chLetter), g_iLanguageOffset,
@@ -186,9 +189,9 @@ void CDlgCalibMsgGetValueEnd::ShowValues(bool bAcquiring)
         pUnit2->setText(QString::fromStdString(sFormat.strUnit));
         dUnitFactor = sFormat.dScale;
     };
-    fullScale(rSensor.m_wFullScaleA, rSensor.m_chQuantityA, m_pFullScaleA, m_pUnitA, m_pUnitA2,
+    fullScale(rSensor.m_dFullScaleA, rSensor.m_chQuantityA, m_pFullScaleA, m_pUnitA, m_pUnitA2,
               m_rPage.m_dUnitFactorA);
-    fullScale(rSensor.m_wFullScaleB, rSensor.m_chQuantityB, m_pFullScaleB, m_pUnitB, m_pUnitB2,
+    fullScale(rSensor.m_dFullScaleB, rSensor.m_chQuantityB, m_pFullScaleB, m_pUnitB, m_pUnitB2,
               m_rPage.m_dUnitFactorB);
 
     // The proposal: the value entered last when it was accepted, else the full-scale value.

@@ -22,7 +22,7 @@ constexpr int IDS_UNLOAD = 5241;
 constexpr int IDS_NEXT = 5238;
 constexpr int IDS_CANCEL = 5237;
 constexpr int IDS_WITHOUT_CONTROL = 5395;
-constexpr int IDS_PLEASE_WAIT = 5291;
+constexpr int IDS_PLEASE_WAIT = 5929;
 constexpr int CLOSE_DELAY_MS = 500;
 } // namespace
 
@@ -97,12 +97,7 @@ void CDlgCalibMsgGetValueZero::OnShow()
     const QString strOption = LoadLangString(IDS_WITHOUT_CONTROL);
     m_pWithoutControlA->setText(QString(strOption).replace(QStringLiteral("%s"), QStringLiteral("A")));
     m_pWithoutControlB->setText(QString(strOption).replace(QStringLiteral("%s"), QStringLiteral("B")));
-    // The saving text up to its first point ("Bitte warten"), or up to its bracket where it has none.
-    const QString strWait = LoadLangString(IDS_PLEASE_WAIT);
-    qsizetype nEnd = strWait.indexOf(QLatin1Char('.'));
-    if (nEnd < 0)
-        nEnd = strWait.indexOf(QLatin1Char('('));
-    m_pWait->setText((nEnd < 0 ? strWait : strWait.left(nEnd)).trimmed());
+    SetLangWindowText(m_pWait, IDS_PLEASE_WAIT);
     s_bOpen = true;
 }
 

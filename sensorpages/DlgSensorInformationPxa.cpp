@@ -258,7 +258,8 @@ void CDlgSensorInformationPxa::InitControls()
         pAdjustments->addWidget(pGroup);
     }
     pSingle->addLayout(pAdjustments);
-    pPageLayout->addWidget(m_pSingleView);
+    pSingle->addStretch(1);
+    pPageLayout->addWidget(m_pSingleView, 1);
 
     // Several sensors of a multi-sensor interface.
     m_pSeveralView = new QWidget(m_pPageGroup);
@@ -276,7 +277,7 @@ void CDlgSensorInformationPxa::InitControls()
         pList->setSelectionBehavior(QAbstractItemView::SelectRows);
         pList->verticalHeader()->hide();
         pList->setShowGrid(true);
-        pList->setMinimumHeight(90);
+        pList->setMinimumHeight(110);
         pLayout->addWidget(pList);
         pSeveral->addWidget(pGroup);
     }
@@ -285,7 +286,7 @@ void CDlgSensorInformationPxa::InitControls()
     for (int k = 0; k < 4; ++k)
         pEditsLayout->addWidget(serialEdit(1395 + k, pSensorEdits, k));
     pSeveral->addWidget(pSensorEdits);
-    pPageLayout->addWidget(m_pSeveralView);
+    pPageLayout->addWidget(m_pSeveralView, 1);
 
     // Pulses per revolution of the speed sensors.
     m_pPulsesGroup = group(1462, m_pPageGroup);
@@ -306,7 +307,6 @@ void CDlgSensorInformationPxa::InitControls()
     pPulses->addWidget(m_pPulsesApply, 0, 3, 2, 1);
     pPulses->setColumnStretch(4, 1);
     pPageLayout->addWidget(m_pPulsesGroup);
-    pPageLayout->addStretch(1);
     m_pPulsesX->hide();
     m_pPulsesY->hide();
     connect(m_pPulsesApply, &QPushButton::clicked, this, [this] { OnApplyPulsesPerRevolution(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QString>
@@ -27,6 +28,9 @@ inline void SaveShot(QWidget* pWidget, const char* pszName)
         return;
     const char* pszLang = std::getenv("TQ7_SHOT_LANG");
     QDir().mkpath(QString::fromLocal8Bit(pszDir));
+    // Layouts are redone on posted events: let them run before the picture is taken.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     pWidget->grab().save(QString::fromLocal8Bit(pszDir) + "/" + pszName + "-" +
                          QString::fromLatin1(pszLang != nullptr ? pszLang : "xx") + ".png");
 }
