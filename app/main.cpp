@@ -1,7 +1,7 @@
 // The tq7 program.
 #include "platform/TerminationSignals.h"
-#include "shell/MainFrame.h"
-#include "shell/Tq7App.h"
+#include "frame/MainFrame.h"
+#include "frame/Tq7App.h"
 
 #include <QApplication>
 #include <QWidget>

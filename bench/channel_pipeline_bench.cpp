@@ -18,9 +18,9 @@
 
 #include "display/AFormChannelX.h"
 #include "display/ChannelViewTable.h"
-#include "shell/ChannelValues.h"
-#include "shell/PowerChannels.h"
-#include "shell/UnitTables.h"
+#include "base/ChannelValues.h"
+#include "base/PowerChannels.h"
+#include "base/UnitTables.h"
 
 namespace
 {

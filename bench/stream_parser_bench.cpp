@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 #include "tests/link/LinkFakes.h"
 
 namespace

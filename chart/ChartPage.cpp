@@ -4,7 +4,7 @@
 #include "chart/ChartDlg.h"
 #include "chart/CurveDlg.h"
 #include "chart/XGraph.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include "chart/Markers.h"
 #include "chart/XGraph.h"
 #include "platform/MessageBoxService.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

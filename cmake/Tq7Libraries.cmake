@@ -1,11 +1,16 @@
 # The program's libraries, layered bottom-up; a lower layer never includes an upper one:
-#   tq7codec    protocol/ without the link: frames, blocks, float, record, tables (Qt-free)
+#   tq7codec    protocol/ (its own files, not its subfolders): frames, blocks, float, record,
+#               tables and the link's named types (Qt-free)
 #   tq7ports    ports/: port objects, reader threads, manager, back-ends (Qt-free)
 #   tq7platform platform/: the stand-ins for the desktop services (Qt), on tq7ports
-#   tq7core     everything else: the link (the files of protocol/ listed in link_files below),
-#               shell/, display/, chart/, measure/, sensorpages/, output/ and the compiled-in resources
-# Sources are collected per folder, so a new file needs no edit here, except a new file of the link:
-# the link is named file by file, so no file falls into the Qt-free codec by its name.
+#   tq7core     everything above, folder by folder from the bottom:
+#               base/          texts, number texts, port names, environment, own controls, page
+#                              base, channel records, values and power channels
+#               protocol/link/ the link: the state machine, its seams to the frame and the pages
+#               chart/, display/, measure/, sensorpages/, output/  the chart engine and the pages
+#               frame/         application, document, view, main frame and what only they use
+#               and the compiled-in resources
+# Sources are collected per folder, so a new file needs no edit here.
 
 function(tq7_collect out)
   set(files "")
@@ -30,31 +35,7 @@ function(tq7_library name)
   target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE tq7_warnings)
 endfunction()
 
-# The link: the state machine, its seams to the frame and the pages, and its port and timer glue.
-set(link_files
-  ComPort.cpp ComPort.h ComPortInit.cpp ComPortOwner.cpp ComPortOwner.h ComPortPort.cpp
-  ComPortReceive.cpp ComPortReplies.cpp ComPortRequests.cpp ComPortSensor.cpp ComPortStates.h
-  ComPortTimers.h ComPortPause.cpp ComPortTimerHost.cpp ComPortTimerHost.h
-  ComPortSearch.cpp ComPortSearchNames.cpp ComPortConnect.cpp ComPortChain.cpp ComPortChannels.cpp
-  ComPortMeasure.cpp ComPortStream.cpp
-  ComPortWrite.cpp ComPortUserCalib.cpp ComPortCommands.cpp
-  ComPortCalib.cpp
-  ComPortWriteBack.cpp SensorWriteBack.cpp SensorWriteBack.h
-  LinkTypes.h
-  ILinkCalibEndDialog.h ILinkCalibZeroDialog.h ILinkDiagnostic.h ILinkDocumentation.h ILinkFrame.h
-  ILinkMeasureAdjust.h ILinkMeasureDiagram.h ILinkSensorCalibration.h ILinkSensorConnection.h
-  ILinkSensorInformation.h ILinkSoftwareConfig.h ILinkStartUp.h ILinkTimerHost.h ILinkWriteBack.h
-  ComPortMulti.cpp ComPortMultiReceive.cpp ILinkMultiPortFrame.h MultiPortStream.h
-  MasterSlaveDetector.cpp MasterSlaveDetector.h)
-set(link_sources "")
-foreach(f ${link_files})
-  if(EXISTS ${CMAKE_SOURCE_DIR}/protocol/${f})
-    list(APPEND link_sources ${CMAKE_SOURCE_DIR}/protocol/${f})
-  endif()
-endforeach()
-
 tq7_collect(codec_sources protocol/*.cpp protocol/*.h)
-list(REMOVE_ITEM codec_sources ${link_sources})
 tq7_library(tq7codec SOURCES ${codec_sources})
 
 tq7_collect(ports_sources ports/*.cpp ports/*.h)
@@ -70,15 +51,15 @@ if(TARGET tq7platform)
   set_target_properties(tq7platform PROPERTIES AUTOMOC ON)
 endif()
 
-tq7_collect(core_sources shell/*.cpp shell/*.h display/*.cpp display/*.h chart/*.cpp chart/*.h measure/*.cpp measure/*.h
-  sensorpages/*.cpp sensorpages/*.h output/*.cpp output/*.h)
+tq7_collect(core_sources base/*.cpp base/*.h protocol/link/*.cpp protocol/link/*.h chart/*.cpp chart/*.h
+  display/*.cpp display/*.h measure/*.cpp measure/*.h sensorpages/*.cpp sensorpages/*.h output/*.cpp
+  output/*.h frame/*.cpp frame/*.h)
 set(core_libs Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network)
 foreach(lib tq7codec tq7ports tq7platform)
   if(TARGET ${lib})
     list(APPEND core_libs ${lib})
   endif()
 endforeach()
-list(APPEND core_sources ${link_sources})
 tq7_library(tq7core SOURCES ${core_sources} PUBLIC_LIBS ${core_libs})
 if(TARGET tq7core)
   set_target_properties(tq7core PROPERTIES AUTOMOC ON AUTOUIC ON)

@@ -2,7 +2,7 @@
 
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <QApplication>
 #include <QDockWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/DisplayHelper.h"
-#include "shell/ChannelValues.h"
+#include "base/ChannelValues.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,8 +4,8 @@
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowTimers.h"
-#include "shell/LangStrings.h"
-#include "shell/NumberText.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
 
 #include <QDir>
 #include <QResizeEvent>

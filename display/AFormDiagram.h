@@ -1,8 +1,8 @@
 #pragma once
 
 #include "display/GraphicDisplayWnd.h"
-#include "shell/ChannelRecord.h"
-#include "shell/FrameModePages.h"
+#include "base/ChannelRecord.h"
+#include "base/FrameModePages.h"
 
 #include <QPointer>
 #include <QString>

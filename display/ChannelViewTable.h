@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ChannelValues.h"
+#include "base/ChannelValues.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "display/DisplayHelper.h"
 
-#include "shell/ChannelRecord.h"
-#include "shell/LangStrings.h"
-#include "shell/NumberText.h"
-#include "shell/UnitTables.h"
+#include "base/ChannelRecord.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "base/UnitTables.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PageDialog.h"
+#include "base/PageDialog.h"
 
 #include <QPointer>
 #include <QString>

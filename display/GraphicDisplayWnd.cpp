@@ -8,7 +8,7 @@
 #include "chart/XGraphLabel.h"
 #include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
-#include "shell/Environment.h"
+#include "base/Environment.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

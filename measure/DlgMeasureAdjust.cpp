@@ -1,8 +1,8 @@
 #include "measure/DlgMeasureAdjust.h"
 
-#include "protocol/ComPortTimers.h"
-#include "protocol/ILinkFrame.h"
-#include "shell/NumberText.h"
+#include "protocol/link/ComPortTimers.h"
+#include "protocol/link/ILinkFrame.h"
+#include "base/NumberText.h"
 
 #include <QPushButton>
 

@@ -2,10 +2,10 @@
 
 #include "display/AFormDiagram.h"
 #include "measure/MeasureAdjustHost.h"
-#include "protocol/ILinkMeasureAdjust.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
 #include "protocol/MeasureSettings.h"
-#include "shell/FramePages.h"
-#include "shell/PageDialog.h"
+#include "base/FramePages.h"
+#include "base/PageDialog.h"
 
 #include <QString>
 

@@ -12,13 +12,13 @@
 #include "measure/ProcessMonitor.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
-#include "protocol/ILinkFrame.h"
-#include "protocol/ILinkMeasureAdjust.h"
-#include "protocol/ComPort.h"
-#include "protocol/ILinkTimerHost.h"
-#include "shell/ImageResources.h"
-#include "shell/LangStrings.h"
-#include "shell/LedButton.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkTimerHost.h"
+#include "base/ImageResources.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 
-#include "protocol/ILinkMeasureDiagram.h"
-#include "shell/FramePages.h"
-#include "shell/MultimediaTimer.h"
-#include "shell/PageDialog.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
+#include "base/FramePages.h"
+#include "base/MultimediaTimer.h"
+#include "base/PageDialog.h"
 
 class CLedButton;
 class IMeasureDiagramHost;

@@ -12,9 +12,9 @@
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProfileStore.h"
-#include "protocol/ComPort.h"
-#include "shell/Environment.h"
-#include "shell/LedButton.h"
+#include "protocol/link/ComPort.h"
+#include "base/Environment.h"
+#include "base/LedButton.h"
 
 namespace
 {

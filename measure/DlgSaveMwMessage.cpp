@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 namespace
 {

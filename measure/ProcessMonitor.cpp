@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "platform/ProfileStore.h"
-#include "shell/LangStrings.h"
-#include "shell/LedButton.h"
+#include "base/LangStrings.h"
+#include "base/LedButton.h"
 
 namespace
 {

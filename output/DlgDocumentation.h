@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PageDialog.h"
+#include "base/PageDialog.h"
 
 // The documentation page: folders, file names and texts of the saved results.
 class CDlgDocumentation : public CPageDialog

@@ -7,7 +7,7 @@
 
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/SensorInformationTexts.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 #include "sensorpages/DlgSensorCalibration.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 namespace
 {

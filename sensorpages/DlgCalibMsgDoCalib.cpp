@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "sensorpages/DlgSensorCalibration.h"
-#include "shell/Environment.h"
-#include "shell/LangStrings.h"
+#include "base/Environment.h"
+#include "base/LangStrings.h"
 
 namespace
 {

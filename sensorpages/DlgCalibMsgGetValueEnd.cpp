@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 #include "sensorpages/DlgSensorCalibration.h"
-#include "shell/LangStrings.h"
-#include "shell/NumberText.h"
-#include "shell/NumericEdit.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "base/NumericEdit.h"
 
 namespace
 {

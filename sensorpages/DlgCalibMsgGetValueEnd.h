@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/ILinkCalibEndDialog.h"
+#include "protocol/link/ILinkCalibEndDialog.h"
 #include "sensorpages/CalibStepDialog.h"
 
 class QLineEdit;

@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/DlgSensorCalibration.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 namespace
 {

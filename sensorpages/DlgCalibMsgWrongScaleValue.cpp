@@ -7,8 +7,8 @@
 
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/DlgSensorCalibration.h"
-#include "shell/LangStrings.h"
-#include "shell/NumberText.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
 
 namespace
 {

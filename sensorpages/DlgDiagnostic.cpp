@@ -8,13 +8,13 @@
 
 #include "platform/MessageBoxService.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPortStates.h"
-#include "protocol/ComPortTimers.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
 #include "sensorpages/PortCombo.h"
-#include "shell/LangStrings.h"
-#include "shell/MainFrame.h"
-#include "shell/PortNames.h"
-#include "shell/Tq7View.h"
+#include "base/LangStrings.h"
+#include "frame/MainFrame.h"
+#include "base/PortNames.h"
+#include "frame/Tq7View.h"
 
 namespace
 {

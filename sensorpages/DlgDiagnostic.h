@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ILinkDiagnostic.h"
-#include "protocol/MasterSlaveDetector.h"
-#include "shell/FrameModePages.h"
-#include "shell/PageDialog.h"
+#include "protocol/link/ILinkDiagnostic.h"
+#include "protocol/link/MasterSlaveDetector.h"
+#include "base/FrameModePages.h"
+#include "base/PageDialog.h"
 
 class CMainFrame;
 class QComboBox;

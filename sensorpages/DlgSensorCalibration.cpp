@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/MessageBoxService.h"
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"
 #include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
@@ -16,7 +16,7 @@
 #include "sensorpages/DlgCalibMsgGetValueZero.h"
 #include "sensorpages/DlgCalibMsgWrongScaleValue.h"
 #include "sensorpages/SensorCalibrationHost.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "protocol/ILinkSensorCalibration.h"
-#include "shell/FrameModePages.h"
-#include "shell/PageDialog.h"
+#include "protocol/link/ILinkSensorCalibration.h"
+#include "base/FrameModePages.h"
+#include "base/PageDialog.h"
 
 class CComPort;
 class CCalibStepDialog;

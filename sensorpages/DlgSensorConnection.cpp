@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "protocol/ComPortStates.h"
+#include "protocol/link/ComPortStates.h"
 #include "sensorpages/DlgDiagnostic.h"
-#include "shell/LangStrings.h"
-#include "shell/MainFrame.h"
-#include "shell/PortNames.h"
-#include "shell/Tq7View.h"
+#include "base/LangStrings.h"
+#include "frame/MainFrame.h"
+#include "base/PortNames.h"
+#include "frame/Tq7View.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/ILinkSensorConnection.h"
-#include "shell/FramePages.h"
-#include "shell/PageDialog.h"
+#include "protocol/link/ILinkSensorConnection.h"
+#include "base/FramePages.h"
+#include "base/PageDialog.h"
 
 class CMainFrame;
 class QGroupBox;

@@ -15,14 +15,14 @@
 #include <numeric>
 
 #include "platform/MessageBoxService.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortStates.h"
-#include "protocol/ILinkFrame.h"
-#include "protocol/ILinkWriteBack.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkWriteBack.h"
 #include "sensorpages/SensorInformationHost.h"
-#include "shell/ByteHelpers.h"
-#include "shell/LangStrings.h"
-#include "shell/MyEdit.h"
+#include "base/ByteHelpers.h"
+#include "base/LangStrings.h"
+#include "base/MyEdit.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "protocol/ILinkSensorInformation.h"
+#include "protocol/link/ILinkSensorInformation.h"
 #include "sensorpages/SensorInformationTexts.h"
-#include "shell/FrameModePages.h"
-#include "shell/PageDialog.h"
+#include "base/FrameModePages.h"
+#include "base/PageDialog.h"
 
 class CComPort;
 class CMyEdit;

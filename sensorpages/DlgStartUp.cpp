@@ -1,7 +1,7 @@
 #include "sensorpages/DlgStartUp.h"
 
-#include "protocol/ComPortTimers.h"
-#include "protocol/ILinkTimerHost.h"
+#include "protocol/link/ComPortTimers.h"
+#include "protocol/link/ILinkTimerHost.h"
 
 #include <QLabel>
 #include <QProgressBar>

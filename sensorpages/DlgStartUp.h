@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/ILinkStartUp.h"
+#include "protocol/link/ILinkStartUp.h"
 
 #include <QDialog>
 

@@ -5,9 +5,9 @@
 
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
-#include "shell/Environment.h"
-#include "shell/LangStrings.h"
-#include "shell/NumberText.h"
+#include "base/Environment.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
 
 namespace
 {

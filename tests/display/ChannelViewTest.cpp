@@ -2,8 +2,8 @@
 #include "display/ChannelViewTable.h"
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
-#include "shell/LangStrings.h"
-#include "shell/PowerChannels.h"
+#include "base/LangStrings.h"
+#include "base/PowerChannels.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "chart/CurveDlg.h"
 #include "chart/XGraph.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "display/DisplayHelper.h"
-#include "shell/ChannelRecord.h"
-#include "shell/LangStrings.h"
+#include "base/ChannelRecord.h"
+#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/ComPortStates.h"
-#include "protocol/ComPortTimers.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/shell/TempXdgHome.h"

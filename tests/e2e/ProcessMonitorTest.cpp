@@ -11,7 +11,7 @@
 
 #include "measure/ProcessMonitor.h"
 #include "platform/ProfileStore.h"
-#include "shell/Environment.h"
+#include "base/Environment.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "tests/link/LinkFakes.h"
 #include "tests/shell/TempXdgHome.h"

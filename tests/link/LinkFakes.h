@@ -12,22 +12,22 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/ComPort.h"
-#include "protocol/ILinkCalibEndDialog.h"
-#include "protocol/ILinkCalibZeroDialog.h"
-#include "protocol/ILinkDiagnostic.h"
-#include "protocol/ILinkDocumentation.h"
-#include "protocol/ILinkFrame.h"
-#include "protocol/ILinkMeasureAdjust.h"
-#include "protocol/ILinkMeasureDiagram.h"
-#include "protocol/ILinkSensorCalibration.h"
-#include "protocol/ILinkSensorConnection.h"
-#include "protocol/ILinkSensorInformation.h"
-#include "protocol/ILinkSoftwareConfig.h"
-#include "protocol/ILinkStartUp.h"
-#include "protocol/ILinkTimerHost.h"
-#include "protocol/ILinkWriteBack.h"
-#include "shell/AverageRing.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkCalibEndDialog.h"
+#include "protocol/link/ILinkCalibZeroDialog.h"
+#include "protocol/link/ILinkDiagnostic.h"
+#include "protocol/link/ILinkDocumentation.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
+#include "protocol/link/ILinkSensorCalibration.h"
+#include "protocol/link/ILinkSensorConnection.h"
+#include "protocol/link/ILinkSensorInformation.h"
+#include "protocol/link/ILinkSoftwareConfig.h"
+#include "protocol/link/ILinkStartUp.h"
+#include "protocol/link/ILinkTimerHost.h"
+#include "protocol/link/ILinkWriteBack.h"
+#include "base/AverageRing.h"
 
 inline std::string Call(const char* pszName, int iArg)
 {

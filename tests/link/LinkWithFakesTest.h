@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "LinkFakes.h"
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 
 class CLinkWithFakesTest : public ::testing::Test
 {

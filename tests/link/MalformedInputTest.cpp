@@ -13,8 +13,8 @@
 
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortStates.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortStates.h"
 #include "tests/protocol/BlockFixture.h"
 #include "tests/protocol/RandomBytes.h"
 

@@ -12,7 +12,7 @@
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 
 namespace
 {

@@ -11,9 +11,9 @@
 
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
-#include "protocol/ILinkMultiPortFrame.h"
-#include "protocol/MasterSlaveDetector.h"
-#include "shell/LangStrings.h"
+#include "protocol/link/ILinkMultiPortFrame.h"
+#include "protocol/link/MasterSlaveDetector.h"
+#include "base/LangStrings.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "platform/MessageBoxService.h"
 #include "platform/QueuedPortOwner.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
-#include "protocol/ComPortTimerHost.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ComPortTimerHost.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "RecordingPort.h"
 #include "ports/PortDefs.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 
 namespace
 {

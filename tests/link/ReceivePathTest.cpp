@@ -5,7 +5,7 @@
 
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 
 namespace
 {

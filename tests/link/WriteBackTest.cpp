@@ -10,8 +10,8 @@
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
-#include "protocol/SensorWriteBack.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/SensorWriteBack.h"
 
 namespace
 {

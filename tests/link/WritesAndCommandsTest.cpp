@@ -14,7 +14,7 @@
 #include "RecordingPort.h"
 #include "platform/MessageIds.h"
 #include "ports/PortMan.h"
-#include "protocol/ComPort.h"
+#include "protocol/link/ComPort.h"
 
 namespace
 {

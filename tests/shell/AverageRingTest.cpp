@@ -1,5 +1,5 @@
-#include "shell/AverageRing.h"
-#include "shell/PowerChannels.h"
+#include "base/AverageRing.h"
+#include "base/PowerChannels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shell/BrowseCtrl.h"
+#include "base/BrowseCtrl.h"
 #include "platform/MessageBoxService.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include "QtPrint.h"
 

@@ -6,7 +6,7 @@
 #include "sensorpages/SensorInformationTexts.h"
 
 #include "protocol/SensorRecord.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shell/ChannelValues.h"
-#include "shell/LangStrings.h"
-#include "shell/PowerChannels.h"
-#include "shell/UnitTables.h"
+#include "base/ChannelValues.h"
+#include "base/LangStrings.h"
+#include "base/PowerChannels.h"
+#include "base/UnitTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/DateTimeFormatter.h"
+#include "base/DateTimeFormatter.h"
 
 #include "QtPrint.h"
 

@@ -8,10 +8,10 @@
 #include "platform/BusyCursor.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "platform/WindowTimers.h"
-#include "protocol/ComPortStates.h"
-#include "protocol/ComPortTimers.h"
-#include "shell/MainFrame.h"
-#include "shell/Tq7View.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
+#include "frame/MainFrame.h"
+#include "frame/Tq7View.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <QComboBox>

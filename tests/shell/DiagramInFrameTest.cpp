@@ -1,6 +1,6 @@
 // The diagram form in the main window's diagram bar: it registers in the view table, and the
 // samples the frame hands over reach its curves.
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
 #include "ProgramFixture.h"
@@ -12,7 +12,7 @@
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "sensorpages/DlgStartUp.h"
-#include "shell/Tq7App.h"
+#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <QImage>

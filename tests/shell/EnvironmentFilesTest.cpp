@@ -2,7 +2,7 @@
 #include "TempXdgHome.h"
 #include "platform/ProfileStore.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "shell/Environment.h"
+#include "base/Environment.h"
 
 #include <QDir>
 #include <QFile>

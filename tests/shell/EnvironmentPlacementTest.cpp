@@ -1,7 +1,7 @@
 #include "QtPrint.h"
 #include "TempXdgHome.h"
 #include "platform/ProfileStore.h"
-#include "shell/Environment.h"
+#include "base/Environment.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

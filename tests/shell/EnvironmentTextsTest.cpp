@@ -1,5 +1,5 @@
 #include "QtPrint.h"
-#include "shell/Environment.h"
+#include "base/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "shell/CheckBox.h"
-#include "shell/KombiBox.h"
+#include "base/CheckBox.h"
+#include "base/KombiBox.h"
 
 #include "QtPrint.h"
 

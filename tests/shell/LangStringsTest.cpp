@@ -1,6 +1,6 @@
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
-#include "protocol/ComPortStates.h"
+#include "protocol/link/ComPortStates.h"
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
 

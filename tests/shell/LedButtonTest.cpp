@@ -1,5 +1,5 @@
-#include "shell/LedButton.h"
-#include "shell/ImageResources.h"
+#include "base/LedButton.h"
+#include "base/ImageResources.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,12 +5,12 @@
 // that records the link operations its deferred steps call.
 
 #include "ports/DeviceEventSource.h"
-#include "protocol/ILinkMeasureAdjust.h"
-#include "protocol/ILinkMeasureDiagram.h"
-#include "protocol/ILinkWriteBack.h"
-#include "shell/FramePages.h"
-#include "shell/MainFrame.h"
-#include "shell/PageDialog.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
+#include "protocol/link/ILinkWriteBack.h"
+#include "base/FramePages.h"
+#include "frame/MainFrame.h"
+#include "base/PageDialog.h"
 
 #include <QObject>
 

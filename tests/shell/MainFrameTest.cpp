@@ -1,7 +1,7 @@
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "display/AFormChannelX.h"
-#include "protocol/ILinkMeasureDiagram.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
 
 #include "MainFrameFakes.h"
@@ -16,10 +16,10 @@
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
 #include "sensorpages/DlgStartUp.h"
-#include "shell/LangStrings.h"
-#include "shell/PageDialog.h"
-#include "shell/Tq7App.h"
-#include "shell/Tq7View.h"
+#include "base/LangStrings.h"
+#include "base/PageDialog.h"
+#include "frame/Tq7App.h"
+#include "frame/Tq7View.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
@@ -512,6 +512,28 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; })) << "the box opens after the step";
     EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(CMainFrame::IDS_OLD_CONFIG_NOTICE));
     EXPECT_EQ(m_pBoxes->Boxes()[0].eIcon, EBoxIcon::Information);
+}
+
+// Only a software configuration of another kind than the current one (4) brings the notice; the
+// valid-and-kind flag beside the kind byte says nothing about which kind it is.
+TEST_F(MainFrameTest, OnlyASensorWithAnOlderSettingsKindBringsTheOldSettingsNotice)
+{
+    const struct
+    {
+        uint8_t byKind;
+        uint8_t byValidKindFlag;
+        bool bNotice;
+    } cases[] = {{4, 1, false}, {1, 1, true}, {0, 0, true}};
+    for (const auto& c : cases)
+    {
+        SCreatedFrame created;
+        CStepRecordingFrame& frame = created.frame;
+        frame.m_nCountActivePorts = 1;
+        frame.m_aSensor[0].m_byConfigKind = c.byKind;
+        frame.m_aSensor[0].m_bySwConfigValidKind = c.byValidKindFlag;
+        frame.CheckSensorRecordVersions();
+        EXPECT_EQ(created.Interval(TMR_MF_OLD_CONFIG_NOTICE) == 876, c.bNotice) << "kind " << int(c.byKind);
+    }
 }
 
 TEST_F(MainFrameTest, WaitingForTheMeasurementStopRepeatsUntilItHasStopped)

@@ -1,8 +1,8 @@
 #include "resources/icons/NavTreeImages.h"
-#include "shell/LangStrings.h"
-#include "shell/MainMenu.h"
-#include "shell/MenuCommands.h"
-#include "shell/NavigationTree.h"
+#include "base/LangStrings.h"
+#include "frame/MainMenu.h"
+#include "frame/MenuCommands.h"
+#include "frame/NavigationTree.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
-#include "shell/NumberText.h"
-#include "shell/PowerChannels.h"
+#include "base/NumberText.h"
+#include "base/PowerChannels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The program started on the measure-and-diagram page with no sensor yet: the view commands stay off
 // until a sensor is accepted, then the diagram and the channel views can be reached.
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
 #include "ProgramFixture.h"
@@ -12,7 +12,7 @@
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "sensorpages/DlgStartUp.h"
-#include "shell/Tq7App.h"
+#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <QTreeWidgetItem>

@@ -1,5 +1,5 @@
-#include "shell/FileRemoval.h"
-#include "shell/LangStrings.h"
+#include "base/FileRemoval.h"
+#include "base/LangStrings.h"
 
 #include "platform/MessageBoxService.h"
 #include "platform/ScriptedBoxPresenter.h"

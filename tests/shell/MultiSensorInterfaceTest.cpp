@@ -3,7 +3,7 @@
 // connection list colours their rows, the main window activates them as channels in the order of
 // their sensor indices, and a measurement streams from all of them in step.
 
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
 #include "ProgramFixture.h"
@@ -14,11 +14,11 @@
 #include "platform/WindowTimers.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
-#include "protocol/ComPortStates.h"
+#include "protocol/link/ComPortStates.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/DlgSensorConnection.h"
-#include "shell/LangStrings.h"
-#include "shell/Tq7App.h"
+#include "base/LangStrings.h"
+#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SimHub.h"

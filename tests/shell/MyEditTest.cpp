@@ -1,5 +1,5 @@
-#include "shell/MyEdit.h"
-#include "shell/LangStrings.h"
+#include "base/MyEdit.h"
+#include "base/LangStrings.h"
 
 #include "QtPrint.h"
 

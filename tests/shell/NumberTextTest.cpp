@@ -1,5 +1,5 @@
-#include "shell/NumberText.h"
-#include "shell/LangStrings.h"
+#include "base/NumberText.h"
+#include "base/LangStrings.h"
 
 #include "QtPrint.h"
 

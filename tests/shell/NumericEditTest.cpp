@@ -1,6 +1,6 @@
-#include "shell/NumericEdit.h"
-#include "shell/LangStrings.h"
-#include "shell/TextConstants.h"
+#include "base/NumericEdit.h"
+#include "base/LangStrings.h"
+#include "base/TextConstants.h"
 
 #include "QtPrint.h"
 

@@ -1,6 +1,6 @@
-#include "shell/LangStrings.h"
-#include "shell/OperatingModes.h"
-#include "shell/StatusTexts.h"
+#include "base/LangStrings.h"
+#include "frame/OperatingModes.h"
+#include "frame/StatusTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "ports/BaudRates.h"
 #include "ports/DevicePermission.h"
 #include "ports/PortDefs.h"
-#include "shell/LangStrings.h"
-#include "shell/PortErrorText.h"
+#include "base/LangStrings.h"
+#include "base/PortErrorText.h"
 
 TEST(PortLibraryTexts, BaudRateTextsMatchTheStringTable)
 {

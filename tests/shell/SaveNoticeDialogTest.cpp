@@ -4,7 +4,7 @@
 #include "measure/DlgSaveMwMessage.h"
 
 #include "PageShots.h"
-#include "shell/LangStrings.h"
+#include "base/LangStrings.h"
 
 #include <QCheckBox>
 #include <QLabel>

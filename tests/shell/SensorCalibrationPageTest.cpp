@@ -2,12 +2,12 @@
 // calibration through the page's buttons and step dialogs, the measurement uncertainty stored and
 // deleted, and the user calibration deleted; each checked in the blocks the sensor then keeps.
 
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "PageShots.h"
 #include "ProgramFixture.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "protocol/ILinkCalibZeroDialog.h"
+#include "protocol/link/ILinkCalibZeroDialog.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/CalibStepDialog.h"
@@ -17,11 +17,11 @@
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "sensorpages/DlgStartUp.h"
-#include "shell/LangStrings.h"
-#include "shell/MyEdit.h"
-#include "shell/NumberText.h"
-#include "shell/PowerChannels.h"
-#include "shell/Tq7App.h"
+#include "base/LangStrings.h"
+#include "base/MyEdit.h"
+#include "base/NumberText.h"
+#include "base/PowerChannels.h"
+#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"

@@ -2,20 +2,20 @@
 // interface: one row per sensor in each list, ordered by the sensor's number, serial edits only for
 // the sensors there are; the calibration refuses to work on more than one sensor.
 
-#include "shell/MainFrame.h"
+#include "frame/MainFrame.h"
 
 #include "PageShots.h"
 #include "ProgramFixture.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "platform/WindowTimers.h"
-#include "protocol/ComPortStates.h"
-#include "protocol/ComPortTimers.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
-#include "shell/LangStrings.h"
-#include "shell/MyEdit.h"
-#include "shell/PowerChannels.h"
-#include "shell/Tq7App.h"
+#include "base/LangStrings.h"
+#include "base/MyEdit.h"
+#include "base/PowerChannels.h"
+#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SimHub.h"

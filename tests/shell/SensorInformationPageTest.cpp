@@ -8,8 +8,8 @@
 #include "MainFrameFakes.h"
 #include "TempXdgHome.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
-#include "shell/MainFrame.h"
-#include "shell/Tq7View.h"
+#include "frame/MainFrame.h"
+#include "frame/Tq7View.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 TEST(SensorInformationPage, HiddenTestButtonStartsTheWriteBack)

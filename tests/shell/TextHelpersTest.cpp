@@ -1,6 +1,6 @@
-#include "shell/ByteHelpers.h"
-#include "shell/LangStrings.h"
-#include "shell/PortNames.h"
+#include "base/ByteHelpers.h"
+#include "base/LangStrings.h"
+#include "base/PortNames.h"
 
 #include "QtPrint.h"
 

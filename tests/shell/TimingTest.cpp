@@ -1,5 +1,5 @@
-#include "shell/IntervalStopwatch.h"
-#include "shell/MultimediaTimer.h"
+#include "base/IntervalStopwatch.h"
+#include "base/MultimediaTimer.h"
 
 #include "platform/PeriodicTimer.h"
 

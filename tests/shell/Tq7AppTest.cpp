@@ -1,11 +1,11 @@
-#include "shell/Tq7App.h"
+#include "frame/Tq7App.h"
 
 #include "platform/ProfileStore.h"
 #include "platform/RestartLock.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
-#include "shell/MainFrame.h"
-#include "shell/Tq7View.h"
+#include "frame/MainFrame.h"
+#include "frame/Tq7View.h"
 #include "tests/platform/TempConfigHome.h"
 
 #include "QtPrint.h"

@@ -1,13 +1,13 @@
-#include "shell/Tq7View.h"
+#include "frame/Tq7View.h"
 
 #include "display/DlgAroundTriggers.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
 #include "sensorpages/DlgSensorConnection.h"
-#include "shell/DlgQvBk.h"
-#include "shell/MainFrame.h"
-#include "shell/PageDialog.h"
+#include "frame/DlgQvBk.h"
+#include "frame/MainFrame.h"
+#include "base/PageDialog.h"
 #include "TempXdgHome.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "shell/UnitTables.h"
+#include "base/UnitTables.h"
 #include "protocol/SensorRecord.h"
-#include "shell/ChannelSetup.h"
-#include "shell/LangStrings.h"
+#include "frame/ChannelSetup.h"
+#include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "shell/WndImage.h"
+#include "base/WndImage.h"
 #include "platform/WindowMessages.h"
-#include "shell/ImageResources.h"
+#include "base/ImageResources.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,6 +1,6 @@
 // A second program for the restart test: it starts as tq7 does (waiting for the restart lock
 // when given "--Restart"), says "started" and ends.
-#include "shell/Tq7App.h"
+#include "frame/Tq7App.h"
 
 #include <QCoreApplication>
 

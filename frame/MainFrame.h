@@ -1,0 +1,672 @@
+#pragma once
+
+#include "platform/WindowMessages.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkTimerHost.h"
+#include "base/Environment.h"
+#include "display/ChannelViewTable.h"
+#include "frame/ChannelSetup.h"
+#include "measure/MeasureAdjustHost.h"
+#include "measure/MeasureDiagramHost.h"
+#include "sensorpages/SensorCalibrationHost.h"
+#include "sensorpages/SensorInformationHost.h"
+#include "protocol/link/ILinkMultiPortFrame.h"
+#include "base/ChannelValues.h"
+#include "frame/TreeCtrlStruct.h"
+#include "display/ControlBars.h"
+#include "frame/MainMenu.h"
+#include "frame/NavigationTree.h"
+#include "frame/StatusTexts.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <map>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class CQueuedPortOwner;
+class CDlgStartUp;
+class CPageDialog;
+class CProfileStore;
+class CTq7App;
+class CTq7View;
+class CWindowTimers;
+class IDeviceEventSource;
+class IFrameDocumentationPage;
+class IFrameMeasureAdjustPage;
+class IFrameMeasureDiagramPage;
+class IFrameSensorConnectionPage;
+class QDockWidget;
+class QEvent;
+class QLabel;
+class QStatusBar;
+class QTreeWidget;
+struct SDeviceEvent;
+
+// What registers in the main window's view table: the registration message numbers double as the
+// kinds, except for the channel views (0..5) and the light view (6).
+enum class ERegisterKind : unsigned int
+{
+    ChannelA = 0,
+    ChannelB = 1,
+    ChannelC = 2,
+    ChannelD = 3,
+    ChannelP1 = 4,
+    ChannelP2 = 5,
+    LightView = 6,
+    MainView = 1024,
+    PageBackdrop = 1025,
+    PageSensorConnection = 1026,
+    PageSensorInformation = 1027,
+    PageMeasureAdjust = 1028,
+    PageDocumentation = 1029,
+    PageSensorCalibration = 1030,
+    PageMeasureDiagram = 1031,
+    PageDiagnostic = 1032,
+    DiagramView = 1210,
+    CalibDoCalib = 1229,
+    CalibGetValueZero = 1230,
+    CalibGetValueEnd = 1231,
+    CalibWrongScaleValue = 1232,
+    CalibDeleteCalib = 1233,
+    TriggerDialog = 1241,
+    StartUpDialog = 1260,
+    // Any other number stores nothing and only runs the start-up test.
+    None = 0xFFFFFFFFu
+};
+
+// Device notifications the main window follows (the numbers the desktop gave them).
+enum class EDeviceChange : unsigned int
+{
+    NodesChanged = 7,
+    Arrival = 0x8000,
+    RemovePending = 0x8003,
+    RemoveComplete = 0x8004
+};
+
+// What came with a device notification: nothing, the window's own repeat of a kept notification
+// (from its timers), or a device.
+struct SDeviceNotification
+{
+    enum class EKind
+    {
+        None,   // the notification names no device
+        Repeat, // the main window repeats an earlier notification (timers 16 and 17)
+        Device  // a device came or went
+    };
+    EKind eKind = EKind::None;
+    bool bIsPort = false;  // the device is a serial port
+    std::string strName;   // its port name ("COM<n>") or device node
+};
+
+// The program's one main window and the hub through which every part finds every other: it is
+// the link to the sensors (CComPort) and the program's view of the machine (CEnvironment), keeps
+// the view table in which every view and page announces itself once, runs the deferred steps the
+// link and the pages arm on it, and holds the settings read at start and written at exit.
+//
+// The class is split by concern over several files: MainFrame.cpp (construction, creation,
+// registration, start-up, close, window messages), MainFrameBars.cpp (status bar, bars and their
+// docking places), MainFrameTimers.cpp (deferred steps), MainFrameDevices.cpp (device arrival and
+// removal), MainFrameSettings.cpp (profile values), MainFrameLink.cpp (what the link asks of the
+// frame) and MainFrameChannels.cpp (the channel processing the link triggers).
+class CMainFrame : public QMainWindow,
+                   public CMessageReceiver,
+                   public CEnvironment,
+                   public CComPort,
+                   public ILinkFrame,
+                   public ILinkMultiPortFrame,
+                   public ILinkTimerHost,
+                   public IPromptTarget,
+                   public IControlBarHost,
+                   public IChannelValueHost,
+                   public IChannelSetupHost,
+                   public IMeasureDiagramHost,
+                   public IMeasureAdjustHost,
+                   public ISensorCalibrationHost,
+                   public ISensorInformationHost
+{
+    Q_OBJECT
+
+public:
+    // View-table slots.
+    static constexpr int VT_CHANNEL_A = 0;
+    static constexpr int VT_CHANNEL_B = 1;
+    static constexpr int VT_CHANNEL_C = 2;
+    static constexpr int VT_CHANNEL_D = 3;
+    static constexpr int VT_CHANNEL_P1 = 4;
+    static constexpr int VT_CHANNEL_P2 = 5;
+    static constexpr int VT_DIAGRAM_VIEW = 6;
+    static constexpr int VT_PAGE_BACKDROP = 7;
+    static constexpr int VT_PAGE_SENSOR_CONNECTION = 8;
+    static constexpr int VT_PAGE_SENSOR_INFORMATION = 9;
+    static constexpr int VT_PAGE_MEASURE_ADJUST = 10;
+    static constexpr int VT_PAGE_DOCUMENTATION = 11;
+    static constexpr int VT_PAGE_SENSOR_CALIBRATION = 12;
+    static constexpr int VT_PAGE_MEASURE_DIAGRAM = 13;
+    static constexpr int VT_PAGE_DIAGNOSTIC = 14;
+    static constexpr int VT_CALIB_DO_CALIB = 15;
+    static constexpr int VT_CALIB_GET_VALUE_ZERO = 16;
+    static constexpr int VT_CALIB_GET_VALUE_END = 17;
+    static constexpr int VT_CALIB_WRONG_SCALE_VALUE = 18;
+    static constexpr int VT_CALIB_DELETE_CALIB = 19;
+    static constexpr int VT_START_UP_DIALOG = 20;
+    static constexpr int VT_LIGHT_VIEW = 21;
+    static constexpr int VT_WRITE_BACK = 22;
+    static constexpr int VT_TRIGGER_DIALOG = 23;
+    static constexpr int VT_COUNT = 24;
+
+    // Control ids of the bars and the tree.
+    static constexpr int ID_STATUS_BAR = 59393;
+    static constexpr int ID_CHANNEL_BAR_FIRST = 110; // 110..115: A, B, C, D, P1, P2
+    static constexpr int ID_LIGHT_BAR = 119;
+    static constexpr int ID_NAVI_BAR = 121;
+    static constexpr int ID_DIAGRAM_BAR = 185;
+    static constexpr int ID_NAVI_TREE = 10000;
+    static constexpr int VIEW_BARS = 7; // six channel bars and the OK/not-OK bar
+
+    // Status-bar panes after the message pane.
+    static constexpr int ID_INDICATOR_PANE3 = 32783;
+    static constexpr int ID_INDICATOR_DATE = 32784;
+    static constexpr int ID_INDICATOR_CLOCK = 32782;
+
+    // Command that ends the program (posted by the continuous-mode error).
+    static constexpr unsigned int ID_APP_EXIT = 57665;
+
+    // Text ids the frame shows.
+    static constexpr int IDS_SENSOR_DISCONNECTED = 5271;
+    static constexpr int IDS_OLD_CONFIG_NOTICE = 5924;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Creates the window: its settings, folders, view, status bar, bars and docking places
+    // (OnCreate); false when a part cannot be made.
+    bool LoadFrame(const QString& strTitle);
+    CTq7View* MainView() const { return m_pView; }
+
+    // 1 when the main window consumes the key or mouse event before the window it is meant for.
+    virtual int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent);
+
+    qintptr OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam) override;
+
+    // --- registration and start-up (MainFrame.cpp) ---------------------------------------------
+    // Stores the window in the slot of its kind when that slot is empty, then tests whether
+    // start-up can complete; 1 when start-up completion ran now.
+    int OnRegisterView(QObject* pWindow, qintptr nSecond, ERegisterKind eKind);
+    int RegisterViewDirect(QObject* pWindow, qintptr nSecond, ERegisterKind eKind);
+    static ERegisterKind KindOfMessage(unsigned int nMessage);
+    static int SlotOfKind(ERegisterKind eKind);
+    QObject* RegisteredView(int nSlot) const;
+    QObject* RegisteredMainView() const { return m_pMainView.data(); }
+    // The registered window of a slot as the interface a caller needs; null when the slot is empty
+    // or its window does not offer that interface.
+    template <class T> T* ViewAs(int nSlot) const { return dynamic_cast<T*>(RegisteredView(nSlot)); }
+
+    // --- operations other parts call (MainFrame.cpp) -------------------------------------------
+    void BeginBusyCursor() override;
+    void EndBusyCursor() override;
+    bool UpdateAllPages();
+    void CheckSensorRecordVersions() override;
+    void ReconnectSensor(bool bStop) override;
+    // The status-pane text of a string id (pane 0); the status bar's full behaviour lives with it.
+    void ShowStatusMessage(int iStringId) override;
+    QString StatusText() const { return m_strStatus; }
+    // Minimum tracking size for a work area (width, height) in the current mode.
+    QSize MinimumTrackSize(int iWorkWidth, int iWorkHeight) const;
+    // The window may not be made smaller than the minimum tracking size of the current mode.
+    void ApplyMinimumTrackSize();
+    // A window rectangle moved (not sized) inside an area: it keeps its size and stays visible.
+    static SRect ShiftIntoArea(const SRect& rect, const SRect& area);
+    // Focuses an edit field, selects its whole text and shows the caret.
+    static void FocusAndSelectEdit(QWidget* pEdit);
+    // Saves the settings (unless the multi-sensor serial conflict forbids it) and marks the window
+    // gone; runs once, when a close is carried out.
+    void DestroyWindow();
+    bool IsDestroyed() const { return m_bDestroyed != 0; }
+
+    // Bytes the main port received (valid during the call): noted for the receive watchdog of the
+    // measure page, then handed to the link.
+    int OnPortData(int nCount, const uint8_t* pbyData);
+
+    // --- modes and status (MainFrameModes.cpp, MainFrameStatus.cpp) -----------------------------
+    // Shows the page of an operating mode (0: the stored mode, the measure configuration when none
+    // is stored); false when the switch is refused.
+    virtual bool SwitchOperatingMode(int iMode);
+    virtual void LocalizeMenu(int iMode);
+    // Shows and hides the bars by their stored states (mode 2: as the settings hold them).
+    virtual void ApplyViewLayout(int iMode);
+
+    // --- close (MainFrame.cpp) -----------------------------------------------------------------
+    // The close request: true when the window may close now.
+    bool OnClose();
+    // The configuration write-back object of slot 22; the frame owns it.
+    void SetWriteBack(std::unique_ptr<ILinkWriteBack> pWriteBack);
+
+    // --- deferred steps (MainFrameTimers.cpp) --------------------------------------------------
+    void SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs) override;
+    void KillTimer(ELinkTimerWindow eWindow, unsigned uId) override;
+    void OnTimer(unsigned uId);
+    CWindowTimers& FrameTimers() const { return *m_pTimers; }
+    // The timers the link arms on a page (by the page's window); made on first use.
+    CWindowTimers& PageTimers(ELinkTimerWindow eWindow);
+
+    // --- device arrival and removal (MainFrameDevices.cpp) -------------------------------------
+    int OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& data);
+    // Starts following serial devices coming and going (at start-up completion).
+    void StartDeviceNotifications();
+
+    // --- settings (MainFrameSettings.cpp) ------------------------------------------------------
+    int LoadSettings();
+    bool InitEnvironment();
+    int LoadPersistentSettings();
+    void RestoreWindowAndBarState() override;
+    int VerifyBarState(const QString& strSection);
+    void SaveSettings();
+    // Entry names of port record i in "COM Einstellungen": "007_Name" and its siblings.
+    // The message after a multi-sensor activation that reached one sensor only, by language.
+    static QString OneSensorActivatedText(int iLanguageOffset);
+    static QString PortEntryName(int iIndex, const char* pszKey);
+    // The profile's language offset as the frame keeps it: 0, 1000 or 2000.
+    void StoreLanguageOffset(int iOffset);
+    CProfileStore& Profile() const;
+    // The documentation page's record as stored; false (record untouched) when it is missing or
+    // was stored with another length.
+    bool LoadDocumentationRecord(std::span<uint8_t> record) const;
+    // Version text of the diagram window kept in the settings; empty while there is none.
+    virtual QString DiagramVersionText() const { return {}; }
+
+    // --- what the link asks of the frame (MainFrameLink.cpp) -----------------------------------
+    bool IsSensorLogOff() override { return m_bWriteLogFile != 0; }
+    void WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
+                        const std::string& strText2) override;
+    void SetConnectionReady(EConnectionReady eReady) override;
+    bool IsConnectionReady() override { return m_bConnectionReady; }
+    void ClearPortArrived() override { m_bPortArrivalPending = 0; }
+    void SetSensorInitDone(uint8_t bDone) override { m_bSensorInitDone = bDone; }
+    void ShowMessageLater(const std::string& strText, bool bError) override;
+    ILinkMeasureDiagram* GetMeasureDiagramPage() override;
+    ILinkMeasureAdjust* GetMeasureAdjustPage() override;
+    ILinkStartUp* GetStartUpDialog() override;
+    ILinkSensorConnection* GetSensorConnectionPage() override;
+    ILinkSensorCalibration* GetSensorCalibrationPage() override;
+    ILinkCalibZeroDialog* GetCalibZeroDialog() override;
+    ILinkCalibEndDialog* GetCalibEndDialog() override;
+    ILinkSensorInformation* GetSensorInformationPage() override;
+    ILinkDiagnostic* GetDiagnosticPage() override;
+    ILinkDocumentation* GetDocumentationPage() override;
+    ILinkWriteBack* GetWriteBack() override { return m_pWriteBack.get(); }
+    // The port owner that hands the main port's bytes to the link.
+    CQueuedPortOwner* MainPortOwner() const { return m_pPortOwner.get(); }
+    bool IsMeasurementRunning();
+    // The latest sensor-log entries (two texts joined by a blank), newest last.
+    const std::vector<std::string>& SensorLogTail() const { return m_sensorLogTail; }
+
+    // --- channel processing the link triggers (MainFrameChannels.cpp) --------------------------
+    void ResetChannelAverages(EChannelAverageReset eKind) override;
+    void ResetAverageFilters() override;
+    void PushCalibReadings(const SCalibReadings& sReadings) override;
+    SCalibReadings GetCalibMeans() override;
+    void ApplySoftwareScaling(int iSensor) override;
+    void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup, const SSensorRecord* pRecord) override;
+    void UpdateChannelValues(EChannelValueUpdate eKind) override;
+    void UpdateChannelBarTitles();
+    void ResetPowerChannels() override;
+    void MarkP1Available() override;
+    bool IsPowerChannelOn(int iPower) override;
+    bool IsPowerChannelPossible(int iPower) override;
+    void ResetAngleZeroOffsets() override;
+    bool IsChannelViewShown(int iChannel) override;
+    SPowerChannelStore GetPowerChannelStore(int iPower) override;
+    bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
+    void SetChannelDigitValue(int iChannel, double dValue) override;
+    void SetChannelScalingUnit(int iChannel, double dFactor, const std::string& strUnit) override;
+    // The sensor record of a sensor takes the channel settings.
+    void UpdateSensorRecordFromChannels(int iSensor);
+    void SetChannelViewLabels();
+    CChannelValues& ChannelValues() { return m_channelValues; }
+
+    // --- measuring (MainFrameMeasure.cpp) -----------------------------------------------------
+    int GetMeasureRateIndex() override;
+    void ClearMeasureStartFlags() override;
+    void StartDiagramRecording(bool bClearGraph) override;
+    void ClearTriggerStarted() override;
+    bool IsStoppedByTrigger() override;
+    bool IsAnyPowerChannelAvailable() override;
+    // The end of a measurement: the measure page shows its buttons for the connected sensor again.
+    void FinishMeasurement() override;
+    // The measure page's start sizes and maps the diagram, the link's start begins its recording,
+    // and the measurement's end refreshes it a last time and ends the recording
+    // (MainFrameDiagram.cpp).
+    void ConnectDiagramToMeasurePage();
+    void FinishDiagramRecording();
+    // Points reserved per curve at a start; the store grows beyond by doubling.
+    static constexpr int DIAGRAM_POINTS_AT_START = 100000;
+    CComPort& MeasureLink() override { return *this; }
+    // IMeasureAdjustHost (MainFrameMeasureSettings.cpp)
+    SConnectedSensors ConnectedSensors() override;
+    CDlgMeasureDiagram* MeasureDiagramSettingsPage() override;
+    void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) override;
+    void SetLimitBarState(int32_t iState) override;
+    ILinkTimerHost& MeasureTimers() override { return *this; }
+    void ShowNoChannelValues() override;
+    bool TakeValuesArrived() override;
+    void ApplyMeasureViewLayout() override;
+    void ReleaseCalibrationButtons(bool bEnable) override;
+    void AfterSensorVerdict() override;
+    // m_bProtocolError: the receive watchdog ended the last measurement.
+    uint8_t m_bProtocolError = 0;
+    const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
+    CChannelViewTable& ChannelViewTable() { return m_channelViews; }
+
+    // --- what the channel values and the channel set-up need of the frame (MainFrameChannelHost.cpp)
+    bool IsMeasuring() const override;
+    bool IsTriggerArmed() const override;
+    int CountActivePorts() const override;
+    STriggerSettings TriggerSettings() const override;
+    int64_t CalendarTimeNow() const override;
+    void UpdateAroundTriggerDialog(const SAroundTriggerValues& sValues) override;
+    void StartMeasurementByTrigger(bool bArmedStart) override;
+    void PressStop() override;
+    void PressTrigger() override;
+    void PressStart() override;
+    int DiagramMaxPointCount() const override;
+    double AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
+                              const std::array<uint8_t, kChannelCount>& abUsed, int iSelection) override;
+    void OnTimeLimitReached(bool bDisableStop) override;
+    bool IsOutputFinished() const override;
+    bool IsTriggerArming() const override;
+    bool IsRecordingStarted() const override;
+    void StoreValueVector(const ChannelVector& adValue) override;
+    int LinkState() const override;
+    int NextLinkState() const override;
+    SSensorRecord* SensorRecord(int iSensor) override;
+    void SetPxaNoDigitalInput(bool bSet) override;
+    void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override;
+    void SetTreeViewState(int iRow, uint8_t byViewState) override;
+
+    // --- the calibration and information pages' side (MainFrameSensorPages.cpp) ---------------
+    CComPort& CalibrationLink() override { return *this; }
+    CComPort& InformationLink() override { return *this; }
+    bool IsStartUpPending() override { return m_bInitPending != 0; }
+    void StopMeasurementForPage() override;
+    bool IsControlSignalOn() override;
+    void RegisterCalibDialog(ECalibDialogSlot eSlot, QObject* pDialog) override;
+    void ReleaseCalibDialog(QObject* pDialog) override;
+    bool IsChannelPresent(int iChannel) override;
+    bool DisablesInsteadOfHiding() override { return m_bViewUseFirstOption; }
+    QString ChannelFullScaleText(int iView, int32_t wFullScale) override;
+    void WriteSerialNumberLater(int iSensor) override;
+    // The sensor whose rotor operation block frame timer 38 writes.
+    int m_iDeferredWriteSensor = 0;
+
+    // === Operating modes, language, menu, keys, status bar, navigation tree and bar layout =======
+    // --- modes, language, menu and keys (MainFrameModes.cpp, MainFrameCommands.cpp) ----------
+    // Ctrl+Tab: 1 next, 0 previous mode of the cycle.
+    bool CycleOperatingMode(int iDirection);
+    // Mode 133 as its menu command, then the connection page's port check (its timer 3).
+    void OpenSensorConnectionPage();
+    int GetOperatingMode() const { return m_iActivDisplayMenu; }
+    int GetLanguageOffset() const { return m_iLanguageOffset; }
+    // The worker of the language commands; true when the language changed and every text was
+    // renewed.
+    bool SwitchLanguage(int iOffset);
+    void MarkPagesForRefresh();
+    // " 05.03.2026 " / " 03/05/2026 "; "n.a." for an impossible date.
+    QString FormatDate(int iDay, int iMonth, int iYear) const override;
+    // " 01:02:03" of a span in seconds (dots in French).
+    QString FormatTime(std::int64_t tSeconds) const;
+    // Installs the menu with its pictures (once, at creation).
+    void SetMenuIcons();
+    CMainMenu* MainMenu() const { return m_pMainMenu; }
+    // Runs a menu, key or tree command.
+    void OnCommand(int iCommand);
+    // What a command's menu item shows: enabled, checked.
+    SCommandUi OnUpdateCommand(int iCommand);
+    // The status-bar prompt of a command (the language offset added), of the tree's hover item
+    // (id 10000), or of any other id as it stands.
+    QString GetMessageString(int iId) const;
+    // Copies the selection of the edit field a key went to; nothing is cut.
+    void CopyEditSelectionToClipboard(QObject* pReceiver);
+    // The CSV writer's pacing thread is writing a file.
+    virtual bool IsCsvWriterBusy() const;
+    // The manual save of the measured values to a chosen file (the documentation's output).
+    virtual bool StartManualCsvSave(const QString& strPath);
+    QString m_strDiagramFile;  // the diagram picture to write
+    QRect m_rcPrintDiagram;    // the diagram bar's rectangle kept for the printout
+
+    // --- status bar (MainFrameStatus.cpp) --------------------------------------------------------
+    void SetStatusText(const QString& strText);
+    void OnSetMessageString(int iId) override;
+    void OnSetMessageText(const QString& strText);
+    // The idle update of the clock panes (time, date, weekday).
+    void OnUpdateTimePane();
+    void OnUpdateDatePane();
+    void OnUpdateWeekdayPane();
+    QString PaneText(int iPaneId) const;
+    // The CSV writer's progress, shown by status 5291.
+    SCsvProgress m_sCsvProgress;
+    uint8_t m_bWeekdayRefresh = 0;
+    uint8_t m_bDateForce = 1;
+
+    // --- navigation tree (MainFrameNavTree.cpp) --------------------------------------------------
+    void InitNavigationTree();
+    int RebuildNavigationTree();
+    void RelocalizeNavigationTree();
+    void RefreshNavigationTree();
+    void UpdateNavTreeItems();
+    int ToggleTreeFolder(int iData);
+    int GetNavTreeItemImage(int iBarIndex) const;
+    bool CreateNavTreeImages();
+    int OnNavTreeCommand(const QString& strEvent, const QString& strItem, int iData);
+    CMyTreeCtrl* NavigationTree() const { return m_pTree; }
+    QTreeWidgetItem* NavTreeItem(int iData) const;
+    // Every tree item by its data (the German-range id of its text); rebuilt with the tree.
+    std::map<int, QTreeWidgetItem*> m_mapTreeItem;
+
+    // --- bars (MainFrameLayout.cpp) --------------------------------------------------------------
+    bool IsStartUpComplete() const override { return m_bStartUpDone != 0; }
+    void OnBarClosedByUser(CSizingControlBarCF* pBar) override;
+    void ShowViewBar(QDockWidget* pBar, bool bShow);
+    void ShowBarsBySettings();
+    void LayoutDiagramMode();
+    void OnDigitalView(int iBar);
+    void OnDiagram();
+    void OnNavigationBar();
+    void OnStatusBar();
+    void OnResetViews();
+    void OnAroundTrigger();
+    bool OnCloseViewBar(QDockWidget* pBar);
+    // Sizes the diagram bar for a saved or printed picture (option -1: the documentation setting).
+    QRect SizeDiagramBarForOutput(int iOption);
+    void RestoreDiagramBar();
+    bool CanLeaveDocumentationPage();
+    // True when the measuring time limit is reached; the link then stops on the trigger.
+    bool IsTriggerThresholdReached(double dTime) override;
+    // Power bar of P1 (0) or P2 (1) wanted, power channel on (the power-channel state).
+    virtual bool IsPowerBarWanted(int iPos) const;
+    virtual bool IsPowerChannelOn(int iPos) const;
+    uint8_t m_bViewCommandsEnabled = 0;
+    // The diagram bar as it was before a picture was taken of it.
+    struct SDiagramBarNote
+    {
+        bool bNoSizing = false;
+        bool bWasVisible = false;
+        Qt::DockWidgetArea eArea = Qt::NoDockWidgetArea;
+        QRect rcFloating;
+    } m_sDiagramBarNote;
+    CMainMenu* m_pMainMenu = nullptr; // owned by this window
+    // Keys and mouse moves for the bars and the tree go to HandleShortcutKey first.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // === end of the modes, menu, status bar, tree and bar block ================================
+
+    // --- members other parts use ----------------------------------------------------------------
+    CDlgStartUp* m_pDlgStartUp = nullptr; // start-up and sensor-search dialog; child of this window
+    QStatusBar* m_pStatusBar = nullptr;
+    std::array<QDockWidget*, VIEW_BARS> m_aViewBar{}; // A, B, C, D, P1, P2, OK/not-OK
+    QDockWidget* m_pDiagramBar = nullptr;
+    QDockWidget* m_pNaviBar = nullptr;
+    CMyTreeCtrl* m_pTree = nullptr;
+    CTq7App* m_pApp = nullptr;
+    int m_iLastStatusId = 0;
+    QString m_strStatus;
+    uint8_t m_bModeSwitchAllowed = 1;
+    // Current operating mode (the page's dialog id); 0 before the first switch.
+    int m_iActivDisplayMenu = 0;
+    STreeCtrlStruct m_sTreeCtrl{};
+    // Rows A..D the connected sensors keep in use (mirrored by the channel set-up).
+    std::array<bool, 4> m_abMeasureRowActive{};
+    int m_iLanguageOffset = 1000;
+    // 0 while the per-sensor log and the receive trace are written, 1 while they are not.
+    int m_bWriteLogFile = 1;
+    QString m_strTempDiagramBmp = QStringLiteral("TEMP_DIAGRAM.bmp");
+    QString m_strPrintLogoBmp = QStringLiteral("TEMP_TERVIK.bmp");
+    uint8_t m_bBusyCursor = 0;
+    // Set until every view and page has registered and the start-up has completed; views and pages
+    // skip their paint and show handling meanwhile.
+    int m_bInitPending = 1;
+    uint8_t m_bStartUpDone = 0;
+    uint8_t m_bSameAppVersion = 0;
+    uint8_t m_bRecordingAvailable = 0;
+    uint8_t m_bCloseAfterStreamStop = 0;
+    uint8_t m_bCloseAfterPollStop = 0;
+    uint8_t m_bCloseWhileActive = 0;
+    uint8_t m_bStatusResetAllowed = 1;
+    uint8_t m_bCloseLogPending = 0;
+    uint8_t m_bDataReceived = 0;
+    uint8_t m_bDeviceChangeBlocked = 0;
+    uint8_t m_bSensorLostDuringMeasurement = 0;
+    uint8_t m_bSensorInitDone = 0;
+    // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
+    // nothing written back at exit.
+    uint8_t m_bSerialNumberConflict = 0;
+
+    // --- the multi-sensor interface's side of the frame (MainFrameMultiPort.cpp) --------------
+    bool IsP1Possible() override;
+    bool IsP2Possible() override;
+    int CountAvailablePowerChannels() override;
+    void MarkP2Available() override;
+    // IsStoppedByTrigger: the measuring side's, declared above, serves both.
+    bool IsMultiPortSyncError() override { return m_bMultiPortSyncError != 0; }
+    void SetMultiPortSyncError(bool bSet) override { m_bMultiPortSyncError = bSet ? 1 : 0; }
+    bool IsStartTriggerArmed() override;
+    void DeliverStreamRound() override;
+    uint32_t GetConnectionRowColour(int iRow) override;
+    void OnSerialNumberConflict() override;
+    // A multi-port stream broke off: what the ports still send is dropped until the next broadcast.
+    uint8_t m_bMultiPortSyncError = 0;
+    // --- end of the multi-sensor interface's side ---------------------------------------------
+    std::time_t m_tNow = 0;
+    // The measure-configuration page's two display options ("ViewUseShowWindow").
+    bool m_bViewUseFirstOption = true;
+    bool m_bViewUseSecondOption = false;
+
+    // Device-change bookkeeping.
+    int m_nDeviceChangeCalls = 0;
+    int m_nNodesChangedCount = 0;
+    int m_nRemovalCount = 0;
+    uint8_t m_bPortArrivalPending = 0;
+    uint8_t m_bPortListRefreshPending = 0;
+    // A removal kept for the repeat of timer 17: a copy, the notification itself is gone by then.
+    std::optional<SDeviceNotification> m_optKeptRemoval;
+
+    // The stored docking layout names only bars this window has; otherwise it is never loaded.
+    bool m_bStoredBarStateValid = true;
+    // The start-up dialog's only-USB choice ("SearchForOnlyUSBPorts").
+    bool m_bSearchForOnlyUsbPorts = false;
+
+    // Multi-sensor activation: attempts so far, the chosen group and the group slot per sensor.
+    int m_iActivationAttempts = 0;
+    int m_iChosenGroup = -1;
+    std::array<int, 4> m_aiSensorGroup{-1, -1, -1, -1};
+    // The search has found its sensors and the link is idle.
+    bool m_bConnectionReady = false;
+    // Port index of the multi-sensor interface in use; -1 without one.
+    int m_iMultiSensorPortIndex = -1;
+    // Serial number of the sensor used last ("LastUsedSerialNo").
+    int m_iLastUsedSerialNo = 0;
+    // Sensors the pages and outputs work with.
+    int m_nSensorsForPages = 1;
+
+    // Counts of work done, read by the tests and the trace.
+    int m_nStartUpCompletions = 0;
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
+
+    // The steps the frame's timers run that belong to the sensor search and connection, the
+    // device commands and the multi-sensor interface: each calls the link operation of its name.
+    virtual void LinkSearchActivatePort(int iPhase);
+    virtual void LinkSearchStep();
+    virtual void LinkStartSearch(int iMode);
+    virtual void LinkUpdateConnection(int iMode);
+    virtual void LinkOpenFirstPort();
+    virtual void LinkOpenNextPort();
+    virtual void LinkMapHubSensorIndex();
+    virtual void LinkShowPrepareError();
+    virtual void LinkSetNewBaudrateRestartDevice();
+    virtual void LinkSetNewLowPassRestartDevice();
+    virtual void LinkWriteBaudRate(int iBaudCode);
+    virtual void LinkWriteSoftwareConfigBlock(int iState);
+    virtual void LinkWriteRotorOperationBlock(int iTextChoice);
+    // The port name of a connection-list row: its text without the description.
+    static std::string PortNameOfRow(const std::string& strRow);
+    // The diagram view saves its picture as the documentation settings say.
+    virtual void SaveDiagramAutomatically();
+    // The recording list is freed; the next conversion part of the CSV writer.
+    virtual void FreeRecording();
+    virtual void WriteNextConversionPart();
+    // Re-derives the link's rate data from the current rate index; true when the rate streams.
+    virtual bool LinkRederiveRateStreams();
+
+private:
+    int OnCreate();
+    void CreateBars();
+    bool StartUpReady() const;
+    void CompleteStartUp();
+    void CreateMainPortManager();
+    void VerifyDocumentationRecord();
+    void ShowStartUpDialog();
+    void PressMeasureStop();
+    bool IsMeasureStopState();
+    void WriteCloseLogEntries();
+    void StepActivateMultiport();
+    void StepMultiportActivation();
+    void HandleRemoval(const SDeviceNotification& used, bool bFromRepeat);
+    CPageDialog* PageOfTimerWindow(ELinkTimerWindow eWindow) const;
+    void OnLinkPauseTimer(unsigned uId);
+    void OnPageTimer(ELinkTimerWindow eWindow, unsigned uId);
+    void OnDeviceEvent(const SDeviceEvent& event);
+    std::unique_ptr<CQueuedPortOwner> MakeMainPortOwner();
+    // The remembered port is among the ports of the current scan.
+    bool RememberedPortInScan() const;
+
+    CTq7View* m_pView = nullptr; // child of this window
+    QPointer<QObject> m_pMainView;
+    std::array<QPointer<QObject>, VT_COUNT> m_apView;
+    std::unique_ptr<ILinkWriteBack> m_pWriteBack;
+    std::unique_ptr<CWindowTimers> m_pTimers;
+    std::unique_ptr<CWindowTimers> m_pLinkTimers; // the link's own pauses
+    std::map<ELinkTimerWindow, std::unique_ptr<CWindowTimers>> m_pageTimers;
+    std::unique_ptr<CQueuedPortOwner> m_pPortOwner;
+    std::unique_ptr<IDeviceEventSource> m_pDeviceEvents;
+    std::vector<std::string> m_sensorLogTail;
+    std::array<QLabel*, 3> m_apStatusPane{}; // panes 32783, 32784, 32782
+    uint8_t m_bDestroyed = 0;
+    mutable std::unique_ptr<CProfileStore> m_pOwnProfile; // when no application object exists
+    // The channels: the values exist before the views that show them register.
+    SChannelSettings m_channelSettings;
+    CChannelValues m_channelValues{m_channelSettings, *this};
+    CChannelSetup m_channelSetup{m_channelSettings, *this};
+    CChannelViewTable m_channelViews{m_channelValues};
+};

@@ -1,0 +1,202 @@
+// Serial devices coming and going while the program runs. The port managers follow their own
+// devices (close on removal, re-open on arrival); the main window keeps the search, the connection
+// list and a running measurement in step with what is plugged in.
+
+#include "ports/DeviceEventSource.h"
+#include "ports/PortMan.h"
+#include "platform/QueuedPortOwner.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
+#include "sensorpages/DlgStartUp.h"
+#include "base/FramePages.h"
+#include "frame/MainFrame.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cctype>
+
+namespace
+{
+
+std::string UpperCase(std::string strText)
+{
+    std::transform(strText.begin(), strText.end(), strText.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    return strText;
+}
+
+} // namespace
+
+void CMainFrame::StartDeviceNotifications()
+{
+    if (m_pDeviceEvents)
+        return;
+    m_pDeviceEvents = CreateDeviceEventSource();
+    if (!m_pDeviceEvents)
+        return;
+    // Events arrive on the source's thread; the window handles them on its own, each as a copy.
+    const bool bStarted = m_pDeviceEvents->Start(
+        [this](const SDeviceEvent& event)
+        { QMetaObject::invokeMethod(this, [this, event] { OnDeviceEvent(event); }, Qt::QueuedConnection); });
+    if (!bStarted)
+        m_pDeviceEvents.reset();
+}
+
+// A device event as the desktop reports it: the arrival or removal, then the change of the
+// device nodes.
+void CMainFrame::OnDeviceEvent(const SDeviceEvent& event)
+{
+    const SDeviceNotification device{SDeviceNotification::EKind::Device, true, event.GetName()};
+    OnDeviceChange(event.bArrival ? EDeviceChange::Arrival : EDeviceChange::RemoveComplete, device);
+    OnDeviceChange(EDeviceChange::NodesChanged, {});
+}
+
+int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& data)
+{
+    if (m_bDeviceChangeBlocked != 0)
+        return 0;
+    ++m_nDeviceChangeCalls;
+    const bool bRepeat = data.eKind == SDeviceNotification::EKind::Repeat;
+    auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
+
+    // The port manager has already followed its own device; the list shows every port from now.
+    if (pList != nullptr)
+        pList->SetPortFilterMode(2);
+
+    if (eEvent == EDeviceChange::NodesChanged && m_bPortArrivalPending != 0)
+    {
+        ++m_nNodesChangedCount;
+        if (m_nNodesChangedCount > 3 || bRepeat)
+            KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED);
+
+        if (m_pDlgStartUp != nullptr)
+            m_pDlgStartUp->SetSearchActive(true);
+        const std::string strStatus = m_pPortMan != nullptr ? m_pPortMan->GetStatusText() : std::string();
+        const bool bKeepPort = strStatus != m_strActivePort &&
+                               UpperCase(strStatus).find(UpperCase(m_strInterfaceDescription)) != std::string::npos &&
+                               m_strActivePort != m_strConnectedPort;
+        if (!bKeepPort && m_pPortMan != nullptr && m_pPortMan->GetState() == 0)
+        {
+            m_pPortMan->ClosePort(false);
+            if (m_apPortMan[0] == m_pPortMan)
+            {
+                // The interface's other ports go; the main port gets a fresh manager.
+                for (std::size_t i = 1; i < m_apPortMan.size(); ++i)
+                {
+                    if (m_apPortMan[i] != nullptr)
+                        m_apPortMan[i]->ClosePort(false);
+                    m_apPortMan[i].reset();
+                }
+                m_apPortMan[0].reset();
+                COM_CreatePortManager(m_pPortOwner.get());
+                m_bPortsChanged = 1;
+            }
+        }
+        COM_CopyScanToPrevious();
+        if (m_nNodesChangedCount == 1)
+        {
+            BeginBusyCursor();
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED, 1000);
+            return 1;
+        }
+        if (m_nNodesChangedCount == 4 || bRepeat)
+        {
+            m_nNodesChangedCount = 0;
+            if (pList != nullptr)
+                pList->RefreshPortList();
+            m_bPortArrivalPending = 0;
+        }
+    }
+
+    if (data.eKind == SDeviceNotification::EKind::None)
+        return 1;
+
+    if (eEvent == EDeviceChange::Arrival && !bRepeat)
+    {
+        if (m_pDlgStartUp != nullptr)
+            m_pDlgStartUp->SetSearchActive(false);
+        if (data.bIsPort && !IsMeasurementRunning())
+            m_bPortArrivalPending = 1;
+        else if (pList != nullptr)
+            pList->SetListRefreshPending();
+        else
+            m_bPortListRefreshPending = 1;
+    }
+
+    if (eEvent == EDeviceChange::RemoveComplete)
+    {
+        if (m_pDlgStartUp != nullptr)
+            m_pDlgStartUp->SetSearchActive(true);
+        ++m_nRemovalCount;
+        if (m_nRemovalCount == 2)
+            m_bPortsChanged = 1;
+        if (m_iMultiSensorPortIndex >= 0 && m_nRemovalCount == 1 && !bRepeat)
+        {
+            // The interface's ports go one after the other: wait for the last before acting.
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVICE_REMOVED, 1000);
+            BeginBusyCursor();
+            m_optKeptRemoval = data;
+            return 1;
+        }
+        if (m_nRemovalCount == 4 || bRepeat || m_iMultiSensorPortIndex < 0)
+        {
+            const bool bCurrent = m_nRemovalCount == 4 || m_iMultiSensorPortIndex < 0;
+            KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVICE_REMOVED);
+            m_nRemovalCount = 0;
+            const SDeviceNotification used = bCurrent || !m_optKeptRemoval ? data : *m_optKeptRemoval;
+            m_optKeptRemoval.reset();
+            if (bRepeat || used.bIsPort)
+                HandleRemoval(used, bRepeat);
+        }
+    }
+    return 1;
+}
+
+void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
+{
+    COM_CopyScanToPrevious();
+    const std::string strStatus = m_pPortMan != nullptr ? m_pPortMan->GetStatusText() : std::string();
+    const bool bConnectedPortGone = !m_strConnectedPort.empty() && strStatus == m_strConnectedPort;
+    if (IsMeasurementRunning())
+    {
+        if (bConnectedPortGone)
+        {
+            m_strConnectedPort = m_strActivePort;
+            m_bSensorLostDuringMeasurement = 1;
+            PressMeasureStop();
+            if (auto* pAdjust = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST))
+                pAdjust->CancelScalingDialog();
+        }
+        else if (auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
+        {
+            pList->SetListRefreshPending();
+        }
+        return;
+    }
+    if (bConnectedPortGone)
+    {
+        if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
+            pPage->OnSensorDisconnected();
+        ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
+    }
+    if (m_nCountActivePorts > 1)
+    {
+        const int nSensors = std::min(m_nCountActivePorts, static_cast<int>(m_apPortMan.size()));
+        for (int i = 0; i < nSensors; ++i)
+        {
+            std::shared_ptr<CPortMan>& rpPortMan = m_apPortMan[static_cast<std::size_t>(i)];
+            if (rpPortMan == nullptr)
+            {
+                m_bDeviceChangeBlocked = 1;
+                SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_END_BUSY, 2500);
+                continue;
+            }
+            if (rpPortMan != m_pPortMan)
+            {
+                rpPortMan->ClosePort(false);
+                rpPortMan.reset();
+            }
+        }
+    }
+    LinkUpdateConnection(0);
+}

@@ -1,0 +1,464 @@
+// The bars of the main window: which are shown by their stored states, the commands that show and
+// hide them, their titles, the diagram bar's size for a picture and the layout of the channel bars
+// in the measure-and-diagram mode.
+
+#include "display/ControlBars.h"
+#include "base/FrameModePages.h"
+#include "base/LangStrings.h"
+#include "frame/MainFrame.h"
+#include "frame/MenuCommands.h"
+#include "frame/OperatingModes.h"
+#include "base/PowerChannels.h"
+
+#include <QStatusBar>
+
+#include <vector>
+
+namespace
+{
+
+constexpr int kOkNokBar = 6;
+
+// The stored state of a view bar (A..D and OK/not-OK); -1 for the power bars, which have none.
+int StateIndexOfViewBar(int iBar)
+{
+    if (iBar >= 0 && iBar < 4)
+        return STreeCtrlStruct::FIRST_BAR + iBar;
+    if (iBar == kOkNokBar)
+        return STreeCtrlStruct::FIRST_BAR + 4;
+    return -1;
+}
+
+} // namespace
+
+void CMainFrame::ShowViewBar(QDockWidget* pBar, bool bShow)
+{
+    if (pBar == nullptr)
+        return;
+    if (bShow)
+        pBar->show();
+    else
+        pBar->hide();
+}
+
+void CMainFrame::ApplyViewLayout(int iMode)
+{
+    // 0 leaving the measure-and-diagram mode, 1 entering it, 2 a restore or re-show outside it,
+    // 3 a re-show in it.
+    m_bViewCommandsEnabled = (iMode == 1 || iMode == 3) ? 1 : 0;
+    ShowBarsBySettings();
+    RefreshNavigationTree();
+    UpdateNavTreeItems();
+    if (m_iActivDisplayMenu == OPMODE_MEASURE_AND_DIAGRAM && iMode != 0)
+        LayoutDiagramMode();
+    if (m_pMainMenu != nullptr)
+        m_pMainMenu->UpdateCommandUi();
+}
+
+// The start-up shows the stored mode before any sensor is connected, which leaves the view
+// commands off; a sensor accepted later brings them back in the measure-and-diagram mode.
+void CMainFrame::ApplyMeasureViewLayout()
+{
+    if (m_iActivDisplayMenu == OPMODE_MEASURE_AND_DIAGRAM)
+        ApplyViewLayout(3);
+}
+
+void CMainFrame::ShowBarsBySettings()
+{
+    const bool bEnabled = m_bViewCommandsEnabled != 0;
+    auto& ai = m_sTreeCtrl.ai;
+    for (int i = 0; i < VIEW_BARS; ++i)
+    {
+        QDockWidget* pBar = m_aViewBar[static_cast<std::size_t>(i)];
+        if (pBar == nullptr)
+            continue;
+        const int iStateIndex = StateIndexOfViewBar(i);
+        const bool bPower = i == 4 || i == 5;
+        if (pBar->isVisible())
+        {
+            if (!bEnabled)
+                ShowViewBar(pBar, false);
+            else if (bPower)
+                ShowViewBar(pBar, IsPowerBarWanted(i - 4));
+            else
+            {
+                const int iState = ai[static_cast<std::size_t>(iStateIndex)];
+                if (iState == 0 || iState == 3)
+                    ShowViewBar(pBar, false);
+                else if (iState == 2)
+                    OnDigitalView(i);
+            }
+        }
+        else if (bEnabled)
+        {
+            bool bShow = false;
+            if (bPower)
+                bShow = IsPowerChannelOn(i - 4) && IsPowerBarWanted(i - 4);
+            else if (i == kOkNokBar)
+            {
+                auto* pPage = ViewAs<IFrameLimitConditionPage>(VT_PAGE_MEASURE_ADJUST);
+                bShow = pPage != nullptr && pPage->HasLimitCondition();
+            }
+            else
+                bShow = ai[static_cast<std::size_t>(iStateIndex)] == 1;
+            if (bShow)
+                ShowViewBar(pBar, true);
+        }
+    }
+
+    if (m_pDiagramBar != nullptr)
+    {
+        const int iState = ai[STreeCtrlStruct::DIAGRAM_BAR];
+        if (m_pDiagramBar->isVisible() && (!bEnabled || iState == 0))
+            ShowViewBar(m_pDiagramBar, false);
+        else if (!m_pDiagramBar->isVisible() && bEnabled && iState == 1)
+            ShowViewBar(m_pDiagramBar, true);
+    }
+    const auto followState = [&ai](QWidget* pBar, int iStateIndex) {
+        if (pBar == nullptr || !pBar->isVisible())
+            return;
+        int32_t& iState = ai[static_cast<std::size_t>(iStateIndex)];
+        if (iState == 0)
+            pBar->hide();
+        else if (iState != 1)
+            iState = 1;
+    };
+    followState(m_pNaviBar, STreeCtrlStruct::NAVI_BAR);
+    followState(m_pStatusBar, STreeCtrlStruct::STATUS_BAR);
+}
+
+void CMainFrame::OnDigitalView(int iBar)
+{
+    if (iBar < 0 || iBar >= VIEW_BARS)
+        return;
+    QDockWidget* pBar = m_aViewBar[static_cast<std::size_t>(iBar)];
+    if (iBar == 4 || iBar == 5)
+    {
+        // The power bars follow the power-channel state; the measure page's box shows it.
+        const int iPos = iBar - 4;
+        if (IsPowerBarWanted(iPos))
+        {
+            ShowViewBar(pBar, false);
+            SetPowerBarHidden(iPos, true);
+        }
+        else if (IsPowerViewLocked())
+        {
+            LayoutDiagramMode();
+            return;
+        }
+        else
+        {
+            ShowViewBar(pBar, true);
+            SetPowerBarHidden(iPos, false);
+        }
+        if (auto* pPage = ViewAs<IFrameMeasureTimingPage>(VT_PAGE_MEASURE_DIAGRAM))
+            pPage->SetPowerDisplayChecked(iPos, IsPowerBarWanted(iPos));
+    }
+    else
+    {
+        int32_t& iState = m_sTreeCtrl.ai[static_cast<std::size_t>(StateIndexOfViewBar(iBar))];
+        if (iState == 0)
+        {
+            ShowViewBar(pBar, true);
+            iState = 1;
+        }
+        else if (iState == 1)
+        {
+            ShowViewBar(pBar, false);
+            iState = 0;
+        }
+        else
+            ShowViewBar(pBar, false);
+        RefreshNavigationTree();
+    }
+    LayoutDiagramMode();
+    if (m_pMainMenu != nullptr)
+        m_pMainMenu->UpdateCommandUi();
+}
+
+namespace
+{
+
+// Shown state 1 hides a bar and stores 0; anything else shows it and stores 1.
+void ToggleBarByState(QWidget* pBar, int32_t& iState)
+{
+    if (iState == 1)
+    {
+        if (pBar != nullptr)
+            pBar->hide();
+        iState = 0;
+    }
+    else
+    {
+        if (pBar != nullptr)
+            pBar->show();
+        iState = 1;
+    }
+}
+
+} // namespace
+
+void CMainFrame::OnDiagram()
+{
+    ToggleBarByState(m_pDiagramBar, m_sTreeCtrl.ai[STreeCtrlStruct::DIAGRAM_BAR]);
+    RefreshNavigationTree();
+    if (m_pMainMenu != nullptr)
+        m_pMainMenu->UpdateCommandUi();
+}
+
+void CMainFrame::OnNavigationBar()
+{
+    ToggleBarByState(m_pNaviBar, m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR]);
+    RefreshNavigationTree();
+    if (m_pMainMenu != nullptr)
+        m_pMainMenu->UpdateCommandUi();
+}
+
+void CMainFrame::OnStatusBar()
+{
+    ToggleBarByState(m_pStatusBar, m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR]);
+    RefreshNavigationTree();
+    if (m_pMainMenu != nullptr)
+        m_pMainMenu->UpdateCommandUi();
+}
+
+void CMainFrame::OnResetViews()
+{
+    if (m_pNaviBar != nullptr)
+        m_pNaviBar->show();
+    if (m_pStatusBar != nullptr)
+        m_pStatusBar->show();
+    m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR] = 1;
+    m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR] = 1;
+    RefreshNavigationTree();
+    if (m_pMainMenu != nullptr)
+        m_pMainMenu->UpdateCommandUi();
+}
+
+void CMainFrame::OnAroundTrigger()
+{
+    auto* pDialog = qobject_cast<QWidget*>(RegisteredView(VT_TRIGGER_DIALOG));
+    if (pDialog == nullptr)
+        return;
+    pDialog->setVisible(!pDialog->isVisible());
+    if (m_pMainMenu != nullptr)
+        m_pMainMenu->UpdateCommandUi();
+}
+
+bool CMainFrame::OnCloseViewBar(QDockWidget* pBar)
+{
+    for (int i = 0; i < VIEW_BARS; ++i)
+    {
+        if (m_aViewBar[static_cast<std::size_t>(i)] == pBar)
+        {
+            OnDigitalView(i);
+            return true;
+        }
+    }
+    if (pBar != nullptr && pBar == m_pDiagramBar)
+    {
+        OnDiagram();
+        return true;
+    }
+    if (pBar != nullptr && pBar == m_pNaviBar)
+    {
+        OnNavigationBar();
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::OnBarClosedByUser(CSizingControlBarCF*)
+{
+    // The bar is hidden already: bring the stored states and the commands in line with it.
+    const auto& ai = m_sTreeCtrl.ai;
+    for (int i = 0; i < VIEW_BARS; ++i)
+    {
+        const QDockWidget* pBar = m_aViewBar[static_cast<std::size_t>(i)];
+        if (pBar == nullptr || pBar->isVisible())
+            continue;
+        const int iStateIndex = StateIndexOfViewBar(i);
+        const bool bShownBefore = iStateIndex >= 0 ? ai[static_cast<std::size_t>(iStateIndex)] == 1
+                                                   : IsPowerChannelOn(i - 4);
+        if (bShownBefore)
+            OnDigitalView(i);
+    }
+    if (ai[STreeCtrlStruct::DIAGRAM_BAR] == 1 && m_pDiagramBar != nullptr && !m_pDiagramBar->isVisible())
+        OnDiagram();
+    if (ai[STreeCtrlStruct::NAVI_BAR] == 1 && m_pNaviBar != nullptr && !m_pNaviBar->isVisible())
+        OnNavigationBar();
+}
+
+void CMainFrame::UpdateChannelBarTitles()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        QDockWidget* pBar = m_aViewBar[static_cast<std::size_t>(i)];
+        if (pBar == nullptr)
+            continue;
+        if (m_nCountActivePorts < 2)
+            pBar->setWindowTitle(LoadLangString(5331 + i));
+        else
+            pBar->setWindowTitle(LoadLangString(5111) + u' ' + QString::number(i + 1));
+    }
+    // The power bars follow the language as well, so no bar keeps a title of another language.
+    for (int i = 4; i < 6; ++i)
+    {
+        if (QDockWidget* pBar = m_aViewBar[static_cast<std::size_t>(i)])
+            pBar->setWindowTitle(LoadLangString(5033) + u' ' + QString::number(i - 3));
+    }
+    if (QDockWidget* pLight = m_aViewBar[VIEW_BARS - 1])
+        pLight->setWindowTitle(LoadLangString(5437));
+    if (m_pDiagramBar != nullptr)
+        m_pDiagramBar->setWindowTitle(LoadLangString(5140));
+    if (m_pNaviBar != nullptr)
+        m_pNaviBar->setWindowTitle(LoadLangString(5076));
+}
+
+QRect CMainFrame::SizeDiagramBarForOutput(int iOption)
+{
+    SDiagramBarNote& note = m_sDiagramBarNote;
+    note = SDiagramBarNote{};
+    auto* pBar = dynamic_cast<CSizingControlBarCF*>(m_pDiagramBar);
+    if (pBar == nullptr)
+        return QRect();
+    const SRect work = GetWorkArea();
+    note.bWasVisible = pBar->isVisible();
+    if (!note.bWasVisible)
+        pBar->show();
+    note.eArea = pBar->GetDockBarID();
+    if (pBar->isFloating())
+        note.rcFloating = pBar->geometry();
+
+    int iPicture = iOption;
+    if (iPicture < 0)
+    {
+        auto* pPage = ViewAs<IFramePictureSizePage>(VT_PAGE_DOCUMENTATION);
+        iPicture = pPage != nullptr ? pPage->PictureSizeOption() : 1;
+    }
+    QRect rect;
+    switch (iPicture)
+    {
+    case 0:
+    {
+        const SRect desktop = GetDesktopRect();
+        rect = QRect(desktop.left, desktop.top, desktop.Width(), desktop.Height());
+        break;
+    }
+    case 2:
+        rect = work.Width() >= work.Height() ? QRect(work.left, work.top, 800, 705) : QRect(work.left, work.top, 705, 800);
+        break;
+    case 3:
+        note.bNoSizing = true;
+        return pBar->geometry();
+    case 4:
+    {
+        const SRect desktop = GetDesktopRect();
+        const int iHeight = static_cast<int>(work.Width() / 1.40625);
+        rect = QRect(work.left, work.top, work.Width(), std::min(iHeight, std::max(1, desktop.Height())));
+        break;
+    }
+    default:
+        rect = QRect(work.left, work.top, work.Width(), work.Height());
+        break;
+    }
+    // A small margin keeps the window frame on the screen.
+    const double g = 0.025 * rect.width();
+    const double dRatio = rect.height() > 0 ? static_cast<double>(rect.width()) / rect.height() : 1.0;
+    rect.setRight(rect.right() - static_cast<int>(g));
+    rect.setBottom(rect.bottom() - static_cast<int>(g / dRatio));
+    pBar->setFloating(true);
+    pBar->SetBarRect(rect);
+    return rect;
+}
+
+void CMainFrame::RestoreDiagramBar()
+{
+    const SDiagramBarNote& note = m_sDiagramBarNote;
+    auto* pBar = dynamic_cast<CSizingControlBarCF*>(m_pDiagramBar);
+    if (pBar == nullptr)
+        return;
+    if (!note.bNoSizing)
+    {
+        if (note.eArea == Qt::NoDockWidgetArea)
+            pBar->SetBarRect(note.rcFloating);
+        else
+        {
+            pBar->setFloating(false);
+            addDockWidget(note.eArea, pBar);
+        }
+    }
+    if (!note.bWasVisible || m_sTreeCtrl.ai[STreeCtrlStruct::DIAGRAM_BAR] == 0)
+        pBar->hide();
+}
+
+void CMainFrame::LayoutDiagramMode()
+{
+    if (m_iActivDisplayMenu != OPMODE_MEASURE_AND_DIAGRAM)
+        return;
+    // Visible channel bars docked one above the other with the same left and right edges form a
+    // column; its members share the column's height evenly.
+    struct SBar
+    {
+        QDockWidget* pBar;
+        QRect rect;
+        bool bColumnMember;
+    };
+    std::vector<SBar> bars;
+    for (QDockWidget* pBar : m_aViewBar)
+    {
+        auto* pSizing = dynamic_cast<CSizingControlBarCF*>(pBar);
+        if (pSizing == nullptr || !pSizing->isVisible() || pSizing->DockingKind() != CSizingControlBarCF::KIND_VERTICAL)
+            continue;
+        bars.push_back({pBar, pBar->geometry(), false});
+    }
+    for (std::size_t j = 0; j < bars.size(); ++j)
+    {
+        if (bars[j].bColumnMember)
+            continue;
+        QList<QDockWidget*> group{bars[j].pBar};
+        int iTotal = bars[j].rect.height();
+        bars[j].bColumnMember = true;
+        for (std::size_t k = j + 1; k < bars.size(); ++k)
+        {
+            if (!bars[k].bColumnMember && bars[k].rect.left() == bars[j].rect.left() &&
+                bars[k].rect.right() == bars[j].rect.right())
+            {
+                group << bars[k].pBar;
+                iTotal += bars[k].rect.height();
+                bars[k].bColumnMember = true;
+            }
+        }
+        if (group.size() < 2)
+            continue;
+        const int iMean = iTotal / static_cast<int>(group.size());
+        resizeDocks(group, QList<int>(group.size(), iMean), Qt::Vertical);
+    }
+}
+
+bool CMainFrame::CanLeaveDocumentationPage()
+{
+    if (m_iActivDisplayMenu != OPMODE_DOCUMENTATION)
+        return true;
+    auto* pPage = ViewAs<IFrameLeavablePage>(VT_PAGE_DOCUMENTATION);
+    return pPage == nullptr || pPage->CanLeavePage();
+}
+
+bool CMainFrame::IsTriggerThresholdReached(double dTime)
+{
+    auto* pPage = ViewAs<IFrameMeasureTimingPage>(VT_PAGE_MEASURE_DIAGRAM);
+    if (pPage == nullptr || dTime < pPage->MaxDurationSeconds())
+        return false;
+    COM_SetState(ZM_TRIGGER_STOP);
+    return true;
+}
+
+bool CMainFrame::IsPowerBarWanted(int iPos) const
+{
+    return IsPowerBarVisible(iPos);
+}
+
+bool CMainFrame::IsPowerChannelOn(int iPos) const
+{
+    return ::IsPowerChannelOn(iPos);
+}

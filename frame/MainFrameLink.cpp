@@ -1,0 +1,146 @@
+// What the link and the neighbouring parts ask of the main window: the pages by their slots, the
+// sensor log, messages shown once the current handler has returned, and the received bytes of the
+// main port.
+
+#include "platform/MessageBoxService.h"
+#include "platform/MessageIds.h"
+#include "platform/QueuedPortOwner.h"
+#include "protocol/link/ILinkCalibEndDialog.h"
+#include "protocol/link/ILinkCalibZeroDialog.h"
+#include "protocol/link/ILinkDiagnostic.h"
+#include "protocol/link/ILinkDocumentation.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
+#include "protocol/link/ILinkSensorCalibration.h"
+#include "protocol/link/ILinkSensorConnection.h"
+#include "protocol/link/ILinkSensorInformation.h"
+#include "sensorpages/DlgStartUp.h"
+#include "frame/MainFrame.h"
+
+
+namespace
+{
+
+constexpr std::size_t kSensorLogTail = 200;
+
+} // namespace
+
+// What the main port receives reaches the link through this window, in the user-interface thread.
+std::unique_ptr<CQueuedPortOwner> CMainFrame::MakeMainPortOwner()
+{
+    return std::make_unique<CQueuedPortOwner>(
+        [this](unsigned int nMsgId, uintptr_t wParam, intptr_t lParam)
+        {
+            if (nMsgId == WM_PORT_DATA)
+                OnPortData(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
+        });
+}
+
+int CMainFrame::OnPortData(int nCount, const uint8_t* pbyData)
+{
+    m_bDataReceived = 1;
+    return COM_OnReceive(nCount, pbyData);
+}
+
+ILinkMeasureDiagram* CMainFrame::GetMeasureDiagramPage()
+{
+    return ViewAs<ILinkMeasureDiagram>(VT_PAGE_MEASURE_DIAGRAM);
+}
+
+ILinkMeasureAdjust* CMainFrame::GetMeasureAdjustPage()
+{
+    return ViewAs<ILinkMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
+}
+
+ILinkStartUp* CMainFrame::GetStartUpDialog()
+{
+    return ViewAs<ILinkStartUp>(VT_START_UP_DIALOG);
+}
+
+ILinkSensorConnection* CMainFrame::GetSensorConnectionPage()
+{
+    return ViewAs<ILinkSensorConnection>(VT_PAGE_SENSOR_CONNECTION);
+}
+
+ILinkSensorCalibration* CMainFrame::GetSensorCalibrationPage()
+{
+    return ViewAs<ILinkSensorCalibration>(VT_PAGE_SENSOR_CALIBRATION);
+}
+
+ILinkCalibZeroDialog* CMainFrame::GetCalibZeroDialog()
+{
+    return ViewAs<ILinkCalibZeroDialog>(VT_CALIB_GET_VALUE_ZERO);
+}
+
+ILinkCalibEndDialog* CMainFrame::GetCalibEndDialog()
+{
+    return ViewAs<ILinkCalibEndDialog>(VT_CALIB_GET_VALUE_END);
+}
+
+ILinkSensorInformation* CMainFrame::GetSensorInformationPage()
+{
+    return ViewAs<ILinkSensorInformation>(VT_PAGE_SENSOR_INFORMATION);
+}
+
+ILinkDiagnostic* CMainFrame::GetDiagnosticPage()
+{
+    return ViewAs<ILinkDiagnostic>(VT_PAGE_DIAGNOSTIC);
+}
+
+ILinkDocumentation* CMainFrame::GetDocumentationPage()
+{
+    return ViewAs<ILinkDocumentation>(VT_PAGE_DOCUMENTATION);
+}
+
+bool CMainFrame::IsMeasurementRunning()
+{
+    ILinkMeasureDiagram* pPage = GetMeasureDiagramPage();
+    return pPage != nullptr && pPage->RunState().bMeasuring != 0;
+}
+
+void CMainFrame::WriteSensorLog(const SSensorRecord&, const std::string& strText1, const std::string& strText2)
+{
+    if (m_sensorLogTail.size() >= kSensorLogTail)
+        m_sensorLogTail.erase(m_sensorLogTail.begin());
+    m_sensorLogTail.push_back(strText2.empty() ? strText1 : strText1 + ' ' + strText2);
+}
+
+void CMainFrame::SetConnectionReady(EConnectionReady eReady)
+{
+    m_bConnectionReady = eReady == EConnectionReady::Ready;
+    if (!m_bConnectionReady)
+        return;
+    COM_SetState(ZM_STOP_MEASURE);
+    SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_END_BUSY, 2500);
+}
+
+void CMainFrame::ShowMessageLater(const std::string& strText, bool bError)
+{
+    SBoxRequest request;
+    request.strText = QString::fromStdString(strText);
+    request.eIcon = bError ? EBoxIcon::Error : EBoxIcon::Information;
+    CMessageBoxService::ShowLater(this, request);
+}
+
+std::string CMainFrame::PortNameOfRow(const std::string& strRow)
+{
+    // A row shows "description   [COM<n>]"; a port record "COM<n>   description".
+    const std::size_t nOpen = strRow.rfind('[');
+    const std::size_t nClose = strRow.rfind(']');
+    if (nOpen != std::string::npos && nClose != std::string::npos && nClose > nOpen)
+        return strRow.substr(nOpen + 1, nClose - nOpen - 1);
+    return strRow.substr(0, strRow.find(' '));
+}
+
+bool CMainFrame::RememberedPortInScan() const
+{
+    return !COM_IsRememberedPortMissing();
+}
+
+// Neighbours of the main window that are not part of this build's window yet: the diagram's
+// automatic picture, the recording list and the CSV writer's pacing.
+void CMainFrame::SaveDiagramAutomatically() {}
+
+void CMainFrame::FreeRecording() {}
+
+void CMainFrame::WriteNextConversionPart() {}

@@ -1,0 +1,44 @@
+// What the measure-configuration page reads and sets in the main window when it takes over the
+// measurement settings the connected sensors keep.
+
+#include "frame/MainFrame.h"
+
+#include "measure/DlgMeasureDiagram.h"
+
+#include <algorithm>
+
+SConnectedSensors CMainFrame::ConnectedSensors()
+{
+    SConnectedSensors sensors;
+    sensors.nCount = std::clamp(m_nCountActivePorts, 0, SENSORS);
+    sensors.uGeneration = m_uSensorRecordGeneration;
+    for (int i = 0; i < sensors.nCount; ++i)
+    {
+        const auto n = static_cast<std::size_t>(i);
+        sensors.apSensor[n] = &m_aSensor[n];
+        // One sensor fills rows A and B; several sit on the rows of their interface positions.
+        sensors.aiRow[n] = sensors.nCount > 1 ? std::clamp(m_aiChannelPort[n], 0, 3) : 0;
+    }
+    return sensors;
+}
+
+CDlgMeasureDiagram* CMainFrame::MeasureDiagramSettingsPage()
+{
+    return ViewAs<CDlgMeasureDiagram>(VT_PAGE_MEASURE_DIAGRAM);
+}
+
+void CMainFrame::SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format)
+{
+    if (iPower != 0 && iPower != 1)
+        return;
+    SChannelRecord& r = m_channelSettings[4 + iPower];
+    r.m_iDecimals = format.iDecimals;
+    r.m_iSign = format.iSign;
+    r.m_iAveraging = format.iAveraging;
+    r.m_iUnitIndex = format.iUnitIndex;
+}
+
+void CMainFrame::SetLimitBarState(int32_t iState)
+{
+    m_sTreeCtrl.ai[STreeCtrlStruct::FIRST_BAR + 4] = iState;
+}

@@ -1,0 +1,63 @@
+// The frame's side of the multi-sensor interface: power channels of quadrature-encoder sub-units,
+// the trigger's stop, the hand-over of one round of streamed values and the reaction to a set of
+// sensors without serial number.
+
+#include <QWidget>
+
+#include "sensorpages/DlgSensorConnection.h"
+#include "frame/MainFrame.h"
+#include "base/PowerChannels.h"
+
+bool CMainFrame::IsP1Possible()
+{
+    return ::IsP1Possible();
+}
+
+bool CMainFrame::IsP2Possible()
+{
+    return ::IsP2Possible();
+}
+
+int CMainFrame::CountAvailablePowerChannels()
+{
+    return ::CountAvailablePowerChannels();
+}
+
+void CMainFrame::MarkP2Available()
+{
+    ::MarkP2Available();
+}
+
+bool CMainFrame::IsStartTriggerArmed()
+{
+    return IsTriggerArmed();
+}
+
+// The displays follow every m_nValuesPer50ms-th round; the channels take every round.
+void CMainFrame::DeliverStreamRound()
+{
+    CChannelValues& rValues = m_channelValues;
+    rValues.m_nDisplayCountdown -= 1;
+    UpdateChannelValues(EChannelValueUpdate::Streamed);
+    if (rValues.m_nDisplayCountdown <= 0)
+        rValues.m_nDisplayCountdown = rValues.m_nValuesPer50ms;
+}
+
+// The background of the row's first cell in the connection list: the rows of a detected
+// multi-sensor interface carry the interface's colour, all others white. Without a list no row
+// is marked.
+uint32_t CMainFrame::GetConnectionRowColour(int iRow)
+{
+    if (auto* pPage = ViewAs<CDlgSensorConnection>(VT_PAGE_SENSOR_CONNECTION))
+        return pPage->RowColour(iRow);
+    return 0;
+}
+
+void CMainFrame::OnSerialNumberConflict()
+{
+    m_bSerialNumberConflict = 1;
+    for (int nSlot : {VT_PAGE_SENSOR_CONNECTION, VT_PAGE_SENSOR_INFORMATION, VT_PAGE_MEASURE_ADJUST,
+                      VT_PAGE_MEASURE_DIAGRAM})
+        if (auto* pPage = qobject_cast<QWidget*>(RegisteredView(nSlot)))
+            pPage->hide();
+}

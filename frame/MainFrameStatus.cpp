@@ -1,0 +1,117 @@
+// The status bar: the message pane with the program's state and the command prompts, and the
+// weekday, date and clock panes.
+
+#include "base/DateTimeFormatter.h"
+#include "base/LangStrings.h"
+#include "frame/MainFrame.h"
+#include "frame/MenuCommands.h"
+#include "frame/OperatingModes.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include <ctime>
+
+void CMainFrame::SetStatusText(const QString& strText)
+{
+    m_strStatus = strText;
+    if (m_pStatusBar != nullptr)
+        m_pStatusBar->showMessage(m_strStatus);
+}
+
+void CMainFrame::ShowStatusMessage(int iStringId)
+{
+    // The texts show only while the status bar is wanted; the bookkeeping runs regardless.
+    const bool bShow = m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR] == 1;
+    if (iStringId == 0)
+    {
+        if (m_iLastStatusId == 0)
+        {
+            if (bShow)
+                SetStatusText(m_strStatus);
+            return;
+        }
+        iStringId = m_iLastStatusId;
+    }
+    if (iStringId != STATUS_CSV_PROGRESS)
+        m_iLastStatusId = iStringId;
+    if (bShow)
+        SetStatusText(StatusMessageText(iStringId, m_sCsvProgress));
+}
+
+void CMainFrame::OnSetMessageString(int iId)
+{
+    // A command or tree prompt: shown, but not kept as the status; a mouse move elsewhere brings
+    // the status back.
+    if (iId == 0)
+    {
+        ShowStatusMessage(0);
+        return;
+    }
+    OnSetMessageText(GetMessageString(iId));
+}
+
+void CMainFrame::OnSetMessageText(const QString& strText)
+{
+    if (m_pStatusBar != nullptr && m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR] == 1)
+        m_pStatusBar->showMessage(strText);
+}
+
+void CMainFrame::OnUpdateTimePane()
+{
+    m_tNow = std::time(nullptr);
+    std::tm local{};
+    int iHour = -1;
+    int iMinute = -1;
+    if (localtime_r(&m_tNow, &local) != nullptr)
+    {
+        iHour = local.tm_hour;
+        iMinute = local.tm_min;
+    }
+    if (m_apStatusPane[2] != nullptr)
+        m_apStatusPane[2]->setText(FormatClockPane(iHour, iMinute, m_iLanguageOffset));
+}
+
+void CMainFrame::OnUpdateDatePane()
+{
+    std::tm local{};
+    const bool bLocal = localtime_r(&m_tNow, &local) != nullptr;
+    const bool bNewDay = bLocal && local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec <= 5;
+    if (!bNewDay && m_bDateForce == 0)
+        return;
+    const QString strDate = bLocal ? FormatDate(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900)
+                                   : QStringLiteral("n.a.");
+    if (m_apStatusPane[1] != nullptr)
+        m_apStatusPane[1]->setText(strDate);
+    m_bWeekdayRefresh = 1;
+    m_bDateForce = 0;
+}
+
+void CMainFrame::OnUpdateWeekdayPane()
+{
+    if (m_bWeekdayRefresh == 0)
+        return;
+    // Spanish shares the English code, so it shows the English name.
+    CDateTimeFormatter formatter(LANG_OFFSET_GERMAN, LANG_OFFSET_ENGLISH, LANG_OFFSET_FRENCH, LANG_OFFSET_ENGLISH,
+                                 m_iLanguageOffset, 0, true);
+    if (m_apStatusPane[0] != nullptr)
+        m_apStatusPane[0]->setText(u' ' + formatter.FormatWeekday(std::time(nullptr), false) + u' ');
+    m_bWeekdayRefresh = 0;
+}
+
+QString CMainFrame::PaneText(int iPaneId) const
+{
+    switch (iPaneId)
+    {
+    case 0:
+        return m_pStatusBar != nullptr ? m_pStatusBar->currentMessage() : QString();
+    case ID_INDICATOR_PANE3:
+        return m_apStatusPane[0] != nullptr ? m_apStatusPane[0]->text() : QString();
+    case ID_INDICATOR_DATE:
+        return m_apStatusPane[1] != nullptr ? m_apStatusPane[1]->text() : QString();
+    case ID_INDICATOR_CLOCK:
+        return m_apStatusPane[2] != nullptr ? m_apStatusPane[2]->text() : QString();
+    default:
+        return QString();
+    }
+}

@@ -1,0 +1,496 @@
+// The main window's deferred steps: the link and the pages never act on windows or ports from deep
+// inside a reply handler or a click; they arm a one-shot timer here, and the timer's step runs when
+// the current handler has returned. Every step kills its timer first.
+
+#include "platform/MessageBoxService.h"
+#include "platform/WindowTimers.h"
+#include "ports/PortMan.h"
+#include "protocol/link/ILinkDiagnostic.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
+#include "protocol/link/ILinkSensorConnection.h"
+#include "sensorpages/DlgStartUp.h"
+#include "base/FramePages.h"
+#include "base/LangStrings.h"
+#include "frame/MainFrame.h"
+#include "base/PageDialog.h"
+#include "frame/Tq7View.h"
+
+#include <QTimer>
+
+namespace
+{
+
+constexpr int OPMODE_SENSOR_INFORMATION = 202;
+// The multi-sensor mode in which the calibration page refuses multi-sensor work.
+constexpr int MULTIPORT_MODE_SPLIT = 2;
+
+const char* const TEXT_CONTINUOUS_MODE =
+    "Es ist ein Fehler aufgetreten, der deutet an, dass ein der mit der TQ7 kompatiblen Sensoren sich "
+    "sehr wahrscheinlich in dem kontinuierlichen Messmodus befinden. Anwendung wird beendet.";
+
+const char* const TEXT_ONE_SENSOR_DE =
+    "TQ7 hat ein HB-USB3 erkannt. Die Aktivierung war aber dabei nur mit einem Sensor erfolgreich. "
+    "Versuchen Sie diesen Fehlerzustand zu beheben. Die vorhandenen Möglichkeiten dafür sind:\n\n"
+    "  - die 'Aktualisierung' im Dialog Sensor Verbindung\n"
+    "  - der neue Start der Anwendung\n"
+    "  - das Aus- und wieder Einstecken des Steckers des Gerätes\n"
+    "  - das Aus- und wieder Einschalten des Gerätes.";
+const char* const TEXT_ONE_SENSOR_FR =
+    "TQ7 a reconnu un HB-USB3. L'activation n'a réussi qu'avec un seul capteur. Essayez de corriger "
+    "cette condition d'erreur. Les options disponibles pour cela sont:\n\n"
+    "  - la 'Mise à jour' dans la boîte de dialogue Connexion du capteur\n"
+    "  - le nouveau démarrage de l'application\n"
+    "  - débrancher et réinsérer la fiche de l'appareil\n"
+    "  - éteignez puis rallumez l'appareil.";
+const char* const TEXT_ONE_SENSOR_EN =
+    "TQ7 has detected a device HB-USB3. Activation was only successful with one sensor. Try to fix "
+    "this error condition. There are some possibilities to do it:\n\n"
+    "  - the 'update' in the dialogue sensor connection\n"
+    "  - the restarting the application\n"
+    "  - unplugging and reinserting the USB cable\n"
+    "  - switching the device off and on again.";
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Timer host: the frame's own timers, and the pages' timers the link arms through the frame.
+
+void CMainFrame::SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs)
+{
+    switch (eWindow)
+    {
+    case ELinkTimerWindow::MainFrame:
+        if (m_bDestroyed == 0)
+            m_pTimers->Arm(uId, static_cast<int>(uDelayMs));
+        return;
+    case ELinkTimerWindow::Link:
+        m_pLinkTimers->Arm(uId, static_cast<int>(uDelayMs));
+        return;
+    default:
+        PageTimers(eWindow).Arm(uId, static_cast<int>(uDelayMs));
+        return;
+    }
+}
+
+void CMainFrame::KillTimer(ELinkTimerWindow eWindow, unsigned uId)
+{
+    switch (eWindow)
+    {
+    case ELinkTimerWindow::MainFrame:
+        m_pTimers->Kill(uId);
+        return;
+    case ELinkTimerWindow::Link:
+        m_pLinkTimers->Kill(uId);
+        return;
+    default:
+        PageTimers(eWindow).Kill(uId);
+        return;
+    }
+}
+
+// The end of one of the link's pauses continues the link.
+void CMainFrame::OnLinkPauseTimer(unsigned uId)
+{
+    m_pLinkTimers->Kill(uId);
+    const CMessageBoxService::CReceiveScope scope;
+    COM_OnLinkTimer(uId);
+}
+
+CWindowTimers& CMainFrame::PageTimers(ELinkTimerWindow eWindow)
+{
+    std::unique_ptr<CWindowTimers>& rpTimers = m_pageTimers[eWindow];
+    if (!rpTimers)
+        rpTimers = std::make_unique<CWindowTimers>([this, eWindow](unsigned int nId) { OnPageTimer(eWindow, nId); });
+    return *rpTimers;
+}
+
+// A page timer the link armed: the page performs its step (the link's part of it first).
+void CMainFrame::OnPageTimer(ELinkTimerWindow eWindow, unsigned uId)
+{
+    PageTimers(eWindow).Kill(uId);
+    const CMessageBoxService::CReceiveScope scope;
+    if (eWindow == ELinkTimerWindow::MeasureDiagram)
+        COM_RunMeasureDiagramTimerStep(uId);
+    if (CPageDialog* pPage = PageOfTimerWindow(eWindow))
+        pPage->RunTimerStep(uId);
+}
+
+CPageDialog* CMainFrame::PageOfTimerWindow(ELinkTimerWindow eWindow) const
+{
+    switch (eWindow)
+    {
+    case ELinkTimerWindow::SensorConnection:
+        return ViewAs<CPageDialog>(VT_PAGE_SENSOR_CONNECTION);
+    case ELinkTimerWindow::MeasureAdjust:
+        return ViewAs<CPageDialog>(VT_PAGE_MEASURE_ADJUST);
+    case ELinkTimerWindow::MeasureDiagram:
+        return ViewAs<CPageDialog>(VT_PAGE_MEASURE_DIAGRAM);
+    case ELinkTimerWindow::SensorInformation:
+        return ViewAs<CPageDialog>(VT_PAGE_SENSOR_INFORMATION);
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The steps
+
+void CMainFrame::OnTimer(unsigned uId)
+{
+    m_pTimers->Kill(uId);
+    // A box a step asks for opens once the step has returned.
+    const CMessageBoxService::CReceiveScope scope;
+    switch (uId)
+    {
+    case TMR_MF_STOP_PORT_FOR_DIAGNOSTIC:
+        BeginBusyCursor();
+        if (m_pPortMan != nullptr)
+            m_pPortMan->ClosePort(false);
+        if (ILinkDiagnostic* pPage = GetDiagnosticPage())
+            pPage->DetectMultiPortDevices();
+        break;
+    case TMR_MF_SEARCH_OPEN_PORT:
+        LinkSearchActivatePort(2);
+        break;
+    case TMR_MF_ACTIVATE_MULTIPORT:
+        StepActivateMultiport();
+        break;
+    case TMR_MF_SENSOR_READY:
+        UpdateChannelBarTitles();
+        SetTimer(TIMER_WND_MEASURE_ADJUST, TMR_MA_REFRESH, 20);
+        COM_SetState(ZM_STOP_MEASURE);
+        break;
+    case TMR_MF_DEVNODES_CHANGED:
+        OnDeviceChange(EDeviceChange::NodesChanged, {SDeviceNotification::EKind::Repeat, false, {}});
+        break;
+    case TMR_MF_DEVICE_REMOVED:
+        OnDeviceChange(EDeviceChange::RemoveComplete, {SDeviceNotification::EKind::Repeat, false, {}});
+        break;
+    case TMR_MF_STATUS_RESET_ALLOWED:
+        m_bStatusResetAllowed = 1;
+        break;
+    case TMR_MF_MODE_SWITCH_ALLOWED:
+        m_bModeSwitchAllowed = 1;
+        SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MODE_SWITCH_ALLOWED, 50);
+        break;
+    case TMR_MF_SEARCH_NO_ANSWER:
+        if (m_iScanIndex >= 0 && m_iScanIndex < SCAN_RECORDS)
+            m_aPortAkt[static_cast<std::size_t>(m_iScanIndex)].m_iState = PORT_REC_NO_ANSWER;
+        LinkSearchStep();
+        break;
+    case TMR_MF_CHECK_INTERFACE:
+        COM_RunFrameTimerStep(uId);
+        break;
+    case TMR_MF_OLD_CONFIG_NOTICE:
+        LangMessageBox(IDS_OLD_CONFIG_NOTICE, EBoxButtons::Ok, EBoxIcon::Information);
+        break;
+    case TMR_MF_SEARCH_STEP:
+        if (m_pPortMan != nullptr && m_pPortMan->IsOpen())
+            m_pPortMan->ClosePort(false);
+        LinkSearchStep();
+        break;
+    case TMR_MF_SEARCH_DONE:
+        if (m_pPortMan != nullptr)
+            m_pPortMan->ClosePort(false);
+        SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CONNECT, 100);
+        break;
+    case TMR_MF_CONNECT:
+        LinkUpdateConnection(3);
+        break;
+    case TMR_MF_CONNECT_AND_SHOW:
+        LinkUpdateConnection(3);
+        if (m_pDlgStartUp != nullptr)
+            m_pDlgStartUp->hide();
+        RestoreWindowAndBarState();
+        break;
+    case TMR_MF_SEARCH_TEST_PORT:
+        LinkSearchActivatePort(1);
+        break;
+    case TMR_MF_START_SEARCH:
+        LinkStartSearch(4);
+        break;
+    case TMR_MF_BAUDRATE_SET_CLOSE:
+        m_strReceiveCOM.clear();
+        if (m_pPortMan != nullptr)
+            m_pPortMan->ClosePort(false);
+        SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_BAUDRATE_SET_SEARCH, 100);
+        break;
+    case TMR_MF_BAUDRATE_SET_SEARCH:
+        m_strReceiveCOM.clear();
+        LinkStartSearch(2);
+        break;
+    case TMR_MF_CONNECT_ROW:
+        m_strReceiveCOM.clear();
+        if (ILinkSensorConnection* pPage = GetSensorConnectionPage())
+            pPage->ConnectPortOfRow(0, ERowConnectMode::AfterAddressChange);
+        break;
+    case TMR_MF_BAUDRATE_RESTART:
+        m_strReceiveCOM.clear();
+        LinkSetNewBaudrateRestartDevice();
+        break;
+    case TMR_MF_APPLY_ROW_BAUDRATE:
+        m_strReceiveCOM.clear();
+        if (m_bSensorInitDone != 0)
+        {
+            if (m_pDlgStartUp != nullptr)
+                m_pDlgStartUp->SetSearchActive(true);
+            ILinkSensorConnection* pPage = GetSensorConnectionPage();
+            auto* pRows = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
+            if (pPage != nullptr && pRows != nullptr)
+            {
+                m_iActiveRecord = pPage->GetActivateRow();
+                LinkWriteBaudRate(pRows->RowBaudCode(m_iActiveRecord));
+            }
+        }
+        break;
+    case TMR_MF_SEND_CHANNEL_CONFIG:
+        UpdateSensorRecordFromChannels(m_nCurrentSensor);
+        LinkWriteSoftwareConfigBlock(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+        break;
+    case TMR_MF_WRITE_SERIAL_NUMBER:
+        LinkWriteRotorOperationBlock(-1);
+        break;
+    case TMR_MF_WAIT_MEASURE_STOP:
+        if (IsMeasurementRunning())
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_WAIT_MEASURE_STOP, 500);
+        else
+            LinkWriteSoftwareConfigBlock(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+        break;
+    case TMR_MF_SINGLE_SHOT:
+        if (auto* pPage = ViewAs<IFrameMeasureDiagramPage>(VT_PAGE_MEASURE_DIAGRAM))
+            pPage->PressSingleShot();
+        break;
+    case TMR_MF_RESTART_SENSOR:
+        COM_RestartSensorDelayed();
+        break;
+    case TMR_MF_LOWPASS_RESTART:
+        m_strReceiveCOM.clear();
+        LinkSetNewLowPassRestartDevice();
+        break;
+    case TMR_MF_MULTIPORT_ACTIVATION:
+        StepMultiportActivation();
+        break;
+    case TMR_MF_END_BUSY:
+        EndBusyCursor();
+        // Device notifications count again once the removal that blocked them has settled.
+        m_bDeviceChangeBlocked = 0;
+        if (auto* pPage = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
+            pPage->EnableRefreshButton(true);
+        m_nCountActivePorts = 0;
+        break;
+    case TMR_MF_CONTINUOUS_MODE_ERROR:
+        CMessageBoxService::Show(this, QString::fromUtf8(TEXT_CONTINUOUS_MODE), EBoxButtons::Ok, EBoxIcon::Error);
+        QTimer::singleShot(0, this, [this] { close(); });
+        break;
+    case TMR_MF_CLOSE:
+        close();
+        return;
+    case TMR_MF_WRITE_BACK_NO_ACK:
+        COM_WriteBackWithoutAnswer();
+        break;
+    case TMR_MF_MULTIPORT_PREPARE_ERROR:
+        LinkShowPrepareError();
+        break;
+    default:
+        // The clock panes refresh themselves; ids of the pages that reach the frame do nothing.
+        break;
+    }
+}
+
+// Prepares the activation of the sensors of a multi-sensor interface.
+void CMainFrame::StepActivateMultiport()
+{
+    m_iActivationAttempts = 0;
+    m_iChosenGroup = -1;
+    m_aiSensorGroup.fill(-1);
+    ILinkDiagnostic* pDiagnostic = GetDiagnosticPage();
+    const bool bRememberedMissing = !RememberedPortInScan();
+    if (pDiagnostic != nullptr && pDiagnostic->HasMultiPortGroups() && m_iMultiPortMode != MULTIPORT_MODE_SPLIT)
+    {
+        const int nGroups = std::min(pDiagnostic->GetMultiPortGroupCount(), static_cast<int>(SENSORS));
+        for (int i = 0; i < nGroups; ++i)
+            m_aiSensorGroup[static_cast<std::size_t>(i)] = 1;
+        if (auto* pRows = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
+            pRows->RefreshStatusColumns();
+        if (bRememberedMissing)
+        {
+            COM_SetState(ZM_STOP_MEASURE);
+            EndBusyCursor();
+            return;
+        }
+        if (m_iOpenPortRecord < 0)
+        {
+            if (m_nCompatibleFound > 4)
+                return;
+            m_iOpenPortRecord = m_iLastCompatibleRecord;
+            m_iLastCompatibleRecord += 256;
+            m_nCountActivePorts = 0;
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 50);
+        }
+        else if (m_iOpenPortRecord < SCAN_RECORDS &&
+                 pDiagnostic->IsPortInMultiPortGroup(
+                     PortNameOfRow(m_aPortAkt[static_cast<std::size_t>(m_iOpenPortRecord)].m_strName)))
+        {
+            m_nCountActivePorts = 0;
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 250);
+        }
+        else
+        {
+            m_nCountActivePorts = 1;
+            m_nSensorsForPages = 1;
+            LinkOpenFirstPort();
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SENSOR_READY, 20);
+        }
+        BeginBusyCursor();
+        return;
+    }
+    if (bRememberedMissing)
+    {
+        COM_SetState(ZM_STOP_MEASURE);
+        EndBusyCursor();
+        return;
+    }
+    m_nCountActivePorts = 1;
+    LinkOpenFirstPort();
+    SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SENSOR_READY, 20);
+    BeginBusyCursor();
+}
+
+// One activation attempt on a multi-sensor interface.
+void CMainFrame::StepMultiportActivation()
+{
+    COM_SetState(ZM_CNFG_ST_OPERATION_MEASURE_CONFIG);
+    LinkOpenNextPort();
+    ++m_iActivationAttempts;
+    if (m_iActivationAttempts <= 3)
+    {
+        BeginBusyCursor();
+        return;
+    }
+    if (m_apPortMan[0] != nullptr)
+        m_pPortMan = m_apPortMan[0];
+    m_iLastCompatibleRecord = -1;
+    m_nSensorsForPages = m_nCountActivePorts;
+    CheckSensorRecordVersions();
+    if (m_nCountActivePorts > 1)
+    {
+        LinkMapHubSensorIndex();
+        UpdateChannelBarTitles();
+        SetTimer(TIMER_WND_MEASURE_ADJUST, TMR_MA_REFRESH, 20);
+        SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RESHOW_PAGE, 120);
+        if (m_iActivDisplayMenu == OPMODE_SENSOR_INFORMATION)
+            SetTimer(TIMER_WND_SENSOR_INFORMATION, TMR_SI_REFRESH_PAGE, 220);
+        COM_SetState(ZM_STOP_MEASURE);
+        TerSend_SetAddresses(1, 0xFF);
+    }
+    else
+    {
+        COM_SetState(ZM_STOP_MEASURE);
+        TerSend_SetAddresses(1, 0xFF);
+        if (m_nCountActivePorts == 1)
+            CMessageBoxService::Show(this, OneSensorActivatedText(m_iLanguageOffset), EBoxButtons::Ok,
+                                     EBoxIcon::None);
+    }
+    if (m_nCountActivePorts < 4)
+        EndBusyCursor();
+    else
+        BeginBusyCursor();
+}
+
+QString CMainFrame::OneSensorActivatedText(int iLanguageOffset)
+{
+    if (iLanguageOffset == 0)
+        return QString::fromUtf8(TEXT_ONE_SENSOR_DE);
+    if (iLanguageOffset == 2000)
+        return QString::fromUtf8(TEXT_ONE_SENSOR_FR);
+    return QString::fromUtf8(TEXT_ONE_SENSOR_EN);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link operations of the search, the connection, the device commands and the multi-sensor
+// interface. Each forwards to the link operation of its name; until the link offers one, the step
+// notes the call in the sensor log.
+
+namespace
+{
+void NoteMissingLinkStep(CMainFrame& rFrame, const char* pszOperation)
+{
+    rFrame.WriteSensorLog(rFrame.m_aSensor[0], pszOperation, "not available in this build");
+}
+} // namespace
+
+void CMainFrame::LinkSearchActivatePort(int iPhase)
+{
+    COM_SearchActivatePort(iPhase);
+}
+
+void CMainFrame::LinkSearchStep()
+{
+    COM_SearchStep();
+}
+
+void CMainFrame::LinkStartSearch(int iMode)
+{
+    COM_StartSearch(iMode);
+}
+
+void CMainFrame::LinkUpdateConnection(int iMode)
+{
+    COM_UpdateConnection(0, iMode);
+}
+
+void CMainFrame::LinkOpenFirstPort()
+{
+    COM_OpenFirstPort();
+}
+
+void CMainFrame::LinkOpenNextPort()
+{
+    COM_OpenNextPort(m_iActivationAttempts);
+}
+
+void CMainFrame::LinkMapHubSensorIndex()
+{
+    COM_MapHubSensorIndex();
+}
+
+void CMainFrame::LinkShowPrepareError()
+{
+    COM_ShowPrepareError();
+}
+
+void CMainFrame::LinkSetNewBaudrateRestartDevice()
+{
+    COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
+}
+
+void CMainFrame::LinkSetNewLowPassRestartDevice()
+{
+    COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
+}
+
+// The new rate goes to the sensor, and the link takes it as its own rate.
+void CMainFrame::LinkWriteBaudRate(int iBaudCode)
+{
+    COM_WriteBaudRate(m_iActiveRecord, iBaudCode);
+    m_iCurrentBaud = iBaudCode == COM_BaudCodeOfRate(230400) ? 230400 : 115200;
+}
+
+void CMainFrame::LinkWriteSoftwareConfigBlock(int iState)
+{
+    COM_WriteSoftwareConfigBlock(m_nCurrentSensor, iState);
+}
+
+// iTextChoice 0 writes the first identification text, 1 the second, any other value both.
+void CMainFrame::LinkWriteRotorOperationBlock(int iTextChoice)
+{
+    const ERotorTextChoice eWhich = iTextChoice == 0   ? ERotorTextChoice::TextA
+                                    : iTextChoice == 1 ? ERotorTextChoice::TextB
+                                                       : ERotorTextChoice::Both;
+    COM_WriteRotorOperationBlock(m_iDeferredWriteSensor, eWhich);
+}
+
+bool CMainFrame::LinkRederiveRateStreams()
+{
+    return false;
+}
