@@ -8,9 +8,13 @@
 #include "display/ChannelViewTable.h"
 #include "frame/ChannelSetup.h"
 #include "measure/MeasureAdjustHost.h"
+#include "sensorpages/SensorConnectionHost.h"
+#include "sensorpages/StartUpHost.h"
 #include "measure/MeasureDiagramHost.h"
 #include "sensorpages/SensorCalibrationHost.h"
 #include "sensorpages/SensorInformationHost.h"
+#include "sensorpages/DiagnosticHost.h"
+#include "base/PageDialog.h"
 #include "protocol/link/ILinkMultiPortFrame.h"
 #include "base/ChannelValues.h"
 #include "frame/TreeCtrlStruct.h"
@@ -132,6 +136,10 @@ class CMainFrame : public QMainWindow,
                    public IChannelSetupHost,
                    public IMeasureDiagramHost,
                    public IMeasureAdjustHost,
+                   public IDiagnosticHost,
+                   public IPageFrameHost,
+                   public IStartUpHost,
+                   public ISensorConnectionHost,
                    public ISensorCalibrationHost,
                    public ISensorInformationHost
 {
@@ -358,6 +366,13 @@ public:
     void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) override;
     void SetLimitBarState(int32_t iState) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
+    // IDiagnosticHost (MainFrameHosts.cpp)
+    CComPort& DiagnosticLink() override { return *this; }
+    ILinkTimerHost& DiagnosticTimers() override { return *this; }
+    bool IsFrameInitPending() const override { return m_bInitPending != 0; }
+    std::optional<QRect> MainViewClientRect() const override;
+    // IPageFrameHost: a page's keys and mouse moves go to the main window's shortcuts first.
+    bool OfferShortcut(QObject* pReceiver, QEvent* pEvent) override;
     void ShowNoChannelValues() override;
     bool TakeValuesArrived() override;
     void ApplyMeasureViewLayout() override;
@@ -599,6 +614,56 @@ public:
 
     // Counts of work done, read by the tests and the trace.
     int m_nStartUpCompletions = 0;
+    // The connection list's choice to search without detecting multi-sensor interfaces.
+    uint8_t m_bNoMultiportDetection = 0;
+    // The list row whose port the link uses; -1 none.
+    int m_iUsedPortRow = -1;
+
+    // --- the start-up dialog's host (MainFrameSensorPagesHost.cpp) -------------------------------
+    int StartUpLanguageOffset() override { return m_iLanguageOffset; }
+    void SetMainCaption(const QString& strCaption) override;
+    void CloseMainPortForSearch() override;
+    void ScheduleSearch(unsigned uDelayMs) override;
+    void RestartRunningSearch() override;
+    void SearchAgainOverAllPorts() override;
+    void CloseProgram() override;
+    ISearchProgressCells* SearchProgressCells() override;
+
+    // --- the connection page's host (MainFrameSensorPagesHost.cpp) -------------------------------
+    const SPortRecord* ScanRecord(int iRow) override;
+    const SPortRecord* PreviousScanRecord(int iRow) override;
+    std::string PortDisplayName(const std::string& strPortName) override;
+    std::string PortNameFromDisplay(const std::string& strDisplay) override;
+    bool IsRememberedPortMissing() override;
+    int CompatibleSensorsFound() override { return m_nCompatibleFound; }
+    std::vector<std::string> MultiPortGroups() override;
+    bool IsGroupChosen(int iGroup) override;
+    SConnectionLinkState LinkState() override;
+    QRect PageArea() override;
+    int LanguageOffset() override { return m_iLanguageOffset; }
+    bool IsStartUpFinished() override { return m_bInitPending == 0; }
+    bool GetOnlyUsb() override;
+    void SetOnlyUsb(bool bOnlyUsb) override;
+    bool GetNoMultiportDetection() override { return m_bNoMultiportDetection != 0; }
+    void SetNoMultiportDetection(bool bNoDetection) override { m_bNoMultiportDetection = bNoDetection ? 1 : 0; }
+    void SetSearchActive(bool bActive) override;
+    void KeepPreviousScanRecord(int iRow) override;
+    void MarkRowBaudUnknown(int iRow) override;
+    void SetUsedPortRow(int iRow) override { m_iUsedPortRow = iRow; }
+    void SetAllPortsEnabled(int iValue) override;
+    void DisconnectSinglePort(const std::string& strPort) override;
+    void DisconnectInterface() override;
+    void CloseOpenPort() override;
+    void ConnectSinglePort(int iRow, const std::string& strPort) override;
+    void ChooseInterface(int iGroup) override;
+    void ActivateChosenInterface() override;
+    void ContinueConnectionSoon() override;
+    void ApplyRowBaudRateSoon() override;
+    void ChangeInterfaceBaudRate(int iBaudCode) override;
+    bool AllInterfacePortsAnswered() override;
+    void RestartAllInterfacePorts() override;
+    void OnSensorDisconnected() override;
+    void RefreshPorts() override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

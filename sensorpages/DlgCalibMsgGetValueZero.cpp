@@ -22,7 +22,7 @@ constexpr int IDS_UNLOAD = 5241;
 constexpr int IDS_NEXT = 5238;
 constexpr int IDS_CANCEL = 5237;
 constexpr int IDS_WITHOUT_CONTROL = 5395;
-constexpr int IDS_PLEASE_WAIT = 5929;
+constexpr int IDS_PLEASE_WAIT = 5291;
 constexpr int CLOSE_DELAY_MS = 500;
 } // namespace
 
@@ -97,7 +97,10 @@ void CDlgCalibMsgGetValueZero::OnShow()
     const QString strOption = LoadLangString(IDS_WITHOUT_CONTROL);
     m_pWithoutControlA->setText(QString(strOption).replace(QStringLiteral("%s"), QStringLiteral("A")));
     m_pWithoutControlB->setText(QString(strOption).replace(QStringLiteral("%s"), QStringLiteral("B")));
-    SetLangWindowText(m_pWait, IDS_PLEASE_WAIT);
+    // The saving text up to its first point: "Bitte warten".
+    const QString strWait = LoadLangString(IDS_PLEASE_WAIT);
+    const qsizetype nPoint = strWait.indexOf(QLatin1Char('.'));
+    m_pWait->setText(nPoint < 0 ? strWait : strWait.left(nPoint));
     s_bOpen = true;
 }
 

@@ -1,23 +1,38 @@
 #include "sensorpages/DlgSensorConnection.h"
 
 #include <QBrush>
+#include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "protocol/link/ComPortStates.h"
-#include "sensorpages/DlgDiagnostic.h"
 #include "base/LangStrings.h"
-#include "frame/MainFrame.h"
 #include "base/PortNames.h"
-#include "frame/Tq7View.h"
+#include "platform/MessageBoxService.h"
+#include "protocol/PortRecord.h"
+#include "protocol/link/ComPortStates.h"
+#include "sensorpages/ConfigEthernetInterfaceDlg.h"
+#include "sensorpages/DlgDiagnostic.h"
+#include "sensorpages/SensorConnectionHost.h"
+#include "sensorpages/XpicoAddress.h"
 
 namespace
 {
+SBoxRequest TextBox(const QString& strText)
+{
+    SBoxRequest request;
+    request.strText = strText;
+    return request;
+}
+
 constexpr int TEXT_GROUP = 5021;
 constexpr int TEXT_ACTIVE = 5125;
 constexpr int TEXT_AVAILABLE = 5126;
@@ -25,6 +40,18 @@ constexpr int TEXT_NOT_AVAILABLE = 5129;
 constexpr int TEXT_NOT_SUPPORTED = 5133;
 constexpr int TEXT_CHECK_INTERFACE = 5355;
 constexpr int TEXT_UNDEFINED = 5385;
+constexpr int TEXT_REFRESH = 5130;
+constexpr int TEXT_COM_PORT = 5131;
+constexpr int TEXT_CANNOT_ACTIVATE = 5132;
+constexpr int TEXT_ONLY_USB = 5405;
+constexpr int TEXT_ONLY_PREVIOUS = 5446;
+constexpr int TEXT_NO_MULTIPORT = 5447;
+constexpr int TEXT_ACTIVATE_FIRST = 5671;
+constexpr int TEXT_ACTIVATE_INTERFACE_FIRST = 5672;
+constexpr int TEXT_INTERFACE_RATES_TOGETHER = 5673;
+constexpr int TEXT_PROGRAM_TITLE = 57344;
+constexpr unsigned SCAN_DELAY_MS = 1000;
+constexpr unsigned REFRESH_SEARCH_DELAY_MS = 8000;
 constexpr int MAX_ROWS = 256;
 // The state every row shows while a search runs.
 constexpr int STATE_CHECK_INTERFACE = 11;
@@ -68,7 +95,10 @@ bool ContainsLower(std::string strName, const char* pszPart)
 } // namespace
 
 CDlgSensorConnection::CDlgSensorConnection()
-    : CPageDialog(IDD), m_pGroup(new QGroupBox(this)), m_pList(new QTableWidget(0, CONNCOL_COUNT, m_pGroup))
+    : CPageDialog(IDD), m_pGroup(new QGroupBox(this)), m_pList(new QTableWidget(0, CONNCOL_COUNT, m_pGroup)),
+      m_pRefresh(new QPushButton(this)), m_pConfig(new QPushButton(QStringLiteral("Config"), this)),
+      m_pOnlyPrevious(new QCheckBox(this)), m_pOnlyUsb(new QCheckBox(this)),
+      m_pNoMultiport(new QCheckBox(this))
 {
     m_pGroup->setObjectName(QStringLiteral("Control%1").arg(IDC_GROUP));
     m_pList->setObjectName(QStringLiteral("Control%1").arg(IDC_LIST));
@@ -77,25 +107,79 @@ CDlgSensorConnection::CDlgSensorConnection()
     m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pList->verticalHeader()->hide();
     m_pList->setShowGrid(true);
+    m_pList->installEventFilter(this);
+    m_pRefresh->setObjectName(QStringLiteral("Control%1").arg(IDC_REFRESH));
+    m_pConfig->setObjectName(QStringLiteral("Control%1").arg(IDC_CONFIG));
+    m_pConfig->hide();
+    m_pOnlyPrevious->setObjectName(QStringLiteral("Control%1").arg(IDC_ONLY_PREVIOUS));
+    m_pOnlyUsb->setObjectName(QStringLiteral("Control%1").arg(IDC_ONLY_USB));
+    m_pNoMultiport->setObjectName(QStringLiteral("Control%1").arg(IDC_NO_MULTIPORT));
+    m_pNoMultiport->hide();
+
+    connect(m_pList, &QTableWidget::cellDoubleClicked, this,
+            [this](int iRow, int iColumn)
+            {
+                if (iRow >= 0 && iColumn >= 0)
+                    ConnectPortOfRow(iRow, ERowConnectMode::UserPick);
+            });
+    connect(m_pList, &QTableWidget::cellClicked, this,
+            [this](int iRow, int)
+            {
+                m_iSelectedRow = iRow;
+                SetTimer(TMR_PLACE_CONFIG, 100);
+            });
+    connect(m_pList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CDlgSensorConnection::OnHeaderClicked);
+    connect(m_pRefresh, &QPushButton::clicked, this, &CDlgSensorConnection::OnRefresh);
+    connect(m_pConfig, &QPushButton::clicked, this, &CDlgSensorConnection::OnConfig);
+    connect(m_pList, &QTableWidget::currentCellChanged, this,
+            [this](int iRow, int, int, int)
+            {
+                m_iSelectedRow = iRow;
+                SetTimer(TMR_PLACE_CONFIG, 100);
+            });
+    connect(m_pOnlyUsb, &QCheckBox::clicked, this,
+            [this](bool bChecked)
+            {
+                if (Host() != nullptr)
+                    Host()->SetOnlyUsb(bChecked);
+            });
+    connect(m_pNoMultiport, &QCheckBox::clicked, this,
+            [this](bool bChecked)
+            {
+                if (Host() != nullptr)
+                    Host()->SetNoMultiportDetection(bChecked);
+            });
     SetLanguageTexts();
 }
 
-CMainFrame* CDlgSensorConnection::Frame()
+CDlgSensorConnection::~CDlgSensorConnection()
 {
-    if (m_pMainFrame == nullptr)
-        m_pMainFrame = dynamic_cast<CMainFrame*>(window());
-    return m_pMainFrame;
+    m_bStopXpicoCheck = true;
+    if (m_xpicoCheck.joinable())
+        m_xpicoCheck.join();
+}
+
+ISensorConnectionHost* CDlgSensorConnection::Host()
+{
+    if (m_pHost == nullptr)
+        m_pHost = dynamic_cast<ISensorConnectionHost*>(window());
+    return m_pHost;
 }
 
 bool CDlgSensorConnection::OnInitDialog()
 {
-    Frame();
+    Host();
     return true;
 }
 
 bool CDlgSensorConnection::SetLanguageTexts()
 {
     m_pGroup->setTitle(LoadLangString(TEXT_GROUP));
+    m_pRefresh->setText(LoadLangString(TEXT_REFRESH));
+    m_pOnlyPrevious->setText(LoadLangString(TEXT_ONLY_PREVIOUS));
+    m_pOnlyUsb->setText(LoadLangString(TEXT_ONLY_USB));
+    m_pNoMultiport->setText(LoadLangString(TEXT_NO_MULTIPORT));
     QStringList titles;
     for (const SColumn& column : kColumns)
         titles << LoadLangString(column.iTitle);
@@ -129,19 +213,19 @@ void CDlgSensorConnection::resizeEvent(QResizeEvent* pEvent)
 // columns.
 void CDlgSensorConnection::LayoutControls()
 {
-    CMainFrame* pFrame = Frame();
     QRect client = rect();
-    if (pFrame != nullptr && pFrame->MainView() != nullptr)
+    if (ISensorConnectionHost* pHost = Host(); pHost != nullptr && pHost->PageArea().isValid())
     {
-        client = pFrame->MainView()->contentsRect();
+        client = pHost->PageArea();
         const QRect page(0, 0, client.width(), client.height());
         if (geometry() != page)
             setGeometry(page);
     }
     const int a = client.width() < 369 ? 350 : client.width() - 19;
     const int b = client.height() < 365 ? 350 : client.height() - 15;
+    const int s = m_bShowNoMultiportBox != 0 ? 23 : 0;
     m_pGroup->setGeometry(10, 5, a, b);
-    m_pList->setGeometry(10, 20, a - 20, b - 65);
+    m_pList->setGeometry(10, 20, a - 20, b - 65 - s);
     // The list keeps room beside the columns for its scroll bar and frame.
     const int w = (a - 20) - 98;
     int iSum = 0;
@@ -152,6 +236,21 @@ void CDlgSensorConnection::LayoutControls()
         iSum += iWidth;
     }
     m_pList->setColumnWidth(CONNCOL_SENSOR_TYPE, std::max(w - iSum - 2, 20));
+
+    // The refresh button fills the row below the list up to the option boxes.
+    m_pNoMultiport->setVisible(m_bShowNoMultiportBox != 0);
+    const int y = 5 + 20 + (b - 65 - s) + (m_bShowNoMultiportBox != 0 ? 33 : 10);
+    const int wU = m_pOnlyUsb->sizeHint().width();
+    const int wP = m_pOnlyPrevious->sizeHint().width();
+    const int g = m_pNoMultiport->sizeHint().width() + 25;
+    const int m = std::max(wP + wU, m_bShowNoMultiportBox != 0 ? g : 0);
+    const int e = (a - 20) - m;
+    const int x0 = 20;
+    m_pRefresh->setGeometry(x0, y, std::max(e - 10, 60), 23);
+    m_pOnlyUsb->setGeometry(x0 + e - 1, y - 3, wU, 27);
+    m_pOnlyPrevious->setGeometry(x0 + e + wU, y - 3, wP, std::max(27, m_pOnlyPrevious->sizeHint().height()));
+    if (m_bShowNoMultiportBox != 0)
+        m_pNoMultiport->setGeometry(x0 + e - 4, y - 27, g + 4, 23);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,57 +326,105 @@ void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, i
         return;
     if (m_pList->rowCount() <= iRow)
         m_pList->setRowCount(iRow + 1);
-    CMainFrame* pFrame = Frame();
-    const SPortRecord* pRecord =
-        pFrame != nullptr ? &pFrame->m_aPortAkt[static_cast<std::size_t>(iRow)] : nullptr;
+    ISensorConnectionHost* pHost = Host();
+    const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(iRow) : nullptr;
     const std::string strName = pRecord != nullptr ? pRecord->m_strName : std::string();
     SetCell(iRow, CONNCOL_INTERFACE, strDisplay, uColour);
     SetCell(iRow, CONNCOL_STATUS, StatusTextOfState(iState, strName), uColour);
-    std::string strBaud = "n.a.";
+    m_pList->removeCellWidget(iRow, CONNCOL_BAUDRATE);
     std::string strAddress = "n.a.";
     std::string strHeader = "n.a.";
+    SetCell(iRow, CONNCOL_ENABLE, std::string(), uColour);
     if (iState == PORT_REC_COMPATIBLE || iState == PORT_REC_CONNECTED)
     {
+        const int iBaud = pRecord != nullptr ? pRecord->m_iBaud : 115200;
         if (pRecord != nullptr)
-        {
-            strBaud = pRecord->m_iBaud == 230400   ? "230,4k"
-                      : pRecord->m_iBaud == 115200 ? "115,2k"
-                                                   : "unknown(error)";
             strAddress = std::to_string(pRecord->m_byAddress);
-        }
         if (iHeaderNumber != 0)
             strHeader = std::to_string(iHeaderNumber);
+        SetCell(iRow, CONNCOL_BAUDRATE, BaudrateToText(iBaud), uColour);
+        SetBaudCombo(iRow, iBaud == 230400 ? 1 : 0, true, uColour);
     }
-    SetCell(iRow, CONNCOL_ENABLE, std::string(), uColour);
-    SetCell(iRow, CONNCOL_BAUDRATE, strBaud, uColour);
+    else
+        SetCell(iRow, CONNCOL_BAUDRATE, "n.a.", uColour);
     SetCell(iRow, CONNCOL_ADDRESS, strAddress, uColour);
     SetCell(iRow, CONNCOL_SERIAL_NUMBER, strHeader, uColour);
     SetCell(iRow, CONNCOL_RANGE_END_VALUE, std::string(), uColour);
     SetCell(iRow, CONNCOL_SENSOR_TYPE, std::string(), uColour);
 }
 
+// The row's baud cell becomes a choice of the two rates the sensors know.
+void CDlgSensorConnection::SetBaudCombo(int iRow, int iSelected, bool bEnabled, uint32_t uColour)
+{
+    auto* pCombo = new QComboBox(); // owned by the list once set as its cell widget
+    pCombo->setObjectName(QStringLiteral("BaudCombo%1").arg(iRow));
+    pCombo->addItem(QString::fromStdString(BaudrateToText(115200)));
+    pCombo->addItem(QString::fromStdString(BaudrateToText(230400)));
+    pCombo->setMaxVisibleItems(2);
+    // A flat combo without its arrow leaves the narrow cell to the rate; a click opens the choice.
+    pCombo->setFrame(false);
+    pCombo->setStyleSheet(
+        QStringLiteral("QComboBox { padding: 0px 2px; } QComboBox::drop-down { width: 0px; "
+                       "border: 0px; } QComboBox::down-arrow { image: none; width: 0px; }"));
+    pCombo->setCurrentIndex(iSelected);
+    pCombo->setEnabled(bEnabled);
+    pCombo->setAutoFillBackground(true);
+    QPalette palette = pCombo->palette();
+    palette.setColor(QPalette::Button, ColourOf(uColour));
+    pCombo->setPalette(palette);
+    SetCell(iRow, CONNCOL_BAUDRATE, pCombo->currentText().toStdString(), uColour);
+    connect(pCombo, &QComboBox::activated, this,
+            [this, pCombo](int)
+            {
+                // The row may have moved since the cell was made: find it by its widget.
+                for (int r = 0; r < m_pList->rowCount(); ++r)
+                    if (m_pList->cellWidget(r, CONNCOL_BAUDRATE) == pCombo)
+                    {
+                        OnComboSelection(r, pCombo->currentText().toStdString());
+                        return;
+                    }
+            });
+    m_pList->setCellWidget(iRow, CONNCOL_BAUDRATE, pCombo);
+}
+
+std::string CDlgSensorConnection::RowBaudText(int iRow) const
+{
+    if (iRow < 0 || iRow >= m_pList->rowCount())
+        return std::string();
+    if (const auto* pCombo = qobject_cast<QComboBox*>(m_pList->cellWidget(iRow, CONNCOL_BAUDRATE)))
+        return pCombo->currentText().toStdString();
+    const auto* pItem = m_pList->item(iRow, CONNCOL_BAUDRATE);
+    return pItem != nullptr ? pItem->text().toStdString() : std::string();
+}
+
 void CDlgSensorConnection::RebuildList(EListRebuild eMode)
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr)
+    ISensorConnectionHost* pHost = Host();
+    if (pHost == nullptr)
         return;
     std::vector<uint32_t> auColour;
     for (int r = 0; r < m_pList->rowCount(); ++r)
         auColour.push_back(eMode == EListRebuild::KeepColours ? RowColour(r) : WHITE);
     m_pList->setUpdatesEnabled(false);
     DeleteAllRows();
+    const bool bOnlyPrevious = m_pOnlyPrevious->isChecked();
     for (int r = 0; r < MAX_ROWS; ++r)
     {
-        const SPortRecord& rRecord = pFrame->m_aPortAkt[static_cast<std::size_t>(r)];
-        if (rRecord.m_strName.empty())
+        const SPortRecord* pRecord = pHost->ScanRecord(r);
+        if (pRecord == nullptr)
             break;
-        const std::string strDisplay = pFrame->COM_MakePortDisplayName(rRecord.m_strName);
+        // With "only previously available" a port gone since the last scan keeps its row.
+        if (bOnlyPrevious && pRecord->m_strName.empty())
+            pHost->KeepPreviousScanRecord(r);
+        if (pRecord->m_strName.empty())
+            break;
+        const std::string strDisplay = pHost->PortDisplayName(pRecord->m_strName);
         const uint32_t uColour =
             static_cast<std::size_t>(r) < auColour.size() ? auColour[static_cast<std::size_t>(r)] : WHITE;
         if (eMode == EListRebuild::KeepColours)
-            SetPortRow(strDisplay, r, rRecord.m_iState, rRecord.m_sSensor.m_iHeaderNumber, uColour);
+            SetPortRow(strDisplay, r, pRecord->m_iState, pRecord->m_sSensor.m_iHeaderNumber, uColour);
         else
-            SetPortRow(strDisplay, r, STATE_CHECK_INTERFACE, rRecord.m_sSensor.m_iHeaderNumber, WHITE);
+            SetPortRow(strDisplay, r, STATE_CHECK_INTERFACE, pRecord->m_sSensor.m_iHeaderNumber, WHITE);
     }
     if (eMode == EListRebuild::KeepColours)
         UpdateRowStates(-1, false);
@@ -336,29 +483,22 @@ int CDlgSensorConnection::FindActiveRow()
 
 int CDlgSensorConnection::RowBaudCode(int iRow)
 {
-    const auto* pItem =
-        iRow >= 0 && iRow < m_pList->rowCount() ? m_pList->item(iRow, CONNCOL_BAUDRATE) : nullptr;
-    return pItem != nullptr && pItem->text() == QStringLiteral("230,4k") ? 16 : 9;
-}
-
-// Connecting a row the user picks is not offered by this list yet.
-int CDlgSensorConnection::ConnectPortOfRow(int, ERowConnectMode)
-{
-    return 0;
+    return BaudrateTextToCode(RowBaudText(iRow), false);
 }
 
 int CDlgSensorConnection::CountSupportedPorts()
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr)
+    ISensorConnectionHost* pHost = Host();
+    if (pHost == nullptr)
         return 0;
     int nSupported = 0;
-    for (const SPortRecord& rRecord : pFrame->m_aPortAkt)
+    for (int r = 0; r < MAX_ROWS; ++r)
     {
-        if (rRecord.m_strName.empty())
+        const SPortRecord* pRecord = pHost->ScanRecord(r);
+        if (pRecord == nullptr || pRecord->m_strName.empty())
             break;
-        if (ContainsLower(rRecord.m_strName, "tervik usb") ||
-            ContainsLower(rRecord.m_strName, "lantronix cpr port"))
+        if (ContainsLower(pRecord->m_strName, "tervik usb") ||
+            ContainsLower(pRecord->m_strName, "lantronix cpr port"))
             ++nSupported;
     }
     return nSupported;
@@ -366,13 +506,521 @@ int CDlgSensorConnection::CountSupportedPorts()
 
 void CDlgSensorConnection::SetAllPortsEnabled(bool bEnabled)
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr)
+    if (ISensorConnectionHost* pHost = Host())
+        pHost->SetAllPortsEnabled(bEnabled ? 1 : 0);
+}
+
+bool CDlgSensorConnection::NoRowHasStatus(const std::string& strText)
+{
+    for (int r = 0; r < std::min(m_pList->rowCount(), MAX_ROWS); ++r)
+    {
+        const std::string strStatus = GetRowStatusText(r);
+        if (strStatus.empty())
+            break;
+        if (strStatus == strText)
+            return false;
+    }
+    return true;
+}
+
+EPreviousScanFilter CDlgSensorConnection::GetOnlyPreviouslyAvailable()
+{
+    if (m_iPortFilterMode == static_cast<int>(EPreviousScanFilter::AfterDeviceChange))
+        return EPreviousScanFilter::AfterDeviceChange;
+    return m_pOnlyPrevious->isChecked() ? EPreviousScanFilter::On : EPreviousScanFilter::Off;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Baud rates
+
+std::string CDlgSensorConnection::BaudrateToText(int iBaud)
+{
+    if (iBaud == 115200)
+        return "115,2k";
+    if (iBaud == 230400)
+        return "230,4k";
+    return "unknown(error)";
+}
+
+int CDlgSensorConnection::BaudrateTextToCode(const std::string& strText, bool bReport)
+{
+    std::string strRate = strText;
+    std::replace(strRate.begin(), strRate.end(), '.', ',');
+    if (strRate == "115,2k")
+        return BAUD_CODE_115200;
+    if (strRate == "230,4k")
+        return BAUD_CODE_230400;
+    if (bReport)
+        CMessageBoxService::ShowLater(
+            nullptr, TextBox(QStringLiteral("Fehler 321KLM4354\n\n") + QString::fromStdString(strText)));
+    return BAUD_CODE_115200;
+}
+
+int CDlgSensorConnection::BaudrateCodeToValue(int iCode)
+{
+    return iCode == BAUD_CODE_230400 ? 230400 : 115200;
+}
+
+void CDlgSensorConnection::RevertBaudrateCell(int iRow, int iRefusedBaud)
+{
+    SetBaudCombo(iRow, iRefusedBaud == 115200 ? 1 : 0, true, RowColour(iRow));
+}
+
+bool CDlgSensorConnection::CanChangeBaudrateAlone(int iRow)
+{
+    const auto* pItem = m_pList->item(iRow, CONNCOL_SERIAL_NUMBER);
+    const std::string strSerial = pItem != nullptr ? pItem->text().toStdString() : std::string();
+    if (strSerial == "0" || std::atoi(strSerial.c_str()) < 0)
+        return true;
+    for (int r = 0; r < m_pList->rowCount(); ++r)
+    {
+        if (r == iRow)
+            continue;
+        const auto* pOther = m_pList->item(r, CONNCOL_SERIAL_NUMBER);
+        if (pOther != nullptr && pOther->text().toStdString() == strSerial)
+        {
+            ShowMessage(LoadLangString(TEXT_INTERFACE_RATES_TOGETHER));
+            return false;
+        }
+    }
+    return true;
+}
+
+void CDlgSensorConnection::OnComboSelection(int iRow, const std::string& strText)
+{
+    ISensorConnectionHost* pHost = Host();
+    const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(iRow) : nullptr;
+    if (pRecord == nullptr)
         return;
-    for (SPortRecord& rRecord : pFrame->m_aPortAkt)
-        rRecord.m_iCheckValue = bEnabled ? 1 : 0;
-    for (SPortRecord& rRecord : pFrame->m_aPortPrev)
-        rRecord.m_iCheckValue = bEnabled ? 1 : 0;
+    const int iBaud = BaudrateTextToValue(strText);
+    if (iBaud == pRecord->m_iBaud)
+        return;
+    m_bRowInGroup = IsStatusColour(RowColour(iRow)) ? 1 : 0;
+    if (GetRowStatusText(iRow) != Text(TEXT_ACTIVE))
+    {
+        m_strMessage =
+            LoadLangString(m_bRowInGroup != 0 ? TEXT_ACTIVATE_INTERFACE_FIRST : TEXT_ACTIVATE_FIRST);
+        SetTimer(TMR_MESSAGE, 20);
+        RevertBaudrateCell(iRow, iBaud);
+        return;
+    }
+    if (m_bRowInGroup != 0)
+    {
+        m_iMultiportBaudRow = iRow;
+        SetTimer(TMR_INTERFACE_BAUD, 100);
+        return;
+    }
+    if (!CanChangeBaudrateAlone(iRow))
+    {
+        RevertBaudrateCell(iRow, iBaud);
+        return;
+    }
+    // For a sensor behind the Ethernet module the module is checked first; a refusal is
+    // reported when the check has ended (OnXpicoCheckDone).
+    ConnectPortOfRow(iRow, ERowConnectMode::AfterBaudChange);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connecting and disconnecting
+
+int CDlgSensorConnection::ConnectPortOfRow(int iRow, ERowConnectMode eMode)
+{
+    ISensorConnectionHost* pHost = Host();
+    if (pHost == nullptr)
+        return 0;
+    pHost->SetSearchActive(true);
+    if (m_bBaudChangeRunning != 0)
+        return 0;
+    const auto end = [pHost]
+    {
+        pHost->SetSearchActive(false);
+        return 0;
+    };
+
+    // A new rate for a sensor behind the Ethernet module: the module must be reachable first.
+    const SPortRecord* pPicked = pHost->ScanRecord(iRow);
+    if (eMode == ERowConnectMode::AfterBaudChange && pPicked != nullptr &&
+        ContainsLower(pPicked->m_strName, "lantronix cpr port") && m_bPendingActivation == 0)
+    {
+        pHost->BeginBusyCursor();
+        CheckXpicoPortThenConnect(iRow);
+        return 0;
+    }
+
+    // The second half of a pick that had to close another port first.
+    if (m_bPendingActivation != 0)
+    {
+        m_bPendingActivation = 0;
+        pHost->OnSensorDisconnected();
+        pHost->ConnectSinglePort(m_iPendingRow, m_strPendingPort);
+        pHost->BeginBusyCursor();
+        OnActivatePort(m_iPendingRow);
+        return 0;
+    }
+    if (eMode == ERowConnectMode::AfterAddressChange)
+        return end();
+
+    const SConnectionLinkState link = pHost->LinkState();
+    if (link.bSearching)
+        return end();
+    const SPortRecord* pRecord = pHost->ScanRecord(iRow);
+    // A new rate for the port that is open now: the link writes it to the sensor.
+    if (eMode == ERowConnectMode::AfterBaudChange && pRecord != nullptr && iRow == link.iConnectRecord &&
+        !link.strOpenPortStatus.empty() && link.strOpenPortStatus == pRecord->m_strName)
+    {
+        pHost->BeginBusyCursor();
+        OnActivatePort(iRow);
+        return 0;
+    }
+    if (iRow < 0 || pRecord == nullptr)
+        return end();
+    if (!link.bHasPortManager)
+    {
+        ShowMessage(QStringLiteral("Please update ports"));
+        return end();
+    }
+    const uint32_t uColour = RowColour(iRow);
+    const std::string strDisplay = GetRowDisplayText(iRow);
+    const std::string strPort = pHost->PortNameFromDisplay(strDisplay);
+    const std::string strStatus = GetRowStatusText(iRow);
+
+    if (strStatus == Text(TEXT_ACTIVE))
+    {
+        pHost->SetUsedPortRow(-1);
+        if (IsStatusColour(uColour))
+            pHost->DisconnectInterface();
+        else
+            pHost->DisconnectSinglePort(strPort);
+        pHost->OnSensorDisconnected();
+        return end();
+    }
+    if (strStatus == Text(TEXT_AVAILABLE))
+    {
+        if (!NoRowHasStatus(Text(TEXT_ACTIVE)))
+        {
+            if (link.nActivePorts > 1)
+                pHost->DisconnectInterface();
+            else
+                pHost->CloseOpenPort();
+            if (eMode == ERowConnectMode::AfterBaudChange)
+            {
+                m_bPendingActivation = 1;
+                m_iPendingRow = iRow;
+                m_strPendingPort = strPort;
+                pHost->ContinueConnectionSoon();
+                return 0;
+            }
+        }
+        const auto itGroup = std::find(m_acrGroupColour.begin(), m_acrGroupColour.end(), uColour);
+        if (itGroup != m_acrGroupColour.end())
+        {
+            pHost->ChooseInterface(static_cast<int>(itGroup - m_acrGroupColour.begin()));
+            pHost->OnSensorDisconnected();
+            UpdateRowStates(iRow, true);
+            pHost->ActivateChosenInterface();
+            return end();
+        }
+        pHost->OnSensorDisconnected();
+        pHost->SetUsedPortRow(iRow);
+        pHost->ConnectSinglePort(iRow, strPort);
+        return end();
+    }
+    if (strStatus == Text(TEXT_NOT_AVAILABLE))
+        ShowMessage(LoadLangString(TEXT_COM_PORT) + QStringLiteral(" \"") +
+                    QString::fromStdString(pHost->PortDisplayName(pRecord->m_strName)) +
+                    QStringLiteral("\" ") + LoadLangString(TEXT_CANNOT_ACTIVATE));
+    return end();
+}
+
+// The link takes over the row once the list's own handling has returned: the frame writes the
+// row's baud rate to its sensor shortly after.
+void CDlgSensorConnection::OnActivatePort(int iRow)
+{
+    m_iActivateRow = iRow;
+    m_bBaudChangeRunning = 1;
+    if (ISensorConnectionHost* pHost = Host())
+        pHost->ApplyRowBaudRateSoon();
+}
+
+void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
+{
+    ISensorConnectionHost* pHost = Host();
+    const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(iRow) : nullptr;
+    if (pRecord == nullptr || m_xpicoCheck.joinable())
+        return;
+    const QString strCom = ExtractComPortNumber(QString::fromStdString(pRecord->m_strName));
+    m_bStopXpicoCheck = false;
+    ShowRowProgress(iRow, 0);
+    m_xpicoCheck = std::thread(
+        [this, iRow, strCom]
+        {
+            std::vector<std::string> astrMessages;
+            const auto message = [&astrMessages](const QString& strText)
+            { astrMessages.push_back(strText.toStdString()); };
+            bool bReachable = false;
+            const QString strAddress = XpicoAddress::Lookup(strCom, message);
+            if (!strAddress.isEmpty())
+            {
+                // Up to three echoes; the last one decides.
+                for (int i = 0; i < 3 && !m_bStopXpicoCheck; ++i)
+                    bReachable = XpicoAddress::Echo(strAddress, 50);
+                if (!bReachable)
+                    astrMessages.push_back(CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+                else
+                {
+                    CSetDefaults client;
+                    client.SetStopFlag(&m_bStopXpicoCheck);
+                    client.SetMessageSink([&astrMessages](const std::string& strText)
+                                          { astrMessages.push_back(strText); });
+                    client.SetProgressTarget(true, 0);
+                    client.SetProgressSink(
+                        [this, iRow](int iValue)
+                        {
+                            QMetaObject::invokeMethod(
+                                this, [this, iRow, iValue] { ShowRowProgress(iRow, iValue); },
+                                Qt::QueuedConnection);
+                        });
+                    const int iResult =
+                        client.CheckConnectionOnce(strAddress.toStdString(), strCom.toStdString());
+                    if (iResult == CSetDefaults::CONNECT_REFUSED)
+                        astrMessages.push_back(
+                            CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+                    bReachable = iResult == CSetDefaults::CONNECT_OK;
+                }
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, iRow, bReachable, astrMessages] { OnXpicoCheckDone(iRow, bReachable, astrMessages); },
+                Qt::QueuedConnection);
+        });
+}
+
+void CDlgSensorConnection::OnXpicoCheckDone(int iRow, bool bReachable,
+                                            const std::vector<std::string>& astrMessages)
+{
+    if (m_xpicoCheck.joinable())
+        m_xpicoCheck.join();
+    RemoveRowProgress(iRow);
+    ISensorConnectionHost* pHost = Host();
+    for (const std::string& strMessage : astrMessages)
+        ShowMessage(QString::fromStdString(strMessage));
+    if (pHost == nullptr)
+        return;
+    pHost->EndBusyCursor();
+    if (bReachable)
+    {
+        // The module answers: the new rate goes to the sensor of the open port.
+        const SConnectionLinkState link = pHost->LinkState();
+        const SPortRecord* pRecord = pHost->ScanRecord(iRow);
+        if (pRecord != nullptr && iRow == link.iConnectRecord && link.strOpenPortStatus == pRecord->m_strName)
+        {
+            pHost->BeginBusyCursor();
+            OnActivatePort(iRow);
+        }
+        return;
+    }
+    // The rate cannot be changed now: the cell is held and the row's rate unknown until the next
+    // scan, which reports it.
+    SetBaudCombo(iRow, 0, false, RowColour(iRow));
+    pHost->MarkRowBaudUnknown(iRow);
+    m_bXpicoBaudUnchanged = 1;
+    SetTimer(TMR_REFRESH_AFTER_REFUSAL, 500);
+}
+
+void CDlgSensorConnection::SelectRow(int iRow)
+{
+    m_pList->setCurrentCell(iRow, CONNCOL_INTERFACE);
+    m_iSelectedRow = iRow;
+    SetTimer(TMR_PLACE_CONFIG, 100);
+}
+
+void CDlgSensorConnection::OnConfig()
+{
+    ISensorConnectionHost* pHost = Host();
+    const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(m_iSelectedRow) : nullptr;
+    const QString strCom =
+        pRecord != nullptr ? ExtractComPortNumber(QString::fromStdString(pRecord->m_strName)) : QString();
+    if (strCom.isEmpty())
+    {
+        ShowMessage(QStringLiteral("can't define the number of selected port"));
+        return;
+    }
+    CConfigEthernetInterfaceDlg dialog(pHost->LanguageOffset(), strCom, this);
+    if (CMessageBoxService::RunModal(dialog) == IDOK)
+        OnRefresh();
+}
+
+void CDlgSensorConnection::ShowMessage(const QString& strText)
+{
+    CMessageBoxService::ShowLater(this, TextBox(strText));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons, boxes, keys and timers
+
+void CDlgSensorConnection::EnableOptionControls(bool bEnable)
+{
+    m_pRefresh->setEnabled(bEnable);
+    m_pOnlyPrevious->setEnabled(bEnable);
+    m_pOnlyUsb->setEnabled(bEnable);
+    m_pNoMultiport->setEnabled(bEnable);
+}
+
+void CDlgSensorConnection::EnableRefreshButton(bool bEnable)
+{
+    m_pRefresh->setEnabled(bEnable);
+}
+
+void CDlgSensorConnection::OnRefresh()
+{
+    ISensorConnectionHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    EnableOptionControls(false);
+    pHost->SetSearchActive(true);
+    SetTimer(TMR_ARM_SCAN, REFRESH_SEARCH_DELAY_MS);
+    pHost->RefreshPorts();
+}
+
+void CDlgSensorConnection::EnableControlsAfterScan()
+{
+    if (m_bXpicoBaudUnchanged != 0)
+    {
+        ShowMessage(QStringLiteral("n.l. Die Baudrate des XPico-Gerätes wurde nicht geändert"));
+        m_bXpicoBaudUnchanged = 0;
+    }
+    ISensorConnectionHost* pHost = Host();
+    if (m_bFirstScanEnded == 0 && pHost != nullptr)
+        m_pOnlyUsb->setChecked(pHost->GetOnlyUsb());
+    m_bFirstScanEnded = 1;
+    EnableOptionControls(true);
+    // The refresh is done; its fallback search is not needed.
+    KillTimer(TMR_ARM_SCAN);
+}
+
+void CDlgSensorConnection::ResetRowsForScan()
+{
+    setWindowTitle(LoadLangString(TEXT_PROGRAM_TITLE));
+}
+
+// No cell of the list carries a check box, so the enable column's header enables every port: a
+// header click never leaves the next search without a port to test.
+void CDlgSensorConnection::OnHeaderClicked(int iColumn)
+{
+    if (iColumn == CONNCOL_ENABLE)
+    {
+        SetAllPortsEnabled(true);
+        setWindowTitle(LoadLangString(TEXT_PROGRAM_TITLE) + QStringLiteral(" *"));
+    }
+    m_iSelectedRow = -1;
+    SetTimer(TMR_PLACE_CONFIG, 100);
+}
+
+// Enter or Space act on the list's current row when they are released.
+bool CDlgSensorConnection::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pList && (pEvent->type() == QEvent::KeyRelease || pEvent->type() == QEvent::KeyPress))
+    {
+        const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        const int iKey = pKey->key();
+        if (iKey == Qt::Key_Return || iKey == Qt::Key_Enter || iKey == Qt::Key_Space)
+        {
+            if (pEvent->type() == QEvent::KeyRelease && !pKey->isAutoRepeat())
+                ConnectPortOfRow(m_pList->currentRow(), ERowConnectMode::UserPick);
+            return true;
+        }
+    }
+    return CPageDialog::eventFilter(pWatched, pEvent);
+}
+
+void CDlgSensorConnection::OnTimer(unsigned uId)
+{
+    ISensorConnectionHost* pHost = Host();
+    switch (uId)
+    {
+    case TMR_PLACE_CONFIG:
+    {
+        // The Config button sits beside a selected Ethernet-module row.
+        const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(m_iSelectedRow) : nullptr;
+        if (pRecord == nullptr || !ContainsLower(pRecord->m_strName, "lantronix cpr port"))
+        {
+            m_pConfig->hide();
+            break;
+        }
+        const QRect cell = m_pList->visualRect(m_pList->model()->index(m_iSelectedRow, CONNCOL_INTERFACE));
+        const QPoint at = m_pList->viewport()->mapTo(this, cell.topRight());
+        const QSize size(m_pConfig->sizeHint().width(), std::max(cell.height() - 2, 18));
+        m_pConfig->setGeometry(at.x() - size.width() - 1, at.y() + 1, size.width(), size.height());
+        m_pConfig->show();
+        m_pConfig->raise();
+        SetTimer(TMR_FOCUS_CONFIG, 100);
+        break;
+    }
+    case TMR_FOCUS_CONFIG:
+        if (m_pConfig->isVisible())
+            m_pConfig->setFocus();
+        break;
+    case TMR_REFRESH_AFTER_REFUSAL:
+        if (pHost != nullptr && pHost->GetNoMultiportDetection())
+        {
+            m_bShowNoMultiportBox = 1;
+            m_pNoMultiport->setChecked(true);
+            LayoutControls();
+        }
+        OnRefresh();
+        break;
+    case TMR_MESSAGE:
+        ShowMessage(m_strMessage);
+        break;
+    case TMR_INTERFACE_BAUD:
+        if (pHost != nullptr && m_iMultiportBaudRow >= 0)
+        {
+            pHost->ChangeInterfaceBaudRate(BaudrateTextToCode(RowBaudText(m_iMultiportBaudRow)));
+            m_iMultiportBaudRow = -1;
+            SetTimer(TMR_WAIT_INTERFACE_ANSWERS, 500);
+        }
+        break;
+    case TMR_WAIT_INTERFACE_ANSWERS:
+        if (pHost == nullptr)
+            break;
+        if (!pHost->AllInterfacePortsAnswered())
+            SetTimer(TMR_WAIT_INTERFACE_ANSWERS, 500);
+        else
+            pHost->RestartAllInterfacePorts();
+        break;
+    case TMR_ARM_SCAN:
+        if (pHost != nullptr)
+            pHost->ScheduleSearch(SCAN_DELAY_MS);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search progress in the status column
+
+void CDlgSensorConnection::ShowRowProgress(int iRow, int iPercent)
+{
+    if (iRow < 0 || iRow >= m_pList->rowCount())
+        return;
+    auto* pBar = qobject_cast<QProgressBar*>(m_pList->cellWidget(iRow, CONNCOL_STATUS));
+    if (pBar == nullptr)
+    {
+        pBar = new QProgressBar(); // owned by the list once set as its cell widget
+        pBar->setRange(0, 100);
+        pBar->setTextVisible(true);
+        pBar->setFormat(QStringLiteral("%p%"));
+        m_pList->setCellWidget(iRow, CONNCOL_STATUS, pBar);
+    }
+    pBar->setValue(std::clamp(iPercent, 0, 100));
+}
+
+void CDlgSensorConnection::RemoveRowProgress(int iRow)
+{
+    if (iRow >= 0 && iRow < m_pList->rowCount() &&
+        qobject_cast<QProgressBar*>(m_pList->cellWidget(iRow, CONNCOL_STATUS)) != nullptr)
+        m_pList->removeCellWidget(iRow, CONNCOL_STATUS);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,24 +1028,24 @@ void CDlgSensorConnection::SetAllPortsEnabled(bool bEnabled)
 
 void CDlgSensorConnection::UpdateRowStates(int iRow, bool bSelectNew)
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr)
+    ISensorConnectionHost* pHost = Host();
+    if (pHost == nullptr)
         return;
-    auto* pDiagnostic = dynamic_cast<CDlgDiagnostic*>(pFrame->GetDiagnosticPage());
-    if (pDiagnostic == nullptr)
-        return;
-    std::vector<std::string> astrGroups;
-    pDiagnostic->GetMultiPortGroups(astrGroups);
+    const std::vector<std::string> astrGroups = pHost->MultiPortGroups();
     const std::string strActive = Text(TEXT_ACTIVE);
     const std::string strAvailable = Text(TEXT_AVAILABLE);
     const int nRows = std::min(m_pList->rowCount(), MAX_ROWS);
-    const auto portOfRow = [pFrame](int r)
-    { return CDlgDiagnostic::PortNumberOfName(pFrame->m_aPortAkt[static_cast<std::size_t>(r)].m_strName); };
+    const auto portOfRow = [pHost](int r)
+    {
+        const SPortRecord* pRecord = pHost->ScanRecord(r);
+        return pRecord != nullptr ? CDlgDiagnostic::PortNumberOfName(pRecord->m_strName) : uint8_t{0};
+    };
     const std::size_t nGroups = std::min(astrGroups.size(), m_acrGroupColour.size());
     for (std::size_t g = 0; g < nGroups; ++g)
     {
         const std::string& strGroup = astrGroups[g];
         std::string strGroupStatus;
+        bool bUsedPortFound = false;
         for (int r = 0; r < nRows; ++r)
         {
             const uint8_t byPort = portOfRow(r);
@@ -407,23 +1055,27 @@ void CDlgSensorConnection::UpdateRowStates(int iRow, bool bSelectNew)
             SetRowColour(r, m_acrGroupColour[g]);
             if (strGroupStatus.empty())
             {
-                const bool bMissing = pFrame->COM_IsRememberedPortMissing();
+                const bool bMissing = pHost->IsRememberedPortMissing();
                 if (bSelectNew && iRow >= 0 && iRow < nRows &&
                     strGroup.find(static_cast<char>(portOfRow(iRow))) != std::string::npos)
                     strGroupStatus = strActive;
-                else if (pFrame->m_nCompatibleFound == static_cast<int>(strGroup.size()))
+                else if (pHost->CompatibleSensorsFound() == static_cast<int>(strGroup.size()))
                     strGroupStatus = bMissing ? strAvailable : strActive;
                 else
                     strGroupStatus = bMissing ? strAvailable : GetRowStatusText(r);
             }
-            const bool bChosen = pFrame->m_aiSensorGroup[g] == 1;
-            SetRowStatusText(r, bChosen ? strGroupStatus : strAvailable);
-            const SSensorRecord& rSensor = pFrame->m_aPortAkt[static_cast<std::size_t>(r)].m_sSensor;
+            SetRowStatusText(r, pHost->IsGroupChosen(static_cast<int>(g)) ? strGroupStatus : strAvailable);
+            if (!bUsedPortFound && strGroupStatus == strActive)
+            {
+                pHost->SetUsedPortRow(r);
+                bUsedPortFound = true;
+            }
+            const SPortRecord* pRecord = pHost->ScanRecord(r);
             char szHeader[40];
-            std::snprintf(szHeader, sizeof szHeader, "%d (%d)", rSensor.m_iHeaderNumber,
-                          rSensor.m_byHeaderByteA);
+            std::snprintf(szHeader, sizeof szHeader, "%d (%d)", pRecord->m_sSensor.m_iHeaderNumber,
+                          pRecord->m_sSensor.m_byHeaderByteA);
             SetRowHeaderText(r, szHeader);
         }
     }
-    pFrame->EndBusyCursor();
+    pHost->EndBusyCursor();
 }

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/link/ILinkSensorConnection.h"
+#include "sensorpages/StartUpHost.h"
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
 
-class CMainFrame;
+class ISensorConnectionHost;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
+class QPushButton;
 class QTableWidget;
 
 // The sensor-connection page: the list of the ports the sensor search found, one row per port
@@ -18,7 +24,8 @@ class QTableWidget;
 // multi-sensor interface share one background colour per interface.
 class CDlgSensorConnection : public CPageDialog,
                              public ILinkSensorConnection,
-                             public IFrameSensorConnectionPage
+                             public IFrameSensorConnectionPage,
+                             public ISearchProgressCells
 {
     Q_OBJECT
 
@@ -26,6 +33,14 @@ public:
     static constexpr int IDD = 133;
     static constexpr int IDC_GROUP = 1078;
     static constexpr int IDC_LIST = 1079;
+    static constexpr int IDC_REFRESH = 1080;
+    static constexpr int IDC_CONFIG = 1480;
+    static constexpr int IDC_ONLY_PREVIOUS = 1355;
+    static constexpr int IDC_ONLY_USB = 1484;
+    static constexpr int IDC_NO_MULTIPORT = 1429;
+    // Link baud codes of the two rates the list offers.
+    static constexpr int BAUD_CODE_115200 = 9;
+    static constexpr int BAUD_CODE_230400 = 16;
 
     enum EColumn
     {
@@ -46,8 +61,8 @@ public:
 
     CDlgSensorConnection();
 
-    // The main window; found through the page's window when not set.
-    void SetMainFrame(CMainFrame* pFrame) { m_pMainFrame = pFrame; }
+    // The main window's services; found through the page's window when not set.
+    void SetHost(ISensorConnectionHost* pHost) { m_pHost = pHost; }
 
     // Re-lays out the page's controls to its current size.
     void RecalcLayout();
@@ -62,18 +77,50 @@ public:
     // The status text of a port state.
     static std::string StatusTextOfState(int iState, const std::string& strPortName);
     int FindActiveRow();
+    bool NoRowHasStatus(const std::string& strText);
     QTableWidget& List() { return *m_pList; }
 
+    // Baud texts of the list and the link's codes and rates.
+    static std::string BaudrateToText(int iBaud);
+    // "115,2k" (or "115.2k") gives 9, "230,4k" 16; any other text is reported and gives 9.
+    static int BaudrateTextToCode(const std::string& strText, bool bReport = true);
+    static int BaudrateCodeToValue(int iCode);
+    static int BaudrateTextToValue(const std::string& strText)
+    {
+        return BaudrateCodeToValue(BaudrateTextToCode(strText));
+    }
+    // False (with a message) when another row shows the same serial number: that row is one
+    // interface of a multi-sensor device, whose rates change only together.
+    bool CanChangeBaudrateAlone(int iRow);
+    // A new rate picked in a row's baud cell.
+    void OnComboSelection(int iRow, const std::string& strText);
+    // The refresh button.
+    void OnRefresh();
+    // The Config button: the Ethernet module's dialog for the selected row.
+    void OnConfig();
+    // Selects a row as a click does (the Config button follows it).
+    void SelectRow(int iRow);
+    // The baud text a row's cell shows.
+    std::string RowBaudText(int iRow) const;
+
+    // ISearchProgressCells
+    int ProgressRowCount() override { return GetRowCount(); }
+    void ShowRowProgress(int iRow, int iPercent) override;
+    void RemoveRowProgress(int iRow) override;
+
     // ILinkSensorConnection
-    EPreviousScanFilter GetOnlyPreviouslyAvailable() override { return EPreviousScanFilter::Off; }
+    EPreviousScanFilter GetOnlyPreviouslyAvailable() override;
     int GetActivateRow() override { return m_iActivateRow; }
     void SetBaudChangeRunning(bool bRunning) override { m_bBaudChangeRunning = bRunning ? 1 : 0; }
+    // The port choice every pick of a row goes through (double click, Enter, a baud change, the
+    // continuation after a closed port).
     int ConnectPortOfRow(int iRow, ERowConnectMode eMode) override;
     int CountSupportedPorts() override;
-    void EnableControlsAfterScan() override {}
+    void EnableControlsAfterScan() override;
     void RebuildList(EListRebuild eMode) override;
-    void ResetRowsForScan() override {}
+    void ResetRowsForScan() override;
     void SetAllPortsEnabled(bool bEnabled) override;
+
     void SetPortRow(const std::string& strDisplay, int iRow, int iState, int iHeaderNumber,
                     uint32_t uColour) override;
     void SetListUpdatesHeld(bool bHeld) override;
@@ -88,7 +135,7 @@ public:
     void SetPortFilterMode(int iMode) override { m_iPortFilterMode = iMode; }
     void RefreshPortList() override {}
     void SetListRefreshPending() override { m_bListRefreshPending = 1; }
-    void EnableRefreshButton(bool) override {}
+    void EnableRefreshButton(bool bEnable) override;
     void RefreshStatusColumns() override { UpdateRowStates(-1, false); }
     int RowCount() override { return GetRowCount(); }
     std::string RowText(int iRow) override { return GetRowDisplayText(iRow); }
@@ -96,20 +143,67 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void OnTimer(unsigned uId) override;
     void showEvent(QShowEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    CMainFrame* Frame();
+    // Page timers.
+    enum : unsigned
+    {
+        TMR_PLACE_CONFIG = 2,
+        TMR_REFRESH_AFTER_REFUSAL = 3,
+        TMR_FOCUS_CONFIG = 4,
+        TMR_MESSAGE = 5,
+        TMR_INTERFACE_BAUD = 6,
+        TMR_WAIT_INTERFACE_ANSWERS = 7,
+        TMR_ARM_SCAN = 8,
+    };
+
+    ISensorConnectionHost* Host();
     void SetCell(int iRow, int iColumn, const std::string& strText, uint32_t uColour);
     void SetRowColour(int iRow, uint32_t uColour);
+    void SetBaudCombo(int iRow, int iSelected, bool bEnabled, uint32_t uColour);
+    void RevertBaudrateCell(int iRow, int iRefusedBaud);
     void LayoutControls();
+    void EnableOptionControls(bool bEnable);
+    void OnHeaderClicked(int iColumn);
+    void OnActivatePort(int iRow);
+    void ShowMessage(const QString& strText);
+    // A new rate for an Ethernet-module row: the module must answer an echo and its set-up port
+    // before the rate goes to the sensor. The check runs on a worker thread.
+    void CheckXpicoPortThenConnect(int iRow);
+    void OnXpicoCheckDone(int iRow, bool bReachable, const std::vector<std::string>& astrMessages);
 
-    CMainFrame* m_pMainFrame = nullptr;
+    ISensorConnectionHost* m_pHost = nullptr;
     QGroupBox* m_pGroup = nullptr;
     QTableWidget* m_pList = nullptr;
+    QPushButton* m_pRefresh = nullptr;
+    QPushButton* m_pConfig = nullptr;
+    QCheckBox* m_pOnlyPrevious = nullptr;
+    QCheckBox* m_pOnlyUsb = nullptr;
+    QCheckBox* m_pNoMultiport = nullptr;
     int m_iActivateRow = -1;
     int m_iPortFilterMode = 0;
-    uint8_t m_bBaudChangeRunning = 0;
+    int m_iSelectedRow = -1;
+    // The interface row whose rate change waits for the page's timer; -1 none.
+    int m_iMultiportBaudRow = -1;
+    uint8_t m_bBaudChangeRunning = 0; // a row's activation or baud change runs (m_bActivationPending)
     uint8_t m_bListRefreshPending = 0;
+    uint8_t m_bRowInGroup = 0;
+    uint8_t m_bShowNoMultiportBox = 0;
+    uint8_t m_bXpicoBaudUnchanged = 0;
+    uint8_t m_bFirstScanEnded = 0;
+    uint8_t m_bFillingRows = 0;
+    // A pick that waits for the previously open port to close.
+    int m_iPendingRow = -1;
+    std::string m_strPendingPort;
+    uint8_t m_bPendingActivation = 0;
+    QString m_strMessage;
+    std::thread m_xpicoCheck;
+    std::atomic<bool> m_bStopXpicoCheck{false};
+
+public:
+    ~CDlgSensorConnection() override;
 };

@@ -24,7 +24,7 @@
 #include "base/LangStrings.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "tests/e2e/SimulatedPorts.h"
-#include "tests/link/LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 #include "tests/shell/TempXdgHome.h"
