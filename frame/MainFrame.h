@@ -11,6 +11,8 @@
 #include "sensorpages/SensorConnectionHost.h"
 #include "sensorpages/StartUpHost.h"
 #include "measure/MeasureDiagramHost.h"
+#include "sensorpages/SensorCalibrationHost.h"
+#include "sensorpages/SensorInformationHost.h"
 #include "sensorpages/DiagnosticHost.h"
 #include "base/PageDialog.h"
 #include "protocol/link/ILinkMultiPortFrame.h"
@@ -149,7 +151,9 @@ class CMainFrame : public QMainWindow,
                    public IDiagnosticHost,
                    public IPageFrameHost,
                    public IStartUpHost,
-                   public ISensorConnectionHost
+                   public ISensorConnectionHost,
+                   public ISensorCalibrationHost,
+                   public ISensorInformationHost
 {
     Q_OBJECT
 
@@ -414,6 +418,8 @@ public:
     CDlgMeasureDiagram* MeasurePage() const;
     // The start event has begun the recording of the run (m_bRecordingStarted).
     uint8_t m_bRecordingStarted = 0;
+    void ReleaseCalibrationButtons(bool bEnable) override;
+    void AfterSensorVerdict() override;
     // m_bProtocolError: the receive watchdog ended the last measurement.
     uint8_t m_bProtocolError = 0;
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
@@ -445,6 +451,21 @@ public:
     void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override;
     void SetTreeViewState(int iRow, uint8_t byViewState) override;
 
+    // --- the calibration and information pages' side (MainFrameSensorPages.cpp) ---------------
+    CComPort& CalibrationLink() override { return *this; }
+    CComPort& InformationLink() override { return *this; }
+    bool IsStartUpPending() override { return m_bInitPending != 0; }
+    void StopMeasurementForPage() override;
+    bool IsControlSignalOn() override;
+    void RegisterCalibDialog(ECalibDialogSlot eSlot, QObject* pDialog) override;
+    void ReleaseCalibDialog(QObject* pDialog) override;
+    bool IsChannelPresent(int iChannel) override;
+    bool DisablesInsteadOfHiding() override { return m_bViewUseFirstOption; }
+    QString ChannelFullScaleText(int iView, int32_t wFullScale) override;
+    void WriteSerialNumberLater(int iSensor) override;
+    // The sensor whose rotor operation block frame timer 38 writes.
+    int m_iDeferredWriteSensor = 0;
+
     // === Operating modes, language, menu, keys, status bar, navigation tree and bar layout =======
     // --- modes, language, menu and keys (MainFrameModes.cpp, MainFrameCommands.cpp) ----------
     // Ctrl+Tab: 1 next, 0 previous mode of the cycle.
@@ -458,7 +479,7 @@ public:
     bool SwitchLanguage(int iOffset);
     void MarkPagesForRefresh();
     // " 05.03.2026 " / " 03/05/2026 "; "n.a." for an impossible date.
-    QString FormatDate(int iDay, int iMonth, int iYear) const;
+    QString FormatDate(int iDay, int iMonth, int iYear) const override;
     // " 01:02:03" of a span in seconds (dots in French).
     QString FormatTime(std::int64_t tSeconds) const;
     // Installs the menu with its pictures (once, at creation).

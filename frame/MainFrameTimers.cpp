@@ -494,7 +494,7 @@ void CMainFrame::LinkWriteRotorOperationBlock(int iTextChoice)
     const ERotorTextChoice eWhich = iTextChoice == 0   ? ERotorTextChoice::TextA
                                     : iTextChoice == 1 ? ERotorTextChoice::TextB
                                                        : ERotorTextChoice::Both;
-    COM_WriteRotorOperationBlock(m_nCurrentSensor, eWhich);
+    COM_WriteRotorOperationBlock(m_iDeferredWriteSensor, eWhich);
 }
 
 bool CMainFrame::LinkRederiveRateStreams()

@@ -502,6 +502,7 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
     if (CComPort::COM_IsCompatibleDevice(rSensor.m_byStatorId, rSensor.m_byStatorRev, rSensor.m_byOemFlag))
     {
         OnSensorReady();
+        pHost->ReleaseCalibrationButtons(true);
         pHost->ApplyMeasureViewLayout();
     }
     else
@@ -514,6 +515,7 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
                                     .toStdString(),
                                 true);
     }
+    pHost->AfterSensorVerdict();
     rLink.COM_SetState(ZM_STOP_MEASURE);
     pHost->EndBusyCursor();
 }
@@ -560,6 +562,7 @@ void CDlgMeasureDiagram::ResetMeasurementState()
         rLink.COM_ResetChannelValues();
         pHost->ShowNoChannelValues();
         pHost->ShowStatusMessage(IDS_DISCONNECTED);
+        pHost->ReleaseCalibrationButtons(false);
     }
     if (m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));

@@ -87,4 +87,10 @@ public:
     virtual int OperatingMode() { return 138; }
     // Diagram pictures are stored automatically at the end of a run.
     virtual bool IsDiagramAutoSaved() { return false; }
+    // The calibration page's buttons follow the sensor: released when one is ready, locked when
+    // it is gone.
+    virtual void ReleaseCalibrationButtons(bool /*bEnable*/) {}
+    // The link has read (or failed to read) the sensor again: a calibration dialog that waited for
+    // it closes, and the information page shows the sensor anew at its next showing.
+    virtual void AfterSensorVerdict() {}
 };

@@ -1,5 +1,7 @@
 #include "protocol/link/ComPort.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -208,4 +210,29 @@ void CComPort::COM_ClearCalibRunning()
 bool CComPort::COM_IsCalibRunning() const
 {
     return m_sCalib.a.bCalibRunning != 0 || m_sCalib.b.bCalibRunning != 0;
+}
+
+void CComPort::COM_SetCalibWithoutControl(uint8_t bWithoutControlA, uint8_t bWithoutControlB)
+{
+    m_sCalib.a.bWithoutControl = bWithoutControlA != 0 ? 1 : 0;
+    m_sCalib.b.bWithoutControl = bWithoutControlB != 0 ? 1 : 0;
+}
+
+void CComPort::COM_TakeAdjustment(const AdjustPhaseValues& sAdjusted)
+{
+    for (auto [pPart, pAdjusted] : {std::pair{&m_sCalib.a, &sAdjusted.a}, std::pair{&m_sCalib.b, &sAdjusted.b}})
+    {
+        pPart->iZeroOffset = pAdjusted->iZeroOffset;
+        pPart->uScaleFactor = pAdjusted->uScaleFactor;
+        pPart->uControlFactor = pAdjusted->uControlFactor;
+        pPart->iRawControl = pAdjusted->iRawControl;
+        pPart->dRawControl = pAdjusted->dRawControl;
+        pPart->iScalControl = pAdjusted->iScalControl;
+        pPart->dScalControl = pAdjusted->dScalControl;
+    }
+}
+
+void CComPort::COM_SplitMultiPort()
+{
+    m_iMultiPortMode = 2;
 }

@@ -281,6 +281,14 @@ public:
     void COM_SetCalibRunning();
     void COM_ClearCalibRunning();
     bool COM_IsCalibRunning() const;
+    // The calibration page's part of m_sCalib: the channels the user declared without a built-in
+    // control signal, and the adjustment it computed (zero offsets, factors and, for a channel
+    // without control, the control readings replaced by the scale readings).
+    void COM_SetCalibWithoutControl(uint8_t bWithoutControlA, uint8_t bWithoutControlB);
+    void COM_TakeAdjustment(const AdjustPhaseValues& sAdjusted);
+    // The sensors of a multi-sensor interface are connected one at a time from now on (the
+    // calibration page works on one sensor only).
+    void COM_SplitMultiPort();
 
     // --- calibration acquisition ----------------------------------------------------------------
     // A phase takes this many value answers; its requests follow the measure page's periodic timer.

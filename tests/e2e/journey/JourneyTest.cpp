@@ -6,6 +6,9 @@
 #include "display/AFormLight.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "protocol/TervikSend.h"
+#include "sensorpages/CalibStepDialog.h"
+#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/DlgSensorInformationPxa.h"
 #include "tools/sensorsim/SimSensor.h"
 
 #include <QCheckBox>
@@ -180,5 +183,42 @@ TEST_F(MeasuringJourney, SetUpTheMeasurementOnTheSettingsPageAndAccept)
         kStepMs))
         << "rate " << stored.m_iRateIndex << ", decimals " << int{stored.m_byDecimalsA};
     Picture("12-accepted");
+}
+
+// The information page and the first step of a user calibration.
+TEST_F(MeasuringJourney, ReadTheSensorInformationAndBeginACalibration)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    // The information page names the connected sensor, its channels and its adjustments.
+    ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION));
+    auto* pInfo = Frame().ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            QLabel* pSerial = pInfo->ValueLabel(1047);
+            return pSerial != nullptr && pSerial->isVisible() &&
+                   pSerial->text() == QString::number(Frame().m_aSensor[0].m_iSerialNumber);
+        },
+        kStepMs));
+    Picture("05-sensor-information");
+
+    // The calibration page: a user calibration begins with its notice; "Nein" ends it, nothing sent.
+    ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_CALIBRATION, OPMODE_SENSOR_CALIBRATION));
+    auto* pCalib = Frame().ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
+    ASSERT_NE(pCalib, nullptr);
+    auto* pPerform = pCalib->findChild<QPushButton*>(QString::number(CDlgSensorCalibration::IDC_PERFORM));
+    ASSERT_NE(pPerform, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPerform->isVisible() && pPerform->isEnabled(); }, kStepMs));
+    QTest::mouseClick(pPerform, Qt::LeftButton);
+    CCalibStepDialog* pNotice = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return (pNotice = pCalib->OpenStepDialog()) != nullptr && pNotice->isVisible(); }, kStepMs));
+    EXPECT_EQ(pNotice->TemplateId(), 187);
+    Picture("06-calibration-notice");
+    QTest::mouseClick(pNotice->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !pCalib->IsRunActive(); }, kStepMs));
+    Picture("07-calibration-page");
 }
 } // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "sensorpages/CalibStepDialog.h"
+
+// Asks before the user calibration is switched off for good (the sensor falls back to its factory
+// calibration).
+class CDlgCalibMsgDeleteCalib : public CCalibStepDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 186;
+    static constexpr int IDC_TEXT = 1217;
+
+    CDlgCalibMsgDeleteCalib(CDlgSensorCalibration& rPage, QWidget* pParent);
+    void SetUserFlag(bool bUser) { m_bUser = bUser; }
+
+protected:
+    void OnShow() override;
+
+private:
+    void OnYes();
+
+    bool m_bUser = false;
+    QLabel* m_pText = nullptr;
+    QPushButton* m_pYes = nullptr;
+    QPushButton* m_pNo = nullptr;
+};

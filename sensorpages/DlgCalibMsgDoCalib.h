@@ -1,0 +1,25 @@
+#pragma once
+
+#include "sensorpages/CalibStepDialog.h"
+
+// Before a calibration run: the warranty notice and how to restore the factory adjustment.
+class CDlgCalibMsgDoCalib : public CCalibStepDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int IDD = 187;
+    static constexpr int IDC_NOTICE = 1218;
+    static constexpr int IDC_RESTORE_HINT = 1227;
+
+    CDlgCalibMsgDoCalib(CDlgSensorCalibration& rPage, QWidget* pParent);
+
+protected:
+    void OnShow() override;
+
+private:
+    QLabel* m_pNotice = nullptr;
+    QLabel* m_pRestoreHint = nullptr;
+    QPushButton* m_pYes = nullptr;
+    QPushButton* m_pNo = nullptr;
+};

@@ -1,0 +1,359 @@
+// The calibration page in the running program against the simulated sensor: a whole user
+// calibration through the page's buttons and step dialogs, the measurement uncertainty stored and
+// deleted, and the user calibration deleted; each checked in the blocks the sensor then keeps.
+
+#include "frame/MainFrame.h"
+
+#include "PageShots.h"
+#include "ProgramFixture.h"
+#include "platform/ScriptedBoxPresenter.h"
+#include "protocol/link/ILinkCalibZeroDialog.h"
+#include "protocol/TervikSend.h"
+#include "sensorpages/CalibAdjustment.h"
+#include "sensorpages/CalibStepDialog.h"
+#include "sensorpages/DlgCalibInaccuracyDefine.h"
+#include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
+#include "sensorpages/DlgCalibMsgWrongScaleValue.h"
+#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/DlgSensorInformationPxa.h"
+#include "sensorpages/DlgStartUp.h"
+#include "base/LangStrings.h"
+#include "base/MyEdit.h"
+#include "base/NumberText.h"
+#include "base/PowerChannels.h"
+#include "frame/Tq7App.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int WAIT_MS = 60000;
+
+class SensorCalibrationPage : public CProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        CProgramFixture::SetUp();
+        std::string strError;
+        ASSERT_TRUE(m_sim.Start(&strError)) << strError;
+        m_sim.WithSensor([](CSimSensor& s) { s.CalibReadings().Enable(true); });
+        m_strPorts = m_sim.SlavePath() + "=Tervik USB sensor interface port";
+        m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", m_strPorts.c_str());
+        ASSERT_TRUE(m_app.InitInstance({"tq7"}));
+        CMainFrame& frame = Frame();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return frame.m_bBusyCursor == 0 && frame.m_aSensor[0].ucUsedCalib == 2 &&
+                       frame.COM_GetState() == ZM_STOP_MEASURE && !frame.m_pDlgStartUp->isVisible();
+            },
+            WAIT_MS))
+            << "link state " << frame.COM_GetState() << " busy " << int{frame.m_bBusyCursor} << " calib "
+            << int{frame.m_aSensor[0].ucUsedCalib} << " start-up " << frame.m_pDlgStartUp->isVisible();
+        if (ShotLanguageOffset() >= 0)
+            frame.SwitchLanguage(ShotLanguageOffset());
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                frame.SwitchOperatingMode(CDlgSensorCalibration::IDD);
+                return frame.GetOperatingMode() == CDlgSensorCalibration::IDD;
+            }));
+        m_pPage = frame.ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
+        ASSERT_NE(m_pPage, nullptr);
+        ASSERT_TRUE(m_pPage->isVisible());
+    }
+
+    void TearDown() override
+    {
+        if (m_app.MainFrame() != nullptr)
+        {
+            m_app.MainFrame()->close();
+            ProcessEventsUntil([&] { return m_app.MainFrame()->IsDestroyed(); }, 30000);
+        }
+        m_app.ExitInstance(0);
+        m_sim.Stop();
+        CProgramFixture::TearDown();
+        ResetPowerChannelState();
+    }
+
+    CMainFrame& Frame() { return *m_app.MainFrame(); }
+
+    QPushButton* PageButton(int nId) { return m_pPage->findChild<QPushButton*>(QString::number(nId)); }
+
+    // The step dialog of template nId, once the page shows it.
+    CCalibStepDialog* WaitForStep(int nId)
+    {
+        CCalibStepDialog* pDialog = nullptr;
+        ProcessEventsUntil(
+            [&]
+            {
+                pDialog = m_pPage->OpenStepDialog();
+                return pDialog != nullptr && pDialog->TemplateId() == nId && pDialog->isVisible();
+            },
+            WAIT_MS);
+        return pDialog != nullptr && pDialog->TemplateId() == nId ? pDialog : nullptr;
+    }
+
+    static void Click(QWidget* pDialog, int nButton)
+    {
+        auto* pButton = pDialog->findChild<QPushButton*>(QString::number(nButton));
+        ASSERT_NE(pButton, nullptr) << "button " << nButton;
+        ASSERT_TRUE(pButton->isEnabled()) << "button " << nButton;
+        pButton->click();
+    }
+
+    std::string StoredUserBlock()
+    {
+        std::string strBlock;
+        m_sim.WithSensor([&](CSimSensor& s)
+                         { strBlock = s.StoredBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER).value(); });
+        return strBlock;
+    }
+
+    // The data of the last block write of a block number.
+    std::string LastWriteOf(uint8_t byBlock)
+    {
+        std::string strData;
+        for (const SSimRequest& r : m_sim.Requests())
+            if (r.byCode == TERSEND_WRITE_BLOCK && !r.data.empty() &&
+                static_cast<uint8_t>(r.data[0]) == byBlock)
+                strData = r.data;
+        return strData;
+    }
+
+    int WritesOf(uint8_t byBlock)
+    {
+        int n = 0;
+        for (const SSimRequest& r : m_sim.Requests())
+            n += r.byCode == TERSEND_WRITE_BLOCK && !r.data.empty() &&
+                 static_cast<uint8_t>(r.data[0]) == byBlock;
+        return n;
+    }
+
+    // The link has read the sensor again after its restart and is idle.
+    bool WaitUntilSettled(const std::function<bool()>& condition)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return condition() && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                       Frame().m_bBusyCursor == 0 && Frame().m_bBlockTransferPending == 0 &&
+                       !m_pPage->IsRunActive();
+            },
+            WAIT_MS);
+    }
+
+    CSensorSimulator m_sim;
+    std::string m_strPorts;
+    std::unique_ptr<CScopedVariable> m_pPorts;
+    CTq7App m_app;
+    CDlgSensorCalibration* m_pPage = nullptr;
+};
+
+TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSensor)
+{
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(PageButton(CDlgSensorCalibration::IDC_PERFORM)->isEnabled());
+    EXPECT_FALSE(PageButton(CDlgSensorCalibration::IDC_DELETE)->isEnabled()); // the factory one is in force
+
+    // --- a user calibration: the notice, the zero point, the load, the computation, the write
+    SaveShot(&frame, "calibration-page");
+    PageButton(CDlgSensorCalibration::IDC_PERFORM)->click();
+    CCalibStepDialog* pConfirm = WaitForStep(187);
+    ASSERT_NE(pConfirm, nullptr);
+    SaveShot(pConfirm, "calib-187-confirm");
+    EXPECT_EQ(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_DO_CALIB), pConfirm);
+    ASSERT_NO_FATAL_FAILURE(Click(pConfirm, IDOK));
+
+    CCalibStepDialog* pZero = WaitForStep(188);
+    ASSERT_NE(pZero, nullptr);
+    SaveShot(pZero, "calib-188-zero");
+    ASSERT_NO_FATAL_FAILURE(Click(pZero, IDOK));
+    ProcessEventsUntil([&] { return frame.m_nCalibValueCount > 150; }, WAIT_MS);
+    SaveShot(pZero, "calib-188-zero-acquiring");
+    // The link reaches the dialog through the main window while it acquires, and closes it.
+    EXPECT_EQ(dynamic_cast<ILinkCalibZeroDialog*>(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_ZERO)),
+              dynamic_cast<ILinkCalibZeroDialog*>(pZero));
+
+    CCalibStepDialog* pEnd = WaitForStep(189);
+    ASSERT_NE(pEnd, nullptr) << "link state " << frame.COM_GetState();
+    EXPECT_TRUE(frame.m_sCalib.a.bZeroDone && frame.m_sCalib.b.bZeroDone);
+    EXPECT_EQ(CheckZeroReadings(frame.m_sCalib, ECalibReadingSet::Raw), 0);
+    // The sensor is loaded now; the proposal is its full-scale value and its digit count.
+    m_sim.WithSensor([](CSimSensor& s) { s.SetValues(20000, 20000); });
+    auto* pDigitsA = pEnd->findChild<QLineEdit*>("1335");
+    ASSERT_NE(pDigitsA, nullptr);
+    EXPECT_EQ(pDigitsA->text(), "30000");
+    SaveShot(pEnd, "calib-189-end-value");
+    ASSERT_NO_FATAL_FAILURE(Click(pEnd, IDOK));
+    ProcessEventsUntil([&] { return frame.m_nCalibValueCount > 150 && m_pPage->OpenStepDialog() == pEnd; },
+                       WAIT_MS);
+    SaveShot(pEnd, "calib-189-end-value-acquiring");
+
+    // The second showing acquires the load; the dialog closes once the sensor has been read again.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER) == 1; }, WAIT_MS))
+        << "link state " << frame.COM_GetState();
+    ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].ucUsedCalib == 3; }))
+        << "link state " << frame.COM_GetState();
+    EXPECT_EQ(m_pPage->OpenStepDialog(), nullptr);
+    // The dialogs of the run are gone, and so are their slots.
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_END) == nullptr; }));
+    EXPECT_EQ(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_ZERO), nullptr);
+
+    // What was written is what the sensor keeps and what the program read back.
+    const std::string strWritten = LastWriteOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER);
+    ASSERT_EQ(strWritten.size(), 33u);
+    EXPECT_EQ(strWritten.substr(1), StoredUserBlock());
+    const SCalibBlockValues& rUser = frame.m_aSensor[0].m_sUserCalib;
+    EXPECT_EQ(rUser.iGainARaw, frame.m_sCalib.a.uScaleFactor);
+    EXPECT_EQ(rUser.iGainBRaw, frame.m_sCalib.b.uScaleFactor);
+    EXPECT_EQ(rUser.iOffsetA, frame.m_sCalib.a.iZeroOffset);
+    EXPECT_EQ(rUser.iValueC, 30000);
+    EXPECT_EQ(rUser.iValueD, 30000);
+    // Gain = digits / (loaded - unloaded reading), in the sensor's fixed point.
+    EXPECT_NEAR(rUser.iGainARaw / 32768.0, 30000.0 / (20000 - 1234), 0.002);
+    EXPECT_NEAR(rUser.iGainBRaw / 32768.0, 30000.0 / (20000 - 1500), 0.002);
+    EXPECT_NEAR(rUser.iOffsetA, -1234, 3);
+    m_sim.WithSensor([](CSimSensor& s) { EXPECT_EQ(s.CalibrationKind(), 3); });
+    EXPECT_TRUE(PageButton(CDlgSensorCalibration::IDC_DELETE)->isEnabled());
+
+    // --- the measurement uncertainty of channel A: stored, then deleted
+    m_pBoxes->ClearRecord();
+    PageButton(CDlgSensorCalibration::IDC_UNCERTAINTY)->click();
+    CCalibStepDialog* pDefine = WaitForStep(CDlgCalibInaccuracyDefine::IDD);
+    ASSERT_NE(pDefine, nullptr);
+    auto* pEditA = pDefine->findChild<QLineEdit*>("1207");
+    ASSERT_NE(pEditA, nullptr);
+    EXPECT_EQ(pEditA->text(), LocalizeDecimalSeparator("0.000")); // a new user calibration carries none
+    pEditA->setText(LocalizeDecimalSeparator("0.5"));
+    SaveShot(pDefine, "calib-194-uncertainty");
+    ASSERT_NO_FATAL_FAILURE(Click(pDefine, IDOK));
+    ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 5000; }));
+    EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER).substr(1), StoredUserBlock());
+
+    PageButton(CDlgSensorCalibration::IDC_UNCERTAINTY)->click();
+    pDefine = WaitForStep(CDlgCalibInaccuracyDefine::IDD);
+    ASSERT_NE(pDefine, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(pDefine, CDlgCalibInaccuracyDefine::IDC_DELETE_A));
+    ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 0; }));
+    EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 3);
+
+    // An uncertainty out of range is refused with its own dialog and sends nothing.
+    PageButton(CDlgSensorCalibration::IDC_UNCERTAINTY)->click();
+    pDefine = WaitForStep(CDlgCalibInaccuracyDefine::IDD);
+    ASSERT_NE(pDefine, nullptr);
+    pDefine->findChild<QLineEdit*>("1207")->setText(QStringLiteral("5"));
+    ASSERT_NO_FATAL_FAILURE(Click(pDefine, IDOK));
+    CCalibStepDialog* pRange = WaitForStep(195);
+    ASSERT_NE(pRange, nullptr);
+    SaveShot(pRange, "calib-195-range");
+    EXPECT_EQ(pRange->findChild<QLabel*>("1252")->text(),
+              CDlgCalibInaccuracyRangeFailure::RangeText(LoadLangString(5297), g_iLanguageOffset));
+    ASSERT_NO_FATAL_FAILURE(Click(pRange, IDOK));
+    EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 3);
+
+    // --- the user calibration deleted: the sensor falls back to its factory calibration
+    const std::string strBeforeDelete = StoredUserBlock();
+    PageButton(CDlgSensorCalibration::IDC_DELETE)->click();
+    CCalibStepDialog* pDelete = WaitForStep(186);
+    ASSERT_NE(pDelete, nullptr);
+    SaveShot(pDelete, "calib-186-delete");
+    ASSERT_NO_FATAL_FAILURE(Click(pDelete, IDOK));
+    ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].ucUsedCalib == 2; }));
+    // The user's values stay in the block; only its sums are spoilt.
+    EXPECT_EQ(StoredUserBlock().substr(0, 28), strBeforeDelete.substr(0, 28));
+    EXPECT_NE(StoredUserBlock(), strBeforeDelete);
+    EXPECT_FALSE(PageButton(CDlgSensorCalibration::IDC_DELETE)->isEnabled());
+}
+
+// Cancelling the notice ends the run: nothing is acquired and nothing written.
+TEST_F(SensorCalibrationPage, CancelledRunSendsNothing)
+{
+    PageButton(CDlgSensorCalibration::IDC_PERFORM)->click();
+    CCalibStepDialog* pConfirm = WaitForStep(187);
+    ASSERT_NE(pConfirm, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(pConfirm, IDCANCEL));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_pPage->IsRunActive(); }));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return Frame().ViewAs<QObject>(CMainFrame::VT_CALIB_DO_CALIB) == nullptr; }));
+    EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 0);
+    EXPECT_EQ(Frame().m_nCalibValueCount, 0);
+}
+
+// An adjustment value outside the window around the full-scale value shows the wrong-scale dialog,
+// ends the run without writing, and is proposed again in the next run.
+TEST_F(SensorCalibrationPage, WrongScaleValueEndsTheRunAndIsProposedAgain)
+{
+    PageButton(CDlgSensorCalibration::IDC_PERFORM)->click();
+    CCalibStepDialog* pConfirm = WaitForStep(187);
+    ASSERT_NE(pConfirm, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(pConfirm, IDOK));
+    CCalibStepDialog* pZero = WaitForStep(188);
+    ASSERT_NE(pZero, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Click(pZero, IDOK));
+    CCalibStepDialog* pEnd = WaitForStep(189);
+    ASSERT_NE(pEnd, nullptr);
+    // Eight times the full-scale value is one too many.
+    pEnd->findChild<QLineEdit*>("1222")->setText(QStringLiteral("4000"));
+    ASSERT_NO_FATAL_FAILURE(Click(pEnd, IDOK));
+    CCalibStepDialog* pWrong = WaitForStep(190);
+    ASSERT_NE(pWrong, nullptr);
+    SaveShot(pWrong, "calib-190-wrong-scale");
+    EXPECT_EQ(pWrong->findChild<QLabel*>("1228")->text(),
+              CDlgCalibMsgWrongScaleValue::WindowText(LoadLangString(5246), g_iLanguageOffset));
+    ASSERT_NO_FATAL_FAILURE(Click(pWrong, IDOK));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pPage->IsRunActive(); }));
+    EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 0);
+    QString strProposal;
+    EXPECT_TRUE(m_pPage->GetScaleTextA(strProposal));
+    EXPECT_EQ(strProposal, "4000");
+}
+
+// A serial-number text typed on the information page is asked about once and written into the
+// sensor's rotor operation block a second after the typing pauses.
+TEST_F(SensorCalibrationPage, SerialNumberTextIsWrittenAfterTheTypingPauses)
+{
+    CMainFrame& frame = Frame();
+    // Mode switches are at least 50 ms apart.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            frame.SwitchOperatingMode(CDlgSensorInformationPxa::IDD);
+            return frame.GetOperatingMode() == CDlgSensorInformationPxa::IDD;
+        }));
+    auto* pInfo = frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+    ASSERT_NE(pInfo, nullptr);
+    CMyEdit* pEdit = pInfo->SerialEdit(0);
+    ASSERT_NE(pEdit, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pEdit->isVisible() && pEdit->text() == "TQ7SIM"; }));
+    SaveShot(&frame, "information-one-sensor");
+    m_pBoxes->ClearRecord();
+    pEdit->setFocus();
+    pEdit->end(false);
+    QTest::keyClick(pEdit, Qt::Key_Backspace);
+    QTest::keyClicks(pEdit, "X");
+    EXPECT_EQ(pEdit->text(), "TQ7SIX");
+    // One question for the two keystrokes.
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(5356));
+    ASSERT_TRUE(WaitUntilSettled([&] { return WritesOf(TERSEND_BLOCKNR_ROTOR_OPERATION) == 1; }));
+    std::string strStored;
+    m_sim.WithSensor([&](CSimSensor& s)
+                     { strStored = s.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value(); });
+    EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_ROTOR_OPERATION).substr(1), strStored);
+    EXPECT_EQ(frame.m_aSensor[0].m_strSerialA, "TQ7SIX");
+}
+} // namespace
