@@ -6,15 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "base/LangStrings.h"
+#include "base/PortNames.h"
+#include "frame/MainFrame.h"
+#include "frame/Tq7View.h"
 #include "platform/MessageBoxService.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPortStates.h"
 #include "protocol/link/ComPortTimers.h"
 #include "sensorpages/PortCombo.h"
-#include "base/LangStrings.h"
-#include "frame/MainFrame.h"
-#include "base/PortNames.h"
-#include "frame/Tq7View.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "protocol/link/ILinkDiagnostic.h"
-#include "protocol/link/MasterSlaveDetector.h"
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
+#include "protocol/link/ILinkDiagnostic.h"
+#include "protocol/link/MasterSlaveDetector.h"
 
 class CMainFrame;
 class QComboBox;
