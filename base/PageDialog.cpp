@@ -2,7 +2,6 @@
 
 #include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
-#include "frame/MainFrame.h"
 
 CPageDialog::CPageDialog(int nDialogId, QWidget* pParent) : QWidget(pParent), m_nDialogId(nDialogId)
 {
@@ -48,6 +47,7 @@ void CPageDialog::KillTimer(unsigned uId)
 
 bool CPageDialog::PreTranslateMessage(QObject* pReceiver, QEvent* pEvent)
 {
-    auto* pFrame = dynamic_cast<CMainFrame*>(window());
-    return pFrame != nullptr && pFrame->HandleShortcutKey(pReceiver, pEvent) == 1;
+    if (m_pFrameHost == nullptr)
+        m_pFrameHost = dynamic_cast<IPageFrameHost*>(window());
+    return m_pFrameHost != nullptr && m_pFrameHost->OfferShortcut(pReceiver, pEvent);
 }

@@ -5,6 +5,18 @@
 #include <memory>
 
 class CWindowTimers;
+class QEvent;
+class QObject;
+
+// What every page needs of the main window it sits in.
+class IPageFrameHost
+{
+public:
+    virtual ~IPageFrameHost() = default;
+    // Offers a key or mouse event meant for the page or one of its controls to the main window's
+    // shortcuts; true when the main window took it.
+    virtual bool OfferShortcut(QObject* pReceiver, QEvent* pEvent) = 0;
+};
 
 // A page of the main view (or a modeless child window of a page), made in two steps as the
 // view needs them: constructed without a parent, then created as a child of its parent window.
@@ -35,6 +47,8 @@ public:
     // The key and mouse handling the mode pages share: an event meant for the page or one of its
     // controls is offered to the main window's shortcuts first; true when the main window took it.
     virtual bool PreTranslateMessage(QObject* pReceiver, QEvent* pEvent);
+    // The main window; found through the page's window when not set.
+    void SetFrameHost(IPageFrameHost* pHost) { m_pFrameHost = pHost; }
 
 protected:
     // The page's one-time set-up once it has its parent window.
@@ -46,4 +60,5 @@ private:
     const int m_nDialogId;
     bool m_bCreated = false;
     std::unique_ptr<CWindowTimers> m_pTimers;
+    IPageFrameHost* m_pFrameHost = nullptr;
 };

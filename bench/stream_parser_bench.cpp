@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "protocol/link/ComPort.h"
-#include "tests/link/LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 
 namespace
 {

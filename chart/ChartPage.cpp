@@ -4,7 +4,6 @@
 #include "chart/ChartDlg.h"
 #include "chart/CurveDlg.h"
 #include "chart/XGraph.h"
-#include "base/LangStrings.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -22,7 +21,6 @@ CChartPage::CChartPage(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName(QStringLiteral("ChartPage"));
     setModal(false);
-    setWindowTitle(LoadLangString(IDS_PROPERTIES_TITLE));
     m_pTab = new QTabWidget(this);
     m_pTab->setObjectName(QStringLiteral("ctrl%1").arg(IDC_TAB));
     auto* pLayout = new QVBoxLayout(this);
@@ -31,6 +29,17 @@ CChartPage::CChartPage(QWidget* pParent) : QDialog(pParent)
 }
 
 CChartPage::~CChartPage() = default;
+
+void CChartPage::SetTextSource(ChartTextSource texts)
+{
+    m_texts = std::move(texts);
+    if (!m_texts)
+        return;
+    setWindowTitle(m_texts(IDS_PROPERTIES_TITLE));
+    for (CChartPropertyPage* pPage : {Page(EChartPageTab::Chart), Page(EChartPageTab::Curve), Page(EChartPageTab::Axis)})
+        if (pPage != nullptr)
+            pPage->ApplyTemplateTexts(m_texts);
+}
 
 CChartPropertyPage* CChartPage::Page(EChartPageTab eTab) const
 {
@@ -93,6 +102,7 @@ void CChartPage::CreatePages()
           static_cast<CChartPropertyPage*>(m_pAxisDlg)})
     {
         pPage->SetGraph(m_pGraph);
+        pPage->ApplyTemplateTexts(m_texts);
         pPage->hide();
     }
     m_pCurveDlg->SetSerie(m_nSerie);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ChartTypes.h"
 #include "chart/IXGraph.h"
 
 #include <QDialog>
@@ -41,6 +42,8 @@ public:
 
     void SetGraph(CXGraph* pGraph) { m_pGraph = pGraph; }
     CXGraph* Graph() const { return m_pGraph; }
+    // The owner's texts: the window's title and the pages' captions come from them.
+    void SetTextSource(ChartTextSource texts);
 
     QTabWidget* TabControl() const { return m_pTab; }
     // The pages, null until the first showing.
@@ -85,6 +88,7 @@ private:
 
     // The chart is the window's parent, so it outlives the window.
     CXGraph* m_pGraph = nullptr;
+    ChartTextSource m_texts;
     QTabWidget* m_pTab = nullptr;
     CChartDlg* m_pChartDlg = nullptr;
     CCurveDlg* m_pCurveDlg = nullptr;

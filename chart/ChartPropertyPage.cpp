@@ -5,7 +5,6 @@
 #include "chart/Markers.h"
 #include "chart/XGraph.h"
 #include "platform/MessageBoxService.h"
-#include "base/LangStrings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -99,14 +98,16 @@ void CChartPropertyPage::SetItemEnabled(int nId, bool bEnable)
         pControl->setEnabled(bEnable);
 }
 
-void CChartPropertyPage::SetTemplateTexts(std::span<const SPageText> texts)
+void CChartPropertyPage::ApplyTemplateTexts(const ChartTextSource& texts)
 {
-    for (const SPageText& text : texts)
+    if (!texts)
+        return;
+    for (const SPageText& text : m_templateTexts)
     {
         if (text.nControl == -2)
-            setWindowTitle(LoadLangString(text.nStringId));
+            setWindowTitle(texts(text.nStringId));
         else
-            SetDlgItemText(text.nControl, LoadLangString(text.nStringId));
+            SetDlgItemText(text.nControl, texts(text.nStringId));
     }
 }
 

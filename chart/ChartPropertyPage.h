@@ -76,14 +76,16 @@ public:
     static QIcon FillStyleIcon(int nStyle);
     // A font chosen in the font chooser (modal); false when the user cancelled.
     static bool ChooseFont(QWidget* pParent, SLogFont& font);
+    // Sets the captions of the page's template from the owner's texts.
+    void ApplyTemplateTexts(const ChartTextSource& texts);
 
 protected:
     // The change handler of the page; runs for changes the user makes.
     virtual void OnChange() {}
     void EnableApply(bool bEnable);
     void SetItemEnabled(int nId, bool bEnable);
-    // Sets the captions of the page's template from the string table in the current language.
-    void SetTemplateTexts(std::span<const SPageText> texts);
+    // The captions of the page's template by string id; they are set by ApplyTemplateTexts.
+    void SetTemplateTexts(std::span<const SPageText> texts) { m_templateTexts = texts; }
     // The property window the page sits in, or null for a page on its own.
     CChartPage* PropertyWindow() const;
     // The chart repaints everything.
@@ -133,6 +135,7 @@ private:
     template <class T> T* Register(int nId, T* pControl);
 
     const int m_nDialogId;
+    std::span<const SPageText> m_templateTexts;
     bool m_bFilling = false;
     std::map<int, QPointer<QWidget>> m_controls;
 };

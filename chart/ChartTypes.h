@@ -5,10 +5,16 @@
 #include <QColor>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // Small value types shared by everything the chart draws.
+
+// The texts of the chart's windows by string id. The chart's owner supplies them (the program's
+// string table in the current language); the chart engine keeps no table of its own.
+using ChartTextSource = std::function<QString(int nStringId)>;
 
 // A colour as the chart stores it: 0x00BBGGRR (red in the low byte).
 using COLORREF = std::uint32_t;

@@ -84,6 +84,14 @@ void CRangeSlider::LayOut()
     m_rcRightArrow = QRect(QPoint(xR + aw + 1, 1), QPoint(xR + 2 * aw - 3, h - 3));
 }
 
+QRect CRangeSlider::BarPressRect()
+{
+    LayOut();
+    // One pixel stays free beside each arrow's hit rectangle; the bar reaches from the top to the
+    // bottom row of the slider.
+    return QRect(QPoint(m_rcLeftArrow.right() + 2, 0), QPoint(m_rcRightArrow.left() - 2, height() - 1));
+}
+
 int CRangeSlider::PixelOf(double v) const
 {
     const double fSpan = m_fMax - m_fMin;
@@ -164,9 +172,8 @@ void CRangeSlider::mousePressEvent(QMouseEvent* pEvent)
     update();
     if (m_bTracking || pEvent->button() != Qt::LeftButton)
         return;
-    LayOut();
+    const QRect rcBar = BarPressRect();
     const QPoint pt = pEvent->position().toPoint();
-    const QRect rcBar(QPoint(m_rcLeftArrow.right() + 1, 0), QPoint(m_rcRightArrow.left() - 1, height()));
     QRect rcGrabbed;
     if (m_rcLeftArrow.contains(pt))
     {

@@ -41,6 +41,8 @@ public:
     bool IsInverted() const { return m_bInverted; }
     // Pixels between the two arrows (as of the last layout).
     int ChannelLength() const { return m_nChannelLength; }
+    // Where a press grabs the bar between the arrows, for the current size and range.
+    QRect BarPressRect();
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;

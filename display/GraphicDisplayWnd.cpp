@@ -9,6 +9,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
 #include "base/Environment.h"
+#include "base/LangStrings.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -121,6 +122,7 @@ bool CGraphicDisplayWnd::Create(QWidget* pParent, int nId)
 
     m_pChartPage = new CChartPage(m_pGraph); // owned by the chart
     m_pChartPage->SetGraph(m_pGraph);
+    m_pChartPage->SetTextSource([](int nStringId) { return LoadLangString(nStringId); });
     m_pChartPage->hide();
 
     // Every curve gets a store array and a chart series with its own Y axis, then is emptied and

@@ -330,7 +330,8 @@ void CMainFrame::CheckSensorRecordVersions()
     const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
     for (int i = 0; i < nSensors; ++i)
     {
-        if (m_aSensor[static_cast<std::size_t>(i)].m_bySwConfigValidKind == 4)
+        // The kind byte itself: the valid-and-kind flag beside it is only 0 or 1.
+        if (m_aSensor[static_cast<std::size_t>(i)].m_byConfigKind == 4)
             continue;
         if (auto* pPage = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST))
             pPage->MarkOldSettings();

@@ -11,6 +11,8 @@
 #include "sensorpages/SensorConnectionHost.h"
 #include "sensorpages/StartUpHost.h"
 #include "measure/MeasureDiagramHost.h"
+#include "sensorpages/DiagnosticHost.h"
+#include "base/PageDialog.h"
 #include "protocol/link/ILinkMultiPortFrame.h"
 #include "base/ChannelValues.h"
 #include "frame/TreeCtrlStruct.h"
@@ -132,6 +134,8 @@ class CMainFrame : public QMainWindow,
                    public IChannelSetupHost,
                    public IMeasureDiagramHost,
                    public IMeasureAdjustHost,
+                   public IDiagnosticHost,
+                   public IPageFrameHost,
                    public IStartUpHost,
                    public ISensorConnectionHost
 {
@@ -358,6 +362,13 @@ public:
     void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) override;
     void SetLimitBarState(int32_t iState) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
+    // IDiagnosticHost (MainFrameHosts.cpp)
+    CComPort& DiagnosticLink() override { return *this; }
+    ILinkTimerHost& DiagnosticTimers() override { return *this; }
+    bool IsFrameInitPending() const override { return m_bInitPending != 0; }
+    std::optional<QRect> MainViewClientRect() const override;
+    // IPageFrameHost: a page's keys and mouse moves go to the main window's shortcuts first.
+    bool OfferShortcut(QObject* pReceiver, QEvent* pEvent) override;
     void ShowNoChannelValues() override;
     bool TakeValuesArrived() override;
     void ApplyMeasureViewLayout() override;
@@ -506,6 +517,8 @@ public:
     // Current operating mode (the page's dialog id); 0 before the first switch.
     int m_iActivDisplayMenu = 0;
     STreeCtrlStruct m_sTreeCtrl{};
+    // Rows A..D the connected sensors keep in use (mirrored by the channel set-up).
+    std::array<bool, 4> m_abMeasureRowActive{};
     int m_iLanguageOffset = 1000;
     // 0 while the per-sensor log and the receive trace are written, 1 while they are not.
     int m_bWriteLogFile = 1;

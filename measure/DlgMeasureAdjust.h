@@ -112,6 +112,10 @@ private:
     // Trigger source of a threshold stored in a sensor: a channel row, or the power channel of its
     // pair.
     int ThresholdSource(const SConnectedSensors& sensors, int iSensor, bool bOnPower, bool bOnB) const;
+    // The three loaders of LoadTriggerFromSensors; with bSkip each takes its defaults.
+    void LoadStartTriggerFromSensors(const SConnectedSensors& sensors, bool bSkip);
+    void LoadStopTriggerFromSensors(const SConnectedSensors& sensors, bool bSkip);
+    void LoadEncoderOptionsFromSensors(const SConnectedSensors& sensors, bool bSkip, CDlgMeasureDiagram* pDiagram);
     void SetLimitCondition(int iCondition, float fLower, int iLowerDecimals, float fUpper, int iUpperDecimals);
     // What was taken over, per sensor: the record generation and the sensor's identity then.
     struct SHeldSettings

@@ -129,14 +129,22 @@ int CDlgMeasureAdjust::ThresholdSource(const SConnectedSensors& sensors, int iSe
 
 bool CDlgMeasureAdjust::LoadTriggerFromSensors()
 {
-    SMeasureSettings& r = *m_psMeasureSettings;
     IMeasureAdjustHost* pHost = Host();
     const SConnectedSensors sensors = pHost != nullptr ? pHost->ConnectedSensors() : SConnectedSensors{};
     const bool bSkip = m_bSkipSensorSettings != 0;
+    LoadStartTriggerFromSensors(sensors, bSkip);
+    LoadStopTriggerFromSensors(sensors, bSkip);
+    LoadEncoderOptionsFromSensors(sensors, bSkip, pHost != nullptr ? pHost->MeasureDiagramSettingsPage() : nullptr);
+    return true;
+}
+
+// 1. and 2. The start trigger: the first sensor that names a start time or threshold gives it.
+void CDlgMeasureAdjust::LoadStartTriggerFromSensors(const SConnectedSensors& sensors, bool bSkip)
+{
+    SMeasureSettings& r = *m_psMeasureSettings;
     auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
     const int n = std::min(sensors.nCount, SENSORS);
 
-    // 1. and 2. Start.
     r.bTrigStartHasValue = 0;
     r.bTrigStartBySeries = 0;
     if (bSkip)
@@ -201,7 +209,15 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
         }
     }
 
-    // 3. Stop.
+}
+
+// 3. The stop trigger: the first sensor that names a duration, count or threshold gives it.
+void CDlgMeasureAdjust::LoadStopTriggerFromSensors(const SConnectedSensors& sensors, bool bSkip)
+{
+    SMeasureSettings& r = *m_psMeasureSettings;
+    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    const int n = std::min(sensors.nCount, SENSORS);
+
     r.bTrigStopHasValue = 0;
     r.bTrigStopByDuration = 0;
     r.bTrigStopByCount = 0;
@@ -263,8 +279,14 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
         }
     }
 
-    // 4. Angle zero of the encoder sensors, 5. auto-repeat.
-    CDlgMeasureDiagram* pDiagram = pHost != nullptr ? pHost->MeasureDiagramSettingsPage() : nullptr;
+}
+
+// 4. Angle zero of the encoder sensors, 5. auto-repeat.
+void CDlgMeasureAdjust::LoadEncoderOptionsFromSensors(const SConnectedSensors& sensors, bool bSkip,
+                                                      CDlgMeasureDiagram* pDiagram)
+{
+    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    const int n = std::min(sensors.nCount, SENSORS);
     bool bAutoRepeat = false;
     for (int i = 0; i < n; ++i)
     {
@@ -282,7 +304,6 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
     }
     if (pDiagram != nullptr)
         pDiagram->SetAutoRepeatCheck(bAutoRepeat && !bSkip);
-    return true;
 }
 
 bool CDlgMeasureAdjust::LoadAxesFromSensors()

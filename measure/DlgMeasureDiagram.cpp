@@ -475,8 +475,7 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
     if (pHost == nullptr)
         return;
     CComPort& rLink = pHost->MeasureLink();
-    // The sensor's blocks are read or written: the pages may be switched again.
-    rLink.m_bBlockTransferPending = 0;
+    rLink.COM_EndBlockTransfer();
     const int iSensor = eResult == ELinkCheckResult::MultiSensor ? rLink.m_nCurrentSensor : 0;
     const SSensorRecord& rSensor =
         rLink.m_aSensor[static_cast<std::size_t>(iSensor >= 0 && iSensor < CComPort::SENSORS ? iSensor : 0)];

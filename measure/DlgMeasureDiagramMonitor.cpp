@@ -100,7 +100,7 @@ void CDlgMeasureDiagram::OnBnClickedArtificialValues()
     CProcessMonitor& rMon = *m_pProcessMonitor;
     const bool bOn = rMon.Box(CProcessMonitor::IDC_ARTIFICIAL)->isChecked();
     if (IMeasureDiagramHost* pHost = Host())
-        pHost->MeasureLink().m_bArtificialValues = bOn ? 1 : 0;
+        pHost->MeasureLink().COM_SetArtificialValues(bOn);
     if (!bOn)
     {
         rMon.Box(CProcessMonitor::IDC_ONE_GAP)->setChecked(false);

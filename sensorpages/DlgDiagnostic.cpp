@@ -6,15 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "base/LangStrings.h"
-#include "base/PortNames.h"
-#include "frame/MainFrame.h"
-#include "frame/Tq7View.h"
 #include "platform/MessageBoxService.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPortStates.h"
 #include "protocol/link/ComPortTimers.h"
+#include "protocol/link/ILinkTimerHost.h"
+#include "sensorpages/DiagnosticHost.h"
 #include "sensorpages/PortCombo.h"
+#include "base/LangStrings.h"
+#include "base/PortNames.h"
 
 namespace
 {
@@ -81,11 +81,11 @@ QPushButton* CDlgDiagnostic::Button(int iId) const
     return nullptr;
 }
 
-CMainFrame* CDlgDiagnostic::Frame()
+IDiagnosticHost* CDlgDiagnostic::Host()
 {
-    if (m_pMainFrame == nullptr)
-        m_pMainFrame = dynamic_cast<CMainFrame*>(window());
-    return m_pMainFrame;
+    if (m_pHost == nullptr)
+        m_pHost = dynamic_cast<IDiagnosticHost*>(window());
+    return m_pHost;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,9 +117,10 @@ uint8_t CDlgDiagnostic::PortNumberOfName(const std::string& strName)
 
 void CDlgDiagnostic::DetectMultiPortDevices()
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr)
+    IDiagnosticHost* pHost = Host();
+    if (pHost == nullptr)
         return;
+    CComPort& rLink = pHost->DiagnosticLink();
     const int nPorts = m_pPortCombo->count();
     CMasterSlaveDetector& rDetector = *m_pMasterSlaveDetector;
     rDetector.Reset();
@@ -127,7 +128,7 @@ void CDlgDiagnostic::DetectMultiPortDevices()
     int nQualifying = 0;
     for (int i = 0; i < nPorts && i < CComPort::SCAN_RECORDS; ++i)
     {
-        const SPortRecord& rRecord = pFrame->m_aPortAkt[static_cast<std::size_t>(i)];
+        const SPortRecord& rRecord = rLink.m_aPortAkt[static_cast<std::size_t>(i)];
         if (rRecord.m_iState != PORT_REC_COMPATIBLE && rRecord.m_iState != PORT_REC_CONNECTED)
             continue;
         if (nQualifying < MAX_DETECTED_PORTS)
@@ -154,9 +155,9 @@ void CDlgDiagnostic::DetectMultiPortDevices()
     if (nQualifying == 0)
         return;
     rDetector.Detect();
-    pFrame->EndBusyCursor();
-    pFrame->m_bBlockTransferPending = 0;
-    pFrame->SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_ACTIVATE_MULTIPORT, ACTIVATE_MULTIPORT_MS);
+    pHost->EndBusyCursor();
+    rLink.COM_EndBlockTransfer();
+    pHost->DiagnosticTimers().SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_ACTIVATE_MULTIPORT, ACTIVATE_MULTIPORT_MS);
 }
 
 int CDlgDiagnostic::GetMultiPortGroupCount()
@@ -186,37 +187,19 @@ bool CDlgDiagnostic::IsPortInMultiPortGroup(const std::string& strPort)
 
 void CDlgDiagnostic::SendRawRequest(ERawRequest eRequest)
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr)
+    IDiagnosticHost* pHost = Host();
+    if (pHost == nullptr)
         return;
     std::string strFrame;
-    switch (eRequest)
-    {
-    case ERawRequest::Ack:
-        pFrame->TerSend_BuildAck(strFrame);
-        break;
-    case ERawRequest::Nack:
-        pFrame->TerSend_BuildNak(strFrame);
-        break;
-    case ERawRequest::ReadStatusLong:
-        pFrame->TerSend_BuildStatusLong(strFrame);
-        break;
-    case ERawRequest::Restart:
-        pFrame->TerSend_BuildRestart(strFrame);
-        break;
-    }
-    pFrame->m_strReceiveCOM.clear();
-    // The answer is taken as the long status once it arrives.
-    if (eRequest == ERawRequest::ReadStatusLong)
-        pFrame->COM_SetState(ZM_GET_STATUS_LONG);
+    pHost->DiagnosticLink().COM_PrepareRawRequest(eRequest, strFrame);
     WriteToPort(strFrame);
 }
 
 void CDlgDiagnostic::WriteToPort(const std::string& strFrame)
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame != nullptr && pFrame->m_pPortMan != nullptr)
-        pFrame->m_pPortMan->WriteString(strFrame);
+    IDiagnosticHost* pHost = Host();
+    if (pHost != nullptr && pHost->DiagnosticLink().m_pPortMan != nullptr)
+        pHost->DiagnosticLink().m_pPortMan->WriteString(strFrame);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,18 +222,18 @@ void CDlgDiagnostic::InitPage()
     if (!m_bFirstInit)
         return;
     m_bFirstInit = false;
-    CMainFrame* pFrame = Frame();
-    if (pFrame != nullptr && pFrame->m_bInitPending == 0)
+    IDiagnosticHost* pHost = Host();
+    if (pHost != nullptr && !pHost->IsFrameInitPending())
         LayoutControls();
 }
 
 void CDlgDiagnostic::showEvent(QShowEvent* pEvent)
 {
     CPageDialog::showEvent(pEvent);
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr || pFrame->m_bInitPending != 0)
+    IDiagnosticHost* pHost = Host();
+    if (pHost == nullptr || pHost->IsFrameInitPending())
         return;
-    pFrame->PressStop();
+    pHost->PressStop();
     if (m_bTextsOutdated == 1)
     {
         SetLanguageTexts();
@@ -260,8 +243,8 @@ void CDlgDiagnostic::showEvent(QShowEvent* pEvent)
 
 void CDlgDiagnostic::paintEvent(QPaintEvent* pEvent)
 {
-    CMainFrame* pFrame = Frame();
-    if (isVisible() && pFrame != nullptr && pFrame->m_bInitPending == 0)
+    IDiagnosticHost* pHost = Host();
+    if (isVisible() && pHost != nullptr && !pHost->IsFrameInitPending())
         LayoutControls();
     CPageDialog::paintEvent(pEvent);
 }
@@ -270,10 +253,11 @@ void CDlgDiagnostic::paintEvent(QPaintEvent* pEvent)
 // 500 x 400.
 void CDlgDiagnostic::LayoutControls()
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr || pFrame->MainView() == nullptr)
+    IDiagnosticHost* pHost = Host();
+    const std::optional<QRect> clientRect = pHost != nullptr ? pHost->MainViewClientRect() : std::nullopt;
+    if (!clientRect)
         return;
-    const QRect client = pFrame->MainView()->contentsRect();
+    const QRect client = *clientRect;
     const QRect page(0, 0, client.width(), client.height());
     if (geometry() != page)
         setGeometry(page);

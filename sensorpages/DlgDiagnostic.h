@@ -6,10 +6,11 @@
 
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
+#include "protocol/link/ComPort.h"
 #include "protocol/link/ILinkDiagnostic.h"
 #include "protocol/link/MasterSlaveDetector.h"
 
-class CMainFrame;
+class IDiagnosticHost;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -36,19 +37,13 @@ public:
     // More ports with a compatible sensor than this are not grouped.
     static constexpr int MAX_DETECTED_PORTS = CMasterSlaveDetector::ENTRIES;
 
-    enum class ERawRequest
-    {
-        Ack,
-        Nack,
-        ReadStatusLong,
-        Restart,
-    };
+    using ERawRequest = ::ERawRequest;
 
     CDlgDiagnostic();
     ~CDlgDiagnostic() override;
 
-    // The main window; found through the page's window at the first initialisation when not set.
-    void SetMainFrame(CMainFrame* pFrame) { m_pMainFrame = pFrame; }
+    // The main window; found through the page's window when not set.
+    void SetHost(IDiagnosticHost* pHost) { m_pHost = pHost; }
 
     // ILinkDiagnostic
     void FillPortCombo() override;
@@ -84,11 +79,11 @@ protected:
     virtual void WriteToPort(const std::string& strFrame);
 
 private:
-    CMainFrame* Frame();
+    IDiagnosticHost* Host();
     void InitPage();
     void LayoutControls();
 
-    CMainFrame* m_pMainFrame = nullptr;
+    IDiagnosticHost* m_pHost = nullptr;
     bool m_bFirstInit = true;
     int m_bTextsOutdated = 0;
     QGroupBox* m_pGroup = nullptr;

@@ -68,6 +68,29 @@ bool CComPort::COM_IsNotRestarting() const
            m_iZMCOMConfgFlow != ZM_RESTART_SENSOR_AFTER_INIT;
 }
 
+void CComPort::COM_PrepareRawRequest(ERawRequest eRequest, std::string& strFrame)
+{
+    strFrame.clear();
+    switch (eRequest)
+    {
+    case ERawRequest::Ack:
+        TerSend_BuildAck(strFrame);
+        break;
+    case ERawRequest::Nack:
+        TerSend_BuildNak(strFrame);
+        break;
+    case ERawRequest::ReadStatusLong:
+        TerSend_BuildStatusLong(strFrame);
+        break;
+    case ERawRequest::Restart:
+        TerSend_BuildRestart(strFrame);
+        break;
+    }
+    m_strReceiveCOM.clear();
+    if (eRequest == ERawRequest::ReadStatusLong)
+        COM_SetState(ZM_GET_STATUS_LONG);
+}
+
 std::string CComPort::ZMStateToText(int iState)
 {
     switch (iState)

@@ -35,6 +35,15 @@ enum class ERotorTextChoice : int
     Both = -1,
 };
 
+// The raw requests of the diagnostic page.
+enum class ERawRequest : int
+{
+    Ack,
+    Nack,
+    ReadStatusLong,
+    Restart,
+};
+
 // The link between the program and its sensors. Every request sets the link state and the answer the
 // codec expects; received bytes are collected in one buffer, synchronised on their start byte and
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
@@ -75,6 +84,13 @@ public:
     int COM_SetState(int iState) { return m_iZMCOMConfgFlow = iState; }
     bool COM_IsNotRestarting() const;
     static std::string ZMStateToText(int iState);
+    // The sensor's blocks are read or written: the pages may be switched again.
+    void COM_EndBlockTransfer() { m_bBlockTransferPending = 0; }
+    // The process monitor's test values: every measured value replaced by a counter per port.
+    void COM_SetArtificialValues(bool bOn) { m_bArtificialValues = bOn ? 1 : 0; }
+    // Builds a raw request into strFrame with an empty receive buffer; the answer to the long
+    // status request is taken as the long status. The caller writes the frame to the main port.
+    void COM_PrepareRawRequest(ERawRequest eRequest, std::string& strFrame);
 
     // --- receive path --------------------------------------------------------------------------
     // Bytes from the main port (valid only during the call). Always returns 0.

@@ -220,7 +220,8 @@ TEST(ChartPaint, FillReachesThePlotBottomOrTheOtherSeries)
     const int x = f.Column(5.0);
     EXPECT_EQ(PixelAt(picture, x, f.Row(0.0)), kFill);
     EXPECT_EQ(PixelAt(picture, x, f.Row(-8.0)), kFill);
-    EXPECT_EQ(PixelAt(picture, x, f.Row(6.0)), f.graph.m_crPlotArea);
+    // Probed between grid lines: the axis step follows the label font.
+    EXPECT_EQ(PixelAt(picture, x, f.Row(5.7)), f.graph.m_crPlotArea);
 
     // Towards a second series at y = -2: filled between the two, not below.
     const std::vector<TDataPoint> lower = Flat(11, -2.0);
@@ -229,7 +230,7 @@ TEST(ChartPaint, FillReachesThePlotBottomOrTheOtherSeries)
     f.graph.Invalidate();
     picture = f.graph.PaintToSnapshot();
     EXPECT_EQ(PixelAt(picture, x, f.Row(1.0)), kFill);
-    EXPECT_EQ(PixelAt(picture, x, f.Row(-6.0)), f.graph.m_crPlotArea);
+    EXPECT_EQ(PixelAt(picture, x, f.Row(-5.7)), f.graph.m_crPlotArea);
 
     // The other series is gone: no fill.
     f.graph.DeleteSerie(1);

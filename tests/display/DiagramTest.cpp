@@ -391,3 +391,15 @@ TEST_F(FormFixture, RisingCurveRendersRising)
     EXPECT_GT(aColumns[n / 2].second, aColumns[n * 9 / 10].second);
     EXPECT_GT(aColumns.front().second - aColumns.back().second, (rcPlot.bottom - rcPlot.top) / 2);
 }
+
+// A press grabs the bar only between the arrows' hit rectangles with one pixel free beside each:
+// a 224 x 16 slider over 0..100 showing 20..60 has its arrows at 40 and 120 (12 pixels wide).
+TEST(RangeSliderBar, PressRectangleLeavesAPixelBesideEachArrow)
+{
+    CRangeSlider slider;
+    slider.resize(224, 16);
+    slider.SetMinMax(0, 100);
+    slider.SetRange(20, 60);
+    const QRect rcBar = slider.BarPressRect();
+    EXPECT_EQ(rcBar, QRect(QPoint(51, 0), QPoint(131, 15))) << "(51,0,132,16) with exclusive right and bottom";
+}

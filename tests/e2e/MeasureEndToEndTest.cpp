@@ -12,7 +12,7 @@
 #include "protocol/link/ComPortTimerHost.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "tests/e2e/SimulatedPorts.h"
-#include "tests/link/LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 #include "tools/sensorsim/SensorSimulator.h"

@@ -24,7 +24,7 @@
 #include "base/LangStrings.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "tests/e2e/SimulatedPorts.h"
-#include "tests/link/LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 #include "tests/shell/TempXdgHome.h"
@@ -299,6 +299,7 @@ TEST_F(MultiPortEndToEnd, ClosingWritesEachSensorItsOwnChangedBlocks)
                              std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
                              block[11 - FRAME_TO_BLOCK] = static_cast<char>(0xC0);
                              block[12 - FRAME_TO_BLOCK] = static_cast<char>(0xE0);
+                             block[13 - FRAME_TO_BLOCK] = 0; // no power channel settings
                              CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
                              rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
                              astrStatorBefore[static_cast<std::size_t>(u)] =

@@ -11,7 +11,7 @@
 #include "protocol/link/ComPortStates.h"
 #include "protocol/link/ComPortTimers.h"
 #include "tests/e2e/MeasurePageHost.h"
-#include "tests/link/LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/shell/TempXdgHome.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "platform/ProfileStore.h"
 #include "base/Environment.h"
 #include "tests/e2e/MeasurePageHost.h"
-#include "tests/link/LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/shell/TempXdgHome.h"
 
 namespace

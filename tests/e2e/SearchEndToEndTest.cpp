@@ -19,7 +19,7 @@
 #include "protocol/link/ComPortTimerHost.h"
 #include "base/LangStrings.h"
 #include "tests/e2e/SimulatedPorts.h"
-#include "tests/link/LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 #include "tests/protocol/HexBytes.h"

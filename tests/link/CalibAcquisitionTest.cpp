@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "ports/PortMan.h"

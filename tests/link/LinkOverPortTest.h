@@ -16,7 +16,7 @@
 #include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
 #include "protocol/link/ComPortOwner.h"
-#include "tests/link/LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "protocol/link/ComPort.h"
 
 class CLinkWithFakesTest : public ::testing::Test

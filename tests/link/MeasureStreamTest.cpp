@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "ports/PortMan.h"

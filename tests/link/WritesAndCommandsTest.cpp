@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkFakes.h"
+#include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "RecordingPort.h"
 #include "platform/MessageIds.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 // The one QApplication of a test executable, made before the first test and shared by all of them.
-// Tests that need the offscreen platform or the Berlin time zone get them here as well, so the
-// executable also works when started directly rather than through ctest.
+// Tests that need the offscreen platform, the Berlin time zone or the shipped fonts get them here
+// as well, so the executable also works when started directly rather than through ctest.
 
 #include <QApplication>
 
@@ -22,6 +22,10 @@ public:
     {
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
+#ifdef TQ7_TEST_FONTCONFIG_FILE
+        // Text is measured in the fonts the tests ship, whatever the machine has installed.
+        setenv("FONTCONFIG_FILE", TQ7_TEST_FONTCONFIG_FILE, 1);
+#endif
         if (QCoreApplication::instance())
             return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -56,7 +56,7 @@ protected:
         m_pBoxes = pBoxes.get();
         CMessageBoxService::InstallPresenter(std::move(pBoxes));
         m_frame.LoadFrame("TQ7");
-        m_page.SetMainFrame(&m_frame);
+        m_page.SetHost(&m_frame);
         m_page.m_pFrame = &m_frame;
     }
     void TearDown() override
@@ -209,7 +209,7 @@ TEST_F(DiagnosticPageTest, EachButtonWritesItsRequestWithAnEmptyReceiveBuffer)
 TEST_F(DiagnosticPageTest, GroupBoxFollowsTheViewWithAMinimumSize)
 {
     CDlgDiagnostic page;
-    page.SetMainFrame(&m_frame);
+    page.SetHost(&m_frame);
     m_frame.m_bInitPending = 0;
     CTq7View* pView = m_frame.MainView();
     ASSERT_NE(pView, nullptr);

@@ -78,6 +78,24 @@ TEST_F(LangStringsTest, LoadsTheTextOfTheCurrentLanguage)
         EXPECT_EQ(strText, QString::fromUtf8(c.pszText));
         EXPECT_EQ(iFound, 1);
     }
+    // The speed units per second are the only unit texts with a Spanish form of their own.
+    const struct
+    {
+        int iOffset;
+        const char* pszPerSecond;
+        const char* pszRadPerSecond;
+    } units[] = {
+        {LANG_GERMAN, "1/sek", "rad/sek"},
+        {LANG_ENGLISH, "1/sec", "rad/sec"},
+        {LANG_FRENCH, "1/sec", "rad/sec"},
+        {LANG_SPANISH, "1/s", "rad/s"},
+    };
+    for (const auto& u : units)
+    {
+        SetLanguageOffset(u.iOffset);
+        EXPECT_EQ(LoadLangString(5103), QString::fromUtf8(u.pszPerSecond)) << u.iOffset;
+        EXPECT_EQ(LoadLangString(5104), QString::fromUtf8(u.pszRadPerSecond)) << u.iOffset;
+    }
     SetLanguageOffset(LANG_GERMAN);
     EXPECT_EQ(LoadLangString(5353), QString::fromUtf8("Temperatur"));
     EXPECT_EQ(LoadLangString(5115),

@@ -514,6 +514,28 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     EXPECT_EQ(m_pBoxes->Boxes()[0].eIcon, EBoxIcon::Information);
 }
 
+// Only a software configuration of another kind than the current one (4) brings the notice; the
+// valid-and-kind flag beside the kind byte says nothing about which kind it is.
+TEST_F(MainFrameTest, OnlyASensorWithAnOlderSettingsKindBringsTheOldSettingsNotice)
+{
+    const struct
+    {
+        uint8_t byKind;
+        uint8_t byValidKindFlag;
+        bool bNotice;
+    } cases[] = {{4, 1, false}, {1, 1, true}, {0, 0, true}};
+    for (const auto& c : cases)
+    {
+        SCreatedFrame created;
+        CStepRecordingFrame& frame = created.frame;
+        frame.m_nCountActivePorts = 1;
+        frame.m_aSensor[0].m_byConfigKind = c.byKind;
+        frame.m_aSensor[0].m_bySwConfigValidKind = c.byValidKindFlag;
+        frame.CheckSensorRecordVersions();
+        EXPECT_EQ(created.Interval(TMR_MF_OLD_CONFIG_NOTICE) == 876, c.bNotice) << "kind " << int(c.byKind);
+    }
+}
+
 TEST_F(MainFrameTest, WaitingForTheMeasurementStopRepeatsUntilItHasStopped)
 {
     SCreatedFrame created;

@@ -97,18 +97,18 @@ TEST_F(LanguageScope, StatusTextsAreBuiltAsData)
 
     SCsvProgress progress;
     progress.dPercent = 5.0;
-    EXPECT_EQ(StatusMessageText(STATUS_CSV_PROGRESS, progress), "Messwerte werden gespeichert (  5 %)");
+    EXPECT_EQ(StatusMessageText(STATUS_CSV_PROGRESS, progress), "Bitte warten... (Speicherfortschritt:  5 %)");
 
     progress.bRateValid = true;
     progress.dRateKBytesPerSecond = 499.0;
     EXPECT_EQ(StatusMessageText(STATUS_CSV_PROGRESS, progress),
-              "Messwerte werden gespeichert (  5 %  Rate: 499 KB/s)");
+              "Bitte warten... (Speicherfortschritt:  5 %  Rate: 499 KB/s)");
     progress.dRateKBytesPerSecond = 500.0;
     EXPECT_EQ(StatusMessageText(STATUS_CSV_PROGRESS, progress),
-              "Messwerte werden gespeichert (  5 %  Rate: 0,5 MB/s)");
+              "Bitte warten... (Speicherfortschritt:  5 %  Rate: 0,5 MB/s)");
 
     SetLanguageOffset(LANG_ENGLISH);
-    EXPECT_EQ(StatusMessageText(STATUS_CSV_PROGRESS, progress), "Saving measured values (  5 %  Rate: 0.5 MB/s)");
+    EXPECT_EQ(StatusMessageText(STATUS_CSV_PROGRESS, progress), "Please wait... (Saving progress:  5 %  Rate: 0.5 MB/s)");
 }
 
 TEST_F(LanguageScope, AHugeRateStillGivesABoundedText)
@@ -119,7 +119,7 @@ TEST_F(LanguageScope, AHugeRateStillGivesABoundedText)
     progress.bRateValid = true;
     progress.dRateKBytesPerSecond = 1e300; // far above any real rate: still a bounded text
     const QString strText = StatusMessageText(STATUS_CSV_PROGRESS, progress);
-    EXPECT_TRUE(strText.startsWith("Messwerte werden gespeichert ( 100 %  Rate: "));
+    EXPECT_TRUE(strText.startsWith("Bitte warten... (Speicherfortschritt: 100 %  Rate: "));
     EXPECT_TRUE(strText.endsWith(" MB/s)"));
 }
 

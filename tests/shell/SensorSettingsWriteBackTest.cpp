@@ -51,13 +51,13 @@ std::vector<std::size_t> ContentDifferences(const std::string& a, const std::str
 }
 
 // A sensor as this program leaves it: no trigger, no limits, channel A on Y1 and channel B on Y2,
-// both curves drawn, and the channel views hidden as its software configuration keeps them.
+// both curves drawn, and the channel views shown as its software configuration keeps them.
 void KeepSettingsAsTheProgramLeavesThem(CSimSensor& rSensor)
 {
     std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
     block[11 - FRAME_TO_BLOCK] = static_cast<char>(0xC0); // start off (a series count of none)
-    block[12 - FRAME_TO_BLOCK] = static_cast<char>(0x28);
-    block[13 - FRAME_TO_BLOCK] = static_cast<char>(0x48);
+    block[12 - FRAME_TO_BLOCK] = static_cast<char>(0x38);
+    block[13 - FRAME_TO_BLOCK] = static_cast<char>(0x58);
     CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
     rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
 }

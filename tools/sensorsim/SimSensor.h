@@ -33,6 +33,11 @@ struct SSimSensorSettings
     uint8_t byDigitalInput = 1; // 0 with a digital input, 1 without
     uint8_t byOem = 0;
     bool bHasSoftwareConfig = true;
+    // The measurement settings an older program version left in the sensor: a software
+    // configuration of kind 1 with both channel bars hidden, and the rotor operation's diagram
+    // bytes 0 (both channels on X, no curve shown). Without it the sensor holds current-kind
+    // settings with channel A on Y1 over time, channel B on Y2, both bars and curves shown.
+    bool bLegacySettings = false;
     // A multi-sensor interface (stator header byte A 1) instead of a plain single sensor (0).
     bool bMultiSensorInterface = false;
     // The rotor says it measures speed or angle ('Y') although the stator is no quadrature encoder:

@@ -97,11 +97,13 @@ void CSimSensor::BuildDefaultBlocks()
         m_blocks[0x02] = SealedBlock(text, false);
     }
 
-    // Software configuration: torque in N·m with two decimals, speed in 1/min, no scaling.
+    // Software configuration: torque in N·m with two decimals, speed in 1/min, no scaling, both
+    // channel bars shown (an older program version's settings: kind 1, bars hidden).
     if (m_settings.bHasSoftwareConfig)
     {
         std::string text = WriteTemplate(codec, 0x03);
-        const uint8_t byKind = 4;
+        const uint8_t byKind = m_settings.bLegacySettings ? 1 : 4;
+        const uint8_t byViewState = m_settings.bLegacySettings ? 0 : 1;
         const double dFactor = 1.0;
         std::string strUnitA = "N·m";
         std::string strUnitB = "1/min";
@@ -114,8 +116,8 @@ void CSimSensor::BuildDefaultBlocks()
         const int32_t iRateIndex = 9;
         codec.TerSend_WriteBlockSetContentStatorSoftwareConfiguration(
             text, &byKind, &dFactor, &dFactor, &strUnitA, &strUnitB, &byUnitIndexA, &byUnitIndexB,
-            &byDecimalsA, &byDecimalsB, &byZero, &byZero, &byZero, &byZero, &byZero, &byZero, &byZero,
-            &byZero, &iReduction, &iRateIndex);
+            &byDecimalsA, &byDecimalsB, &byZero, &byZero, &byZero, &byZero, &byZero, &byZero, &byViewState,
+            &byViewState, &iReduction, &iRateIndex);
         m_blocks[0x03] = SealedBlock(text, false);
     }
 
@@ -159,9 +161,18 @@ void CSimSensor::BuildDefaultBlocks()
         m_blocks[0x82] = SealedBlock(text, true);
     }
 
-    // Rotor operation: no triggers (largest single as the trigger values), identification texts.
+    // Rotor operation: no triggers (largest single as the trigger values), identification texts;
+    // the diagram shows channel A on Y1 and channel B on Y2 over time, both curves on (an older
+    // program version's settings: both bytes 0).
     {
         std::string text = WriteTemplate(codec, 0x83);
+        // Axis in bits 7-5, the channel's view shown in bit 4, its curve shown in bit 3.
+        constexpr uint8_t kChannelAOnY1Shown = 0x38;
+        constexpr uint8_t kChannelBOnY2Shown = 0x58;
+        if (m_settings.bLegacySettings)
+            PutFrameBytes(text, 12, {0x00, 0x00});
+        else
+            PutFrameBytes(text, 12, {kChannelAOnY1Shown, kChannelBOnY2Shown});
         PutFrameBytes(text, 14, {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F});
         PutFrameBytes(text, 33, {kUnset});
         const std::string strTextA = "TQ7SIM";

@@ -17,7 +17,8 @@ void PrintUsage()
 {
     std::printf(
         "usage: tq7-sensorsim [--link PATH] [--address N] [--baud N] [--stator-id N]\n"
-        "                     [--stator-rev N] [--oem] [--mismatch] [--multi-sensor] [--any-address]\n"
+        "                     [--stator-rev N] [--oem] [--mismatch] [--legacy-settings]\n"
+        "                     [--multi-sensor] [--any-address]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
         "                     [--refuse-start N]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
@@ -27,6 +28,8 @@ void PrintUsage()
         "  --stator-rev N  stator revision (default 6; below 6 is not compatible)\n"
         "  --oem           an OEM device (not compatible)\n"
         "  --mismatch      stator and rotor disagree (rotor 'Y' without a quadrature encoder)\n"
+        "  --legacy-settings  measurement settings of an older program version (kind 1, bars\n"
+        "                  hidden, no curve in the diagram) instead of current ones\n"
         "  --multi-sensor  a multi-sensor interface (stator header byte A 1)\n"
         "  --any-address   answer every destination address\n"
         "  --steady        value answers keep their values (default: a load that rises and falls)\n"
@@ -99,6 +102,8 @@ int main(int argc, char** argv)
             settings.byOem = 1;
         else if (arg == "--mismatch")
             settings.bStatorRotorMismatch = true;
+        else if (arg == "--legacy-settings")
+            settings.bLegacySettings = true;
         else if (arg == "--multi-sensor")
             settings.bMultiSensorInterface = true;
         else if (arg == "--any-address")

@@ -249,7 +249,7 @@ protected:
     static constexpr std::size_t kLimitDecimalsInBlock = 25; // frame byte 31
 
     // The rotor-operation block as this program leaves it: no trigger (a series count of none),
-    // channel A on Y1 and channel B on Y2, both curves drawn, and the channel views hidden as the
+    // channel A on Y1 and channel B on Y2, both curves drawn, and the channel views shown as the
     // sensor's software configuration keeps them.
     void KeepSettingsAsTheProgramLeavesThem()
     {
@@ -258,8 +258,8 @@ protected:
             {
                 std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
                 block[5] = static_cast<char>(0xC0); // frame byte 11: trigger flags
-                block[6] = static_cast<char>(0x28); // frame bytes 12, 13: the diagram bytes
-                block[7] = static_cast<char>(0x48);
+                block[6] = static_cast<char>(0x38); // frame bytes 12, 13: the diagram bytes
+                block[7] = static_cast<char>(0x58);
                 CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
                 rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
             });
