@@ -2,6 +2,11 @@
 // open the measuring page, measure, watch the live values and the curve, stop.
 #include "tests/e2e/journey/JourneyFixture.h"
 
+#include "base/LangStrings.h"
+#include "sensorpages/DlgSensorConnection.h"
+
+#include <QTableWidget>
+
 namespace
 {
 class MeasuringJourney : public CJourney
@@ -39,5 +44,36 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
     Picture("04-stopped");
+}
+// The connection list in the real window: the technician disconnects the sensor by a double
+// click on its row and connects it again with Enter.
+TEST_F(MeasuringJourney, DisconnectAndConnectTheSensorFromTheConnectionList)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION));
+    auto* pPage = Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pPage, nullptr);
+    const std::string strActive = LoadLangString(5125).toStdString();
+    const std::string strAvailable = LoadLangString(5126).toStdString();
+    const int iRow = pPage->FindActiveRow();
+    ASSERT_GE(iRow, 0);
+    Picture("05-connection-list");
+
+    QTableWidget& list = pPage->List();
+    const QPoint cell = list.visualRect(list.model()->index(iRow, 0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->GetRowStatusText(iRow) == strAvailable && !Frame().COM_IsMainPortOpen(); },
+        kStepMs));
+    Picture("06-disconnected");
+
+    list.setCurrentCell(iRow, 0);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->GetRowStatusText(iRow) == strActive && Frame().m_bSensorInitDone != 0; },
+        kConnectMs));
+    Picture("07-connected-again");
 }
 } // namespace
