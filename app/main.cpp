@@ -16,15 +16,15 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
 
     CTq7App app;
-    if (!app.InitInstance(QApplication::arguments()))
-        return app.ExitInstance(1);
-
     // Log-out, shut-down or Ctrl+C close the main window the way the user would, so the program
     // ends through its own exit steps. A box still waiting for an answer is dismissed first: the
-    // program cannot end while it holds its own event loop open.
+    // program cannot end while it holds its own event loop open. In place before the start-up, so
+    // an end request while a start-up box is open ends the program too.
+    bool bEndRequested = false;
     const CTerminationSignals termination(
-        [&app](int)
+        [&app, &bEndRequested](int)
         {
+            bEndRequested = true;
             for (int i = 0; i < 16; ++i)
             {
                 QWidget* pModal = QApplication::activeModalWidget();
@@ -37,5 +37,9 @@ int main(int argc, char* argv[])
             else
                 QApplication::quit();
         });
+    if (!app.InitInstance(QApplication::arguments()))
+        return app.ExitInstance(1);
+    if (bEndRequested)
+        return app.ExitInstance(0);
     return app.ExitInstance(QApplication::exec());
 }

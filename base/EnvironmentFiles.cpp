@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 bool StorePath(const QString& found, QString& member, QString& path)
@@ -69,6 +72,19 @@ bool CEnvironment::GetDocumentsDir(QString& path)
     return StorePath(CFolders::DocumentsDir(), m_strPathUserNameOwnFiles, path);
 }
 
+namespace
+{
+// The folder that could not be made and the system's reason, for the user's box: asked of the
+// system once more, since the folder layer only tells whether it worked.
+QString WhyNoFolder(const QString& path)
+{
+    errno = 0;
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
+        return QStringLiteral("\n") + path;
+    return QStringLiteral("\n") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+} // namespace
+
 QString CEnvironment::CreateAppDataSubDir(const QString& name)
 {
     QString dataDir;
@@ -84,12 +100,12 @@ QString CEnvironment::CreateAppDataSubDir(const QString& name)
     case CFolders::EMakeDir::Exists:
         return path;
     case CFolders::EMakeDir::MissingParent:
-        ShowError(QStringLiteral("Error: 84866 Path could not be found!"));
+        ShowError(QStringLiteral("Error: 84866 Path could not be found!") + WhyNoFolder(path));
         return dataDir;
     case CFolders::EMakeDir::Failed:
         break;
     }
-    ShowError(QStringLiteral("Error: 84833 SE Path could not be found!"));
+    ShowError(QStringLiteral("Error: 84833 SE Path could not be found!") + WhyNoFolder(path));
     return dataDir;
 }
 

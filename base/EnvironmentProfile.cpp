@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -75,10 +76,16 @@ bool CEnvironment::IsSensorLogAccount(CProfileStore& app) const
 int CEnvironment::RestoreWindowPlacement(QWidget& frame, CProfileStore& app)
 {
     const SRect& work = m_sEnvReg.rectWorkArea;
-    const SRect stored = SRect::FromSize(app.GetProfileInt(kWindowPos, QStringLiteral("X"), work.left),
-                                         app.GetProfileInt(kWindowPos, QStringLiteral("Y"), work.top),
-                                         app.GetProfileInt(kWindowPos, QStringLiteral("CX"), work.Width()),
-                                         app.GetProfileInt(kWindowPos, QStringLiteral("CY"), work.Height()));
+    // The stored values come from a file anybody may have edited: they are brought into the range
+    // a window system can place (16-bit coordinates) before anything is computed with them.
+    const auto coordinate = [&](const char* pszEntry, int iDefault) {
+        return std::clamp(app.GetProfileInt(kWindowPos, QString::fromLatin1(pszEntry), iDefault), -32768,
+                          32767);
+    };
+    const auto extent = [&](const char* pszEntry, int iDefault)
+    { return std::clamp(app.GetProfileInt(kWindowPos, QString::fromLatin1(pszEntry), iDefault), 1, 32767); };
+    const SRect stored = SRect::FromSize(coordinate("X", work.left), coordinate("Y", work.top),
+                                         extent("CX", work.Width()), extent("CY", work.Height()));
     const int reset = app.GetProfileInt(kDespiteReset, QStringLiteral("IsRegResetedFromView"), 1);
 
     int x = 0;

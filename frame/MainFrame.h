@@ -224,6 +224,10 @@ public:
     void ReconnectSensor(bool bStop) override;
     // The status-pane text of a string id (pane 0); the status bar's full behaviour lives with it.
     void ShowStatusMessage(int iStringId) override;
+    // ILinkFrame and IMeasureDiagramHost: why the last run ended; the status bar says so until the
+    // sensor answers again or a new run starts.
+    void NoteRunEnd(ERunEnd eEnd) override;
+    static int RunEndStatusId(ERunEnd eEnd);
     QString StatusText() const { return m_strStatus; }
     // Minimum tracking size for a work area (width, height) in the current mode.
     QSize MinimumTrackSize(int iWorkWidth, int iWorkHeight) const;
@@ -512,6 +516,7 @@ public:
     CMyTreeCtrl* m_pTree = nullptr;
     CTq7App* m_pApp = nullptr;
     int m_iLastStatusId = 0;
+    ERunEnd m_eRunEnd = ERunEnd::Normal; // why the last run ended, until the sensor answers again
     QString m_strStatus;
     uint8_t m_bModeSwitchAllowed = 1;
     // Current operating mode (the page's dialog id); 0 before the first switch.

@@ -33,10 +33,48 @@ void CMainFrame::ShowStatusMessage(int iStringId)
         }
         iStringId = m_iLastStatusId;
     }
+    // A new run starts afresh; while the last one stands as failed, "ready" would claim a sensor
+    // that does not answer: the failure stays in its place.
+    if (iStringId == STATUS_MEASURING || iStringId == STATUS_WAIT_TRIGGER_START ||
+        iStringId == STATUS_WAIT_TRIGGER_STOP)
+        m_eRunEnd = ERunEnd::Normal;
+    else if (iStringId == STATUS_SENSOR_READY && m_eRunEnd != ERunEnd::Normal)
+        iStringId = RunEndStatusId(m_eRunEnd);
     if (iStringId != STATUS_CSV_PROGRESS)
         m_iLastStatusId = iStringId;
     if (bShow)
         SetStatusText(StatusMessageText(iStringId, m_sCsvProgress));
+}
+
+int CMainFrame::RunEndStatusId(ERunEnd eEnd)
+{
+    switch (eEnd)
+    {
+    case ERunEnd::NoAnswer:
+        return STATUS_RUN_ENDED_NO_ANSWER;
+    case ERunEnd::ProtocolError:
+        return STATUS_RUN_ENDED_PROTOCOL_ERROR;
+    case ERunEnd::PortLost:
+        return STATUS_RUN_ENDED_PORT_LOST;
+    case ERunEnd::Normal:
+        break;
+    }
+    return STATUS_SENSOR_READY;
+}
+
+void CMainFrame::NoteRunEnd(ERunEnd eEnd)
+{
+    if (eEnd == ERunEnd::Normal)
+    {
+        m_eRunEnd = ERunEnd::Normal;
+        return;
+    }
+    // The first cause counts: a stream that broke off also stops sending, and the watchdog that
+    // notices it must not hide why.
+    if (m_eRunEnd != ERunEnd::Normal)
+        return;
+    m_eRunEnd = eEnd;
+    ShowStatusMessage(RunEndStatusId(eEnd));
 }
 
 void CMainFrame::OnSetMessageString(int iId)

@@ -39,6 +39,9 @@ QString StatusMessageText(int iId, const SCsvProgress& progress)
     case STATUS_MEASURING:
     case STATUS_WAIT_TRIGGER_START:
     case STATUS_WAIT_TRIGGER_STOP:
+    case STATUS_RUN_ENDED_NO_ANSWER:
+    case STATUS_RUN_ENDED_PROTOCOL_ERROR:
+    case STATUS_RUN_ENDED_PORT_LOST:
         return LoadLangString(iId);
     case STATUS_CSV_PROGRESS:
         return CsvProgressText(progress);

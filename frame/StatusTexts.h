@@ -8,6 +8,11 @@ constexpr int STATUS_SENSOR_DISCONNECTED = 5271;
 constexpr int STATUS_MEASURING = 5272;
 constexpr int STATUS_WAIT_TRIGGER_START = 5273;
 constexpr int STATUS_WAIT_TRIGGER_STOP = 5274;
+// A run ended because the sensor stopped answering, its stream broke the protocol, or its port
+// went away.
+constexpr int STATUS_RUN_ENDED_NO_ANSWER = 5276;
+constexpr int STATUS_RUN_ENDED_PROTOCOL_ERROR = 5277;
+constexpr int STATUS_RUN_ENDED_PORT_LOST = 5278;
 constexpr int STATUS_CSV_PROGRESS = 5291;
 
 // How far the CSV writer has come, as it reports it.

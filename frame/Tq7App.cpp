@@ -114,10 +114,29 @@ bool CTq7App::InitInstance(const QStringList& arguments)
         return false;
     m_pMainFrame->MainView()->OnInitialUpdate();
     m_pMainFrame->show();
+    ReportSettingsProblem();
 
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->installEventFilter(this);
     return true;
+}
+
+// Trouble with the settings file reaches the user once per run, naming the file and what is wrong;
+// the program goes on with what it could read, the defaults for the rest.
+void CTq7App::ReportSettingsProblem()
+{
+    const SProfileProblem& problem = Profile().Problem();
+    if (problem.eKind == EProfileProblem::None || m_bSettingsProblemShown || m_pMainFrame == nullptr)
+        return;
+    m_bSettingsProblemShown = true;
+    const int iText = problem.eKind == EProfileProblem::CannotRead ? IDS_SETTINGS_CANNOT_BE_READ
+                      : problem.eKind == EProfileProblem::Damaged  ? IDS_SETTINGS_DAMAGED
+                                                                   : IDS_SETTINGS_CANNOT_BE_WRITTEN;
+    QString strText = LoadLangString(iText) + QStringLiteral("\n\n") + problem.strPath;
+    if (!problem.strReason.isEmpty())
+        strText += QStringLiteral("\n(") + problem.strReason + QLatin1Char(')');
+    qWarning("%s", qPrintable(strText));
+    m_pMainFrame->ShowMessageLater(strText.toStdString(), true);
 }
 
 int CTq7App::ExitInstance(int nBaseResult)

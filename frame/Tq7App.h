@@ -50,6 +50,11 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    static constexpr int IDS_SETTINGS_CANNOT_BE_READ = 5279;
+    static constexpr int IDS_SETTINGS_DAMAGED = 5280;
+    static constexpr int IDS_SETTINGS_CANNOT_BE_WRITTEN = 5281;
+    void ReportSettingsProblem();
+    bool m_bSettingsProblemShown = false;
     std::unique_ptr<CProfileStore> m_pProfile;
     std::unique_ptr<CTq7Doc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;

@@ -437,6 +437,7 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
             return;
         }
         m_bProtocolErrorNoted = 1;
+        pHost->NoteRunEnd(ERunEnd::NoAnswer);
         rLink.COM_SetState(ZM_STOP_MEASURE);
         if (m_pStatus != nullptr)
         {
@@ -486,6 +487,8 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
         UpdateTriggerButtonText();
         if (m_pStatus != nullptr)
             m_pStatus->setText(LoadLangString(IDS_READY));
+        // The sensor has just answered: whatever ended the last run is over.
+        pHost->NoteRunEnd(ERunEnd::Normal);
         pHost->ShowStatusMessage(IDS_READY);
         pHost->ApplyMeasureViewLayout();
     }

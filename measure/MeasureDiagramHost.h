@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "protocol/LinkTypes.h"
+
 class CComPort;
 class ILinkTimerHost;
 
@@ -29,6 +31,8 @@ public:
     virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;
     // The main window's status bar shows the text of this string id ("Sensor getrennt" and so on).
     virtual void ShowStatusMessage(int iStringId) = 0;
+    // Why the run ended, when not normally; Normal once the sensor has answered again.
+    virtual void NoteRunEnd(ERunEnd eEnd) = 0;
     // A sensor was accepted: while the measure-and-diagram mode is shown, the main window lays out
     // its bars again and enables the view commands for the sensors now connected.
     virtual void ApplyMeasureViewLayout() = 0;

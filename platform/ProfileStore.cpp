@@ -5,23 +5,114 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 QString CProfileStore::DefaultFilePath()
 {
-    const QString base = CFolders::XdgBaseDir("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    const QString base =
+        CFolders::XdgBaseDir("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
     return base + QLatin1Char('/') + QLatin1String(kCompanyKey) + QLatin1Char('/') +
            QLatin1String(kApplicationKey) + QStringLiteral(".conf");
 }
 
 CProfileStore::CProfileStore() : CProfileStore(DefaultFilePath()) {}
 
-CProfileStore::CProfileStore(const QString& filePath) : m_settings(filePath, QSettings::IniFormat)
+namespace
 {
-    if (m_settings.status() == QSettings::FormatError)
+QString SystemText(int iError)
+{
+    return QString::fromLocal8Bit(std::strerror(iError));
+}
+
+// Why the file's folder cannot take the file: the nearest existing folder above it must be a
+// folder this user may write in. Empty when it can.
+QString FolderProblem(const QString& filePath)
+{
+    QString folder = QFileInfo(filePath).absolutePath();
+    while (!folder.isEmpty())
+    {
+        struct stat st
+        {
+        };
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
+        {
+            if (!S_ISDIR(st.st_mode))
+                return QStringLiteral("%1 is not a folder").arg(folder);
+            if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+                return QStringLiteral("%1: %2").arg(folder, SystemText(errno));
+            return {};
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return QStringLiteral("%1: %2").arg(folder, SystemText(errno));
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return {};
+}
+} // namespace
+
+QString CProfileStore::UsablePath(const QString& filePath)
+{
+    m_problem.strPath = filePath;
+    const QByteArray name = QFile::encodeName(filePath);
+    struct stat st
+    {
+    };
+    if (::lstat(name.constData(), &st) != 0)
+    {
+        if (errno != ENOENT && errno != ENOTDIR)
+            m_problem = {EProfileProblem::CannotRead, filePath, SystemText(errno)};
+        else if (const QString why = FolderProblem(filePath); !why.isEmpty())
+            m_problem = {EProfileProblem::CannotWrite, filePath, why};
+        return m_problem.eKind == EProfileProblem::CannotRead ? QString() : filePath;
+    }
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0)
+        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a link to nothing")};
+    else if (S_ISDIR(st.st_mode))
+        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a folder, not a file")};
+    else if (!S_ISREG(st.st_mode))
+        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("not a regular file")};
+    else if (::access(name.constData(), R_OK) != 0)
+        m_problem = {EProfileProblem::CannotRead, filePath, SystemText(errno)};
+    else if (::access(name.constData(), W_OK) != 0)
+        m_problem = {EProfileProblem::CannotWrite, filePath, SystemText(errno)};
+    else if (const QString why = FolderProblem(filePath); !why.isEmpty())
+        m_problem = {EProfileProblem::CannotWrite, filePath, why};
+    return m_problem.eKind == EProfileProblem::CannotRead ? QString() : filePath;
+}
+
+CProfileStore::CProfileStore(const QString& filePath)
+    : m_settings(
+          [&]
+          {
+              const QString usable = UsablePath(filePath);
+              if (!usable.isEmpty())
+                  return usable;
+              // The settings of this run live in a private stand-in that nobody else reads.
+              m_pStandIn = std::make_unique<QTemporaryDir>();
+              return m_pStandIn->filePath(QStringLiteral("TQ7.conf"));
+          }(),
+          QSettings::IniFormat)
+{
+    if (m_problem.eKind == EProfileProblem::CannotRead)
+        m_strLastError = QStringLiteral("The settings file %1 cannot be read (%2); the defaults are used.")
+                             .arg(filePath, m_problem.strReason);
+    else if (m_settings.status() == QSettings::FormatError)
+    {
+        m_problem = {EProfileProblem::Damaged, filePath, QString()};
         m_strLastError =
             QStringLiteral("The settings file %1 is damaged; unreadable entries take their defaults.")
                 .arg(filePath);
+    }
+    else if (m_problem.eKind == EProfileProblem::CannotWrite)
+        m_strLastError =
+            QStringLiteral("The settings file %1 cannot be written (%2).").arg(filePath, m_problem.strReason);
 }
 
 CProfileStore::~CProfileStore()
@@ -156,6 +247,8 @@ bool CProfileStore::Flush()
     if (m_settings.status() != QSettings::AccessError)
         return true;
     m_strLastError = QStringLiteral("The settings file %1 cannot be written.").arg(FilePath());
+    if (m_problem.eKind == EProfileProblem::None)
+        m_problem = {EProfileProblem::CannotWrite, FilePath(), QString()};
     return false;
 }
 

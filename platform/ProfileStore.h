@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 
 #include <cstddef>
 #include <optional>
@@ -15,6 +17,26 @@
 // Several stores may be open on the same file in one process: they share one cache, so what
 // one writes the others read at once. Everything is written to disk by Flush() and at
 // destruction; Flush() reports a folder or file that cannot be written.
+// What is wrong with the settings file, found when it is opened: it cannot be read (not a regular
+// file, a link to nothing, no permission), it is damaged (unreadable entries take their
+// defaults), or it cannot be written (its folder cannot be made or written). Only a regular file is
+// ever read or written; anything else is left alone and the settings live in a stand-in file of
+// their own until the program ends.
+enum class EProfileProblem
+{
+    None,
+    CannotRead,
+    Damaged,
+    CannotWrite,
+};
+
+struct SProfileProblem
+{
+    EProfileProblem eKind = EProfileProblem::None;
+    QString strPath;   // the settings file as the user knows it
+    QString strReason; // the system's words for what is wrong, if any
+};
+
 class CProfileStore
 {
 public:
@@ -66,12 +88,19 @@ public:
     // the next write.
     bool Flush();
     QString LastErrorText() const;
+    // The first problem with the file since it was opened (None when all is well).
+    const SProfileProblem& Problem() const { return m_problem; }
 
 private:
+    // The path QSettings may open: the file itself, or none when the file is not one that can be
+    // read safely (a FIFO would block the start); the settings then live in a stand-in.
+    QString UsablePath(const QString& filePath);
     static QString KeyOf(const QString& section, const QString& entry);
     static QString GroupOf(const QString& sectionPath);
     bool ReportWritable();
 
+    SProfileProblem m_problem;
+    std::unique_ptr<QTemporaryDir> m_pStandIn;
     mutable QSettings m_settings;
     QString m_strLastError;
 };

@@ -10,9 +10,11 @@
 // A control lock serialises opening, closing, re-opening and the re-creation of the port object;
 // writes take only the port's own write lock, so a write never waits for an open attempt.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 
@@ -84,7 +86,10 @@ public:
     // records the port as borrowed; ClosePort(false) gives it back.
     int OnBorrowQuery(const std::string& strSender, int64_t nParam, const std::string& strName);
     int OnBorrowReply(const std::string& strName);
-    int OnBorrowReturn(const std::string& strName);
+    int OnBorrowReturn(const std::string& strSender, const std::string& strName);
+    // A borrower whose endpoint has been gone this long has ended without giving the port back;
+    // the lender then takes it back.
+    static constexpr int LENDING_BORROWER_GONE_MS = 1000;
     void ReturnBorrowedPort();
     // The borrower's question: selects the port (without opening it) and asks the other instances
     // for it; the partner's reply event is set once it has been lent. The program itself never
@@ -122,6 +127,9 @@ private:
     void ReplaceBorrowPartner(bool bEnable);
     void OnLendingMessage(const SLendingMessage& message);
     void HandleLendingMessage(const SLendingMessage& message);
+    void OnLendingTick();
+    void CheckBorrowerPresent();
+    void TakeBackLentPort();
 
     IPortList& m_portList;
     const uint8_t m_byOption;
@@ -147,4 +155,6 @@ private:
     std::mutex m_csAsked;
     std::string m_strAskedPort; // the port this manager has asked to borrow and not yet got
     std::atomic<int> m_nLendingHandled{0};
+    std::string m_strLentTo; // the endpoint the granted port is lent to; guarded by m_csPort
+    std::optional<std::chrono::steady_clock::time_point> m_tBorrowerMissingSince; // device-change thread
 };

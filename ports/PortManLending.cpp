@@ -2,6 +2,7 @@
 
 #include "ports/DeviceChangeHandler.h"
 #include "ports/InterProcCommPortBorrow.h"
+#include "ports/PortLog.h"
 #include "ports/PortMan.h"
 
 std::shared_ptr<CInterProcCommPortBorrow> CPortMan::GetBorrowPartner()
@@ -22,6 +23,7 @@ void CPortMan::ReplaceBorrowPartner(bool bEnable)
     {
         auto pNew = std::make_shared<CInterProcCommPortBorrow>([this](const SLendingMessage& message)
                                                                { OnLendingMessage(message); });
+        pNew->GetEndpoint().SetTickHandler([this] { OnLendingTick(); });
         std::lock_guard lock(m_csHandler);
         m_pBorrow = std::move(pNew);
     }
@@ -36,6 +38,65 @@ void CPortMan::OnLendingMessage(const SLendingMessage& message)
     {
         m_pDeviceChange->QueueCall([this, message] { HandleLendingMessage(message); });
     }
+}
+
+void CPortMan::OnLendingTick()
+{
+    std::lock_guard lock(m_csHandler);
+    if (m_pDeviceChange != nullptr && m_nState.load() == PORT_STATE_GRANTED)
+    {
+        m_pDeviceChange->QueueCall([this] { CheckBorrowerPresent(); });
+    }
+}
+
+void CPortMan::CheckBorrowerPresent()
+{
+    const auto pBorrow = GetBorrowPartner();
+    std::string strBorrower;
+    {
+        std::lock_guard lock(m_csPort);
+        if (pBorrow == nullptr || m_nState.load() != PORT_STATE_GRANTED)
+        {
+            return;
+        }
+        strBorrower = m_strLentTo;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (pBorrow->GetEndpoint().IsListening(strBorrower))
+    {
+        m_tBorrowerMissingSince.reset();
+        return;
+    }
+    // Gone for a while, not only between two looks: the borrower has ended without giving the port
+    // back, and nobody else will.
+    if (!m_tBorrowerMissingSince)
+    {
+        m_tBorrowerMissingSince = now;
+    }
+    if (now - *m_tBorrowerMissingSince < std::chrono::milliseconds(LENDING_BORROWER_GONE_MS))
+    {
+        return;
+    }
+    PortLog("Port lending: " + strBorrower + " has ended without returning " + m_strDisplayName +
+            "; the port is taken back");
+    TakeBackLentPort();
+}
+
+void CPortMan::TakeBackLentPort()
+{
+    {
+        std::lock_guard lock(m_csPort);
+        if (m_nState.load() != PORT_STATE_GRANTED)
+        {
+            return;
+        }
+        m_nState = PORT_STATE_PENDING;
+        m_strLentTo.clear();
+        m_tBorrowerMissingSince.reset();
+    }
+    Reopen(true); // one attempt: a failure leaves it pending ("Bad Config")
+    NotifyEvent(PORT_EV_BORROW);
+    m_evStateChanged.Set();
 }
 
 void CPortMan::HandleLendingMessage(const SLendingMessage& message)
@@ -56,7 +117,7 @@ void CPortMan::HandleLendingMessage(const SLendingMessage& message)
         case ELendingMessage::Return:
             if (!bOwn)
             {
-                OnBorrowReturn(message.strPortName);
+                OnBorrowReturn(message.strSender, message.strPortName);
             }
             break;
         case ELendingMessage::Reply:
@@ -79,12 +140,33 @@ int CPortMan::OnBorrowQuery(const std::string& strSender, int64_t nParam, const 
         // Only a port this manager holds open is lent; a query for any other port changes nothing.
         if (m_nState.load() != PORT_STATE_OPEN || !IsSamePort(strName))
         {
+            PortLog("Port lending: the query of " + strSender + " for " + strName +
+                    " was refused: this instance does not hold that port open");
+            return 0;
+        }
+        // The port goes only to an endpoint that is there to hear the answer; otherwise nobody
+        // would ever give it back.
+        CLendingConnection connection = pBorrow->GetEndpoint().Connect(strSender);
+        if (!connection.IsConnected())
+        {
+            PortLog("Port lending: the query of " + strSender + " for " + strName +
+                    " was refused: its endpoint cannot be reached");
             return 0;
         }
         ClosePort(false);
+        if (!connection.Send({ELendingMessage::Reply, pBorrow->GetReceiverName(), nParam, strName}))
+        {
+            PortLog("Port lending: the answer to " + strSender + " could not be delivered; " + strName +
+                    " stays with this instance");
+            m_nState = PORT_STATE_PENDING;
+            Reopen(true);
+            return 0;
+        }
         m_nState = PORT_STATE_GRANTED;
+        m_strLentTo = strSender;
+        m_tBorrowerMissingSince.reset();
     }
-    pBorrow->PostReply(strSender, nParam, strName);
+    PortLog("Port lending: " + strName + " is lent to " + strSender);
     NotifyEvent(PORT_EV_BORROW);
     m_evStateChanged.Set();
     return 0;
@@ -98,6 +180,8 @@ int CPortMan::OnBorrowReply(const std::string& strName)
         // Only the answer to this manager's own question counts.
         if (pBorrow == nullptr || m_strAskedPort.empty() || !m_portList.IsSameEntry(strName, m_strAskedPort))
         {
+            PortLog("Port lending: an answer for " + strName +
+                    " that this instance did not ask for was ignored");
             return 0;
         }
         m_strAskedPort.clear();
@@ -114,7 +198,7 @@ int CPortMan::OnBorrowReply(const std::string& strName)
     return 0;
 }
 
-int CPortMan::OnBorrowReturn(const std::string& strName)
+int CPortMan::OnBorrowReturn(const std::string& strSender, const std::string& strName)
 {
     {
         std::lock_guard lock(m_csPort);
@@ -122,11 +206,15 @@ int CPortMan::OnBorrowReturn(const std::string& strName)
         {
             return 0;
         }
-        m_nState = PORT_STATE_PENDING;
+        // Only the instance that has the port may give it back.
+        if (strSender != m_strLentTo)
+        {
+            PortLog("Port lending: the return of " + strName + " by " + strSender +
+                    " was refused: the port is lent to " + m_strLentTo);
+            return 0;
+        }
     }
-    Reopen(true); // one attempt: a failure leaves it pending ("Bad Config")
-    NotifyEvent(PORT_EV_BORROW);
-    m_evStateChanged.Set();
+    TakeBackLentPort();
     return 0;
 }
 

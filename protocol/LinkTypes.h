@@ -115,6 +115,17 @@ enum class EWriteBackStep : int
 };
 
 // The link's verdict after a sensor's configuration was read or written.
+// How a measurement run ended, as the status bar tells the user: normally (stopped, finished, or
+// the sensor answered again since), or because the sensor stopped answering, its stream broke the
+// protocol or its port went away.
+enum class ERunEnd : int
+{
+    Normal = 0,
+    NoAnswer = 1,
+    ProtocolError = 2,
+    PortLost = 3,
+};
+
 enum class ELinkCheckResult : int
 {
     Accepted = 0,

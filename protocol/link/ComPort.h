@@ -401,16 +401,16 @@ public:
     uint8_t m_bWriteBackDone = 0;         // the last write-back step has been acknowledged
 
     // measuring
-    uint8_t m_bStreamingMode = 0;              // the current rate index streams
-    uint8_t m_bMeasureActive = 1;              // started, and no parser has broken the stream off
-    int m_nValuesPer50ms = 1;                  // display decimation of the rate
-    int m_nDisplayCountdown = 0;               // values left until the next display refresh
-    int m_nSamplePeriodMs = 1;                 // period of the polled request
-    uint8_t m_bySequence = 0;                  // expected sequence byte of the next stream record
-    uint8_t m_bInterpolatePending = 0;         // the record in hand lags by one
-    std::array<int, 4> m_auRawReading{};       // unsigned bridge readings of the last value answer
+    uint8_t m_bStreamingMode = 0;               // the current rate index streams
+    uint8_t m_bMeasureActive = 1;               // started, and no parser has broken the stream off
+    int m_nValuesPer50ms = 1;                   // display decimation of the rate
+    int m_nDisplayCountdown = 0;                // values left until the next display refresh
+    int m_nSamplePeriodMs = 1;                  // period of the polled request
+    uint8_t m_bySequence = 0;                   // expected sequence byte of the next stream record
+    uint8_t m_bInterpolatePending = 0;          // the record in hand lags by one
+    std::array<int, 4> m_auRawReading{};        // unsigned bridge readings of the last value answer
     std::array<uint8_t, 4> m_abControlSignal{}; // control signal of the last value answer
-    uint8_t m_bStreamRefused = 0;              // the sensor refused the start with ERROR_BAD_PARM
+    uint8_t m_bStreamRefused = 0;               // the sensor refused the start with ERROR_BAD_PARM
     struct SUnwrapSlot
     {
         double dLast = 0.0;
@@ -457,7 +457,7 @@ public:
     // One queued owner per port, tagged with its port index; made with the port's first manager and
     // kept while the link lives (the managers that deliver to it go first).
     std::array<std::shared_ptr<CQueuedPortOwner>, 4> m_apPortOwner{};
-    std::array<CPortBuffer, 4> m_aPortRx{};  // receive buffer of each port
+    std::array<CPortBuffer, 4> m_aPortRx{}; // receive buffer of each port
     std::array<SPortStream, 4> m_aPortStream{};
     SRoundState m_sRound;
     int m_nSlaveAckCount = 0;
@@ -486,6 +486,7 @@ private:
     bool m_bPortHandlerCalled = false; // the frame search has called the handler already
     // The per-port parser is not re-entered for the same port.
     std::array<bool, 4> m_abParsing{};
+
 public:
     // ===== end of the multi-sensor interface ======================================================
 
@@ -507,6 +508,14 @@ private:
     bool COM_IsDispatchState() const;
     bool COM_CheckFoundFrame();
     void COM_RejectFrame(std::size_t nFrameLength, int iVerdict);
+    // The guard of the connection chain's answers (ComPortChainGuard.cpp).
+    static bool COM_IsGuardedChainState(int iState);
+    void COM_NoteChainRequest(const std::string& strRequest);
+    void COM_EndChainGuard();
+    bool COM_IsChainRequestPending() const;
+    bool COM_RepeatChainRequest(const char* pszWhy);
+    void COM_OnChainAnswerRejected();
+    void COM_OnChainAnswerTimeout();
     void COM_RestoreExpectation();
     void COM_CallReplyHandler();
     void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
@@ -578,6 +587,14 @@ private:
     std::function<void()> m_pauseNext;
     // Set by the synchroniser when the frame it found failed its check and was dropped.
     bool m_bFrameRejected = false;
+    // The request of the connection chain that waits for its answer, the state it was written in,
+    // its expectation and how often it has been written again.
+    std::string m_strChainRequest;
+    int m_iChainRequestState = -1;
+    uint8_t m_byChainExpectedCmd = 0;
+    int m_iChainExpectedLen = 0;
+    int m_nChainRetries = 0;
+    bool m_bChainRetrying = false;
     // Set by the synchroniser when the frame it found still waits for bytes its doubling held back.
     bool m_bFrameHeldBack = false;
     // Expectation and handler slots before the synchroniser looked at the buffer; a rejected frame

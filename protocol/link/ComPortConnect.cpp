@@ -373,6 +373,7 @@ bool CComPort::COM_SelectPortFromList(int iRow, std::string strPort, int iMode)
 
 void CComPort::COM_HandleUnstableConnection()
 {
+    COM_EndChainGuard();
     m_bBlockTransferPending = 0;
     m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
     if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
@@ -387,6 +388,7 @@ void CComPort::COM_HandleUnstableConnection()
 
 void CComPort::COM_FinishInit()
 {
+    COM_EndChainGuard();
     m_nCountActivePorts = 1;
     if (m_pMainFrame != nullptr)
         m_pMainFrame->SetSensorInitDone(1);

@@ -273,5 +273,7 @@ void CComPort::COM_BreakStreamOff()
         if (ILinkDocumentation* pPage = m_pMainFrame->GetDocumentationPage())
             pPage->SetMeasureStopTime(static_cast<int64_t>(std::time(nullptr)));
     m_bMeasureActive = 0;
+    if (m_pMainFrame != nullptr)
+        m_pMainFrame->NoteRunEnd(ERunEnd::ProtocolError);
     COM_TraceLink("Messwertstrom aus dem Takt", "Folgenummer " + std::to_string(m_bySequence));
 }

@@ -34,6 +34,15 @@ void CComPort::COM_PauseThen(unsigned uMs, std::function<void()> next)
 
 void CComPort::COM_OnLinkTimer(unsigned uId)
 {
+    if (uId == TMR_LINK_CHAIN_ANSWER)
+    {
+        // A pause of the chain's own (the settling of a probe) runs first; the answer may come in it.
+        if (m_bPaused && m_pTimerHost != nullptr)
+            m_pTimerHost->SetTimer(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER, CHAIN_ANSWER_TIMEOUT_MS);
+        else
+            COM_OnChainAnswerTimeout();
+        return;
+    }
     if (uId != TMR_LINK_PAUSE || !m_bPaused)
         return;
     m_bPaused = false;

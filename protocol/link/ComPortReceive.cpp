@@ -363,6 +363,7 @@ void CComPort::COM_RejectFrame(std::size_t nFrameLength, int iVerdict)
     COM_RestoreExpectation();
     m_bFrameRejected = true;
     COM_TraceLink("Antwort mit falschen Pruefbytes verworfen", szDetail);
+    COM_OnChainAnswerRejected();
 }
 
 void CComPort::COM_SelectReplyHandler()

@@ -15,7 +15,10 @@ constexpr unsigned STATUS_ANSWER_TIMEOUT_MS = 100;
 
 bool CComPort::COM_WriteToMainPort(const std::string& strRequest)
 {
-    return m_pPortMan != nullptr && m_pPortMan->WriteString(strRequest);
+    if (m_pPortMan == nullptr || !m_pPortMan->WriteString(strRequest))
+        return false;
+    COM_NoteChainRequest(strRequest);
+    return true;
 }
 
 // Status request first; the status handler then starts the block-reading chain. Without an answer

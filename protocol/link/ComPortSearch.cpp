@@ -85,12 +85,14 @@ void CComPort::COM_PortDone(int iPort)
 
 void CComPort::COM_CloseMainPort()
 {
+    COM_EndChainGuard(); // no answer can come on a closed port
     if (m_pPortMan)
         m_pPortMan->ClosePort(false);
 }
 
 void CComPort::COM_StartSearch(int iMode)
 {
+    COM_EndChainGuard();
     if (iMode == 4)
         if (ILinkSensorConnection* pPage = COM_ConnectionPage())
             pPage->SetAllPortsEnabled(true);
@@ -444,6 +446,7 @@ void CComPort::COM_SearchEvaluateSensor(int iSensor)
 // The last block of a found sensor has been read (state 25).
 void CComPort::COM_FinishSearchChain()
 {
+    COM_EndChainGuard();
     SSensorRecord& rSensor = m_aSensor[0];
     COM_ApplyQuadratureFlags(rSensor);
     if (SPortRecord* pRecord = COM_RecordAt(m_iScanIndex))

@@ -73,3 +73,9 @@ constexpr unsigned TMR_SI_REFRESH_PAGE = 53;
 
 // The link's own window: one pause at a time, whose expiry continues the step that asked for it.
 constexpr unsigned TMR_LINK_PAUSE = 1;
+// A request of the connection chain has had no sound answer in time: it is written again, or the
+// step gives up (ComPortChainGuard.cpp).
+constexpr unsigned TMR_LINK_CHAIN_ANSWER = 2;
+constexpr unsigned CHAIN_ANSWER_TIMEOUT_MS = 500;
+// How often a chain request is written again before its step gives up.
+constexpr int CHAIN_RETRIES = 2;

@@ -60,6 +60,8 @@ public:
 
     virtual void BeginBusyCursor() = 0;
     virtual void EndBusyCursor() = 0;
+    // A run ended otherwise than by the user or its own limits; the status bar says why.
+    virtual void NoteRunEnd(ERunEnd eEnd) { (void)eEnd; }
 
     // m_bWriteLogFile: false while the sensor log is written, true while it is switched off.
     virtual bool IsSensorLogOff() = 0;

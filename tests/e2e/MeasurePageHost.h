@@ -11,6 +11,10 @@
 class CTestHost : public IMeasureDiagramHost
 {
 public:
+    void NoteRunEnd(ERunEnd eEnd) override { runEnds.push_back(eEnd); }
+    std::vector<ERunEnd> runEnds;
+
+public:
     CTestHost(CComPort& rLink, ILinkTimerHost& rTimers, CDlgMeasureDiagram& rPage)
         : m_rLink(rLink), m_rTimers(rTimers), m_rPage(rPage)
     {

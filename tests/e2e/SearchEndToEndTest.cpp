@@ -67,10 +67,12 @@ public:
         }
         else if ((eWindow == ELinkTimerWindow::SensorConnection && uId == TMR_SC_SEARCH_WATCHDOG) ||
                  (eWindow == ELinkTimerWindow::MeasureDiagram && uId == TMR_MD_DEFERRED_STEP) ||
-                 (eWindow == ELinkTimerWindow::MainFrame && uId == TMR_MF_BAUDRATE_SET_CLOSE))
-            // The search watchdog, the status wait and the close after a restart request: the tests
-            // fire them by hand. The close empties the port's queues, so it must not come before the
-            // sensor has read the restart request.
+                 (eWindow == ELinkTimerWindow::MainFrame && uId == TMR_MF_BAUDRATE_SET_CLOSE) ||
+                 (eWindow == ELinkTimerWindow::Link && uId == TMR_LINK_CHAIN_ANSWER))
+            // The search watchdog, the status wait, the close after a restart request and the wait
+            // for a chain answer: the tests fire them by hand. The close empties the port's queues,
+            // so it must not come before the sensor has read the restart request; a chain answer
+            // may take its time on a busy machine.
             uDelayMs = 10000;
         else
             uDelayMs = std::max(1u, uDelayMs / 10);
@@ -524,8 +526,8 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
         [&]
         {
             const auto requests = rSim.Requests();
-            return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(nRequestsBefore), requests.end(),
-                               [](const SSimRequest& r) { return r.byCode == 'K'; });
+            return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(nRequestsBefore),
+                               requests.end(), [](const SSimRequest& r) { return r.byCode == 'K'; });
         }))
         << Dump();
     ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::MainFrame, TMR_MF_BAUDRATE_SET_CLOSE));
@@ -551,3 +553,26 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
     EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
 }
 } // namespace
+
+// One answer of the search and the connection, in turn each one, comes with a spoilt check byte:
+// it is asked for again and the sensor is connected in the end.
+class SearchWithASpoiltAnswer : public SearchEndToEnd, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SearchWithASpoiltAnswer, TheSensorIsConnectedInTheEnd)
+{
+    CSensorSimulator& rSim = AddSensor({});
+    rSim.CorruptReplyAt(GetParam());
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+    EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_CONNECTED);
+    EXPECT_TRUE(m_frame.messages.empty());
+    // The probe, the eight blocks of the search, and the status, eight blocks and values of the
+    // initialisation: nineteen answers, one of them asked for twice.
+    EXPECT_EQ(rSim.Requests().size(), 20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAnswer, SearchWithASpoiltAnswer, ::testing::Range(1, 20));

@@ -2,6 +2,7 @@
 // block-reading chain on a recording port: what each answer makes the link write next, and what it
 // does with damaged, split and inconsistent answers.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -177,17 +178,77 @@ TEST_F(SearchAndChain, AnAnswerConsumedTakesOnlyItsFrameAndTheRestIsHandledNext)
     EXPECT_TRUE(link.m_strReceiveCOM.empty());
 }
 
-TEST_F(SearchAndChain, ASpoiltBlockAnswerIsDroppedAndTheChainWaitsForASoundOne)
+// Every answer of the initialisation in order: status, the eight blocks, the first values.
+static std::vector<std::string> InitAnswers()
+{
+    std::vector<std::string> answers{StatusAnswer()};
+    for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83})
+        answers.push_back(BlockAnswer(byBlock, 0x33));
+    answers.push_back(SensorReply('A', std::string(9, '\0')));
+    return answers;
+}
+
+static std::string Spoilt(std::string strAnswer)
+{
+    strAnswer.back() = static_cast<char>(strAnswer.back() ^ 0x01);
+    return strAnswer;
+}
+
+// One answer of the chain fails its check: it is dropped, the same request goes out again, and the
+// sound answer to it carries the chain on to the end.
+TEST_F(SearchAndChain, ASpoiltAnswerAtAnyStepIsAskedForAgainAndTheInitialisationEnds)
+{
+    const std::vector<std::string> answers = InitAnswers();
+    for (std::size_t nSpoilt = 0; nSpoilt < answers.size(); ++nSpoilt)
+    {
+        SCOPED_TRACE("spoilt answer " + std::to_string(nSpoilt));
+        CRecordingPort::Writes().clear();
+        frame.calls.clear();
+        link.m_aSensor[0].m_iSerialNumber = 0;
+        ASSERT_TRUE(link.COM_StartInit());
+        for (std::size_t i = 0; i < answers.size(); ++i)
+        {
+            if (i == nSpoilt)
+            {
+                const std::size_t nWrites = CRecordingPort::Writes().size();
+                Receive(Spoilt(answers[i]));
+                ASSERT_EQ(CRecordingPort::Writes().size(), nWrites + 1);
+                EXPECT_EQ(CRecordingPort::Writes().back(), CRecordingPort::Writes()[nWrites - 1]);
+                EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
+            }
+            Receive(answers[i]);
+        }
+        std::vector<int> expected{0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83};
+        if (nSpoilt >= 1 && nSpoilt <= expected.size())
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(nSpoilt), expected[nSpoilt - 1]);
+        EXPECT_EQ(RequestedBlocks(), expected);
+        EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+        EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), Call("SetSensorInitDone", 1)),
+                  frame.calls.end());
+        EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
+        EXPECT_TRUE(frame.messages.empty());
+    }
+}
+
+// A request whose answer stays away (or comes spoilt every time) is written again twice; then the
+// initialisation gives up as an unstable connection, with its message and the port closed.
+TEST_F(SearchAndChain, ABlockThatIsNeverAnsweredEndsTheInitialisationAsUnstable)
 {
     ASSERT_TRUE(link.COM_StartInit());
     Receive(StatusAnswer());
-    std::string strSpoilt = BlockAnswer(0x00, 0x33);
-    strSpoilt.back() = static_cast<char>(strSpoilt.back() ^ 0x01);
-    Receive(strSpoilt);
-    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
-    EXPECT_EQ(link.m_aSensor[0].m_iSerialNumber, 0); // nothing of it was taken
-    Receive(BlockAnswer(0x00, 0x33));
-    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x01}));
+    Receive(Spoilt(BlockAnswer(0x00))); // asked again at once
+    ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
+                           [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); })); // and once more
+    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x00, 0x00}));
+    EXPECT_TRUE(link.m_pPortMan->IsOpen());
+    EXPECT_TRUE(frame.messages.empty());
+    ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
+                           [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); }));
+    EXPECT_EQ(RequestedBlocks().size(), 3u);
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_FALSE(link.m_pPortMan->IsOpen());
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
 }
 
 TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAndCloses)

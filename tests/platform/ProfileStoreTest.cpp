@@ -1,8 +1,15 @@
 #include "platform/ProfileStore.h"
 #include "TempConfigHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 #include <array>
 #include <cstdint>
@@ -150,6 +157,67 @@ TEST(ProfileStore, UnwritableFolderIsReported)
     store.WriteProfileInt("Language", "Language", 0);
     EXPECT_FALSE(store.Flush());
     EXPECT_TRUE(store.LastErrorText().contains("cannot be written")) << store.LastErrorText().toStdString();
+}
+
+// Only a regular file is read or written. Anything else in its place (a FIFO would block the
+// start) is left alone: the store reports it, gives the defaults and keeps this run's settings
+// in a stand-in.
+TEST(ProfileStore, ASettingsFileThatIsNoRegularFileIsReportedAndLeftAlone)
+{
+    struct SCase
+    {
+        const char* pszWhat;
+        std::function<void(const QString& path)> make;
+        EProfileProblem eKind;
+    };
+    const SCase cases[] = {
+        {"FIFO",
+         [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         EProfileProblem::CannotRead},
+        {"folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         EProfileProblem::CannotRead},
+        {"dangling link",
+         [](const QString& path)
+         { ASSERT_EQ(::symlink("/nonexistent/tq7.conf", QFile::encodeName(path).constData()), 0); },
+         EProfileProblem::CannotRead},
+        {"folder under a file", [](const QString&) {}, EProfileProblem::CannotWrite},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CTempConfigHome home;
+        const QString path = CProfileStore::DefaultFilePath();
+        if (c.eKind == EProfileProblem::CannotWrite)
+        {
+            QFile blocker(home.Path() + "/config");
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        else
+        {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            c.make(path);
+        }
+        CProfileStore store;
+        EXPECT_EQ(store.Problem().eKind, c.eKind);
+        EXPECT_EQ(store.Problem().strPath, path);
+        EXPECT_FALSE(store.LastErrorText().isEmpty());
+        EXPECT_EQ(store.GetProfileInt("Language", "Language", 1000), 1000);
+        // This run's settings still work; the thing in the file's place is not touched.
+        store.WriteProfileInt("Language", "Language", 2000);
+        EXPECT_EQ(store.GetProfileInt("Language", "Language", 1000), 2000);
+        store.Flush();
+        if (c.eKind == EProfileProblem::CannotRead)
+            EXPECT_NE(store.FilePath(), path);
+        struct stat st
+        {
+        };
+        if (std::string(c.pszWhat) == "FIFO")
+            EXPECT_TRUE(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+    // A sound file reports nothing.
+    CTempConfigHome home;
+    CProfileStore store;
+    EXPECT_EQ(store.Problem().eKind, EProfileProblem::None);
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 // private folder play the two instances.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 
@@ -135,6 +140,114 @@ TEST(PortLending, MessagesThatMustChangeNothing)
     EXPECT_EQ(fx.lender.GetStatusText(), "COM5   USB Serial Port");
     EXPECT_FALSE(fx.Replied());
     fx.lender.ClosePort(false);
+}
+
+namespace
+{
+// Sends one message to an endpoint of the folder from a process of its own, as a stray program of
+// the same user would; the child only makes system calls between fork and exit.
+void SendFromOtherProcess(const std::string& strFolder, const std::string& strEndpoint,
+                          const SLendingMessage& message)
+{
+    const std::vector<uint8_t> bytes = EncodeLendingMessage(message);
+    ASSERT_FALSE(bytes.empty());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string strPath = strFolder + "/" + strEndpoint;
+    ASSERT_LT(strPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, strPath.c_str(), strPath.size() + 1);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        int nExit = 1;
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()))
+            nExit = 0;
+        _exit(nExit);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+}
+} // namespace
+
+// A third party of the same user tries to take the port or to hand it back for the borrower; the
+// port stays with whoever holds it.
+TEST(PortLending, AForgedThirdPartyNeitherTakesNorReturnsThePort)
+{
+    SLendingFixture fx;
+    ASSERT_TRUE(fx.ptyA.IsValid());
+    ASSERT_TRUE(fx.lender.OpenPort("COM5", nullptr, 256));
+    auto pLender = fx.lender.GetBorrowPartner();
+    CInterProcCommPortBorrow third([](const SLendingMessage&) {});
+    const std::string strLender = pLender->GetReceiverName();
+    const std::string strOwnPid = std::to_string(getpid());
+
+    // A query that names somebody else's endpoint as its sender is refused at the door.
+    third.GetEndpoint().SendTo(strLender, {ELendingMessage::Query, "1-1.lend", 0, "COM5"});
+    ASSERT_TRUE(WaitUntil([&] { return pLender->GetEndpoint().GetRefusedPeerCount() == 1; }));
+    // A query from a sender with no endpoint to answer: the answer cannot be delivered, nothing is lent.
+    const int nHandled = fx.lender.GetLendingMessagesHandled();
+    third.GetEndpoint().SendTo(strLender, {ELendingMessage::Query, strOwnPid + "-999999.lend", 0, "COM5"});
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetLendingMessagesHandled() == nHandled + 1; }));
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_OPEN);
+
+    // Lent to the borrower; returns from anybody else change nothing.
+    ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 7));
+    ASSERT_TRUE(WaitUntil([&] { return fx.Replied(); }));
+    ASSERT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+    const std::string strBorrower = fx.borrower.GetBorrowPartner()->GetReceiverName();
+    third.BroadcastReturn("COM5");
+    SendFromOtherProcess(fx.folder.Path(), strLender, {ELendingMessage::Return, strBorrower, 0, "COM5"});
+    ASSERT_TRUE(WaitUntil([&] { return pLender->GetEndpoint().GetRefusedPeerCount() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetLendingMessagesHandled() >= nHandled + 3; }));
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+    // A query from another process naming the borrower as its sender is refused as well.
+    SendFromOtherProcess(fx.folder.Path(), strLender, {ELendingMessage::Query, strBorrower, 0, "COM5"});
+    ASSERT_TRUE(WaitUntil([&] { return pLender->GetEndpoint().GetRefusedPeerCount() == 3; }));
+
+    // The borrower's own return brings it back.
+    fx.borrower.ClosePort(false);
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_OPEN; }));
+    fx.lender.ClosePort(false);
+}
+
+TEST(PortLending, ABorrowerThatVanishesGivesThePortBack)
+{
+    SLendingFixture fx;
+    ASSERT_TRUE(fx.ptyA.IsValid());
+    ASSERT_TRUE(fx.lender.OpenPort("COM5", nullptr, 256));
+    ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 1));
+    ASSERT_TRUE(WaitUntil([&] { return fx.Replied(); }));
+    ASSERT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+
+    // The borrower ends without a return: its endpoint goes away with it.
+    fx.borrower.GetBorrowPartner()->GetEndpoint().Stop();
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_OPEN; }));
+    ASSERT_TRUE(fx.ptyA.Write("back"));
+    ASSERT_TRUE(fx.lenderOwner.PumpUntil([&] { return fx.lenderOwner.ReceivedBytes() == "back"; }));
+    fx.lender.ClosePort(false);
+}
+
+// Peers that connect and say nothing hold up no other peer's message.
+TEST(PortLending, IdlePeersDoNotDelayAQuery)
+{
+    SLendingFixture fx;
+    ASSERT_TRUE(fx.ptyA.IsValid());
+    ASSERT_TRUE(fx.lender.OpenPort("COM5", nullptr, 256));
+    std::vector<CLendingConnection> idle;
+    for (int i = 0; i < 12; ++i)
+    {
+        idle.push_back(fx.lender.GetBorrowPartner()->GetEndpoint().Connect(
+            fx.lender.GetBorrowPartner()->GetReceiverName()));
+        ASSERT_TRUE(idle.back().IsConnected());
+    }
+    ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 1));
+    // Twelve one-at-a-time waits of a second each would outlast the deadline.
+    EXPECT_TRUE(WaitUntil([&] { return fx.Replied(); }));
+    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
 }
 
 TEST(PortLending, MessagesOnTheWire)

@@ -132,8 +132,11 @@ TEST(EnvironmentFolders, MakerFolderIsMadeBelowTheLocalDataFolder)
     const std::vector<SBoxRequest> shown = boxes->Boxes();
     CMessageBoxService::InstallPresenter(std::move(previous));
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].strText, "Error: 84866 Path could not be found!");
-    EXPECT_EQ(shown[1].strText, "Error: 84833 SE Path could not be found!");
+    // Each box names the folder and the reason.
+    EXPECT_EQ(shown[0].strText, "Error: 84866 Path could not be found!\n" + home.DataPath() +
+                                    "/Missing/Tervik: " + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(shown[1].strText, "Error: 84833 SE Path could not be found!\n" + home.DataPath() +
+                                    "/Blocked: " + QString::fromLocal8Bit(std::strerror(EEXIST)));
     EXPECT_EQ(shown[1].eButtons, EBoxButtons::Ok);
 }
 

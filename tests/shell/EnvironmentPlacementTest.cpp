@@ -4,6 +4,8 @@
 #include "base/Environment.h"
 
 #include <QWidget>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -246,6 +248,42 @@ TEST_F(EnvironmentPlacement, StoredRectangleIsKeptWhileItsCornerIsReachable)
         EXPECT_EQ(env->RestoreWindowPlacement(m_frame, *m_profile), 1);
         EXPECT_EQ(Outer(m_frame), c.placed);
     }
+}
+
+// Values at the ends of the int range, as a damaged or hand-edited settings file may hold, place a
+// window without overflowing anything (the sanitizer build stops on a signed overflow).
+TEST_F(EnvironmentPlacement, StoredValuesAtTheIntegerLimitsPlaceAWindowWithinReach)
+{
+    const int kMin = std::numeric_limits<int>::min();
+    const int kMax = std::numeric_limits<int>::max();
+    const SRect fallback = SRect::FromSize(25, 25, 1632, 1020);
+    struct SCase
+    {
+        const char* pszWhat;
+        int x, y, cx, cy;
+        SRect placed;
+    };
+    const SCase cases[] = {
+        {"all largest", kMax, kMax, kMax, kMax, fallback},
+        {"all smallest", kMin, kMin, kMin, kMin, fallback},
+        {"largest size at the origin", 0, 0, kMax, kMax, SRect::FromSize(0, 0, 32767, 32767)},
+        {"negative size", 100, 100, kMin, -5, SRect::FromSize(100, 100, 1, 1)},
+        {"far left, largest width", kMin, 100, kMax, 600, fallback},
+    };
+    for (const SCase& c : cases)
+    {
+        auto env = OneMonitor();
+        env->CollectEnvironment(*m_profile);
+        m_profile->WriteProfileInt("AllViewState\\Configs\\WindowPos", "X", c.x);
+        m_profile->WriteProfileInt("AllViewState\\Configs\\WindowPos", "Y", c.y);
+        m_profile->WriteProfileInt("AllViewState\\Configs\\WindowPos", "CX", c.cx);
+        m_profile->WriteProfileInt("AllViewState\\Configs\\WindowPos", "CY", c.cy);
+        m_profile->WriteProfileInt("DespiteReset", "IsRegResetedFromView", 0);
+        EXPECT_EQ(env->RestoreWindowPlacement(m_frame, *m_profile), 1) << c.pszWhat;
+        EXPECT_EQ(Outer(m_frame), c.placed) << c.pszWhat;
+    }
+    EXPECT_EQ(SRect::FromSize(kMax, kMin, kMax, kMin), (SRect{kMax, kMin, kMax, kMin}));
+    EXPECT_EQ((SRect{kMin, kMin, kMax, kMax}).Width(), kMax);
 }
 
 TEST_F(EnvironmentPlacement, StoredRectangleOnTheSecondMonitorIsKept)

@@ -912,4 +912,56 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     app.ExitInstance(0);
 }
 
+// A run that ends because the sensor stops answering, its stream breaks the protocol or its port
+// goes says so; "ready" does not come back until the sensor has answered again or a run starts.
+TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    frame.m_pDlgStartUp->hide();
+    ILinkMeasureDiagram* pPage = frame.GetMeasureDiagramPage();
+    ASSERT_NE(pPage, nullptr);
+    frame.m_aSensor[0].m_byStatorId = 4;
+    frame.m_aSensor[0].m_byStatorRev = 6;
+
+    struct SCase
+    {
+        const char* pszName;
+        ERunEnd eEnd;
+        int iStatus;
+    };
+    const SCase cases[] = {
+        {"no answer", ERunEnd::NoAnswer, STATUS_RUN_ENDED_NO_ANSWER},
+        {"protocol error", ERunEnd::ProtocolError, STATUS_RUN_ENDED_PROTOCOL_ERROR},
+        {"port lost", ERunEnd::PortLost, STATUS_RUN_ENDED_PORT_LOST},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        frame.ShowStatusMessage(STATUS_MEASURING);
+        frame.NoteRunEnd(c.eEnd);
+        EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(c.iStatus));
+        EXPECT_FALSE(LoadLangString(c.iStatus).isEmpty());
+        // The watchdog that notices the silence afterwards does not hide the first cause, and the
+        // end of the recording does not claim a ready sensor.
+        frame.NoteRunEnd(ERunEnd::NoAnswer);
+        frame.ShowStatusMessage(STATUS_SENSOR_READY);
+        EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(c.iStatus));
+        EXPECT_EQ(frame.m_iLastStatusId, c.iStatus);
+        // The sensor answers a new initialisation: ready again.
+        frame.COM_SetState(ZM_START_INIT);
+        pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
+        EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(STATUS_SENSOR_READY));
+    }
+    // A new run clears it as well.
+    frame.NoteRunEnd(ERunEnd::NoAnswer);
+    frame.ShowStatusMessage(STATUS_WAIT_TRIGGER_START);
+    frame.ShowStatusMessage(STATUS_SENSOR_READY);
+    EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(STATUS_SENSOR_READY));
+    frame.close();
+    app.ExitInstance(0);
+}
+
 } // namespace

@@ -93,6 +93,12 @@ void CSensorSimulator::DropBytes(int nOffset, int nCount)
     m_nDropCount = std::max(nCount, 0);
 }
 
+void CSensorSimulator::CorruptReplyAt(int nReply)
+{
+    std::lock_guard lock(m_mutex);
+    m_nRepliesUntilCorrupt = std::max(nReply, 0);
+}
+
 void CSensorSimulator::StallAfter(int nRequests)
 {
     std::lock_guard lock(m_mutex);
@@ -254,7 +260,8 @@ void CSensorSimulator::ReadFromPort()
             return;
         }
         m_lastByte = Clock::now();
-        const std::string received = m_stream.FilterReceived(std::string_view(buffer, static_cast<size_t>(n)));
+        const std::string received =
+            m_stream.FilterReceived(std::string_view(buffer, static_cast<size_t>(n)));
         for (const SSimRequest& request : m_reader.Feed(received))
         {
             m_requests.push_back(request);
@@ -336,9 +343,11 @@ void CSensorSimulator::RunDueWork()
 
 void CSensorSimulator::SendFrame(std::string frame)
 {
-    if (m_nCorruptReplies > 0 && frame.size() >= 2)
+    const bool bPlanned = m_nRepliesUntilCorrupt > 0 && --m_nRepliesUntilCorrupt == 0;
+    if ((m_nCorruptReplies > 0 || bPlanned) && frame.size() >= 2)
     {
-        --m_nCorruptReplies;
+        if (!bPlanned)
+            --m_nCorruptReplies;
         frame.back() = static_cast<char>(static_cast<uint8_t>(frame.back()) ^ 0xFF);
     }
     StuffStx(frame);

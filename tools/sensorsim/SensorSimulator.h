@@ -43,6 +43,8 @@ public:
     // ---- Faults ----------------------------------------------------------------------------
     // The next nReplies frames go out with their second check byte spoilt.
     void CorruptCheckByte(int nReplies = 1);
+    // The nth frame sent from now on (1: the next) goes out with its second check byte spoilt.
+    void CorruptReplyAt(int nReply);
     // nCount bytes of the next frame, from byte nOffset of its wire form on, are lost.
     void DropBytes(int nOffset, int nCount);
     // The sensor hears requests but answers none for iMs (0: until Resume).
@@ -115,6 +117,7 @@ private:
     int m_nAnswersBeforeStall = -1; // -1: no stall planned
     std::optional<Clock::time_point> m_stallEnd;
     int m_nCorruptReplies = 0;
+    int m_nRepliesUntilCorrupt = 0; // 0: none planned
     int m_nDropOffset = 0;
     int m_nDropCount = 0;
     bool m_bUnplugRequested = false;

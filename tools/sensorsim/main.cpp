@@ -20,7 +20,7 @@ void PrintUsage()
         "                     [--stator-rev N] [--oem] [--mismatch] [--legacy-settings]\n"
         "                     [--multi-sensor] [--any-address]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
-        "                     [--refuse-start N]\n"
+        "                     [--refuse-start N] [--corrupt-answer N]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
         "  --address N     bus address of the sensor, 0..254 (default 1)\n"
         "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
@@ -37,6 +37,7 @@ void PrintUsage()
         "  --stream-repeat N  record N of the measuring stream is sent twice\n"
         "  --stream-lag N  record N carries the sequence number before its own\n"
         "  --refuse-start N  the first start of a measuring stream is refused with error N\n"
+        "  --corrupt-answer N  answer N (counted from 1) goes out with a spoilt check byte\n"
         "Let the program list the port with\n"
         "  TQ7_EXTRA_PORTS='PATH=Tervik USB sensor interface port'\n");
 }
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     std::string strLink;
     bool bRisingLoad = true;
     SSimStreamFaults faults;
+    int iCorruptAnswer = 0;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -111,7 +113,7 @@ int main(int argc, char** argv)
         else if (arg == "--steady")
             bRisingLoad = false;
         else if ((arg == "--stream-gap" || arg == "--stream-repeat" || arg == "--stream-lag" ||
-                  arg == "--refuse-start") &&
+                  arg == "--refuse-start" || arg == "--corrupt-answer") &&
                  i + 1 < argc)
         {
             char* pszEnd = nullptr;
@@ -129,6 +131,8 @@ int main(int argc, char** argv)
                 faults.iRepeatAt = static_cast<int>(lValue);
             else if (arg == "--stream-lag")
                 faults.iLagAt = static_cast<int>(lValue);
+            else if (arg == "--corrupt-answer")
+                iCorruptAnswer = static_cast<int>(lValue);
             else
                 faults.byRefuse = static_cast<uint8_t>(lValue);
         }
@@ -151,6 +155,7 @@ int main(int argc, char** argv)
     CSensorSimulator simulator(settings);
     simulator.SetRisingLoad(bRisingLoad);
     simulator.SetStreamFaults(faults);
+    simulator.CorruptReplyAt(iCorruptAnswer);
     std::string error;
     if (!simulator.Start(&error, strLink))
     {
