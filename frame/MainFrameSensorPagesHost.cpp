@@ -19,6 +19,7 @@ namespace
 {
 constexpr unsigned SEARCH_RESTART_MS = 200;
 constexpr unsigned CONNECT_ROW_MS = 100;
+constexpr unsigned REOPEN_PAUSE_MS = 100;
 constexpr unsigned APPLY_ROW_BAUD_MS = 100;
 constexpr unsigned INTERFACE_ACTIVATION_MS = 10;
 // The frame's timers a search may have armed; a new choice drops them all.
@@ -230,12 +231,17 @@ void CMainFrame::ConnectSinglePort(int iRow, const std::string& strPort)
     const SPortRecord* pRecord = ScanRecord(iRow);
     if (pRecord == nullptr)
         return;
-    m_strLastUsedComPort = strPort;
     m_iUsedPortRow = iRow;
     COM_SelectPortFromList(-1, strPort, 1);
-    m_aPortAkt[static_cast<std::size_t>(iRow)].m_iState =
-        COM_ConnectPortIndex(0, pRecord->m_strName, iRow, PORT_REC_COMPATIBLE);
-    m_strLastUsedComPort.clear();
+    // A port closed a moment ago is opened again only after the link's reopening pause, as its
+    // own reactivation does: a line opened at once may still carry the end of the old session.
+    const std::string strName = pRecord->m_strName;
+    COM_PauseThen(REOPEN_PAUSE_MS,
+                  [this, iRow, strName]
+                  {
+                      m_aPortAkt[static_cast<std::size_t>(iRow)].m_iState =
+                          COM_ConnectPortIndex(0, strName, iRow, PORT_REC_COMPATIBLE);
+                  });
 }
 
 void CMainFrame::ChooseInterface(int iGroup)

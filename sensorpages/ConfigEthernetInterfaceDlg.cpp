@@ -1,9 +1,9 @@
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
 
+#include "base/LangStrings.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageBoxService.h"
 #include "sensorpages/XpicoAddress.h"
-#include "base/LangStrings.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -80,6 +80,9 @@ CConfigEthernetInterfaceDlg::CConfigEthernetInterfaceDlg(int iLanguageOffset, co
     connect(m_pSetDefaults, &QPushButton::clicked, this, &CConfigEthernetInterfaceDlg::OnSetDefaults);
     connect(m_pClose, &QPushButton::clicked, this, &CConfigEthernetInterfaceDlg::OnExit);
     connect(m_pIpAddress, &QLineEdit::textChanged, this, &CConfigEthernetInterfaceDlg::OnChangeIpAddress);
+    m_pWorkerPoll = new QTimer(this);
+    m_pWorkerPoll->setInterval(20);
+    connect(m_pWorkerPoll, &QTimer::timeout, this, &CConfigEthernetInterfaceDlg::OnWorkerPoll);
     SetLanguageTexts();
     resize(420, 200);
 }
@@ -131,6 +134,8 @@ void CConfigEthernetInterfaceDlg::OnChangeIpAddress(const QString& strText)
 // ---------------------------------------------------------------------------------------------
 // Work on the worker thread
 
+// The worker hands its end over through an atomic flag that a short timer of this dialog looks
+// at: the worker never touches the dialog, and joining it makes all it wrote visible here.
 void CConfigEthernetInterfaceDlg::RunOnWorker(std::function<void(std::vector<std::string>&)> work,
                                               std::function<void()> done)
 {
@@ -138,27 +143,37 @@ void CConfigEthernetInterfaceDlg::RunOnWorker(std::function<void(std::vector<std
         m_worker.join();
     CBusyCursor::Begin();
     ++m_nBusyCursors;
+    m_workerMessages.clear();
+    m_workerDone = std::move(done);
+    m_bWorkEnded.store(false);
     m_worker = std::thread(
-        [this, work = std::move(work), done = std::move(done)]
+        [this, work = std::move(work)]
         {
-            auto pMessages = std::make_shared<std::vector<std::string>>();
-            work(*pMessages);
-            QMetaObject::invokeMethod(
-                this,
-                [this, pMessages, done]
-                {
-                    if (m_worker.joinable())
-                        m_worker.join();
-                    if (m_nBusyCursors > 0)
-                    {
-                        CBusyCursor::End();
-                        --m_nBusyCursors;
-                    }
-                    done();
-                    ShowMessages(*pMessages);
-                },
-                Qt::QueuedConnection);
+            work(m_workerMessages);
+            m_bWorkEnded.store(true, std::memory_order_release);
         });
+    m_pWorkerPoll->start();
+}
+
+void CConfigEthernetInterfaceDlg::OnWorkerPoll()
+{
+    if (!m_bWorkEnded.load(std::memory_order_acquire))
+        return;
+    m_pWorkerPoll->stop();
+    if (m_worker.joinable())
+        m_worker.join();
+    if (m_nBusyCursors > 0)
+    {
+        CBusyCursor::End();
+        --m_nBusyCursors;
+    }
+    const std::vector<std::string> astrMessages = std::move(m_workerMessages);
+    m_workerMessages.clear();
+    std::function<void()> done = std::move(m_workerDone);
+    m_workerDone = nullptr;
+    if (done)
+        done();
+    ShowMessages(astrMessages);
 }
 
 void CConfigEthernetInterfaceDlg::ShowMessages(const std::vector<std::string>& astrMessages)

@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 // The Ethernet module's dialog (111), opened by the Config button beside a module's row of the
 // connection list: it looks the module's address up, lets the user correct it and restores the
@@ -62,6 +63,7 @@ private:
     // Runs work on the worker thread, then done on this dialog's thread with the messages work
     // collected, which appear once done has run.
     void RunOnWorker(std::function<void(std::vector<std::string>&)> work, std::function<void()> done);
+    void OnWorkerPoll();
     void ShowMessages(const std::vector<std::string>& astrMessages);
     void WaitForRestart();
 
@@ -85,6 +87,10 @@ private:
     QLabel* m_pFootnote = nullptr;
 
     std::thread m_worker;
+    std::atomic<bool> m_bWorkEnded{false};
+    std::vector<std::string> m_workerMessages; // written by the worker until it ends
+    std::function<void()> m_workerDone;
+    QTimer* m_pWorkerPoll = nullptr;
     std::atomic<bool> m_bStop{false};
     int m_nBusyCursors = 0;
 };

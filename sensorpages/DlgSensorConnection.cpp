@@ -750,13 +750,18 @@ void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
         return;
     const QString strCom = ExtractComPortNumber(QString::fromStdString(pRecord->m_strName));
     m_bStopXpicoCheck = false;
+    m_bXpicoCheckEnded = false;
+    m_iXpicoCheckRow = iRow;
+    m_iXpicoProgress = 0;
+    m_astrXpicoMessages.clear();
     ShowRowProgress(iRow, 0);
+    // The worker only writes its own members and atomics; the page's timer looks at them.
     m_xpicoCheck = std::thread(
-        [this, iRow, strCom]
+        [this, strCom]
         {
-            std::vector<std::string> astrMessages;
-            const auto message = [&astrMessages](const QString& strText)
-            { astrMessages.push_back(strText.toStdString()); };
+            std::vector<std::string>& rMessages = m_astrXpicoMessages;
+            const auto message = [&rMessages](const QString& strText)
+            { rMessages.push_back(strText.toStdString()); };
             bool bReachable = false;
             const QString strAddress = XpicoAddress::Lookup(strCom, message);
             if (!strAddress.isEmpty())
@@ -765,34 +770,26 @@ void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
                 for (int i = 0; i < 3 && !m_bStopXpicoCheck; ++i)
                     bReachable = XpicoAddress::Echo(strAddress, 50);
                 if (!bReachable)
-                    astrMessages.push_back(CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+                    rMessages.push_back(CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
                 else
                 {
                     CSetDefaults client;
                     client.SetStopFlag(&m_bStopXpicoCheck);
-                    client.SetMessageSink([&astrMessages](const std::string& strText)
-                                          { astrMessages.push_back(strText); });
+                    client.SetMessageSink([&rMessages](const std::string& strText)
+                                          { rMessages.push_back(strText); });
                     client.SetProgressTarget(true, 0);
-                    client.SetProgressSink(
-                        [this, iRow](int iValue)
-                        {
-                            QMetaObject::invokeMethod(
-                                this, [this, iRow, iValue] { ShowRowProgress(iRow, iValue); },
-                                Qt::QueuedConnection);
-                        });
+                    client.SetProgressSink([this](int iValue) { m_iXpicoProgress.store(iValue); });
                     const int iResult =
                         client.CheckConnectionOnce(strAddress.toStdString(), strCom.toStdString());
                     if (iResult == CSetDefaults::CONNECT_REFUSED)
-                        astrMessages.push_back(
-                            CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+                        rMessages.push_back(CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
                     bReachable = iResult == CSetDefaults::CONNECT_OK;
                 }
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, iRow, bReachable, astrMessages] { OnXpicoCheckDone(iRow, bReachable, astrMessages); },
-                Qt::QueuedConnection);
+            m_bXpicoReachable.store(bReachable);
+            m_bXpicoCheckEnded.store(true, std::memory_order_release);
         });
+    SetTimer(TMR_XPICO_CHECK, 20);
 }
 
 void CDlgSensorConnection::OnXpicoCheckDone(int iRow, bool bReachable,
@@ -987,6 +984,17 @@ void CDlgSensorConnection::OnTimer(unsigned uId)
             SetTimer(TMR_WAIT_INTERFACE_ANSWERS, 500);
         else
             pHost->RestartAllInterfacePorts();
+        break;
+    case TMR_XPICO_CHECK:
+        if (!m_bXpicoCheckEnded.load(std::memory_order_acquire))
+        {
+            ShowRowProgress(m_iXpicoCheckRow, m_iXpicoProgress.load());
+            SetTimer(TMR_XPICO_CHECK, 20);
+            break;
+        }
+        if (m_xpicoCheck.joinable())
+            m_xpicoCheck.join();
+        OnXpicoCheckDone(m_iXpicoCheckRow, m_bXpicoReachable.load(), m_astrXpicoMessages);
         break;
     case TMR_ARM_SCAN:
         if (pHost != nullptr)

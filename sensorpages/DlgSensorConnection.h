@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/link/ILinkSensorConnection.h"
-#include "sensorpages/StartUpHost.h"
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
+#include "protocol/link/ILinkSensorConnection.h"
+#include "sensorpages/StartUpHost.h"
 
 class ISensorConnectionHost;
 class QCheckBox;
@@ -159,6 +159,7 @@ private:
         TMR_INTERFACE_BAUD = 6,
         TMR_WAIT_INTERFACE_ANSWERS = 7,
         TMR_ARM_SCAN = 8,
+        TMR_XPICO_CHECK = 9, // looks whether the Ethernet-module check has ended
     };
 
     ISensorConnectionHost* Host();
@@ -203,6 +204,11 @@ private:
     QString m_strMessage;
     std::thread m_xpicoCheck;
     std::atomic<bool> m_bStopXpicoCheck{false};
+    std::atomic<bool> m_bXpicoCheckEnded{false};
+    std::atomic<bool> m_bXpicoReachable{false};
+    std::atomic<int> m_iXpicoProgress{0};
+    int m_iXpicoCheckRow = -1;
+    std::vector<std::string> m_astrXpicoMessages; // written by the check until it ends
 
 public:
     ~CDlgSensorConnection() override;

@@ -1,10 +1,10 @@
 #include "sensorpages/DlgStartUp.h"
 
-#include "platform/MessageBoxService.h"
-#include "sensorpages/StartUpHost.h"
 #include "base/Environment.h"
 #include "base/ImageResources.h"
 #include "base/LangStrings.h"
+#include "platform/MessageBoxService.h"
+#include "sensorpages/StartUpHost.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -355,6 +355,8 @@ bool CSetDefaults::CheckXpicoBanner()
     bool bAesSeen = false;
     bool bAesOk = false;
     int nReads = 0;
+    // Where the next scan begins: a label whose line is still on its way is looked at again.
+    std::size_t uScanFrom = 0;
     while (!bEndMark)
     {
         std::string strChunk;
@@ -362,7 +364,9 @@ bool CSetDefaults::CheckXpicoBanner()
         ++nReads;
         if (n < 0)
             break;
-        if (nReads == 1 && n < FIRST_GREETING_MINIMUM)
+        // The first read that brings anything must bring a whole greeting line's worth; reads
+        // that time out before the module speaks are only waits.
+        if (n > 0 && strReceived.empty() && n < FIRST_GREETING_MINIMUM)
             return false;
         if (n == 0)
         {
@@ -371,19 +375,25 @@ bool CSetDefaults::CheckXpicoBanner()
             Pause(m_timing.iBannerRetryMs);
             continue;
         }
-        const std::size_t uStart = strReceived.size();
         strReceived += strChunk;
-        for (std::size_t i = uStart; i < strReceived.size(); ++i)
+        std::size_t i = uScanFrom;
+        for (; i < strReceived.size(); ++i)
         {
             if (static_cast<unsigned char>(strReceived[i]) <= 31)
                 continue;
             const std::string_view rest(strReceived.data() + i, strReceived.size() - i);
+            // A label cut off by the end of the chunk is looked at again with the next one.
+            const auto cutOff = [&rest](std::string_view label)
+            { return rest.size() < label.size() && label.starts_with(rest); };
+            if (cutOff("Software version") || cutOff("AES library version") || cutOff("XPICO") ||
+                cutOff("Mode"))
+                break;
             if (!bFirmwareSeen && rest.starts_with("Software version"))
             {
                 // The line may still be on its way: judge it once it is complete.
                 const std::size_t uLabelEnd = i + std::strlen("Software version");
                 if (strReceived.find_first_of("\r\n", uLabelEnd) == std::string::npos)
-                    continue;
+                    break;
                 bFirmwareSeen = true;
                 const std::string strTail = strReceived.substr(uLabelEnd);
                 for (const char* pszVersion : kAcceptedFirmware)
@@ -397,7 +407,7 @@ bool CSetDefaults::CheckXpicoBanner()
             {
                 const std::size_t uLabelEnd = i + std::strlen("AES library version");
                 if (strReceived.find_first_of("\r\n", uLabelEnd) == std::string::npos)
-                    continue;
+                    break;
                 bAesSeen = true;
                 bAesOk = strReceived.find(kAcceptedAes, uLabelEnd) != std::string::npos;
                 if (!bAesOk)
@@ -412,6 +422,7 @@ bool CSetDefaults::CheckXpicoBanner()
             else if (strReceived[i] == 'e')
                 bEndMark = true;
         }
+        uScanFrom = i;
     }
     return bXpicoSeen && bFirmwareOk && bAesOk;
 }

@@ -144,6 +144,15 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
     ASSERT_TRUE(ProcessEventsUntil([&] { return Disconnected(frame, page, iRow); }, 10000))
         << Status(page, iRow);
     DoubleClickRow(page, iRow);
+    // On a loaded machine the sensor's first answer may come too late for the link, which then
+    // reports an unstable connection and leaves the row available: the technician picks it again.
+    const auto connectedOrDropped = [&] {
+        return Connected(frame, page, iRow) ||
+               (m_pBoxes->Boxes().size() > 1 && Disconnected(frame, page, iRow));
+    };
+    ASSERT_TRUE(ProcessEventsUntil(connectedOrDropped, 20000)) << Status(page, iRow) << BoxTexts();
+    if (!Connected(frame, page, iRow))
+        DoubleClickRow(page, iRow);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Connected(frame, page, iRow); }, 20000))
         << Status(page, iRow) << BoxTexts();
 

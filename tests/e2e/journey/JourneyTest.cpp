@@ -3,16 +3,19 @@
 #include "tests/e2e/journey/JourneyFixture.h"
 
 #include "base/KombiBox.h"
+#include "base/LangStrings.h"
 #include "display/AFormLight.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "tools/sensorsim/SimSensor.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTableWidget>
 
 namespace
 {
@@ -220,5 +223,36 @@ TEST_F(MeasuringJourney, ReadTheSensorInformationAndBeginACalibration)
     QTest::mouseClick(pNotice->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
     EXPECT_TRUE(ProcessEventsUntil([&] { return !pCalib->IsRunActive(); }, kStepMs));
     Picture("07-calibration-page");
+}
+// The connection list in the real window: the technician disconnects the sensor by a double
+// click on its row and connects it again with Enter.
+TEST_F(MeasuringJourney, DisconnectAndConnectTheSensorFromTheConnectionList)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION));
+    auto* pPage = Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pPage, nullptr);
+    const std::string strActive = LoadLangString(5125).toStdString();
+    const std::string strAvailable = LoadLangString(5126).toStdString();
+    const int iRow = pPage->FindActiveRow();
+    ASSERT_GE(iRow, 0);
+    Picture("05-connection-list");
+
+    QTableWidget& list = pPage->List();
+    const QPoint cell = list.visualRect(list.model()->index(iRow, 0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->GetRowStatusText(iRow) == strAvailable && !Frame().COM_IsMainPortOpen(); },
+        kStepMs));
+    Picture("06-disconnected");
+
+    list.setCurrentCell(iRow, 0);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->GetRowStatusText(iRow) == strActive && Frame().m_bSensorInitDone != 0; },
+        kConnectMs));
+    Picture("07-connected-again");
 }
 } // namespace
