@@ -460,7 +460,7 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
     ASSERT_TRUE(ProcessEventsUntil([&] { return pAngle->isVisibleTo(&page) && pAngle->isEnabled(); }, 10000));
     EXPECT_TRUE(pSpeed->isChecked());
     EXPECT_TRUE(IsP1Available());
-    Shot(*m_pFrame, "digital-input-speed-de");
+    Shot(*m_pFrame, "digital-input-speed");
 
     // Speed again changes nothing.
     pSpeed->click();
@@ -484,7 +484,7 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
     // The angle option re-applies angle mode and writes the encoder again: mode 7.
     auto* pOption = Control<QCheckBox>(&page, 1565);
     ASSERT_TRUE(ProcessEventsUntil([&] { return pOption->isVisibleTo(&page) && page.isEnabled(); }, 10000));
-    Shot(*m_pFrame, "digital-input-angle-de");
+    Shot(*m_pFrame, "digital-input-angle");
     pOption->click();
     EXPECT_TRUE(ProcessEventsUntil([&] { return storedMode() == 7; }, 10000))
         << "mode kept by the encoder: " << storedMode();
@@ -509,7 +509,7 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
     ASSERT_TRUE(bShown);
     EXPECT_FALSE(pDiagram->IsAngleZeroBoxShown(1));
     EXPECT_EQ(pDiagram->AngleZeroBoxText(0), LoadLangString(5326));
-    Shot(*m_pFrame, "angle-zero-option-de");
+    Shot(*m_pFrame, "angle-zero-option");
     auto* pZeroBox = Control<QCheckBox>(pDiagram, 1485);
     const bool bWas = GetAngleZeroOption(0);
     pZeroBox->click();

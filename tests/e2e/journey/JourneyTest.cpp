@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTableWidget>
 
 #include <cmath>
@@ -278,6 +279,13 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
     ASSERT_TRUE(type(1518, strHigh));
     EXPECT_EQ(pPage->LimitMeasurand(0), 0);
     EXPECT_EQ(pPage->UpperLimitText(0), strHigh);
+    // The picture shows the trigger and limit sections.
+    for (QWidget* p = control(1127); p != nullptr; p = p->parentWidget())
+        if (auto* pScroll = qobject_cast<QScrollArea*>(p))
+        {
+            pScroll->ensureWidgetVisible(control(1500), 0, 0);
+            break;
+        }
     Picture("20-trigger-and-limit-set");
 
     const auto runToTheVerdict = [&](ELightState eExpected, const char* pszPicture)
