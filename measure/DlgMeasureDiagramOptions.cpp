@@ -185,8 +185,10 @@ void CDlgMeasureDiagram::OnPowerDisplayChanged(int iPower)
     if (!::IsPowerChannelOn(iPower))
         SetPowerBarHidden(iPower, true);
     LayoutOptionGroups();
+    // Each box shows whether the bar it stands for is out (a box alone stands for the channel on).
     const auto iBox = static_cast<std::size_t>(AreBothPowerChannelsOn() ? iPower : 0);
-    m_apPhysicalPower[iBox]->setChecked(::IsPowerChannelOn(iPower) || ::IsPowerChannelOn(iOther));
+    const int iShownByBox = ::IsPowerChannelOn(iPower) ? iPower : iOther;
+    m_apPhysicalPower[iBox]->setChecked(IsPowerBarVisible(iShownByBox));
     m_apPhysicalPower[1 - iBox]->setChecked(IsPowerBarVisible(iOther));
 }
 

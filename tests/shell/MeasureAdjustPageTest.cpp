@@ -517,3 +517,58 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
     Close();
     hub.Stop();
 }
+
+// The power channel of a torque and encoder pair switched on with the settings page's box: the
+// measuring page offers its physical-power box alone, captioned with the group's title, and the
+// box shows or hides the power bar.
+TEST_F(MeasureAdjustPage, PowerChannelOfThePairGetsItsBarBox)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = true;
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < 2; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->resize(1400, 1000);
+    auto* pPower = Control<QCheckBox>(&page, 1566);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPower->isVisibleTo(&page) && pPower->isEnabled(); }, 10000));
+    if (!pPower->isChecked())
+        pPower->click();
+    ASSERT_TRUE(::IsPowerChannelOn(0));
+
+    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_pFrame->SwitchOperatingMode(138) || pDiagram->isVisible(); }, 10000));
+    bool bShown = false;
+    for (int iTry = 0; iTry < 5 && !bShown; ++iTry)
+    {
+        if (iTry > 0)
+        {
+            pDiagram->hide();
+            pDiagram->show();
+        }
+        bShown = ProcessEventsUntil([&] { return pDiagram->IsPhysicalPowerBoxShown(0); }, 5000);
+    }
+    ASSERT_TRUE(bShown);
+    EXPECT_FALSE(pDiagram->IsPhysicalPowerBoxShown(1));
+    EXPECT_FALSE(pDiagram->IsAngleZeroGroupShown()) << "the encoder measures speed";
+    auto* pBarBox = Control<QCheckBox>(pDiagram, 1487);
+    EXPECT_EQ(pBarBox->text(), LoadLangString(5329));
+    EXPECT_EQ(pBarBox->isChecked(), IsPowerBarVisible(0));
+    Shot(*m_pFrame, "physical-power-option");
+    // Each click shows or hides the power bar of P1, and the box follows it.
+    for (int i = 0; i < 2; ++i)
+    {
+        const bool bWas = IsPowerBarVisible(0);
+        pBarBox->click();
+        EXPECT_NE(IsPowerBarVisible(0), bWas);
+        EXPECT_EQ(pBarBox->isChecked(), IsPowerBarVisible(0));
+    }
+    Close();
+    hub.Stop();
+}
