@@ -280,8 +280,12 @@ TEST_F(MeasureEndToEnd, WatchdogEndOnAnRs485LineReconnectsTheSensor)
     m_link.m_aSensor[0].m_byDeviceKind = 0; // a sensor interface of its own, not an amplifier
     m_pSim->SetStreamFaults({.byRefuse = 43});
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
-    ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 1);
+    // A loaded machine may take its time over the two watchdog periods.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_host.nFinished > 0; }, 30000))
+        << "status '" << m_page.StatusFieldText().toStdString() << "', measuring "
+        << int(m_page.RunState().bMeasuring);
+    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 1)
+        << "port '" << GetPortDetailArray().GetDisplayNameOf(m_link.m_strConnectedPort) << "'";
     EXPECT_EQ(m_host.nReconnects, 1);
     const std::string strAsk = LoadLangString(5377).toStdString();
     EXPECT_NE(std::find(m_host.messages.begin(), m_host.messages.end(), strAsk), m_host.messages.end());
