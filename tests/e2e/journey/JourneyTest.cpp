@@ -25,6 +25,27 @@ namespace
 {
 class MeasuringJourney : public CJourney
 {
+protected:
+    // The rate index the simulated sensor keeps in its software configuration; -1 when unread.
+    int StoredRateIndex()
+    {
+        std::string strReply;
+        m_pSim->WithSensor(
+            [&](CSimSensor& rSensor)
+            {
+                SSimRequest request;
+                request.byCode = TERSEND_READ_BLOCK;
+                request.byDest = rSensor.Settings().byAddress;
+                request.bySrc = 0xFF;
+                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
+                const SSimAnswer answer = rSensor.Answer(request);
+                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
+            });
+        SSensorRecord stored;
+        if (strReply.empty() || Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) < 0)
+            return -1;
+        return stored.m_iRateIndex;
+    }
 };
 
 TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
@@ -237,32 +258,6 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
     // 1000 values a second; the start where channel A rises over 8000 of the load's digits, the
     // stop after 300 values.
     ASSERT_TRUE(chooseByKeys(1095, 3));
-    // The sensor takes the rate at once; the page goes on once it has.
-    int iStoredRate = -1;
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            std::string strReply;
-            m_pSim->WithSensor(
-                [&](CSimSensor& rSensor)
-                {
-                    SSimRequest request;
-                    request.byCode = TERSEND_READ_BLOCK;
-                    request.byDest = rSensor.Settings().byAddress;
-                    request.bySrc = 0xFF;
-                    request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
-                    const SSimAnswer answer = rSensor.Answer(request);
-                    strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-                });
-            SSensorRecord stored;
-            const bool b =
-                !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) >= 0;
-            iStoredRate = stored.m_iRateIndex;
-            return b && stored.m_iRateIndex == 3 && Frame().m_bBusyCursor == 0;
-        },
-        kStepMs))
-        << "stored rate " << iStoredRate << ", state " << Frame().COM_GetState() << ", busy "
-        << int(Frame().m_bBusyCursor);
     ASSERT_TRUE(chooseByKeys(1132, 1));
     ASSERT_TRUE(chooseByKeys(1136, 0));
     ASSERT_TRUE(type(1033, units(8000)));
@@ -328,6 +323,63 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
     ASSERT_TRUE(type(1518, strLow));
     EXPECT_EQ(pPage->UpperLimitText(0), strLow);
     ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::NotOk, "22-verdict-not-ok"));
+}
+
+// A new rate goes into the sensor as a write it acknowledges. Until then the Trigger arms nothing
+// and the measuring page cannot be opened: a stream started before the acknowledgement would meet
+// it and die. Once the sensor has the rate, the Trigger arms and the values stream.
+TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheRate)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); }, kStepMs));
+    auto* pRate = qobject_cast<CKombiBox*>(pPage->findChild<QWidget*>(QStringLiteral("1095")));
+    ASSERT_NE(pRate, nullptr);
+    const int iWanted = pRate->GetItemData(pRate->currentIndex()) == 3 ? 4 : 3;
+    ASSERT_GE(pRate->FindItemData(iWanted), 0);
+    pRate->setFocus();
+    QTest::keyClick(pRate, Qt::Key_Home);
+    for (int i = 0; i < pRate->count() && pRate->GetItemData(pRate->currentIndex()) != iWanted; ++i)
+        QTest::keyClick(pRate, Qt::Key_Down);
+    ASSERT_EQ(pRate->GetItemData(pRate->currentIndex()), iWanted);
+
+    // The write is on the line: the Trigger (as the frame's command presses it) arms nothing.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().COM_GetState() == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS; },
+                                   kStepMs));
+    EXPECT_NE(Frame().m_bBusyCursor, 0);
+    Frame().PressTrigger();
+    EXPECT_EQ(MeasurePage()->RunState().bTriggerArmed, 0);
+    EXPECT_EQ(MeasurePage()->RunState().bMeasuring, 0);
+    EXPECT_TRUE(MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
+
+    // The measuring page opens once the sensor has acknowledged; then the Trigger arms a stream
+    // that lives.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    EXPECT_EQ(Frame().m_bBusyCursor, 0);
+    EXPECT_EQ(StoredRateIndex(), iWanted);
+    const std::size_t nBefore = m_pSim->StreamedRecords().size();
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 ||
+                   (Frame().m_bDataReceived != 0 && m_pSim->StreamedRecords().size() >= nBefore + 50);
+        },
+        kStepMs));
+    ASSERT_EQ(MeasurePage()->RunState().bMeasuring, 1)
+        << "state " << Frame().COM_GetState() << ", status '" << Frame().StatusText().toStdString() << "'";
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+        },
+        kStepMs));
 }
 
 // The information page and the first step of a user calibration.
