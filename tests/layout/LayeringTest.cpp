@@ -178,3 +178,27 @@ TEST(Layering, TheCodecAndThePortsIncludeOnlyEachOther)
                                });
     EXPECT_TRUE(bad.empty()) << Describe(bad);
 }
+
+TEST(Layering, EveryFolderIncludesOnlyItsOwnLayerAndThoseBelow)
+{
+    // Lowest first; the pages' three folders share a layer, as do the frame and app/.
+    const std::vector<std::vector<std::string>> layers{
+        {"protocol"},      {"ports"}, {"platform"}, {"base"},
+        {"protocol/link"}, {"chart"}, {"display"},  {"measure", "sensorpages", "output"},
+        {"frame", "app"}};
+    const auto rankOf = [&](const std::string& strLayer)
+    {
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (std::find(layers[i].begin(), layers[i].end(), strLayer) != layers[i].end())
+                return static_cast<int>(i);
+        return -1;
+    };
+    const auto bad = Offending({"protocol", "ports", "platform", "base", "chart", "display", "measure",
+                                "sensorpages", "output", "frame", "app"},
+                               [&](const SInclude& inc)
+                               {
+                                   const int iTarget = inc.bSystem ? -1 : rankOf(LayerOf(inc.strTarget));
+                                   return iTarget > rankOf(LayerOf(inc.strFile));
+                               });
+    EXPECT_TRUE(bad.empty()) << Describe(bad);
+}
