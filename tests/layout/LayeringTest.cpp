@@ -202,3 +202,32 @@ TEST(Layering, EveryFolderIncludesOnlyItsOwnLayerAndThoseBelow)
                                });
     EXPECT_TRUE(bad.empty()) << Describe(bad);
 }
+
+TEST(Layering, BelowTheFrameNoFileNamesTheFramesClasses)
+{
+    // A forward declaration would tie a page to the frame as firmly as an include: pages get a
+    // typed host instead.
+    static const std::regex reFrameClass(R"(\bC(MainFrame|Tq7View|Tq7App)\b)");
+    std::string strBad;
+    for (const char* pszFolder : {"protocol", "ports", "platform", "base", "chart", "display", "measure",
+                                  "sensorpages", "output", "bench", "testsupport", "tools"})
+    {
+        if (!fs::is_directory(Root() / pszFolder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(Root() / pszFolder))
+        {
+            const std::string strExt = entry.path().extension().string();
+            if (!entry.is_regular_file() || (strExt != ".h" && strExt != ".cpp"))
+                continue;
+            std::ifstream in(entry.path());
+            std::string strLine;
+            for (int iLine = 1; std::getline(in, strLine); ++iLine)
+                if ((strLine.find("MainFrame") != std::string::npos ||
+                     strLine.find("Tq7") != std::string::npos) &&
+                    std::regex_search(strLine, reFrameClass))
+                    strBad += entry.path().lexically_relative(Root()).generic_string() + ":" +
+                              std::to_string(iLine) + ": " + strLine + "\n";
+        }
+    }
+    EXPECT_TRUE(strBad.empty()) << strBad;
+}
