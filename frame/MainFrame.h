@@ -415,6 +415,9 @@ public:
     QString MeasureProgram(bool bStop) override;
     int OperatingMode() override;
     bool IsDiagramAutoSaved() override;
+    bool IsDiagramSavedUnderOneName() override;
+    bool ArePowerUnitsUsable() override;
+    void ToggleViewBar(int iBar) override { OnDigitalView(iBar); }
     CDlgMeasureDiagram* MeasurePage() const;
     // The start event has begun the recording of the run (m_bRecordingStarted).
     uint8_t m_bRecordingStarted = 0;

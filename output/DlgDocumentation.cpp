@@ -517,6 +517,7 @@ SDiagramAutoSave CDlgDocumentation::DiagramAutoSave()
     SDiagramAutoSave setting;
     setting.bEnabled = m_data.settings.DiagramStorage() != EAutoStorageDiagram::None &&
                        !m_data.settings.Paths().strDmTargetDirectory.isEmpty();
+    setting.bConstantName = m_data.settings.DiagramStorage() == EAutoStorageDiagram::ConstFileName;
     setting.strDirectory = m_data.settings.Paths().strDmTargetDirectory;
     return setting;
 }
