@@ -600,7 +600,7 @@ public:
     QString DocumentsDirectory() override;
     int MonitorCount() override;
     void MarkMeasurePageTextsOutdated() override;
-    bool AskSaveNotice() override;
+    std::optional<bool> AskSaveNotice() override;
     // Values came in since the measurement started.
     uint8_t m_bValuesRegistered = 0;
 

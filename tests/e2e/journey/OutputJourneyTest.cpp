@@ -4,9 +4,11 @@
 #include "tests/e2e/journey/JourneyFixture.h"
 
 #include "base/BrowseCtrl.h"
+#include "measure/DlgSaveMwMessage.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -15,17 +17,30 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <deque>
+
 namespace
 {
-// Answers the save dialogs with a chosen file and the print dialog with a PDF file.
+// Answers the save dialogs with a chosen file, the print dialog with a PDF file and the save
+// notice as the user does: "Next" with or without the tick against further notices, or Escape.
 class COutputDialogs final : public CScriptedBoxPresenter
 {
 public:
+    enum class ENoticeAnswer
+    {
+        Next,
+        NextNoMore,
+        Escape
+    };
     QString strSavePath;
     QString strPdfPath;
+    std::deque<ENoticeAnswer> noticeAnswers;
+    int nNotices = 0;
     int RunDialog(QDialog& dialog) override
     {
         CScriptedBoxPresenter::RunDialog(dialog);
+        if (auto* pNotice = qobject_cast<CDlgSaveMwMessage*>(&dialog))
+            return AnswerNotice(*pNotice);
         if (auto* pFile = qobject_cast<QFileDialog*>(&dialog); pFile != nullptr && !strSavePath.isEmpty())
         {
             pFile->selectFile(strSavePath);
@@ -38,6 +53,33 @@ public:
             return IDOK;
         }
         return IDCANCEL;
+    }
+
+private:
+    int AnswerNotice(CDlgSaveMwMessage& notice)
+    {
+        ++nNotices;
+        notice.show();
+        QCoreApplication::processEvents();
+        if (const QString strFolder = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strFolder.isEmpty())
+            notice.grab().save(strFolder + QStringLiteral("/%1-save-notice.png")
+                                               .arg(qEnvironmentVariable("TQ7_JOURNEY_LANGUAGE", "xx")));
+        const ENoticeAnswer eAnswer = noticeAnswers.empty() ? ENoticeAnswer::Escape : noticeAnswers.front();
+        if (!noticeAnswers.empty())
+            noticeAnswers.pop_front();
+        if (eAnswer == ENoticeAnswer::Escape)
+            QTest::keyClick(&notice, Qt::Key_Escape);
+        else
+        {
+            auto* pNoMore =
+                notice.findChild<QCheckBox*>(QString::number(CDlgSaveMwMessage::IDC_DONT_SHOW_AGAIN));
+            if (pNoMore != nullptr && pNoMore->isChecked() != (eAnswer == ENoticeAnswer::NextNoMore))
+                QTest::mouseClick(pNoMore, Qt::LeftButton, {}, QPoint(8, pNoMore->height() / 2));
+            if (auto* pNext = notice.findChild<QPushButton*>(QStringLiteral("1")))
+                QTest::mouseClick(pNext, Qt::LeftButton);
+        }
+        notice.hide();
+        return notice.result();
     }
 };
 
@@ -85,7 +127,26 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     ASSERT_NE(pPage, nullptr);
     auto* pStorage = pPage->findChild<QComboBox*>(QStringLiteral("MeasuredValuesStorage"));
     ASSERT_NE(pStorage, nullptr);
+    // Switching the automatic storage on shows the save notice until the user ticks its box:
+    // Escape keeps it, "Next" with the tick ends it, for the IO/NIO results as well.
+    using ENotice = COutputDialogs::ENoticeAnswer;
+    pDialogs->noticeAnswers = {ENotice::Escape, ENotice::NextNoMore};
+    const SDocumentationRecord& record = pPage->Settings().Record();
+    ASSERT_EQ(record.bShowNoticeMW, 1);
+    pStorage->setCurrentIndex(pStorage->findData(1));
+    EXPECT_EQ(pDialogs->nNotices, 1);
+    EXPECT_EQ(record.bShowNoticeMW, 1);
+    pStorage->setCurrentIndex(pStorage->findData(0));
+    EXPECT_EQ(pDialogs->nNotices, 1);
     pStorage->setCurrentIndex(pStorage->findData(2));
+    EXPECT_EQ(pDialogs->nNotices, 2);
+    EXPECT_EQ(record.bShowNoticeMW, 0);
+    auto* pIoNioStorage = pPage->findChild<QComboBox*>(QStringLiteral("IoNioStorage"));
+    ASSERT_NE(pIoNioStorage, nullptr);
+    pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(1));
+    pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(0));
+    EXPECT_EQ(pDialogs->nNotices, 2);
+    ASSERT_EQ(pStorage->currentData().toInt(), 2);
     auto* pFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
     ASSERT_NE(pFolder, nullptr);
     QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
