@@ -6,6 +6,9 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 uint32_t Le32(const QByteArray& bytes, int i)
@@ -52,6 +55,11 @@ TEST(ChartOutput, PrintsOnePage)
     QTemporaryDir dir;
     CXGraph graph;
     graph.resize(600, 400);
+    // A curve across the whole time range, so the print shows where the chart puts it on paper.
+    std::vector<TDataPoint> wave(200);
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        wave[i] = TDataPoint{static_cast<double>(i) / 10.0, 100.0 * std::sin(static_cast<double>(i) / 15.0)};
+    ASSERT_NE(graph.SetData(wave.data(), static_cast<int>(wave.size()), 0, 0, 0, true), nullptr);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setColorMode(QPrinter::GrayScale);
