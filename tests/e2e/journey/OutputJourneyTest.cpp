@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -214,6 +215,34 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
     if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
         QFile::copy(pDialogs->strPdfPath, strKeep + QStringLiteral("/measurement-page.pdf"));
+
+    // The diagram's own print, from its right-click menu: the chart with the recorded curve alone
+    // on one page.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    CXGraph* pGraph = Diagram()->Graph();
+    ASSERT_NE(pGraph, nullptr);
+    const QPoint ptInside = pGraph->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, ptInside, pGraph->mapToGlobal(ptInside));
+    QCoreApplication::sendEvent(pGraph, &rightClick);
+    QAction* pChartPrint = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            for (QMenu* pMenu : Diagram()->findChildren<QMenu*>())
+                if (pMenu->isVisible())
+                    pChartPrint = pMenu->findChild<QAction*>(QStringLiteral("ChartPrint"));
+            return pChartPrint != nullptr;
+        },
+        kStepMs));
+    pDialogs->strPdfPath = results.path() + QStringLiteral("/chart.pdf");
+    pChartPrint->trigger();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QFileInfo(pDialogs->strPdfPath).size() > 1000; }, kStepMs));
+    const QByteArray chartPdf = ReadAll(pDialogs->strPdfPath);
+    EXPECT_EQ(chartPdf.count("/Type /Page\n") + chartPdf.count("/Type /Page\r") +
+                  chartPdf.count("/Type /Page "),
+              1);
+    if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
+        QFile::copy(pDialogs->strPdfPath, strKeep + QStringLiteral("/diagram-chart.pdf"));
 }
 } // namespace
 
