@@ -564,6 +564,9 @@ public:
     CMainMenu* m_pMainMenu = nullptr; // owned by this window
     // Keys and mouse moves for the bars and the tree go to HandleShortcutKey first.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    static bool IsLogSwitchKey(const QEvent* pEvent);
+    // Whether the widget is this window's or in a window of its own that this window owns.
+    bool BelongsToThisWindow(const QWidget* pWidget) const;
     // === end of the modes, menu, status bar, tree and bar block ================================
 
     // --- recorded measurements kept as files (MainFrameOutput.cpp) -------------------------------

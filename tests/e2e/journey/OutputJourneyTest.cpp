@@ -7,6 +7,7 @@
 #include "measure/DlgSaveMwMessage.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
+#include "sensorpages/DlgSensorCalibration.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,7 @@ public:
     QString strPdfPath;
     std::deque<ENoticeAnswer> noticeAnswers;
     int nNotices = 0;
+    QRect rcLastNext; // where the notice stood when "Next" was pressed
     int RunDialog(QDialog& dialog) override
     {
         CScriptedBoxPresenter::RunDialog(dialog);
@@ -76,6 +78,7 @@ private:
                 notice.findChild<QCheckBox*>(QString::number(CDlgSaveMwMessage::IDC_DONT_SHOW_AGAIN));
             if (pNoMore != nullptr && pNoMore->isChecked() != (eAnswer == ENoticeAnswer::NextNoMore))
                 QTest::mouseClick(pNoMore, Qt::LeftButton, {}, QPoint(8, pNoMore->height() / 2));
+            rcLastNext = notice.geometry();
             if (auto* pNext = notice.findChild<QPushButton*>(QStringLiteral("1")))
                 QTest::mouseClick(pNext, Qt::LeftButton);
         }
@@ -142,6 +145,11 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     pStorage->setCurrentIndex(pStorage->findData(2));
     EXPECT_EQ(pDialogs->nNotices, 2);
     EXPECT_EQ(record.bShowNoticeMW, 0);
+    // The next calibration step dialog opens where the notice was left.
+    auto* pCalibration = Frame().ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
+    ASSERT_NE(pCalibration, nullptr);
+    EXPECT_EQ(pCalibration->m_rcStepDialog, pDialogs->rcLastNext);
+    EXPECT_TRUE(pDialogs->rcLastNext.isValid());
     auto* pIoNioStorage = pPage->findChild<QComboBox*>(QStringLiteral("IoNioStorage"));
     ASSERT_NE(pIoNioStorage, nullptr);
     pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(1));
@@ -255,8 +263,14 @@ class SensorLogJourney : public CJourney
 TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    // The log switch on, as the service key (Ctrl+Shift+L) sets it.
-    Frame().m_bWriteLogFile = 0;
+    // The log switched on with the service key while the start-up search has the keyboard.
+    ASSERT_EQ(Frame().m_bWriteLogFile, 1);
+    QWidget* pFocus = QApplication::focusWidget();
+    ASSERT_NE(pFocus, nullptr);
+    QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Frame().m_bWriteLogFile, 0) << pFocus->metaObject()->className() << " "
+                                          << pFocus->objectName().toStdString() << " in "
+                                          << pFocus->window()->metaObject()->className();
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     const int32_t iSerial = Frame().SensorRecord(0)->m_iSerialNumber;
     ASSERT_NE(iSerial, 0);
