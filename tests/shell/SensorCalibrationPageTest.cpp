@@ -438,5 +438,15 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
     EXPECT_EQ(readBack.m_iPulsesPerRevolution, 120);
     EXPECT_EQ(readBack.m_byPulsesCode, 5);
     EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; })) << pShown->text().toStdString();
+    // Shown again later, the page still gives the count the sensor keeps.
+    for (const int iMode : {CDlgSensorCalibration::IDD, CDlgSensorInformationPxa::IDD})
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                frame.SwitchOperatingMode(iMode);
+                return frame.GetOperatingMode() == iMode;
+            }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; })) << pShown->text().toStdString();
+    EXPECT_EQ(frame.m_aSensor[0].m_iPulsesPerRevolution, 120);
 }
 } // namespace
