@@ -567,6 +567,9 @@ public:
     CMainMenu* m_pMainMenu = nullptr; // owned by this window
     // Keys and mouse moves for the bars and the tree go to HandleShortcutKey first.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    static bool IsLogSwitchKey(const QEvent* pEvent);
+    // Whether the widget is this window's or in a window of its own that this window owns.
+    bool BelongsToThisWindow(const QWidget* pWidget) const;
     // === end of the modes, menu, status bar, tree and bar block ================================
 
     // --- recorded measurements kept as files (MainFrameOutput.cpp) -------------------------------
@@ -603,7 +606,7 @@ public:
     QString DocumentsDirectory() override;
     int MonitorCount() override;
     void MarkMeasurePageTextsOutdated() override;
-    bool AskSaveNotice() override;
+    std::optional<bool> AskSaveNotice() override;
     // Values came in since the measurement started.
     uint8_t m_bValuesRegistered = 0;
 
