@@ -187,6 +187,14 @@ std::array<uint8_t, 2> CMainFrame::EvaluateLimits()
     validation.Execute(abOk[0], abOk[1], adValues, pAdjust->LimitMeasurand(0), pAdjust->LimitMeasurand(1),
                        pAdjust->LowerLimitText(0), pAdjust->UpperLimitText(0), pAdjust->LowerLimitText(1),
                        pAdjust->UpperLimitText(1));
+    // The result file shows what was judged; a measurement without values keeps the start value.
+    if (m_bValuesRegistered != 0)
+    {
+        const SIoNioRecord& record = CValidation_IO_NIO::LastRecord();
+        for (std::size_t k = 0; k < m_adCriterionMax.size(); ++k)
+            if (record.aiMeasurand[k] >= 0)
+                m_adCriterionMax[k] = record.adValue[k];
+    }
     return abOk;
 }
 

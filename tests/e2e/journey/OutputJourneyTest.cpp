@@ -4,12 +4,17 @@
 #include "tests/e2e/journey/JourneyFixture.h"
 
 #include "base/BrowseCtrl.h"
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "measure/DlgMeasureAdjust.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -91,7 +96,50 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
     EXPECT_EQ(pPage->Settings().Paths().strMwTargetDirectory, results.path() + QStringLiteral("/csv"));
+    // The OK/not-OK results as well, in a folder of their own.
+    auto* pIoNioStorage = pPage->findChild<QComboBox*>(QStringLiteral("IoNioStorage"));
+    ASSERT_NE(pIoNioStorage, nullptr);
+    pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(2));
+    auto* pIoNioFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("IoNioFolder"));
+    ASSERT_NE(pIoNioFolder, nullptr);
+    QTest::keyClick(pIoNioFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pIoNioFolder->Edit(), results.path() + QStringLiteral("/ionio"));
     Picture("10-documentation-page");
+
+    // Two OK/not-OK conditions on the measurement settings page: channel A below a bound it never
+    // reaches (met), channel B above one it never reaches (not met).
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    const auto choose = [&](int iComboId, int iRow)
+    {
+        auto* pCombo = pAdjust->findChild<CKombiBox*>(QString::number(iComboId));
+        const int i = pCombo != nullptr ? pCombo->FindItemData(iRow) : -1;
+        if (i < 0)
+            return false;
+        pCombo->setCurrentIndex(i);
+        emit pCombo->activated(i);
+        return true;
+    };
+    const auto type = [&](int iEditId, const QString& strText)
+    {
+        auto* pEdit = pAdjust->findChild<QLineEdit*>(QString::number(iEditId));
+        if (pEdit == nullptr)
+            return false;
+        pEdit->setFocus();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, strText);
+        return true;
+    };
+    ASSERT_TRUE(choose(1515, 0));
+    ASSERT_TRUE(type(1518, QStringLiteral("1000000")));
+    ASSERT_TRUE(choose(1516, 1));
+    ASSERT_TRUE(type(1519, QStringLiteral("1000000")));
+    ASSERT_FALSE(pAdjust->IsLimitConditionOff(1));
+    ASSERT_FALSE(pAdjust->IsLimitConditionOff(2));
+    const QString strUnitA = pAdjust->LimitUnitText(0);
+    const QString strUnitB = pAdjust->LimitUnitText(1);
+    EXPECT_FALSE(strUnitA.isEmpty());
 
     // Measure for a moment.
     EXPECT_FALSE(Frame().OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled);
@@ -130,6 +178,26 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
         nFound += automatic.contains(row) ? 1 : 0;
     }
     EXPECT_EQ(nFound, nPoints) << automatic.left(2000).toStdString();
+
+    // The result file: the value each condition judged with its unit, the verdicts and the overall
+    // verdict, after the two header lines.
+    const QDir ioNioDir(results.path() + QStringLiteral("/ionio"));
+    ASSERT_EQ(ioNioDir.entryList(QDir::Files).size(), 1);
+    const QString ioNio =
+        QString::fromUtf8(ReadAll(ioNioDir.filePath(ioNioDir.entryList(QDir::Files).constFirst())));
+    const QString sep = Frame().DocumentationData().settings.GetColumnSeparator();
+    const QString strOk = LoadLangString(5411);
+    const QString strNotOk = LoadLangString(5412);
+    const int iDecimalOffset = Frame().DocumentationData().settings.GetDecimalLanguageOffset();
+    const QString strMaxA =
+        FormatNumber(Frame().m_adCriterionMax[0], Frame().ChannelSettings()[0].m_iDecimals, iDecimalOffset);
+    const QString strMaxB =
+        FormatNumber(Frame().m_adCriterionMax[1], Frame().ChannelSettings()[1].m_iDecimals, iDecimalOffset);
+    EXPECT_GT(Frame().m_adCriterionMax[0], -1e30) << "the judged maximum, not the starting value";
+    const QString strVerdicts = sep + strMaxA + sep + strUnitA + sep + strOk + sep + strMaxB + sep +
+                                strUnitB + sep + strNotOk + sep + strNotOk + sep;
+    EXPECT_TRUE(ioNio.contains(strVerdicts))
+        << ioNio.toStdString() << "\nwanted: " << strVerdicts.toStdString();
 
     // "Save measured values": the same file in another place.
     ASSERT_TRUE(
