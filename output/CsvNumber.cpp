@@ -106,17 +106,27 @@ template <typename U> char* PutFixed(char* pEnd, U uUnits, int nDecimals, char c
     }
 }
 
-// Up to eight digits, the usual case. The eight digits are made side by side in one register
-// (the first digit in the lowest byte), the leading zeros are shifted out by the digit count and
-// the text is stored whole: no branch on the value's length and no small stores read back.
+// The texts of 0000..9999, four characters each, the first in the lowest byte.
+struct SFourDigits
+{
+    uint32_t auText[10000];
+    constexpr SFourDigits() : auText()
+    {
+        for (uint32_t i = 0; i < 10000; ++i)
+            auText[i] = (0x30u + i / 1000) | ((0x30u + i / 100 % 10) << 8) | ((0x30u + i / 10 % 10) << 16) |
+                        ((0x30u + i % 10) << 24);
+    }
+};
+constexpr SFourDigits kFourDigits;
+
+// Up to eight digits, the usual case. The eight digits are put side by side in one register, the
+// leading zeros are shifted out by the digit count and the text is stored whole: no branch on the
+// value's length and no small stores read back.
 inline char* PutFixedShort(char* p, uint32_t uUnits, int nDecimals, char cPoint)
 {
-    // Two four-digit halves, each split into two pairs, each pair into two digits.
-    const uint64_t uHalves = (uUnits / 10000) | (static_cast<uint64_t>(uUnits % 10000) << 32);
-    const uint64_t uHundreds = ((uHalves * 10486) >> 20) & 0x0000007F0000007Full;
-    const uint64_t uPairs = uHundreds | ((uHalves - uHundreds * 100) << 16);
-    const uint64_t uTens = ((uPairs * 103) >> 10) & 0x000F000F000F000Full;
-    const uint64_t uText = (uTens | ((uPairs - uTens * 10) << 8)) | 0x3030303030303030ull;
+    // Two four-digit halves from the table, the first digit in the lowest byte.
+    const uint64_t uText = kFourDigits.auText[uUnits / 10000] |
+                           (static_cast<uint64_t>(kFourDigits.auText[uUnits % 10000]) << 32);
     const int nDigits = 1 + (uUnits >= 10) + (uUnits >= 100) + (uUnits >= 1000) + (uUnits >= 10000) +
                         (uUnits >= 100000) + (uUnits >= 1000000) + (uUnits >= 10000000);
     if (nDecimals >= 8)
