@@ -10,6 +10,7 @@
 #include "measure/DlgMeasureAdjust.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
+#include "sensorpages/SensorInformationTexts.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -157,6 +158,22 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     const QByteArray automatic = ReadAll(strAuto);
     EXPECT_TRUE(automatic.contains("Stopp (Datum Uhrzeit Dauer):") ||
                 automatic.contains("Stop (date time duration):"));
+    // The header names the sensor's type and quantity as its information page does.
+    {
+        const SSensorRecord& rSensor = Frame().m_aSensor[0];
+        const SChannelRange range = FormatChannelRange(rSensor, false, rSensor.m_iHeaderNumber,
+                                                       rSensor.m_chQuantityA, Frame().GetLanguageOffset());
+        const QString strSep = Frame().DocumentationData().settings.GetColumnSeparator();
+        const QString strEol = Frame().DocumentationData().settings.GetLineEnd();
+        const QString strHeader = QString::fromUtf8(automatic);
+        ASSERT_FALSE(range.strResult.isEmpty());
+        EXPECT_TRUE(strHeader.contains(strEol + LoadLangString(5112) + QStringLiteral(":") + strSep +
+                                       range.strResult + strEol))
+            << strHeader.left(800).toStdString();
+        EXPECT_TRUE(strHeader.contains(LoadLangString(5111) + QStringLiteral(":") + range.strInterface +
+                                       strSep + range.strQuantity + strSep))
+            << strHeader.left(800).toStdString();
+    }
     const CXGraphDataSerie* pCurve = Diagram()->GetSerie(0);
     ASSERT_NE(pCurve, nullptr);
     const int nPoints = Diagram()->GetCurvePointCount(0);
