@@ -595,6 +595,8 @@ public:
     CThreadedConvertFile& ConvertPacing();
     SCsvHeaderFacts CsvHeaderFacts();
     bool CsvRowInput(SCsvRowInput& input);
+    // The OK/not-OK criteria of the last measurement as the result file shows them.
+    std::array<SIoNioCriterion, 2> IoNioCriteria(int iDecimalOffset);
     const CRecordingList& RecordingList() const { return m_recording; }
     bool IsRecordingAvailable() const { return m_bRecordingAvailable != 0; }
     // IDocumentationHost
@@ -609,6 +611,10 @@ public:
     std::optional<bool> AskSaveNotice() override;
     // Values came in since the measurement started.
     uint8_t m_bValuesRegistered = 0;
+    // The largest value each OK/not-OK criterion judged in the last measurement; the evaluation's
+    // starting value until a measurement with values has been judged.
+    static constexpr double kCriterionMaxInitial = -3.4028234663852886e+38;
+    std::array<double, 2> m_adCriterionMax{kCriterionMaxInitial, kCriterionMaxInitial};
 
     // --- members other parts use ----------------------------------------------------------------
     CDlgStartUp* m_pDlgStartUp = nullptr; // start-up and sensor-search dialog; child of this window
