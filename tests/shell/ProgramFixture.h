@@ -8,7 +8,7 @@
 #include "TempXdgHome.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageBoxService.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "ports/DeviceEventSource.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
@@ -21,13 +21,9 @@ protected:
     void SetUp() override
     {
         SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
-        auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pBoxes.get();
-        CMessageBoxService::InstallPresenter(std::move(pBoxes));
     }
     void TearDown() override
     {
-        CMessageBoxService::InstallPresenter(nullptr);
         SetDeviceEventSourceFactory({});
         CHandFedDeviceSource::Reset();
         GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
@@ -36,5 +32,6 @@ protected:
     }
 
     CTempXdgHome m_home;
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
+    CScopedBoxes m_boxes;
+    CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
 };
