@@ -23,13 +23,14 @@ constexpr int kArrowSize = 6;
 
 SRect Normalised(const QPoint& a, const QPoint& b)
 {
-    return SRect{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())};
+    return SRect{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                 std::max(a.y(), b.y())};
 }
 
 SRect Clipped(const SRect& rc, const SRect& rcClip)
 {
-    return SRect{std::max(rc.left, rcClip.left), std::max(rc.top, rcClip.top), std::min(rc.right, rcClip.right),
-                 std::min(rc.bottom, rcClip.bottom)};
+    return SRect{std::max(rc.left, rcClip.left), std::max(rc.top, rcClip.top),
+                 std::min(rc.right, rcClip.right), std::min(rc.bottom, rcClip.bottom)};
 }
 
 // A display format as one line: the line breaks a time format may hold become blanks.
@@ -46,7 +47,7 @@ QString AxisText(const CXGraphAxis& axis, double fValue, bool bAsDate)
 {
     if (bAsDate)
         return ChartTime::FormatDateTime(OneLine(axis.m_strDisplayFormat), fValue);
-    return FormatAxisNumber(axis.m_strDisplayFormat, fValue);
+    return axis.FormatNumber(fValue);
 }
 
 // Nearest point of the series to x (through its X axis' search) and that point's Y.
@@ -349,7 +350,8 @@ void CXGraph::DrawCursorLabel(CDCEx* /*pDC*/)
         const CXGraphAxis* pYAxis = GetAxis(EAxisKind::Y, serie.m_nYAxis);
         if (pXAxis && pYAxis)
         {
-            strText += QLatin1Char(' ') + serie.GetLabel() + QString::asprintf("[%02d] : ", m_nSnapSerie + 1) +
+            strText += QLatin1Char(' ') + serie.GetLabel() +
+                       QString::asprintf("[%02d] : ", m_nSnapSerie + 1) +
                        AxisText(*pXAxis, m_fCursorX, pXAxis->m_bDateTime) + QStringLiteral(", ") +
                        AxisText(*pYAxis, m_fCursorY, false) + kLineEnd;
         }
@@ -466,7 +468,8 @@ void CXGraph::DrawMeasurement(CDCEx* pDC, const SRect& rcGiven)
             }
             const double y1 = SerieYAt(*this, m_nSnapSerie, x1);
             const double y2 = SerieYAt(*this, m_nSnapSerie2, x2);
-            const QString strDy = AxisText(*pY1, std::fabs(y2 - y1), false) + QLatin1Char(' ') + pY1->GetLabel();
+            const QString strDy =
+                AxisText(*pY1, std::fabs(y2 - y1), false) + QLatin1Char(' ') + pY1->GetLabel();
             if (nDy > pDC->GetTextExtent(strDy).height())
             {
                 SRect rcDy = rcText;
