@@ -324,7 +324,7 @@ void CXGraph::DrawCursor(CDCEx* pDC)
         DrawCursorLabel(pDC);
 }
 
-void CXGraph::DrawCursorLabel(CDCEx* /*pDC*/)
+void CXGraph::DrawCursorLabel(CDCEx* pDC)
 {
     // The label is one of the chart's elements and is drawn with them, after the cursor.
     static const QString kLineEnd = QStringLiteral("\r\n");
@@ -334,14 +334,14 @@ void CXGraph::DrawCursorLabel(CDCEx* /*pDC*/)
         CXGraphAxis& axis = GetXAxis(i);
         const double v = axis.PixelToValue(m_ptMouse.x());
         strText += QString::asprintf(" X[%02d] : ", i + 1) + AxisText(axis, v, axis.m_bDateTime) +
-                   QLatin1Char(' ') + axis.GetLabel() + kLineEnd;
+                   QLatin1Char(' ') + OneLine(axis.GetLabel()) + kLineEnd;
     }
     for (int j = 0; j < GetYAxisCount(); ++j)
     {
         CXGraphAxis& axis = GetYAxis(j);
         const double v = axis.PixelToValue(m_ptMouse.y());
         strText += QString::asprintf(" Y[%02d] : ", j + 1) + AxisText(axis, v, false) + QLatin1Char(' ') +
-                   axis.GetLabel() + kLineEnd;
+                   OneLine(axis.GetLabel()) + kLineEnd;
     }
     if (SerieIndexValid(m_nSnapSerie))
     {
@@ -358,6 +358,20 @@ void CXGraph::DrawCursorLabel(CDCEx* /*pDC*/)
     }
     m_CursorLabel.m_strText = strText;
     m_CursorLabel.m_bVisible = true;
+    // The box keeps its place and takes the size of its text: a fixed box would cut the readings
+    // of a chart with several axes or long titles. A two-line axis title reads as one line here.
+    if (pDC != nullptr)
+    {
+        CFontSelector font(m_CursorLabel.m_Font, pDC);
+        SRect rcText{0, 0, 0, 0};
+        pDC->DrawTextEx(strText.trimmed(), rcText, DT_CALCRECT);
+        if (pDC->m_bPrinting && pDC->m_fScaleX > 0.0f && pDC->m_fScaleY > 0.0f)
+            rcText = SRect{0, 0, static_cast<int>(rcText.right / pDC->m_fScaleX),
+                           static_cast<int>(rcText.bottom / pDC->m_fScaleY)};
+        SRect& rc = m_CursorLabel.m_rect;
+        rc.right = rc.left + rcText.right + 8;
+        rc.bottom = rc.top + rcText.bottom + 4;
+    }
 }
 
 // ---- measurement ----
