@@ -4,6 +4,7 @@
 #include "tests/e2e/journey/JourneyFixture.h"
 
 #include "base/BrowseCtrl.h"
+#include "base/LangStrings.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
 
@@ -107,8 +108,8 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
         [&] { return csvDir.entryList(QDir::Files).size() == 1 && Frame().IsOutputFinished(); }, kStepMs));
     const QString strAuto = csvDir.filePath(csvDir.entryList(QDir::Files).constFirst());
     const QByteArray automatic = ReadAll(strAuto);
-    EXPECT_TRUE(automatic.contains("Stopp (Datum Uhrzeit Dauer):") ||
-                automatic.contains("Stop (date time duration):"));
+    // The header is written in the program's language.
+    EXPECT_TRUE(automatic.contains((LoadLangString(5252) + QLatin1Char(':')).toUtf8()));
     const CXGraphDataSerie* pCurve = Diagram()->GetSerie(0);
     ASSERT_NE(pCurve, nullptr);
     const int nPoints = Diagram()->GetCurvePointCount(0);
