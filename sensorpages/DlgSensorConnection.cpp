@@ -202,8 +202,12 @@ int CDlgSensorConnection::ColumnTitleWidth(int iColumn) const
     const QTableWidgetItem* pTitle = m_pList->horizontalHeaderItem(iColumn);
     const QString strTitle = pTitle != nullptr ? pTitle->text() : QString();
     // The header's own margins and sort indicator room around the text.
-    return pHeader->fontMetrics().horizontalAdvance(strTitle) +
-           2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    int iWidth = pHeader->fontMetrics().horizontalAdvance(strTitle) +
+                 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    // The baud rate's combo box shows its whole rate beside its arrow.
+    if (iColumn == CONNCOL_BAUDRATE)
+        iWidth = std::max(iWidth, m_pList->fontMetrics().horizontalAdvance(QStringLiteral("230,4k")) + 36);
+    return iWidth;
 }
 
 // ---------------------------------------------------------------------------------------------
