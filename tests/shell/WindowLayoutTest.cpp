@@ -166,3 +166,28 @@ TEST_F(WindowLayout, TextsFollowTheLanguageSwitch)
         }
     }
 }
+
+// A window closed with a squeezed navigation bar: the next start shows the bar at its own size.
+TEST_F(WindowLayout, ASqueezedLayoutIsNotWhatTheNextStartShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    QDockWidget* pNavi = Frame().m_pNaviBar;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->isVisible() && pNavi->width() > 100; }));
+    const int iOwnWidth = pNavi->sizeHint().width();
+    Frame().resizeDocks({pNavi}, {60}, Qt::Horizontal);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->width() < 100; }));
+    // The user closes the program, which stores its window and bars.
+    Frame().close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().isVisible(); }));
+    m_pApp->ExitInstance(0);
+    m_pApp.reset();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    pNavi = Frame().m_pNaviBar;
+    // What the end of the start-up search does once the sensor is shown: the stored window and bars.
+    ASSERT_TRUE(Frame().m_bStoredBarStateValid);
+    Frame().RestoreWindowAndBarState();
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return pNavi->isVisible() && std::abs(pNavi->width() - iOwnWidth) <= 2; }))
+        << pNavi->width() << " against " << iOwnWidth;
+}
