@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -202,7 +203,10 @@ int CDlgSensorConnection::ColumnTitleWidth(int iColumn) const
     const QTableWidgetItem* pTitle = m_pList->horizontalHeaderItem(iColumn);
     const QString strTitle = pTitle != nullptr ? pTitle->text() : QString();
     // The header's own margins and sort indicator room around the text.
-    int iWidth = pHeader->fontMetrics().horizontalAdvance(strTitle) +
+    // Measured in bold: the header sets the titles of the selected row's cells in bold.
+    QFont bold = pHeader->font();
+    bold.setBold(true);
+    int iWidth = QFontMetrics(bold).horizontalAdvance(strTitle) +
                  2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
     // The baud rate's combo box shows its whole rate beside its arrow.
     if (iColumn == CONNCOL_BAUDRATE)
