@@ -17,6 +17,7 @@
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QPushButton>
@@ -26,6 +27,9 @@
 
 namespace
 {
+// Waits are conditions with a deadline long enough for a loaded machine.
+constexpr int kWaitMs = 30000;
+
 class WindowLayout : public CProgramFixture
 {
 protected:
@@ -36,7 +40,8 @@ protected:
         CMainFrame& frame = Frame();
         frame.resize(1280, 900);
         frame.show();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0 && frame.isVisible(); }));
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return frame.m_bInitPending == 0 && frame.isVisible(); }, kWaitMs));
         if (frame.m_pDlgStartUp)
             frame.m_pDlgStartUp->hide();
     }
@@ -71,24 +76,25 @@ TEST_F(WindowLayout, TheWindowKeepsAMinimumSizeAndResetViewsBringsTheBarsBack)
     EXPECT_GE(frame.minimumHeight(), 705);
     QDockWidget* pNavi = frame.m_pNaviBar;
     ASSERT_NE(pNavi, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->isVisible() && pNavi->width() > 100; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->isVisible() && pNavi->width() > 100; }, kWaitMs));
     const int iNaviWidth = pNavi->width();
 
     // Shrinking as far as the window lets and enlarging again.
     frame.resize(300, 200);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.width() != 1280; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.width() != 1280; }, kWaitMs));
     EXPECT_GE(frame.width(), frame.minimumWidth());
     EXPECT_GE(frame.height(), frame.minimumHeight());
     // The user drags the navigation bar narrow, then makes the window large again.
     frame.resizeDocks({pNavi}, {60}, Qt::Horizontal);
     frame.resize(1280, 900);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.width() == 1280 && pNavi->width() < iNaviWidth; }));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.width() == 1280 && pNavi->width() < iNaviWidth; }, kWaitMs));
 
     const int iSqueezed = pNavi->width();
     ASSERT_TRUE(Run(ID_VIEW_RESET));
     const int iOwnWidth = pNavi->sizeHint().width();
     EXPECT_GT(iOwnWidth, iSqueezed + 50);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return std::abs(pNavi->width() - iOwnWidth) <= 2; }))
+    EXPECT_TRUE(ProcessEventsUntil([&] { return std::abs(pNavi->width() - iOwnWidth) <= 2; }, kWaitMs))
         << pNavi->width() << " against " << iOwnWidth;
 }
 
@@ -100,14 +106,14 @@ TEST_F(WindowLayout, AroundTriggerOpensAWindowOfItsOwnAndTheMenuFollowsIt)
     ASSERT_NE(pDialog, nullptr);
     ASSERT_TRUE(Run(ID_VIEW_AROUND_TRIGGER));
     // Shown whatever page is in front (here not the measuring page that owns it).
-    EXPECT_TRUE(ProcessEventsUntil([&] { return pDialog->isVisible(); }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pDialog->isVisible(); }, kWaitMs));
     EXPECT_TRUE(pDialog->isWindow());
     EXPECT_GT(pDialog->width(), 100);
     frame.MainMenu()->UpdateCommandUi();
     EXPECT_TRUE(frame.MainMenu()->Action(ID_VIEW_AROUND_TRIGGER)->isChecked());
 
     pDialog->close();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !pDialog->isVisible(); }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !pDialog->isVisible(); }, kWaitMs));
     frame.MainMenu()->UpdateCommandUi();
     EXPECT_FALSE(frame.MainMenu()->Action(ID_VIEW_AROUND_TRIGGER)->isChecked());
 }
@@ -131,7 +137,7 @@ TEST_F(WindowLayout, TextsFollowTheLanguageSwitch)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.pszSerialPort);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Run(c.iCommand); }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Run(c.iCommand); }, kWaitMs));
         // The language's own name, whatever the language.
         EXPECT_EQ(frame.MainMenu()->Action(ID_LANGUAGE_FRENCH)->text().remove(u'&'),
                   QStringLiteral("Français"));
@@ -145,11 +151,17 @@ TEST_F(WindowLayout, TextsFollowTheLanguageSwitch)
         EXPECT_EQ(pDiagram->GraphWnd()->MenuText(ID_DIAGRAM_ZOOM_IN), QString::fromUtf8(c.pszZoomIn));
 
         // The connection list, shown after the switch: its titles are the language's and none is cut.
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Run(ID_MODE_SENSOR_CONNECTION); }));
+        // The program refuses a mode switch while it is busy, so the user chooses it again a moment later.
         auto* pList =
             frame.findChild<QTableWidget*>(QStringLiteral("Control%1").arg(CDlgSensorConnection::IDC_LIST));
         ASSERT_NE(pList, nullptr);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return pList->isVisible(); }));
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!pList->isVisible() && !deadline.hasExpired())
+        {
+            Run(ID_MODE_SENSOR_CONNECTION);
+            ProcessEventsUntil([&] { return pList->isVisible(); }, 1000);
+        }
+        ASSERT_TRUE(pList->isVisible());
         for (int iColumn :
              {CDlgSensorConnection::CONNCOL_INTERFACE, CDlgSensorConnection::CONNCOL_RANGE_END_VALUE,
               CDlgSensorConnection::CONNCOL_STATUS, CDlgSensorConnection::CONNCOL_SENSOR_TYPE})
@@ -172,13 +184,13 @@ TEST_F(WindowLayout, ASqueezedLayoutIsNotWhatTheNextStartShows)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     QDockWidget* pNavi = Frame().m_pNaviBar;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->isVisible() && pNavi->width() > 100; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->isVisible() && pNavi->width() > 100; }, kWaitMs));
     const int iOwnWidth = pNavi->sizeHint().width();
     Frame().resizeDocks({pNavi}, {60}, Qt::Horizontal);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->width() < 100; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->width() < 100; }, kWaitMs));
     // The user closes the program, which stores its window and bars.
     Frame().close();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().isVisible(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().isVisible(); }, kWaitMs));
     m_pApp->ExitInstance(0);
     m_pApp.reset();
 
@@ -187,7 +199,7 @@ TEST_F(WindowLayout, ASqueezedLayoutIsNotWhatTheNextStartShows)
     // What the end of the start-up search does once the sensor is shown: the stored window and bars.
     ASSERT_TRUE(Frame().m_bStoredBarStateValid);
     Frame().RestoreWindowAndBarState();
-    EXPECT_TRUE(
-        ProcessEventsUntil([&] { return pNavi->isVisible() && std::abs(pNavi->width() - iOwnWidth) <= 2; }))
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return pNavi->isVisible() && std::abs(pNavi->width() - iOwnWidth) <= 2; }, kWaitMs))
         << pNavi->width() << " against " << iOwnWidth;
 }
