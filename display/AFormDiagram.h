@@ -1,8 +1,8 @@
 #pragma once
 
-#include "display/GraphicDisplayWnd.h"
 #include "base/ChannelRecord.h"
 #include "base/FrameModePages.h"
+#include "display/GraphicDisplayWnd.h"
 
 #include <QPointer>
 #include <QString>
@@ -221,7 +221,7 @@ private:
         return m_iXMeasurand >= AXIS_MEASURAND_CHANNEL_A && m_iXMeasurand <= AXIS_MEASURAND_CHANNEL_P2;
     }
     void SaveGraphAndRestore(unsigned int nTimer);
-    void SetMenuTexts(bool bEnglish);
+    void SetMenuTexts(int iLanguageOffset);
 
     std::unique_ptr<IDiagramFormHost> m_pOwnedHost;
     IDiagramFormHost* m_pHost = nullptr;

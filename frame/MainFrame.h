@@ -1,39 +1,38 @@
 #pragma once
 
-#include "platform/WindowMessages.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkFrame.h"
-#include "protocol/link/ILinkTimerHost.h"
-#include "base/Environment.h"
-#include "display/ChannelViewTable.h"
-#include "frame/ChannelSetup.h"
-#include "measure/MeasureAdjustHost.h"
-#include "sensorpages/SensorConnectionHost.h"
-#include "sensorpages/StartUpHost.h"
-#include "measure/MeasureDiagramHost.h"
-#include "sensorpages/SensorCalibrationHost.h"
-#include "sensorpages/SensorInformationHost.h"
-#include "sensorpages/DiagnosticHost.h"
-#include "base/PageDialog.h"
-#include "protocol/link/ILinkMultiPortFrame.h"
 #include "base/ChannelValues.h"
-#include "frame/TreeCtrlStruct.h"
+#include "base/Environment.h"
+#include "base/PageDialog.h"
+#include "display/ChannelViewTable.h"
 #include "display/ControlBars.h"
+#include "frame/ChannelSetup.h"
 #include "frame/MainMenu.h"
 #include "frame/NavigationTree.h"
-#include "frame/StatusTexts.h"
 #include "frame/RecordingList.h"
+#include "frame/StatusTexts.h"
+#include "frame/TreeCtrlStruct.h"
+#include "measure/MeasureAdjustHost.h"
+#include "measure/MeasureDiagramHost.h"
 #include "output/CsvExport.h"
 #include "output/DocumentationData.h"
 #include "output/DocumentationHost.h"
-#include "output/ThreadedConvertFile.h"
 #include "output/SensorLog.h"
+#include "output/ThreadedConvertFile.h"
+#include "platform/WindowMessages.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkMultiPortFrame.h"
+#include "protocol/link/ILinkTimerHost.h"
+#include "sensorpages/DiagnosticHost.h"
+#include "sensorpages/SensorCalibrationHost.h"
+#include "sensorpages/SensorConnectionHost.h"
+#include "sensorpages/SensorInformationHost.h"
+#include "sensorpages/StartUpHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
-#include <map>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -120,8 +119,8 @@ struct SDeviceNotification
         Device  // a device came or went
     };
     EKind eKind = EKind::None;
-    bool bIsPort = false;  // the device is a serial port
-    std::string strName;   // its port name ("COM<n>") or device node
+    bool bIsPort = false; // the device is a serial port
+    std::string strName;  // its port name ("COM<n>") or device node
 };
 
 // The program's one main window and the hub through which every part finds every other: it is
@@ -341,7 +340,8 @@ public:
     void PushCalibReadings(const SCalibReadings& sReadings) override;
     SCalibReadings GetCalibMeans() override;
     void ApplySoftwareScaling(int iSensor) override;
-    void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup, const SSensorRecord* pRecord) override;
+    void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup,
+                                     const SSensorRecord* pRecord) override;
     void UpdateChannelValues(EChannelValueUpdate eKind) override;
     void UpdateChannelBarTitles();
     void ResetPowerChannels() override;
@@ -501,8 +501,8 @@ public:
     virtual bool IsCsvWriterBusy() const;
     // The manual save of the measured values to a chosen file (the documentation's output).
     virtual bool StartManualCsvSave(const QString& strPath);
-    QString m_strDiagramFile;  // the diagram picture to write
-    QRect m_rcPrintDiagram;    // the diagram bar's rectangle kept for the printout
+    QString m_strDiagramFile; // the diagram picture to write
+    QRect m_rcPrintDiagram;   // the diagram bar's rectangle kept for the printout
 
     // --- status bar (MainFrameStatus.cpp) --------------------------------------------------------
     void SetStatusText(const QString& strText);
@@ -544,6 +544,8 @@ public:
     void OnNavigationBar();
     void OnStatusBar();
     void OnResetViews();
+    // Gives the docked bars their own sizes again; with bOnlySqueezed only those below them.
+    void RestoreDockSizes(bool bOnlySqueezed);
     void OnAroundTrigger();
     bool OnCloseViewBar(QDockWidget* pBar);
     // Sizes the diagram bar for a saved or printed picture (option -1: the documentation setting).
@@ -741,7 +743,10 @@ public:
     bool GetOnlyUsb() override;
     void SetOnlyUsb(bool bOnlyUsb) override;
     bool GetNoMultiportDetection() override { return m_bNoMultiportDetection != 0; }
-    void SetNoMultiportDetection(bool bNoDetection) override { m_bNoMultiportDetection = bNoDetection ? 1 : 0; }
+    void SetNoMultiportDetection(bool bNoDetection) override
+    {
+        m_bNoMultiportDetection = bNoDetection ? 1 : 0;
+    }
     void SetSearchActive(bool bActive) override;
     void KeepPreviousScanRecord(int iRow) override;
     void MarkRowBaudUnknown(int iRow) override;
@@ -784,6 +789,7 @@ protected:
     static std::string PortNameOfRow(const std::string& strRow);
     // The diagram view saves its picture as the documentation settings say.
     virtual void SaveDiagramAutomatically();
+
 public:
     // The recording list is freed (when a finished recording is kept).
     virtual void FreeRecording();

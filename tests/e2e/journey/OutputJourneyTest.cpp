@@ -224,8 +224,8 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
         [&] { return csvDir.entryList(QDir::Files).size() == 1 && Frame().IsOutputFinished(); }, kStepMs));
     const QString strAuto = csvDir.filePath(csvDir.entryList(QDir::Files).constFirst());
     const QByteArray automatic = ReadAll(strAuto);
-    EXPECT_TRUE(automatic.contains("Stopp (Datum Uhrzeit Dauer):") ||
-                automatic.contains("Stop (date time duration):"));
+    // The header is written in the program's language.
+    EXPECT_TRUE(automatic.contains((LoadLangString(5252) + QLatin1Char(':')).toUtf8()));
     // The header names the sensor's type and quantity as its information page does.
     {
         const SSensorRecord& rSensor = Frame().m_aSensor[0];
