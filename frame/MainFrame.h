@@ -6,6 +6,7 @@
 #include "protocol/link/ILinkTimerHost.h"
 #include "base/Environment.h"
 #include "display/ChannelViewTable.h"
+#include "display/DisplayFrameHost.h"
 #include "frame/ChannelSetup.h"
 #include "measure/MeasureAdjustHost.h"
 #include "sensorpages/SensorConnectionHost.h"
@@ -150,6 +151,7 @@ class CMainFrame : public QMainWindow,
                    public IDocumentationHost,
                    public IDiagnosticHost,
                    public IPageFrameHost,
+                   public IDisplayFrameHost,
                    public IStartUpHost,
                    public ISensorConnectionHost,
                    public ISensorCalibrationHost,
@@ -389,6 +391,11 @@ public:
     void SetTriggerThresholds(double dStart, double dStop) override;
     void SetTriggerSources(int iStart, int iStop) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
+    // IDisplayFrameHost (BarViews.cpp)
+    void RegisterChannelView(CAFormChannelX& rView) override;
+    void RegisterDiagramView(CAFormDiagram& rView) override;
+    void RegisterLightView(CAFormLight& rView) override;
+    void TakeKeyboardFocus() override { setFocus(); }
     // IDiagnosticHost (MainFrameHosts.cpp)
     CComPort& DiagnosticLink() override { return *this; }
     ILinkTimerHost& DiagnosticTimers() override { return *this; }
