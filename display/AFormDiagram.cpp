@@ -2,9 +2,8 @@
 
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
+#include "display/DisplayFrameHost.h"
 #include "platform/MessageBoxService.h"
-#include "platform/MessageIds.h"
-#include "platform/WindowMessages.h"
 #include "platform/WindowTimers.h"
 
 #include <QDir>
@@ -58,14 +57,13 @@ CAFormDiagram::~CAFormDiagram()
     m_pTimers.reset();
 }
 
-void CAFormDiagram::OnInitialUpdate(QObject* pMainFrame)
+void CAFormDiagram::OnInitialUpdate(IDisplayFrameHost* pHost)
 {
     if (!m_bFirstUpdate)
         return;
-    m_pMainFrame = pMainFrame;
-    if (m_pMainFrame)
-        CWindowMessages::Post(m_pMainFrame, WM_REGISTER_DIAGRAM_VIEW, CWindowMessages::ParamOf(this),
-                              REGISTRATION_TAG);
+    m_pFrameHost = pHost;
+    if (m_pFrameHost != nullptr)
+        m_pFrameHost->RegisterDiagramView(*this);
     m_pGraphWnd = new CGraphicDisplayWnd(); // owned by this form once created inside it
     m_pGraphWnd->Create(this, ID_GRAPH_PLACEHOLDER);
     m_pGraphWnd->show();

@@ -5,6 +5,7 @@
 #include "base/PageDialog.h"
 #include "display/ChannelViewTable.h"
 #include "display/ControlBars.h"
+#include "display/DisplayFrameHost.h"
 #include "frame/ChannelSetup.h"
 #include "frame/MainMenu.h"
 #include "frame/NavigationTree.h"
@@ -149,6 +150,7 @@ class CMainFrame : public QMainWindow,
                    public IDocumentationHost,
                    public IDiagnosticHost,
                    public IPageFrameHost,
+                   public IDisplayFrameHost,
                    public IStartUpHost,
                    public ISensorConnectionHost,
                    public ISensorCalibrationHost,
@@ -389,6 +391,11 @@ public:
     void SetTriggerThresholds(double dStart, double dStop) override;
     void SetTriggerSources(int iStart, int iStop) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
+    // IDisplayFrameHost (BarViews.cpp)
+    void RegisterChannelView(CAFormChannelX& rView) override;
+    void RegisterDiagramView(CAFormDiagram& rView) override;
+    void RegisterLightView(CAFormLight& rView) override;
+    void TakeKeyboardFocus() override { setFocus(); }
     // IDiagnosticHost (MainFrameHosts.cpp)
     CComPort& DiagnosticLink() override { return *this; }
     ILinkTimerHost& DiagnosticTimers() override { return *this; }
