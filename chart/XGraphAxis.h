@@ -69,6 +69,15 @@ QString FormatDateTime(const QString& strFormat, double fDate);
 // a whole number; a format with no usable conversion, or with more than one, falls back to "%5.3f".
 QString FormatAxisNumber(const QString& strFormat, double fValue);
 
+// Decimals that tell the ticks of a step apart: 2 gives 0, 0.2 gives 1, 0.25 gives 2; at most 6,
+// 0 for a step that is not a positive number.
+int StepDecimals(double fStep);
+
+// A number as an axis writes it for a tick step: a fixed-point display format ("%0.0f") gets as
+// many decimals as the step needs, so that neighbouring ticks never read the same; a value that
+// rounds to zero never reads "-0". Other formats are applied as they stand.
+QString FormatAxisNumberForStep(const QString& strFormat, double fStep, double fValue);
+
 // Distance of p from the straight line through a and b; not a number when a and b coincide.
 double PointToLineDistance(const QPoint& a, const QPoint& b, const QPoint& p);
 
@@ -105,8 +114,8 @@ public:
 
     // An X axis maps the x value and returns (pixel, 0); a Y axis maps y and returns (0, pixel).
     QPoint ValueToPixel(const TDataPoint& point);
-    // Pixel coordinate of one value along this axis.
-    int ValueToPixelCoord(double fValue);
+    // Pixel coordinate of one value along this axis (refreshes m_fSpan from the current range).
+    int ValueToPixelCoord(double fValue) const;
     double PixelToValue(int nPixel);
 
     // Index of the point of series nSerie that x falls on.
@@ -143,7 +152,7 @@ public:
     double m_fEndMargin = 0.0;
     // Pixels taken by the markers of the series drawn beside the axis.
     double m_fSerieMarkerSpace = 0.0;
-    double m_fSpan = 1.0;
+    mutable double m_fSpan = 1.0;
     // Set by the chart's layout: the baseline of an X axis / bottom of a Y axis, and the line of a
     // Y axis / left end of an X axis.
     int m_nOriginY = 0;

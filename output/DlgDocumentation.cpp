@@ -321,7 +321,8 @@ void CDlgDocumentation::OnComboChanged(QComboBox* pCombo)
     if ((pCombo == c.pMeasuredValuesStorage || pCombo == c.pIoNioStorage) && iValue != 0 &&
         r.bShowNoticeMW == 1)
         if (IDocumentationHost* pHost = Host())
-            m_data.settings.SetShowSaveNotice(pHost->AskSaveNotice());
+            if (const std::optional<bool> optShowAgain = pHost->AskSaveNotice())
+                m_data.settings.SetShowSaveNotice(*optShowAgain);
     m_data.settings.UpdateAutoStorageState();
 }
 

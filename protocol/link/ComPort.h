@@ -26,6 +26,7 @@ class ILinkSensorConnection;
 class ILinkTimerHost;
 class ILinkMultiPortFrame;
 class CQueuedPortOwner;
+enum class EConnectionAftermath;
 
 // Which identification texts a rotor-operation write carries; the other keeps its read value.
 enum class ERotorTextChoice : int
@@ -226,6 +227,12 @@ public:
     static uint8_t COM_BaudCodeOfRate(int iRate);
     // The time stamp of written blocks, seconds since 1970; the system clock when not set.
     std::function<int64_t()> m_fnWriteClock;
+    // How long the initialisation waits for the sensor's status answer before it declares the
+    // connection unstable: 100 ms. Tests whose simulated sensor shares a busy machine with the
+    // program give the links they make from then on longer (s_uStatusAnswerWaitOfNewLinksMs).
+    static constexpr unsigned STATUS_ANSWER_WAIT_MS = 100;
+    static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
+    unsigned m_uStatusAnswerWaitMs = s_uStatusAnswerWaitOfNewLinksMs;
 
     // --- sensor search ---------------------------------------------------------------------------
     void COM_StartSearch(int iMode);
@@ -261,6 +268,8 @@ public:
 
     // --- connection and initialisation --------------------------------------------------------
     void COM_UpdateConnection(int iSensor, int iMode);
+    // The page and cursor effects of a connection choice (ConnectionChoice.h).
+    void COM_ApplyConnectionAftermath(EConnectionAftermath eAftermath);
     int COM_ConnectPortIndex(int iSensor, const std::string& strPort, int iRecord, int iState);
     // Opens record iRecord's port for a probe: closed, opened after 100 ms, once more 100 ms later
     // when that fails; done(opened) continues.
@@ -497,6 +506,13 @@ private:
     void COM_NoteReceiveStatistics(int iPort);
     void COM_NoteQueueStatistics(int iPort);
     void COM_ParseStreamOfPort(int iPort);
+    // The steps of COM_ParseStreamOfPort; nPorts is the count of ports streaming in step.
+    void COM_StartStreamOfPort(int iPort, int nPorts, ILinkMeasureDiagram* pPage);
+    int COM_TakeStreamRecords(int iPort, int nPorts, ILinkMeasureDiagram* pPage);
+    bool COM_QueueStreamRecord(int iPort, uint8_t bySequence, int iValue, int iAt);
+    void COM_EndStreamRound(int iPort, int nPorts, int iAt, ILinkMeasureDiagram* pPage);
+    void COM_RecountRoundAfterGap(int nPorts);
+    void COM_NoteStreamRemainder(int iPort, bool bGapSeen, ILinkMeasureDiagram* pPage);
     void COM_CallPortHandlerEarly();
     bool m_bPortHandlerCalled = false; // the frame search has called the handler already
     // The per-port parser is not re-entered for the same port.

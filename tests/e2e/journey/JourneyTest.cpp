@@ -449,4 +449,65 @@ TEST_F(MeasuringJourney, DisconnectAndConnectTheSensorFromTheConnectionList)
         kConnectMs));
     Picture("07-connected-again");
 }
+
+// The log switch (Ctrl+Shift+L) works wherever the keyboard focus is: in a control of each page,
+// in the navigation tree and on the window itself; each press says what it switched to.
+TEST_F(MeasuringJourney, TheLogSwitchWorksFromEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const auto pressLogKey = [&](QWidget* pTarget, const char* pszWhere)
+    {
+        pTarget->activateWindow();
+        pTarget->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QWidget* pFocus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : pTarget;
+        const int iBefore = Frame().m_bWriteLogFile;
+        m_pBoxes->ClearRecord();
+        QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_NE(Frame().m_bWriteLogFile, iBefore)
+            << pszWhere << ", focus on " << pFocus->metaObject()->className() << " "
+            << pFocus->objectName().toStdString();
+        ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << pszWhere;
+        EXPECT_EQ(m_pBoxes->Boxes()[0].strText, Frame().m_bWriteLogFile == 0 ? "Log active" : "Log inactive");
+    };
+    const struct
+    {
+        int iCommand;
+        int iMode;
+        int iSlot;
+        const char* pszPage;
+    } pages[] = {
+        {ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION, CMainFrame::VT_PAGE_SENSOR_CONNECTION,
+         "connection"},
+        {ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION, CMainFrame::VT_PAGE_SENSOR_INFORMATION,
+         "information"},
+        {ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION, CMainFrame::VT_PAGE_MEASURE_ADJUST,
+         "measure settings"},
+        {ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION, CMainFrame::VT_PAGE_DOCUMENTATION, "documentation"},
+        {ID_MODE_SENSOR_CALIBRATION, OPMODE_SENSOR_CALIBRATION, CMainFrame::VT_PAGE_SENSOR_CALIBRATION,
+         "calibration"},
+        {ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM, CMainFrame::VT_PAGE_MEASURE_DIAGRAM,
+         "measure and diagram"},
+    };
+    for (const auto& page : pages)
+    {
+        ASSERT_TRUE(SwitchMode(page.iCommand, page.iMode)) << page.pszPage;
+        auto* pPage = Frame().ViewAs<QWidget>(page.iSlot);
+        ASSERT_NE(pPage, nullptr) << page.pszPage;
+        // The page itself, then the first control that takes the keyboard.
+        ASSERT_NO_FATAL_FAILURE(pressLogKey(pPage, page.pszPage));
+        QWidget* pControl = nullptr;
+        for (QWidget* pChild : pPage->findChildren<QWidget*>())
+            if (pChild->isVisible() && pChild->isEnabled() && (pChild->focusPolicy() & Qt::TabFocus) != 0)
+            {
+                pControl = pChild;
+                break;
+            }
+        ASSERT_NE(pControl, nullptr) << page.pszPage;
+        ASSERT_NO_FATAL_FAILURE(pressLogKey(pControl, page.pszPage));
+    }
+    ASSERT_NO_FATAL_FAILURE(pressLogKey(Frame().NavigationTree(), "navigation tree"));
+    ASSERT_NO_FATAL_FAILURE(pressLogKey(&Frame(), "main window"));
+}
 } // namespace
