@@ -94,6 +94,27 @@ struct MeasurePair
 };
 
 // One line of the legend and the series it names.
+// What lies under a point of the chart, in the order the mouse reaches them.
+enum class EGraphHitKind
+{
+    None,
+    MarkerLine, // the grip band of an axis' marker line
+    Axis,
+    Object, // a label or notation, by its index among the chart's elements
+    Serie,
+    LegendLine, // by its index among the legend's lines
+};
+
+struct SGraphHit
+{
+    EGraphHitKind eKind = EGraphHitKind::None;
+    EAxisKind eAxis = EAxisKind::X; // for a marker line or an axis
+    int nIndex = -1;                // the axis, element, series or legend line
+    int nMarker = -1;               // the marker line of the axis
+
+    bool operator==(const SGraphHit&) const = default;
+};
+
 struct LegendHit
 {
     SRect rc;
@@ -227,6 +248,13 @@ public:
     // The testing pass (bTestOnly) reports whether something lies under m_ptMouse; the selecting
     // pass selects, notifies and returns false. Nothing happens while m_bInteraction is clear.
     bool HitTestObjects(bool bDoubleClick, bool bTestOnly);
+    // What lies under a point, changing nothing: the axes with their marker lines' grip bands
+    // (AxisHitAt), else the elements, series and legend lines of the plot (PlotHitAt).
+    SGraphHit HitAt(const QPoint& pt) const;
+    SGraphHit AxisHitAt(const QPoint& pt) const;
+    SGraphHit PlotHitAt(const QPoint& pt) const;
+    // The first visible series whose last drawing passes near the point, -1 none.
+    int SerieUnder(const QPoint& pt) const;
     void ZoomToRect();
     void PanAxes(int x, int y);
     // The wheel scrolls the X axes, with Shift the Y axes, by a tenth of their span.
@@ -251,6 +279,20 @@ public:
     // The Delete key: removes the element whose resize frame shows (never the cursor label).
     bool OnDeleteKey();
 
+private:
+    // The steps of HitTestObjects: the hover test, and acting on what a click hit.
+    SRect MarkerGrip(const CXGraphAxis& axis, int nMarker, bool bY) const;
+    bool WalkMarkers(CXGraphAxis& axis, bool bY, int& nDragMarker, const QPoint& pt, bool bHover);
+    bool FollowMarkerDrag(const QPoint& pt);
+    bool HoverAt(const QPoint& pt);
+    void ActOnPoint(const QPoint& pt, bool bDoubleClick);
+    bool ActOnAxes(const QPoint& pt, bool bDoubleClick);
+    bool ActOnObjects(const QPoint& pt, bool bDoubleClick, bool& rbHit);
+    void SelectSerieAt(int nSerie, const QPoint& pt, bool bDoubleClick);
+    void DragEditedPoint(const QPoint& pt);
+    void ActOnLegend(const QPoint& pt, bool bDoubleClick);
+
+public:
     // ---- data ----
 
     std::array<PFN_MARKER, MARKER_COUNT> m_apfnMarker = kMarkerTable;

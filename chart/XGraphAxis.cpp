@@ -548,7 +548,7 @@ int SaturatedPixel(double fPixel, int nLowEdge, int nHighEdge, int nStartEdge)
 
 } // namespace
 
-int CXGraphAxis::ValueToPixelCoord(double fValue)
+int CXGraphAxis::ValueToPixelCoord(double fValue) const
 {
     m_fSpan = m_fCurMax - m_fCurMin;
     const SRect rcPlot = PlotRect();

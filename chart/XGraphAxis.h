@@ -105,8 +105,8 @@ public:
 
     // An X axis maps the x value and returns (pixel, 0); a Y axis maps y and returns (0, pixel).
     QPoint ValueToPixel(const TDataPoint& point);
-    // Pixel coordinate of one value along this axis.
-    int ValueToPixelCoord(double fValue);
+    // Pixel coordinate of one value along this axis (refreshes m_fSpan from the current range).
+    int ValueToPixelCoord(double fValue) const;
     double PixelToValue(int nPixel);
 
     // Index of the point of series nSerie that x falls on.
@@ -143,7 +143,7 @@ public:
     double m_fEndMargin = 0.0;
     // Pixels taken by the markers of the series drawn beside the axis.
     double m_fSerieMarkerSpace = 0.0;
-    double m_fSpan = 1.0;
+    mutable double m_fSpan = 1.0;
     // Set by the chart's layout: the baseline of an X axis / bottom of a Y axis, and the line of a
     // Y axis / left end of an X axis.
     int m_nOriginY = 0;

@@ -203,10 +203,221 @@ bool CXGraph::HitTestObjects(bool bDoubleClick, bool bTestOnly)
 {
     if (!m_bInteraction)
         return false;
-    const QPoint pt = m_ptMouse;
-    bool bHit = false;
+    if (bTestOnly)
+        return HoverAt(m_ptMouse);
+    ActOnPoint(m_ptMouse, bDoubleClick);
+    return false;
+}
 
-    // Axes with their marker lines: Y axes first, then X axes.
+// ---- what lies under a point ----
+
+SRect CXGraph::MarkerGrip(const CXGraphAxis& axis, int nMarker, bool bY) const
+{
+    const int nPos = axis.ValueToPixelCoord(axis.m_aMarkers[static_cast<std::size_t>(nMarker)].fValue);
+    return bY ? SRect{m_rcPlot.left, nPos - kMarkerGrip, m_rcPlot.right, nPos + kMarkerGrip}
+              : SRect{nPos - kMarkerGrip, m_rcPlot.top, nPos + kMarkerGrip, m_rcPlot.bottom};
+}
+
+SGraphHit CXGraph::AxisHitAt(const QPoint& pt) const
+{
+    // Y axes first, then X axes; marker lines grip only in the plain mode and while no marker
+    // line of their kind is dragged.
+    for (const bool bY : {true, false})
+    {
+        const std::deque<CXGraphAxis>& axes = bY ? m_aYAxes : m_aXAxes;
+        const int nDragMarker = bY ? m_nDragYMarker : m_nDragXMarker;
+        const EAxisKind eKind = bY ? EAxisKind::Y : EAxisKind::X;
+        for (int i = 0; i < static_cast<int>(axes.size()); ++i)
+        {
+            const CXGraphAxis& axis = axes[static_cast<std::size_t>(i)];
+            if (m_nInteraction == XG_MODE_NONE && nDragMarker < 0)
+                for (int m = 0; m < static_cast<int>(axis.m_aMarkers.size()); ++m)
+                    if (Contains(MarkerGrip(axis, m, bY), pt))
+                        return {EGraphHitKind::MarkerLine, eKind, i, m};
+            if (Contains(axis.m_rect, pt))
+                return {EGraphHitKind::Axis, eKind, i, -1};
+        }
+    }
+    return {};
+}
+
+int CXGraph::SerieUnder(const QPoint& pt) const
+{
+    for (int i = 0; i < GetSerieCount(); ++i)
+    {
+        const CXGraphDataSerie& serie = m_aSeries[static_cast<std::size_t>(i)];
+        if (!serie.m_bVisible)
+            continue;
+        for (const XGSegment& seg : serie.m_aSegments)
+        {
+            const SRect rcBox{
+                std::min(seg.x1, seg.x2) - kSegmentSlack, std::min(seg.y1, seg.y2) - kSegmentSlack,
+                std::max(seg.x1, seg.x2) + kSegmentSlack + 1, std::max(seg.y1, seg.y2) + kSegmentSlack + 1};
+            if (Contains(rcBox, pt) &&
+                IsPointNearSegment(seg.x1, seg.y1, seg.x2, seg.y2, pt.x(), pt.y(), kSegmentHitWidth))
+                return i;
+        }
+    }
+    return -1;
+}
+
+SGraphHit CXGraph::PlotHitAt(const QPoint& pt) const
+{
+    for (int i = 0; i < static_cast<int>(m_Objects.size()); ++i)
+    {
+        const CXGraphObject* pObject = m_Objects[static_cast<std::size_t>(i)];
+        if (pObject->m_bVisible && Contains(pObject->m_rect, pt))
+            return {EGraphHitKind::Object, EAxisKind::X, i, -1};
+    }
+    if (const int nSerie = SerieUnder(pt); nSerie >= 0)
+        return {EGraphHitKind::Serie, EAxisKind::X, nSerie, -1};
+    for (int i = 0; i < static_cast<int>(m_aLegendHits.size()); ++i)
+        if (Contains(m_aLegendHits[static_cast<std::size_t>(i)].rc, pt))
+            return {EGraphHitKind::LegendLine, EAxisKind::X, i, -1};
+    return {};
+}
+
+SGraphHit CXGraph::HitAt(const QPoint& pt) const
+{
+    const SGraphHit hit = AxisHitAt(pt);
+    return hit.eKind != EGraphHitKind::None ? hit : PlotHitAt(pt);
+}
+
+// ---- acting on it ----
+
+// The marker lines of one axis under the mouse: a right click deletes, the left button grabs and
+// drags, its release lets go. On hover (bHover) with no button down and nothing dragged, it only
+// reports whether a grip band lies under the mouse.
+bool CXGraph::WalkMarkers(CXGraphAxis& axis, bool bY, int& nDragMarker, const QPoint& pt, bool bHover)
+{
+    for (int m = 0; m < static_cast<int>(axis.m_aMarkers.size()); ++m)
+    {
+        SRect rcBand;
+        if (nDragMarker < 0)
+            rcBand = MarkerGrip(axis, m, bY);
+        const bool bInBand = Contains(rcBand, pt);
+        if (bHover && nDragMarker < 0 && !m_bLButtonDown)
+        {
+            if (bInBand)
+                return true;
+            continue;
+        }
+        if (m_bRButtonDown && bInBand)
+        {
+            axis.DeleteMarker(m);
+            --m;
+            Invalidate();
+            continue;
+        }
+        if (m_bLButtonDown)
+        {
+            if (nDragMarker < 0 && bInBand)
+                nDragMarker = m;
+            // An axis with fewer marker lines than the dragged index keeps its own.
+            if (nDragMarker >= 0 && nDragMarker < static_cast<int>(axis.m_aMarkers.size()))
+            {
+                axis.m_aMarkers[static_cast<std::size_t>(nDragMarker)].fValue =
+                    axis.PixelToValue(bY ? pt.y() : pt.x());
+                Invalidate();
+            }
+        }
+        else
+        {
+            nDragMarker = -1;
+        }
+    }
+    return false;
+}
+
+// A move while a marker line is grabbed (or the left button is down) drags it, axis by axis until
+// the mouse is found over an axis or a grip band.
+bool CXGraph::FollowMarkerDrag(const QPoint& pt)
+{
+    for (const bool bY : {true, false})
+    {
+        std::deque<CXGraphAxis>& axes = bY ? m_aYAxes : m_aXAxes;
+        int& nDragMarker = bY ? m_nDragYMarker : m_nDragXMarker;
+        for (CXGraphAxis& axis : axes)
+        {
+            if (WalkMarkers(axis, bY, nDragMarker, pt, true))
+                return true;
+            if (Contains(axis.m_rect, pt))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CXGraph::HoverAt(const QPoint& pt)
+{
+    SGraphHit hit;
+    if (m_nInteraction == XG_MODE_NONE && (m_bLButtonDown || m_nDragYMarker >= 0 || m_nDragXMarker >= 0))
+    {
+        if (FollowMarkerDrag(pt))
+            return true;
+        hit = PlotHitAt(pt);
+    }
+    else
+        hit = HitAt(pt);
+    if (hit.eKind == EGraphHitKind::MarkerLine || hit.eKind == EGraphHitKind::Axis ||
+        hit.eKind == EGraphHitKind::Object)
+        return true;
+
+    // The owner hears which series the mouse is over, and that it left the ones before it.
+    for (int i = 0; i < GetSerieCount(); ++i)
+    {
+        if (!GetSerie(i).m_bVisible)
+            continue;
+        if (hit.eKind == EGraphHitKind::Serie && hit.nIndex == i)
+        {
+            Post(WM_XG_SERIE_HOVER, i);
+            return true;
+        }
+        Post(WM_XG_SERIE_HOVER, -1);
+    }
+    DragEditedPoint(pt);
+    return hit.eKind == EGraphHitKind::LegendLine;
+}
+
+void CXGraph::ActOnPoint(const QPoint& pt, bool bDoubleClick)
+{
+    bool bHit = ActOnAxes(pt, bDoubleClick);
+    const bool bTestSeries = ActOnObjects(pt, bDoubleClick, bHit);
+
+    m_nSelectedSerie = -1;
+    if (!m_bLButtonDown)
+    {
+        m_nDragSerie = -1;
+        m_nDragPoint = -1;
+    }
+    // Only the first series under the point is selected, and none when an axis or an element
+    // took the click.
+    const int nSerie = bTestSeries && !bHit ? SerieUnder(pt) : -1;
+    for (int i = 0; i < GetSerieCount(); ++i)
+    {
+        CXGraphDataSerie& serie = GetSerie(i);
+        if (!serie.m_bVisible)
+            continue;
+        serie.m_bSelected = false;
+        if (i == nSerie)
+        {
+            SelectSerieAt(i, pt, bDoubleClick);
+            bHit = true;
+        }
+    }
+
+    DragEditedPoint(pt);
+
+    // Legend lines, when nothing else was hit.
+    if (!bHit)
+        ActOnLegend(pt, bDoubleClick);
+}
+
+// Axes with their marker lines, Y axes first: the axis under the point is selected and its owner
+// told; a selected axis clicked beside gets a marker line there. True when an axis was hit.
+bool CXGraph::ActOnAxes(const QPoint& pt, bool bDoubleClick)
+{
+    bool bHit = false;
     for (const bool bY : {true, false})
     {
         std::deque<CXGraphAxis>& axes = bY ? m_aYAxes : m_aXAxes;
@@ -215,55 +426,8 @@ bool CXGraph::HitTestObjects(bool bDoubleClick, bool bTestOnly)
         {
             CXGraphAxis& axis = axes[static_cast<std::size_t>(i)];
             if (m_nInteraction == XG_MODE_NONE)
-            {
-                for (int m = 0; m < static_cast<int>(axis.m_aMarkers.size()); ++m)
-                {
-                    SRect rcBand;
-                    if (nDragMarker < 0)
-                    {
-                        const int nPos = axis.ValueToPixelCoord(axis.m_aMarkers[static_cast<std::size_t>(m)].fValue);
-                        rcBand = bY ? SRect{m_rcPlot.left, nPos - kMarkerGrip, m_rcPlot.right, nPos + kMarkerGrip}
-                                    : SRect{nPos - kMarkerGrip, m_rcPlot.top, nPos + kMarkerGrip, m_rcPlot.bottom};
-                    }
-                    const bool bInBand = Contains(rcBand, pt);
-                    if (bTestOnly && nDragMarker < 0 && !m_bLButtonDown)
-                    {
-                        if (bInBand)
-                            return true;
-                        continue;
-                    }
-                    if (m_bRButtonDown && bInBand)
-                    {
-                        axis.DeleteMarker(m);
-                        --m;
-                        Invalidate();
-                        continue;
-                    }
-                    if (m_bLButtonDown)
-                    {
-                        if (nDragMarker < 0 && bInBand)
-                            nDragMarker = m;
-                        // An axis with fewer marker lines than the dragged index keeps its own.
-                        if (nDragMarker >= 0 && nDragMarker < static_cast<int>(axis.m_aMarkers.size()))
-                        {
-                            axis.m_aMarkers[static_cast<std::size_t>(nDragMarker)].fValue =
-                                axis.PixelToValue(bY ? pt.y() : pt.x());
-                            Invalidate();
-                        }
-                    }
-                    else
-                    {
-                        nDragMarker = -1;
-                    }
-                }
-            }
+                WalkMarkers(axis, bY, nDragMarker, pt, false);
             const bool bUnder = Contains(axis.m_rect, pt);
-            if (bTestOnly)
-            {
-                if (bUnder)
-                    return true;
-                continue;
-            }
             if (m_nInteraction == XG_MODE_NONE && axis.m_bSelected && !bUnder)
                 axis.AddMarker(static_cast<int>(axis.m_aMarkers.size()), axis.PixelToValue(bY ? pt.y() : pt.x()), 0,
                                EPenStyle::Solid);
@@ -282,30 +446,30 @@ bool CXGraph::HitTestObjects(bool bDoubleClick, bool bTestOnly)
             }
         }
     }
+    return bHit;
+}
 
-    // Labels and notations.
+// Labels and notations: the one under the point is selected, edited on a double click and gets
+// the resize frame; the others end their editing and sizing. False when one took the click, so
+// the series are not tried.
+bool CXGraph::ActOnObjects(const QPoint& pt, bool bDoubleClick, bool& rbHit)
+{
     bool bTestSeries = true;
     for (CXGraphObject* pObject : m_Objects)
     {
         const bool bUnder = pObject->m_bVisible && Contains(pObject->m_rect, pt);
-        if (bTestOnly)
-        {
-            if (bUnder)
-                return true;
-            continue;
-        }
         pObject->m_bSelected = bUnder;
         if (bUnder)
         {
             if (bDoubleClick)
             {
-                bHit = true;
+                rbHit = true;
                 bTestSeries = false;
                 pObject->BeginEdit();
             }
             if (!pObject->m_bEditing && !m_pActiveTracker)
             {
-                bHit = true;
+                rbHit = true;
                 pObject->BeginSize();
                 bTestSeries = false;
                 m_pActiveTracker = &pObject->m_Tracker;
@@ -322,63 +486,30 @@ bool CXGraph::HitTestObjects(bool bDoubleClick, bool bTestOnly)
             }
         }
     }
+    return bTestSeries;
+}
 
-    if (!bTestOnly)
+// The series under the point is selected, its owner told, and its point there becomes the one a
+// drag in edit mode moves.
+void CXGraph::SelectSerieAt(int nSerie, const QPoint& pt, bool bDoubleClick)
+{
+    CXGraphDataSerie& serie = GetSerie(nSerie);
+    Post(bDoubleClick ? WM_XG_SERIE_DBLCLK : WM_XG_SERIE_CLICKED, nSerie);
+    m_nSelectedSerie = nSerie;
+    if (m_nDragPoint < 0)
     {
-        m_nSelectedSerie = -1;
-        if (!m_bLButtonDown)
-        {
-            m_nDragSerie = -1;
-            m_nDragPoint = -1;
-        }
+        m_nDragSerie = nSerie;
+        int nPoint = 0;
+        if (CXGraphAxis* pXAxis = GetAxis(EAxisKind::X, serie.m_nXAxis))
+            pXAxis->GetIndexByXVal(nPoint, pXAxis->PixelToValue(pt.x() - serie.m_nMarkerSize / 2), nSerie);
+        m_nDragPoint = nPoint;
     }
+    serie.m_bSelected = true;
+}
 
-    // Series, through the segments their last drawing left.
-    for (int i = 0; i < GetSerieCount(); ++i)
-    {
-        CXGraphDataSerie& serie = GetSerie(i);
-        if (!serie.m_bVisible)
-            continue;
-        if (!bTestOnly)
-            serie.m_bSelected = false;
-        if (!bTestSeries)
-            continue;
-        for (const XGSegment& seg : serie.m_aSegments)
-        {
-            const SRect rcBox{std::min(seg.x1, seg.x2) - kSegmentSlack, std::min(seg.y1, seg.y2) - kSegmentSlack,
-                              std::max(seg.x1, seg.x2) + kSegmentSlack + 1,
-                              std::max(seg.y1, seg.y2) + kSegmentSlack + 1};
-            if (!Contains(rcBox, pt) ||
-                !IsPointNearSegment(seg.x1, seg.y1, seg.x2, seg.y2, pt.x(), pt.y(), kSegmentHitWidth))
-                continue;
-            if (bTestOnly)
-            {
-                Post(WM_XG_SERIE_HOVER, i);
-                return true;
-            }
-            if (bHit)
-                break;
-            Post(bDoubleClick ? WM_XG_SERIE_DBLCLK : WM_XG_SERIE_CLICKED, i);
-            m_nSelectedSerie = i;
-            if (m_nDragPoint < 0)
-            {
-                m_nDragSerie = i;
-                int nPoint = 0;
-                if (CXGraphAxis* pXAxis = GetAxis(EAxisKind::X, serie.m_nXAxis))
-                    pXAxis->GetIndexByXVal(nPoint, pXAxis->PixelToValue(pt.x() - serie.m_nMarkerSize / 2), i);
-                m_nDragPoint = nPoint;
-            }
-            bHit = true;
-            serie.m_bSelected = true;
-            break;
-        }
-        // Only the hover test reports that the mouse left a series; a click keeps the owner's
-        // idea of the series under the mouse for its context menu.
-        if (bTestOnly)
-            Post(WM_XG_SERIE_HOVER, -1);
-    }
-
-    // A dragged data point follows the mouse row in edit mode.
+// A dragged data point follows the mouse row in edit mode.
+void CXGraph::DragEditedPoint(const QPoint& pt)
+{
     m_bShowEditValue = false;
     if (m_nInteraction == XG_MODE_EDIT && m_bLButtonDown && SerieIndexValid(m_nDragSerie) && m_nDragPoint >= 0 &&
         m_nDragPoint < GetSerie(m_nDragSerie).GetCount())
@@ -400,33 +531,27 @@ bool CXGraph::HitTestObjects(bool bDoubleClick, bool bTestOnly)
             Invalidate();
         }
     }
+}
 
-    // Legend lines, when nothing else was hit.
-    if (!bHit)
+// The legend line under the point selects its series, the lines before it deselect theirs; a
+// double click on no line is a double click on the background.
+void CXGraph::ActOnLegend(const QPoint& pt, bool bDoubleClick)
+{
+    bool bLegendHit = false;
+    for (const LegendHit& line : m_aLegendHits)
     {
-        bool bLegendHit = false;
-        for (const LegendHit& line : m_aLegendHits)
+        const bool bUnder = Contains(line.rc, pt);
+        const int nSerie = GetSerieIndex(line.pSerie);
+        if (SerieIndexValid(nSerie))
+            GetSerie(nSerie).m_bSelected = bUnder;
+        if (bUnder)
         {
-            const bool bUnder = Contains(line.rc, pt);
-            if (bTestOnly)
-            {
-                if (bUnder)
-                    return true;
-                continue;
-            }
-            const int nSerie = GetSerieIndex(line.pSerie);
-            if (SerieIndexValid(nSerie))
-                GetSerie(nSerie).m_bSelected = bUnder;
-            if (bUnder)
-            {
-                bLegendHit = true;
-                break;
-            }
+            bLegendHit = true;
+            break;
         }
-        if (!bTestOnly && !bLegendHit && bDoubleClick && m_bInteraction)
-            Post(WM_XG_BACKGROUND_DBLCLK, 0);
     }
-    return false;
+    if (!bLegendHit && bDoubleClick && m_bInteraction)
+        Post(WM_XG_BACKGROUND_DBLCLK, 0);
 }
 
 // ---- mouse ----

@@ -280,7 +280,3 @@ public:
     virtual ~IDiagramSeriesPage() = default;
     virtual void RestartSeries(int iMode) = 0;
 };
-
-// The diagram form's host over the main window.
-class CMainFrame;
-std::unique_ptr<IDiagramFormHost> MakeFrameDiagramHost(CMainFrame& frame);

@@ -2,7 +2,6 @@
 
 #include "base/PageDialog.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -43,7 +42,9 @@ struct SAroundTriggerRow
 };
 
 // The around-trigger window: how the trigger channel's value stands against the start and stop
-// triggers while a measurement runs. A child window of the measure-and-diagram page.
+// triggers while a measurement runs. A child window of the measure-and-diagram page; it needs
+// nothing of the frame, which learns of it from the view's registration, and it tells only its
+// parent page that it closes.
 class CDlgAroundTriggers : public CPageDialog
 {
     Q_OBJECT
@@ -52,9 +53,6 @@ public:
     static constexpr int IDD = 221;
 
     explicit CDlgAroundTriggers(QWidget* pParent);
-
-    void SetMainFrame(QObject* pMainFrame) { m_pMainFrame = pMainFrame; }
-    QObject* MainFrame() const { return m_pMainFrame; }
 
     // One evaluated value of a trigger. cArmCompare is '>' or '<', cHysteresisSign '+' or '-';
     // bArmed: the checkpoint was passed; iSource: the trigger's source sensor (1..6, else none).
@@ -89,7 +87,6 @@ protected:
 private:
     SRowControls MakeRow(const QString& strTitle, const QString& strGivenLabel, int nRow);
 
-    QPointer<QObject> m_pMainFrame;
     SRowControls m_start;
     SRowControls m_stop;
 };

@@ -5,6 +5,7 @@
 #include "display/AFormLight.h"
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
+#include "frame/DiagramFrameHost.h"
 #include "frame/MainFrame.h"
 
 #include <QLabel>

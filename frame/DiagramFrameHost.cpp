@@ -1,4 +1,4 @@
-#include "display/AFormDiagram.h"
+#include "frame/DiagramFrameHost.h"
 
 #include "protocol/link/ComPort.h"
 #include "protocol/link/ILinkMeasureAdjust.h"

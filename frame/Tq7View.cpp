@@ -124,8 +124,6 @@ void CTq7View::RegisterPagesWithFrame()
                           CWindowMessages::ParamOf(m_pDlgAroundTriggers.data()), WM_REGISTER_TRIGGER_DIALOG);
 
     m_bFirstUpdate = 0;
-    if (m_pDlgAroundTriggers)
-        m_pDlgAroundTriggers->SetMainFrame(pFrame);
 }
 
 std::array<CPageDialog*, CTq7View::kPageCount> CTq7View::Pages() const

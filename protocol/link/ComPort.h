@@ -26,6 +26,7 @@ class ILinkSensorConnection;
 class ILinkTimerHost;
 class ILinkMultiPortFrame;
 class CQueuedPortOwner;
+enum class EConnectionAftermath;
 
 // Which identification texts a rotor-operation write carries; the other keeps its read value.
 enum class ERotorTextChoice : int
@@ -254,6 +255,8 @@ public:
 
     // --- connection and initialisation --------------------------------------------------------
     void COM_UpdateConnection(int iSensor, int iMode);
+    // The page and cursor effects of a connection choice (ConnectionChoice.h).
+    void COM_ApplyConnectionAftermath(EConnectionAftermath eAftermath);
     int COM_ConnectPortIndex(int iSensor, const std::string& strPort, int iRecord, int iState);
     // Opens record iRecord's port for a probe: closed, opened after 100 ms, once more 100 ms later
     // when that fails; done(opened) continues.
@@ -490,6 +493,13 @@ private:
     void COM_NoteReceiveStatistics(int iPort);
     void COM_NoteQueueStatistics(int iPort);
     void COM_ParseStreamOfPort(int iPort);
+    // The steps of COM_ParseStreamOfPort; nPorts is the count of ports streaming in step.
+    void COM_StartStreamOfPort(int iPort, int nPorts, ILinkMeasureDiagram* pPage);
+    int COM_TakeStreamRecords(int iPort, int nPorts, ILinkMeasureDiagram* pPage);
+    bool COM_QueueStreamRecord(int iPort, uint8_t bySequence, int iValue, int iAt);
+    void COM_EndStreamRound(int iPort, int nPorts, int iAt, ILinkMeasureDiagram* pPage);
+    void COM_RecountRoundAfterGap(int nPorts);
+    void COM_NoteStreamRemainder(int iPort, bool bGapSeen, ILinkMeasureDiagram* pPage);
     void COM_CallPortHandlerEarly();
     bool m_bPortHandlerCalled = false; // the frame search has called the handler already
     // The per-port parser is not re-entered for the same port.

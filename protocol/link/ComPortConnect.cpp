@@ -7,15 +7,16 @@
 
 #include <QString>
 
+#include "base/LangStrings.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
+#include "protocol/link/ConnectionChoice.h"
 #include "protocol/link/ILinkFrame.h"
 #include "protocol/link/ILinkMeasureDiagram.h"
 #include "protocol/link/ILinkSensorConnection.h"
 #include "protocol/link/ILinkSensorInformation.h"
 #include "protocol/link/ILinkStartUp.h"
 #include "protocol/link/ILinkWriteBack.h"
-#include "base/LangStrings.h"
 
 namespace
 {
@@ -64,91 +65,22 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
         return;
 
     m_iChosenRecord = -1;
-    const auto firstReady = [this]
+    SConnectionChoiceInput in;
+    in.nCompatibleFound = m_nCompatibleFound;
+    in.records = m_aPortAkt;
+    in.strActivePort = m_strActivePort;
+    in.strLastUsedPort = m_strLastUsedComPort;
+    in.strStatusAtSearch = m_strStatusAtSearch;
+    in.strClosedStatus = m_strClosedStatus;
+    in.iOpenPortRecord = m_iOpenPortRecord;
+    in.bRememberedPortMissing = COM_IsRememberedPortMissing();
+    const SConnectionChoice choice = COM_ChooseConnectionRecord(in);
+    COM_ApplyConnectionAftermath(choice.eAftermath);
+    if (choice.iRecord >= 0)
     {
-        for (int i = 0; i < SCAN_RECORDS; ++i)
-            if (m_aPortAkt[static_cast<std::size_t>(i)].m_iState == PORT_REC_COMPATIBLE)
-                return i;
-        return -1;
-    };
-    const auto isEmptyOrClosed = [this](const std::string& str)
-    { return str.empty() || str == m_strClosedStatus; };
-    int iRecord = -1;
-    bool bConnect = false;
-    if (m_nCompatibleFound == 1)
-    {
-        iRecord = firstReady();
-        bConnect = iRecord >= 0 && !COM_IsRememberedPortMissing();
-    }
-    else if (m_strLastUsedComPort.empty() && isEmptyOrClosed(m_strActivePort))
-    {
-        if (m_nCompatibleFound >= 1)
-        {
-            iRecord = firstReady();
-            bConnect = iRecord >= 0;
-        }
-    }
-    else if (!isEmptyOrClosed(m_strActivePort))
-    {
-        if (!isEmptyOrClosed(m_strStatusAtSearch))
-        {
-            iRecord = m_iOpenPortRecord;
-            bConnect = true;
-        }
-        else
-            for (int i = 0; i < SCAN_RECORDS; ++i)
-            {
-                const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
-                if (rRecord.m_strName.empty())
-                {
-                    m_strActivePort = m_strClosedStatus;
-                    m_nCountActivePorts = 0;
-                    if (m_pMainFrame != nullptr)
-                    {
-                        if (ILinkSensorInformation* pPage = m_pMainFrame->GetSensorInformationPage())
-                            pPage->RefreshPage(false);
-                        m_pMainFrame->EndBusyCursor();
-                    }
-                    break;
-                }
-                if (rRecord.m_strName == m_strActivePort)
-                {
-                    iRecord = i;
-                    bConnect = true;
-                    break;
-                }
-            }
-    }
-    else if (!isEmptyOrClosed(m_strLastUsedComPort))
-    {
-        for (int i = 0; i < SCAN_RECORDS; ++i)
-        {
-            const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
-            if (rRecord.m_strName.empty())
-            {
-                m_strActivePort = m_strClosedStatus;
-                m_strLastUsedComPort = m_strClosedStatus;
-                COM_EndBusyCursor();
-                break;
-            }
-            if (rRecord.m_strName == m_strLastUsedComPort && rRecord.m_iState == PORT_REC_COMPATIBLE)
-            {
-                iRecord = i;
-                bConnect = true;
-                break;
-            }
-        }
-    }
-    else if (m_strLastUsedComPort == m_strClosedStatus)
-        COM_CompleteConnection();
-    else
-        COM_EndBusyCursor();
-
-    if (bConnect && iRecord >= 0 && iRecord < SCAN_RECORDS)
-    {
-        m_iChosenRecord = iRecord;
-        SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(iRecord)];
-        rRecord.m_iState = COM_ConnectPortIndex(iSensor, rRecord.m_strName, iRecord, rRecord.m_iState);
+        m_iChosenRecord = choice.iRecord;
+        SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(choice.iRecord)];
+        rRecord.m_iState = COM_ConnectPortIndex(iSensor, rRecord.m_strName, choice.iRecord, rRecord.m_iState);
     }
 
     // The connection list is renewed from the scan.
@@ -202,6 +134,36 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
     }
     m_bRefreshSearch = 0;
     m_bPortsChanged = 0;
+}
+
+void CComPort::COM_ApplyConnectionAftermath(EConnectionAftermath eAftermath)
+{
+    switch (eAftermath)
+    {
+    case EConnectionAftermath::None:
+        break;
+    case EConnectionAftermath::ActivePortGone:
+        m_strActivePort = m_strClosedStatus;
+        m_nCountActivePorts = 0;
+        if (m_pMainFrame != nullptr)
+        {
+            if (ILinkSensorInformation* pPage = m_pMainFrame->GetSensorInformationPage())
+                pPage->RefreshPage(false);
+            m_pMainFrame->EndBusyCursor();
+        }
+        break;
+    case EConnectionAftermath::LastUsedPortGone:
+        m_strActivePort = m_strClosedStatus;
+        m_strLastUsedComPort = m_strClosedStatus;
+        COM_EndBusyCursor();
+        break;
+    case EConnectionAftermath::CompleteWithoutPort:
+        COM_CompleteConnection();
+        break;
+    case EConnectionAftermath::EndBusyCursor:
+        COM_EndBusyCursor();
+        break;
+    }
 }
 
 int CComPort::COM_ConnectPortIndex(int iSensor, const std::string& strPort, int iRecord, int iState)

@@ -407,11 +407,12 @@ void CComPort::ZMCOMConfg_AnalyseStreamMultiPort(int iPort)
     m_abParsing[static_cast<std::size_t>(iPort)] = false;
 }
 
+// One port's bytes of a multi-sensor stream: the start handshake until the master's
+// acknowledgement, then its records in rounds of one value per port, then the monitor's counters.
 void CComPort::COM_ParseStreamOfPort(int p)
 {
     const int n = m_nCountActivePorts;
-    const auto uPort = static_cast<std::size_t>(p);
-    CPortBuffer& rBuffer = m_aPortRx[uPort];
+    CPortBuffer& rBuffer = m_aPortRx[static_cast<std::size_t>(p)];
     ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage();
     if (n < 2 || n > MAX_PORTS)
     {
@@ -426,76 +427,102 @@ void CComPort::COM_ParseStreamOfPort(int p)
 
     if (m_bStreamStarted == 0)
     {
-        if (rBuffer.Length() < 2)
-            return;
-        const uint8_t byCode = rBuffer.At(1);
-        if (byCode == TERSEND_ACK && p != 0)
-        {
-            COM_ShowMultiPortMessage(TEXT_SLAVE_STARTED, false);
-            m_bMeasureActive = 0;
-            if (pPage != nullptr)
-                pPage->SetStatusFieldText(STATUS_SLAVE_STARTED);
-            return;
-        }
-        if (byCode == TERSEND_ACK)
-        {
-            if (rBuffer.Length() < ACK_LENGTH)
-                return;
-            rBuffer.RemoveFront(ACK_LENGTH);
-            COM_FreshRound();
-            m_bySequence = 0;
-            m_bStreamStarted = 1;
-            m_nRecordCount = m_pMultiPortFrame != nullptr && m_pMultiPortFrame->IsStartTriggerArmed() ? 0 : -1;
-            COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG, FIRST_RECORD_WAIT_MS);
-            for (int q = 0; q < MAX_PORTS; ++q)
-            {
-                m_aPortStream[static_cast<std::size_t>(q)] = SPortStream{};
-                if (pPage != nullptr)
-                {
-                    pPage->SetMissingValueCount(q, 0);
-                    pPage->SetIncompleteLineCount(q, 0);
-                    pPage->SetRemainderLength(q, 0);
-                    pPage->SetMaxReceiveLength(q, 0);
-                    pPage->SetRecentMaxReceiveLength(q, 0);
-                    pPage->SetRecentMaxQueueLength(q, 0);
-                    pPage->UpdateMaxQueueLength(q, -1);
-                }
-            }
-            // Records that came with the acknowledgement, or from slaves that started before it
-            // was handled, belong to the stream: they are taken now, so no port is left with
-            // bytes that the next arrival would count as lost step.
-            for (int q = 0; q < n && m_bMeasureActive != 0; ++q)
-                if (q != p && m_aPortRx[static_cast<std::size_t>(q)].Length() >= RECORD_LENGTH)
-                    ZMCOMConfg_AnalyseStreamMultiPort(q);
-            if (m_bMeasureActive != 0 && rBuffer.Length() >= RECORD_LENGTH)
-                COM_ParseStreamOfPort(p);
-            return;
-        }
-        if (byCode == TERSEND_NAK)
-            return;
-        // Slaves may start streaming before the master's acknowledgement has been handled.
-        if (p != 0)
-            return;
-        // On the master's port, what came before its acknowledgement is passed over.
-        int iAck = 0;
-        while (iAck + 1 < rBuffer.Length() &&
-               !(rBuffer.At(iAck) == TERSEND_STX && rBuffer.At(iAck + 1) == TERSEND_ACK))
-            ++iAck;
-        if (iAck + 1 >= rBuffer.Length())
-        {
-            const bool bStxLast = rBuffer.At(rBuffer.Length() - 1) == TERSEND_STX;
-            rBuffer.RemoveFront(bStxLast ? rBuffer.Length() - 1 : rBuffer.Length());
-            return;
-        }
-        rBuffer.RemoveFront(iAck);
-        COM_ParseStreamOfPort(p);
+        COM_StartStreamOfPort(p, n, pPage);
         return;
     }
 
     COM_NoteReceiveStatistics(p);
-    SPortStream& rStream = m_aPortStream[uPort];
+    const int iAt = COM_TakeStreamRecords(p, n, pPage);
+    if (iAt < 0)
+        return;
+    rBuffer.RemoveFront(iAt);
+    SPortStream& rStream = m_aPortStream[static_cast<std::size_t>(p)];
+    const bool bGapSeen = rStream.bGapSeen != 0;
+    if (bGapSeen)
+    {
+        rStream.bGapSeen = 0;
+        COM_RecountRoundAfterGap(n);
+    }
+    COM_NoteStreamRemainder(p, bGapSeen, pPage);
+}
+
+// Before the stream has started: a slave's acknowledgement is an error, the master's starts the
+// stream, and what came before the master's is passed over.
+void CComPort::COM_StartStreamOfPort(int p, int n, ILinkMeasureDiagram* pPage)
+{
+    CPortBuffer& rBuffer = m_aPortRx[static_cast<std::size_t>(p)];
+    if (rBuffer.Length() < 2)
+        return;
+    const uint8_t byCode = rBuffer.At(1);
+    if (byCode == TERSEND_ACK && p != 0)
+    {
+        COM_ShowMultiPortMessage(TEXT_SLAVE_STARTED, false);
+        m_bMeasureActive = 0;
+        if (pPage != nullptr)
+            pPage->SetStatusFieldText(STATUS_SLAVE_STARTED);
+        return;
+    }
+    if (byCode == TERSEND_ACK)
+    {
+        if (rBuffer.Length() < ACK_LENGTH)
+            return;
+        rBuffer.RemoveFront(ACK_LENGTH);
+        COM_FreshRound();
+        m_bySequence = 0;
+        m_bStreamStarted = 1;
+        m_nRecordCount = m_pMultiPortFrame != nullptr && m_pMultiPortFrame->IsStartTriggerArmed() ? 0 : -1;
+        COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG, FIRST_RECORD_WAIT_MS);
+        for (int q = 0; q < MAX_PORTS; ++q)
+        {
+            m_aPortStream[static_cast<std::size_t>(q)] = SPortStream{};
+            if (pPage != nullptr)
+            {
+                pPage->SetMissingValueCount(q, 0);
+                pPage->SetIncompleteLineCount(q, 0);
+                pPage->SetRemainderLength(q, 0);
+                pPage->SetMaxReceiveLength(q, 0);
+                pPage->SetRecentMaxReceiveLength(q, 0);
+                pPage->SetRecentMaxQueueLength(q, 0);
+                pPage->UpdateMaxQueueLength(q, -1);
+            }
+        }
+        // Records that came with the acknowledgement, or from slaves that started before it
+        // was handled, belong to the stream: they are taken now, so no port is left with
+        // bytes that the next arrival would count as lost step.
+        for (int q = 0; q < n && m_bMeasureActive != 0; ++q)
+            if (q != p && m_aPortRx[static_cast<std::size_t>(q)].Length() >= RECORD_LENGTH)
+                ZMCOMConfg_AnalyseStreamMultiPort(q);
+        if (m_bMeasureActive != 0 && rBuffer.Length() >= RECORD_LENGTH)
+            COM_ParseStreamOfPort(p);
+        return;
+    }
+    if (byCode == TERSEND_NAK)
+        return;
+    // Slaves may start streaming before the master's acknowledgement has been handled.
+    if (p != 0)
+        return;
+    // On the master's port, what came before its acknowledgement is passed over.
+    int iAck = 0;
+    while (iAck + 1 < rBuffer.Length() &&
+           !(rBuffer.At(iAck) == TERSEND_STX && rBuffer.At(iAck + 1) == TERSEND_ACK))
+        ++iAck;
+    if (iAck + 1 >= rBuffer.Length())
+    {
+        const bool bStxLast = rBuffer.At(rBuffer.Length() - 1) == TERSEND_STX;
+        rBuffer.RemoveFront(bStxLast ? rBuffer.Length() - 1 : rBuffer.Length());
+        return;
+    }
+    rBuffer.RemoveFront(iAck);
+    COM_ParseStreamOfPort(p);
+}
+
+// The whole records waiting on port p; returns how many bytes they took, or -1 when the stream
+// broke off (the error has been reported and the port's bytes stay).
+int CComPort::COM_TakeStreamRecords(int p, int n, ILinkMeasureDiagram* pPage)
+{
+    CPortBuffer& rBuffer = m_aPortRx[static_cast<std::size_t>(p)];
+    SPortStream& rStream = m_aPortStream[static_cast<std::size_t>(p)];
     int iAt = 0;
-    bool bRoundComplete = false;
     while (rBuffer.Length() - iAt >= RECORD_LENGTH)
     {
         if (pPage != nullptr && pPage->RunState().bCtrlSignalRequest != 0)
@@ -519,52 +546,18 @@ void CComPort::COM_ParseStreamOfPort(int p)
             if (m_bMeasureActive != 0)
                 COM_DeliverRounds();
             COM_MultiPortSyncError(p, "Folgenummer");
-            return;
+            return -1;
         }
 
         bool bTaken = false;
         if (m_bMeasureActive != 0)
         {
-            const int nRemaining = rBuffer.Length() - iAt;
-            if (bySequence == 2 && nRemaining >= ACK_LENGTH)
-            {
-                const std::string strHead(reinterpret_cast<const char*>(rBuffer.Data() + iAt), ACK_LENGTH);
-                if (COM_IsDefaultAck(strHead))
-                {
-                    m_strReceiveCOM = strHead;
-                    ZMCOMConfg_AnalyseAck();
-                    m_iZMCOMConfgFlow = m_iNextZMCOMConfgFlow;
-                }
-            }
-            if (m_sRound.abyPresence[uPort] != 0x01)
-            {
-                m_sRound.abyPresence[uPort] = 0x01;
-                m_sRound.iCountUniqValies += 1;
-            }
-            bool bQueued = true;
-            if (rStream.bGap != 0)
-            {
-                // One record of this port was lost: the mean of its neighbours stands in for it.
-                bQueued = rStream.Push((rStream.iLastValue + iValue) / 2) && rStream.Push(iValue);
-                rStream.byExpected = static_cast<uint8_t>(rStream.byExpected + 2);
-                rStream.bGap = 0;
-                rStream.bGapSeen = 1;
-            }
-            else
-            {
-                bQueued = rStream.Push(iValue);
-                rStream.byExpected = static_cast<uint8_t>(rStream.byExpected + 1);
-                rStream.iLastValue = iValue;
-            }
-            if (!bQueued)
-            {
-                COM_MultiPortSyncError(p, "Werteschlange voll");
-                return;
-            }
+            if (!COM_QueueStreamRecord(p, bySequence, iValue, iAt))
+                return -1;
             bTaken = true;
         }
 
-        bRoundComplete = m_sRound.IsComplete(n);
+        const bool bRoundComplete = m_sRound.IsComplete(n);
         const bool bLastWhole = rBuffer.Length() - iAt - RECORD_LENGTH < RECORD_LENGTH;
         if (bTaken && bRoundComplete && bLastWhole)
         {
@@ -574,22 +567,7 @@ void CComPort::COM_ParseStreamOfPort(int p)
         iAt += RECORD_LENGTH;
 
         if (bRoundComplete)
-        {
-            if (m_sRound.iCountUniqValies != n)
-            {
-                char szText[120];
-                std::snprintf(szText, sizeof szText,
-                              "Error in the algorithm: iCountUniqValies(=%d) != m_nCountActivePorts(=%d)",
-                              m_sRound.iCountUniqValies, n);
-                COM_ShowMultiPortMessage(szText, false);
-            }
-            m_bySequence = static_cast<uint8_t>(m_bySequence + 1);
-            if (pPage == nullptr || pPage->RunState().bTrggrWasActiveLastTime == 0)
-                m_nRecordCount += 1;
-            if (rBuffer.Length() - iAt < RECORD_LENGTH)
-                COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG,
-                             static_cast<unsigned>(std::max(m_iAnswerTimeout, 0)));
-        }
+            COM_EndStreamRound(p, n, iAt, pPage);
 
         if (m_pMultiPortFrame != nullptr && m_pMultiPortFrame->IsStoppedByTrigger())
         {
@@ -598,24 +576,98 @@ void CComPort::COM_ParseStreamOfPort(int p)
             break;
         }
     }
+    return iAt;
+}
 
-    rBuffer.RemoveFront(iAt);
-    const int nRemainder = rBuffer.Length();
-    if (rStream.bGapSeen != 0)
+// Queues one record's value for port p and marks the port present in this round; a lost record
+// before it is stood in for by the mean of its neighbours. False when the queue is full (reported).
+bool CComPort::COM_QueueStreamRecord(int p, uint8_t bySequence, int iValue, int iAt)
+{
+    const auto uPort = static_cast<std::size_t>(p);
+    CPortBuffer& rBuffer = m_aPortRx[uPort];
+    SPortStream& rStream = m_aPortStream[uPort];
+    const int nRemaining = rBuffer.Length() - iAt;
+    if (bySequence == 2 && nRemaining >= ACK_LENGTH)
     {
-        rStream.bGapSeen = 0;
-        m_sRound.abyPresence = {0, 0, 0, 0};
-        m_sRound.iCountUniqValies = 0;
-        for (int q = 0; q < n; ++q)
-            if (m_aPortStream[static_cast<std::size_t>(q)].nQueueLength != 0)
-            {
-                m_sRound.abyPresence[static_cast<std::size_t>(q)] = 0x01;
-                m_sRound.iCountUniqValies += 1;
-            }
-        if (pPage != nullptr)
-            pPage->SetRemainderLength(p, nRemainder * 10);
+        const std::string strHead(reinterpret_cast<const char*>(rBuffer.Data() + iAt), ACK_LENGTH);
+        if (COM_IsDefaultAck(strHead))
+        {
+            m_strReceiveCOM = strHead;
+            ZMCOMConfg_AnalyseAck();
+            m_iZMCOMConfgFlow = m_iNextZMCOMConfgFlow;
+        }
     }
-    else if (nRemainder > 0 && pPage != nullptr)
+    if (m_sRound.abyPresence[uPort] != 0x01)
+    {
+        m_sRound.abyPresence[uPort] = 0x01;
+        m_sRound.iCountUniqValies += 1;
+    }
+    bool bQueued = true;
+    if (rStream.bGap != 0)
+    {
+        // One record of this port was lost: the mean of its neighbours stands in for it.
+        bQueued = rStream.Push((rStream.iLastValue + iValue) / 2) && rStream.Push(iValue);
+        rStream.byExpected = static_cast<uint8_t>(rStream.byExpected + 2);
+        rStream.bGap = 0;
+        rStream.bGapSeen = 1;
+    }
+    else
+    {
+        bQueued = rStream.Push(iValue);
+        rStream.byExpected = static_cast<uint8_t>(rStream.byExpected + 1);
+        rStream.iLastValue = iValue;
+    }
+    if (!bQueued)
+    {
+        COM_MultiPortSyncError(p, "Werteschlange voll");
+        return false;
+    }
+    return true;
+}
+
+// Every port has a value in this round: the round and record counts move on, and the watchdog
+// waits for the next records once port p's whole records up to iAt are used up.
+void CComPort::COM_EndStreamRound(int p, int n, int iAt, ILinkMeasureDiagram* pPage)
+{
+    if (m_sRound.iCountUniqValies != n)
+    {
+        char szText[120];
+        std::snprintf(szText, sizeof szText,
+                      "Error in the algorithm: iCountUniqValies(=%d) != m_nCountActivePorts(=%d)",
+                      m_sRound.iCountUniqValies, n);
+        COM_ShowMultiPortMessage(szText, false);
+    }
+    m_bySequence = static_cast<uint8_t>(m_bySequence + 1);
+    if (pPage == nullptr || pPage->RunState().bTrggrWasActiveLastTime == 0)
+        m_nRecordCount += 1;
+    if (m_aPortRx[static_cast<std::size_t>(p)].Length() - iAt < RECORD_LENGTH)
+        COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG,
+                     static_cast<unsigned>(std::max(m_iAnswerTimeout, 0)));
+}
+
+// After a stand-in value the ports' queues no longer line up with the round: the round counts
+// the ports that still hold values.
+void CComPort::COM_RecountRoundAfterGap(int n)
+{
+    m_sRound.abyPresence = {0, 0, 0, 0};
+    m_sRound.iCountUniqValies = 0;
+    for (int q = 0; q < n; ++q)
+        if (m_aPortStream[static_cast<std::size_t>(q)].nQueueLength != 0)
+        {
+            m_sRound.abyPresence[static_cast<std::size_t>(q)] = 0x01;
+            m_sRound.iCountUniqValies += 1;
+        }
+}
+
+// The monitor's counters of what is left on port p after its whole records.
+void CComPort::COM_NoteStreamRemainder(int p, bool bGapSeen, ILinkMeasureDiagram* pPage)
+{
+    const int nRemainder = m_aPortRx[static_cast<std::size_t>(p)].Length();
+    if (pPage == nullptr)
+        return;
+    if (bGapSeen)
+        pPage->SetRemainderLength(p, nRemainder * 10);
+    else if (nRemainder > 0)
     {
         pPage->SetIncompleteLineCount(p, -1);
         pPage->SetRemainderLength(p, nRemainder);

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -420,4 +421,46 @@ TEST_F(InteractionFixture, EditModeDragsAPointAndDeleteKeepsTheCursorLabel)
     QApplication::sendEvent(&graph, &del);
     EXPECT_EQ(graph.m_Objects.front(), &graph.m_CursorLabel);
 }
+TEST_F(InteractionFixture, WhatLiesUnderThePointIsFoundWithoutChangingAnything)
+{
+    Y().AddMarker(0, 75, 0, EPenStyle::Solid);
+    CXGraphLabel* pLabel = graph.InsertLabel(QStringLiteral("note"));
+    const QPoint ptLabel = At(80, 20);
+    pLabel->m_rect = SRect{ptLabel.x() - 20, ptLabel.y() - 15, ptLabel.x() + 20, ptLabel.y() + 15};
+    const int nLabel = static_cast<int>(std::find(graph.m_Objects.begin(), graph.m_Objects.end(), pLabel) -
+                                        graph.m_Objects.begin());
+    const SRect rcY = Y().m_rect;
+    struct SCase
+    {
+        const char* pszWhere;
+        QPoint pt;
+        SGraphHit expected;
+    };
+    const SCase cases[] = {
+        {"the marker line's grip",
+         At(30, 75) + QPoint(0, 3),
+         {EGraphHitKind::MarkerLine, EAxisKind::Y, 0, 0}},
+        {"the Y axis",
+         QPoint((rcY.left + rcY.right) / 2, rcY.bottom - 2),
+         {EGraphHitKind::Axis, EAxisKind::Y, 0, -1}},
+        {"the label", ptLabel, {EGraphHitKind::Object, EAxisKind::X, nLabel, -1}},
+        {"the curve", At(50, 50), {EGraphHitKind::Serie, EAxisKind::X, 0, -1}},
+        {"empty plot", At(50, 90), {}},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(graph.HitAt(c.pt), c.expected) << c.pszWhere;
+    EXPECT_TRUE(notes.empty());
+    EXPECT_FALSE(Y().m_bSelected);
+    EXPECT_FALSE(pLabel->m_bSelected);
+    EXPECT_FALSE(graph.GetSerie(0).m_bSelected);
+
+    // While a marker line is dragged, its grip no longer counts as under the mouse; the move drags
+    // it instead.
+    const QPoint ptTo = At(30, 40) + QPoint(0, 3);
+    Drag(At(30, 75) + QPoint(0, 3), ptTo);
+    ASSERT_EQ(Y().m_aMarkers.size(), 1u);
+    EXPECT_NEAR(Y().m_aMarkers[0].fValue, Y().PixelToValue(ptTo.y()), YPixel());
+    EXPECT_EQ(graph.HitAt(At(30, 40)), (SGraphHit{EGraphHitKind::MarkerLine, EAxisKind::Y, 0, 0}));
+}
+
 } // namespace

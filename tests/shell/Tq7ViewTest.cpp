@@ -77,7 +77,6 @@ TEST(Tq7View, PagesAreCreatedHiddenAndRegisteredOnceInTheirOrder)
     ASSERT_NE(pTrigger, nullptr);
     EXPECT_EQ(pTrigger->parent(), view.MeasureDiagramPage());
     EXPECT_FALSE(pTrigger->isVisible());
-    EXPECT_EQ(pTrigger->MainFrame(), &frame);
 
     std::vector<Message> expected{{0x400u, CWindowMessages::ParamOf(&view), 0x400}};
     for (std::size_t i = 0; i < pages.size(); ++i)
