@@ -219,9 +219,11 @@ TEST_F(MeasuringJourney, AKilledAndRestartedSimulatorIsReportedAndFoundAgain)
     UnplugSensor();
     EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
 
+    // Started again, it puts a new link in place of the old one in one step, as the simulator does.
     ASSERT_NO_FATAL_FAILURE(PlugInSensor());
-    std::filesystem::remove(port);
-    std::filesystem::create_symlink(m_strLink, port);
+    const std::filesystem::path fresh = portFolder / "tq7-sim0.new";
+    std::filesystem::create_symlink(m_strLink, fresh);
+    std::filesystem::rename(fresh, port);
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
 }
 
