@@ -37,6 +37,7 @@ CChannelValues::CChannelValues(SChannelSettings& rSettings, IChannelValueHost& r
     m_adShownMaximum.fill(kNaN);
     m_adMinimum.fill(kMinimumReset);
     m_adMaximum.fill(kMaximumReset);
+    m_adPeak.fill(kMaximumReset);
     m_aiFilterWindow.fill(1);
     m_aiFilterCount.fill(1);
     for (CAverageRing& rRing : m_apCalibRing)
@@ -442,6 +443,7 @@ void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
     {
         const double t =
             m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
+        NotePeaks(adValue);
         if (m_rHost.IsTriggerThresholdReached(t))
         {
             m_bStoppedByTrigger = 1;
@@ -452,6 +454,7 @@ void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
     {
         const double t =
             m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
+        NotePeaks(adValue);
         if (m_bStoppedByTrigger == 0 && m_rHost.IsTriggerThresholdReached(t))
         {
             m_bStoppedByTrigger = 1;
@@ -460,6 +463,13 @@ void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
     }
     if (!m_rHost.IsRecordingStarted())
         m_rHost.StoreValueVector(adValue);
+}
+
+void CChannelValues::NotePeaks(const ChannelVector& adValue)
+{
+    for (std::size_t i = 0; i < adValue.size(); ++i)
+        if (std::isfinite(adValue[i]) && adValue[i] > m_adPeak[i])
+            m_adPeak[i] = adValue[i];
 }
 
 bool CChannelValues::FilterValue(int iRing, double x, double& dOut)
@@ -578,6 +588,7 @@ void CChannelValues::ResetExtremes()
 {
     m_adMinimum.fill(kMinimumReset);
     m_adMaximum.fill(kMaximumReset);
+    m_adPeak.fill(kMaximumReset);
     m_bNewMaximum = 0;
 }
 

@@ -185,6 +185,9 @@ public:
     ChannelVector m_adShownMinimum{};
     ChannelVector m_adMaximum{};
     ChannelVector m_adShownMaximum{};
+    // The largest value of each channel among the vectors the run recorded. A stop on a threshold
+    // over-run is judged by it: the vector that crossed the threshold is not part of the run.
+    ChannelVector m_adPeak{};
     int m_nValuesPer50ms = 1;
     int m_nDisplayCountdown = 0;
     std::array<int, kChannelCount> m_aiChannelSensor{0, 1, 2, 3, 4, 5};
@@ -234,6 +237,7 @@ private:
     void StopByTrigger(double x);
     void EvaluateThreshold(bool bStop, int iDirection, double x);
     void TakeFirstSample(double x);
+    void NotePeaks(const ChannelVector& adValue);
     void Announce();
 
     SChannelSettings& m_rSettings;

@@ -43,6 +43,8 @@ struct SDiagramSettings
 struct SDiagramAutoSave
 {
     bool bEnabled = false;
+    // Every picture goes under the same file name (each one replaces the one before).
+    bool bConstantName = false;
     QString strDirectory;
 };
 

@@ -415,6 +415,9 @@ public:
     QString MeasureProgram(bool bStop) override;
     int OperatingMode() override;
     bool IsDiagramAutoSaved() override;
+    bool IsDiagramSavedUnderOneName() override;
+    bool ArePowerUnitsUsable() override;
+    void ToggleViewBar(int iBar) override { OnDigitalView(iBar); }
     CDlgMeasureDiagram* MeasurePage() const;
     // The start event has begun the recording of the run (m_bRecordingStarted).
     uint8_t m_bRecordingStarted = 0;
@@ -564,6 +567,9 @@ public:
     CMainMenu* m_pMainMenu = nullptr; // owned by this window
     // Keys and mouse moves for the bars and the tree go to HandleShortcutKey first.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    static bool IsLogSwitchKey(const QEvent* pEvent);
+    // Whether the widget is this window's or in a window of its own that this window owns.
+    bool BelongsToThisWindow(const QWidget* pWidget) const;
     // === end of the modes, menu, status bar, tree and bar block ================================
 
     // --- recorded measurements kept as files (MainFrameOutput.cpp) -------------------------------
@@ -600,7 +606,7 @@ public:
     QString DocumentsDirectory() override;
     int MonitorCount() override;
     void MarkMeasurePageTextsOutdated() override;
-    bool AskSaveNotice() override;
+    std::optional<bool> AskSaveNotice() override;
     // Values came in since the measurement started.
     uint8_t m_bValuesRegistered = 0;
 

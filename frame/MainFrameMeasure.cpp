@@ -1,14 +1,13 @@
 // The main window's part of a measurement: what the link asks of it at the start and the stop, the
 // raw values it hands over, and the end of a measurement.
 
+#include "base/PowerChannels.h"
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
+#include "frame/MainFrame.h"
+#include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/link/ILinkMeasureDiagram.h"
-#include "frame/MainFrame.h"
-#include "display/AFormChannelX.h"
-#include "display/AFormDiagram.h"
-#include "base/PowerChannels.h"
 
 #include <QTimer>
 
@@ -96,6 +95,20 @@ bool CMainFrame::TakeValuesArrived()
     const bool bArrived = m_bDataReceived != 0;
     m_bDataReceived = 0;
     return bArrived;
+}
+
+bool CMainFrame::IsDiagramSavedUnderOneName()
+{
+    if (auto* pPage = ViewAs<IDiagramPictureSettings>(VT_PAGE_DOCUMENTATION))
+        return pPage->DiagramAutoSave().bConstantName;
+    return false;
+}
+
+bool CMainFrame::ArePowerUnitsUsable()
+{
+    if (auto* pAdjust = ViewAs<CDlgMeasureAdjust>(VT_PAGE_MEASURE_ADJUST))
+        return pAdjust->CheckPowerUnits();
+    return true;
 }
 
 bool CMainFrame::IsDiagramAutoSaved()

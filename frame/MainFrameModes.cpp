@@ -335,6 +335,23 @@ void CMainFrame::CopyEditSelectionToClipboard(QObject* pReceiver)
     QApplication::clipboard()->setText(strSelected);
 }
 
+bool CMainFrame::IsLogSwitchKey(const QEvent* pEvent)
+{
+    if (pEvent->type() != QEvent::KeyPress)
+        return false;
+    const auto* pKey = static_cast<const QKeyEvent*>(pEvent);
+    return pKey->key() == Qt::Key_L && pKey->modifiers().testFlag(Qt::ControlModifier) &&
+           pKey->modifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool CMainFrame::BelongsToThisWindow(const QWidget* pWidget) const
+{
+    for (const QWidget* pOwner = pWidget; pOwner != nullptr; pOwner = pOwner->parentWidget())
+        if (pOwner == this)
+            return true;
+    return false;
+}
+
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     const QEvent::Type type = pEvent->type();
@@ -345,7 +362,15 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
     if (pWidget == nullptr || (m_pView != nullptr && (pWidget == m_pView || m_pView->isAncestorOf(pWidget))))
         return QMainWindow::eventFilter(pWatched, pEvent);
     if (pWidget != this && !isAncestorOf(pWidget))
+    {
+        // A window of the program's own beside the main window (the start-up search, a step
+        // dialog) keeps its keys, but for the log switch: the log can be switched on before the
+        // sensor is found, to record the connection.
+        if (IsLogSwitchKey(pEvent) && pWidget == QApplication::focusWidget() &&
+            BelongsToThisWindow(pWidget) && HandleShortcutKey(pWatched, pEvent) == 1)
+            return true;
         return QMainWindow::eventFilter(pWatched, pEvent);
+    }
     // A key a child leaves unhandled travels on to its parents; offer it only once.
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && QApplication::focusWidget() != nullptr &&
         pWidget != QApplication::focusWidget())

@@ -12,12 +12,14 @@
 #include "display/AFormDiagram.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/OperatingModes.h"
+#include "measure/DlgSaveMwMessage.h"
 #include "output/DlgDocumentation.h"
 #include "output/MeasurementOutput.h"
 #include "output/MeasurementPrint.h"
 #include "platform/MessageBoxService.h"
 #include "platform/MessageIds.h"
 #include "platform/ProfileStore.h"
+#include "sensorpages/DlgSensorCalibration.h"
 
 #include <QDateTime>
 #include <QPrintDialog>
@@ -444,9 +446,19 @@ void CMainFrame::MarkMeasurePageTextsOutdated()
         pPage->MarkTextsOutdated();
 }
 
-bool CMainFrame::AskSaveNotice()
+std::optional<bool> CMainFrame::AskSaveNotice()
 {
-    return true;
+    std::optional<bool> optShowAgain;
+    // "Next" leaves the notice's place to the calibration's next step dialog.
+    CDlgSaveMwMessage dialog(
+        this, [&optShowAgain](int iShow) { optShowAgain = iShow != 0; },
+        [this](const QRect& rcNotice)
+        {
+            if (auto* pCalibration = ViewAs<CDlgSensorCalibration>(VT_PAGE_SENSOR_CALIBRATION))
+                pCalibration->m_rcStepDialog = rcNotice;
+        });
+    CMessageBoxService::RunModal(dialog);
+    return optShowAgain;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,18 +6,15 @@
 
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
-#include "display/Validation_IO_NIO.h"
+#include "frame/OperatingModes.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
-#include "frame/OperatingModes.h"
 
 #include <QPushButton>
 
 namespace
 {
 constexpr int LIGHT_BAR = 6;
-constexpr int CHANNEL_ROWS_ONE_SENSOR = 2;
-constexpr int CHANNEL_ROWS_SEVERAL = 4;
 } // namespace
 
 CDlgMeasureDiagram* CMainFrame::MeasurePage() const
@@ -173,21 +170,11 @@ bool CMainFrame::HasLimitCondition()
 
 std::array<uint8_t, 2> CMainFrame::EvaluateLimits()
 {
-    std::array<uint8_t, 2> abOk{1, 1};
     auto* pAdjust = ViewAs<CDlgMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
     if (pAdjust == nullptr)
-        return abOk;
-    // Each condition is judged by the largest value its measurand reached in the run.
-    std::array<double, IONIO_MEASURAND_COUNT> adValues{};
-    for (int i = 0; i < IONIO_MEASURAND_COUNT; ++i)
-        adValues[static_cast<std::size_t>(i)] = m_channelValues.m_adMaximum[static_cast<std::size_t>(i)];
-    const int nRows = m_nCountActivePorts > 1 ? CHANNEL_ROWS_SEVERAL : CHANNEL_ROWS_ONE_SENSOR;
-    (void)nRows;
-    CValidation_IO_NIO validation;
-    validation.Execute(abOk[0], abOk[1], adValues, pAdjust->LimitMeasurand(0), pAdjust->LimitMeasurand(1),
-                       pAdjust->LowerLimitText(0), pAdjust->UpperLimitText(0), pAdjust->LowerLimitText(1),
-                       pAdjust->UpperLimitText(1));
-    return abOk;
+        return {1, 1};
+    return pAdjust->EvaluateLimits(m_channelValues.m_adMaximum, m_channelValues.m_adPeak,
+                                   m_channelValues.m_iTrigStopSource);
 }
 
 QString CMainFrame::MeasureProgram(bool bStop)

@@ -823,7 +823,10 @@ void CDlgMeasureAdjust::ApplyPowerDisplay(int iPos)
     FillLimitMeasurandCombos();
     if (IMeasureAdjustHost* pHost = Host())
         if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
+        {
+            pDiagram->OnPowerDisplayChanged(iPos);
             pDiagram->SetMultiSensorReady(0);
+        }
     m_pExpand->setFocus();
 }
 

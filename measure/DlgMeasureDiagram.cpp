@@ -35,6 +35,7 @@ constexpr int IDS_DISCONNECTED = 5271;   // "Sensor getrennt"
 constexpr int IDS_MEASURING = 5272;      // "Messen..."
 constexpr int IDS_PROTOCOL_ERROR = 5267; // "Protokollfehler erkannt. (000)"
 constexpr int IDS_NO_VALUES = 5376;      // no values from the sensor: the measurement ends
+constexpr int IDS_RS485_PROBLEM = 5377;  // the RS-485 sensor stopped answering: switch it off and on
 constexpr int IDS_NOT_STARTED = 5900;    // the sensor did not acknowledge the start
 
 // The nominal rate of each rate index.
@@ -240,6 +241,8 @@ void CDlgMeasureDiagram::SetStatusFieldText(const std::string& strText)
 
 void CDlgMeasureDiagram::OnBnClickedSingleShot()
 {
+    if (m_bEncoderBlock != 0)
+        return;
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr || m_sMsureDgrm.bMeasuring != 0)
         return;
@@ -388,6 +391,12 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
     case TMR_MD_TIME_ELAPSED:
         OnTimeElapsed();
         break;
+    case TMR_MD_QUAD_ENCODER_WARNING:
+        if (IMeasureDiagramHost* pHost = Host())
+            pHost->MeasureTimers().KillTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_QUAD_ENCODER_WARNING);
+        if (m_bEncoderBlock != 0)
+            m_pEncoderWarning->show();
+        break;
     case TMR_MD_RESHOW_PAGE:
         // The sensors of an interface were just activated.
         if (isVisible() && HasSeveralSensors() && m_bMultiSensorReady == 0)
@@ -406,9 +415,15 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
         ArmMultiSensorCheck(1000);
     UpdateSeriesDisplay();
     UpdateSensorsInDiagramGroup();
+    m_pEncoderWarning->hide();
     IMeasureDiagramHost* pHost = Host();
-    if (pHost != nullptr && pHost->MeasureLink().m_nCountActivePorts > 0 && m_sMsureDgrm.bMeasuring == 0)
-        FillMeasurementCountCombo();
+    if (pHost != nullptr && pHost->MeasureLink().m_nCountActivePorts > 0)
+    {
+        if (m_sMsureDgrm.bMeasuring == 0)
+            FillMeasurementCountCombo();
+        LayoutOptionGroups();
+        CheckQuadEncoderWarning();
+    }
     // A series starts from the Trigger button only.
     auto& v = m_sMsureDgrm.sIsVisible;
     if (IsSeriesStart())
@@ -610,6 +625,21 @@ void CDlgMeasureDiagram::OnSensorsActivated()
         m_pStatus->setText(LoadLangString(IDS_READY));
     if (m_pDurationCombo != nullptr && m_sMsureDgrm.bTriggerArmed == 0)
         m_pDurationCombo->setEnabled(true);
+    // The watchdog ended the run. A sensor on an RS-485 line is switched off and on by the user and
+    // searched again; the note stays until the next start. Any other sensor just goes on.
+    if (m_bProtocolErrorNoted != 0 && m_bSensorActive != 0)
+    {
+        IMeasureDiagramHost* pHost = Host();
+        if (pHost != nullptr && IsSilentRs485Candidate())
+        {
+            pHost->ShowMessageLater(LoadLangString(IDS_RS485_PROBLEM).toStdString(), true);
+            pHost->BeginBusyCursor();
+            pHost->ReconnectSensor(true);
+            pHost->EndBusyCursor();
+        }
+        else
+            m_bProtocolErrorNoted = 0;
+    }
 }
 
 void CDlgMeasureDiagram::EndMultiSensorWait()
@@ -619,6 +649,7 @@ void CDlgMeasureDiagram::EndMultiSensorWait()
         m_pBusyLed->hide();
     if (m_pStart != nullptr)
         m_pStart->setEnabled(true);
+    LayoutOptionGroups();
 }
 
 std::string CDlgMeasureDiagram::GetVisibleButtonsText()
@@ -651,13 +682,8 @@ namespace
 {
 constexpr int IDS_POWER = 5033;        // "Leistung"
 constexpr int IDS_SENSOR = 5111;       // "Sensor"
-constexpr int IDS_QUAD_ENCODER = 5123; // "Quadraturencoder"
 constexpr int IDS_AUTO_REPEAT = 5370;  // "Trigger automatisch wiederholen"
-constexpr int IDS_FIRST = 5661;        // "Der erste"
-constexpr int IDS_SECOND = 5662;       // "Der zweite"
 constexpr int kSensorInDiagramIds[6] = {1371, 1372, 1373, 1374, 1375, 1376};
-constexpr int kAngleZeroIds[2] = {1485, 1486};
-constexpr int kPhysicalPowerIds[2] = {1487, 1488};
 
 bool IsIndex(int i, int n)
 {
@@ -680,15 +706,11 @@ void CDlgMeasureDiagram::CreateSettingsBoxes()
     for (int i = 0; i < 6; ++i)
         m_apSensorInDiagram[static_cast<std::size_t>(i)] = makeBox(kSensorInDiagramIds[i], i / 4, i % 4);
     for (int i = 0; i < 2; ++i)
-    {
-        m_apAngleZero[static_cast<std::size_t>(i)] = makeBox(kAngleZeroIds[i], 2, i);
-        m_apPhysicalPower[static_cast<std::size_t>(i)] = makeBox(kPhysicalPowerIds[i], 3, i);
-        // Shown by the option groups of the power channels; the boxes keep their state meanwhile.
-        m_apAngleZero[static_cast<std::size_t>(i)]->hide();
-        m_apPhysicalPower[static_cast<std::size_t>(i)]->hide();
         m_apSensorInDiagram[static_cast<std::size_t>(4 + i)]->hide();
-    }
+    CreateOptionGroups(pLayout, 2);
     m_pAutoRepeat = makeBox(1341, 4, 0, 4);
+    connect(m_pAutoRepeat, &QCheckBox::clicked, this,
+            [this](bool bChecked) { OnBnClickedAutoRepeat(bChecked); });
     for (std::size_t i = 0; i < m_apSensorInDiagram.size(); ++i)
         connect(m_apSensorInDiagram[i], &QCheckBox::toggled, this,
                 [this, i] { ApplySensorInDiagram(static_cast<int>(i)); });
@@ -703,12 +725,9 @@ void CDlgMeasureDiagram::SetSettingsBoxTexts()
     {
         const auto n = static_cast<std::size_t>(i);
         m_apSensorInDiagram[4 + n]->setText(LoadLangString(IDS_POWER) + QStringLiteral(" %1").arg(i + 1));
-        const QString strEncoder = LoadLangString(i == 0 ? IDS_FIRST : IDS_SECOND) + QLatin1Char(' ') +
-                                   LoadLangString(IDS_QUAD_ENCODER);
-        m_apAngleZero[n]->setText(strEncoder);
-        m_apPhysicalPower[n]->setText(strEncoder);
     }
     m_pAutoRepeat->setText(LoadLangString(IDS_AUTO_REPEAT));
+    SetOptionGroupTexts();
 }
 
 void CDlgMeasureDiagram::SetSensorInDiagramCheck(int iCurve, bool bChecked)

@@ -219,8 +219,30 @@ public:
     // Boxes 1485, 1486: the rotation angle of the first or second encoder is zeroed at the start.
     void SetAngleZeroCheck(int iEncoder, bool bChecked);
     bool IsAngleZeroChecked(int iEncoder) const;
+    // --- the option groups of the power channels -------------------------------------------------
+    // Shows the angle-zero and physical-power groups as the power channels ask (with one sensor, or
+    // once the sensors of an interface follow the first).
+    void LayoutOptionGroups();
+    // Box 1487 (iBox 0) or 1488 (1): shows or hides the power bar of its channel.
+    void TogglePowerView(int iBox);
+    // The measure configuration switched power channel iPower (0 P1, 1 P2) on or off.
+    void OnPowerDisplayChanged(int iPower);
+    // Boxes 1485, 1486: the angle of the first or second encoder is zeroed at the start.
+    void OnAngleZeroOptionClicked(int iBox);
+    bool IsAngleZeroGroupShown() const;
+    bool IsAngleZeroBoxShown(int iEncoder) const;
+    bool IsPhysicalPowerBoxShown(int iEncoder) const;
+    QString AngleZeroBoxText(int iEncoder) const;
+    // An encoder that cannot zero its angle blocks the run buttons and says so (control 1479).
+    void CheckQuadEncoderWarning();
+    bool IsEncoderBlocked() const { return m_bEncoderBlock != 0; }
+    bool IsEncoderWarningShown() const;
+    QString EncoderWarningText() const;
+
     // Box 1341 "Trigger Auto-Repeat".
     void SetAutoRepeatCheck(bool bChecked);
+    // The user checked or unchecked box 1341.
+    void OnBnClickedAutoRepeat(bool bChecked);
     bool IsAutoRepeatChecked() override;
     bool IsCurveChecked(int iChannel) override;
 
@@ -327,5 +349,12 @@ private:
     std::array<QCheckBox*, 2> m_apPhysicalPower{};
     std::array<QCheckBox*, 2> m_apAngleZero{};
     QCheckBox* m_pAutoRepeat = nullptr;
+    void CreateOptionGroups(QGridLayout* pLayout, int iRow);
+    void SetOptionGroupTexts();
+    QGroupBox* m_pAngleZeroGroup = nullptr;
+    QLabel* m_pAngleZeroNote = nullptr;
+    QGroupBox* m_pPowerGroup = nullptr;
+    QLabel* m_pEncoderWarning = nullptr;
+    uint8_t m_bEncoderBlock = 0;
     std::array<int, 6> m_aiCurveMeasurand{-1, -1, -1, -1, -1, -1};
 };

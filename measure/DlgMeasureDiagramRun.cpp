@@ -32,6 +32,7 @@ constexpr int IDS_MEASURING = 5272;      // "Messen..."
 constexpr int IDS_WAIT_FOR_START = 5273; // "warten auf Triggerstart-Ereignis"
 constexpr int IDS_WAIT_FOR_STOP = 5274;  // "Messen! Warten auf Triggerstopp-Ereignis"
 constexpr int IDS_TIME_IS_UP = 5489;     // "Die Zeit ist abgelaufen."
+constexpr int IDS_POWER_UNITS = 5399;    // power is computed only from the listed units
 constexpr unsigned TRIGGER_LED_PERIOD_MS = 250;
 constexpr unsigned END_WAIT_CURSOR_MS = 350;
 constexpr unsigned ANGLE_ZERO_SINGLE_SHOT_MS = 500;
@@ -200,7 +201,7 @@ void CDlgMeasureDiagram::OnBnClickedStart()
 {
     m_bAngleZeroPending = 0;
     IMeasureDiagramHost* pHost = Host();
-    if (pHost == nullptr)
+    if (pHost == nullptr || m_bEncoderBlock != 0)
         return;
     // Start while armed is the start event itself: the recording begins without a point limit.
     if (m_sMsureDgrm.bTriggerArmed != 0)
@@ -251,6 +252,11 @@ void CDlgMeasureDiagram::StartMeasurement()
     if (!rLink.COM_IsNotRestarting())
     {
         pHost->ShowMessageLater("Error 2587981", true);
+        return;
+    }
+    if (!pHost->ArePowerUnitsUsable())
+    {
+        pHost->ShowMessageLater(LoadLangString(IDS_POWER_UNITS).toStdString(), true);
         return;
     }
     SetStatusLed(STATUS_IDLE, QStringLiteral(" - "));
@@ -316,7 +322,7 @@ void CDlgMeasureDiagram::OnBnClickedStop()
 void CDlgMeasureDiagram::OnBnClickedTrigger()
 {
     IMeasureDiagramHost* pHost = Host();
-    if (pHost == nullptr || m_bCtrlWait != 0)
+    if (pHost == nullptr || m_bCtrlWait != 0 || m_bEncoderBlock != 0)
         return;
     CComPort& rLink = pHost->MeasureLink();
     const bool bUser = m_bUserArmed != 0;
@@ -524,7 +530,7 @@ void CDlgMeasureDiagram::UpdateSeriesDisplay()
 void CDlgMeasureDiagram::OnBnClickedControl()
 {
     IMeasureDiagramHost* pHost = Host();
-    if (pHost == nullptr || m_bCtrlWait != 0)
+    if (pHost == nullptr || m_bCtrlWait != 0 || m_bEncoderBlock != 0)
         return;
     m_bCtrlWait = 1;
     if (HasSeveralSensors())

@@ -66,7 +66,9 @@ bool CDlgSaveMwMessage::SetLanguageTexts()
     LoadLangStringTo(strTitle, IDS_NOTE, &iOne);
     iFound &= iOne;
     setWindowTitle(strTitle);
+    // The heading stays empty; hidden, it leaves no gap above the notice.
     m_pHeading->clear();
+    m_pHeading->hide();
     iFound &= SetLangWindowText(m_pWhen, IDS_SAVED_AT_THE_END);
     iFound &= SetLangWindowText(m_pProtocolError, IDS_AFTER_PROTOCOL_ERROR);
     iFound &= SetLangWindowText(m_pDontShowAgain, IDS_DONT_SHOW_AGAIN);

@@ -87,6 +87,13 @@ public:
     virtual int OperatingMode() { return 138; }
     // Diagram pictures are stored automatically at the end of a run.
     virtual bool IsDiagramAutoSaved() { return false; }
+    // Diagram pictures are stored automatically, every one under the same file name.
+    virtual bool IsDiagramSavedUnderOneName() { return false; }
+    // False while a power channel is on and one of its rows shows a unit of the user's own: the
+    // power is computed only from the listed torque and speed units.
+    virtual bool ArePowerUnitsUsable() { return true; }
+    // The main window's view command of a bar (4, 5 the power bars of P1, P2).
+    virtual void ToggleViewBar(int iBar) { (void)iBar; }
     // The calibration page's buttons follow the sensor: released when one is ready, locked when
     // it is gone.
     virtual void ReleaseCalibrationButtons(bool /*bEnable*/) {}

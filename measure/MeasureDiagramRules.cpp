@@ -354,3 +354,35 @@ QString MismatchCodeText(const QString& strCode, int iValue)
         return strCode + strValue;
     return strCode.left(iParen) + strValue + strCode.mid(iParen);
 }
+
+SOptionGroupLayout OptionGroupLayoutOf(const SPowerChannelFacts& facts)
+{
+    SOptionGroupLayout layout;
+    const bool bAngle1 = facts.abPossible[0] && facts.abAngleMode[0];
+    const bool bAngle2 = facts.abPossible[1] && facts.abAngleMode[1];
+    if (bAngle1 && bAngle2)
+        layout.eAngleZero = EOptionGroupCase::Two;
+    else if (bAngle1 || bAngle2)
+        layout.eAngleZero = EOptionGroupCase::One;
+    const int nOn =
+        (facts.abPossible[0] && facts.abOn[0] ? 1 : 0) + (facts.abPossible[1] && facts.abOn[1] ? 1 : 0);
+    if (nOn == 2)
+        layout.ePhysicalPower = EOptionGroupCase::Two;
+    else if (nOn == 1)
+        layout.ePhysicalPower = EOptionGroupCase::One;
+    return layout;
+}
+
+int QuadEncoderWarningPosition(const std::array<SEncoderFacts, 2>& aEncoder)
+{
+    // An encoder reporting 20 pulses cannot be zeroed without its angle option.
+    constexpr int kPulsesCodeWithoutZero = 20;
+    const auto warns = [](const SEncoderFacts& e) {
+        return e.bPossible && !e.bAngleSupported && e.iPulsesCode == kPulsesCodeWithoutZero && e.bSpeedActive;
+    };
+    if (warns(aEncoder[0]))
+        return 2;
+    if (warns(aEncoder[1]))
+        return 4;
+    return 0;
+}

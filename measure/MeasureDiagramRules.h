@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,3 +107,40 @@ std::string ZmCommandName(int iState);
 
 // "01 (Typ5)": the code text with the value put before its first ")" (a digit, "*" above 9).
 QString MismatchCodeText(const QString& strCode, int iValue);
+
+// How many encoders an option group of the page offers: none, one (its box alone, captioned with
+// the group's title) or two (the group with a box per encoder).
+enum class EOptionGroupCase
+{
+    None = 0,
+    One,
+    Two,
+};
+
+// What the power channels P1 and P2 are like, as the option groups follow them.
+struct SPowerChannelFacts
+{
+    std::array<bool, 2> abPossible{};
+    std::array<bool, 2> abAngleMode{};
+    std::array<bool, 2> abOn{};
+};
+
+struct SOptionGroupLayout
+{
+    EOptionGroupCase eAngleZero = EOptionGroupCase::None;     // zero the angle at the start
+    EOptionGroupCase ePhysicalPower = EOptionGroupCase::None; // show the power bars
+    bool operator==(const SOptionGroupLayout&) const = default;
+};
+SOptionGroupLayout OptionGroupLayoutOf(const SPowerChannelFacts& facts);
+
+// The encoder feeding a power channel, as the quadrature-encoder warning looks at it.
+struct SEncoderFacts
+{
+    bool bPossible = false;       // the power channel can be computed
+    bool bAngleSupported = false; // the encoder can zero its angle
+    int iPulsesCode = 0;          // the stator's hardware pulses code
+    bool bSpeedActive = false;    // its speed channel is in use
+};
+// The hub position the warning names: 2 when the encoder of P1 needs it, else 4 when that of P2
+// does; 0 when none does.
+int QuadEncoderWarningPosition(const std::array<SEncoderFacts, 2>& aEncoder);

@@ -321,7 +321,8 @@ void CDlgDocumentation::OnComboChanged(QComboBox* pCombo)
     if ((pCombo == c.pMeasuredValuesStorage || pCombo == c.pIoNioStorage) && iValue != 0 &&
         r.bShowNoticeMW == 1)
         if (IDocumentationHost* pHost = Host())
-            m_data.settings.SetShowSaveNotice(pHost->AskSaveNotice());
+            if (const std::optional<bool> optShowAgain = pHost->AskSaveNotice())
+                m_data.settings.SetShowSaveNotice(*optShowAgain);
     m_data.settings.UpdateAutoStorageState();
 }
 
@@ -517,6 +518,7 @@ SDiagramAutoSave CDlgDocumentation::DiagramAutoSave()
     SDiagramAutoSave setting;
     setting.bEnabled = m_data.settings.DiagramStorage() != EAutoStorageDiagram::None &&
                        !m_data.settings.Paths().strDmTargetDirectory.isEmpty();
+    setting.bConstantName = m_data.settings.DiagramStorage() == EAutoStorageDiagram::ConstFileName;
     setting.strDirectory = m_data.settings.Paths().strDmTargetDirectory;
     return setting;
 }

@@ -24,6 +24,7 @@ public:
     virtual int MonitorCount() = 0;
     // The measure-and-diagram page renews its texts when it is shown next.
     virtual void MarkMeasurePageTextsOutdated() = 0;
-    // Whether the save notice is shown again (the notice dialog's answer).
-    virtual bool AskSaveNotice() = 0;
+    // Shows the save notice; its answer is whether it is shown again, nothing when the user closed
+    // it without "Next".
+    virtual std::optional<bool> AskSaveNotice() = 0;
 };

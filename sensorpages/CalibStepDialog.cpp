@@ -1,9 +1,20 @@
 #include "sensorpages/CalibStepDialog.h"
 
+#include <QBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
+#include "base/LangStrings.h"
 #include "sensorpages/DlgSensorCalibration.h"
+
+namespace
+{
+constexpr int IDS_YES = 5263;
+constexpr int IDS_NO = 5264;
+} // namespace
 
 CCalibStepDialog::CCalibStepDialog(CDlgSensorCalibration& rPage, int nTemplateId,
                                    std::optional<ECalibDialogSlot> optSlot, QWidget* pParent)
@@ -63,4 +74,57 @@ QLabel* CCalibStepDialog::AddText(int nId, QWidget* pParent)
     pText->setObjectName(QString::number(nId));
     pText->setWordWrap(true);
     return pText;
+}
+
+CCalibStepDialog::SButtonRow CCalibStepDialog::AddButtonRow(QBoxLayout* pLayout)
+{
+    SButtonRow row;
+    auto* pButtons = new QHBoxLayout;
+    row.pOk = AddButton(IDOK, this);
+    row.pCancel = AddButton(IDCANCEL, this);
+    pButtons->addStretch(1);
+    pButtons->addWidget(row.pOk);
+    pButtons->addWidget(row.pCancel);
+    pLayout->addLayout(pButtons);
+    return row;
+}
+
+CCalibStepDialog::SProgressRow CCalibStepDialog::AddProgressRow(QBoxLayout* pLayout, int nProgressId)
+{
+    SProgressRow row;
+    row.pProgress = new QProgressBar(this);
+    row.pProgress->setObjectName(QString::number(nProgressId));
+    row.pProgress->setTextVisible(false);
+    pLayout->addWidget(row.pProgress);
+    row.buttons = AddButtonRow(pLayout);
+    return row;
+}
+
+void CCalibStepDialog::ShowProgress(QProgressBar* pProgress) const
+{
+    pProgress->setRange(0, m_rPage.m_iProgressRange);
+    pProgress->setValue(static_cast<int>(
+        std::min<uint32_t>(m_rPage.m_iProgressTicks, static_cast<uint32_t>(m_rPage.m_iProgressRange))));
+}
+
+CCalibQuestionDialog::CCalibQuestionDialog(CDlgSensorCalibration& rPage, int nTemplateId,
+                                           std::optional<ECalibDialogSlot> optSlot,
+                                           std::initializer_list<int> textIds, QWidget* pParent)
+    : CCalibStepDialog(rPage, nTemplateId, optSlot, pParent)
+{
+    auto* pLayout = new QVBoxLayout(this);
+    for (const int nId : textIds)
+    {
+        m_texts.push_back(AddText(nId, this));
+        pLayout->addWidget(m_texts.back());
+    }
+    m_buttons = AddButtonRow(pLayout);
+    connect(m_buttons.pCancel, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
+}
+
+void CCalibQuestionDialog::SetQuestionTexts(int nTitleId)
+{
+    setWindowTitle(LoadLangString(nTitleId));
+    SetLangWindowText(m_buttons.pOk, IDS_YES);
+    SetLangWindowText(m_buttons.pCancel, IDS_NO);
 }

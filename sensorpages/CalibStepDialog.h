@@ -2,13 +2,17 @@
 
 #include <QDialog>
 
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "platform/MessageBoxService.h"
 #include "sensorpages/SensorCalibrationHost.h"
 
 class CDlgSensorCalibration;
+class QBoxLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 // What the step dialogs of a calibration share: they work on the members of the calibration page
@@ -46,10 +50,50 @@ protected:
     QPushButton* AddButton(int nId, QWidget* pParent);
     QLabel* AddText(int nId, QWidget* pParent);
 
+    // The two buttons at the right of the dialog's last row: OK (Next, Yes) and Cancel (No).
+    struct SButtonRow
+    {
+        QPushButton* pOk = nullptr;
+        QPushButton* pCancel = nullptr;
+    };
+    SButtonRow AddButtonRow(QBoxLayout* pLayout);
+    // The bottom of a step that acquires readings: the progress of the page's acquisition above
+    // the Next and Cancel buttons.
+    struct SProgressRow
+    {
+        QProgressBar* pProgress = nullptr;
+        SButtonRow buttons;
+    };
+    SProgressRow AddProgressRow(QBoxLayout* pLayout, int nProgressId);
+    // Shows how far the page's acquisition has come.
+    void ShowProgress(QProgressBar* pProgress) const;
+
     CDlgSensorCalibration& m_rPage;
 
 private:
     const int m_nTemplateId;
     const std::optional<ECalibDialogSlot> m_optSlot;
     bool m_bFirstInit = true;
+};
+
+// A yes-or-no question of the calibration: its texts one under the other, Yes (IDOK) and No
+// (IDCANCEL) below them. No ends the dialog; what Yes does is the question's own.
+class CCalibQuestionDialog : public CCalibStepDialog
+{
+    Q_OBJECT
+
+public:
+    CCalibQuestionDialog(CDlgSensorCalibration& rPage, int nTemplateId,
+                         std::optional<ECalibDialogSlot> optSlot, std::initializer_list<int> textIds,
+                         QWidget* pParent);
+
+protected:
+    // The title and the two buttons' texts in the current language.
+    void SetQuestionTexts(int nTitleId);
+    QLabel* Text(std::size_t nIndex) const { return m_texts.at(nIndex); }
+    QPushButton* YesButton() const { return m_buttons.pOk; }
+
+private:
+    std::vector<QLabel*> m_texts;
+    SButtonRow m_buttons;
 };

@@ -4,7 +4,7 @@
 
 // Asks before the user calibration is switched off for good (the sensor falls back to its factory
 // calibration).
-class CDlgCalibMsgDeleteCalib : public CCalibStepDialog
+class CDlgCalibMsgDeleteCalib : public CCalibQuestionDialog
 {
     Q_OBJECT
 
@@ -22,7 +22,4 @@ private:
     void OnYes();
 
     bool m_bUser = false;
-    QLabel* m_pText = nullptr;
-    QPushButton* m_pYes = nullptr;
-    QPushButton* m_pNo = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "sensorpages/CalibStepDialog.h"
 
 // Before a calibration run: the warranty notice and how to restore the factory adjustment.
-class CDlgCalibMsgDoCalib : public CCalibStepDialog
+class CDlgCalibMsgDoCalib : public CCalibQuestionDialog
 {
     Q_OBJECT
 
@@ -16,10 +16,4 @@ public:
 
 protected:
     void OnShow() override;
-
-private:
-    QLabel* m_pNotice = nullptr;
-    QLabel* m_pRestoreHint = nullptr;
-    QPushButton* m_pYes = nullptr;
-    QPushButton* m_pNo = nullptr;
 };

@@ -1,21 +1,18 @@
 #include "sensorpages/DlgCalibMsgGetValueEnd.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "protocol/link/ComPort.h"
-#include "sensorpages/DlgSensorCalibration.h"
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
+#include "protocol/link/ComPort.h"
+#include "sensorpages/DlgSensorCalibration.h"
 
 namespace
 {
@@ -98,17 +95,10 @@ CDlgCalibMsgGetValueEnd::CDlgCalibMsgGetValueEnd(CDlgSensorCalibration& rPage, Q
     m_pNotLoaded->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_pNotLoaded->hide();
     pLayout->addWidget(m_pNotLoaded);
-    m_pProgress = new QProgressBar(this);
-    m_pProgress->setObjectName(QString::number(IDC_PROGRESS));
-    m_pProgress->setTextVisible(false);
-    pLayout->addWidget(m_pProgress);
-    auto* pButtons = new QHBoxLayout;
-    m_pNext = AddButton(IDOK, this);
-    m_pCancel = AddButton(IDCANCEL, this);
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pNext);
-    pButtons->addWidget(m_pCancel);
-    pLayout->addLayout(pButtons);
+    const SProgressRow bottom = AddProgressRow(pLayout, IDC_PROGRESS);
+    m_pProgress = bottom.pProgress;
+    m_pNext = bottom.buttons.pOk;
+    m_pCancel = bottom.buttons.pCancel;
     setMinimumWidth(520);
 
     connect(m_pScaleA, &QLineEdit::textChanged, this,
@@ -275,9 +265,7 @@ void CDlgCalibMsgGetValueEnd::ShowNotLoadedHint()
 
 void CDlgCalibMsgGetValueEnd::UpdateProgress()
 {
-    m_pProgress->setRange(0, m_rPage.m_iProgressRange);
-    m_pProgress->setValue(static_cast<int>(
-        std::min<uint32_t>(m_rPage.m_iProgressTicks, static_cast<uint32_t>(m_rPage.m_iProgressRange))));
+    ShowProgress(m_pProgress);
 }
 
 void CDlgCalibMsgGetValueEnd::reject()

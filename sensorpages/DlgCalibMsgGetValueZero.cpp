@@ -1,19 +1,15 @@
 #include "sensorpages/DlgCalibMsgGetValueZero.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/LangStrings.h"
 #include "protocol/link/ComPort.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/DlgSensorCalibration.h"
-#include "base/LangStrings.h"
 
 namespace
 {
@@ -45,17 +41,10 @@ CDlgCalibMsgGetValueZero::CDlgCalibMsgGetValueZero(CDlgSensorCalibration& rPage,
     m_pWait = AddText(IDC_WAIT, this);
     m_pWait->hide();
     pLayout->addWidget(m_pWait);
-    m_pProgress = new QProgressBar(this);
-    m_pProgress->setObjectName(QString::number(IDC_PROGRESS));
-    m_pProgress->setTextVisible(false);
-    pLayout->addWidget(m_pProgress);
-    auto* pButtons = new QHBoxLayout;
-    m_pNext = AddButton(IDOK, this);
-    m_pCancel = AddButton(IDCANCEL, this);
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pNext);
-    pButtons->addWidget(m_pCancel);
-    pLayout->addLayout(pButtons);
+    const SProgressRow bottom = AddProgressRow(pLayout, IDC_PROGRESS);
+    m_pProgress = bottom.pProgress;
+    m_pNext = bottom.buttons.pOk;
+    m_pCancel = bottom.buttons.pCancel;
     setMinimumWidth(420);
     m_pCloseTimer = new QTimer(this);
     m_pCloseTimer->setSingleShot(true);
@@ -106,9 +95,7 @@ void CDlgCalibMsgGetValueZero::OnShow()
 
 void CDlgCalibMsgGetValueZero::UpdateProgress()
 {
-    m_pProgress->setRange(0, m_rPage.m_iProgressRange);
-    m_pProgress->setValue(static_cast<int>(
-        std::min<uint32_t>(m_rPage.m_iProgressTicks, static_cast<uint32_t>(m_rPage.m_iProgressRange))));
+    ShowProgress(m_pProgress);
 }
 
 void CDlgCalibMsgGetValueZero::OnNext()

@@ -926,8 +926,11 @@ void CDlgSensorInformationPxa::OnApplyPulsesPerRevolution()
                 continue;
             SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(iSensor)];
             r.m_byPulsesCode = static_cast<uint8_t>(pCombo->currentData().toInt());
+            // The count goes with the code: the page shows it again from the record, and the sensor
+            // is not read again after this restart.
+            r.m_iPulsesPerRevolution = PulseCountFromIndex(r.m_byPulsesCode);
             ValueLabel(c == 0 ? IDC_PULSES_VALUE_X : IDC_PULSES_VALUE_Y)
-                ->setText(QString::number(PulseCountFromIndex(r.m_byPulsesCode)));
+                ->setText(QString::number(r.m_iPulsesPerRevolution));
             const bool bRestartBoth = c == 0 && bSeveral && pHost->CountAvailablePowerChannels() > 1 &&
                                       m_abPulsesChanged[0] != 0 && m_abPulsesChanged[1] != 0;
             // One sensor is restarted after the write, so its new pulses take effect and the link is

@@ -225,6 +225,12 @@ void CComPort::COM_DispatchByState()
         break;
     }
     case ZM_CNFG_ST_HARDWARE_RESTART:
+        // The answer to the block write is the sign to restart. It is taken off here: left in the
+        // buffer, it would be read as the restart's acknowledgement and swallow the restart notice
+        // with it, and the link would never come back to rest.
+        COM_EmptyReceive();
+        m_pfnReplyHandler = nullptr;
+        COM_EndBusyCursor();
         COM_RestartSensor();
         break;
     default:

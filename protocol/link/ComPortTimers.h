@@ -68,6 +68,7 @@ constexpr unsigned TMR_MD_TRIGGER_RESTART = 62;
 constexpr unsigned TMR_MD_DURATION_PROGRESS = 63;
 constexpr unsigned TMR_MD_TIME_ELAPSED = 64;
 constexpr unsigned TMR_MD_SINGLE_SHOT_AFTER_ANGLE_ZERO = 65;
+constexpr unsigned TMR_MD_QUAD_ENCODER_WARNING = 66;
 
 // Measure-configuration page (135).
 constexpr unsigned TMR_MA_REFRESH = 18;

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -14,7 +20,92 @@ uint32_t Le32(const QByteArray& bytes, int i)
            static_cast<uint8_t>(bytes[i + 2]) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 24;
 }
+
+// Whether the BMP's pixels (rows bottom-up, blue green red and one spare byte) are the picture's.
+bool BitmapShows(const QByteArray& bmp, const QImage& image)
+{
+    const int nWidth = image.width();
+    const int nHeight = image.height();
+    if (bmp.size() < 58 + nWidth * nHeight * 4)
+        return false;
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+        {
+            const int iOffset = 58 + ((nHeight - 1 - y) * nWidth + x) * 4;
+            const QRgb rgb = image.pixel(x, y);
+            if (static_cast<uint8_t>(bmp[iOffset]) != qBlue(rgb) ||
+                static_cast<uint8_t>(bmp[iOffset + 1]) != qGreen(rgb) ||
+                static_cast<uint8_t>(bmp[iOffset + 2]) != qRed(rgb))
+                return false;
+        }
+    return true;
+}
+
+QByteArray ReadFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void SendMouse(CXGraph& graph, QEvent::Type eType, const QPoint& pt, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton eButton = eType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(eType, QPointF(pt), QPointF(graph.mapToGlobal(pt)), eButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&graph, &event);
+}
 } // namespace
+
+// The picture file is what the user saw last, with the data cursor or the zoom rectangle being
+// dragged over the curve.
+TEST(ChartOutput, TheBitmapCarriesTheCursorAndTheZoomRectangle)
+{
+    QTemporaryDir dir;
+    CXGraph graph;
+    graph.resize(600, 400);
+    std::vector<TDataPoint> line;
+    for (int i = 0; i <= 100; ++i)
+        line.push_back({double(i), double(i)});
+    ASSERT_NE(graph.SetData(line.data(), static_cast<int>(line.size()), 0, 0, 0, true), nullptr);
+    graph.PaintToSnapshot();
+    const QImage plain = graph.GetSnapshot().copy();
+    const SRect rcPlot = graph.GetPlotRect();
+    const QPoint ptA(rcPlot.left + (rcPlot.right - rcPlot.left) / 4,
+                     rcPlot.top + (rcPlot.bottom - rcPlot.top) / 4);
+    const QPoint ptB(rcPlot.left + (rcPlot.right - rcPlot.left) / 2,
+                     rcPlot.top + (rcPlot.bottom - rcPlot.top) / 2);
+
+    const struct
+    {
+        const char* pszName;
+        std::function<void()> show;
+    } overlays[] = {
+        {"cursor",
+         [&]
+         {
+             graph.OnCursorMode();
+             SendMouse(graph, QEvent::MouseMove, ptB, Qt::NoButton);
+         }},
+        {"zoom rectangle",
+         [&]
+         {
+             graph.OnZoomMode();
+             SendMouse(graph, QEvent::MouseButtonPress, ptA, Qt::LeftButton);
+             SendMouse(graph, QEvent::MouseMove, ptB, Qt::LeftButton);
+         }},
+    };
+    for (const auto& overlay : overlays)
+    {
+        SCOPED_TRACE(overlay.pszName);
+        graph.OnResetMode();
+        overlay.show();
+        graph.PaintToSnapshot();
+        ASSERT_NE(graph.GetSnapshot(), plain);
+        const QString strPath = dir.filePath(QString::fromLatin1(overlay.pszName) + QStringLiteral(".bmp"));
+        ASSERT_TRUE(graph.SaveBitmap(strPath));
+        EXPECT_TRUE(BitmapShows(ReadFile(strPath), graph.GetSnapshot()));
+        EXPECT_FALSE(BitmapShows(ReadFile(strPath), plain));
+    }
+}
 
 TEST(ChartOutput, TheBitmapHoldsTheLastPaintAndAnUnwritablePathGivesFalse)
 {
@@ -52,6 +143,11 @@ TEST(ChartOutput, PrintsOnePage)
     QTemporaryDir dir;
     CXGraph graph;
     graph.resize(600, 400);
+    // A curve across the whole time range, so the print shows where the chart puts it on paper.
+    std::vector<TDataPoint> wave(200);
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        wave[i] = TDataPoint{static_cast<double>(i) / 10.0, 100.0 * std::sin(static_cast<double>(i) / 15.0)};
+    ASSERT_NE(graph.SetData(wave.data(), static_cast<int>(wave.size()), 0, 0, 0, true), nullptr);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setColorMode(QPrinter::GrayScale);

@@ -2,6 +2,7 @@
 // link, the real port library carries the requests and the records at 230400 baud, and the
 // simulated sensor streams or answers. Every value the sensor sent must reach the channels in order.
 
+#include "base/LangStrings.h"
 #include "display/AFormDiagram.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "ports/MemoryKeyValueStore.h"
@@ -12,15 +13,18 @@
 #include "protocol/link/ComPortTimerHost.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "tests/e2e/SimulatedPorts.h"
-#include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
+#include "testsupport/LinkFakes.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -217,12 +221,11 @@ TEST_F(MeasureEndToEnd, SequenceFaultsOfTheStream)
             EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->StopBytesReceived() == 10; }))
                 << m_pSim->StopBytesReceived();
         }
-        EXPECT_EQ(m_page.IsProtocolErrorNoted(), c.bBreaksOff ? 1 : 0);
-        if (c.bBreaksOff)
-        {
-            EXPECT_TRUE(m_page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
-                << m_page.StatusFieldText().toStdString();
-        }
+        // A run the watchdog ended says so; a sensor on the maker's interface then just goes on.
+        EXPECT_EQ(m_page.StatusFieldText().contains(QStringLiteral("Protokollfehler")), c.bBreaksOff)
+            << m_page.StatusFieldText().toStdString();
+        EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+        EXPECT_EQ(m_host.nReconnects, 0);
         EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
         m_pSim->SetStreamFaults({});
     }
@@ -235,8 +238,57 @@ TEST_F(MeasureEndToEnd, RefusedStartEndsWithoutStopBytes)
     ASSERT_TRUE(WaitForIdle());
     EXPECT_TRUE(delivered.empty());
     EXPECT_EQ(m_pSim->StopBytesReceived(), 0);
-    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 1);
+    EXPECT_TRUE(m_page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
+        << m_page.StatusFieldText().toStdString();
     EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+}
+
+// A power channel in a unit of the user's own cannot be computed: Start is refused with a message
+// and nothing is asked of the sensor. Auto-repeat with every picture under one name is allowed, with
+// a notice that each trigger event overwrites the picture before.
+TEST_F(MeasureEndToEnd, StartAndAutoRepeatTellWhatStandsInTheWay)
+{
+    m_host.bPowerUnitsUsable = false;
+    m_page.Button(CDlgMeasureDiagram::IDC_START)->click();
+    EXPECT_EQ(m_page.RunState().bMeasuring, 0);
+    ASSERT_EQ(m_host.messages.size(), 1u);
+    EXPECT_EQ(m_host.messages[0], LoadLangString(5399).toStdString());
+    m_host.bPowerUnitsUsable = true;
+
+    auto* pAutoRepeat = m_page.findChild<QCheckBox*>(QStringLiteral("1341"));
+    ASSERT_NE(pAutoRepeat, nullptr);
+    pAutoRepeat->setChecked(false);
+    pAutoRepeat->click();
+    EXPECT_EQ(m_host.messages.size(), 1u) << "pictures under their own names";
+    pAutoRepeat->click();
+    m_host.bPicturesUnderOneName = true;
+    pAutoRepeat->click();
+    ASSERT_EQ(m_host.messages.size(), 2u);
+    EXPECT_EQ(m_host.messages[1], LoadLangString(5427).toStdString());
+    EXPECT_TRUE(pAutoRepeat->isChecked());
+    pAutoRepeat->click();
+    EXPECT_EQ(m_host.messages.size(), 2u) << "unchecking says nothing";
+}
+
+// The same end on a sensor whose line is not the maker's interface (an RS-485 converter): the user
+// is asked to switch the sensor off and on, and it is searched again; the note stays until the
+// next start.
+TEST_F(MeasureEndToEnd, WatchdogEndOnAnRs485LineReconnectsTheSensor)
+{
+    m_link.m_strConnectedPort =
+        ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath(), "USB-RS485 converter"}})[0].m_strPortName;
+    m_link.m_aSensor[0].m_byDeviceKind = 0; // a sensor interface of its own, not an amplifier
+    m_pSim->SetStreamFaults({.byRefuse = 43});
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
+    // A loaded machine may take its time over the two watchdog periods.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_host.nFinished > 0; }, 30000))
+        << "status '" << m_page.StatusFieldText().toStdString() << "', measuring "
+        << int(m_page.RunState().bMeasuring);
+    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 1)
+        << "port '" << GetPortDetailArray().GetDisplayNameOf(m_link.m_strConnectedPort) << "'";
+    EXPECT_EQ(m_host.nReconnects, 1);
+    const std::string strAsk = LoadLangString(5377).toStdString();
+    EXPECT_NE(std::find(m_host.messages.begin(), m_host.messages.end(), strAsk), m_host.messages.end());
 }
 
 // Polled at 10/s: the page's tick asks every period and each answer the link waits for is one

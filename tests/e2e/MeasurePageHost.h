@@ -30,12 +30,18 @@ public:
     void EndBusyCursor() override {}
     void ShowNoChannelValues() override {}
     bool TakeValuesArrived() override { return true; }
-    void ReconnectSensor(bool) override {}
+    void ReconnectSensor(bool) override { ++nReconnects; }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
     void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
     void ApplyMeasureViewLayout() override {}
+    bool ArePowerUnitsUsable() override { return bPowerUnitsUsable; }
+    bool IsDiagramSavedUnderOneName() override { return bPicturesUnderOneName; }
+
+    bool bPowerUnitsUsable = true;
+    bool bPicturesUnderOneName = false;
 
     int nFinished = 0;
+    int nReconnects = 0;
     std::vector<std::string> messages;
     std::vector<int> statusIds;
 

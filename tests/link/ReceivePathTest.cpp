@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "protocol/link/ComPort.h"
@@ -404,6 +406,21 @@ TEST_F(ReceivePath, StatesThatOnlyCollectOrDropBytes)
     Receive(Ack());
     EXPECT_EQ(link.m_strReceiveCOM, Ack());
     EXPECT_TRUE(frame.calls.empty());
+}
+
+// The answer to a stator hardware write restarts the sensor and is used up by it, so the
+// sensor's restart notice that follows ends the restart.
+TEST_F(ReceivePath, AnsweredHardwareWriteRestartsAndTheNoticeEndsTheRestart)
+{
+    link.COM_SetState(ZM_CNFG_ST_HARDWARE_RESTART);
+    Receive(Ack());
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.COM_GetState(), ZM_RESTART_SENSOR);
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "EndBusyCursor"), 1);
+    // The notice ends the restart: the link takes a single shot of the sensor's values.
+    Receive(RestartNotice());
+    EXPECT_EQ(link.COM_GetState(), ZM_SINGLE_SHOT);
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
 }
 
 TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndTheNextChunkCompletesIt)

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -408,6 +409,166 @@ TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
     Language(LANG_ENGLISH);
     Shot(*m_pFrame, "page-two-sensors-en");
     Language(LANG_GERMAN);
+    Close();
+    hub.Stop();
+}
+
+// A torque sensor with a quadrature encoder beside it on the interface: choosing angle instead of
+// speed for the encoder's digital input writes its stator-operation block at once (the block the
+// sensor keeps reads back angle), switches the power channel's box off and leaves the page disabled
+// for 15 s, or until the page is refreshed.
+TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = true;
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < 2; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->resize(1400, 1000);
+    // The digital-input mode of the encoder's stator-operation block, read back from the sensor.
+    const auto storedMode = [&]
+    {
+        std::string strReply;
+        hub.WithUnit(1,
+                     [&](CSimSensor& rSensor)
+                     {
+                         SSimRequest request;
+                         request.byCode = TERSEND_READ_BLOCK;
+                         request.byDest = rSensor.Settings().byAddress;
+                         request.bySrc = 0xFF;
+                         request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_OPERATION));
+                         const SSimAnswer answer = rSensor.Answer(request);
+                         strReply = answer.frames.empty() ? std::string() : answer.frames[0];
+                     });
+        SSensorRecord stored;
+        CTervik_Send codec;
+        if (strReply.empty() || codec.TerSend_TakeStatorOperation(strReply, stored) < 0)
+            return -1;
+        return static_cast<int>(stored.m_byDigitalFunction);
+    };
+    ASSERT_EQ(storedMode(), 3) << "the encoder measures speed";
+
+    auto* pSpeed = Control<QRadioButton>(&page, 1561);
+    auto* pAngle = Control<QRadioButton>(&page, 1562);
+    ASSERT_NE(pAngle, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAngle->isVisibleTo(&page) && pAngle->isEnabled(); }, 10000));
+    EXPECT_TRUE(pSpeed->isChecked());
+    EXPECT_TRUE(IsP1Available());
+    Shot(*m_pFrame, "digital-input-speed");
+
+    // Speed again changes nothing.
+    pSpeed->click();
+    EXPECT_TRUE(page.isEnabled());
+
+    pAngle->click();
+    EXPECT_FALSE(page.isEnabled()) << "the page waits for the encoder";
+    EXPECT_EQ(page.Timers().IntervalOf(TMR_MA_REENABLE), 15000);
+    EXPECT_TRUE(IsAngleMode(0));
+    EXPECT_FALSE(::IsPowerChannelOn(0));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return storedMode() == 4; }, 10000))
+        << "mode kept by the encoder: " << storedMode();
+    // Without a refresh the page comes back when its 15 s are over.
+    if (!page.isEnabled())
+    {
+        ASSERT_TRUE(page.Timers().IsArmed(TMR_MA_REENABLE));
+        page.Timers().Fire(TMR_MA_REENABLE);
+    }
+    EXPECT_TRUE(page.isEnabled());
+
+    // The angle option re-applies angle mode and writes the encoder again: mode 7.
+    auto* pOption = Control<QCheckBox>(&page, 1565);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pOption->isVisibleTo(&page) && page.isEnabled(); }, 10000));
+    Shot(*m_pFrame, "digital-input-angle");
+    pOption->click();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return storedMode() == 7; }, 10000))
+        << "mode kept by the encoder: " << storedMode();
+    if (page.Timers().IsArmed(TMR_MA_REENABLE))
+        page.Timers().Fire(TMR_MA_REENABLE);
+
+    // The measuring page offers to zero the encoder's angle at the start: its one box, captioned
+    // with the group's title.
+    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_pFrame->SwitchOperatingMode(138) || pDiagram->isVisible(); }, 10000));
+    bool bShown = false;
+    for (int iTry = 0; iTry < 5 && !bShown; ++iTry)
+    {
+        if (iTry > 0)
+        {
+            pDiagram->hide();
+            pDiagram->show();
+        }
+        bShown = ProcessEventsUntil([&] { return pDiagram->IsAngleZeroBoxShown(0); }, 5000);
+    }
+    ASSERT_TRUE(bShown);
+    EXPECT_FALSE(pDiagram->IsAngleZeroBoxShown(1));
+    EXPECT_EQ(pDiagram->AngleZeroBoxText(0), LoadLangString(5326));
+    Shot(*m_pFrame, "angle-zero-option");
+    auto* pZeroBox = Control<QCheckBox>(pDiagram, 1485);
+    const bool bWas = GetAngleZeroOption(0);
+    pZeroBox->click();
+    EXPECT_NE(GetAngleZeroOption(0), bWas);
+    Close();
+    hub.Stop();
+}
+
+// The power channel of a torque and encoder pair switched on with the settings page's box: the
+// measuring page offers its physical-power box alone, captioned with the group's title, and the
+// box shows or hides the power bar.
+TEST_F(MeasureAdjustPage, PowerChannelOfThePairGetsItsBarBox)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = true;
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < 2; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->resize(1400, 1000);
+    auto* pPower = Control<QCheckBox>(&page, 1566);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPower->isVisibleTo(&page) && pPower->isEnabled(); }, 10000));
+    if (!pPower->isChecked())
+        pPower->click();
+    ASSERT_TRUE(::IsPowerChannelOn(0));
+
+    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_pFrame->SwitchOperatingMode(138) || pDiagram->isVisible(); }, 10000));
+    bool bShown = false;
+    for (int iTry = 0; iTry < 5 && !bShown; ++iTry)
+    {
+        if (iTry > 0)
+        {
+            pDiagram->hide();
+            pDiagram->show();
+        }
+        bShown = ProcessEventsUntil([&] { return pDiagram->IsPhysicalPowerBoxShown(0); }, 5000);
+    }
+    ASSERT_TRUE(bShown);
+    EXPECT_FALSE(pDiagram->IsPhysicalPowerBoxShown(1));
+    EXPECT_FALSE(pDiagram->IsAngleZeroGroupShown()) << "the encoder measures speed";
+    auto* pBarBox = Control<QCheckBox>(pDiagram, 1487);
+    EXPECT_EQ(pBarBox->text(), LoadLangString(5329));
+    EXPECT_EQ(pBarBox->isChecked(), IsPowerBarVisible(0));
+    Shot(*m_pFrame, "physical-power-option");
+    // Each click shows or hides the power bar of P1, and the box follows it.
+    for (int i = 0; i < 2; ++i)
+    {
+        const bool bWas = IsPowerBarVisible(0);
+        pBarBox->click();
+        EXPECT_NE(IsPowerBarVisible(0), bWas);
+        EXPECT_EQ(pBarBox->isChecked(), IsPowerBarVisible(0));
+    }
     Close();
     hub.Stop();
 }

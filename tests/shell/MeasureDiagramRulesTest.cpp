@@ -292,4 +292,48 @@ TEST(MeasureDiagramRules, MismatchCodeCarriesTheValueBeforeItsParenthesis)
     EXPECT_EQ(MismatchCodeText(QStringLiteral("00 (Rev)"), 0), QStringLiteral("00 (Rev0)"));
     EXPECT_EQ(MismatchCodeText(QStringLiteral("01 (Typ)"), 12), QStringLiteral("01 (Typ*)"));
 }
+TEST(MeasureDiagramRules, OptionGroupsFollowThePowerChannels)
+{
+    using E = EOptionGroupCase;
+    struct SCase
+    {
+        const char* pszName;
+        SPowerChannelFacts facts; // possible, angle mode, on
+        SOptionGroupLayout expected;
+    };
+    const SCase kCases[] = {
+        {"nothing possible", {{false, false}, {true, true}, {true, true}}, {E::None, E::None}},
+        {"P1 in speed mode, on", {{true, false}, {false, false}, {true, false}}, {E::None, E::One}},
+        {"P1 in angle mode", {{true, false}, {true, false}, {false, false}}, {E::One, E::None}},
+        {"only P2 in angle mode", {{true, true}, {false, true}, {true, false}}, {E::One, E::One}},
+        {"both in angle mode", {{true, true}, {true, true}, {false, false}}, {E::Two, E::None}},
+        {"both on", {{true, true}, {false, false}, {true, true}}, {E::None, E::Two}},
+        {"on but not possible", {{false, true}, {false, false}, {true, false}}, {E::None, E::None}},
+    };
+    for (const SCase& c : kCases)
+        EXPECT_EQ(OptionGroupLayoutOf(c.facts), c.expected) << c.pszName;
+}
+
+TEST(MeasureDiagramRules, QuadEncoderWarningNamesTheEncoder)
+{
+    const SEncoderFacts kWarns{true, false, 20, true};
+    struct SCase
+    {
+        const char* pszName;
+        SEncoderFacts p1;
+        SEncoderFacts p2;
+        int iPosition;
+    };
+    const SCase kCases[] = {
+        {"P1 warns", kWarns, {}, 2},
+        {"both warn: the first is named", kWarns, kWarns, 2},
+        {"only P2 warns", {}, kWarns, 4},
+        {"zeroing supported", {true, true, 20, true}, {}, 0},
+        {"other pulses code", {true, false, 3, true}, {}, 0},
+        {"speed channel not in use", {true, false, 20, false}, {}, 0},
+        {"power channel not possible", {false, false, 20, true}, {}, 0},
+    };
+    for (const SCase& c : kCases)
+        EXPECT_EQ(QuadEncoderWarningPosition({c.p1, c.p2}), c.iPosition) << c.pszName;
+}
 } // namespace

@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "ProgramFixture.h"
+#include "base/PowerChannels.h"
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
 #include "display/DataManager.h"
@@ -31,6 +32,13 @@ namespace
 {
 class MeasureRunHubTest : public CProgramFixture
 {
+protected:
+    void TearDown() override
+    {
+        CProgramFixture::TearDown();
+        // The power channels' bookkeeping is the process's own.
+        ResetPowerChannelState();
+    }
 };
 
 TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
@@ -144,6 +152,66 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     auto* pLight = frame.ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
     ASSERT_NE(pLight, nullptr);
     EXPECT_EQ(pLight->GetLightState(), static_cast<int>(ELightState::Ok));
+
+    frame.close();
+    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
+    hub.Stop();
+}
+// An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
+// channel in use: the measuring page warns, naming hub position 2, and refuses to start.
+TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = true;
+    settings.byEncoderPulsesCode = 20;
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < 2; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    CDlgMeasureDiagram* pPage = nullptr;
+    CDlgMeasureAdjust* pAdjust = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+            pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+            return pPage != nullptr && pAdjust != nullptr && frame.m_nCountActivePorts == 2 &&
+                   frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
+                   pAdjust->HoldsSettingsOfSensor(1) && IsP1Possible();
+        },
+        60000));
+    if (frame.m_pDlgStartUp)
+        frame.m_pDlgStartUp->hide();
+    ASSERT_NE(pAdjust->Settings().sChannel[1].bActive, 0) << "the encoder's speed channel is in use";
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->IsEncoderWarningShown(); }, 10000));
+    EXPECT_TRUE(pPage->IsEncoderBlocked());
+    EXPECT_TRUE(pPage->EncoderWarningText().contains(QLatin1Char('2')));
+    EXPECT_FALSE(pPage->EncoderWarningText().contains(QStringLiteral("%d")));
+    // Start and Trigger do nothing while the warning stands.
+    pPage->Button(CDlgMeasureDiagram::IDC_START)->click();
+    pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    EXPECT_EQ(pPage->RunState().bMeasuring, 0);
+    EXPECT_EQ(pPage->RunState().bTriggerArmed, 0);
+    EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
+    // The texts renewed in another language bring the warning's number back in.
+    frame.SwitchLanguage(1000);
+    EXPECT_TRUE(pPage->EncoderWarningText().contains(QLatin1Char('2')));
+    EXPECT_FALSE(pPage->EncoderWarningText().contains(QStringLiteral("%d")));
+    if (qEnvironmentVariableIsSet("TQ7_SHOTS"))
+        frame.grab().save(qEnvironmentVariable("TQ7_SHOTS") + QStringLiteral("/encoder-warning-en.png"));
+    frame.SwitchLanguage(0);
 
     frame.close();
     ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);

@@ -313,6 +313,35 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
     }
 }
 
+// A run stopped where channel A over-runs a threshold is judged by the highest value it recorded:
+// the value that crossed the stop threshold ends the run but is not part of it, so an upper limit
+// just below the stop threshold passes although the channel's maximum went beyond it.
+TEST_F(MeasureRunTest, OverRunStopIsJudgedByTheRecordedPeak)
+{
+    SetRate(kRate1000PerSecond);
+    SMeasureSettings& r = Settings();
+    r.iTrigStartSource = kStartSourceA;
+    r.iTrigStartDirection = 0;
+    r.dTrigStartValue = ValueOfDigits(8000);
+    r.bTrigStartHasValue = 1;
+    r.iTrigStopSource = kStartSourceA;
+    r.iTrigStopDirection = 0;
+    r.dTrigStopValue = ValueOfDigits(12000);
+    r.bTrigStopHasValue = 1;
+    m_pPage->SetAutoRepeatCheck(false);
+    const double dLimit = ValueOfDigits(11995);
+    m_pAdjust->SetLimit(0, 0, QString(), QString::number(dLimit, 'f', 6));
+
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 60000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+    const CChannelValues& values = m_pFrame->ChannelValues();
+    EXPECT_GT(values.m_adMaximum[0], dLimit) << "the stop value went beyond the limit";
+    EXPECT_LT(values.m_adPeak[0], dLimit) << "the recorded values stayed below it";
+    EXPECT_EQ(Light()->GetLightState(), static_cast<int>(ELightState::Ok));
+    EXPECT_EQ(m_pPage->CriterionOk(0), 1);
+}
+
 // A polled run (10 values a second) armed on the threshold of channel A and stopped by a
 // duration: it records the planned number of polled values.
 TEST_F(MeasureRunTest, PolledRunStopsAfterItsDuration)

@@ -27,6 +27,7 @@
 #include "tools/sensorsim/SensorSimulator.h"
 #include "tools/sensorsim/SimSensor.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,8 @@ constexpr int WAIT_MS = 60000;
 class SensorCalibrationPage : public CProgramFixture
 {
 protected:
+    explicit SensorCalibrationPage(const SSimSensorSettings& settings = {}) : m_sim(settings) {}
+
     void SetUp() override
     {
         CProgramFixture::SetUp();
@@ -355,5 +358,95 @@ TEST_F(SensorCalibrationPage, SerialNumberTextIsWrittenAfterTheTypingPauses)
                      { strStored = s.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value(); });
     EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_ROTOR_OPERATION).substr(1), strStored);
     EXPECT_EQ(frame.m_aSensor[0].m_strSerialA, "TQ7SIX");
+}
+
+// A sensor whose stator is a quadrature encoder: it counts pulses per revolution.
+SSimSensorSettings EncoderSensor()
+{
+    SSimSensorSettings settings;
+    settings.byStatorId = 9;
+    return settings;
+}
+
+class EncoderInformationPage : public SensorCalibrationPage
+{
+protected:
+    EncoderInformationPage() : SensorCalibrationPage(EncoderSensor()) {}
+};
+
+// The pulses per revolution of the speed channel, changed on the information page: the apply
+// button opens the choice, a new choice and the button again write the stator hardware block,
+// the sensor restarts and the program reads the new count back from it.
+TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
+{
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            frame.SwitchOperatingMode(CDlgSensorInformationPxa::IDD);
+            return frame.GetOperatingMode() == CDlgSensorInformationPxa::IDD;
+        }));
+    auto* pInfo = frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+    ASSERT_NE(pInfo, nullptr);
+    auto* pApply =
+        pInfo->findChild<QPushButton*>(QString::number(CDlgSensorInformationPxa::IDC_PULSES_APPLY));
+    auto* pCombo = pInfo->findChild<QComboBox*>(QString::number(CDlgSensorInformationPxa::IDC_PULSES_X));
+    auto* pShown = pInfo->findChild<QLabel*>(QStringLiteral("1464"));
+    ASSERT_TRUE(pApply != nullptr && pCombo != nullptr && pShown != nullptr);
+    // The simulated sensor counts 60 pulses per revolution.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pApply->isVisible() && pShown->text() == "60"; }))
+        << "'" << pShown->text().toStdString() << "' apply " << pApply->isVisible() << " shown "
+        << pShown->isVisible() << " group " << pApply->parentWidget()->isVisible() << " page "
+        << pInfo->isVisible();
+    const int nWritesBefore = WritesOf(TERSEND_BLOCKNR_STATOR_HARDWARE);
+
+    QTest::mouseClick(pApply, Qt::LeftButton);
+    ASSERT_TRUE(pCombo->isVisible());
+    EXPECT_EQ(pCombo->currentText(), "60");
+    SaveShot(&frame, "information-pulses-choice");
+    // Two steps down the list: 60, 90, 120.
+    pCombo->setFocus();
+    QTest::keyClick(pCombo, Qt::Key_Down);
+    QTest::keyClick(pCombo, Qt::Key_Down);
+    ASSERT_EQ(pCombo->currentText(), "120");
+    QTest::mouseClick(pApply, Qt::LeftButton);
+    EXPECT_FALSE(pCombo->isVisible());
+
+    // The sensor restarts and the program comes back to rest, measuring a single shot.
+    ASSERT_TRUE(
+        WaitUntilSettled([&] { return WritesOf(TERSEND_BLOCKNR_STATOR_HARDWARE) == nWritesBefore + 1; }))
+        << "state " << frame.COM_GetState() << " busy " << int{frame.m_bBusyCursor};
+    EXPECT_EQ(frame.m_aSensor[0].m_byPulsesCode, 5);
+    // The block the sensor keeps is the one written, and reads back as 120 pulses.
+    std::string strStored;
+    std::string strReadBack;
+    m_sim.WithSensor(
+        [&](CSimSensor& s)
+        {
+            strStored = s.StoredBlock(TERSEND_BLOCKNR_STATOR_HARDWARE).value();
+            SSimRequest request;
+            request.byCode = TERSEND_READ_BLOCK;
+            request.byDest = s.Settings().byAddress;
+            request.bySrc = 0xFF;
+            request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_HARDWARE));
+            const SSimAnswer answer = s.Answer(request);
+            strReadBack = answer.frames.empty() ? std::string() : answer.frames[0];
+        });
+    EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_STATOR_HARDWARE).substr(1), strStored);
+    SSensorRecord readBack;
+    ASSERT_GE(frame.TerSend_TakeStatorHardware(strReadBack, readBack), 0);
+    EXPECT_EQ(readBack.m_iPulsesPerRevolution, 120);
+    EXPECT_EQ(readBack.m_byPulsesCode, 5);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; })) << pShown->text().toStdString();
+    // Shown again later, the page still gives the count the sensor keeps.
+    for (const int iMode : {CDlgSensorCalibration::IDD, CDlgSensorInformationPxa::IDD})
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                frame.SwitchOperatingMode(iMode);
+                return frame.GetOperatingMode() == iMode;
+            }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; })) << pShown->text().toStdString();
+    EXPECT_EQ(frame.m_aSensor[0].m_iPulsesPerRevolution, 120);
 }
 } // namespace

@@ -37,6 +37,11 @@ CSimHub::CSimHub(const SSimHubSettings& settings) : m_settings(settings)
         SSimSensorSettings sensor;
         sensor.byAddress = 1;
         sensor.bMultiSensorInterface = true;
+        if (m_settings.bEncoderPairs && i % 2 == 1)
+        {
+            sensor.byStatorId = 9;
+            sensor.byPulsesCode = m_settings.byEncoderPulsesCode;
+        }
         auto pSensor = std::make_unique<CSimSensor>(sensor);
         if (auto block = pSensor->StoredBlock(TERSEND_BLOCKNR_STATOR_HEADER); block && block->size() >= 32)
         {

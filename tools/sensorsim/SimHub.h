@@ -24,6 +24,10 @@ struct SSimHubSettings
     int nUnits = 2;                     // 1..4 sub-units, one pseudo-terminal each
     int32_t iSerialNumber = 0x00123456; // reported by every sub-unit in its stator header
     std::vector<uint8_t> abySensorIndex; // per sub-unit; empty: 1, 2, 3, ... in port order
+    // Torque and encoder pairs: sub-units 2 and 4 are quadrature encoders (their digital input
+    // measures speed or angle) beside the torque sensors 1 and 3.
+    bool bEncoderPairs = false;
+    uint8_t byEncoderPulsesCode = 3;              // the encoders' stator pulses code
     std::chrono::microseconds recordPeriod{1000}; // one record per sub-unit and period
 };
 

@@ -49,6 +49,8 @@ struct SSimSensorSettings
     // The line rate the sensor listens at; 0 answers at any rate. A request sent at another rate
     // arrives as noise and gets no answer.
     int iBaudRate = 0;
+    // The stator hardware's pulses code (3: 60 pulses per revolution).
+    uint8_t byPulsesCode = 3;
     int16_t iChannelA = 1234;        // torque, signed digits
     int16_t iChannelB = 1500;        // speed, signed digits
     int16_t iControlStep = 16000;    // added to channel A while the control signal is on

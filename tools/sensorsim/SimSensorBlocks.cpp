@@ -69,11 +69,11 @@ void CSimSensor::BuildDefaultBlocks()
     strStatorHeader[7] = static_cast<char>(m_settings.bMultiSensorInterface ? 1 : 0);
     m_blocks[0x00] = HeaderBlock(0x00, strStatorHeader);
 
-    // Stator hardware: no option, 60 pulses per revolution.
+    // Stator hardware: no option, 60 pulses per revolution unless set otherwise.
     {
         std::string text = WriteTemplate(codec, 0x01);
         const uint8_t byOption = 0;
-        const uint8_t byPulseCode = 3;
+        const uint8_t byPulseCode = m_settings.byPulsesCode;
         codec.TerSend_WriteBlockSetContentStatorHardware(text, &tTime, &byOption, &byPulseCode);
         m_blocks[0x01] = SealedBlock(text, false);
     }

@@ -17,8 +17,11 @@ namespace
 void PrintUsage()
 {
     std::fprintf(stderr,
-                 "usage: tq7-hubsim [--units N] [--serial N] [--link-prefix PATH]\n"
+                 "usage: tq7-hubsim [--units N] [--serial N] [--encoder-pairs] [--encoder-pulses-code N]\n"
+                 "                  [--link-prefix PATH]\n"
                  "  --units N          sub-units, 1..4 (default 2)\n"
+                 "  --encoder-pairs    sub-units 2 and 4 are quadrature encoders beside torque sensors\n"
+                 "  --encoder-pulses-code N  the encoders' stator pulses code (default 3)\n"
                  "  --serial N         the interface's serial number (default 0x123456)\n"
                  "  --link-prefix PATH keep symbolic links PATH0, PATH1, ... to the pseudo-terminals\n");
 }
@@ -47,6 +50,13 @@ int main(int argc, char** argv)
         else if (arg == "--serial" && i + 1 < argc && ParseNumber(argv[i + 1], 1, 0x7FFFFFFF, lValue))
         {
             settings.iSerialNumber = static_cast<int32_t>(lValue);
+            ++i;
+        }
+        else if (arg == "--encoder-pairs")
+            settings.bEncoderPairs = true;
+        else if (arg == "--encoder-pulses-code" && i + 1 < argc && ParseNumber(argv[i + 1], 0, 255, lValue))
+        {
+            settings.byEncoderPulsesCode = static_cast<uint8_t>(lValue);
             ++i;
         }
         else if (arg == "--link-prefix" && i + 1 < argc)

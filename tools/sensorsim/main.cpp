@@ -17,7 +17,7 @@ void PrintUsage()
 {
     std::printf(
         "usage: tq7-sensorsim [--link PATH] [--address N] [--baud N] [--stator-id N]\n"
-        "                     [--stator-rev N] [--oem] [--mismatch] [--legacy-settings]\n"
+        "                     [--stator-rev N] [--pulses-code N] [--oem] [--mismatch] [--legacy-settings]\n"
         "                     [--multi-sensor] [--any-address]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
         "                     [--refuse-start N] [--corrupt-answer N]\n"
@@ -26,6 +26,8 @@ void PrintUsage()
         "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
         "  --stator-id N   stator ID of the status answer (default 5; 4, 5, 9 are compatible)\n"
         "  --stator-rev N  stator revision (default 6; below 6 is not compatible)\n"
+        "  --pulses-code N the stator hardware's pulses code (default 3; 20 with --stator-id 9: an\n"
+        "                  encoder that cannot zero its angle)\n"
         "  --oem           an OEM device (not compatible)\n"
         "  --mismatch      stator and rotor disagree (rotor 'Y' without a quadrature encoder)\n"
         "  --legacy-settings  measurement settings of an older program version (kind 1, bars\n"
@@ -82,7 +84,9 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
-        else if ((arg == "--baud" || arg == "--stator-id" || arg == "--stator-rev") && i + 1 < argc)
+        else if ((arg == "--baud" || arg == "--stator-id" || arg == "--stator-rev" ||
+                  arg == "--pulses-code") &&
+                 i + 1 < argc)
         {
             char* pszEnd = nullptr;
             const long lValue = std::strtol(argv[++i], &pszEnd, 0);
@@ -97,6 +101,8 @@ int main(int argc, char** argv)
                 settings.iBaudRate = static_cast<int>(lValue);
             else if (arg == "--stator-id")
                 settings.byStatorId = static_cast<uint8_t>(lValue);
+            else if (arg == "--pulses-code")
+                settings.byPulsesCode = static_cast<uint8_t>(lValue);
             else
                 settings.byStatorRev = static_cast<uint8_t>(lValue);
         }

@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QTableWidget>
 
 #include <cmath>
@@ -385,6 +387,144 @@ TEST_F(MeasuringJourney, ClosingStoresTheDiagramSettingsOfAnOlderSensorAsThePage
     EXPECT_EQ(diagramBytes(), std::make_pair(0xE0 | iViewA, 0x00 | iViewB));
 }
 
+// The trigger and a limit set with the settings page's own controls (keys in its combos, typed
+// numbers): the run on the measuring page starts where channel A rises over the typed threshold,
+// stops after the typed count, and the OK/not-OK light judges it by the typed upper limit: first
+// a limit the run stays under, then one it passes.
+TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); }, kStepMs));
+    const auto control = [&](int iId) { return pPage->findChild<QWidget*>(QString::number(iId)); };
+    // A combo choice by keys: the first item, then down until the wanted one.
+    const auto chooseByKeys = [&](int iId, int iData)
+    {
+        auto* pCombo = qobject_cast<CKombiBox*>(control(iId));
+        if (pCombo == nullptr || !pCombo->isVisible() || pCombo->FindItemData(iData) < 0)
+            return false;
+        pCombo->setFocus();
+        QTest::keyClick(pCombo, Qt::Key_Home);
+        for (int i = 0; i < pCombo->count() && pCombo->GetItemData(pCombo->currentIndex()) != iData; ++i)
+            QTest::keyClick(pCombo, Qt::Key_Down);
+        return pCombo->GetItemData(pCombo->currentIndex()) == iData;
+    };
+    const auto type = [&](int iId, const QString& strText)
+    {
+        auto* pEdit = qobject_cast<QLineEdit*>(control(iId));
+        if (pEdit == nullptr || !pEdit->isVisible() || !pEdit->isEnabled())
+            return false;
+        QTest::mouseClick(pEdit, Qt::LeftButton);
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, strText);
+        return pEdit->text() == strText;
+    };
+
+    // Channel A's display value of digits of the simulated load, as typed.
+    Frame().COM_ResetChannelValues();
+    const double dPerDigit = Frame().CComPort::m_adChannelFactor[0];
+    ASSERT_GT(dPerDigit, 0.0);
+    const auto units = [&](int iDigits) { return QString::number(iDigits * dPerDigit, 'f', 4); };
+    // 1000 values a second; the start where channel A rises over 8000 of the load's digits, the
+    // stop after 300 values.
+    ASSERT_TRUE(chooseByKeys(1095, 3));
+    // The sensor takes the rate at once; the page goes on once it has.
+    int iStoredRate = -1;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            std::string strReply;
+            m_pSim->WithSensor(
+                [&](CSimSensor& rSensor)
+                {
+                    SSimRequest request;
+                    request.byCode = TERSEND_READ_BLOCK;
+                    request.byDest = rSensor.Settings().byAddress;
+                    request.bySrc = 0xFF;
+                    request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
+                    const SSimAnswer answer = rSensor.Answer(request);
+                    strReply = answer.frames.empty() ? std::string() : answer.frames[0];
+                });
+            SSensorRecord stored;
+            const bool b =
+                !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) >= 0;
+            iStoredRate = stored.m_iRateIndex;
+            return b && stored.m_iRateIndex == 3 && Frame().m_bBusyCursor == 0;
+        },
+        kStepMs))
+        << "stored rate " << iStoredRate << ", state " << Frame().COM_GetState() << ", busy "
+        << int(Frame().m_bBusyCursor);
+    ASSERT_TRUE(chooseByKeys(1132, 1));
+    ASSERT_TRUE(chooseByKeys(1136, 0));
+    ASSERT_TRUE(type(1033, units(8000)));
+    ASSERT_TRUE(chooseByKeys(1133, 8));
+    ASSERT_TRUE(type(1148, QStringLiteral("300")));
+    const SMeasureSettings& r = pPage->Settings();
+    EXPECT_EQ(r.iTrigStartSource, 1);
+    EXPECT_DOUBLE_EQ(r.dTrigStartValue, units(8000).toDouble());
+    EXPECT_EQ(r.iTrigStopSource, 8);
+    EXPECT_DOUBLE_EQ(r.dNumberOfMeasurements, 300.0);
+    // Condition 1: channel A at most the load's highest value (the run stays below).
+    const QString strHigh = units(18100);
+    ASSERT_TRUE(chooseByKeys(1515, 0));
+    ASSERT_TRUE(type(1518, strHigh));
+    EXPECT_EQ(pPage->LimitMeasurand(0), 0);
+    EXPECT_EQ(pPage->UpperLimitText(0), strHigh);
+    // The picture shows the trigger and limit sections.
+    for (QWidget* p = control(1127); p != nullptr; p = p->parentWidget())
+        if (auto* pScroll = qobject_cast<QScrollArea*>(p))
+        {
+            pScroll->ensureWidgetVisible(control(1500), 0, 0);
+            break;
+        }
+    Picture("20-trigger-and-limit-set");
+
+    const auto runToTheVerdict = [&](ELightState eExpected, const char* pszPicture)
+    {
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs))
+            << "rate " << Frame().ChannelValues().Settings().m_iMeasureRateIndex << ", source "
+            << Frame().ChannelValues().m_iTrigStartSource << ", threshold "
+            << Frame().ChannelValues().m_dTrigStartThreshold << ", band "
+            << Frame().ChannelValues().m_dTrigStartHysteresis << ", value "
+            << Frame().ChannelValues().m_adValue[0] << ", settings " << r.iTrigStartSource << " "
+            << r.dTrigStartValue << ", state " << Frame().COM_GetState() << ", measuring "
+            << int(MeasurePage()->RunState().bMeasuring) << ", received " << int(Frame().m_bDataReceived)
+            << ", sent " << m_pSim->StreamedRecords().size() << ", boxes " << m_pBoxes->Boxes().size()
+            << ", led '" << MeasurePage()->StatusFieldText().toStdString() << "', status '"
+            << Frame().StatusText().toStdString() << "'";
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring == 0 &&
+                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+            },
+            kStepMs));
+        EXPECT_EQ(Diagram()->DataManager()->getCount(0), 300);
+        auto* pLight = Frame().ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
+        ASSERT_NE(pLight, nullptr);
+        EXPECT_EQ(pLight->GetLightState(), static_cast<int>(eExpected));
+        EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
+        Picture(pszPicture);
+    };
+    ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::Ok, "21-verdict-ok"));
+
+    // An upper limit at 9000 digits: the run rises over it.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->isVisible() && pPage->isEnabled(); }, kStepMs));
+    const QString strLow = units(9000);
+    ASSERT_TRUE(type(1518, strLow));
+    EXPECT_EQ(pPage->UpperLimitText(0), strLow);
+    ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::NotOk, "22-verdict-not-ok"));
+}
+
 // The information page and the first step of a user calibration.
 TEST_F(MeasuringJourney, ReadTheSensorInformationAndBeginACalibration)
 {
@@ -451,5 +591,66 @@ TEST_F(MeasuringJourney, DisconnectAndConnectTheSensorFromTheConnectionList)
         [&] { return pPage->GetRowStatusText(iRow) == strActive && Frame().m_bSensorInitDone != 0; },
         kConnectMs));
     Picture("07-connected-again");
+}
+
+// The log switch (Ctrl+Shift+L) works wherever the keyboard focus is: in a control of each page,
+// in the navigation tree and on the window itself; each press says what it switched to.
+TEST_F(MeasuringJourney, TheLogSwitchWorksFromEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const auto pressLogKey = [&](QWidget* pTarget, const char* pszWhere)
+    {
+        pTarget->activateWindow();
+        pTarget->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QWidget* pFocus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : pTarget;
+        const int iBefore = Frame().m_bWriteLogFile;
+        m_pBoxes->ClearRecord();
+        QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_NE(Frame().m_bWriteLogFile, iBefore)
+            << pszWhere << ", focus on " << pFocus->metaObject()->className() << " "
+            << pFocus->objectName().toStdString();
+        ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << pszWhere;
+        EXPECT_EQ(m_pBoxes->Boxes()[0].strText, Frame().m_bWriteLogFile == 0 ? "Log active" : "Log inactive");
+    };
+    const struct
+    {
+        int iCommand;
+        int iMode;
+        int iSlot;
+        const char* pszPage;
+    } pages[] = {
+        {ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION, CMainFrame::VT_PAGE_SENSOR_CONNECTION,
+         "connection"},
+        {ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION, CMainFrame::VT_PAGE_SENSOR_INFORMATION,
+         "information"},
+        {ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION, CMainFrame::VT_PAGE_MEASURE_ADJUST,
+         "measure settings"},
+        {ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION, CMainFrame::VT_PAGE_DOCUMENTATION, "documentation"},
+        {ID_MODE_SENSOR_CALIBRATION, OPMODE_SENSOR_CALIBRATION, CMainFrame::VT_PAGE_SENSOR_CALIBRATION,
+         "calibration"},
+        {ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM, CMainFrame::VT_PAGE_MEASURE_DIAGRAM,
+         "measure and diagram"},
+    };
+    for (const auto& page : pages)
+    {
+        ASSERT_TRUE(SwitchMode(page.iCommand, page.iMode)) << page.pszPage;
+        auto* pPage = Frame().ViewAs<QWidget>(page.iSlot);
+        ASSERT_NE(pPage, nullptr) << page.pszPage;
+        // The page itself, then the first control that takes the keyboard.
+        ASSERT_NO_FATAL_FAILURE(pressLogKey(pPage, page.pszPage));
+        QWidget* pControl = nullptr;
+        for (QWidget* pChild : pPage->findChildren<QWidget*>())
+            if (pChild->isVisible() && pChild->isEnabled() && (pChild->focusPolicy() & Qt::TabFocus) != 0)
+            {
+                pControl = pChild;
+                break;
+            }
+        ASSERT_NE(pControl, nullptr) << page.pszPage;
+        ASSERT_NO_FATAL_FAILURE(pressLogKey(pControl, page.pszPage));
+    }
+    ASSERT_NO_FATAL_FAILURE(pressLogKey(Frame().NavigationTree(), "navigation tree"));
+    ASSERT_NO_FATAL_FAILURE(pressLogKey(&Frame(), "main window"));
 }
 } // namespace

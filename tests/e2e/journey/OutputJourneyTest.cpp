@@ -4,10 +4,14 @@
 #include "tests/e2e/journey/JourneyFixture.h"
 
 #include "base/BrowseCtrl.h"
+#include "measure/DlgSaveMwMessage.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
+#include "sensorpages/DlgSensorCalibration.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -15,17 +19,31 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <deque>
+
 namespace
 {
-// Answers the save dialogs with a chosen file and the print dialog with a PDF file.
+// Answers the save dialogs with a chosen file, the print dialog with a PDF file and the save
+// notice as the user does: "Next" with or without the tick against further notices, or Escape.
 class COutputDialogs final : public CScriptedBoxPresenter
 {
 public:
+    enum class ENoticeAnswer
+    {
+        Next,
+        NextNoMore,
+        Escape
+    };
     QString strSavePath;
     QString strPdfPath;
+    std::deque<ENoticeAnswer> noticeAnswers;
+    int nNotices = 0;
+    QRect rcLastNext; // where the notice stood when "Next" was pressed
     int RunDialog(QDialog& dialog) override
     {
         CScriptedBoxPresenter::RunDialog(dialog);
+        if (auto* pNotice = qobject_cast<CDlgSaveMwMessage*>(&dialog))
+            return AnswerNotice(*pNotice);
         if (auto* pFile = qobject_cast<QFileDialog*>(&dialog); pFile != nullptr && !strSavePath.isEmpty())
         {
             pFile->selectFile(strSavePath);
@@ -38,6 +56,34 @@ public:
             return IDOK;
         }
         return IDCANCEL;
+    }
+
+private:
+    int AnswerNotice(CDlgSaveMwMessage& notice)
+    {
+        ++nNotices;
+        notice.show();
+        QCoreApplication::processEvents();
+        if (const QString strFolder = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strFolder.isEmpty())
+            notice.grab().save(strFolder + QStringLiteral("/%1-save-notice.png")
+                                               .arg(qEnvironmentVariable("TQ7_JOURNEY_LANGUAGE", "xx")));
+        const ENoticeAnswer eAnswer = noticeAnswers.empty() ? ENoticeAnswer::Escape : noticeAnswers.front();
+        if (!noticeAnswers.empty())
+            noticeAnswers.pop_front();
+        if (eAnswer == ENoticeAnswer::Escape)
+            QTest::keyClick(&notice, Qt::Key_Escape);
+        else
+        {
+            auto* pNoMore =
+                notice.findChild<QCheckBox*>(QString::number(CDlgSaveMwMessage::IDC_DONT_SHOW_AGAIN));
+            if (pNoMore != nullptr && pNoMore->isChecked() != (eAnswer == ENoticeAnswer::NextNoMore))
+                QTest::mouseClick(pNoMore, Qt::LeftButton, {}, QPoint(8, pNoMore->height() / 2));
+            rcLastNext = notice.geometry();
+            if (auto* pNext = notice.findChild<QPushButton*>(QStringLiteral("1")))
+                QTest::mouseClick(pNext, Qt::LeftButton);
+        }
+        notice.hide();
+        return notice.result();
     }
 };
 
@@ -85,7 +131,31 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     ASSERT_NE(pPage, nullptr);
     auto* pStorage = pPage->findChild<QComboBox*>(QStringLiteral("MeasuredValuesStorage"));
     ASSERT_NE(pStorage, nullptr);
+    // Switching the automatic storage on shows the save notice until the user ticks its box:
+    // Escape keeps it, "Next" with the tick ends it, for the IO/NIO results as well.
+    using ENotice = COutputDialogs::ENoticeAnswer;
+    pDialogs->noticeAnswers = {ENotice::Escape, ENotice::NextNoMore};
+    const SDocumentationRecord& record = pPage->Settings().Record();
+    ASSERT_EQ(record.bShowNoticeMW, 1);
+    pStorage->setCurrentIndex(pStorage->findData(1));
+    EXPECT_EQ(pDialogs->nNotices, 1);
+    EXPECT_EQ(record.bShowNoticeMW, 1);
+    pStorage->setCurrentIndex(pStorage->findData(0));
+    EXPECT_EQ(pDialogs->nNotices, 1);
     pStorage->setCurrentIndex(pStorage->findData(2));
+    EXPECT_EQ(pDialogs->nNotices, 2);
+    EXPECT_EQ(record.bShowNoticeMW, 0);
+    // The next calibration step dialog opens where the notice was left.
+    auto* pCalibration = Frame().ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
+    ASSERT_NE(pCalibration, nullptr);
+    EXPECT_EQ(pCalibration->m_rcStepDialog, pDialogs->rcLastNext);
+    EXPECT_TRUE(pDialogs->rcLastNext.isValid());
+    auto* pIoNioStorage = pPage->findChild<QComboBox*>(QStringLiteral("IoNioStorage"));
+    ASSERT_NE(pIoNioStorage, nullptr);
+    pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(1));
+    pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(0));
+    EXPECT_EQ(pDialogs->nNotices, 2);
+    ASSERT_EQ(pStorage->currentData().toInt(), 2);
     auto* pFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
     ASSERT_NE(pFolder, nullptr);
     QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
@@ -153,6 +223,34 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
     if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
         QFile::copy(pDialogs->strPdfPath, strKeep + QStringLiteral("/measurement-page.pdf"));
+
+    // The diagram's own print, from its right-click menu: the chart with the recorded curve alone
+    // on one page.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    CXGraph* pGraph = Diagram()->Graph();
+    ASSERT_NE(pGraph, nullptr);
+    const QPoint ptInside = pGraph->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, ptInside, pGraph->mapToGlobal(ptInside));
+    QCoreApplication::sendEvent(pGraph, &rightClick);
+    QAction* pChartPrint = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            for (QMenu* pMenu : Diagram()->findChildren<QMenu*>())
+                if (pMenu->isVisible())
+                    pChartPrint = pMenu->findChild<QAction*>(QStringLiteral("ChartPrint"));
+            return pChartPrint != nullptr;
+        },
+        kStepMs));
+    pDialogs->strPdfPath = results.path() + QStringLiteral("/chart.pdf");
+    pChartPrint->trigger();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QFileInfo(pDialogs->strPdfPath).size() > 1000; }, kStepMs));
+    const QByteArray chartPdf = ReadAll(pDialogs->strPdfPath);
+    EXPECT_EQ(chartPdf.count("/Type /Page\n") + chartPdf.count("/Type /Page\r") +
+                  chartPdf.count("/Type /Page "),
+              1);
+    if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
+        QFile::copy(pDialogs->strPdfPath, strKeep + QStringLiteral("/diagram-chart.pdf"));
 }
 } // namespace
 
@@ -165,8 +263,14 @@ class SensorLogJourney : public CJourney
 TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    // The log switch on, as the service key (Ctrl+Shift+L) sets it.
-    Frame().m_bWriteLogFile = 0;
+    // The log switched on with the service key while the start-up search has the keyboard.
+    ASSERT_EQ(Frame().m_bWriteLogFile, 1);
+    QWidget* pFocus = QApplication::focusWidget();
+    ASSERT_NE(pFocus, nullptr);
+    QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Frame().m_bWriteLogFile, 0) << pFocus->metaObject()->className() << " "
+                                          << pFocus->objectName().toStdString() << " in "
+                                          << pFocus->window()->metaObject()->className();
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     const int32_t iSerial = Frame().SensorRecord(0)->m_iSerialNumber;
     ASSERT_NE(iSerial, 0);
