@@ -496,9 +496,10 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
             return;
         }
         m_bProtocolErrorNoted = 1;
-        // A stream the sensor never acknowledged did not start at all: the status says so.
-        const bool bNeverStarted =
-            rLink.m_bStreamingMode != 0 && rLink.m_bStreamStarted == 0 && rLink.m_nCountActivePorts < 2;
+        // A stream the sensor neither acknowledged nor refused did not start at all: the status
+        // says so.
+        const bool bNeverStarted = rLink.m_bStreamingMode != 0 && rLink.m_bStreamStarted == 0 &&
+                                   rLink.m_bStreamRefused == 0 && rLink.m_nCountActivePorts < 2;
         pHost->NoteRunEnd(bNeverStarted ? ERunEnd::NotStarted : ERunEnd::NoAnswer);
         rLink.COM_SetState(ZM_STOP_MEASURE);
         if (m_pStatus != nullptr)
