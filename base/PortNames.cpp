@@ -1,5 +1,7 @@
 #include "base/PortNames.h"
 
+#include "base/LangStrings.h"
+
 namespace
 {
 
@@ -46,4 +48,16 @@ void AdjustInterfaceName(const QString& strPortDescription, int iLanguage, QStri
     if (strInterfaceName.contains(QStringLiteral("HB-RS485")) &&
         ClassifyPortDescription(strPortDescription.toLower()) == kLantronixPort)
         strInterfaceName.replace(QStringLiteral("HB-RS485"), QStringLiteral("HB-ETH"));
+}
+
+QString LocalisePortDescription(const QString& strText)
+{
+    // The port library names a plain serial device "Serial Port (ttyS0)"; only that word is the
+    // program's own, the device's name in brackets and every maker's product name stay as read.
+    static const QString kSerialPort = QStringLiteral("Serial Port (");
+    QString strShown = strText;
+    const qsizetype iAt = strShown.indexOf(kSerialPort);
+    if (iAt >= 0)
+        strShown.replace(iAt, kSerialPort.size() - 2, LoadLangString(TEXT_SERIAL_PORT));
+    return strShown;
 }

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -172,6 +173,71 @@ QString ChartTime::FormatDateTime(const QString& strFormat, double fDate)
             return QString::fromStdString(str.substr(0, nLength));
     }
     return {};
+}
+
+int StepDecimals(double fStep)
+{
+    constexpr int kMaxDecimals = 6;
+    if (!std::isfinite(fStep) || fStep <= 0.0)
+        return 0;
+    for (int nDecimals = 0; nDecimals < kMaxDecimals; ++nDecimals)
+    {
+        const double fScaled = fStep * std::pow(10.0, nDecimals);
+        if (std::round(fScaled) >= 1.0 && std::fabs(fScaled - std::round(fScaled)) <= 1e-6 * fScaled)
+            return nDecimals;
+    }
+    return kMaxDecimals;
+}
+
+QString FormatAxisNumberForStep(const QString& strFormat, double fStep, double fValue)
+{
+    QString strUsed = strFormat;
+    const std::string strFmt = strFormat.toStdString();
+    const std::vector<SConversion> conversions = FindConversions(strFmt);
+    if (conversions.size() == 1 && !conversions[0].bStar &&
+        (conversions[0].cConversion == 'f' || conversions[0].cConversion == 'F'))
+    {
+        // The precision is the digits after the conversion's '.', none meaning 6 and a bare '.' 0.
+        const SConversion& c = conversions[0];
+        const std::string strSpec = strFmt.substr(c.nStart, c.nEnd - c.nStart);
+        const size_t nDot = strSpec.find('.');
+        int nPrecision = 6;
+        size_t nDigitsEnd = nDot;
+        if (nDot != std::string::npos)
+        {
+            nDigitsEnd = nDot + 1;
+            while (nDigitsEnd < strSpec.size() &&
+                   std::isdigit(static_cast<unsigned char>(strSpec[nDigitsEnd])))
+                ++nDigitsEnd;
+            nPrecision = nDigitsEnd > nDot + 1 ? std::atoi(strSpec.c_str() + nDot + 1) : 0;
+        }
+        const int nNeeded = StepDecimals(fStep);
+        if (nNeeded > nPrecision)
+        {
+            std::string strNewSpec = strSpec;
+            const std::string strPrecision = "." + std::to_string(nNeeded);
+            if (nDot == std::string::npos)
+                strNewSpec.insert(strNewSpec.size() - 1, strPrecision);
+            else
+                strNewSpec.replace(nDot, nDigitsEnd - nDot, strPrecision);
+            std::string strNew = strFmt;
+            strNew.replace(c.nStart, c.nEnd - c.nStart, strNewSpec);
+            strUsed = QString::fromStdString(strNew);
+        }
+    }
+    QString strText = FormatAxisNumber(strUsed, fValue);
+    // A small negative value rounded to zero: its sign says nothing the reader could use.
+    const qsizetype nMinus = strText.indexOf(QLatin1Char('-'));
+    if (nMinus >= 0 && fValue < 0.0)
+    {
+        bool bAllZero = true;
+        for (const QChar ch : strText)
+            if (ch.isDigit() && ch != QLatin1Char('0'))
+                bAllZero = false;
+        if (bAllZero)
+            strText.remove(nMinus, 1);
+    }
+    return strText;
 }
 
 QString FormatAxisNumber(const QString& strFormat, double fValue)
@@ -663,7 +729,7 @@ void CXGraphAxis::DeleteMarker(int nIndex)
 
 QString CXGraphAxis::FormatNumber(double fValue) const
 {
-    return FormatAxisNumber(m_strDisplayFormat, fValue);
+    return FormatAxisNumberForStep(m_strDisplayFormat, m_bLinear ? m_fStep : 0.0, fValue);
 }
 
 QString CXGraphAxis::FormatLabel(double fValue) const

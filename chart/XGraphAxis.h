@@ -69,6 +69,15 @@ QString FormatDateTime(const QString& strFormat, double fDate);
 // a whole number; a format with no usable conversion, or with more than one, falls back to "%5.3f".
 QString FormatAxisNumber(const QString& strFormat, double fValue);
 
+// Decimals that tell the ticks of a step apart: 2 gives 0, 0.2 gives 1, 0.25 gives 2; at most 6,
+// 0 for a step that is not a positive number.
+int StepDecimals(double fStep);
+
+// A number as an axis writes it for a tick step: a fixed-point display format ("%0.0f") gets as
+// many decimals as the step needs, so that neighbouring ticks never read the same; a value that
+// rounds to zero never reads "-0". Other formats are applied as they stand.
+QString FormatAxisNumberForStep(const QString& strFormat, double fStep, double fValue);
+
 // Distance of p from the straight line through a and b; not a number when a and b coincide.
 double PointToLineDistance(const QPoint& a, const QPoint& b, const QPoint& p);
 

@@ -163,7 +163,9 @@ void CXGraphAxis::DrawTick(CDCEx* pDC, int nPos, const QString* pLabel)
             rc = SRect{m_nOriginX - m_nTickSize - w, nPos - h / 2, m_nOriginX - m_nTickSize, nPos + h / 2};
             nFormat = DT_RIGHT;
         }
-        pDC->DrawTextEx(*pLabel, rc, nFormat);
+        // The rectangle is placed from integer halves of the measured width and so may be a pixel
+        // narrower than the text: the label is not clipped to it, or its last digit loses its edge.
+        pDC->DrawTextEx(*pLabel, rc, nFormat | DT_NOCLIP);
     }
 
     CPenSelector pen(m_crGridColor, 1, pDC, m_eGridStyle);

@@ -23,13 +23,14 @@ constexpr int kArrowSize = 6;
 
 SRect Normalised(const QPoint& a, const QPoint& b)
 {
-    return SRect{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())};
+    return SRect{std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                 std::max(a.y(), b.y())};
 }
 
 SRect Clipped(const SRect& rc, const SRect& rcClip)
 {
-    return SRect{std::max(rc.left, rcClip.left), std::max(rc.top, rcClip.top), std::min(rc.right, rcClip.right),
-                 std::min(rc.bottom, rcClip.bottom)};
+    return SRect{std::max(rc.left, rcClip.left), std::max(rc.top, rcClip.top),
+                 std::min(rc.right, rcClip.right), std::min(rc.bottom, rcClip.bottom)};
 }
 
 // A display format as one line: the line breaks a time format may hold become blanks.
@@ -46,7 +47,7 @@ QString AxisText(const CXGraphAxis& axis, double fValue, bool bAsDate)
 {
     if (bAsDate)
         return ChartTime::FormatDateTime(OneLine(axis.m_strDisplayFormat), fValue);
-    return FormatAxisNumber(axis.m_strDisplayFormat, fValue);
+    return axis.FormatNumber(fValue);
 }
 
 // Nearest point of the series to x (through its X axis' search) and that point's Y.
@@ -323,7 +324,7 @@ void CXGraph::DrawCursor(CDCEx* pDC)
         DrawCursorLabel(pDC);
 }
 
-void CXGraph::DrawCursorLabel(CDCEx* /*pDC*/)
+void CXGraph::DrawCursorLabel(CDCEx* pDC)
 {
     // The label is one of the chart's elements and is drawn with them, after the cursor.
     static const QString kLineEnd = QStringLiteral("\r\n");
@@ -333,14 +334,14 @@ void CXGraph::DrawCursorLabel(CDCEx* /*pDC*/)
         CXGraphAxis& axis = GetXAxis(i);
         const double v = axis.PixelToValue(m_ptMouse.x());
         strText += QString::asprintf(" X[%02d] : ", i + 1) + AxisText(axis, v, axis.m_bDateTime) +
-                   QLatin1Char(' ') + axis.GetLabel() + kLineEnd;
+                   QLatin1Char(' ') + OneLine(axis.GetLabel()) + kLineEnd;
     }
     for (int j = 0; j < GetYAxisCount(); ++j)
     {
         CXGraphAxis& axis = GetYAxis(j);
         const double v = axis.PixelToValue(m_ptMouse.y());
         strText += QString::asprintf(" Y[%02d] : ", j + 1) + AxisText(axis, v, false) + QLatin1Char(' ') +
-                   axis.GetLabel() + kLineEnd;
+                   OneLine(axis.GetLabel()) + kLineEnd;
     }
     if (SerieIndexValid(m_nSnapSerie))
     {
@@ -349,13 +350,28 @@ void CXGraph::DrawCursorLabel(CDCEx* /*pDC*/)
         const CXGraphAxis* pYAxis = GetAxis(EAxisKind::Y, serie.m_nYAxis);
         if (pXAxis && pYAxis)
         {
-            strText += QLatin1Char(' ') + serie.GetLabel() + QString::asprintf("[%02d] : ", m_nSnapSerie + 1) +
+            strText += QLatin1Char(' ') + serie.GetLabel() +
+                       QString::asprintf("[%02d] : ", m_nSnapSerie + 1) +
                        AxisText(*pXAxis, m_fCursorX, pXAxis->m_bDateTime) + QStringLiteral(", ") +
                        AxisText(*pYAxis, m_fCursorY, false) + kLineEnd;
         }
     }
     m_CursorLabel.m_strText = strText;
     m_CursorLabel.m_bVisible = true;
+    // The box keeps its place and takes the size of its text: a fixed box would cut the readings
+    // of a chart with several axes or long titles. A two-line axis title reads as one line here.
+    if (pDC != nullptr)
+    {
+        CFontSelector font(m_CursorLabel.m_Font, pDC);
+        SRect rcText{0, 0, 0, 0};
+        pDC->DrawTextEx(strText.trimmed(), rcText, DT_CALCRECT);
+        if (pDC->m_bPrinting && pDC->m_fScaleX > 0.0f && pDC->m_fScaleY > 0.0f)
+            rcText = SRect{0, 0, static_cast<int>(rcText.right / pDC->m_fScaleX),
+                           static_cast<int>(rcText.bottom / pDC->m_fScaleY)};
+        SRect& rc = m_CursorLabel.m_rect;
+        rc.right = rc.left + rcText.right + 8;
+        rc.bottom = rc.top + rcText.bottom + 4;
+    }
 }
 
 // ---- measurement ----
@@ -466,7 +482,8 @@ void CXGraph::DrawMeasurement(CDCEx* pDC, const SRect& rcGiven)
             }
             const double y1 = SerieYAt(*this, m_nSnapSerie, x1);
             const double y2 = SerieYAt(*this, m_nSnapSerie2, x2);
-            const QString strDy = AxisText(*pY1, std::fabs(y2 - y1), false) + QLatin1Char(' ') + pY1->GetLabel();
+            const QString strDy =
+                AxisText(*pY1, std::fabs(y2 - y1), false) + QLatin1Char(' ') + pY1->GetLabel();
             if (nDy > pDC->GetTextExtent(strDy).height())
             {
                 SRect rcDy = rcText;

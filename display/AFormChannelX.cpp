@@ -1,7 +1,6 @@
 #include "display/AFormChannelX.h"
 
-#include "platform/MessageIds.h"
-#include "platform/WindowMessages.h"
+#include "display/DisplayFrameHost.h"
 #include "base/LangStrings.h"
 
 #include <QApplication>
@@ -95,14 +94,13 @@ void CAFormChannelX::SetChannelValues(CChannelValues* pValues)
         pValues->AddObserver(this);
 }
 
-void CAFormChannelX::OnInitialUpdate()
+void CAFormChannelX::OnInitialUpdate(IDisplayFrameHost* pHost)
 {
     if (m_bFirstUpdate == 0)
         return;
-    QWidget* pMain = window();
-    m_pMainFrame = pMain;
-    CWindowMessages::Post(pMain, WM_REGISTER_CHANNEL_VIEW + static_cast<unsigned int>(m_iChannel),
-                          CWindowMessages::ParamOf(this), kRegistrationMark);
+    m_pFrameHost = pHost;
+    if (m_pFrameHost != nullptr)
+        m_pFrameHost->RegisterChannelView(*this);
     m_bFirstUpdate = 0;
 }
 
@@ -231,11 +229,10 @@ bool CAFormChannelX::event(QEvent* pEvent)
     {
         const auto* pKey = static_cast<QKeyEvent*>(pEvent);
         if (pKey->key() == Qt::Key_Alt && qobject_cast<QDockWidget*>(parentWidget()) != nullptr &&
-            m_pMainFrame)
+            m_pFrameHost != nullptr)
         {
             emit FocusToMainWindow(QApplication::focusWidget());
-            if (auto* pMain = qobject_cast<QWidget*>(m_pMainFrame.data()))
-                pMain->setFocus();
+            m_pFrameHost->TakeKeyboardFocus();
         }
     }
     return QWidget::event(pEvent);

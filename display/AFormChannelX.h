@@ -3,13 +3,13 @@
 #include "display/DisplayHelper.h"
 #include "base/ChannelValues.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 
+class IDisplayFrameHost;
 class QLineEdit;
 class QPushButton;
 
@@ -47,8 +47,8 @@ public:
     CChannelValues* ChannelValues() const { return m_pValues; }
 
     // Announces the view to the main window once (the first time only).
-    void OnInitialUpdate();
-    QObject* MainFrame() const { return m_pMainFrame.data(); }
+    void OnInitialUpdate(IDisplayFrameHost* pHost);
+    IDisplayFrameHost* FrameHost() const { return m_pFrameHost; }
 
     void ShowActualValue(const QString& strText);
     void ShowTareValue(const QString& strText);
@@ -86,7 +86,7 @@ private:
 
     int m_iChannel = -1;
     uint8_t m_bFirstUpdate = 1;
-    QPointer<QObject> m_pMainFrame;
+    IDisplayFrameHost* m_pFrameHost = nullptr; // the main window, which owns the view
     CChannelValues* m_pValues = nullptr;
     Clock m_clock;
     std::array<int64_t, kChannelFieldCount> m_allLastWrite{};

@@ -1,11 +1,10 @@
 #include "display/AFormDiagram.h"
 
-#include "platform/MessageBoxService.h"
-#include "platform/MessageIds.h"
-#include "platform/WindowMessages.h"
-#include "platform/WindowTimers.h"
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
+#include "display/DisplayFrameHost.h"
+#include "platform/MessageBoxService.h"
+#include "platform/WindowTimers.h"
 
 #include <QDir>
 #include <QResizeEvent>
@@ -58,14 +57,13 @@ CAFormDiagram::~CAFormDiagram()
     m_pTimers.reset();
 }
 
-void CAFormDiagram::OnInitialUpdate(QObject* pMainFrame)
+void CAFormDiagram::OnInitialUpdate(IDisplayFrameHost* pHost)
 {
     if (!m_bFirstUpdate)
         return;
-    m_pMainFrame = pMainFrame;
-    if (m_pMainFrame)
-        CWindowMessages::Post(m_pMainFrame, WM_REGISTER_DIAGRAM_VIEW, CWindowMessages::ParamOf(this),
-                              REGISTRATION_TAG);
+    m_pFrameHost = pHost;
+    if (m_pFrameHost != nullptr)
+        m_pFrameHost->RegisterDiagramView(*this);
     m_pGraphWnd = new CGraphicDisplayWnd(); // owned by this form once created inside it
     m_pGraphWnd->Create(this, ID_GRAPH_PLACEHOLDER);
     m_pGraphWnd->show();
@@ -552,28 +550,66 @@ void CAFormDiagram::ApplyCurveSettings()
     }
 }
 
-void CAFormDiagram::SetMenuTexts(bool bEnglish)
+void CAFormDiagram::SetMenuTexts(int iLanguageOffset)
 {
+    struct SMenuTexts
+    {
+        const char* pszZoomIn;
+        const char* pszZoomOut;
+        const char* pszPan;
+        const char* pszCursor;
+        const char* pszGrid;
+        const char* pszLegend;
+        const char* pszPrint;
+        const char* pszSavePicture;
+        const char* pszSaveFailed;
+    };
+    static constexpr SMenuTexts kGerman = {"Zoom in",
+                                           "Zoom out",
+                                           "Verschieben",
+                                           "Cursor",
+                                           "Raster ein/aus",
+                                           "Legende anzeigen",
+                                           "Diagramm drucken",
+                                           "Diagramm als Bild speichern...",
+                                           "Das Bild konnte nicht gespeichert werden:"};
+    static constexpr SMenuTexts kEnglish = {"Zoom in",
+                                            "Zoom out",
+                                            "Scrolling",
+                                            "Cursor",
+                                            "Grid on/off",
+                                            "show Legend",
+                                            "Print diagram",
+                                            "Save diagram as picture...",
+                                            "The picture could not be saved:"};
+    static constexpr SMenuTexts kFrench = {"Zoom avant",
+                                           "Zoom arrière",
+                                           "Défilement",
+                                           "Curseur",
+                                           "Grille oui/non",
+                                           "Afficher la légende",
+                                           "Imprimer le diagramme",
+                                           "Enregistrer le diagramme comme image...",
+                                           "L'image n'a pas pu être enregistrée :"};
+    // Every language other than German and French reads the English set.
+    const SMenuTexts& t = iLanguageOffset == LANG_GERMAN   ? kGerman
+                          : iLanguageOffset == LANG_FRENCH ? kFrench
+                                                           : kEnglish;
     m_pGraphWnd->SetMenuTextSelect(QString());
-    m_pGraphWnd->SetMenuTextZoomIn(QStringLiteral("Zoom in"));
-    m_pGraphWnd->SetMenuTextZoomOut(QStringLiteral("Zoom out"));
-    m_pGraphWnd->SetMenuTextPan(bEnglish ? QStringLiteral("Scrolling") : QStringLiteral("Verschieben"));
-    m_pGraphWnd->SetMenuTextCursor(QStringLiteral("Cursor"));
-    m_pGraphWnd->SetMenuTextGrid(bEnglish ? QStringLiteral("Grid on/off") : QStringLiteral("Raster ein/aus"));
+    m_pGraphWnd->SetMenuTextZoomIn(QString::fromUtf8(t.pszZoomIn));
+    m_pGraphWnd->SetMenuTextZoomOut(QString::fromUtf8(t.pszZoomOut));
+    m_pGraphWnd->SetMenuTextPan(QString::fromUtf8(t.pszPan));
+    m_pGraphWnd->SetMenuTextCursor(QString::fromUtf8(t.pszCursor));
+    m_pGraphWnd->SetMenuTextGrid(QString::fromUtf8(t.pszGrid));
     m_pGraphWnd->SetMenuTextFitX(QString());
     m_pGraphWnd->SetMenuTextFitY(QString());
-    m_pGraphWnd->SetMenuTextLegend(bEnglish ? QStringLiteral("show Legend")
-                                            : QStringLiteral("Legende anzeigen"));
+    m_pGraphWnd->SetMenuTextLegend(QString::fromUtf8(t.pszLegend));
     m_pGraphWnd->SetMenuTextCurveOnOff(QString());
     m_pGraphWnd->SetMenuTextMeasure(QString());
     m_pGraphWnd->SetMenuTextReset(QString());
     m_pGraphWnd->SetMenuTextProperties(QString());
-    m_pGraphWnd->SetChartOutputMenuTexts(
-        bEnglish ? QStringLiteral("Print diagram") : QStringLiteral("Diagramm drucken"),
-        bEnglish ? QStringLiteral("Save diagram as picture...")
-                 : QStringLiteral("Diagramm als Bild speichern..."),
-        bEnglish ? QStringLiteral("The picture could not be saved:")
-                 : QStringLiteral("Das Bild konnte nicht gespeichert werden:"));
+    m_pGraphWnd->SetChartOutputMenuTexts(QString::fromUtf8(t.pszPrint), QString::fromUtf8(t.pszSavePicture),
+                                         QString::fromUtf8(t.pszSaveFailed));
 }
 
 void CAFormDiagram::ApplyLanguageTexts()
@@ -581,7 +617,7 @@ void CAFormDiagram::ApplyLanguageTexts()
     if (!m_pGraphWnd)
         return;
     const int iOffset = m_pHost ? m_pHost->LanguageOffset() : g_iLanguageOffset;
-    SetMenuTexts(iOffset != LANG_GERMAN);
+    SetMenuTexts(iOffset);
 
     // The property pages' texts in the current language, like every other text of the form.
     auto table = [this](std::initializer_list<std::pair<int, int>> pairs)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "display/GraphicDisplayWnd.h"
 #include "base/ChannelRecord.h"
 #include "base/FrameModePages.h"
+#include "display/GraphicDisplayWnd.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +13,7 @@
 #include <span>
 
 class CWindowTimers;
+class IDisplayFrameHost;
 
 // Axis measurands of the measurement settings: 0 off, 1 time, 2..7 the channels A, B, C, D, P1, P2.
 constexpr int AXIS_MEASURAND_OFF = 0;
@@ -156,7 +156,7 @@ public:
     }
     // Runs once the form is in its bar: registers the form with the main window and creates the
     // diagram window.
-    void OnInitialUpdate(QObject* pMainFrame);
+    void OnInitialUpdate(IDisplayFrameHost* pHost);
 
     // ---- IDiagramRecording
     bool ReallocateStorage(int nMaxPoints, std::span<const bool> abChannelInUse) override;
@@ -221,11 +221,11 @@ private:
         return m_iXMeasurand >= AXIS_MEASURAND_CHANNEL_A && m_iXMeasurand <= AXIS_MEASURAND_CHANNEL_P2;
     }
     void SaveGraphAndRestore(unsigned int nTimer);
-    void SetMenuTexts(bool bEnglish);
+    void SetMenuTexts(int iLanguageOffset);
 
     std::unique_ptr<IDiagramFormHost> m_pOwnedHost;
     IDiagramFormHost* m_pHost = nullptr;
-    QPointer<QObject> m_pMainFrame;
+    IDisplayFrameHost* m_pFrameHost = nullptr; // the main window, which owns the form
     std::unique_ptr<CWindowTimers> m_pTimers;
     DlgTextTable m_aTextTable;
     bool m_bFirstUpdate = true;

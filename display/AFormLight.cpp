@@ -1,7 +1,6 @@
 #include "display/AFormLight.h"
 
-#include "platform/MessageIds.h"
-#include "platform/WindowMessages.h"
+#include "display/DisplayFrameHost.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -23,12 +22,13 @@ CAFormLight::CAFormLight(QWidget* pParent) : QWidget(pParent)
     m_pPicture->hide();
 }
 
-void CAFormLight::OnInitialUpdate(QObject* pMainFrame)
+void CAFormLight::OnInitialUpdate(IDisplayFrameHost* pHost)
 {
     if (m_bFirstUpdate)
     {
-        m_pMainFrame = pMainFrame;
-        CWindowMessages::Post(m_pMainFrame, WM_REGISTER_LIGHT_VIEW, CWindowMessages::ParamOf(this), REGISTRATION_TAG);
+        m_pFrameHost = pHost;
+        if (m_pFrameHost != nullptr)
+            m_pFrameHost->RegisterLightView(*this);
         m_bFirstUpdate = false;
         ShowLamp(m_eShown);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
+class IDisplayFrameHost;
 class QLabel;
 
 // States of the OK/not-OK light, as the measure page sets them.
@@ -27,7 +27,7 @@ public:
     explicit CAFormLight(QWidget* pParent = nullptr);
 
     // Runs once the view is in its bar: registers the view with the main window.
-    void OnInitialUpdate(QObject* pMainFrame);
+    void OnInitialUpdate(IDisplayFrameHost* pHost);
     // Values other than -1, 0, 1, 2 are ignored.
     void SetLightState(int iState);
     int GetLightState() const { return m_iLightState; }
@@ -49,7 +49,7 @@ private:
     void LayOut(int cx, int cy);
 
     bool m_bFirstUpdate = true;
-    QPointer<QObject> m_pMainFrame;
+    IDisplayFrameHost* m_pFrameHost = nullptr; // the main window, which owns the view
     QLabel* m_pPicture = nullptr;
     int m_iLightState = -1;
     ELightState m_eShown = ELightState::Off;

@@ -1,6 +1,6 @@
 #pragma once
 
-class QObject;
+class CMainFrame;
 class QWidget;
 
 // The views the main window's docking bars carry.
@@ -16,7 +16,7 @@ enum class EBarView
     Diagram // the diagram form
 };
 
-// Makes the view of a bar as a child of pBar. The view announces itself once to pFrame, as every
-// view does at its first update (channel views with their channel's message to the window they
-// sit in, the light and the diagram view with theirs).
-QWidget* CreateBarView(EBarView eView, QWidget* pBar, QObject* pFrame);
+// Makes the view of a bar as a child of pBar. The view announces itself once to the main window,
+// as every view does at its first update (channel views with their channel's message, the light
+// and the diagram view with theirs).
+QWidget* CreateBarView(EBarView eView, QWidget* pBar, CMainFrame& rFrame);

@@ -1,39 +1,39 @@
 #pragma once
 
-#include "platform/WindowMessages.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkFrame.h"
-#include "protocol/link/ILinkTimerHost.h"
-#include "base/Environment.h"
-#include "display/ChannelViewTable.h"
-#include "frame/ChannelSetup.h"
-#include "measure/MeasureAdjustHost.h"
-#include "sensorpages/SensorConnectionHost.h"
-#include "sensorpages/StartUpHost.h"
-#include "measure/MeasureDiagramHost.h"
-#include "sensorpages/SensorCalibrationHost.h"
-#include "sensorpages/SensorInformationHost.h"
-#include "sensorpages/DiagnosticHost.h"
-#include "base/PageDialog.h"
-#include "protocol/link/ILinkMultiPortFrame.h"
 #include "base/ChannelValues.h"
-#include "frame/TreeCtrlStruct.h"
+#include "base/Environment.h"
+#include "base/PageDialog.h"
+#include "display/ChannelViewTable.h"
 #include "display/ControlBars.h"
+#include "display/DisplayFrameHost.h"
+#include "frame/ChannelSetup.h"
 #include "frame/MainMenu.h"
 #include "frame/NavigationTree.h"
-#include "frame/StatusTexts.h"
 #include "frame/RecordingList.h"
+#include "frame/StatusTexts.h"
+#include "frame/TreeCtrlStruct.h"
+#include "measure/MeasureAdjustHost.h"
+#include "measure/MeasureDiagramHost.h"
 #include "output/CsvExport.h"
 #include "output/DocumentationData.h"
 #include "output/DocumentationHost.h"
-#include "output/ThreadedConvertFile.h"
 #include "output/SensorLog.h"
+#include "output/ThreadedConvertFile.h"
+#include "platform/WindowMessages.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkFrame.h"
+#include "protocol/link/ILinkMultiPortFrame.h"
+#include "protocol/link/ILinkTimerHost.h"
+#include "sensorpages/DiagnosticHost.h"
+#include "sensorpages/SensorCalibrationHost.h"
+#include "sensorpages/SensorConnectionHost.h"
+#include "sensorpages/SensorInformationHost.h"
+#include "sensorpages/StartUpHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
-#include <map>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -120,8 +120,8 @@ struct SDeviceNotification
         Device  // a device came or went
     };
     EKind eKind = EKind::None;
-    bool bIsPort = false;  // the device is a serial port
-    std::string strName;   // its port name ("COM<n>") or device node
+    bool bIsPort = false; // the device is a serial port
+    std::string strName;  // its port name ("COM<n>") or device node
 };
 
 // The program's one main window and the hub through which every part finds every other: it is
@@ -150,6 +150,7 @@ class CMainFrame : public QMainWindow,
                    public IDocumentationHost,
                    public IDiagnosticHost,
                    public IPageFrameHost,
+                   public IDisplayFrameHost,
                    public IStartUpHost,
                    public ISensorConnectionHost,
                    public ISensorCalibrationHost,
@@ -341,7 +342,8 @@ public:
     void PushCalibReadings(const SCalibReadings& sReadings) override;
     SCalibReadings GetCalibMeans() override;
     void ApplySoftwareScaling(int iSensor) override;
-    void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup, const SSensorRecord* pRecord) override;
+    void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup,
+                                     const SSensorRecord* pRecord) override;
     void UpdateChannelValues(EChannelValueUpdate eKind) override;
     void UpdateChannelBarTitles();
     void ResetPowerChannels() override;
@@ -389,6 +391,11 @@ public:
     void SetTriggerThresholds(double dStart, double dStop) override;
     void SetTriggerSources(int iStart, int iStop) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
+    // IDisplayFrameHost (BarViews.cpp)
+    void RegisterChannelView(CAFormChannelX& rView) override;
+    void RegisterDiagramView(CAFormDiagram& rView) override;
+    void RegisterLightView(CAFormLight& rView) override;
+    void TakeKeyboardFocus() override { setFocus(); }
     // IDiagnosticHost (MainFrameHosts.cpp)
     CComPort& DiagnosticLink() override { return *this; }
     ILinkTimerHost& DiagnosticTimers() override { return *this; }
@@ -501,8 +508,8 @@ public:
     virtual bool IsCsvWriterBusy() const;
     // The manual save of the measured values to a chosen file (the documentation's output).
     virtual bool StartManualCsvSave(const QString& strPath);
-    QString m_strDiagramFile;  // the diagram picture to write
-    QRect m_rcPrintDiagram;    // the diagram bar's rectangle kept for the printout
+    QString m_strDiagramFile; // the diagram picture to write
+    QRect m_rcPrintDiagram;   // the diagram bar's rectangle kept for the printout
 
     // --- status bar (MainFrameStatus.cpp) --------------------------------------------------------
     void SetStatusText(const QString& strText);
@@ -544,6 +551,8 @@ public:
     void OnNavigationBar();
     void OnStatusBar();
     void OnResetViews();
+    // Gives the docked bars their own sizes again; with bOnlySqueezed only those below them.
+    void RestoreDockSizes(bool bOnlySqueezed);
     void OnAroundTrigger();
     bool OnCloseViewBar(QDockWidget* pBar);
     // Sizes the diagram bar for a saved or printed picture (option -1: the documentation setting).
@@ -595,6 +604,8 @@ public:
     CThreadedConvertFile& ConvertPacing();
     SCsvHeaderFacts CsvHeaderFacts();
     bool CsvRowInput(SCsvRowInput& input);
+    // The OK/not-OK criteria of the last measurement as the result file shows them.
+    std::array<SIoNioCriterion, 2> IoNioCriteria(int iDecimalOffset);
     const CRecordingList& RecordingList() const { return m_recording; }
     bool IsRecordingAvailable() const { return m_bRecordingAvailable != 0; }
     // IDocumentationHost
@@ -609,6 +620,10 @@ public:
     std::optional<bool> AskSaveNotice() override;
     // Values came in since the measurement started.
     uint8_t m_bValuesRegistered = 0;
+    // The largest value each OK/not-OK criterion judged in the last measurement; the evaluation's
+    // starting value until a measurement with values has been judged.
+    static constexpr double kCriterionMaxInitial = -3.4028234663852886e+38;
+    std::array<double, 2> m_adCriterionMax{kCriterionMaxInitial, kCriterionMaxInitial};
 
     // --- members other parts use ----------------------------------------------------------------
     CDlgStartUp* m_pDlgStartUp = nullptr; // start-up and sensor-search dialog; child of this window
@@ -735,7 +750,10 @@ public:
     bool GetOnlyUsb() override;
     void SetOnlyUsb(bool bOnlyUsb) override;
     bool GetNoMultiportDetection() override { return m_bNoMultiportDetection != 0; }
-    void SetNoMultiportDetection(bool bNoDetection) override { m_bNoMultiportDetection = bNoDetection ? 1 : 0; }
+    void SetNoMultiportDetection(bool bNoDetection) override
+    {
+        m_bNoMultiportDetection = bNoDetection ? 1 : 0;
+    }
     void SetSearchActive(bool bActive) override;
     void KeepPreviousScanRecord(int iRow) override;
     void MarkRowBaudUnknown(int iRow) override;
@@ -778,6 +796,7 @@ protected:
     static std::string PortNameOfRow(const std::string& strRow);
     // The diagram view saves its picture as the documentation settings say.
     virtual void SaveDiagramAutomatically();
+
 public:
     // The recording list is freed (when a finished recording is kept).
     virtual void FreeRecording();

@@ -2,16 +2,17 @@
 // hide them, their titles, the diagram bar's size for a picture and the layout of the channel bars
 // in the measure-and-diagram mode.
 
-#include "display/ControlBars.h"
 #include "base/FrameModePages.h"
 #include "base/LangStrings.h"
+#include "base/PowerChannels.h"
+#include "display/ControlBars.h"
 #include "frame/MainFrame.h"
 #include "frame/MenuCommands.h"
 #include "frame/OperatingModes.h"
-#include "base/PowerChannels.h"
 
 #include <QStatusBar>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -231,9 +232,50 @@ void CMainFrame::OnResetViews()
         m_pStatusBar->show();
     m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR] = 1;
     m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR] = 1;
+    // Docks squeezed by a small window stay small when the window grows again; the reset gives
+    // every docked bar back its own size.
+    RestoreDockSizes(false);
     RefreshNavigationTree();
     if (m_pMainMenu != nullptr)
         m_pMainMenu->UpdateCommandUi();
+}
+
+void CMainFrame::RestoreDockSizes(bool bOnlySqueezed)
+{
+    QList<QDockWidget*> aSide;
+    QList<int> aiWidth;
+    QList<QDockWidget*> aBottom;
+    QList<int> aiHeight;
+    for (QDockWidget* pBar : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        if (!pBar->isVisible() || pBar->isFloating())
+            continue;
+        const Qt::DockWidgetArea eArea = dockWidgetArea(pBar);
+        const QSize wanted = pBar->sizeHint();
+        if (eArea == Qt::LeftDockWidgetArea || eArea == Qt::RightDockWidgetArea)
+        {
+            if (!bOnlySqueezed || pBar->width() < wanted.width())
+            {
+                aSide << pBar;
+                aiWidth << wanted.width();
+            }
+        }
+        else if (eArea == Qt::TopDockWidgetArea || eArea == Qt::BottomDockWidgetArea)
+        {
+            // The diagram shares the window's height with the page above it.
+            const int iHeight = std::max(wanted.height(), height() * 45 / 100);
+            if (!bOnlySqueezed || pBar->height() < wanted.height())
+            {
+                aBottom << pBar;
+                aiHeight << iHeight;
+            }
+        }
+    }
+    if (!aSide.isEmpty())
+        resizeDocks(aSide, aiWidth, Qt::Horizontal);
+    if (!aBottom.isEmpty())
+        resizeDocks(aBottom, aiHeight, Qt::Vertical);
+    LayoutDiagramMode();
 }
 
 void CMainFrame::OnAroundTrigger()

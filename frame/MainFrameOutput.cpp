@@ -12,6 +12,8 @@
 #include "display/AFormDiagram.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/OperatingModes.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
 #include "measure/DlgSaveMwMessage.h"
 #include "output/DlgDocumentation.h"
 #include "output/MeasurementOutput.h"
@@ -20,6 +22,7 @@
 #include "platform/MessageIds.h"
 #include "platform/ProfileStore.h"
 #include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/SensorInformationTexts.h"
 
 #include <QDateTime>
 #include <QPrintDialog>
@@ -58,7 +61,10 @@ public:
         auto* pPage = m_frame.ViewAs<IFrameLimitConditionPage>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
         return pPage != nullptr && pPage->HasLimitCondition();
     }
-    std::array<SIoNioCriterion, 2> IoNioCriteria(int) override { return {}; }
+    std::array<SIoNioCriterion, 2> IoNioCriteria(int iDecimalOffset) override
+    {
+        return m_frame.IoNioCriteria(iDecimalOffset);
+    }
     void ShowOutputMessage(const QString& strText) override
     {
         SBoxRequest request;
@@ -221,6 +227,7 @@ bool CMainFrame::StartAutoSave(EOutputStart eMode)
     m_bRecordingAvailable = 0;
     m_bRecordingActive = 0;
     m_bValuesRegistered = 0;
+    m_adCriterionMax.fill(kCriterionMaxInitial);
     const bool bResult = m_pOutput->StartAutoSave(EOutputStart::Automatic);
     m_bOutputFinished = 0;
     return bResult;
@@ -307,7 +314,12 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         strText.clear();
         TerSend_AccuracyClassText(strText, r.m_byAccuracyClassA, nullptr, nullptr);
         s.strAccuracy = QString::fromStdString(strText).trimmed();
-        s.strRange = s.strFullScale;
+        // The type and quantity as the sensor-information page names them.
+        const SChannelRange range =
+            FormatChannelRange(r, false, r.m_iHeaderNumber, r.m_chQuantityA, GetLanguageOffset());
+        s.strRange = range.strResult;
+        s.strType = range.strInterface;
+        s.strQuantity = range.strQuantity;
         const double dUncertainty = r.m_sUserCalib.dUncertaintyA;
         s.bUncertaintyValid = dUncertainty > 0.0 && dUncertainty < 5.0;
         s.dUncertainty = dUncertainty;
@@ -360,6 +372,34 @@ int CMainFrame::CountCurvesInUse() const
     for (uint8_t bUsed : m_channelValues.m_abChannelUsed)
         n += bUsed != 0 ? 1 : 0;
     return std::max(n, 1);
+}
+
+std::array<SIoNioCriterion, 2> CMainFrame::IoNioCriteria(int iDecimalOffset)
+{
+    std::array<SIoNioCriterion, 2> aCriterion{};
+    auto* pAdjust = ViewAs<CDlgMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
+    const CDlgMeasureDiagram* pDiagramPage = MeasurePage();
+    if (pAdjust == nullptr)
+        return aCriterion;
+    for (int k = 0; k < 2; ++k)
+    {
+        SIoNioCriterion& c = aCriterion[static_cast<std::size_t>(k)];
+        const int iChannel = pAdjust->LimitMeasurand(k);
+        c.bOff = pAdjust->IsLimitConditionOff(k + 1) || iChannel < 0;
+        if (c.bOff)
+            continue;
+        // The maximum with the decimals of the channel record that shows the tested channel.
+        const int iRecord = iChannel < kChannelCount
+                                ? m_channelValues.m_aiChannelSensor[static_cast<std::size_t>(iChannel)]
+                                : -1;
+        const int iSource =
+            iRecord >= 0 && iRecord < kChannelCount ? iRecord : std::min(iChannel, kChannelCount - 1);
+        c.strMaximum = FormatNumber(m_adCriterionMax[static_cast<std::size_t>(k)],
+                                    m_channelSettings[iSource].m_iDecimals, iDecimalOffset);
+        c.strUnit = pAdjust->LimitUnitText(k);
+        c.bOk = pDiagramPage == nullptr || pDiagramPage->CriterionOk(k) != 0;
+    }
+    return aCriterion;
 }
 
 bool CMainFrame::CsvRowInput(SCsvRowInput& in)

@@ -1,12 +1,14 @@
 // The main window's settings: read at creation and at start-up completion, written once when the
 // window goes.
 
-#include "platform/ProfileStore.h"
-#include "sensorpages/DlgStartUp.h"
 #include "base/FramePages.h"
 #include "base/LangStrings.h"
 #include "frame/MainFrame.h"
+#include "platform/ProfileStore.h"
+#include "sensorpages/DlgStartUp.h"
+
 #include "frame/Tq7App.h"
+#include <QTimer>
 
 #include <QDockWidget>
 #include <QStringList>
@@ -77,14 +79,16 @@ int CMainFrame::LoadSettings()
     CProfileStore& rProfile = Profile();
     const bool bFirstStart = InitEnvironment();
     const int iDefaultLanguage = EnvReg().iSysLanguageOffset;
-    StoreLanguageOffset(bFirstStart ? iDefaultLanguage
-                                    : rProfile.GetProfileInt(kLanguage, QStringLiteral("Language"), iDefaultLanguage));
+    StoreLanguageOffset(
+        bFirstStart ? iDefaultLanguage
+                    : rProfile.GetProfileInt(kLanguage, QStringLiteral("Language"), iDefaultLanguage));
 
     m_bWriteLogFile = rProfile.GetProfileInt(kLanguage, QStringLiteral("WriteLogFile"), 1);
     if (IsSensorLogAccount(rProfile))
         m_bWriteLogFile = 0;
 
-    m_iActivDisplayMenu = rProfile.GetProfileInt(kConfigs, QStringLiteral("ActivDisplayMenu"), m_iActivDisplayMenu);
+    m_iActivDisplayMenu =
+        rProfile.GetProfileInt(kConfigs, QStringLiteral("ActivDisplayMenu"), m_iActivDisplayMenu);
 
     for (int i = 0; i < STreeCtrlStruct::FOLDERS; ++i)
         m_sTreeCtrl.ai[static_cast<std::size_t>(i)] =
@@ -92,8 +96,8 @@ int CMainFrame::LoadSettings()
     for (int i = STreeCtrlStruct::FIRST_BAR; i < STreeCtrlStruct::DIAGRAM_BAR; ++i)
         m_sTreeCtrl.ai[static_cast<std::size_t>(i)] = STreeCtrlStruct::BAR_NOT_IN_USE;
     for (int i = STreeCtrlStruct::DIAGRAM_BAR; i <= STreeCtrlStruct::STATUS_BAR; ++i)
-        m_sTreeCtrl.ai[static_cast<std::size_t>(i)] =
-            rProfile.GetProfileInt(kTreeState, QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR), 1);
+        m_sTreeCtrl.ai[static_cast<std::size_t>(i)] = rProfile.GetProfileInt(
+            kTreeState, QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR), 1);
 
     m_bSearchForOnlyUsbPorts =
         rProfile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("SearchForOnlyUSBPorts"), 0) != 0;
@@ -102,8 +106,10 @@ int CMainFrame::LoadSettings()
     {
         SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
         rRecord.m_strRememberedName =
-            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a.")).toStdString();
-        rRecord.m_iRememberedCheckValue = rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11);
+            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a."))
+                .toStdString();
+        rRecord.m_iRememberedCheckValue =
+            rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11);
     }
     return 1;
 }
@@ -111,7 +117,8 @@ int CMainFrame::LoadSettings()
 int CMainFrame::LoadPersistentSettings()
 {
     CProfileStore& rProfile = Profile();
-    m_strLastUsedComPort = rProfile.GetProfileString(kDespiteReset, QStringLiteral("LastUsedComPort")).toStdString();
+    m_strLastUsedComPort =
+        rProfile.GetProfileString(kDespiteReset, QStringLiteral("LastUsedComPort")).toStdString();
     m_iLastUsedSerialNo = rProfile.GetProfileInt(kDespiteReset, QStringLiteral("LastUsedSerialNo"), 0);
 
     const int iViewUse = rProfile.GetProfileInt(kLanguage, QStringLiteral("ViewUseShowWindow"), 1);
@@ -142,6 +149,9 @@ void CMainFrame::RestoreWindowAndBarState()
         BarState::LoadSizes(*this, rProfile);
         if (const std::optional<QByteArray> optLayout = rProfile.GetProfileBinary(kBarState, kDockLayout))
             restoreState(*optLayout);
+        // A layout stored from a window shrunk to its smallest size holds squeezed bars; once the
+        // restored layout has been applied they get their own sizes back.
+        QTimer::singleShot(0, this, [this] { RestoreDockSizes(true); });
     }
     if (m_bSameAppVersion != 0)
         EndBusyCursor();
@@ -162,7 +172,8 @@ int CMainFrame::VerifyBarState(const QString& strSection)
             return 0;
         if (uBarId == 0)
             continue;
-        if (findChild<QDockWidget*>(QStringLiteral("Bar%1").arg(uBarId), Qt::FindDirectChildrenOnly) == nullptr)
+        if (findChild<QDockWidget*>(QStringLiteral("Bar%1").arg(uBarId), Qt::FindDirectChildrenOnly) ==
+            nullptr)
             return 0;
     }
     return 1;
@@ -176,7 +187,8 @@ void CMainFrame::SaveSettings()
 
     if (pDocumentation != nullptr)
         RecordChecksum(pDocumentation->Record(), IFrameDocumentationPage::RECORD_BYTES,
-                       IFrameDocumentationPage::CHECK_LENGTH_OFFSET, IFrameDocumentationPage::CHECK_SUM_OFFSET,
+                       IFrameDocumentationPage::CHECK_LENGTH_OFFSET,
+                       IFrameDocumentationPage::CHECK_SUM_OFFSET,
                        IFrameDocumentationPage::CHECK_WEIGHTED_OFFSET, CHECKSUM_STORE);
     RecordChecksum(BytesOf(m_sTreeCtrl), STreeCtrlStruct::BYTES, STreeCtrlStruct::CHECK_LENGTH * 4,
                    STreeCtrlStruct::CHECK_SUM * 4, STreeCtrlStruct::CHECK_WEIGHTED * 4, CHECKSUM_STORE);
@@ -192,7 +204,8 @@ void CMainFrame::SaveSettings()
     if (pDocumentation != nullptr)
     {
         const std::span<uint8_t, IFrameDocumentationPage::RECORD_BYTES> record = pDocumentation->Record();
-        rProfile.WriteProfileBinary(kDespiteReset, QStringLiteral("DocumentationStruct"), record.data(), record.size());
+        rProfile.WriteProfileBinary(kDespiteReset, QStringLiteral("DocumentationStruct"), record.data(),
+                                    record.size());
         const SDocumentationTexts texts = pDocumentation->ProfileTexts();
         const std::pair<const char*, const QString*> aTexts[] = {
             {"MWTargetDirectory", &texts.strMwTargetDirectory},
@@ -235,10 +248,12 @@ void CMainFrame::SaveSettings()
         rProfile.WriteProfileInt(kTreeState, QStringLiteral("FolderState_%1").arg(i),
                                  m_sTreeCtrl.ai[static_cast<std::size_t>(i)]);
     for (int i = STreeCtrlStruct::FIRST_BAR; i <= STreeCtrlStruct::STATUS_BAR; ++i)
-        rProfile.WriteProfileInt(kTreeState, QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR),
+        rProfile.WriteProfileInt(kTreeState,
+                                 QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR),
                                  m_sTreeCtrl.ai[static_cast<std::size_t>(i)]);
 
-    rProfile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"), CTq7App::VersionForProfile());
+    rProfile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"),
+                                CTq7App::VersionForProfile());
 
     rProfile.WriteProfileInt(kLanguage, QStringLiteral("Language"),
                              m_iLanguageOffset == 4000 ? LANG_FRENCH : m_iLanguageOffset);
@@ -258,7 +273,8 @@ void CMainFrame::SaveSettings()
         const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
         if (rRecord.m_iState < 0)
             break;
-        rProfile.WriteProfileString(kComSettings, PortEntryName(i, "Name"), QString::fromStdString(rRecord.m_strName));
+        rProfile.WriteProfileString(kComSettings, PortEntryName(i, "Name"),
+                                    QString::fromStdString(rRecord.m_strName));
         rProfile.WriteProfileInt(kComSettings, PortEntryName(i, "Disabled"), rRecord.m_iCheckValue);
         rProfile.WriteProfileInt(kComSettings, PortEntryName(i, "Baudrate"), rRecord.m_iBaud);
         rProfile.WriteProfileInt(kComSettings, PortEntryName(i, "State  ID"), rRecord.m_iState);

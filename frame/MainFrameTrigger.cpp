@@ -6,6 +6,7 @@
 
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
+#include "display/Validation_IO_NIO.h"
 #include "frame/OperatingModes.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
@@ -173,8 +174,17 @@ std::array<uint8_t, 2> CMainFrame::EvaluateLimits()
     auto* pAdjust = ViewAs<CDlgMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
     if (pAdjust == nullptr)
         return {1, 1};
-    return pAdjust->EvaluateLimits(m_channelValues.m_adMaximum, m_channelValues.m_adPeak,
-                                   m_channelValues.m_iTrigStopSource);
+    const std::array<uint8_t, 2> abOk = pAdjust->EvaluateLimits(
+        m_channelValues.m_adMaximum, m_channelValues.m_adPeak, m_channelValues.m_iTrigStopSource);
+    // The result file shows what was judged; a measurement without values keeps the start value.
+    if (m_bValuesRegistered != 0)
+    {
+        const SIoNioRecord& record = CValidation_IO_NIO::LastRecord();
+        for (std::size_t k = 0; k < m_adCriterionMax.size(); ++k)
+            if (record.aiMeasurand[k] >= 0)
+                m_adCriterionMax[k] = record.adValue[k];
+    }
+    return abOk;
 }
 
 QString CMainFrame::MeasureProgram(bool bStop)

@@ -1,6 +1,8 @@
 #include "frame/Tq7View.h"
 
 #include "display/DlgAroundTriggers.h"
+#include "frame/DlgQvBk.h"
+#include "frame/MainFrame.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "output/DlgDocumentation.h"
@@ -11,8 +13,6 @@
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
-#include "frame/DlgQvBk.h"
-#include "frame/MainFrame.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -85,6 +85,10 @@ void CTq7View::ConstructAroundTriggersDialog()
         CMessageBoxService::Show(
             this, QStringLiteral("Error on Create( ... DLG_AROUND_OF_TRIGGER  ). It's just a warning."),
             EBoxButtons::Ok);
+    // A window of its own above the main window, shown whatever page is in front; inside the page
+    // it would stay hidden behind the page's controls or with the page.
+    pDialog->setWindowFlags(Qt::Tool);
+    pDialog->adjustSize();
 }
 
 void CTq7View::OnInitialUpdate()

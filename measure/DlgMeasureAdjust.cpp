@@ -317,6 +317,7 @@ void CDlgMeasureAdjust::SetLimit(int iCondition, int iChannel, const QString& st
         r.dLimitLower2 = dLower;
         r.dLimitUpper2 = dUpper;
     }
+    UpdateLimitConditions();
 }
 
 int CDlgMeasureAdjust::GetChannelActive(int iChannel)

@@ -110,6 +110,8 @@ public:
     {
         return iCondition == 0 ? m_strLowerLimit1 : m_strLowerLimit2;
     }
+    // The unit shown beside the condition's upper limit (the result file's unit column).
+    QString LimitUnitText(int iCondition) const;
     QString UpperLimitText(int iCondition) const
     {
         return iCondition == 0 ? m_strUpperLimit1 : m_strUpperLimit2;

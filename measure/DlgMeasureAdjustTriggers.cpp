@@ -607,6 +607,12 @@ void CDlgMeasureAdjust::LimitsToControls()
     m_bFilling = bWas;
 }
 
+QString CDlgMeasureAdjust::LimitUnitText(int iCondition) const
+{
+    const QLabel* pUnit = m_apLimitUnit[Ix(2 * std::clamp(iCondition, 0, 1) + 1)];
+    return pUnit != nullptr ? pUnit->text() : QString();
+}
+
 bool CDlgMeasureAdjust::IsLimitConditionOff(int k) const
 {
     return MeasureRules::IsLimitConditionOff(m_iLimitConditions, k);

@@ -1,7 +1,9 @@
 #include "measure/DlgMeasureDiagram.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,7 +12,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "base/ImageResources.h"
 #include "base/LangStrings.h"
@@ -89,10 +94,14 @@ bool CDlgMeasureDiagram::OnInitDialog()
     m_pRate = new QLabel(this);
     m_pRate->setObjectName(QStringLiteral("1245"));
     CreateRunControls();
-    pLayout->addWidget(m_pStart, 0, 0);
-    pLayout->addWidget(m_pStop, 0, 1);
-    pLayout->addWidget(m_pSingleShot, 0, 2);
-    pLayout->addWidget(m_pBusyLed, 0, 3, Qt::AlignLeft);
+    m_pRunButtons = new QBoxLayout(QBoxLayout::LeftToRight);
+    // Left-aligned, so that stacked buttons keep their own width at the page's visible edge.
+    m_pRunButtons->addWidget(m_pStart, 0, Qt::AlignLeft);
+    m_pRunButtons->addWidget(m_pStop, 0, Qt::AlignLeft);
+    m_pRunButtons->addWidget(m_pSingleShot, 0, Qt::AlignLeft);
+    m_pRunButtons->addWidget(m_pBusyLed, 0, Qt::AlignLeft);
+    m_pRunButtons->addStretch(1);
+    pLayout->addLayout(m_pRunButtons, 0, 0, 1, 4);
     {
         auto* pRow = new QHBoxLayout;
         pRow->addWidget(m_pTrigger);
@@ -156,6 +165,8 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     SetSettingsBoxTexts();
     SetRunControlTexts();
     ShowMeasureRate();
+    // Captions of another length may no longer fit side by side.
+    FitRunButtons();
     if (m_pProcessMonitor != nullptr)
         m_pProcessMonitor->SetLanguageTexts();
     UpdateTriggerButtonText();
@@ -407,10 +418,73 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
     }
 }
 
+// Beside the navigation and channel bars of a narrow window the page may be too narrow for the
+// three run buttons side by side: they then stand one below the other, so none is cut off.
+void CDlgMeasureDiagram::FitRunButtons()
+{
+    if (m_pRunButtons == nullptr)
+        return;
+    int iNeeded = m_pBusyLed->width() + 3 * m_pRunButtons->spacing();
+    for (const QPushButton* pButton : {m_pStart, m_pStop, m_pSingleShot})
+        iNeeded += pButton->sizeHint().width() + m_pRunButtons->spacing();
+    const QMargins margins = layout() != nullptr ? layout()->contentsMargins() : QMargins();
+    // What the user sees of the page: the main view may be narrower than the page itself.
+    int iShown = width();
+    if (const QWidget* pView = parentWidget(); pView != nullptr && !isWindow())
+        iShown = std::min(iShown, pView->width() - std::max(0, x()));
+    const bool bRow = iShown - margins.left() - margins.right() >= iNeeded;
+    const auto eDirection = bRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_pRunButtons->direction() != eDirection)
+        m_pRunButtons->setDirection(eDirection);
+}
+
+void CDlgMeasureDiagram::resizeEvent(QResizeEvent* pEvent)
+{
+    CPageDialog::resizeEvent(pEvent);
+    FitRunButtons();
+}
+
+namespace
+{
+// Runs the page's fitting whenever the main view around it changes its size.
+class CViewResizeWatch : public QObject
+{
+public:
+    CViewResizeWatch(QObject* pParent, std::function<void()> fnResized)
+        : QObject(pParent), m_fnResized(std::move(fnResized))
+    {
+    }
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Resize)
+            m_fnResized();
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    std::function<void()> m_fnResized;
+};
+} // namespace
+
+void CDlgMeasureDiagram::WatchViewSize()
+{
+    if (m_pViewWatch != nullptr || parentWidget() == nullptr)
+        return;
+    m_pViewWatch = new CViewResizeWatch(this, [this] { FitRunButtons(); }); // owned by the page
+    parentWidget()->installEventFilter(m_pViewWatch);
+}
+
 void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
 {
     CPageDialog::showEvent(pEvent);
+    if (m_iRefreshTexts != 0)
+    {
+        m_iRefreshTexts = 0;
+        SetLanguageTexts();
+    }
     ShowMeasureRate();
+    WatchViewSize();
+    FitRunButtons();
     if (HasSeveralSensors() && m_bMultiSensorReady == 0)
         ArmMultiSensorCheck(1000);
     UpdateSeriesDisplay();

@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QBoxLayout;
 class QPushButton;
 class QTimer;
 class CProcessMonitor;
@@ -34,7 +35,8 @@ class CDlgMeasureDiagram : public CPageDialog,
                            public ILinkMeasureDiagram,
                            public IFrameMeasureDiagramPage,
                            public IFrameMeasureTimingPage,
-                           public IDiagramSeriesPage
+                           public IDiagramSeriesPage,
+                           public IFrameRefreshablePage
 {
     Q_OBJECT
 
@@ -250,8 +252,18 @@ protected:
     bool OnInitDialog() override;
     void OnTimer(unsigned uId) override;
     void showEvent(QShowEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+public:
+    // A language switch while the page is hidden: its captions follow at its next showing.
+    void MarkTextsOutdated() override { m_iRefreshTexts = 1; }
 
 private:
+    int32_t m_iRefreshTexts = 0;
+    QBoxLayout* m_pRunButtons = nullptr; // owned by the page's layout
+    void FitRunButtons();
+    void WatchViewSize();
+    QObject* m_pViewWatch = nullptr; // owned by the page
     IMeasureDiagramHost* Host();
     void OnReceiveWatchdog();
     // The sub-units of a multi-sensor interface follow the first only once they are its slaves.

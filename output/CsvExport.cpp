@@ -132,12 +132,42 @@ SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
     return plan;
 }
 
+namespace
+{
+constexpr std::size_t kShortText = 32;
+
+// A short text kept padded, so it is written with a copy of a fixed size; a longer one is copied
+// as it is.
+struct SShortText
+{
+    SShortText() = default;
+    explicit SShortText(const std::string& strText) : pLong(&strText), n(strText.size())
+    {
+        if (n <= kShortText)
+            std::memcpy(szText, strText.data(), n);
+    }
+    // Needs room for the text and kShortText characters at p.
+    char* Write(char* p) const
+    {
+        if (n <= kShortText)
+            std::memcpy(p, szText, kShortText);
+        else
+            std::memcpy(p, pLong->data(), n);
+        return p + n;
+    }
+    char szText[kShortText]{};
+    const std::string* pLong = nullptr;
+    std::size_t n = 0;
+};
+} // namespace
+
 void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
 {
     if (iTo <= iFrom)
         return;
-    // The longest a row can be: every value at the library's longest, every unit cell, the number.
-    std::size_t nRowMax = 24 + strLineEnd.size();
+    // The longest a row can be: every value at the library's longest, every unit cell, the number,
+    // and the slack of the fixed-size copies below.
+    std::size_t nRowMax = CRowNumberText::kRowNumberRoom + strLineEnd.size() + 2 * kShortText;
     for (const SCsvCell& cell : aCell)
         nRowMax += 1 + (cell.iCurve < 0
                             ? 0
@@ -146,8 +176,15 @@ void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
     strOut.resize(nStart +
                   std::max(nRowBytesEstimate, std::size_t{16}) * static_cast<std::size_t>(iTo - iFrom) +
                   nRowMax);
+    // Unit cells and the line end are copied with one fixed-size copy each: a call of the library's
+    // copy per value would cost more than the value's text.
+    std::array<SShortText, CSV_CHANNELS> aUnit;
+    for (std::size_t c = 0; c < aUnit.size(); ++c)
+        aUnit[c] = SShortText(astrUnitCell[c]);
+    const SShortText lineEnd(strLineEnd);
     char* p = strOut.data() + nStart;
-    for (int r = iFrom; r < iTo; ++r)
+    CRowNumberText number(static_cast<long long>(iFirstRowNumber) + iFrom, nNumberWidth);
+    for (int r = iFrom; r < iTo; ++r, number.Next())
     {
         // Room for the longest row; rows longer than the estimate make the buffer grow.
         if (static_cast<std::size_t>(strOut.data() + strOut.size() - p) < nRowMax)
@@ -156,7 +193,7 @@ void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
             strOut.resize(strOut.size() * 2 + nRowMax);
             p = strOut.data() + nUsed;
         }
-        p = WriteRowNumber(p, static_cast<long long>(iFirstRowNumber) + r, nNumberWidth);
+        p = number.Write(p);
         *p++ = cSeparator;
         for (const SCsvCell& cell : aCell)
         {
@@ -176,19 +213,17 @@ void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
                 p = WriteFixed(p, cell.bX ? point.fX : point.fY, nDecimals, bDecimalComma && nDecimals > 0);
                 // A negative value whose text is all zeros loses its sign.
                 const std::string& strZero = astrZero[uc];
-                if (*pValue == '-' && static_cast<std::size_t>(p - pValue - 1) == strZero.size() &&
+                if (*pValue == '-' && p[-1] == '0' &&
+                    static_cast<std::size_t>(p - pValue - 1) == strZero.size() &&
                     std::memcmp(pValue + 1, strZero.data(), strZero.size()) == 0)
                 {
                     std::memmove(pValue, pValue + 1, strZero.size());
                     --p;
                 }
             }
-            const std::string& strUnit = astrUnitCell[uc];
-            std::memcpy(p, strUnit.data(), strUnit.size());
-            p += strUnit.size();
+            p = aUnit[uc].Write(p);
         }
-        std::memcpy(p, strLineEnd.data(), strLineEnd.size());
-        p += strLineEnd.size();
+        p = lineEnd.Write(p);
     }
     strOut.resize(static_cast<std::size_t>(p - strOut.data()));
 }

@@ -1,5 +1,6 @@
 #include "output/CsvNumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,131 @@ char* WriteByLibrary(char* p, double dValue, int nDecimals, bool bComma)
 }
 } // namespace
 
+namespace
+{
+// Writes exactly nCount digits of uValue ending at q (leading zeros included); returns the start
+// and leaves what is above those digits in uValue.
+template <typename U> inline char* PutLowDigits(char* q, U& uValue, int nCount)
+{
+    for (; nCount >= 2; nCount -= 2)
+    {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + static_cast<unsigned>(uValue % 100) * 2, 2);
+        uValue /= 100;
+    }
+    if (nCount > 0)
+    {
+        *--q = static_cast<char>('0' + static_cast<unsigned>(uValue % 10));
+        uValue /= 10;
+    }
+    return q;
+}
+
+// Writes the digits of uValue (at least one) ending at q; returns the start.
+template <typename U> char* PutDigits(char* q, U uValue)
+{
+    while (uValue >= 100)
+    {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + static_cast<unsigned>(uValue % 100) * 2, 2);
+        uValue /= 100;
+    }
+    if (uValue >= 10)
+    {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + static_cast<unsigned>(uValue) * 2, 2);
+    }
+    else
+    {
+        *--q = static_cast<char>('0' + static_cast<unsigned>(uValue));
+    }
+    return q;
+}
+
+// The decimals as a constant, so the digit loops unroll.
+template <int N, typename U> char* PutFixed(char* pEnd, U uUnits, char cPoint)
+{
+    char* q = pEnd;
+    if constexpr (N > 0)
+    {
+        q = PutLowDigits(q, uUnits, N);
+        *--q = cPoint;
+    }
+    return PutDigits(q, uUnits);
+}
+
+template <typename U> char* PutFixed(char* pEnd, U uUnits, int nDecimals, char cPoint)
+{
+    switch (nDecimals)
+    {
+    case 0:
+        return PutFixed<0>(pEnd, uUnits, cPoint);
+    case 1:
+        return PutFixed<1>(pEnd, uUnits, cPoint);
+    case 2:
+        return PutFixed<2>(pEnd, uUnits, cPoint);
+    case 3:
+        return PutFixed<3>(pEnd, uUnits, cPoint);
+    case 4:
+        return PutFixed<4>(pEnd, uUnits, cPoint);
+    case 5:
+        return PutFixed<5>(pEnd, uUnits, cPoint);
+    case 6:
+        return PutFixed<6>(pEnd, uUnits, cPoint);
+    case 7:
+        return PutFixed<7>(pEnd, uUnits, cPoint);
+    default:
+        return PutFixed<8>(pEnd, uUnits, cPoint);
+    }
+}
+
+// The texts of 0000..9999, four characters each, the first in the lowest byte.
+struct SFourDigits
+{
+    uint32_t auText[10000];
+    constexpr SFourDigits() : auText()
+    {
+        for (uint32_t i = 0; i < 10000; ++i)
+            auText[i] = (0x30u + i / 1000) | ((0x30u + i / 100 % 10) << 8) | ((0x30u + i / 10 % 10) << 16) |
+                        ((0x30u + i % 10) << 24);
+    }
+};
+constexpr SFourDigits kFourDigits;
+
+// Up to eight digits, the usual case. The eight digits are put side by side in one register, the
+// leading zeros are shifted out by the digit count and the text is stored whole: no branch on the
+// value's length and no small stores read back.
+inline char* PutFixedShort(char* p, uint32_t uUnits, int nDecimals, char cPoint)
+{
+    // Two four-digit halves from the table, the first digit in the lowest byte.
+    const uint64_t uText = kFourDigits.auText[uUnits / 10000] |
+                           (static_cast<uint64_t>(kFourDigits.auText[uUnits % 10000]) << 32);
+    const int nDigits = 1 + (uUnits >= 10) + (uUnits >= 100) + (uUnits >= 1000) + (uUnits >= 10000) +
+                        (uUnits >= 100000) + (uUnits >= 1000000) + (uUnits >= 10000000);
+    if (nDecimals >= 8)
+    {
+        // All eight digits are decimals: the whole part is a zero.
+        p[0] = '0';
+        p[1] = cPoint;
+        std::memcpy(p + 2, &uText, 8);
+        return p + 10;
+    }
+    // At least one digit before the point.
+    const int nShown = std::max(nDigits, nDecimals + 1);
+    const uint64_t uShown = uText >> (8 * (8 - nShown));
+    // Whole-register stores; the destination has room for kFixedTextMax characters and the bytes
+    // past the text are overwritten next.
+    std::memcpy(p, &uShown, 8);
+    if (nDecimals == 0)
+        return p + nShown;
+    const int nWhole = nShown - nDecimals;
+    const uint64_t uFraction = uShown >> (8 * nWhole);
+    std::memcpy(p + nWhole + 1, &uFraction, 8);
+    p[nWhole] = cPoint;
+    return p + nShown + 1;
+}
+} // namespace
+
 char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
 {
     if (nDecimals < 0)
@@ -38,43 +164,29 @@ char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
     // library as well.
     if (!(dScaled < 4.0e15))
         return WriteByLibrary(p, dValue, nDecimals, bComma);
-    const uint64_t uWhole = static_cast<uint64_t>(dScaled);
-    const double dFraction = dScaled - static_cast<double>(uWhole);
+    // Below 2^52 the signed conversion is exact and cheaper than the unsigned one.
+    const auto uWhole = static_cast<uint64_t>(static_cast<int64_t>(dScaled));
+    const double dFraction = dScaled - static_cast<double>(static_cast<int64_t>(uWhole));
     // The product is rounded once; only a fraction near one half can round the other way than the
     // exact decimal expansion the library uses.
     if (dFraction > 0.5 - 1e-6 && dFraction < 0.5 + 1e-6)
         return WriteByLibrary(p, dValue, nDecimals, bComma);
-    uint64_t uUnits = uWhole + (dFraction > 0.5 ? 1u : 0u);
-    char szDigits[24];
-    int nDigits = 0;
-    // Two digits per division.
-    while (uUnits >= 100)
-    {
-        const unsigned uPair = static_cast<unsigned>(uUnits % 100) * 2;
-        uUnits /= 100;
-        szDigits[nDigits++] = kDigitPairs[uPair + 1];
-        szDigits[nDigits++] = kDigitPairs[uPair];
-    }
-    if (uUnits >= 10)
-    {
-        szDigits[nDigits++] = kDigitPairs[uUnits * 2 + 1];
-        szDigits[nDigits++] = kDigitPairs[uUnits * 2];
-    }
-    else
-    {
-        szDigits[nDigits++] = static_cast<char>('0' + uUnits);
-    }
-    while (nDigits <= nDecimals)
-        szDigits[nDigits++] = '0';
+    const uint64_t uUnits = uWhole + (dFraction > 0.5 ? 1u : 0u);
     if (std::signbit(dValue))
         *p++ = '-';
-    for (int i = nDigits - 1; i >= 0; --i)
-    {
-        *p++ = szDigits[i];
-        if (i == nDecimals && nDecimals > 0)
-            *p++ = bComma ? ',' : '.';
-    }
-    return p;
+    const char cPoint = bComma ? ',' : '.';
+    if (uUnits < 100000000u)
+        return PutFixedShort(p, static_cast<uint32_t>(uUnits), nDecimals, cPoint);
+    // The text is built backwards at the end of a small buffer (16 digits, the point) and copied
+    // out in one piece; 32-bit arithmetic serves the usual magnitudes.
+    char szText[48];
+    char* const pEnd = szText + 24;
+    const char* q = uUnits <= 0xFFFFFFFFu ? PutFixed(pEnd, static_cast<uint32_t>(uUnits), nDecimals, cPoint)
+                                          : PutFixed(pEnd, uUnits, nDecimals, cPoint);
+    // A fixed-size copy (the longest text is 17 characters) is cheaper than one of the exact length;
+    // the destination has room for kFixedTextMax characters.
+    std::memcpy(p, q, 24);
+    return p + (pEnd - q);
 }
 
 void AppendFixed(std::string& strOut, double dValue, int nDecimals, bool bComma)
@@ -103,4 +215,49 @@ char* WriteRowNumber(char* p, long long nValue, int nWidth)
     while (nDigits > 0)
         *p++ = szDigits[--nDigits];
     return p;
+}
+
+CRowNumberText::CRowNumberText(long long nFirst, int nWidth)
+    : m_nValue(nFirst), m_nWidth(nWidth), m_bText(nFirst >= 0 && nWidth <= static_cast<int>(kRowNumberRoom))
+{
+    std::memset(m_szText, ' ', sizeof(m_szText));
+    if (!m_bText)
+        return;
+    unsigned long long u = static_cast<unsigned long long>(nFirst);
+    do
+    {
+        m_szText[--m_iFirst] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    m_iStart = std::min(m_iFirst, static_cast<int>(kRowNumberRoom) - std::max(m_nWidth, 0));
+}
+
+char* CRowNumberText::Write(char* p) const
+{
+    if (!m_bText)
+        return WriteRowNumber(p, m_nValue, m_nWidth);
+    std::memcpy(p, m_szText + m_iStart, kRowNumberRoom);
+    return p + (static_cast<int>(kRowNumberRoom) - m_iStart);
+}
+
+void CRowNumberText::Next()
+{
+    ++m_nValue;
+    if (!m_bText)
+    {
+        // Counting up from below zero: text again from zero on.
+        if (m_nValue == 0)
+            *this = CRowNumberText(m_nValue, m_nWidth);
+        return;
+    }
+    int i = static_cast<int>(kRowNumberRoom) - 1;
+    while (i >= m_iFirst && m_szText[i] == '9')
+        m_szText[i--] = '0';
+    if (i >= m_iFirst)
+    {
+        ++m_szText[i];
+        return;
+    }
+    m_szText[--m_iFirst] = '1';
+    m_iStart = std::min(m_iStart, m_iFirst);
 }

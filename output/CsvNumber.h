@@ -14,3 +14,25 @@ char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma);
 void AppendFixed(std::string& strOut, double dValue, int nDecimals, bool bComma);
 // The number right-aligned with blanks in nWidth characters (as "%*d").
 char* WriteRowNumber(char* p, long long nValue, int nWidth);
+
+// The running row number of the rows, kept as text (blank-padded to the width) and counted up in
+// place, so consecutive rows cost no conversion; written as WriteRowNumber writes it.
+class CRowNumberText
+{
+public:
+    CRowNumberText(long long nFirst, int nWidth);
+    // Needs room for kRowNumberRoom characters at p; returns the end of the text.
+    char* Write(char* p) const;
+    void Next();
+
+    static constexpr std::size_t kRowNumberRoom = 24;
+
+private:
+    long long m_nValue;
+    int m_nWidth;
+    bool m_bText; // false for a negative number or a width beyond the buffer: WriteRowNumber
+    // The text ends at kRowNumberRoom; what follows is only read by the fixed-size copy.
+    char m_szText[2 * kRowNumberRoom];
+    int m_iFirst = static_cast<int>(kRowNumberRoom); // the leading digit
+    int m_iStart = static_cast<int>(kRowNumberRoom); // the first blank (or digit)
+};

@@ -2,6 +2,9 @@
 
 #include <QMetaObject>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -11,6 +14,8 @@ namespace
 {
 // Rows go to the file in pieces of about this size: one write per piece, never one per row.
 constexpr std::size_t kChunkBytes = 2u << 20;
+// How much the writer's threads give way to the window's thread.
+constexpr int kWorkerNice = 5;
 } // namespace
 
 CCsvRowWriter::~CCsvRowWriter()
@@ -144,6 +149,9 @@ bool CCsvRowWriter::Start(SCsvRowPlan plan, std::unique_ptr<IOutputSink> pSink, 
         [this, nRun, plan = std::move(plan), pWorkSink, pGuard, fnProgress = std::move(fnProgress),
          fnDone = std::move(fnDone)]() mutable
         {
+            // The window's thread comes first: the writer and the formatters it starts (they take
+            // its priority over) yield to it whenever it has events.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
             const auto report = [pGuard, &fnProgress](const SCsvWriteProgress& progress)
             {
                 if (!fnProgress || pGuard.isNull())

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "base/LangStrings.h"
 #include "platform/MessageBoxService.h"
 #include "protocol/link/ComPort.h"
 #include "sensorpages/CalibAdjustment.h"
@@ -16,7 +17,6 @@
 #include "sensorpages/DlgCalibMsgGetValueZero.h"
 #include "sensorpages/DlgCalibMsgWrongScaleValue.h"
 #include "sensorpages/SensorCalibrationHost.h"
-#include "base/LangStrings.h"
 
 namespace
 {
@@ -158,6 +158,23 @@ bool CDlgSensorCalibration::SetLanguageTexts()
     iFound &= SetLangWindowText(m_pPerform, IDS_PERFORM_USER_CALIB);
     iFound &= SetLangWindowText(m_pDelete, IDS_DELETE_USER_CALIB);
     iFound &= SetLangWindowText(m_pUncertainty, IDS_STORE_UNCERTAINTY);
+    // A one-line caption wider than its button (the French ones are long) goes onto two lines,
+    // broken at the blank nearest its middle, as the other captions are.
+    for (QPushButton* pButton : {m_pPerform, m_pDelete, m_pUncertainty})
+    {
+        QString strText = pButton->text();
+        if (strText.contains(u'\n') ||
+            pButton->fontMetrics().horizontalAdvance(strText) + 16 <= pButton->maximumWidth())
+            continue;
+        const qsizetype iMiddle = strText.size() / 2;
+        const qsizetype iBefore = strText.lastIndexOf(u' ', iMiddle);
+        const qsizetype iAfter = strText.indexOf(u' ', iMiddle);
+        const qsizetype iBreak = iBefore < 0  ? iAfter
+                                 : iAfter < 0 ? iBefore
+                                              : (iMiddle - iBefore <= iAfter - iMiddle ? iBefore : iAfter);
+        if (iBreak > 0)
+            pButton->setText(strText.replace(iBreak, 1, u'\n'));
+    }
     return iFound == 1;
 }
 

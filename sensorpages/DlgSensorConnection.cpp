@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -180,11 +182,36 @@ bool CDlgSensorConnection::SetLanguageTexts()
     m_pOnlyPrevious->setText(LoadLangString(TEXT_ONLY_PREVIOUS));
     m_pOnlyUsb->setText(LoadLangString(TEXT_ONLY_USB));
     m_pNoMultiport->setText(LoadLangString(TEXT_NO_MULTIPORT));
+    SetColumnTitles();
+    return !m_pGroup->title().isEmpty();
+}
+
+void CDlgSensorConnection::SetColumnTitles()
+{
     QStringList titles;
     for (const SColumn& column : kColumns)
         titles << LoadLangString(column.iTitle);
     m_pList->setHorizontalHeaderLabels(titles);
-    return !m_pGroup->title().isEmpty();
+    // Titles of another length need other minimum widths.
+    if (isVisible())
+        LayoutControls();
+}
+
+int CDlgSensorConnection::ColumnTitleWidth(int iColumn) const
+{
+    const QHeaderView* pHeader = m_pList->horizontalHeader();
+    const QTableWidgetItem* pTitle = m_pList->horizontalHeaderItem(iColumn);
+    const QString strTitle = pTitle != nullptr ? pTitle->text() : QString();
+    // The header's own margins and sort indicator room around the text.
+    // Measured in bold: the header sets the titles of the selected row's cells in bold.
+    QFont bold = pHeader->font();
+    bold.setBold(true);
+    int iWidth = QFontMetrics(bold).horizontalAdvance(strTitle) +
+                 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    // The baud rate's combo box shows its whole rate beside its arrow.
+    if (iColumn == CONNCOL_BAUDRATE)
+        iWidth = std::max(iWidth, m_pList->fontMetrics().horizontalAdvance(QStringLiteral("230,4k")) + 36);
+    return iWidth;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -200,6 +227,13 @@ void CDlgSensorConnection::RecalcLayout()
 void CDlgSensorConnection::showEvent(QShowEvent* pEvent)
 {
     CPageDialog::showEvent(pEvent);
+    // A language switch while the page was hidden: its texts and rows follow at this showing.
+    if (m_bTextsOutdated != 0)
+    {
+        m_bTextsOutdated = 0;
+        SetLanguageTexts();
+        RebuildList(EListRebuild::KeepColours);
+    }
     RecalcLayout();
 }
 
@@ -226,16 +260,18 @@ void CDlgSensorConnection::LayoutControls()
     const int s = m_bShowNoMultiportBox != 0 ? 23 : 0;
     m_pGroup->setGeometry(10, 5, a, b);
     m_pList->setGeometry(10, 20, a - 20, b - 65 - s);
-    // The list keeps room beside the columns for its scroll bar and frame.
+    // The list keeps room beside the columns for its scroll bar and frame. Every column is at
+    // least as wide as its title, so no title is cut; a narrow page then scrolls sideways.
     const int w = (a - 20) - 98;
     int iSum = 0;
     for (int c = 0; c < CONNCOL_SENSOR_TYPE; ++c)
     {
-        const int iWidth = w * kColumns[c].iShare / 126;
+        const int iWidth = std::max(w * kColumns[c].iShare / 126, ColumnTitleWidth(c));
         m_pList->setColumnWidth(c, iWidth);
         iSum += iWidth;
     }
-    m_pList->setColumnWidth(CONNCOL_SENSOR_TYPE, std::max(w - iSum - 2, 20));
+    m_pList->setColumnWidth(CONNCOL_SENSOR_TYPE,
+                            std::max(w - iSum - 2, ColumnTitleWidth(CONNCOL_SENSOR_TYPE)));
 
     // The refresh button fills the row below the list up to the option boxes.
     m_pNoMultiport->setVisible(m_bShowNoMultiportBox != 0);
@@ -329,7 +365,12 @@ void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, i
     ISensorConnectionHost* pHost = Host();
     const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(iRow) : nullptr;
     const std::string strName = pRecord != nullptr ? pRecord->m_strName : std::string();
-    SetCell(iRow, CONNCOL_INTERFACE, strDisplay, uColour);
+    // The row shows the port in the user's language and keeps its display text as the link has
+    // it, which the link and the multi-port groups read back.
+    SetCell(iRow, CONNCOL_INTERFACE, std::string(), uColour);
+    m_pList->item(iRow, CONNCOL_INTERFACE)
+        ->setText(LocalisePortDescription(QString::fromStdString(strDisplay)));
+    m_pList->item(iRow, CONNCOL_INTERFACE)->setData(Qt::UserRole, QString::fromStdString(strDisplay));
     SetCell(iRow, CONNCOL_STATUS, StatusTextOfState(iState, strName), uColour);
     m_pList->removeCellWidget(iRow, CONNCOL_BAUDRATE);
     std::string strAddress = "n.a.";
@@ -406,6 +447,8 @@ void CDlgSensorConnection::RebuildList(EListRebuild eMode)
     for (int r = 0; r < m_pList->rowCount(); ++r)
         auColour.push_back(eMode == EListRebuild::KeepColours ? RowColour(r) : WHITE);
     m_pList->setUpdatesEnabled(false);
+    // The list is rebuilt with its columns: their titles follow the current language.
+    SetColumnTitles();
     DeleteAllRows();
     const bool bOnlyPrevious = m_pOnlyPrevious->isChecked();
     for (int r = 0; r < MAX_ROWS; ++r)
@@ -450,7 +493,10 @@ std::string CDlgSensorConnection::GetRowDisplayText(int iRow)
 {
     const auto* pItem =
         iRow >= 0 && iRow < m_pList->rowCount() ? m_pList->item(iRow, CONNCOL_INTERFACE) : nullptr;
-    return pItem != nullptr ? pItem->text().toStdString() : std::string();
+    if (pItem == nullptr)
+        return std::string();
+    const QVariant display = pItem->data(Qt::UserRole);
+    return display.isValid() ? display.toString().toStdString() : pItem->text().toStdString();
 }
 
 void CDlgSensorConnection::SetRowHeaderText(int iRow, const std::string& strText)

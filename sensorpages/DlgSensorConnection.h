@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/FrameModePages.h"
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
 #include "protocol/link/ILinkSensorConnection.h"
@@ -25,7 +26,8 @@ class QTableWidget;
 class CDlgSensorConnection : public CPageDialog,
                              public ILinkSensorConnection,
                              public IFrameSensorConnectionPage,
-                             public ISearchProgressCells
+                             public ISearchProgressCells,
+                             public IFrameRefreshablePage
 {
     Q_OBJECT
 
@@ -67,6 +69,7 @@ public:
     // Re-lays out the page's controls to its current size.
     void RecalcLayout();
     bool SetLanguageTexts() override;
+    void MarkTextsOutdated() override { m_bTextsOutdated = 1; }
 
     // Recolours and re-labels the rows of the multi-sensor interfaces the diagnostic page found;
     // iRow is a row being connected (or -1).
@@ -168,6 +171,8 @@ private:
     void SetBaudCombo(int iRow, int iSelected, bool bEnabled, uint32_t uColour);
     void RevertBaudrateCell(int iRow, int iRefusedBaud);
     void LayoutControls();
+    void SetColumnTitles();
+    int ColumnTitleWidth(int iColumn) const;
     void EnableOptionControls(bool bEnable);
     void OnHeaderClicked(int iColumn);
     void OnActivatePort(int iRow);
@@ -194,6 +199,7 @@ private:
     uint8_t m_bListRefreshPending = 0;
     uint8_t m_bRowInGroup = 0;
     uint8_t m_bShowNoMultiportBox = 0;
+    int m_bTextsOutdated = 0;
     uint8_t m_bXpicoBaudUnchanged = 0;
     uint8_t m_bFirstScanEnded = 0;
     uint8_t m_bFillingRows = 0;

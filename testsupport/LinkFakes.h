@@ -72,6 +72,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::string>> log; // sensor log entries
     std::vector<std::string> messages;
+    std::vector<ERunEnd> runEnds;                                    // why runs ended, as the link told
     std::map<std::pair<ELinkTimerWindow, unsigned>, unsigned> armed; // (window, id) -> delay
     int iWriteLogFile = 0;
     int aiChannelActive[6] = {1, 1, 0, 0, 0, 0};
@@ -175,6 +176,7 @@ public:
             onChannelValues(e);
     }
     void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
+    void NoteRunEnd(ERunEnd e) override { runEnds.push_back(e); }
     void SetConnectionReady(EConnectionReady e) override
     {
         bConnectionReady = e == EConnectionReady::Ready;

@@ -220,6 +220,12 @@ public:
     static uint8_t COM_BaudCodeOfRate(int iRate);
     // The time stamp of written blocks, seconds since 1970; the system clock when not set.
     std::function<int64_t()> m_fnWriteClock;
+    // How long the initialisation waits for the sensor's status answer before it declares the
+    // connection unstable: 100 ms. Tests whose simulated sensor shares a busy machine with the
+    // program give the links they make from then on longer (s_uStatusAnswerWaitOfNewLinksMs).
+    static constexpr unsigned STATUS_ANSWER_WAIT_MS = 100;
+    static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
+    unsigned m_uStatusAnswerWaitMs = s_uStatusAnswerWaitOfNewLinksMs;
 
     // --- sensor search ---------------------------------------------------------------------------
     void COM_StartSearch(int iMode);

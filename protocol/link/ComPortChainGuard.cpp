@@ -12,11 +12,6 @@
 #include "protocol/link/ILinkFrame.h"
 #include "protocol/link/ILinkTimerHost.h"
 
-namespace
-{
-constexpr unsigned STATUS_ANSWER_TIMEOUT_MS = 100;
-} // namespace
-
 bool CComPort::COM_IsGuardedChainState(int iState)
 {
     return iState == ZM_START_INIT || iState == ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED ||
@@ -71,7 +66,7 @@ bool CComPort::COM_RepeatChainRequest(const char* pszWhy)
     TerSend_SetExpectedCmd(m_byChainExpectedCmd);
     TerSend_SetExpectedLen(m_iChainExpectedLen);
     if (m_iZMCOMConfgFlow == ZM_START_INIT && m_byChainExpectedCmd == TERSEND_STATUS_LONG)
-        COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP, STATUS_ANSWER_TIMEOUT_MS);
+        COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP, m_uStatusAnswerWaitMs);
     const std::string strRequest = m_strChainRequest;
     m_bChainRetrying = true;
     const bool bWritten = COM_WriteToMainPort(strRequest);

@@ -327,6 +327,9 @@ void CComPort::COM_MultiPortSyncError(int iPort, const char* pszCause)
     COM_TraceLink("Synchronisation gestoert", szDetail);
     if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
         pPage->SetStatusFieldText(STATUS_SYNC_ERROR);
+    // A run that broke off must not look like one that ended normally.
+    if (bWasMeasuring && m_pMainFrame != nullptr)
+        m_pMainFrame->NoteRunEnd(ERunEnd::ProtocolError);
     if (m_bSyncErrorShown == 0)
     {
         m_bSyncErrorShown = 1;
@@ -418,6 +421,8 @@ void CComPort::COM_ParseStreamOfPort(int p)
     {
         // A lone sub-unit cannot stream in step with others: the measurement stops instead.
         COM_ShowMultiPortMessage("Error: lonely PXA in multiport device", false);
+        if (m_bMeasureActive != 0 && m_pMainFrame != nullptr)
+            m_pMainFrame->NoteRunEnd(ERunEnd::ProtocolError);
         m_bMeasureActive = 0;
         rBuffer.Clear();
         return;

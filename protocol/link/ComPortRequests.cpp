@@ -12,7 +12,6 @@
 namespace
 {
 constexpr unsigned RESTART_PAUSE_MS = 1111;
-constexpr unsigned STATUS_ANSWER_TIMEOUT_MS = 100;
 // At least as long as the wait for the first record after the acknowledgement.
 constexpr int START_ACK_TIMEOUT_MS = 800;
 } // namespace
@@ -26,13 +25,13 @@ bool CComPort::COM_WriteToMainPort(const std::string& strRequest)
 }
 
 // Status request first; the status handler then starts the block-reading chain. Without an answer
-// within 100 ms page 138's timer declares the connection unstable.
+// within m_uStatusAnswerWaitMs (100 ms) page 138's timer declares the connection unstable.
 bool CComPort::COM_StartInit()
 {
     ++m_uSensorRecordGeneration;
     m_iZMCOMConfgFlow = ZM_START_INIT;
     m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
-    COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP, STATUS_ANSWER_TIMEOUT_MS);
+    COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP, m_uStatusAnswerWaitMs);
     std::string strRequest;
     TerSend_BuildStatusLong(strRequest);
     COM_EmptyReceive();

@@ -332,6 +332,38 @@ TEST(AxisLabels, NumbersFollowTheDisplayFormatAndUnusableFormatsFallBack)
         EXPECT_EQ(FormatAxisNumber(QString::fromUtf8(c.pszFormat), c.fValue), c.pszText) << c.pszFormat;
 }
 
+// A channel with no decimals on an axis from 0 to 2: the ticks must still read apart, and a
+// value just below zero must not read "-0".
+TEST(AxisLabels, FixedFormatsGetTheDecimalsTheirTickStepNeeds)
+{
+    struct SCase
+    {
+        const char* pszFormat;
+        double fStep;
+        double fValue;
+        const char* pszText;
+    } const cases[] = {
+        {"%0.0f", 0.2, 1.8, "1.8"},      {"%0.0f", 0.2, 1.6, "1.6"},    {"%0.0f", 0.25, 0.75, "0.75"},
+        {"%0.0f", 2.0, 4.0, "4"},        {"%0.2f", 0.5, 1.5, "1.50"},   {"%5.3f", 0.2, 0.4, "0.400"},
+        {"%0.0f", 0.2, -1e-12, "0.0"},   {"%0.0f", 1.0, -0.3, "0"},     {"%0.1f", 0.1, -0.04, "0.0"},
+        {"%0.0f", 0.2, -0.4, "-0.4"},    {"%0.0f", 10.0, -10.0, "-10"}, {"%f", 0.2, 0.4, "0.400000"},
+        {"%5.2e", 0.2, 0.4, "4.00e-01"}, {"%0.0f", 0.0, 1.4, "1"},      {"%0.0f", 1e-9, 1.4, "1.400000"},
+        {"%.f V", 0.5, 2.5, "2.5 V"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatAxisNumberForStep(QString::fromUtf8(c.pszFormat), c.fStep, c.fValue), c.pszText)
+            << c.pszFormat << " step " << c.fStep << " value " << c.fValue;
+
+    // The Y labels of such an axis, top to bottom, as the axis writes them.
+    CXGraphAxis axis;
+    axis.m_strDisplayFormat = QStringLiteral("%0.0f");
+    axis.SetCurrentRange(0.0, 2.0, 0.2);
+    QStringList labels;
+    for (int i = 10; i >= 0; --i)
+        labels << axis.FormatLabel(i * 0.2);
+    EXPECT_EQ(labels.join(u' '), "2.0 1.8 1.6 1.4 1.2 1.0 0.8 0.6 0.4 0.2 0.0");
+}
+
 TEST(AxisLabels, DatesFollowTheStrftimeFormatAndInvalidOnesSaySo)
 {
     CXGraphAxis axis;

@@ -46,11 +46,15 @@ struct InteractionFixture : ::testing::Test
     CXGraphAxis& X() { return graph.GetXAxis(0); }
     CXGraphAxis& Y() { return graph.GetYAxis(0); }
     QPoint At(double x, double y) { return QPoint(X().ValueToPixelCoord(x), Y().ValueToPixelCoord(y)); }
-    static std::pair<double, double> Range(const CXGraphAxis& axis) { return {axis.m_fCurMin, axis.m_fCurMax}; }
+    static std::pair<double, double> Range(const CXGraphAxis& axis)
+    {
+        return {axis.m_fCurMin, axis.m_fCurMax};
+    }
 
     void Mouse(QEvent::Type eType, const QPoint& pt, Qt::MouseButton eButton, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(eType, QPointF(pt), QPointF(graph.mapToGlobal(pt)), eButton, buttons, Qt::NoModifier);
+        QMouseEvent event(eType, QPointF(pt), QPointF(graph.mapToGlobal(pt)), eButton, buttons,
+                          Qt::NoModifier);
         QApplication::sendEvent(&graph, &event);
     }
     // Press, one step of the way, and release.
@@ -71,13 +75,14 @@ struct InteractionFixture : ::testing::Test
     void Wheel(int nDelta, Qt::KeyboardModifiers modifiers)
     {
         const QPointF pt(At(50, 50));
-        QWheelEvent event(pt, QPointF(graph.mapToGlobal(pt)), QPoint(), QPoint(0, nDelta), Qt::NoButton, modifiers,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(pt, QPointF(graph.mapToGlobal(pt)), QPoint(), QPoint(0, nDelta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&graph, &event);
     }
     int Count(EXGNotification eMessage, int nParam) const
     {
-        return static_cast<int>(std::count_if(notes.begin(), notes.end(), [&](const SXGNotification& n)
+        return static_cast<int>(std::count_if(notes.begin(), notes.end(),
+                                              [&](const SXGNotification& n)
                                               { return n.eMessage == eMessage && n.nParam == nParam; }));
     }
     // One pixel's worth of value on each axis: how exactly a dragged rectangle can name values.
@@ -174,7 +179,8 @@ TEST_F(InteractionFixture, PanShiftsTheRangesByTheMouseDistanceAndFullRangeResto
     const auto x0 = Range(X());
     const auto y0 = Range(Y());
     // Pan mode pans with the left button, cursor mode with the right one.
-    const std::pair<int, Qt::MouseButton> ways[] = {{ID_XG_PAN, Qt::LeftButton}, {ID_XG_CURSOR, Qt::RightButton}};
+    const std::pair<int, Qt::MouseButton> ways[] = {{ID_XG_PAN, Qt::LeftButton},
+                                                    {ID_XG_CURSOR, Qt::RightButton}};
     for (const auto& [nCommand, eButton] : ways)
     {
         SCOPED_TRACE(nCommand);
@@ -212,13 +218,22 @@ TEST_F(InteractionFixture, WheelAndKeysScrollAndZoomByATenth)
     };
     const Case cases[] = {
         {"wheel forward", [](InteractionFixture& f) { f.Wheel(120, Qt::NoModifier); }, {1, 11}, {0, 10}},
-        {"wheel back with Shift", [](InteractionFixture& f) { f.Wheel(-120, Qt::ShiftModifier); }, {0, 10}, {-1, 9}},
+        {"wheel back with Shift",
+         [](InteractionFixture& f) { f.Wheel(-120, Qt::ShiftModifier); },
+         {0, 10},
+         {-1, 9}},
         {"left", [](InteractionFixture& f) { f.Key(Qt::Key_Left); }, {1, 11}, {0, 10}},
         {"right", [](InteractionFixture& f) { f.Key(Qt::Key_Right); }, {-1, 9}, {0, 10}},
         {"up", [](InteractionFixture& f) { f.Key(Qt::Key_Up); }, {0, 10}, {-1, 9}},
         {"down", [](InteractionFixture& f) { f.Key(Qt::Key_Down); }, {0, 10}, {1, 11}},
-        {"keypad plus", [](InteractionFixture& f) { f.Key(Qt::Key_Plus, Qt::KeypadModifier); }, {1, 9}, {1, 9}},
-        {"keypad minus", [](InteractionFixture& f) { f.Key(Qt::Key_Minus, Qt::KeypadModifier); }, {-1, 11}, {-1, 11}},
+        {"keypad plus",
+         [](InteractionFixture& f) { f.Key(Qt::Key_Plus, Qt::KeypadModifier); },
+         {1, 9},
+         {1, 9}},
+        {"keypad minus",
+         [](InteractionFixture& f) { f.Key(Qt::Key_Minus, Qt::KeypadModifier); },
+         {-1, 11},
+         {-1, 11}},
         {"plus of the main keys", [](InteractionFixture& f) { f.Key(Qt::Key_Plus); }, {0, 10}, {0, 10}},
         {"home", [](InteractionFixture& f) { f.Key(Qt::Key_Home); }, {0, 100}, {0, 100}},
     };
@@ -246,9 +261,9 @@ TEST_F(InteractionFixture, WheelAndKeysScrollAndZoomByATenth)
 TEST_F(InteractionFixture, ModeCommandsWaitForInteractionButResetAlwaysActs)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-        {"zoom", [&] { graph.OnZoomMode(); }},       {"pan", [&] { graph.OnPanMode(); }},
-        {"cursor", [&] { graph.OnCursorMode(); }},   {"measure", [&] { graph.OnMeasureMode(); }},
-        {"edit", [&] { graph.OnEditMode(); }},       {"full range", [&] { graph.OnAutoScale(); }},
+        {"zoom", [&] { graph.OnZoomMode(); }},     {"pan", [&] { graph.OnPanMode(); }},
+        {"cursor", [&] { graph.OnCursorMode(); }}, {"measure", [&] { graph.OnMeasureMode(); }},
+        {"edit", [&] { graph.OnEditMode(); }},     {"full range", [&] { graph.OnAutoScale(); }},
     };
     graph.m_bInteraction = false;
     X().SetCurrentRange(10, 20);
@@ -277,6 +292,8 @@ TEST_F(InteractionFixture, ModeCommandsWaitForInteractionButResetAlwaysActs)
 
 TEST_F(InteractionFixture, CursorSnapsToTheNearestPointAndItsValueBoxNamesIt)
 {
+    // A two-line axis title, as the diagram gives its Y axes.
+    Y().SetLabel(QStringLiteral("Channel A\n[N·m]"));
     graph.OnCursorMode();
     graph.PaintToSnapshot();
     // Four pixels below the curve at x = 40.3: the cursor jumps onto the point there.
@@ -295,9 +312,16 @@ TEST_F(InteractionFixture, CursorSnapsToTheNearestPointAndItsValueBoxNamesIt)
     const QString strText = graph.m_CursorLabel.m_strText;
     EXPECT_TRUE(strText.startsWith(QStringLiteral(" X[01] : "))) << strText.toStdString();
     EXPECT_TRUE(strText.contains(QStringLiteral("\r\n Y[01] : "))) << strText.toStdString();
-    EXPECT_TRUE(strText.contains(QStringLiteral("[01] : ") + FormatAxisNumber(X().m_strDisplayFormat, graph.m_fCursorX) +
+    EXPECT_TRUE(strText.contains(QStringLiteral("[01] : ") +
+                                 FormatAxisNumber(X().m_strDisplayFormat, graph.m_fCursorX) +
                                  QStringLiteral(", ")))
         << strText.toStdString();
+    // One line per reading, and a box that holds them all (its first size is 100 x 75).
+    EXPECT_EQ(strText.count(u'\n'), 3) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral("Channel A [N·m]"))) << strText.toStdString();
+    const SRect rcBox = graph.m_CursorLabel.m_rect;
+    EXPECT_GT(rcBox.Width(), 150);
+    EXPECT_GE(rcBox.Height(), 3 * 12);
 
     // A click while the cursor is on the curve puts a notation on the point.
     const std::size_t nObjects = graph.m_Objects.size();
@@ -321,7 +345,9 @@ TEST_F(InteractionFixture, MeasuringSnapsBothEndsAndWritesTheDifference)
     const MeasurePair m = graph.m_aMeasures[0];
     EXPECT_EQ(m.nSerie1, 0);
     EXPECT_EQ(m.nSerie2, 0);
-    EXPECT_NEAR(points[static_cast<std::size_t>(m.nPoint2)].fY - points[static_cast<std::size_t>(m.nPoint1)].fY, 40, 1.0);
+    EXPECT_NEAR(points[static_cast<std::size_t>(m.nPoint2)].fY -
+                    points[static_cast<std::size_t>(m.nPoint1)].fY,
+                40, 1.0);
 
     // Drawn between the two snapped points: the X difference on top, the Y difference beside.
     Y().SetLabel(QStringLiteral("Nm"));
@@ -346,7 +372,8 @@ TEST_F(InteractionFixture, MeasuringSnapsBothEndsAndWritesTheDifference)
         if (nWidth > 6)
             DrawMarkerTriangleLeft(rcNarrow.left, rcNarrow.top - 3, 6, RGB(255, 0, 0), true, &expected.DC());
         else
-            DrawMarkerTriangleUp(rcNarrow.right - 3, rcNarrow.top + 3, 6, RGB(255, 0, 0), true, &expected.DC());
+            DrawMarkerTriangleUp(rcNarrow.right - 3, rcNarrow.top + 3, 6, RGB(255, 0, 0), true,
+                                 &expected.DC());
         const std::vector<SDrawn> arrows = measured.DC().Of(SDrawn::Polygon);
         ASSERT_EQ(arrows.size(), 2u);
         EXPECT_EQ(arrows[0].points, expected.DC().Of(SDrawn::Polygon).at(0).points);

@@ -1,12 +1,15 @@
 #include "display/AFormChannelX.h"
 #include "display/ChannelViewTable.h"
+#include "display/DisplayFrameHost.h"
 #include "platform/MessageIds.h"
 #include "platform/WindowMessages.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -49,11 +52,20 @@ public:
     bool bMeasuring = false;
 };
 
-// Stands where the main window will be: takes the views' registrations into its view table.
-class CFrameStandIn : public QWidget, public CMessageReceiver
+// Stands where the main window will be: takes the views' registrations into its view table, through
+// its event queue as the main window does.
+class CFrameStandIn : public QWidget, public CMessageReceiver, public IDisplayFrameHost
 {
 public:
     explicit CFrameStandIn(CChannelViewTable& rTable) : m_rTable(rTable) {}
+    void RegisterChannelView(CAFormChannelX& rView) override
+    {
+        CWindowMessages::Post(this, WM_REGISTER_CHANNEL_VIEW + static_cast<unsigned int>(rView.Channel()),
+                              CWindowMessages::ParamOf(&rView), CAFormChannelX::kRegistrationMark);
+    }
+    void RegisterDiagramView(CAFormDiagram&) override {}
+    void RegisterLightView(CAFormLight&) override {}
+    void TakeKeyboardFocus() override { ++nFocusTakes; }
     qintptr OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam) override
     {
         messages.emplace_back(nMessage, lParam);
@@ -61,6 +73,7 @@ public:
         return 0;
     }
     std::vector<std::tuple<unsigned int, qintptr>> messages;
+    int nFocusTakes = 0;
 
 private:
     CChannelViewTable& m_rTable;
@@ -86,7 +99,7 @@ protected:
         {
             CAFormChannelX* pView = CreateChannelView(c, &frame);
             pView->SetClock([this] { return llNow; });
-            pView->OnInitialUpdate();
+            pView->OnInitialUpdate(&frame);
         }
         QCoreApplication::processEvents();
     }
@@ -115,13 +128,33 @@ TEST_F(ChannelViewTest, ViewsRegisterOnceInTheirChannelSlot)
     EXPECT_EQ(table.View(CHANNEL_A)->Channel(), CHANNEL_A);
     EXPECT_EQ(frame.messages, (std::vector<std::tuple<unsigned int, qintptr>>{
                                   {WM_REGISTER_CHANNEL_VIEW, 222}, {WM_REGISTER_CHANNEL_VIEW + 1, 222}}));
-    ViewA().OnInitialUpdate();
+    ViewA().OnInitialUpdate(&frame);
     CAFormChannelA second(&frame);
-    second.OnInitialUpdate();
+    second.OnInitialUpdate(&frame);
     QCoreApplication::processEvents();
     EXPECT_EQ(frame.messages.size(), 3U) << "the first view's second update posts nothing";
     EXPECT_EQ(table.View(CHANNEL_A), &ViewA()) << "the slot keeps the first view";
-    EXPECT_EQ(ViewA().MainFrame(), &frame);
+    EXPECT_EQ(ViewA().FrameHost(), static_cast<IDisplayFrameHost*>(&frame));
+}
+
+TEST_F(ChannelViewTest, AltInADockedViewHandsTheKeyboardToTheMainWindow)
+{
+    QDockWidget dock(&frame);
+    CAFormChannelX* pDocked = CreateChannelView(CHANNEL_C, &dock);
+    pDocked->OnInitialUpdate(&frame);
+    int nRemembered = 0;
+    QObject::connect(pDocked, &CAFormChannelX::FocusToMainWindow, [&](QWidget*) { ++nRemembered; });
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(pDocked, &alt);
+    const int nTakes = frame.nFocusTakes;
+    EXPECT_GE(nTakes, 1);
+    EXPECT_EQ(nRemembered, nTakes) << "the focused control is remembered at each hand-over";
+
+    // A view outside a bar keeps the keyboard, and so does a docked view on other keys.
+    QCoreApplication::sendEvent(&ViewA(), &alt);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(pDocked, &letter);
+    EXPECT_EQ(frame.nFocusTakes, nTakes);
 }
 
 TEST_F(ChannelViewTest, EachFieldIsRewrittenAtMostOncePerRefreshPeriod)

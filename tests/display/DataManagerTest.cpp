@@ -2,7 +2,7 @@
 
 #include "chart/XGraph.h"
 #include "chart/XGraphDataSerie.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,16 +54,8 @@ struct StoreFixture : ::testing::Test
 {
     CTestStore store;
     SCurveChartLink link;
-    CHookedPresenter* pBoxes = nullptr;
-    std::unique_ptr<CBoxPresenter> pPrevious;
-
-    void SetUp() override
-    {
-        auto pPresenter = std::make_unique<CHookedPresenter>();
-        pBoxes = pPresenter.get();
-        pPrevious = CMessageBoxService::InstallPresenter(std::move(pPresenter));
-    }
-    void TearDown() override { CMessageBoxService::InstallPresenter(std::move(pPrevious)); }
+    TScopedBoxes<CHookedPresenter> boxes;
+    CHookedPresenter* pBoxes = boxes.Get();
 
     // As the diagram window does when it is created: 30 points on every curve.
     void FillAsCreated()

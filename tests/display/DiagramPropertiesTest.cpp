@@ -7,7 +7,7 @@
 #include "chart/ChartPage.h"
 #include "chart/CurveDlg.h"
 #include "chart/XGraph.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +24,6 @@
 
 namespace
 {
-struct ScopedBoxes
-{
-    std::unique_ptr<CBoxPresenter> pPrevious =
-        CMessageBoxService::InstallPresenter(std::make_unique<CScriptedBoxPresenter>());
-    ~ScopedBoxes() { CMessageBoxService::InstallPresenter(std::move(pPrevious)); }
-};
-
 struct ScopedLanguage
 {
     explicit ScopedLanguage(int iOffset) { SetLanguageOffset(iOffset); }
@@ -48,7 +41,7 @@ QStringList TabTexts(const CChartPage& page)
 // A diagram window with two recorded curves, as a measurement leaves it.
 struct DiagramFixture : ::testing::Test
 {
-    ScopedBoxes boxes;
+    CScopedBoxes boxes;
     QWidget parent;
     CGraphicDisplayWnd wnd;
     void SetUp() override
@@ -146,7 +139,7 @@ TEST_F(DiagramFixture, DefaultTextsRebuildTheTabs)
 // The form gives the dialog its texts in the program's language.
 TEST(DiagramFormProperties, DialogTextsFollowTheLanguage)
 {
-    ScopedBoxes boxes;
+    CScopedBoxes boxes;
     struct Case
     {
         int iOffset;

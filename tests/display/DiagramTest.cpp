@@ -3,7 +3,7 @@
 
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "platform/WindowTimers.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +15,10 @@
 
 namespace
 {
-// Installs a scripted box presenter for the test's lifetime and keeps its record.
-struct ScopedBoxes
+// A scripted box presenter for the test's lifetime, with its record.
+struct ScopedBoxes : CScopedBoxes
 {
-    CScriptedBoxPresenter* p = nullptr;
-    std::unique_ptr<CBoxPresenter> pPrevious;
-    ScopedBoxes()
-    {
-        auto pPresenter = std::make_unique<CScriptedBoxPresenter>();
-        p = pPresenter.get();
-        pPrevious = CMessageBoxService::InstallPresenter(std::move(pPresenter));
-    }
-    ~ScopedBoxes() { CMessageBoxService::InstallPresenter(std::move(pPrevious)); }
+    CScriptedBoxPresenter* p = Get();
     int Count() const { return static_cast<int>(p->Boxes().size()); }
 };
 

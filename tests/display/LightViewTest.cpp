@@ -1,29 +1,22 @@
 #include "display/AFormLight.h"
-
-#include "platform/MessageIds.h"
-#include "platform/WindowMessages.h"
+#include "display/DisplayFrameHost.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
-class CFrameStandIn : public QObject, public CMessageReceiver
+class CFrameStandIn : public IDisplayFrameHost
 {
 public:
-    quintptr m_wView = 0;
-    qintptr m_lTag = 0;
-    qintptr OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam) override
-    {
-        if (nMessage == WM_REGISTER_LIGHT_VIEW)
-        {
-            m_wView = wParam;
-            m_lTag = lParam;
-        }
-        return 0;
-    }
+    std::vector<CAFormLight*> m_apLight;
+    void RegisterChannelView(CAFormChannelX&) override {}
+    void RegisterDiagramView(CAFormDiagram&) override {}
+    void RegisterLightView(CAFormLight& rView) override { m_apLight.push_back(&rView); }
+    void TakeKeyboardFocus() override {}
 };
 
 TEST(LightView, RegistersAndLaysTheLampOutAsACentredSquare)
@@ -32,11 +25,8 @@ TEST(LightView, RegistersAndLaysTheLampOutAsACentredSquare)
     CAFormLight view;
     view.resize(400, 100);
     view.OnInitialUpdate(&frame);
-    const QDeadlineTimer deadline(5000);
-    while (frame.m_wView == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(frame.m_wView, CWindowMessages::ParamOf(&view));
-    EXPECT_EQ(frame.m_lTag, 222);
+    view.OnInitialUpdate(&frame); // announced once only
+    EXPECT_EQ(frame.m_apLight, std::vector<CAFormLight*>{&view});
 
     const struct
     {

@@ -1,6 +1,6 @@
 #include "display/Validation_IO_NIO.h"
 
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,8 @@ namespace
 {
 struct ValidationFixture : ::testing::Test
 {
-    CScriptedBoxPresenter* pBoxes = nullptr;
-    std::unique_ptr<CBoxPresenter> pPrevious;
-
-    void SetUp() override
-    {
-        auto pPresenter = std::make_unique<CScriptedBoxPresenter>();
-        pBoxes = pPresenter.get();
-        pPrevious = CMessageBoxService::InstallPresenter(std::move(pPresenter));
-    }
-    void TearDown() override { CMessageBoxService::InstallPresenter(std::move(pPrevious)); }
+    CScopedBoxes boxes;
+    CScriptedBoxPresenter* pBoxes = boxes.Get();
 };
 
 TEST_F(ValidationFixture, VerdictsOfBothConditions)

@@ -238,6 +238,8 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     ASSERT_EQ(m_frame.messages.size(), 1u);
     EXPECT_EQ(m_frame.messages[0], LoadLangString(5497).toStdString());
     EXPECT_TRUE(m_rounds.bSyncError);
+    // The frame hears why the run ended, once.
+    EXPECT_EQ(m_frame.runEnds, std::vector<ERunEnd>{ERunEnd::ProtocolError});
     // The rounds delivered before the broken one are in step. How many there are depends on how
     // far the other ports' readers had got when the broken record arrived, so only the upper end
     // is fixed.
@@ -255,6 +257,7 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
         << m_link.m_aPortRx[1].Length() << "/" << m_link.m_aPortRx[2].Length();
     ASSERT_NO_FATAL_FAILURE(StopStream());
     EXPECT_TRUE(m_frame.messages.empty());
+    EXPECT_EQ(m_frame.runEnds.size(), 1u) << "a stop by the user is no break-off";
 }
 
 namespace

@@ -421,6 +421,51 @@ TEST_F(SearchEndToEnd, AnInconsistentDeviceIsMarkedNotCompatibleAndTheSearchGoes
     EXPECT_EQ(m_frame.messages[0], "Device error [Stator ID versus type class].");
 }
 
+// The only device that answered as compatible turns out inconsistent: the search has found nothing.
+TEST_F(SearchEndToEnd, AnInconsistentDeviceAloneLeavesTheSearchWithNothingFound)
+{
+    SSimSensorSettings bad;
+    bad.bStatorRotorMismatch = true;
+    AddSensor(bad);
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil(
+        [this]
+        {
+            return Called("ShowSensorNotFound") &&
+                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
+                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CONNECT);
+        }))
+        << Dump();
+    EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_NOT_COMPATIBLE);
+    EXPECT_EQ(m_link.m_nCompatibleFound, 0);
+    EXPECT_FALSE(m_link.COM_IsMainPortOpen());
+}
+
+// Of two compatible sensors, the one on the port used last time is connected, whichever it is.
+class SearchWithTwoSensors : public SearchEndToEnd, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SearchWithTwoSensors, TheSensorOnTheRememberedPortIsConnected)
+{
+    AddSensor({});
+    AddSensor({});
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+    const auto uRemembered = static_cast<std::size_t>(GetParam());
+    m_link.m_strLastUsedComPort = m_ports[uRemembered].strName;
+
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+    EXPECT_EQ(m_link.m_nCompatibleFound, 2);
+    EXPECT_EQ(RecordOf(m_ports[uRemembered])->m_iState, PORT_REC_CONNECTED);
+    EXPECT_EQ(RecordOf(m_ports[1 - uRemembered])->m_iState, PORT_REC_COMPATIBLE);
+    EXPECT_EQ(m_link.m_strActivePort, m_ports[uRemembered].strName);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherPort, SearchWithTwoSensors, ::testing::Values(0, 1));
+
 TEST_F(SearchEndToEnd, ASensorUnpluggedDuringTheChainLeavesTheSearchToItsWatchdog)
 {
     AddSensor({}); // probed last

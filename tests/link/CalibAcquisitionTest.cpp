@@ -12,7 +12,7 @@
 
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
-#include "RecordingPort.h"
+#include "LinkOnRecordingPort.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
 
@@ -74,24 +74,15 @@ public:
     }
 };
 
-class CalibAcquisition : public ::testing::Test
+class CalibAcquisition : public TLinkOnRecordingPort<CCalibFrame>
 {
 protected:
     void SetUp() override
     {
-        CRecordingPort::Writes().clear();
-        link.COM_AttachMainFrame(&frame);
-        link.COM_SetTimerHost(&frame);
-        link.COM_CreatePortManager(nullptr, &portList);
-        ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
+        ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         // As the zero dialog leaves it when it starts the readings.
         link.COM_ResetCalib();
         link.COM_ClearCalibRunning();
-    }
-
-    void Receive(const std::string& str)
-    {
-        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
     }
 
     int Count(const std::string& strCall) const
@@ -146,10 +137,6 @@ protected:
         mean.dScalScale = sum.dScalScale / nAnswers;
         return mean;
     }
-
-    CRecordingPortList portList;
-    CCalibFrame frame;
-    CComPort link;
 };
 
 // Readings that differ from answer to answer and between the channels.

@@ -17,6 +17,9 @@
 #include "protocol/link/ComPortStates.h"
 #include "tests/protocol/BlockFixture.h"
 #include "tests/protocol/RandomBytes.h"
+#include "RecordingPort.h"
+#include "ports/PortMan.h"
+#include "protocol/link/ComPortTimers.h"
 
 namespace
 {
@@ -252,3 +255,119 @@ TEST(MalformedInputByState, ANakOrRestartNoticeInTwoPiecesDoesWhatItDoesWhole)
         }
 }
 } // namespace
+
+namespace
+{
+// An answer the link waits for, with what it does once the answer is complete; cut anywhere, and
+// above all just before its last byte, it must do nothing before and all of it after.
+struct SCutAnswerCase
+{
+    const char* pszName;
+    std::function<void(CComPort&, CRecordingLinkFrame&)> setUp; // the request the answer is for
+    std::string strAnswer;
+};
+
+std::string StreamRecord(int iSequence, int iA, int iB)
+{
+    return Bytes({iSequence & 0xFF, (iA >> 8) & 0xFF, iA & 0xFF, (iB >> 8) & 0xFF, iB & 0xFF});
+}
+
+// What the link did with an answer: besides the record, pending bytes and state, the values handed
+// to the frame, the stream's start and sequence, and the search's note of an answering sensor.
+std::string Outcome(const CComPort& link, const CRecordingLinkFrame& frame, const std::string& strValues,
+                    bool bPending = true)
+{
+    const SSensorRecord& r = link.m_aSensor[0];
+    const SPortRecord& rPort = link.m_aPortAkt[0];
+    return (bPending ? "pending=" + ToHex(link.m_strReceiveCOM) + "\n" : std::string()) +
+           "state=" + std::to_string(link.COM_GetState()) +
+           " expected=" + std::to_string(link.TerSend_GetExpectedCmd()) + "\nvalues=" + strValues +
+           "\nstream started=" + std::to_string(link.m_bStreamStarted) +
+           " sequence=" + std::to_string(link.m_bySequence) +
+           "\nraw=" + std::to_string(link.m_auRawReading[0]) + "," + std::to_string(link.m_auRawReading[1]) +
+           "\nstator=" + std::to_string(r.m_byStatorId) + "/" + std::to_string(r.m_byStatorRev) +
+           " answers counted=" + std::to_string(link.m_aiAnswerCount[0]) +
+           " port answered=" + std::to_string(rPort.m_abAnswered[1]) + " interface check armed=" +
+           std::to_string(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_CHECK_INTERFACE)) + "\n";
+}
+} // namespace
+
+TEST(MalformedInputByState, AnAnswerInTwoPiecesWaitsForItsLastByte)
+{
+    UseBerlinTime();
+    const SCutAnswerCase cases[] = {
+        {"acknowledgement of a stream's start, records behind it",
+         [](CComPort& l, CRecordingLinkFrame& f)
+         {
+             f.aiChannelActive[0] = 1;
+             f.aiChannelActive[1] = 1;
+             f.iRateIndex = 0;
+             l.COM_ApplyRateIndex();
+             l.COM_StartMeasurement(-1, true);
+         },
+         Ack() + StreamRecord(0, 100, -100) + StreamRecord(1, 200, -200)},
+        {"value answer to a polled request",
+         [](CComPort& l, CRecordingLinkFrame& f)
+         {
+             f.aiChannelActive[0] = 1;
+             f.aiChannelActive[1] = 1;
+             f.iRateIndex = 13;
+             l.COM_ApplyRateIndex();
+             l.COM_StartMeasurement(-1, true);
+         },
+         SensorReply('A', Bytes({0x80, 0x01, 0x02, 0x03, 0xFF, 0xFE, 0x01, 0x2C, 0x01}))},
+        {"status answer to a search probe",
+         [](CComPort& l, CRecordingLinkFrame&)
+         {
+             l.m_aPortAkt[0].m_strName = "COM9   Tervik USB sensor interface port";
+             l.m_iScanIndex = 0;
+             l.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
+             std::string strRequest;
+             l.TerSend_BuildStatusLong(strRequest);
+         },
+         StatusAnswer(0x03, 4, 7)},
+    };
+    for (const SCutAnswerCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const auto play = [&c](const std::vector<std::string>& pieces, std::string* pAfterFirst)
+        {
+            CRecordingPortList portList;
+            CRecordingLinkFrame frame;
+            auto pLink = std::make_unique<CComPort>();
+            WireToFakes(*pLink, frame);
+            // The requests go out on a recording port, as the link's do.
+            pLink->COM_CreatePortManager(nullptr, &portList);
+            EXPECT_TRUE(pLink->m_pPortMan->OpenPort("COM9", nullptr, 256));
+            frame.bQuietValues = true;
+            std::string strValues;
+            frame.onChannelValues = [&](EChannelValueUpdate) {
+                strValues += std::to_string(pLink->m_aiRawValue[0]) + "/" +
+                             std::to_string(pLink->m_aiRawValue[1]) + " ";
+            };
+            c.setUp(*pLink, frame);
+            if (pAfterFirst != nullptr)
+                *pAfterFirst = Outcome(*pLink, frame, strValues, false);
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+            {
+                Receive(*pLink, pieces[i]);
+                if (i == 0 && pAfterFirst != nullptr)
+                    *pAfterFirst = Outcome(*pLink, frame, strValues, false);
+            }
+            return Outcome(*pLink, frame, strValues);
+        };
+        std::string strBefore;
+        play({}, &strBefore);
+        std::string strAfterFirst;
+        const std::string strWhole = play({c.strAnswer}, nullptr);
+        ASSERT_NE(strWhole, strBefore) << "the whole answer is taken";
+        const std::size_t nLast = c.strAnswer.find(Ack()) == 0 ? Ack().size() - 1 : c.strAnswer.size() - 1;
+        for (std::size_t nCut = 1; nCut < c.strAnswer.size(); ++nCut)
+        {
+            EXPECT_EQ(play({c.strAnswer.substr(0, nCut), c.strAnswer.substr(nCut)}, &strAfterFirst), strWhole)
+                << "cut after " << nCut;
+            if (nCut == nLast)
+                EXPECT_EQ(strAfterFirst, strBefore) << "all but the last byte of the answer does nothing yet";
+        }
+    }
+}

@@ -10,7 +10,7 @@
 
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
-#include "RecordingPort.h"
+#include "LinkOnRecordingPort.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
 
@@ -34,25 +34,16 @@ std::string Record(int iSequence, int iA, int iB, bool bTwoChannels)
     return str;
 }
 
-class MeasureStream : public ::testing::Test
+class MeasureStream : public TLinkOnRecordingPort<>
 {
 protected:
     void SetUp() override
     {
-        CRecordingPort::Writes().clear();
-        link.COM_AttachMainFrame(&frame);
-        link.COM_SetTimerHost(&frame);
         link.TerSend_SetAddresses(0x01, 0xFF);
-        link.COM_CreatePortManager(nullptr, &portList);
-        ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
+        ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         frame.bQuietValues = true;
         frame.onChannelValues = [this](EChannelValueUpdate)
         { delivered.push_back({link.m_aiRawValue[0], link.m_aiRawValue[1]}); };
-    }
-
-    void Receive(const std::string& str)
-    {
-        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
     }
 
     // A streamed measurement at 5000/s, acknowledged by the sensor.
@@ -78,9 +69,6 @@ protected:
         return n;
     }
 
-    CRecordingPortList portList;
-    CRecordingLinkFrame frame;
-    CComPort link;
     std::vector<SDelivery> delivered;
 };
 
@@ -248,6 +236,19 @@ TEST(MeasureUnwrap, SixteenBitAngleCounts)
     EXPECT_EQ(link.COM_Unwrap16(1, 5, -1), 5); // a reset forgets the offset
     EXPECT_EQ(link.COM_Unwrap16(0, 15000, 0), 15000); // the other slot is its own, from 0
     EXPECT_EQ(link.COM_Unwrap16(7, 123, 0), 123);
+
+    // Exactly 20000 counts apart is still a step; one count more is a wrap, in either direction.
+    const struct
+    {
+        int iNext;
+        double dExpected;
+    } bounds[] = {{-20000, -20000.0}, {-20001, 45535.0}, {20000, 20000.0}, {20001, -45535.0}};
+    for (const auto& b : bounds)
+    {
+        CComPort fresh;
+        fresh.COM_Unwrap16(1, 0, -1);
+        EXPECT_EQ(fresh.COM_Unwrap16(1, b.iNext, 0), b.dExpected) << b.iNext;
+    }
 }
 
 // The trigger's stop was met: the first record of the chunk counts, the rest of the chunk goes.

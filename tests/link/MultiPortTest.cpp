@@ -338,9 +338,12 @@ TEST_F(MultiPort, OutOfStepRecordStopsTheMeasurementOnceAndKeepsTheValues)
 TEST_F(MultiPort, BytesLeftOverOrOverflowingAPortAreASynchronisationError)
 {
     ASSERT_NO_FATAL_FAILURE(StartStream(2));
-    // Bytes a parser call left behind (it returned early) when new ones arrive.
-    link.m_aPortRx[1].Append(reinterpret_cast<const uint8_t*>("\x00\x00\x01"), 3);
-    Port(1, Record(0, 1));
+    // Bytes a parser call left behind (it returned early) when new ones arrive; both records are in
+    // step, so only the left-over bytes count against the port.
+    const std::string strLeftOver = Record(0, 1);
+    link.m_aPortRx[1].Append(reinterpret_cast<const uint8_t*>(strLeftOver.data()),
+                             static_cast<int>(strLeftOver.size()));
+    Port(1, Record(1, 2));
     EXPECT_EQ(link.m_bMeasureActive, 0);
     EXPECT_EQ(frame.messages.size(), 1u);
 

@@ -5,7 +5,7 @@
 
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
-#include "RecordingPort.h"
+#include "LinkOnRecordingPort.h"
 #include "platform/MessageBoxService.h"
 #include "platform/QueuedPortOwner.h"
 #include "ports/PortMan.h"
@@ -15,28 +15,15 @@
 
 namespace
 {
-class Pauses : public ::testing::Test
+class Pauses : public TLinkOnRecordingPort<>
 {
 protected:
     void SetUp() override
     {
-        CRecordingPort::Writes().clear();
-        link.COM_AttachMainFrame(&frame);
+        ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         link.COM_SetTimerHost(&host);
-        link.COM_CreatePortManager(nullptr, &portList);
-        ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
     }
 
-    void Receive(const std::string& str)
-    {
-        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
-    }
-
-    static std::vector<std::string> Writes() { return CRecordingPort::Writes(); }
-
-    CRecordingPortList portList;
-    CRecordingLinkFrame frame;
-    CComPort link;
     std::vector<std::pair<ELinkTimerWindow, unsigned>> steps; // frame and page steps that ran
     CLinkTimerHost host{link,
                         [this](ELinkTimerWindow eWindow, unsigned uId) { steps.emplace_back(eWindow, uId); }};

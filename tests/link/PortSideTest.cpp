@@ -5,36 +5,19 @@
 
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
-#include "RecordingPort.h"
+#include "LinkOnRecordingPort.h"
 #include "ports/PortDefs.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
 
 namespace
 {
-class PortSide : public ::testing::Test
+class PortSide : public TLinkOnRecordingPort<>
 {
 protected:
-    void SetUp() override
-    {
-        CRecordingPort::Writes().clear();
-        link.COM_AttachMainFrame(&frame);
-        link.COM_SetTimerHost(&frame);
-        link.COM_CreatePortManager(nullptr, &portList);
-    }
+    PortSide() { m_bOpenOnSetUp = false; }
 
-    void Open() { ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256)); }
-
-    void Receive(const std::string& str)
-    {
-        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
-    }
-
-    std::vector<std::string> Writes() const { return CRecordingPort::Writes(); }
-
-    CRecordingPortList portList;
-    CRecordingLinkFrame frame;
-    CComPort link;
+    void Open() { OpenRecordingPort(); }
 };
 
 TEST_F(PortSide, TheMainPortManagerStartsClosedWithEightDataBitsAndTheDefaultAddresses)

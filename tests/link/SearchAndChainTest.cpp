@@ -10,7 +10,7 @@
 
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
-#include "RecordingPort.h"
+#include "LinkOnRecordingPort.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
 
@@ -100,27 +100,36 @@ TEST(SearchNames, BoundedTablesAndEmptyCases)
     link.COM_StoreSensorText(std::string(100, 'y'));
     EXPECT_EQ(link.m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 1}));
     EXPECT_EQ(link.m_aPortAkt[0].m_aszSensorText[1].size(), SPortRecord::SENSOR_TEXT_SIZE);
+
+    // The rate a sensor answered at is remembered by port number, up to the highest number kept.
+    for (const auto& [iNumber, iRemembered] :
+         std::vector<std::pair<int, int>>{{253, 230400}, {254, 230400}, {255, -3}})
+    {
+        CRecordingLinkFrame frame;
+        CComPort searching;
+        searching.COM_AttachMainFrame(&frame);
+        searching.COM_SetTimerHost(&frame);
+        searching.m_aPortAkt[0].m_strName =
+            "COM" + std::to_string(iNumber) + "   Tervik USB sensor interface port";
+        searching.m_iScanIndex = 0;
+        searching.m_iCurrentBaud = 230400;
+        searching.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
+        searching.ZMCOMConfg_AnalyseStatusLong(); // the status answer the search noted for the port
+        EXPECT_EQ(searching.m_aPortAkt[0].m_iBaud, 230400) << iNumber;
+        EXPECT_EQ(searching.COM_RememberedBaud(iNumber), iRemembered) << iNumber;
+    }
 }
 
-class SearchAndChain : public ::testing::Test
+class SearchAndChain : public TLinkOnRecordingPort<>
 {
 protected:
     void SetUp() override
     {
-        CRecordingPort::Writes().clear();
         CRecordingPort::RefusedLink() = "/dev/recording/COM77";
-        link.COM_AttachMainFrame(&frame);
-        link.COM_SetTimerHost(&frame);
-        link.COM_CreatePortManager(nullptr, &portList);
-        ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
+        ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
     }
 
     void TearDown() override { CRecordingPort::RefusedLink().clear(); }
-
-    void Receive(const std::string& str)
-    {
-        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
-    }
 
     // The block numbers of the read-block requests written so far.
     static std::vector<int> RequestedBlocks()
@@ -143,10 +152,6 @@ protected:
         strBlock[9] = chLetterA;
         return SensorReply('D', std::string(1, '\x80') + strBlock);
     }
-
-    CRecordingPortList portList;
-    CRecordingLinkFrame frame;
-    CComPort link;
 };
 
 TEST_F(SearchAndChain, TheInitialisationReadsTheEightBlocksInOrderThenAsksForValues)

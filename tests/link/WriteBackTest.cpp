@@ -8,7 +8,7 @@
 
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
-#include "RecordingPort.h"
+#include "LinkOnRecordingPort.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
 #include "protocol/link/SensorWriteBack.h"
@@ -68,16 +68,12 @@ std::string WriteRequest(uint8_t byNumber, const std::string& content, bool bInv
     return str;
 }
 
-class WriteBack : public ::testing::Test
+class WriteBack : public TLinkOnRecordingPort<>
 {
 protected:
     void SetUp() override
     {
-        CRecordingPort::Writes().clear();
-        link.COM_AttachMainFrame(&frame);
-        link.COM_SetTimerHost(&frame);
-        link.COM_CreatePortManager(nullptr, &portList);
-        ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
+        ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         frame.pWriteBack = &writeBack;
         link.m_nCountActivePorts = 1;
         // A sensor interface with a digital input: channel B may be in use.
@@ -130,9 +126,6 @@ protected:
         EXPECT_EQ(frame.Delay(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE), 1000u);
     }
 
-    CRecordingPortList portList;
-    CRecordingLinkFrame frame;
-    CComPort link;
     CSensorWriteBack writeBack{link};
 };
 
@@ -168,6 +161,18 @@ TEST_F(WriteBack, WritesOnlyTheChangedBlocksByteForByte)
          Content(USER_CALIB),
          Content(ROTOR),
          {WriteRequest(2, With(STATOR, {{19, 0x0B}, {20, 0xB8}}))}},
+        {"a page without frequencies leaves the sensor's own filters",
+         [](CRecordingLinkFrame& f, CComPort&) { f.aaiLowPass[0][0] = f.aaiLowPass[0][1] = 0; },
+         With(STATOR, {{19, 0x0B}, {20, 0xB8}, {21, 0x01}, {22, 0xF4}}),
+         Content(USER_CALIB),
+         Content(ROTOR),
+         {}},
+        {"without limits the limit bytes are cleared, the last one too",
+         none,
+         With(STATOR, {{33, 0x12}}),
+         Content(USER_CALIB),
+         Content(ROTOR),
+         {WriteRequest(2, Content(STATOR))}},
         {"limit 1 on channel A: 1.5 .. 12.25 with one and two decimals",
          [](CRecordingLinkFrame& f, CComPort&) { f.asLimit[0] = {0, true, true, 1.5, 12.25, 1, 2}; },
          Content(STATOR),

@@ -11,7 +11,7 @@
 
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
-#include "RecordingPort.h"
+#include "LinkOnRecordingPort.h"
 #include "platform/MessageIds.h"
 #include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
@@ -85,24 +85,15 @@ std::string Undouble(const std::string& strWire)
     return strFrame;
 }
 
-class WritesAndCommands : public ::testing::Test
+class WritesAndCommands : public TLinkOnRecordingPort<CWriteFrame>
 {
 protected:
     void SetUp() override
     {
-        CRecordingPort::Writes().clear();
-        link.COM_AttachMainFrame(&frame);
-        link.COM_SetTimerHost(&frame);
-        link.m_iCurrentBaud = 115200;
-        link.COM_CreatePortManager(nullptr, &portList);
-        ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
+        link.m_iCurrentBaud = 115200; // the port manager takes its line rate when it is made
+        ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         link.m_fnWriteClock = [] { return WRITE_TIME; };
         link.m_nCountActivePorts = 1;
-    }
-
-    void Receive(const std::string& str)
-    {
-        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
     }
 
     // The sensor's blocks as the initialisation reads them: kept by the link and decoded into the record.
@@ -157,10 +148,6 @@ protected:
     {
         return std::find(frame.calls.begin(), frame.calls.end(), strCall) != frame.calls.end();
     }
-
-    CRecordingPortList portList;
-    CWriteFrame frame;
-    CComPort link;
 };
 
 TEST_F(WritesAndCommands, CommandsGoOutByteForByteAndSetTheirStates)

@@ -148,6 +148,25 @@ TEST(CsvNumber, WritesWhatTheLibraryWrites)
         }
 }
 
+// The row number is counted up as text; it must read as the number itself, blank-padded, across
+// carries into a new digit and from a start below zero.
+TEST(CsvNumber, RowNumbersCountedAsTextReadAsTheirNumbers)
+{
+    for (long long nFirst : {0LL, 7LL, 95LL, 995LL, 99995LL, 2147483640LL, -3LL})
+        for (int nWidth : {0, 1, 4, 7})
+        {
+            CRowNumberText number(nFirst, nWidth);
+            for (long long n = nFirst; n < nFirst + 12; ++n, number.Next())
+            {
+                char szCounted[64];
+                char szWritten[64];
+                const std::string strCounted(szCounted, number.Write(szCounted));
+                const std::string strWritten(szWritten, WriteRowNumber(szWritten, n, nWidth));
+                ASSERT_EQ(strCounted, strWritten) << n << " in " << nWidth;
+            }
+        }
+}
+
 TEST(CsvHeader, MeasuredValueHeaderInGerman)
 {
     SetLanguageOffset(LANG_GERMAN);

@@ -1,6 +1,6 @@
 #include "base/LangStrings.h"
 #include "output/DlgDocumentation.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ QStringList Items(QWidget& page, const char* pszName)
 
 TEST(DocumentationPage, ChoicesByLanguageAndTheCheckBeforeLeaving)
 {
-    auto* pPresenter = new CScriptedBoxPresenter;
-    auto pPrevious = CMessageBoxService::InstallPresenter(std::unique_ptr<CBoxPresenter>(pPresenter));
+    CScopedBoxes boxes;
+    CScriptedBoxPresenter* pPresenter = boxes.Get();
     struct Row
     {
         int iLanguage;
@@ -59,7 +59,6 @@ TEST(DocumentationPage, ChoicesByLanguageAndTheCheckBeforeLeaving)
         EXPECT_TRUE(pPresenter->Boxes()[0].strText.startsWith(row.strRefusal)) << row.iLanguage;
     }
     SetLanguageOffset(LANG_GERMAN);
-    CMessageBoxService::InstallPresenter(std::move(pPrevious));
 }
 
 TEST(DocumentationPage, TypedCharactersThatAreNotAllowedVanish)

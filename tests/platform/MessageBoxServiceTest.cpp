@@ -1,5 +1,5 @@
 #include "platform/MessageBoxService.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -14,16 +14,8 @@ namespace
 class MessageBoxServiceTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto pScript = std::make_unique<CScriptedBoxPresenter>();
-        m_pScript = pScript.get();
-        m_pPrevious = CMessageBoxService::InstallPresenter(std::move(pScript));
-    }
-    void TearDown() override { CMessageBoxService::InstallPresenter(std::move(m_pPrevious)); }
-
-    CScriptedBoxPresenter* m_pScript = nullptr;
-    std::unique_ptr<CBoxPresenter> m_pPrevious;
+    CScopedBoxes m_boxes;
+    CScriptedBoxPresenter* m_pScript = m_boxes.Get();
 };
 
 TEST_F(MessageBoxServiceTest, ScriptedAnswersAndRecordedRequests)

@@ -8,6 +8,7 @@
 #include "ports/PortMan.h"
 #include "ports/ProcessPortList.h"
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -37,6 +38,40 @@ struct SAdapter
     std::string name;
     CPseudoTerminal pty;
 };
+
+// The process-wide list as a manager sees it, counting the arrivals the manager has handled (it
+// marks each in the list first), so a test can wait until one has been dealt with.
+class CWatchedPortList : public IPortList
+{
+public:
+    void RefreshPortList() override { m_rList.RefreshPortList(); }
+    void EnsurePortListed(const std::string& strName) override { m_rList.EnsurePortListed(strName); }
+    std::string GetDisplayNameOf(const std::string& strName) override
+    {
+        return m_rList.GetDisplayNameOf(strName);
+    }
+    std::string GetSymbolicLinkOf(const std::string& strName) override
+    {
+        return m_rList.GetSymbolicLinkOf(strName);
+    }
+    bool IsSameEntry(const std::string& strName1, const std::string& strName2) override
+    {
+        return m_rList.IsSameEntry(strName1, strName2);
+    }
+    PortFactory GetFactory(const std::string& strName) override { return m_rList.GetFactory(strName); }
+    void MarkPortPresent(const std::string& strName, bool bPresent) override
+    {
+        m_rList.MarkPortPresent(strName, bPresent);
+        if (bPresent)
+            ++m_nArrivals;
+    }
+
+    int ArrivalsHandled() const { return m_nArrivals.load(); }
+
+private:
+    IPortList& m_rList = GetProcessPortList();
+    std::atomic<int> m_nArrivals{0};
+};
 } // namespace
 
 using PortListWithManager = PortListFixture;
@@ -52,7 +87,8 @@ TEST_F(PortListWithManager, ExtraPortOpensByItsComNameAndIsFollowedThroughReplug
 
     CFakeDeviceEventHub hub;
     CQueueOwner owner{kDataMsg};
-    CPortMan man(GetProcessPortList(), &owner, kEventMsg, kDataMsg, true, 0);
+    CWatchedPortList list;
+    CPortMan man(list, &owner, kEventMsg, kDataMsg, true, 0);
     ASSERT_EQ(hub.GetSourceCount(true), 1); // the manager follows its device through a fake
     man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
     man.m_dcb.BaudRate = 230400;
@@ -107,7 +143,8 @@ TEST_F(PortListWithManager, ManagerFollowsItsAdapterWhenTheNodesAreSwapped)
 
     CFakeDeviceEventHub hub;
     CQueueOwner owner{kDataMsg};
-    CPortMan man(GetProcessPortList(), &owner, kEventMsg, kDataMsg, true, 0);
+    CWatchedPortList list;
+    CPortMan man(list, &owner, kEventMsg, kDataMsg, true, 0);
     ASSERT_EQ(hub.GetSourceCount(true), 1); // the manager follows its device through a fake
     man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
     ASSERT_TRUE(man.OpenPort("COM1", nullptr, 256));
@@ -122,8 +159,7 @@ TEST_F(PortListWithManager, ManagerFollowsItsAdapterWhenTheNodesAreSwapped)
     // The second adapter comes back first, under the first one's node: not this manager's device.
     second = std::make_unique<SAdapter>(m_sysfs, "ttyUSB0", "1-4", "B2");
     hub.Broadcast({true, m_sysfs.Node("ttyUSB0"), "", ""}, true);
-    hub.WaitUntilDelivered();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitUntil([&] { return list.ArrivalsHandled() == 1; }));
     owner.PumpPending();
     EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
     EXPECT_EQ(owner.CountEvents(kEventMsg, PORT_EV_REOPENED), 0);

@@ -1,6 +1,7 @@
 // Lending a port to another running instance: two managers with endpoints of their own in a
 // private folder play the two instances.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -264,6 +265,22 @@ TEST(PortLending, MessagesOnTheWire)
     // The sender names a file of the lending folder, never a path.
     EXPECT_TRUE(EncodeLendingMessage({ELendingMessage::Reply, "../x", 0, "COM5"}).empty());
     EXPECT_TRUE(EncodeLendingMessage({ELendingMessage::Reply, "", 0, "COM5"}).empty());
+    // Nor the folder itself, its parent or a hidden file: a name that begins with a dot, written or
+    // read (a sound message of the same length with the dots put in).
+    const struct
+    {
+        std::string strSound;
+        std::string strDotted;
+    } dotted[] = {{"a", "."}, {"ab", ".."}, {"ax", ".x"}};
+    for (const auto& d : dotted)
+    {
+        SCOPED_TRACE(d.strDotted);
+        EXPECT_TRUE(EncodeLendingMessage({ELendingMessage::Reply, d.strDotted, 0, "COM5"}).empty());
+        std::vector<uint8_t> bytes = EncodeLendingMessage({ELendingMessage::Reply, d.strSound, 0, "COM5"});
+        ASSERT_TRUE(DecodeLendingMessage(bytes).has_value());
+        std::copy(d.strDotted.begin(), d.strDotted.end(), bytes.begin() + 7);
+        EXPECT_FALSE(DecodeLendingMessage(bytes).has_value());
+    }
 
     const std::vector<uint8_t> good = EncodeLendingMessage(query);
     struct SRow

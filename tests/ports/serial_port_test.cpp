@@ -1,6 +1,7 @@
 // Serial ports on pseudo-terminals through the port manager: open, exclusive use, writing,
 // reading in chunks, closing, unplugging and plugging in again.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,35 @@ public:
 std::unique_ptr<CPort> CreateProbedPortCom(CPortMan& manager, uint8_t byOption)
 {
     return std::make_unique<CProbedPortCom>(&manager, byOption);
+}
+
+// A serial port that counts its open attempts, so a test can wait for the manager's retries.
+std::atomic<int> g_nComOpenAttempts{0};
+
+class CCountingPortCom : public CPortCom
+{
+public:
+    using CPortCom::CPortCom;
+    bool Open(const std::string& strName, const SDcb& dcb, CPortDataTarget* pDataTarget,
+              unsigned int nChunkSize, CPortEventTarget* pEventTarget, uint32_t dwEventMask) override
+    {
+        ++g_nComOpenAttempts;
+        return CPortCom::Open(strName, dcb, pDataTarget, nChunkSize, pEventTarget, dwEventMask);
+    }
+};
+
+std::unique_ptr<CPort> CreateCountingPortCom(CPortMan& manager, uint8_t byOption)
+{
+    return std::make_unique<CCountingPortCom>(&manager, byOption);
+}
+
+// The device-change thread takes arrivals and removals one at a time, in order: once the removal of
+// another device, queued behind what the test gave it, has been handled, so has everything before.
+bool WaitUntilDeviceChangesHandled(CFakeDeviceEventHub& hub, CFakePortList& list)
+{
+    list.Add("COM8", "/dev/ttyTQ7marker", &CreatePortCom);
+    hub.Remove("COM8");
+    return WaitUntil([&] { return !list.IsPresent("COM8"); });
 }
 
 std::string Pattern(size_t nCount)
@@ -215,7 +245,7 @@ TEST(SerialPort, UnpluggingClosesAndReportsRemovedOnce)
     EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
     EXPECT_EQ(man.GetStatusText(), "OffLine");
     EXPECT_FALSE(fx.list.IsPresent("COM5"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitUntilDeviceChangesHandled(hub, fx.list));
     fx.owner.PumpPending();
     EXPECT_EQ(fx.owner.CountEvents(kEventMsg, PORT_EV_REMOVED), 1);
 }
@@ -259,7 +289,7 @@ TEST(SerialPort, PluggingInAgainReopensWithTheSameSettings)
     // A port the user closed stays closed when its device comes back.
     man.ClosePort(false);
     hub.Arrive("COM5");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitUntilDeviceChangesHandled(hub, fx.list));
     fx.owner.PumpPending();
     EXPECT_EQ(man.GetState(), PORT_STATE_CLOSED);
     EXPECT_EQ(fx.owner.CountEvents(kEventMsg, PORT_EV_REOPENED), 1);
@@ -274,6 +304,7 @@ TEST(SerialPort, ReopenOnArrivalKeepsTryingWhileTheDeviceIsBusy)
     CPseudoTerminal pty;
     ASSERT_TRUE(pty.IsValid());
     SSerialFixture fx(pty.SlavePath());
+    fx.list.Add("COM5", pty.SlavePath(), &CreateCountingPortCom, "USB Serial Port");
     CPortMan man(fx.list, &fx.owner, kEventMsg, kDataMsg, true, 0);
     man.StartReading(nullptr, PORT_EV_REOPENED | PORT_EV_REMOVED);
     ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
@@ -283,10 +314,10 @@ TEST(SerialPort, ReopenOnArrivalKeepsTryingWhileTheDeviceIsBusy)
     CQueueOwner otherOwner;
     CPortMan holder(fx.list, &otherOwner, kEventMsg, kDataMsg, true, 0);
     ASSERT_TRUE(holder.OpenPort("COM5", nullptr, 256));
+    const int nAttemptsBefore = g_nComOpenAttempts.load();
     hub.Arrive("COM5");
-    hub.WaitUntilDelivered();
-    // Long enough for a few refused attempts; the outcome does not depend on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A few attempts refused while the other holder keeps the device.
+    ASSERT_TRUE(WaitUntil([&] { return g_nComOpenAttempts.load() >= nAttemptsBefore + 3; }));
     EXPECT_EQ(man.GetState(), PORT_STATE_REMOVED);
     holder.ClosePort(false);
 
@@ -417,10 +448,9 @@ TEST(SerialPort, OpeningAndClosingWhileDataStreamsAndDeviceEventsArrive)
             man.ClosePort(false);
         }
     }
-    hub.WaitUntilDelivered();
-    // Let the device-change thread finish what it was given, then end on a known course: data
+    // Once the device-change thread has handled what it was given, end on a known course: data
     // flows, one more removal reaches the owner, the user closes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitUntilDeviceChangesHandled(hub, fx.list));
     ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
     const size_t nBytes = fx.owner.ReceivedBytes().size();
     ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.ReceivedBytes().size() > nBytes; }));

@@ -176,6 +176,21 @@ TEST_F(ChannelValuesTest, AveragingWindowsFollowTheRecordsAndTheReductionFactor)
     EXPECT_FALSE(values.FilterValue(1, 2.0, dOut));
     EXPECT_TRUE(values.FilterValue(1, 6.0, dOut));
     EXPECT_DOUBLE_EQ(dOut, 3.0);
+    // Window after window, each recorded value is the mean of its own block only.
+    const struct
+    {
+        double dIn;
+        bool bOut;
+        double dOut;
+    } steps[] = {{4.0, false, 0.0},  {5.0, false, 0.0},  {9.0, true, 6.0},
+                 {10.0, false, 0.0}, {20.0, false, 0.0}, {30.0, true, 20.0}};
+    for (const auto& step : steps)
+    {
+        dOut = 0.0;
+        EXPECT_EQ(values.FilterValue(1, step.dIn, dOut), step.bOut) << step.dIn;
+        if (step.bOut)
+            EXPECT_DOUBLE_EQ(dOut, step.dOut) << step.dIn;
+    }
 }
 
 // Power from a torque and a speed in every pair of their units: 10 N·m at 3000 1/min is

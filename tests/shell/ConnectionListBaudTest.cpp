@@ -4,7 +4,7 @@
 #include "sensorpages/DlgSensorConnection.h"
 
 #include "platform/MessageBoxService.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "base/LangStrings.h"
 
 #include <QCoreApplication>
@@ -38,21 +38,18 @@ TEST(ConnectionListBaud, TextsCodesAndRates)
 
 TEST(ConnectionListBaud, AnUnknownTextIsReportedAndTaken115200)
 {
-    auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-    CScriptedBoxPresenter* pScript = pBoxes.get();
-    CMessageBoxService::InstallPresenter(std::move(pBoxes));
+    CScopedBoxes boxes;
+    CScriptedBoxPresenter* pScript = boxes.Get();
     EXPECT_EQ(CDlgSensorConnection::BaudrateTextToCode("9,6k"), 9);
     QCoreApplication::processEvents();
     ASSERT_EQ(pScript->Boxes().size(), 1u);
     EXPECT_EQ(pScript->Boxes()[0].strText, QStringLiteral("Fehler 321KLM4354\n\n9,6k"));
-    CMessageBoxService::InstallPresenter(nullptr);
 }
 
 TEST(ConnectionListBaud, OnlyARowWhoseSerialNumberNoOtherRowShowsChangesItsRateAlone)
 {
-    auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-    CScriptedBoxPresenter* pScript = pBoxes.get();
-    CMessageBoxService::InstallPresenter(std::move(pBoxes));
+    CScopedBoxes boxes;
+    CScriptedBoxPresenter* pScript = boxes.Get();
     CDlgSensorConnection page;
     // Rows 0 and 1 are two interfaces of one device; row 2 another sensor; row 3 has none.
     page.SetPortRow("COM1", 0, 5, 4711, CDlgSensorConnection::WHITE);
@@ -71,7 +68,6 @@ TEST(ConnectionListBaud, OnlyARowWhoseSerialNumberNoOtherRowShowsChangesItsRateA
     page.SetRowHeaderText(1, "-3");
     page.SetRowHeaderText(0, "-3");
     EXPECT_TRUE(page.CanChangeBaudrateAlone(0));
-    CMessageBoxService::InstallPresenter(nullptr);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "MainFrameFakes.h"
 #include "TempXdgHome.h"
 #include "platform/BusyCursor.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "platform/WindowTimers.h"
 #include "protocol/link/ComPortStates.h"
 #include "protocol/link/ComPortTimers.h"
@@ -52,16 +52,12 @@ class DiagnosticPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pBoxes.get();
-        CMessageBoxService::InstallPresenter(std::move(pBoxes));
         m_frame.LoadFrame("TQ7");
         m_page.SetHost(&m_frame);
         m_page.m_pFrame = &m_frame;
     }
     void TearDown() override
     {
-        CMessageBoxService::InstallPresenter(nullptr);
         while (CBusyCursor::Count() > 0)
             CBusyCursor::End();
     }
@@ -89,7 +85,8 @@ protected:
     bool ActivationArmed() const { return m_frame.FrameTimers().IsArmed(TMR_MF_ACTIVATE_MULTIPORT); }
 
     CTempXdgHome m_home;
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
+    CScopedBoxes m_boxes;
+    CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
     CStepRecordingFrame m_frame;
     CWritingDiagnosticPage m_page;
 };

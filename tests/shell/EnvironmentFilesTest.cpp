@@ -1,7 +1,7 @@
 #include "QtPrint.h"
 #include "TempXdgHome.h"
 #include "platform/ProfileStore.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "base/Environment.h"
 
 #include <QDir>
@@ -111,9 +111,8 @@ TEST(EnvironmentGetters, VariablesAreTrimmedNamesLoweredPathsKeptMissingOnesName
 TEST(EnvironmentFolders, MakerFolderIsMadeBelowTheLocalDataFolder)
 {
     CTempXdgHome home;
-    auto presenter = std::make_unique<CScriptedBoxPresenter>();
-    CScriptedBoxPresenter* boxes = presenter.get();
-    auto previous = CMessageBoxService::InstallPresenter(std::move(presenter));
+    CScopedBoxes scopedBoxes;
+    CScriptedBoxPresenter* boxes = scopedBoxes.Get();
     CEnvironment env(nullptr);
 
     QString data;
@@ -130,7 +129,6 @@ TEST(EnvironmentFolders, MakerFolderIsMadeBelowTheLocalDataFolder)
     Touch(home.DataPath() + "/Blocked");
     EXPECT_EQ(env.CreateAppDataSubDir("Blocked"), home.DataPath());
     const std::vector<SBoxRequest> shown = boxes->Boxes();
-    CMessageBoxService::InstallPresenter(std::move(previous));
     ASSERT_EQ(shown.size(), 2u);
     // Each box names the folder and the reason.
     EXPECT_EQ(shown[0].strText, "Error: 84866 Path could not be found!\n" + home.DataPath() +

@@ -1,5 +1,5 @@
 #include "platform/MessageBoxService.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "platform/WebLink.h"
 #include "frame/DlgAdvice.h"
 #include "frame/DlgInfo.h"
@@ -30,9 +30,6 @@ class InfoDialogsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto pPresenter = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pPresenter.get();
-        m_pPreviousPresenter = CMessageBoxService::InstallPresenter(std::move(pPresenter));
         m_previousOpener = InstallWebLinkOpener(
             [this](const QUrl& url)
             {
@@ -43,12 +40,11 @@ protected:
     void TearDown() override
     {
         InstallWebLinkOpener(m_previousOpener);
-        CMessageBoxService::InstallPresenter(std::move(m_pPreviousPresenter));
         SetLanguageOffset(LANG_GERMAN);
     }
 
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
-    std::unique_ptr<CBoxPresenter> m_pPreviousPresenter;
+    CScopedBoxes m_boxes;
+    CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
     WebLinkOpener m_previousOpener;
     std::vector<QUrl> m_opened;
 };

@@ -4,7 +4,7 @@
 #include "display/ControlBars.h"
 #include "MainFrameFakes.h"
 #include "platform/ProfileStore.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "platform/WindowTimers.h"
 #include "protocol/link/ILinkMeasureDiagram.h"
 #include "sensorpages/DlgStartUp.h"
@@ -106,22 +106,12 @@ private:
 class MainFrameModesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto pPresenter = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pPresenter.get();
-        m_pPreviousPresenter = CMessageBoxService::InstallPresenter(std::move(pPresenter));
-    }
-    void TearDown() override
-    {
-        CMessageBoxService::InstallPresenter(std::move(m_pPreviousPresenter));
-        SetLanguageOffset(LANG_GERMAN);
-    }
+    void TearDown() override { SetLanguageOffset(LANG_GERMAN); }
 
     CTempXdgHome m_home;
     CTq7App m_app; // the application the main window belongs to
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
-    std::unique_ptr<CBoxPresenter> m_pPreviousPresenter;
+    CScopedBoxes m_boxes;
+    CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
 };
 
 TEST_F(MainFrameModesTest, EveryModeIsReachedFromTheMenuTheTreeAndCtrlTab)

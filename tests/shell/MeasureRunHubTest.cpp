@@ -5,7 +5,7 @@
 
 #include "frame/MainFrame.h"
 
-#include "ProgramFixture.h"
+#include "InterfaceProgramFixture.h"
 #include "base/PowerChannels.h"
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
@@ -30,12 +30,12 @@
 
 namespace
 {
-class MeasureRunHubTest : public CProgramFixture
+class MeasureRunHubTest : public CInterfaceProgramFixture
 {
 protected:
     void TearDown() override
     {
-        CProgramFixture::TearDown();
+        CInterfaceProgramFixture::TearDown();
         // The power channels' bookkeeping is the process's own.
         ResetPowerChannelState();
     }
@@ -43,27 +43,8 @@ protected:
 
 TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
 {
-    SSimHubSettings settings;
-    settings.nUnits = 2;
-    settings.abySensorIndex = {1, 2};
-    CSimHub hub(settings);
-    std::string strError;
-    ASSERT_TRUE(hub.Start(&strError)) << strError;
-    std::string strPorts;
-    for (int u = 0; u < 2; ++u)
-        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
-    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
-
-    CTq7App app;
-    ASSERT_TRUE(app.InitInstance({"tq7"}));
-    CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return frame.m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
-                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
-        },
-        60000));
+    ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
+    CMainFrame& frame = Frame();
     if (frame.m_pDlgStartUp)
         frame.m_pDlgStartUp->hide();
     auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
@@ -72,18 +53,7 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     ASSERT_NE(pAdjust, nullptr);
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
-    bool bSlaves = false;
-    for (int iTry = 0; iTry < 5 && !bSlaves; ++iTry)
-    {
-        if (iTry > 0)
-        {
-            pPage->hide();
-            pPage->show();
-        }
-        bSlaves = ProcessEventsUntil(
-            [&] { return pPage->IsMultiSensorReady() != 0 && frame.m_nSlaveAckCount >= 1; }, 5000);
-    }
-    ASSERT_TRUE(bSlaves);
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1));
     ASSERT_TRUE(pAdjust->HoldsSettingsOfSensor(0));
 
     // Sensors 1 and 2 on the rows A and B, over time, each value as it came.
@@ -152,11 +122,6 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     auto* pLight = frame.ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
     ASSERT_NE(pLight, nullptr);
     EXPECT_EQ(pLight->GetLightState(), static_cast<int>(ELightState::Ok));
-
-    frame.close();
-    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
-    app.ExitInstance(0);
-    hub.Stop();
 }
 // An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
 // channel in use: the measuring page warns, naming hub position 2, and refuses to start.

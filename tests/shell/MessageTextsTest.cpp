@@ -2,7 +2,7 @@
 #include "base/LangStrings.h"
 
 #include "platform/MessageBoxService.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include "QtPrint.h"
 
@@ -18,21 +18,10 @@ namespace
 class MessageTextsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto pPresenter = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pPresenter.get();
-        m_pPrevious = CMessageBoxService::InstallPresenter(std::move(pPresenter));
-    }
+    void TearDown() override { SetLanguageOffset(LANG_GERMAN); }
 
-    void TearDown() override
-    {
-        CMessageBoxService::InstallPresenter(std::move(m_pPrevious));
-        SetLanguageOffset(LANG_GERMAN);
-    }
-
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
-    std::unique_ptr<CBoxPresenter> m_pPrevious;
+    CScopedBoxes m_boxes;
+    CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
 };
 
 TEST_F(MessageTextsTest, LangMessageBoxShowsTheTextOfTheLanguage)

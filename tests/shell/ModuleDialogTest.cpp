@@ -8,7 +8,7 @@
 #include "base/LangStrings.h"
 #include "platform/MessageBoxService.h"
 #include "platform/ProfileStore.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "sensorpages/XpicoAddress.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tools/modulepeer/ModulePeer.h"
@@ -126,9 +126,8 @@ TEST(ModuleAddress, TheLookupReadsThePortsSettingOrRunsTheConfiguredCommand)
 TEST(ModuleDialog, RestoresTheModuleThroughItsMenuAndWaitsForItsRestart)
 {
     CTempXdgHome home;
-    auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-    CScriptedBoxPresenter* pScript = pBoxes.get();
-    CMessageBoxService::InstallPresenter(std::move(pBoxes));
+    CScopedBoxes boxes;
+    CScriptedBoxPresenter* pScript = boxes.Get();
     CModulePeer peer;
     std::string strError;
     ASSERT_TRUE(peer.Start(&strError)) << strError;
@@ -196,7 +195,6 @@ TEST(ModuleDialog, RestoresTheModuleThroughItsMenuAndWaitsForItsRestart)
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     peer.Stop();
-    CMessageBoxService::InstallPresenter(nullptr);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
-#include "ProgramFixture.h"
+#include "InterfaceProgramFixture.h"
 #include "TempXdgHome.h"
 #include "base/LangStrings.h"
 #include "frame/Tq7App.h"
@@ -35,36 +35,9 @@ using namespace std::chrono_literals;
 namespace
 {
 
-class MultiSensorInterfaceTest : public CProgramFixture,
+class MultiSensorInterfaceTest : public CInterfaceProgramFixture,
                                  public ::testing::WithParamInterface<std::vector<uint8_t>>
 {
-protected:
-    std::string BoxTexts() const
-    {
-        std::string strTexts;
-        for (const SBoxRequest& box : m_pBoxes->Boxes())
-            strTexts += box.strText.toStdString() + " | ";
-        return strTexts;
-    }
-
-    // What the search reached, for a failure's message.
-    static std::string Trace(CMainFrame& frame, const CSimHub& hub)
-    {
-        std::string strTrace = "scan index " + std::to_string(frame.m_iScanIndex) + ", timers";
-        for (unsigned uId = 1; uId < 80; ++uId)
-            if (frame.FrameTimers().IsArmed(uId))
-                strTrace += " " + std::to_string(uId);
-        for (int i = 0; i < 6 && !frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName.empty(); ++i)
-            strTrace += "\n" + frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName + " state " +
-                        std::to_string(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iState);
-        for (int u = 0; u < hub.Units(); ++u)
-        {
-            strTrace += "\nunit " + std::to_string(u) + ":";
-            for (const SSimRequest& request : hub.Requests(u))
-                strTrace += " " + std::to_string(request.byCode);
-        }
-        return strTrace;
-    }
 };
 
 TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensorsStreamInStep)
@@ -72,29 +45,9 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     // abyIndex[u]: the sensor index sub-unit u reports; channel k is fed by the one reporting k + 1.
     const std::vector<uint8_t> abyIndex = GetParam();
     const int nUnits = static_cast<int>(abyIndex.size());
-    SSimHubSettings settings;
-    settings.nUnits = nUnits;
-    settings.abySensorIndex = abyIndex;
-    CSimHub hub(settings);
-    std::string strError;
-    ASSERT_TRUE(hub.Start(&strError)) << strError;
-    std::string strPorts;
-    for (int u = 0; u < nUnits; ++u)
-        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
-    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
-
-    CTq7App app;
-    ASSERT_TRUE(app.InitInstance({"tq7"}));
-    CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return frame.m_nCountActivePorts == nUnits && frame.COM_GetState() == ZM_STOP_MEASURE &&
-                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
-        },
-        60000))
-        << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState()
-        << ", boxes " << BoxTexts() << Trace(frame, hub);
+    ASSERT_NO_FATAL_FAILURE(StartWithInterface(abyIndex));
+    CMainFrame& frame = Frame();
+    CSimHub& hub = Hub();
 
     // One interface, every sub-unit in it.
     auto* pDiagnostic = frame.ViewAs<CDlgDiagnostic>(CMainFrame::VT_PAGE_DIAGNOSTIC);
@@ -141,19 +94,7 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     // A switch right after the activation may be refused while the program is still busy.
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
-    bool bSlaves = false;
-    for (int iTry = 0; iTry < 5 && !bSlaves; ++iTry)
-    {
-        if (iTry > 0)
-        {
-            pMeasure->hide();
-            pMeasure->show();
-        }
-        bSlaves = ProcessEventsUntil(
-            [&] { return pMeasure->IsMultiSensorReady() != 0 && frame.m_nSlaveAckCount >= nUnits - 1; },
-            5000);
-    }
-    ASSERT_TRUE(bSlaves) << BoxTexts();
+    ASSERT_TRUE(WaitForSlaves(*pMeasure, nUnits - 1)) << BoxTexts();
     pMeasure->OnBnClickedStart();
 
     // Every round reaches the channels as one set: channel k holds sub-unit u's value of the same
@@ -199,10 +140,6 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
         },
         5000));
     EXPECT_FALSE(frame.IsMultiPortSyncError()) << BoxTexts();
-    frame.close();
-    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
-    app.ExitInstance(0);
-    hub.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, MultiSensorInterfaceTest,

@@ -8,10 +8,11 @@
 #include "TempXdgHome.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageBoxService.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "ports/DeviceEventSource.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
+#include "protocol/link/ComPort.h"
 
 // The whole program in a test: its own settings and folders, boxes answered by a script, device
 // events only from the test, and nothing of it left for the next test.
@@ -21,13 +22,14 @@ protected:
     void SetUp() override
     {
         SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
-        auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pBoxes.get();
-        CMessageBoxService::InstallPresenter(std::move(pBoxes));
+        // The simulated sensor answers from a thread of this process: on a busy machine its status
+        // answer may take longer than the 100 ms a sensor is given, which is not what these tests
+        // are about. A test of the unstable connection fires the wait by hand.
+        CComPort::s_uStatusAnswerWaitOfNewLinksMs = 5000;
     }
     void TearDown() override
     {
-        CMessageBoxService::InstallPresenter(nullptr);
+        CComPort::s_uStatusAnswerWaitOfNewLinksMs = CComPort::STATUS_ANSWER_WAIT_MS;
         SetDeviceEventSourceFactory({});
         CHandFedDeviceSource::Reset();
         GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
@@ -36,5 +38,6 @@ protected:
     }
 
     CTempXdgHome m_home;
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
+    CScopedBoxes m_boxes;
+    CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
 };

@@ -5,7 +5,7 @@
 #include "frame/MainFrame.h"
 
 #include "PageShots.h"
-#include "ProgramFixture.h"
+#include "InterfaceProgramFixture.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "platform/WindowTimers.h"
 #include "protocol/link/ComPortStates.h"
@@ -27,40 +27,20 @@
 
 namespace
 {
-class SensorPagesWithInterface : public CProgramFixture
+class SensorPagesWithInterface : public CInterfaceProgramFixture
 {
 protected:
     void TearDown() override
     {
-        CProgramFixture::TearDown();
+        CInterfaceProgramFixture::TearDown();
         ResetPowerChannelState();
     }
 };
 
 TEST_F(SensorPagesWithInterface, InformationListsOneRowPerSensorAndCalibrationIsRefused)
 {
-    SSimHubSettings settings;
-    settings.nUnits = 2;
-    settings.abySensorIndex = {2, 1};
-    CSimHub hub(settings);
-    std::string strError;
-    ASSERT_TRUE(hub.Start(&strError)) << strError;
-    std::string strPorts;
-    for (int u = 0; u < 2; ++u)
-        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
-    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
-
-    CTq7App app;
-    ASSERT_TRUE(app.InitInstance({"tq7"}));
-    CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return frame.m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
-                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && frame.m_bBusyCursor == 0;
-        },
-        60000))
-        << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState();
+    ASSERT_NO_FATAL_FAILURE(StartWithInterface({2, 1}, true));
+    CMainFrame& frame = Frame();
     if (ShotLanguageOffset() >= 0)
         frame.SwitchLanguage(ShotLanguageOffset());
 
@@ -121,10 +101,5 @@ TEST_F(SensorPagesWithInterface, InformationListsOneRowPerSensorAndCalibrationIs
     EXPECT_EQ(frame.m_iMultiPortMode, 2);
     EXPECT_EQ(pCalib->OpenStepDialog(), nullptr);
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.GetOperatingMode() == 133; }));
-
-    frame.close();
-    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
-    app.ExitInstance(0);
-    hub.Stop();
 }
 } // namespace

@@ -4,7 +4,7 @@
 #include "sensorpages/DlgStartUp.h"
 
 #include "platform/MessageBoxService.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "sensorpages/StartUpHost.h"
 #include "base/LangStrings.h"
 
@@ -95,9 +95,8 @@ TEST(StartUpProgress, ASearchOverOnePortFillsTheBarAndTheCellOfItsRow)
 
 TEST(StartUpDialog, NothingFoundOffersToSearchAgainOrToEnd)
 {
-    auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-    CScriptedBoxPresenter* pScript = pBoxes.get();
-    CMessageBoxService::InstallPresenter(std::move(pBoxes));
+    CScopedBoxes boxes;
+    CScriptedBoxPresenter* pScript = boxes.Get();
     CFakeStartUpHost host;
     {
         CDlgStartUp dialog(nullptr, &host);
@@ -157,7 +156,6 @@ TEST(StartUpDialog, NothingFoundOffersToSearchAgainOrToEnd)
         dialog.close();
         EXPECT_EQ(host.nClose, 2);
     }
-    CMessageBoxService::InstallPresenter(nullptr);
 }
 
 } // namespace

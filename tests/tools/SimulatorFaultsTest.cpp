@@ -49,8 +49,15 @@ TEST_F(SimulatorFaults, StalledSensorHearsButDoesNotAnswer)
     ASSERT_TRUE(m_port->Write(Status()));
     ASSERT_TRUE(m_sim.WaitForRequests(3, 2s));
     EXPECT_EQ(m_port->ReadFor(100ms), "");
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(Ask(Status()));
+    // Once its time is over a request is answered again; until then each one goes unheard.
+    bool bAnswered = false;
+    for (const auto end = std::chrono::steady_clock::now() + 10s;
+         !bAnswered && std::chrono::steady_clock::now() < end;)
+    {
+        ASSERT_TRUE(m_port->Write(Status()));
+        bAnswered = m_port->ReadFrame(100ms).has_value();
+    }
+    EXPECT_TRUE(bAnswered);
 }
 
 TEST_F(SimulatorFaults, UnpluggedSensorHangsUpTheLineAndTakesTheLink)

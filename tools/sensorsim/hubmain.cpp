@@ -18,12 +18,14 @@ void PrintUsage()
 {
     std::fprintf(stderr,
                  "usage: tq7-hubsim [--units N] [--serial N] [--encoder-pairs] [--encoder-pulses-code N]\n"
-                 "                  [--link-prefix PATH]\n"
+                 "                  [--link-prefix PATH] [--out-of-step N]\n"
                  "  --units N          sub-units, 1..4 (default 2)\n"
                  "  --encoder-pairs    sub-units 2 and 4 are quadrature encoders beside torque sensors\n"
                  "  --encoder-pulses-code N  the encoders' stator pulses code (default 3)\n"
                  "  --serial N         the interface's serial number (default 0x123456)\n"
-                 "  --link-prefix PATH keep symbolic links PATH0, PATH1, ... to the pseudo-terminals\n");
+                 "  --link-prefix PATH keep symbolic links PATH0, PATH1, ... to the pseudo-terminals\n"
+                 "  --out-of-step N    in the first measuring stream, the last sub-unit's record of\n"
+                 "                     round N carries a sequence number out of step\n");
 }
 
 bool ParseNumber(const char* psz, long lMin, long lMax, long& rValue)
@@ -38,6 +40,7 @@ int main(int argc, char** argv)
 {
     SSimHubSettings settings;
     std::string strPrefix;
+    long lOutOfStep = -1;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -61,6 +64,11 @@ int main(int argc, char** argv)
         }
         else if (arg == "--link-prefix" && i + 1 < argc)
             strPrefix = argv[++i];
+        else if (arg == "--out-of-step" && i + 1 < argc && ParseNumber(argv[i + 1], 1, 1000000, lValue))
+        {
+            lOutOfStep = lValue;
+            ++i;
+        }
         else
         {
             PrintUsage();
@@ -81,6 +89,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tq7-hubsim: cannot start: %s\n", error.c_str());
         return 1;
     }
+    if (lOutOfStep > 0)
+        hub.SendOutOfStep(hub.Units() - 1, static_cast<int>(lOutOfStep));
     std::vector<std::string> astrLinks;
     for (int i = 0; i < hub.Units(); ++i)
     {
@@ -92,7 +102,8 @@ int main(int argc, char** argv)
             std::filesystem::remove(strLink, ec);
             std::filesystem::create_symlink(hub.SlavePath(i), strLink, ec);
             if (ec)
-                std::fprintf(stderr, "tq7-hubsim: cannot link %s: %s\n", strLink.c_str(), ec.message().c_str());
+                std::fprintf(stderr, "tq7-hubsim: cannot link %s: %s\n", strLink.c_str(),
+                             ec.message().c_str());
             else
                 astrLinks.push_back(strLink);
         }

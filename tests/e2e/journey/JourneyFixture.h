@@ -18,7 +18,7 @@
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageBoxService.h"
-#include "platform/ScriptedBoxPresenter.h"
+#include "testsupport/ScopedBoxes.h"
 #include "ports/DeviceEventSource.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
@@ -61,9 +61,6 @@ protected:
 
     void SetUp() override
     {
-        auto pBoxes = std::make_unique<CScriptedBoxPresenter>();
-        m_pBoxes = pBoxes.get();
-        CMessageBoxService::InstallPresenter(std::move(pBoxes));
         m_strLink = (std::filesystem::path(m_home.Path().toStdString()) / "tq7-sim0").string();
         ASSERT_NO_FATAL_FAILURE(PlugInSensor());
         // The simulator's terminal as the only port, listed the way TQ7_EXTRA_PORTS lists it.
@@ -85,7 +82,6 @@ protected:
         if (m_pSim)
             m_pSim->Stop();
         ForgetSimulatedPorts();
-        CMessageBoxService::InstallPresenter(nullptr);
         GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
         while (CBusyCursor::Count() > 0)
             CBusyCursor::End();
@@ -253,7 +249,8 @@ protected:
 
     CTempXdgHome m_home;
     CFakeSysfs m_sysfs;
-    CScriptedBoxPresenter* m_pBoxes = nullptr;
+    CScopedBoxes m_boxes;
+    CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
     std::string m_strLink;
     std::unique_ptr<CSensorSimulator> m_pSim;
     std::unique_ptr<CTq7App> m_pApp;

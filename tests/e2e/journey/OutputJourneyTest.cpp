@@ -4,16 +4,22 @@
 #include "tests/e2e/journey/JourneyFixture.h"
 
 #include "base/BrowseCtrl.h"
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgSaveMwMessage.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
 #include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/SensorInformationTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -161,7 +167,48 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
     EXPECT_EQ(pPage->Settings().Paths().strMwTargetDirectory, results.path() + QStringLiteral("/csv"));
+    // The OK/not-OK results as well, in a folder of their own.
+    pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(2));
+    auto* pIoNioFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("IoNioFolder"));
+    ASSERT_NE(pIoNioFolder, nullptr);
+    QTest::keyClick(pIoNioFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pIoNioFolder->Edit(), results.path() + QStringLiteral("/ionio"));
     Picture("10-documentation-page");
+
+    // Two OK/not-OK conditions on the measurement settings page: channel A below a bound it never
+    // reaches (met), channel B above one it never reaches (not met).
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    const auto choose = [&](int iComboId, int iRow)
+    {
+        auto* pCombo = pAdjust->findChild<CKombiBox*>(QString::number(iComboId));
+        const int i = pCombo != nullptr ? pCombo->FindItemData(iRow) : -1;
+        if (i < 0)
+            return false;
+        pCombo->setCurrentIndex(i);
+        emit pCombo->activated(i);
+        return true;
+    };
+    const auto type = [&](int iEditId, const QString& strText)
+    {
+        auto* pEdit = pAdjust->findChild<QLineEdit*>(QString::number(iEditId));
+        if (pEdit == nullptr)
+            return false;
+        pEdit->setFocus();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, strText);
+        return true;
+    };
+    ASSERT_TRUE(choose(1515, 0));
+    ASSERT_TRUE(type(1518, QStringLiteral("1000000")));
+    ASSERT_TRUE(choose(1516, 1));
+    ASSERT_TRUE(type(1519, QStringLiteral("1000000")));
+    ASSERT_FALSE(pAdjust->IsLimitConditionOff(1));
+    ASSERT_FALSE(pAdjust->IsLimitConditionOff(2));
+    const QString strUnitA = pAdjust->LimitUnitText(0);
+    const QString strUnitB = pAdjust->LimitUnitText(1);
+    EXPECT_FALSE(strUnitA.isEmpty());
 
     // Measure for a moment.
     EXPECT_FALSE(Frame().OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled);
@@ -177,8 +224,24 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
         [&] { return csvDir.entryList(QDir::Files).size() == 1 && Frame().IsOutputFinished(); }, kStepMs));
     const QString strAuto = csvDir.filePath(csvDir.entryList(QDir::Files).constFirst());
     const QByteArray automatic = ReadAll(strAuto);
-    EXPECT_TRUE(automatic.contains("Stopp (Datum Uhrzeit Dauer):") ||
-                automatic.contains("Stop (date time duration):"));
+    // The header is written in the program's language.
+    EXPECT_TRUE(automatic.contains((LoadLangString(5252) + QLatin1Char(':')).toUtf8()));
+    // The header names the sensor's type and quantity as its information page does.
+    {
+        const SSensorRecord& rSensor = Frame().m_aSensor[0];
+        const SChannelRange range = FormatChannelRange(rSensor, false, rSensor.m_iHeaderNumber,
+                                                       rSensor.m_chQuantityA, Frame().GetLanguageOffset());
+        const QString strSep = Frame().DocumentationData().settings.GetColumnSeparator();
+        const QString strEol = Frame().DocumentationData().settings.GetLineEnd();
+        const QString strHeader = QString::fromUtf8(automatic);
+        ASSERT_FALSE(range.strResult.isEmpty());
+        EXPECT_TRUE(strHeader.contains(strEol + LoadLangString(5112) + QStringLiteral(":") + strSep +
+                                       range.strResult + strEol))
+            << strHeader.left(800).toStdString();
+        EXPECT_TRUE(strHeader.contains(LoadLangString(5111) + QStringLiteral(":") + range.strInterface +
+                                       strSep + range.strQuantity + strSep))
+            << strHeader.left(800).toStdString();
+    }
     const CXGraphDataSerie* pCurve = Diagram()->GetSerie(0);
     ASSERT_NE(pCurve, nullptr);
     const int nPoints = Diagram()->GetCurvePointCount(0);
@@ -200,6 +263,26 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
         nFound += automatic.contains(row) ? 1 : 0;
     }
     EXPECT_EQ(nFound, nPoints) << automatic.left(2000).toStdString();
+
+    // The result file: the value each condition judged with its unit, the verdicts and the overall
+    // verdict, after the two header lines.
+    const QDir ioNioDir(results.path() + QStringLiteral("/ionio"));
+    ASSERT_EQ(ioNioDir.entryList(QDir::Files).size(), 1);
+    const QString ioNio =
+        QString::fromUtf8(ReadAll(ioNioDir.filePath(ioNioDir.entryList(QDir::Files).constFirst())));
+    const QString sep = Frame().DocumentationData().settings.GetColumnSeparator();
+    const QString strOk = LoadLangString(5411);
+    const QString strNotOk = LoadLangString(5412);
+    const int iDecimalOffset = Frame().DocumentationData().settings.GetDecimalLanguageOffset();
+    const QString strMaxA =
+        FormatNumber(Frame().m_adCriterionMax[0], Frame().ChannelSettings()[0].m_iDecimals, iDecimalOffset);
+    const QString strMaxB =
+        FormatNumber(Frame().m_adCriterionMax[1], Frame().ChannelSettings()[1].m_iDecimals, iDecimalOffset);
+    EXPECT_GT(Frame().m_adCriterionMax[0], -1e30) << "the judged maximum, not the starting value";
+    const QString strVerdicts = sep + strMaxA + sep + strUnitA + sep + strOk + sep + strMaxB + sep +
+                                strUnitB + sep + strNotOk + sep + strNotOk + sep;
+    EXPECT_TRUE(ioNio.contains(strVerdicts))
+        << ioNio.toStdString() << "\nwanted: " << strVerdicts.toStdString();
 
     // "Save measured values": the same file in another place.
     ASSERT_TRUE(
