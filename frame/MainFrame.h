@@ -824,6 +824,7 @@ private:
     void StepActivateMultiport();
     void StepMultiportActivation();
     void HandleRemoval(const SDeviceNotification& used, bool bFromRepeat);
+    void OnMainPortEvent(uint32_t dwEvents);
     CPageDialog* PageOfTimerWindow(ELinkTimerWindow eWindow) const;
     void OnLinkPauseTimer(unsigned uId);
     void OnPageTimer(ELinkTimerWindow eWindow, unsigned uId);

@@ -4,8 +4,11 @@
 
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
+#include "base/NumberText.h"
 #include "display/AFormLight.h"
+#include "display/DataManager.h"
 #include "measure/DlgMeasureAdjust.h"
+#include "measure/MeasureSettingsRules.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgSensorCalibration.h"
@@ -57,6 +60,31 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     Picture("02-measure-mode");
 
+    // Before any Start the page names the rate the sensor keeps (the simulator's 50/s, not the
+    // program's own default); a language switch translates it and nothing more.
+    {
+        auto* pRate = MeasurePage()->findChild<QLabel*>(QStringLiteral("1245"));
+        ASSERT_NE(pRate, nullptr);
+        const int iSensorRate = Frame().m_aSensor[0].m_iRateIndex;
+        const auto rateText = [&]
+        {
+            return LoadLangString(5151) + QStringLiteral(": ") +
+                   LoadLangString(MeasureRules::GetMeasureRateTextId(iSensorRate));
+        };
+        EXPECT_EQ(iSensorRate, 9);
+        EXPECT_EQ(pRate->text(), rateText());
+        const bool bGerman = LoadLangString(5151) == QStringLiteral("Messrate");
+        ASSERT_TRUE(RunMenuCommand(bGerman ? ID_LANGUAGE_FRENCH : ID_LANGUAGE_GERMAN));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pRate->text() == rateText(); }, kStepMs))
+            << pRate->text().toStdString();
+        const QByteArray language = qgetenv("TQ7_JOURNEY_LANGUAGE");
+        ASSERT_TRUE(RunMenuCommand(language == "de"   ? ID_LANGUAGE_GERMAN
+                                   : language == "fr" ? ID_LANGUAGE_FRENCH
+                                                      : ID_LANGUAGE_ENGLISH));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pRate->text() == rateText(); }, kStepMs))
+            << pRate->text().toStdString();
+    }
+
     // The sensor keeps channels A and B shown: their views appear beside the page.
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
@@ -65,6 +93,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
         },
         kStepMs));
 
+    const int nDecimals = Frame().ChannelValues().Settings()[0].m_iDecimals;
     // Start: the curve of channel A appears in the diagram.
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring != 0; }, kStepMs));
@@ -79,6 +108,34 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
     Picture("04-stopped");
+
+    // The curve holds what the sensor sent, in order, each value once: channel A's digits times its
+    // factor at the channel's decimals. Records the sensor sent after the Stop click, before the
+    // stop reached it, are not part of the run.
+    {
+        const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
+        const CDataManager& data = *Diagram()->DataManager();
+        const double dFactor = Frame().CComPort::m_adChannelFactor[0];
+        ASSERT_GT(dFactor, 0.0);
+        const std::size_t nPoints = static_cast<std::size_t>(data.getCount(0));
+        ASSERT_GE(nPoints, 10u);
+        ASSERT_LE(nPoints, sent.size());
+        const DATAPOINT* pPoints = data.GetCurveData(0);
+        int nRising = 0;
+        for (std::size_t i = 0; i < nPoints; ++i)
+        {
+            const double dValue = sent[i].iA * dFactor;
+            // A value that falls on a rounding tie may go either way.
+            const double dTie = 1e-9 * std::max(1.0, std::abs(dValue));
+            const double y = pPoints[i].fY;
+            ASSERT_TRUE(std::abs(y - RoundToDecimals(dValue - dTie, nDecimals)) < 1e-9 ||
+                        std::abs(y - RoundToDecimals(dValue + dTie, nDecimals)) < 1e-9)
+                << "point " << i << ": " << y << " for " << dValue;
+            if (i > 0 && sent[i].iA > sent[i - 1].iA)
+                ++nRising;
+        }
+        EXPECT_GT(nRising, 5) << "a moving load, not a constant that any stuck value would match";
+    }
 
     // A triggered run from the Trigger button: it waits for channel A to rise over its threshold,
     // records 300 values and ends with the verdict of an upper limit on the OK/not-OK light. The
@@ -119,11 +176,16 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
     Picture("06-verdict");
 
-    // A single measurement asks the sensor once and shows what it answered.
+    // A single measurement asks the sensor once and shows what it answered: the load has moved
+    // since the run, so the views change.
+    const QString strBefore = ShownValue(0);
     const std::size_t nRequests = m_pSim->Requests().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_SINGLE_SHOT));
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
-    EXPECT_FALSE(ShownValue(0).isEmpty());
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return !ShownValue(0).isEmpty() && ShownValue(0) != strBefore; }, kStepMs))
+        << strBefore.toStdString();
+    Picture("07-single-measurement");
 }
 
 TEST_F(MeasuringJourney, PullingOutTheInterfaceIsReported)
@@ -132,11 +194,100 @@ TEST_F(MeasuringJourney, PullingOutTheInterfaceIsReported)
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
 
+    // The sensor hears the Start but never acknowledges it: the run ends by itself, Start comes
+    // back and the status says why.
+    m_pSim->Stall();
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    EXPECT_TRUE(WaitForStatus(STATUS_RUN_NOT_STARTED)) << Frame().StatusText().toStdString();
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+        },
+        kStepMs));
+    Picture("05-start-not-acknowledged");
+
     // The interface is pulled out: the status says so.
     UnplugSensor();
     EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
     Picture("05-disconnected");
+
+    // Plugged in again at the same path: the program finds the sensor and connects it by itself.
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    EXPECT_TRUE(Frame().COM_IsMainPortOpen());
+    ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION));
+    auto* pList = Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pList, nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pList->FindActiveRow() >= 0; }, kStepMs));
+    Picture("06-connected-again");
 }
+
+// A simulator that is killed leaves its port's path behind, pointing at a terminal that has gone,
+// and makes the path anew when it is started again. Only the failing reads tell that the sensor
+// went, and only the path made anew that it is back.
+TEST_F(MeasuringJourney, AKilledAndRestartedSimulatorIsReportedAndFoundAgain)
+{
+    // The program's port is a link of its own to the simulator's terminal: the simulator going
+    // and coming changes nothing in the port's folder.
+    const std::filesystem::path portFolder = std::filesystem::path(m_home.Path().toStdString()) / "ports";
+    std::filesystem::create_directories(portFolder);
+    const std::filesystem::path port = portFolder / "tq7-sim0";
+    std::filesystem::create_symlink(m_strLink, port);
+    ListSimulatedPorts(m_sysfs, {{port.string()}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+
+    UnplugSensor();
+    EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+
+    // Started again, it puts a new link in place of the old one in one step, as the simulator does.
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor());
+    const std::filesystem::path fresh = portFolder / "tq7-sim0.new";
+    std::filesystem::create_symlink(m_strLink, fresh);
+    std::filesystem::rename(fresh, port);
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+}
+
+// The window is closed while the sensor streams: the close stops the run and, once the run has
+// ended, ends the program without a second close. Also when the close comes before the sensor
+// has acknowledged the Start, with no value in yet.
+class ClosingJourney : public CJourney, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ClosingJourney, ClosingWhileMeasuringEndsTheProgramOnceTheRunHasStopped)
+{
+    const bool bValuesFlowing = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    if (bValuesFlowing)
+    {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            { return MeasurePage()->RunState().bMeasuring != 0 && m_pSim->StreamedRecords().size() > 20; },
+            kStepMs));
+        Picture("08-closing-while-measuring");
+    }
+    else
+    {
+        ASSERT_NE(MeasurePage()->RunState().bMeasuring, 0);
+    }
+
+    EXPECT_FALSE(Frame().close()) << "the first close only stops the run";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame().IsDestroyed(); }, kStepMs))
+        << "state " << Frame().COM_GetState() << ", measuring " << int{MeasurePage()->RunState().bMeasuring};
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_pSim->IsStreaming(); }, kStepMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journey, ClosingJourney, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("ValuesFlowing")
+                                               : std::string("BeforeTheFirstValue");
+                         });
 
 // The measurement settings page: the rows of the sensor's channels, a rate, a stop after a
 // duration, a limit, and Accept, which leaves the page's software configuration in the sensor.
@@ -211,6 +362,50 @@ TEST_F(MeasuringJourney, SetUpTheMeasurementOnTheSettingsPageAndAccept)
         kStepMs))
         << "rate " << stored.m_iRateIndex << ", decimals " << int{stored.m_byDecimalsA};
     Picture("12-accepted");
+}
+
+// A sensor that keeps measurement settings of an older program version (its diagram bytes 00 00):
+// closing without any change stores the diagram settings the page took from those bytes. 00 00
+// reads as "both channels on the X axis, no curve"; the X axis can show one of them only (B), so
+// the block written names no axis for channel A, the X axis for channel B, no curves, and which
+// channel views are shown.
+TEST_F(MeasuringJourney, ClosingStoresTheDiagramSettingsOfAnOlderSensorAsThePageReadThem)
+{
+    m_pSim->Stop();
+    SSimSensorSettings legacy;
+    legacy.bLegacySettings = true;
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(legacy));
+    const auto diagramBytes = [&]
+    {
+        std::string strReply;
+        m_pSim->WithSensor(
+            [&](CSimSensor& rSensor)
+            {
+                SSimRequest request;
+                request.byCode = TERSEND_READ_BLOCK;
+                request.byDest = rSensor.Settings().byAddress;
+                request.bySrc = 0xFF;
+                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_ROTOR_OPERATION));
+                const SSimAnswer answer = rSensor.Answer(request);
+                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
+            });
+        return strReply.size() >= 40 ? std::pair<int, int>(static_cast<uint8_t>(strReply[12]),
+                                                           static_cast<uint8_t>(strReply[13]))
+                                     : std::pair<int, int>(-1, -1);
+    };
+    ASSERT_EQ(diagramBytes(), std::make_pair(0, 0));
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAdjust->HoldsSettingsOfSensor(0); }, kStepMs));
+    const int iViewA = Frame().IsChannelViewShown(0) ? 0x10 : 0;
+    const int iViewB = Frame().IsChannelViewShown(1) ? 0x10 : 0;
+
+    Frame().close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().IsDestroyed(); }, kStepMs));
+    EXPECT_EQ(diagramBytes(), std::make_pair(0xE0 | iViewA, 0x00 | iViewB));
 }
 
 // The trigger and a limit set with the settings page's own controls (keys in its combos, typed
