@@ -14,11 +14,27 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+namespace
+{
+// The CPU time of all the process's threads so far, in seconds: where the time goes, by phase.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& tv)
+    { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -79,6 +95,7 @@ int main(int argc, char** argv)
     SCsvWriteResult result;
     QElapsedTimer csvClock;
     qint64 nCsvNs = 0;
+    const double dCsvCpuStart = ProcessCpuSeconds();
     csvClock.start();
     loopClock.start();
     ticker.start();
@@ -94,6 +111,7 @@ int main(int argc, char** argv)
         });
     app.exec();
     ticker.stop();
+    const double dCsvCpu = ProcessCpuSeconds() - dCsvCpuStart;
     if (!result.bOk)
     {
         std::fprintf(stderr, "the CSV file could not be written (error %d)\n", result.iError);
@@ -103,6 +121,7 @@ int main(int argc, char** argv)
     // The same number of bytes written plainly, in pieces of the size the writer uses.
     std::vector<char> piece(4u << 20, 'x');
     auto pPlain = COutputFile::OpenForAppend(dir.filePath(QStringLiteral("plain.bin")));
+    const double dPlainCpuStart = ProcessCpuSeconds();
     QElapsedTimer plainClock;
     plainClock.start();
     long long nLeft = result.nBytes;
@@ -116,6 +135,20 @@ int main(int argc, char** argv)
     }
     pPlain->Close();
     const qint64 nPlainNs = plainClock.nsecsElapsed();
+    const double dPlainCpu = ProcessCpuSeconds() - dPlainCpuStart;
+
+    // The formatting alone, on one thread into one reused buffer: its CPU cost per value.
+    std::string strRows;
+    QElapsedTimer formatClock;
+    formatClock.start();
+    const int nRowsPerPiece = 32768;
+    for (int r = 0; r < plan.nRows; r += nRowsPerPiece)
+    {
+        strRows.clear();
+        plan.FormatRows(r, std::min(plan.nRows, r + nRowsPerPiece), strRows);
+    }
+    const double dFormatNsPerValue =
+        static_cast<double>(formatClock.nsecsElapsed()) / static_cast<double>(std::max(1LL, nValues));
 
     const double dMB = static_cast<double>(result.nBytes) / 1e6;
     const double dCsvMBps = dMB / (static_cast<double>(nCsvNs) / 1e9);
@@ -123,6 +156,8 @@ int main(int argc, char** argv)
     std::printf("values=%lld rows=%d file_bytes=%lld\n", nValues, plan.nRows, result.nBytes);
     std::printf("csv_write_MBps=%.1f (%.3f s)\n", dCsvMBps, static_cast<double>(nCsvNs) / 1e9);
     std::printf("plain_write_MBps=%.1f (%.3f s)\n", dPlainMBps, static_cast<double>(nPlainNs) / 1e9);
+    std::printf("cpu_s csv=%.3f plain=%.3f format_one_thread_ns_per_value=%.1f\n", dCsvCpu, dPlainCpu,
+                dFormatNsPerValue);
     std::printf("longest_event_loop_gap_ms=%lld progress_reports=%d\n", static_cast<long long>(nLongestGap),
                 nProgressReports);
     std::printf("csv_vs_plain_write=%.3f\n", dCsvMBps / dPlainMBps);

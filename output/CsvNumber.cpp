@@ -153,7 +153,7 @@ inline char* PutFixedShort(char* p, uint32_t uUnits, int nDecimals, char cPoint)
 }
 } // namespace
 
-char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
+char* csv_number_detail::WriteFixedLong(char* p, double dValue, int nDecimals, bool bComma)
 {
     if (nDecimals < 0)
         nDecimals = 0;

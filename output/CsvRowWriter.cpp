@@ -2,11 +2,15 @@
 
 #include <QMetaObject>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +20,19 @@ namespace
 constexpr std::size_t kChunkBytes = 2u << 20;
 // How much the writer's threads give way to the window's thread.
 constexpr int kWorkerNice = 5;
+
+// The cores this process may run on (at most four are worth a formatter each).
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int n = 0;
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0)
+        n = CPU_COUNT(&set);
+    if (n <= 0)
+        n = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, 4);
+}
 } // namespace
 
 CCsvRowWriter::~CCsvRowWriter()
@@ -47,71 +64,75 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     int iLastPercent = 0;
     Clock::time_point tLast = Clock::now();
     long long nLastBytes = 0;
-    // Pieces are formatted side by side on a few helpers and written in their order, so the file
-    // gets the same bytes as from one formatter; the next batch is formatted while one is written.
-    const int nHelpers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    using Batch = std::vector<std::string>;
-    const auto format = [&plan, nHelpers, nRowsPerChunk, nRows](Batch& batch, int iFrom) -> int
+    // Pieces are formatted side by side by a few formatters, each into a buffer of its own, and
+    // written strictly in their order, so the file gets the same bytes as from one formatter. A
+    // formatter takes the next piece as soon as it is done and the writer writes each piece the
+    // moment it is ready: no step waits for the slowest of a batch.
+    const int nPieces = nRows / nRowsPerChunk + (nRows % nRowsPerChunk != 0 ? 1 : 0);
+    const int nFormatters = std::min(UsableCores(), std::max(1, nPieces));
+    const int nSlots = 2 * nFormatters; // the pieces formatted ahead of the writer, at most
+    struct SSlot
     {
-        std::vector<std::pair<int, int>> aRange;
-        int r = iFrom;
-        for (int k = 0; k < nHelpers && r < nRows; ++k)
-        {
-            const int iEnd = std::min(nRows, r + nRowsPerChunk);
-            aRange.emplace_back(r, iEnd);
-            r = iEnd;
-        }
-        batch.resize(aRange.size());
-        std::vector<std::thread> helpers;
-        for (std::size_t k = 1; k < aRange.size(); ++k)
-            helpers.emplace_back(
-                [&plan, &batch, &aRange, k]
-                {
-                    batch[k].clear();
-                    plan.FormatRows(aRange[k].first, aRange[k].second, batch[k]);
-                });
-        if (!aRange.empty())
-        {
-            batch[0].clear();
-            plan.FormatRows(aRange[0].first, aRange[0].second, batch[0]);
-        }
-        for (std::thread& helper : helpers)
-            helper.join();
-        return r;
+        std::string strText;
+        int iPiece = -1; // the piece the text holds
     };
-    Batch current;
-    Batch next;
-    int r = format(current, 0);
-    while (!current.empty())
+    std::vector<SSlot> aSlot(static_cast<std::size_t>(nSlots));
+    std::mutex mutex;
+    std::condition_variable cvReady; // a piece was formatted
+    std::condition_variable cvFree;  // a piece was written, or the writer stopped
+    int nWritten = 0;                // guarded by mutex
+    bool bStop = false;              // guarded by mutex
+    std::atomic<int> iNextPiece{0};
+    const auto formatter = [&]
+    {
+        for (;;)
+        {
+            const int k = iNextPiece.fetch_add(1);
+            if (k >= nPieces)
+                return;
+            {
+                // The slot is free once the piece formatted in it before has been written.
+                std::unique_lock<std::mutex> lock(mutex);
+                cvFree.wait(lock, [&] { return bStop || k < nWritten + nSlots; });
+                if (bStop)
+                    return;
+            }
+            SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
+            slot.strText.clear();
+            const int iFrom = k * nRowsPerChunk;
+            plan.FormatRows(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                slot.iPiece = k;
+            }
+            cvReady.notify_all();
+        }
+    };
+    std::vector<std::thread> formatters;
+    for (int i = 0; i < nFormatters; ++i)
+        formatters.emplace_back(formatter);
+    for (int k = 0; k < nPieces; ++k)
     {
         if (pAbandon != nullptr && pAbandon->load())
             break;
-        const int iNextFrom = r;
-        std::thread formatter;
-        if (iNextFrom < nRows)
-            formatter = std::thread([&] { r = format(next, iNextFrom); });
-        else
-            next.clear();
-        bool bWritten = true;
-        for (const std::string& strPiece : current)
+        const SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
         {
-            if (!sink.Write(strPiece.data(), strPiece.size()))
-            {
-                bWritten = false;
-                break;
-            }
-            result.nBytes += static_cast<long long>(strPiece.size());
+            std::unique_lock<std::mutex> lock(mutex);
+            cvReady.wait(lock, [&] { return slot.iPiece == k; });
         }
-        if (formatter.joinable())
-            formatter.join();
-        if (!bWritten)
+        if (!sink.Write(slot.strText.data(), slot.strText.size()))
         {
             result.bOk = false;
             result.iError = sink.LastError();
-            return result;
+            break;
         }
-        std::swap(current, next);
-        const int iDone = iNextFrom;
+        result.nBytes += static_cast<long long>(slot.strText.size());
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++nWritten;
+        }
+        cvFree.notify_all();
+        const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
         const int iPercent = nStep > 0 ? iDone / nStep : 0;
         if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
         {
@@ -128,6 +149,13 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
             iLastPercent = iPercent;
         }
     }
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        bStop = true;
+    }
+    cvFree.notify_all();
+    for (std::thread& thread : formatters)
+        thread.join();
     return result;
 }
 

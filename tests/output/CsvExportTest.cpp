@@ -1,10 +1,14 @@
 #include "output/CsvExport.h"
 #include "base/LangStrings.h"
 #include "output/CsvNumber.h"
+#include "output/CsvRowWriter.h"
 #include "output/DocumentationSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -135,7 +139,9 @@ TEST(CsvNumber, WritesWhatTheLibraryWrites)
 {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> value(-20000.0, 20000.0);
-    std::vector<double> values{0.0, -0.0, 0.5, 1.5, 2.5, 0.125, 1e15, -1e20, 0.045, 1.005, 123456.785};
+    std::vector<double> values{0.0,         -0.0,        0.5,         1.5,        2.5,        0.125,
+                               1e15,        -1e20,       0.045,       1.005,      123456.785, 99999.9994,
+                               -99999.9996, 9999999.995, 0.999999995, 99999999.5, 99999998.5, 12345678.9};
     for (int i = 0; i < 200000; ++i)
         values.push_back(i % 3 == 0 ? std::round(value(random) * 1000) / 1000 : value(random));
     char szExpected[512];
@@ -295,4 +301,77 @@ TEST(CsvHeader, OkNotOkHeaderAndRow)
     EXPECT_EQ(BuildIoNioResultRow(s, false, QStringLiteral("d"), QStringLiteral("t"), criteria, text),
               QStringLiteral("No values registered, sorry!\nd;t;12,5;N·m;IO;3;1/min;NOK;NOK;"));
     SetLanguageOffset(LANG_GERMAN);
+}
+
+namespace
+{
+// Keeps what is written; the write numbered nFailAt (counted from 1) fails as on a full disk.
+class CMemorySink final : public IOutputSink
+{
+public:
+    explicit CMemorySink(int nFailAt = 0) : m_nFailAt(nFailAt) {}
+    bool Write(const char* pData, std::size_t nBytes) override
+    {
+        if (++nWrites == m_nFailAt)
+            return false;
+        strData.append(pData, nBytes);
+        return true;
+    }
+    bool Close() override { return true; }
+    long long Length() const override { return static_cast<long long>(strData.size()); }
+    int LastError() const override { return nWrites >= m_nFailAt && m_nFailAt > 0 ? ENOSPC : 0; }
+
+    std::string strData;
+    int nWrites = 0;
+
+private:
+    int m_nFailAt;
+};
+} // namespace
+
+// The rows are formatted in pieces side by side; the file must get them in order, exactly as one
+// formatter writes them, and a failing write must stop the rows there.
+TEST(CsvRowWriter, PiecesFormattedSideBySideReachTheFileInOrder)
+{
+    std::vector<TDataPoint> a(300000), b(300000);
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = {static_cast<double>(i) * 0.001, 500.0 * std::sin(static_cast<double>(i) * 0.01)};
+        b[i] = {static_cast<double>(i) * 0.001, static_cast<double>(i % 7) - 3.0};
+    }
+    const SCsvRowPlan plan = MakeCsvRowPlan(OneSensor(a, b, true));
+    std::string strOnce;
+    plan.FormatRows(0, plan.nRows, strOnce);
+
+    CMemorySink sink;
+    int iLastPercent = 0;
+    bool bRising = true;
+    const SCsvWriteResult result =
+        CCsvRowWriter::WriteRows(plan, sink,
+                                 [&](const SCsvWriteProgress& progress)
+                                 {
+                                     bRising = bRising && progress.iPercent > iLastPercent;
+                                     iLastPercent = progress.iPercent;
+                                 });
+    ASSERT_TRUE(result.bOk);
+    EXPECT_GT(sink.nWrites, 3);
+    EXPECT_TRUE(sink.strData == strOnce);
+    EXPECT_EQ(result.nBytes, static_cast<long long>(strOnce.size()));
+    EXPECT_TRUE(bRising);
+    EXPECT_GT(iLastPercent, 0);
+    EXPECT_LT(iLastPercent, 100);
+
+    CMemorySink failing(3);
+    const SCsvWriteResult failed = CCsvRowWriter::WriteRows(plan, failing, {});
+    EXPECT_FALSE(failed.bOk);
+    EXPECT_EQ(failed.iError, ENOSPC);
+    EXPECT_EQ(failing.nWrites, 3);
+    EXPECT_EQ(failed.nBytes, static_cast<long long>(failing.strData.size()));
+    EXPECT_EQ(strOnce.compare(0, failing.strData.size(), failing.strData), 0);
+
+    // Abandoned before the first piece: nothing written, and the formatters end.
+    const std::atomic<bool> bAbandon{true};
+    CMemorySink abandoned;
+    CCsvRowWriter::WriteRows(plan, abandoned, {}, &bAbandon);
+    EXPECT_EQ(abandoned.nWrites, 0);
 }
