@@ -460,6 +460,12 @@ EAxisResult AssignAxesTimeBased(SMeasureSettings& r, SAxisContext& ctx, int iMod
             Offer(a, k + 1, true);
             Offer(a, AXIS_OFF, ctx.iChannelsInUse > 1);
         }
+        // A kept measurand that the axis does not offer (two sensors that both keep Y1, say) would
+        // leave its combo without a selection: the axis shows its own row instead.
+        const bool bOffered = a.iMeasurand >= 0 && a.iMeasurand < static_cast<int>(a.abAllowed.size()) &&
+                              a.abAllowed[static_cast<std::size_t>(a.iMeasurand)] != 0;
+        if (bShown && !bOffered)
+            a.iMeasurand = k == AXIS_X ? AXIS_TIME : k + 1;
     }
     ctx.bKeepAxesOnce = false;
     return EAxisResult::Done;

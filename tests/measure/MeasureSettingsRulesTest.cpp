@@ -199,6 +199,25 @@ TEST(MeasureRulesAxes, SeveralSensorsTimeXAndNoChannel)
     EXPECT_EQ(four.sAxis[4].bShown, 0);
 }
 
+// What the sensors keep is taken over once, but only what each axis can show: two sensors that
+// both keep Y1 give Y1 the second sensor, which Y1 does not offer.
+TEST(MeasureRulesAxes, SeveralSensorsKeepOnlyOfferedMeasurands)
+{
+    SMeasureSettings r = WithRows({0, 1});
+    r.sAxis[1].iMeasurand = 3; // sensor 2 on Y1
+    r.sAxis[2].iMeasurand = 0; // Y2 switched off
+    SAxisContext ctx{2, 2};
+    ctx.bKeepAxesOnce = true;
+    ASSERT_EQ(AssignAxesTimeBased(r, ctx, 0), EAxisResult::Done);
+    EXPECT_EQ(Measurands(r), (std::array<int, 7>{1, 2, 0, 0, 0, 0, 0}));
+    for (int k = 0; k <= 2; ++k)
+        EXPECT_NE(r.sAxis[static_cast<std::size_t>(k)]
+                      .abAllowed[static_cast<std::size_t>(r.sAxis[static_cast<std::size_t>(k)].iMeasurand)],
+                  0)
+            << "axis " << k;
+    EXPECT_FALSE(ctx.bKeepAxesOnce);
+}
+
 TEST(MeasureRulesAxes, FindAxisOfChannelSearchesOnlyTheSensorsAxes)
 {
     SMeasureSettings r;

@@ -572,3 +572,35 @@ TEST_F(MeasureAdjustPage, PowerChannelOfThePairGetsItsBarBox)
     Close();
     hub.Stop();
 }
+
+// A torque and encoder pair as it comes new: neither sensor keeps a start threshold, and both keep
+// their curve on Y1. After the connection the start source and every shown axis still name a
+// choice of their combo: start with the button, each sensor on its own axis.
+TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = true;
+    CSimHub hub(settings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    std::string strPorts;
+    for (int u = 0; u < 2; ++u)
+        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CDlgMeasureAdjust& page = *m_pPage;
+    const SMeasureSettings& r = page.Settings();
+    EXPECT_EQ(r.iTrigStartSource, 0);
+    EXPECT_EQ(r.sAxis[1].iMeasurand, 2) << "sensor 1 on Y1";
+    for (int id : {1132, 1133, 1620, 1621, 1622})
+    {
+        auto* pCombo = Control<QComboBox>(&page, id);
+        ASSERT_NE(pCombo, nullptr) << id;
+        if (pCombo->count() > 0)
+            EXPECT_GE(pCombo->currentIndex(), 0) << "combo " << id << " has no selection";
+    }
+    EXPECT_EQ(Control<QComboBox>(&page, 1132)->currentData().toInt(), 0);
+    EXPECT_EQ(Control<QComboBox>(&page, 1621)->currentData().toInt(), 2);
+    Close();
+    hub.Stop();
+}
