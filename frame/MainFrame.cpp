@@ -584,7 +584,7 @@ qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qint
         m_bDataReceived = 1;
         return COM_OnReceive(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
     case WM_PORT_EVENT:
-        // The link takes no action on port events.
+        OnMainPortEvent(static_cast<uint32_t>(wParam));
         return 0;
     case WM_CONVERT_FILE_EVENT:
         OnConvertFileEvent(static_cast<EConvertFileEvent>(wParam));

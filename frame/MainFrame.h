@@ -236,6 +236,7 @@ public:
     // --- operations other parts call (MainFrame.cpp) -------------------------------------------
     void BeginBusyCursor() override;
     void EndBusyCursor() override;
+    bool IsBusyCursorShown() const override { return m_bBusyCursor != 0; }
     bool UpdateAllPages();
     void CheckSensorRecordVersions() override;
     void ReconnectSensor(bool bStop) override;
@@ -823,6 +824,7 @@ private:
     void StepActivateMultiport();
     void StepMultiportActivation();
     void HandleRemoval(const SDeviceNotification& used, bool bFromRepeat);
+    void OnMainPortEvent(uint32_t dwEvents);
     CPageDialog* PageOfTimerWindow(ELinkTimerWindow eWindow) const;
     void OnLinkPauseTimer(unsigned uId);
     void OnPageTimer(ELinkTimerWindow eWindow, unsigned uId);

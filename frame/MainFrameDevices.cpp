@@ -159,11 +159,26 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
     return 1;
 }
 
+// The main port went away under the link without its device node going (its reads failed: a
+// hang-up, an I/O error, a terminal whose link stayed behind): the same as the device's removal.
+// When the device events report it as well, the second report finds the port already handled.
+void CMainFrame::OnMainPortEvent(uint32_t dwEvents)
+{
+    if ((dwEvents & PORT_EV_REMOVED) != 0 && m_iMultiSensorPortIndex < 0 && m_pPortMan != nullptr &&
+        m_pPortMan->GetState() == PORT_STATE_REMOVED)
+        OnDeviceChange(EDeviceChange::RemoveComplete,
+                       {SDeviceNotification::EKind::Device, true, m_strConnectedPort});
+}
+
 void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
 {
     COM_CopyScanToPrevious();
     const std::string strStatus = m_pPortMan != nullptr ? m_pPortMan->GetStatusText() : std::string();
-    const bool bConnectedPortGone = !m_strConnectedPort.empty() && strStatus == m_strConnectedPort;
+    // The port manager follows its device on its own thread and may have closed the port already
+    // (its reader saw the hang-up first); its status then no longer names the port.
+    const bool bMainPortRemoved = m_pPortMan != nullptr && m_pPortMan->GetState() == PORT_STATE_REMOVED;
+    const bool bConnectedPortGone =
+        !m_strConnectedPort.empty() && (strStatus == m_strConnectedPort || bMainPortRemoved);
     if (IsMeasurementRunning())
     {
         if (bConnectedPortGone)

@@ -35,6 +35,8 @@ std::unique_ptr<CQueuedPortOwner> CMainFrame::MakeMainPortOwner()
         {
             if (nMsgId == WM_PORT_DATA)
                 OnPortData(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
+            else if (nMsgId == WM_PORT_EVENT)
+                OnMainPortEvent(static_cast<uint32_t>(wParam));
         });
 }
 

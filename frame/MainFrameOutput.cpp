@@ -50,7 +50,7 @@ public:
     }
     QString TimeText(int64_t tTime) override
     {
-        return FormatTimeText(m_frame.GetLanguageOffset(), tTime, true, false);
+        return MeasurementTimeText(m_frame.GetLanguageOffset(), tTime);
     }
     QString DurationText(int64_t tSeconds) override { return m_frame.FormatTime(tSeconds); }
     SCsvHeaderFacts HeaderFacts() override { return m_frame.CsvHeaderFacts(); }

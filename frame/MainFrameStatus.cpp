@@ -56,6 +56,8 @@ int CMainFrame::RunEndStatusId(ERunEnd eEnd)
         return STATUS_RUN_ENDED_PROTOCOL_ERROR;
     case ERunEnd::PortLost:
         return STATUS_RUN_ENDED_PORT_LOST;
+    case ERunEnd::NotStarted:
+        return STATUS_RUN_NOT_STARTED;
     case ERunEnd::Normal:
         break;
     }

@@ -42,6 +42,7 @@ QString StatusMessageText(int iId, const SCsvProgress& progress)
     case STATUS_RUN_ENDED_NO_ANSWER:
     case STATUS_RUN_ENDED_PROTOCOL_ERROR:
     case STATUS_RUN_ENDED_PORT_LOST:
+    case STATUS_RUN_NOT_STARTED:
         return LoadLangString(iId);
     case STATUS_CSV_PROGRESS:
         return CsvProgressText(progress);

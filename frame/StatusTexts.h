@@ -13,6 +13,8 @@ constexpr int STATUS_WAIT_TRIGGER_STOP = 5274;
 constexpr int STATUS_RUN_ENDED_NO_ANSWER = 5984;
 constexpr int STATUS_RUN_ENDED_PROTOCOL_ERROR = 5985;
 constexpr int STATUS_RUN_ENDED_PORT_LOST = 5986;
+// A Start the sensor never acknowledged (no answer, or its port has gone).
+constexpr int STATUS_RUN_NOT_STARTED = 5900;
 constexpr int STATUS_CSV_PROGRESS = 5291;
 
 // How far the CSV writer has come, as it reports it.

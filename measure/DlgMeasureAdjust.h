@@ -263,6 +263,8 @@ private:
     bool m_bFilling = false; // the page itself fills its controls: their handlers do nothing
     int m_iAcceptNext = -1;
     int m_iRateSendNext = -1;
+    // A chosen rate is on its way into the sensors: the busy cursor waits for the acknowledgement.
+    uint8_t m_bRateAckAwaited = 0;
     std::array<uint8_t, 4> m_abLowPassShown{1, 1, 1, 1};
     std::array<uint8_t, 6> m_abSelectUserUnit{};
     std::array<bool, 7> m_abAxisShownBeforeExpand{};

@@ -27,6 +27,10 @@ namespace
 {
 constexpr unsigned TMR_MA_ACCEPT_NEXT = 57;
 constexpr unsigned TMR_MA_RATE_NEXT = 58;
+// How long a new rate's write may wait for the sensor's acknowledgement before the busy cursor is
+// let go (the longest answer time-out is 800 ms).
+constexpr unsigned TMR_MA_RATE_ACK_WAIT = 59;
+constexpr int RATE_ACK_WAIT_MS = 2000;
 constexpr int SEND_PAUSE_MS = 100;
 constexpr int IDS_CHANNEL = 5320;
 constexpr int IDS_SENSOR = 5111;
@@ -226,9 +230,16 @@ void CDlgMeasureAdjust::ApplyMeasureRate(int iIndex)
     }
 }
 
-// Every sensor keeps the rate: its software configuration goes out one sensor per pause.
+// Every sensor keeps the rate: its software configuration goes out one sensor per pause. The busy
+// cursor runs from the choice until the sensor acknowledges the write, so that no run starts
+// between the two.
 void CDlgMeasureAdjust::SendRateToSensors()
 {
+    if (IMeasureAdjustHost* pHost = Host())
+    {
+        pHost->BeginBusyCursor();
+        m_bRateAckAwaited = 1;
+    }
     m_iRateSendNext = 0;
     SetTimer(TMR_MA_RATE_NEXT, 1);
 }
@@ -910,15 +921,44 @@ void CDlgMeasureAdjust::OnTimer(unsigned uId)
         const int n = SensorCount();
         if (pHost == nullptr || m_iRateSendNext < 0 || m_iRateSendNext >= n)
         {
+            if (pHost != nullptr && m_iRateSendNext >= 0 && m_bRateAckAwaited != 0)
+                pHost->EndBusyCursor(); // no sensor to write to
+            m_bRateAckAwaited = 0;
             m_iRateSendNext = -1;
             return;
         }
         pHost->CopyChannelsToSensorRecord(m_iRateSendNext);
-        pHost->MeasureLink().COM_WriteSoftwareConfigBlock(m_iRateSendNext, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+        // The acknowledgement ends the busy cursor; a write that did not go out leaves nothing to
+        // wait for once it was the last.
+        if (m_bRateAckAwaited != 0)
+            pHost->BeginBusyCursor();
+        const bool bSent = pHost->MeasureLink().COM_WriteSoftwareConfigBlock(
+            m_iRateSendNext, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
         ++m_iRateSendNext;
         if (m_iRateSendNext < n)
             SetTimer(TMR_MA_RATE_NEXT, SEND_PAUSE_MS);
         else
+        {
             m_iRateSendNext = -1;
+            if (m_bRateAckAwaited != 0 && !bSent)
+            {
+                m_bRateAckAwaited = 0;
+                pHost->EndBusyCursor();
+            }
+            else if (m_bRateAckAwaited != 0)
+                SetTimer(TMR_MA_RATE_ACK_WAIT, RATE_ACK_WAIT_MS);
+        }
+        return;
+    }
+    if (uId == TMR_MA_RATE_ACK_WAIT)
+    {
+        // A sensor that never acknowledges does not hold the program busy: the link stays in the
+        // write's state, which the next request replaces.
+        KillTimer(TMR_MA_RATE_ACK_WAIT);
+        IMeasureAdjustHost* pHost = Host();
+        if (m_bRateAckAwaited != 0 && pHost != nullptr &&
+            pHost->MeasureLink().COM_IsSoftwareConfigWriteUnanswered())
+            pHost->EndBusyCursor();
+        m_bRateAckAwaited = 0;
     }
 }

@@ -41,6 +41,7 @@ constexpr int IDS_MEASURING = 5272;      // "Messen..."
 constexpr int IDS_PROTOCOL_ERROR = 5267; // "Protokollfehler erkannt. (000)"
 constexpr int IDS_NO_VALUES = 5376;      // no values from the sensor: the measurement ends
 constexpr int IDS_RS485_PROBLEM = 5377;  // the RS-485 sensor stopped answering: switch it off and on
+constexpr int IDS_NOT_STARTED = 5900;    // the sensor did not acknowledge the start
 
 // The nominal rate of each rate index.
 constexpr int kRateTextId[CComPort::RATE_COUNT] = {5169, 5170, 5171, 5172, 5173, 5174, 5175,
@@ -91,6 +92,7 @@ bool CDlgMeasureDiagram::OnInitDialog()
     m_pBusyLed->setFixedSize(24, 24);
     m_pBusyLed->hide();
     m_pRate = new QLabel(this);
+    m_pRate->setObjectName(QStringLiteral("1245"));
     CreateRunControls();
     m_pRunButtons = new QBoxLayout(QBoxLayout::LeftToRight);
     // Left-aligned, so that stacked buttons keep their own width at the page's visible edge.
@@ -162,19 +164,33 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     m_pSingleShot->setText(LoadLangString(IDS_SINGLE_SHOT));
     SetSettingsBoxTexts();
     SetRunControlTexts();
-    int iRate = 0;
-    if (IMeasureDiagramHost* pHost = Host())
-        if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
-            iRate = pFrame->GetMeasureRateIndex();
-    if (iRate < 0 || iRate >= CComPort::RATE_COUNT)
-        iRate = 0;
-    m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + LoadLangString(kRateTextId[iRate]));
+    ShowMeasureRate();
     // Captions of another length may no longer fit side by side.
     FitRunButtons();
     if (m_pProcessMonitor != nullptr)
         m_pProcessMonitor->SetLanguageTexts();
     UpdateTriggerButtonText();
     return true;
+}
+
+// The rate the first sensor keeps (read from it at connection, set by the measure configuration),
+// not the one the last Start sent: the sensor measures at its own rate until then.
+void CDlgMeasureDiagram::ShowMeasureRate()
+{
+    if (m_pRate == nullptr)
+        return;
+    int iRate = -1;
+    if (IMeasureDiagramHost* pHost = Host())
+    {
+        CComPort& rLink = pHost->MeasureLink();
+        if (rLink.m_nCountActivePorts > 0)
+            iRate = rLink.m_aSensor[0].m_iRateIndex;
+        if ((iRate < 0 || iRate >= CComPort::RATE_COUNT) && rLink.m_pMainFrame != nullptr)
+            iRate = rLink.m_pMainFrame->GetMeasureRateIndex();
+    }
+    if (iRate < 0 || iRate >= CComPort::RATE_COUNT)
+        iRate = 0;
+    m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + LoadLangString(kRateTextId[iRate]));
 }
 
 void CDlgMeasureDiagram::FocusStart()
@@ -466,6 +482,7 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
         m_iRefreshTexts = 0;
         SetLanguageTexts();
     }
+    ShowMeasureRate();
     WatchViewSize();
     FitRunButtons();
     if (HasSeveralSensors() && m_bMultiSensorReady == 0)
@@ -553,12 +570,17 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
             return;
         }
         m_bProtocolErrorNoted = 1;
-        pHost->NoteRunEnd(ERunEnd::NoAnswer);
+        // A stream the sensor neither acknowledged nor refused did not start at all: the status
+        // says so.
+        const bool bNeverStarted = rLink.m_bStreamingMode != 0 && rLink.m_bStreamStarted == 0 &&
+                                   rLink.m_bStreamRefused == 0 && rLink.m_nCountActivePorts < 2;
+        pHost->NoteRunEnd(bNeverStarted ? ERunEnd::NotStarted : ERunEnd::NoAnswer);
         rLink.COM_SetState(ZM_STOP_MEASURE);
         if (m_pStatus != nullptr)
         {
             m_pStatus->SetState(STATUS_ERROR);
-            m_pStatus->setText(QStringLiteral(" # ") + LoadLangString(IDS_PROTOCOL_ERROR));
+            m_pStatus->setText(QStringLiteral(" # ") +
+                               LoadLangString(bNeverStarted ? IDS_NOT_STARTED : IDS_PROTOCOL_ERROR));
         }
         OnBnClickedStop();
     }
@@ -614,6 +636,7 @@ void CDlgMeasureDiagram::OnSensorReady()
     IMeasureDiagramHost* pHost = Host();
     m_bSensorActive = 1;
     SetReadyButtons();
+    ShowMeasureRate();
     UpdateTriggerButtonText();
     if (m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_READY));
@@ -670,6 +693,7 @@ void CDlgMeasureDiagram::OnSensorsActivated()
 {
     if (m_bSensorActive != 0)
         SetReadyButtons();
+    ShowMeasureRate();
     UpdateTriggerButtonText();
     // A run the watchdog ended keeps its protocol-error text until the next start.
     if (m_bProtocolErrorNoted == 0 && m_bSensorActive != 0 && m_pStatus != nullptr)

@@ -294,6 +294,8 @@ private:
     bool IsSeriesStart();
     void CreateRunControls();
     void SetRunControlTexts();
+    // "Measuring rate: ..." with the rate the first sensor keeps.
+    void ShowMeasureRate();
     // A command went to every sensor of an interface: Start waits until they have all answered.
     void BeginMultiSensorWait();
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);

@@ -203,6 +203,9 @@ void CDlgMeasureDiagram::OnBnClickedStart()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr || m_bEncoderBlock != 0)
         return;
+    // A fresh start waits until the sensor has acknowledged a pending write: Start stays enabled.
+    if (m_sMsureDgrm.bTriggerArmed == 0 && pHost->IsBusyCursorShown())
+        return;
     // Start while armed is the start event itself: the recording begins without a point limit.
     if (m_sMsureDgrm.bTriggerArmed != 0)
         pHost->SetDiagramPointLimit(false, 0);
@@ -326,6 +329,10 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
         return;
     CComPort& rLink = pHost->MeasureLink();
     const bool bUser = m_bUserArmed != 0;
+    // The user's arming waits until the sensor has acknowledged a pending write: Trigger stays
+    // enabled and nothing is sent.
+    if (bUser && m_sMsureDgrm.bTriggerArmed == 0 && pHost->IsBusyCursorShown())
+        return;
     if (bUser)
     {
         SetAngleZeroStateAll(ANGLE_ZERO_IDLE);

@@ -1,5 +1,6 @@
 #include "output/CsvExport.h"
 
+#include "base/DateTimeFormatter.h"
 #include "output/CsvNumber.h"
 #include "output/DocumentationSettings.h"
 
@@ -493,4 +494,10 @@ QString BuildIoNioResultRow(const CDocumentationSettings& settings, bool bValues
     }
     s += text(bAllOk ? 5411 : 5412) + sep;
     return s;
+}
+
+QString MeasurementTimeText(int iLanguage, int64_t tTime)
+{
+    // A cut "A"/"P" would leave readers of the file guessing what the time means.
+    return FormatTimeText(iLanguage, tTime, true, true);
 }

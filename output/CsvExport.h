@@ -138,6 +138,9 @@ QString BuildColumnHeader(const CDocumentationSettings& settings, const SCsvHead
                           const CsvTextFn& text);
 // The two header lines of the OK/not-OK table.
 QString BuildIoNioHeader(const CDocumentationSettings& settings, const CsvTextFn& text);
+// The local time of day of a measurement's start or stop as its files show it: with seconds, in the
+// clock of the language (English "12:00:35 AM" with the whole "AM"/"PM", German "00:00:35  Uhr").
+QString MeasurementTimeText(int iLanguage, int64_t tTime);
 // The stop block (empty without date and time); dates and times as the caller formatted them.
 QString BuildStopBlock(const CDocumentationSettings& settings, const QString& strStopDate,
                        const QString& strStopTime, const QString& strDuration, const CsvTextFn& text);

@@ -185,6 +185,10 @@ int CComm2::ReadAvailable(unsigned char* pBuffer, int nCount)
         return 0; // the error is cleared now; the bytes stay for the next read
     }
     const ssize_t n = m_line.ReadSome(pBuffer, static_cast<size_t>(nCount));
+    if (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV))
+    {
+        m_bReadFailed = true;
+    }
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
@@ -446,6 +450,7 @@ int CComm2::ReaderRun()
     uint32_t dwPortMask = m_dwEventMask.load();
     int nErrorCount = 0;
     int nAnnounced = 0; // bytes already reported as EV_RXCHAR while they are left for others to read
+    m_bReadFailed = false;
     for (;;)
     {
         // Bytes go to the data target unless the owner asked for EV_RXCHAR as an event instead.
@@ -490,7 +495,7 @@ int CComm2::ReaderRun()
             }
             nAnnounced = nAvailable;
         }
-        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || m_bReadFailed.load())
         {
             // The device has gone (unplugged adapter, closed pseudo-terminal): hand on what it sent
             // before, then let the manager close the port and tell its owner.

@@ -63,6 +63,8 @@ protected:
 
     SDcb m_dcbApplied; // the settings as last applied to the line
     std::atomic<uint32_t> m_dwLineErrors{0};
+    // A read failed the way a vanished device fails (I/O error, no such device).
+    std::atomic<bool> m_bReadFailed{false};
     std::atomic<int> m_nLastError{PORT_ERROR_NONE};
     std::mutex m_csTimeouts;
     SCommTimeouts m_commTimeouts;

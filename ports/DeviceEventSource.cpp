@@ -1,6 +1,7 @@
 #include "ports/DeviceEventSource.h"
 
 #include "ports/ExtraPortWatcher.h"
+#include "ports/ExtraPorts.h"
 #include "ports/PortLists.h"
 #include "ports/UdevDeviceMonitor.h"
 
@@ -30,6 +31,8 @@ std::unique_ptr<IDeviceEventSource> CreateDeviceEventSource()
     }
     if (factory)
         return factory();
+    if (OnlyExtraPortsWanted())
+        return std::make_unique<CExtraPortWatcher>();
     return std::make_unique<CCombinedDeviceSource>(std::make_unique<CUdevDeviceMonitor>(),
                                                    std::make_unique<CExtraPortWatcher>());
 }

@@ -102,20 +102,33 @@ void CExtraPortWatcher::Run(Listener listener)
 
 void CExtraPortWatcher::ReadEvents(const Listener& listener)
 {
-    // Which entry changed matters little: every watched path is looked at again.
+    // Every watched path is looked at again. A path made anew counts as an arrival even when it was
+    // there before: a simulator or bridge that was killed leaves its link behind, pointing at a
+    // terminal that has gone, and makes it again when it restarts.
+    std::set<std::string> created;
     alignas(inotify_event) char buffer[4096];
-    while (read(m_fdNotify, buffer, sizeof buffer) > 0)
+    ssize_t n = 0;
+    while ((n = read(m_fdNotify, buffer, sizeof buffer)) > 0)
     {
+        for (ssize_t i = 0; i + static_cast<ssize_t>(sizeof(inotify_event)) <= n;)
+        {
+            const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + i);
+            if ((pEvent->mask & (IN_CREATE | IN_MOVED_TO)) != 0 && pEvent->len > 0)
+                created.insert(pEvent->name);
+            i += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
+        }
     }
-    Recheck(listener);
+    Recheck(listener, created);
 }
 
-void CExtraPortWatcher::Recheck(const Listener& listener)
+void CExtraPortWatcher::Recheck(const Listener& listener, const std::set<std::string>& created)
 {
     for (auto& [path, bPresent] : m_present)
     {
         const bool bNow = IsUsable(path);
-        if (bNow == bPresent)
+        const bool bMadeAnew =
+            bNow && bPresent && created.count(std::filesystem::path(path).filename().string()) != 0;
+        if (bNow == bPresent && !bMadeAnew)
             continue;
         bPresent = bNow;
         SDeviceEvent event;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +27,7 @@ public:
 private:
     void Run(Listener listener);
     void ReadEvents(const Listener& listener);
-    void Recheck(const Listener& listener);
+    void Recheck(const Listener& listener, const std::set<std::string>& created);
 
     std::vector<std::string> m_paths;
     std::map<std::string, bool> m_present; // path -> last reported presence

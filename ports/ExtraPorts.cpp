@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -41,4 +42,10 @@ std::string CheckExtraPortPath(const std::string& path)
     if (!S_ISCHR(info.st_mode))
         return "not a character device";
     return {};
+}
+
+bool OnlyExtraPortsWanted()
+{
+    const char* value = std::getenv(kOnlyExtraPortsVariable);
+    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }

@@ -14,6 +14,14 @@ struct SExtraPort
 
 inline constexpr const char* kExtraPortsVariable = "TQ7_EXTRA_PORTS";
 
+// Set to anything but "" or "0", only the extra ports are listed: the machine's serial, HID and
+// USB devices are neither enumerated nor watched, so tests and tools that bring their own
+// pseudo-terminals never open the machine's real devices. Unset (the program's normal way), the
+// machine's ports are listed as well.
+inline constexpr const char* kOnlyExtraPortsVariable = "TQ7_ONLY_EXTRA_PORTS";
+
+bool OnlyExtraPortsWanted();
+
 // Splits the variable's text into entries; blanks around paths and descriptions are dropped and
 // empty entries skipped.
 std::vector<SExtraPort> ParseExtraPorts(const std::string& text);

@@ -141,7 +141,7 @@ bool CPortEnumerator::EnumSerialPorts(CPortDetailArray& list)
 {
     std::lock_guard lock(m_mutex);
     std::vector<SSerialDeviceInfo> devices;
-    const bool scanned = MakeScanner()->Scan(devices);
+    const bool scanned = OnlyExtraPortsWanted() || MakeScanner()->Scan(devices);
     if (!scanned)
         LogOnce("Serial devices could not be listed (no readable tty class in " + m_config.strSysRoot + ")");
 
@@ -174,6 +174,8 @@ bool CPortEnumerator::EnumSerialPorts(CPortDetailArray& list)
 
 bool CPortEnumerator::EnumHidDevices(CPortDetailArray& list)
 {
+    if (OnlyExtraPortsWanted())
+        return false;
     PortListSource source;
     {
         std::lock_guard lock(m_mutex);
@@ -184,6 +186,8 @@ bool CPortEnumerator::EnumHidDevices(CPortDetailArray& list)
 
 bool CPortEnumerator::EnumBulkDevices(CPortDetailArray& list)
 {
+    if (OnlyExtraPortsWanted())
+        return false;
     PortListSource source;
     {
         std::lock_guard lock(m_mutex);

@@ -52,8 +52,9 @@ public:
     void SetBulkSource(PortListSource source);
 
     // Serial devices first, then the extra ports; false when the serial devices cannot be listed.
+    // With TQ7_ONLY_EXTRA_PORTS set, the extra ports alone.
     bool EnumSerialPorts(CPortDetailArray& list);
-    // The HID and bulk sources; false when none is set or it fails.
+    // The HID and bulk sources; false when none is set, it fails or TQ7_ONLY_EXTRA_PORTS is set.
     bool EnumHidDevices(CPortDetailArray& list);
     bool EnumBulkDevices(CPortDetailArray& list);
 

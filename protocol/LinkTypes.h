@@ -124,6 +124,7 @@ enum class ERunEnd : int
     NoAnswer = 1,
     ProtocolError = 2,
     PortLost = 3,
+    NotStarted = 4, // the sensor never acknowledged the start request
 };
 
 enum class ELinkCheckResult : int

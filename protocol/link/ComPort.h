@@ -82,6 +82,13 @@ public:
 
     // --- state ---------------------------------------------------------------------------------
     int COM_GetState() const { return m_iZMCOMConfgFlow; }
+    // A software-configuration write is out and the sensor has not acknowledged it yet (the
+    // acknowledgement makes the written block the stored one).
+    bool COM_IsSoftwareConfigWriteUnanswered() const
+    {
+        return m_iZMCOMConfgFlow >= ZM_CNFG_SW_CONFIG_SET_SCALING_A &&
+               m_iZMCOMConfgFlow <= ZM_CNFG_SW_CONFIG_DELETE_BLOCK && m_strSwConfigWritten != m_strRawSwConfig;
+    }
     int COM_SetState(int iState) { return m_iZMCOMConfgFlow = iState; }
     bool COM_IsNotRestarting() const;
     static std::string ZMStateToText(int iState);

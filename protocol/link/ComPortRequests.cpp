@@ -7,9 +7,13 @@
 #include "protocol/link/ILinkFrame.h"
 #include "protocol/link/ILinkMeasureAdjust.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr unsigned RESTART_PAUSE_MS = 1111;
+// At least as long as the wait for the first record after the acknowledgement.
+constexpr int START_ACK_TIMEOUT_MS = 800;
 } // namespace
 
 bool CComPort::COM_WriteToMainPort(const std::string& strRequest)
@@ -71,6 +75,11 @@ bool CComPort::COM_SendStartMeasure()
         TerSend_BuildStartMeasureBoth(strRequest);
     COM_EmptyReceive();
     m_bStreamStarted = 0;
+    // A start that is never acknowledged (no answer, or a port that has gone) must not leave the
+    // run "measuring" with nothing coming: the page's watchdog, which the acknowledgement and every
+    // record re-arm, ends it otherwise.
+    COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG,
+                 static_cast<unsigned>(std::max(m_iAnswerTimeout, START_ACK_TIMEOUT_MS)));
     return COM_WriteToMainPort(strRequest);
 }
 

@@ -15,6 +15,8 @@ constexpr std::size_t ACK_LENGTH = 7;
 constexpr std::size_t NAK_LENGTH = 8;
 constexpr std::size_t NAK_ERROR_BYTE = 5;
 constexpr unsigned FIRST_RECORD_TIMEOUT_MS = 800;
+// As many stop bytes as a stop sends.
+constexpr int STOP_BYTE_COUNT = 10;
 // The sensor's refusals of a start request.
 constexpr uint8_t ERROR_BAD_PARM = 43;
 constexpr uint8_t ERROR_ANGLE_OVERFLOW = 61;
@@ -63,6 +65,13 @@ bool CComPort::COM_StreamFirstPhase(bool bTwoChannels)
         m_bySequence = 0;
         m_bStreamStarted = 1;
         COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG, FIRST_RECORD_TIMEOUT_MS);
+        // The run was stopped (a Stop, a close of the window) before the sensor acknowledged its
+        // start: the stop bytes reached it while it still waited for a request, where they only
+        // begin frames. Stopped again now, the stream ends and with it the run; otherwise the
+        // sensor would stream on and the run never end.
+        if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage();
+            pPage != nullptr && pPage->RunState().bMeasuring == 0 && m_nCountActivePorts < 2)
+            COM_WriteToMainPort(std::string(STOP_BYTE_COUNT, static_cast<char>(TERSEND_STX)));
         return true;
     }
     if (bTwoChannels && ByteAt(s, 1) == TERSEND_NAK && s.size() >= NAK_LENGTH)

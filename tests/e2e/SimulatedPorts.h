@@ -1,13 +1,17 @@
 #pragma once
 
 // The simulated sensors' pseudo-terminals as the only ports the port list knows: the fixtures of
-// the end-to-end tests list them before a test and forget them after it.
+// the end-to-end tests list them before a test and forget them after it. While they are listed
+// the machine's own devices are neither enumerated nor watched.
+
+#include <QtGlobal>
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ports/ExtraPorts.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
@@ -22,8 +26,10 @@ struct SSimulatedPort
 
 // Lists exactly these ports (no real ones, no stored port names); returns the list entry of each,
 // in order, or a default entry where one was not listed.
-inline std::vector<CPortDetailsEx> ListSimulatedPorts(const CFakeSysfs& sysfs, const std::vector<SSimulatedPort>& ports)
+inline std::vector<CPortDetailsEx> ListSimulatedPorts(const CFakeSysfs& sysfs,
+                                                      const std::vector<SSimulatedPort>& ports)
 {
+    qputenv(kOnlyExtraPortsVariable, "1");
     GetPortDetailArray().RemoveAll();
     GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
     SPortEnumConfig config;
@@ -48,4 +54,5 @@ inline void ForgetSimulatedPorts()
 {
     GetPortDetailArray().RemoveAll();
     GetPortEnumerator().Configure({});
+    qunsetenv(kOnlyExtraPortsVariable);
 }

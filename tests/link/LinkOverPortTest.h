@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ports/ExtraPorts.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
@@ -18,6 +19,7 @@
 #include "protocol/link/ComPortOwner.h"
 #include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
 #include "tests/ports/FakeSysfs.h"
 
 // Hands everything on to the link's owner and counts the received chunks the link has taken, so
@@ -88,6 +90,8 @@ protected:
         return ProcessEventsUntil(done, iMs);
     }
 
+    // Only the port the test lists; the machine's own devices are never opened.
+    CScopedVariable m_onlyExtraPorts{kOnlyExtraPortsVariable, "1"};
     CFakeSysfs m_sysfs;
     std::string m_strPortName;
     CRecordingLinkFrame m_frame;

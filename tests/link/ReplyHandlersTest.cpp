@@ -135,7 +135,7 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          {},
          ZM_START_MEASURE_SOSM,
          {"ShowControlSignalLed(1)", "ResetChannelAverages(2)"},
-         {},
+         {"SetTimer(138,5,800)"}, // the stream asked anew must answer within its watchdog
          "",
          KEEP,
          {},
@@ -145,7 +145,7 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          {},
          ZM_START_MEASURE_SOSM,
          {"ShowControlSignalLed(0)", "ResetChannelAverages(2)"},
-         {},
+         {"SetTimer(138,5,800)"}, // the stream asked anew must answer within its watchdog
          "",
          KEEP,
          {},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace
@@ -226,6 +227,54 @@ TEST(CsvHeader, MeasuredValueHeaderInGerman)
     EXPECT_TRUE(strHeader.contains(QStringLiteral("über 4 Werte(Diagramm).\r\n")));
     EXPECT_FALSE(strHeader.contains(QStringLiteral("Start (Datum")));
     EXPECT_EQ(BuildStopBlock(s, {}, {}, {}, text), QString());
+}
+
+// The start line and the stop block carry the local time of day whole: English with "AM"/"PM"
+// (the small hours and the afternoon), German on the 24-hour clock.
+TEST(CsvHeader, StartAndStopTimesInTheLanguagesClock)
+{
+    const auto localTime = [](int iHour, int iMinute, int iSecond)
+    {
+        std::tm local{};
+        local.tm_year = 2024 - 1900;
+        local.tm_mon = 2;
+        local.tm_mday = 5;
+        local.tm_hour = iHour;
+        local.tm_min = iMinute;
+        local.tm_sec = iSecond;
+        local.tm_isdst = -1;
+        return static_cast<int64_t>(std::mktime(&local));
+    };
+    const struct
+    {
+        int iLanguage;
+        int iHour, iMinute, iSecond;
+        const char* pszTime;
+    } cases[] = {
+        {LANG_ENGLISH, 0, 0, 35, "12:00:35 AM"},  {LANG_ENGLISH, 14, 5, 9, "02:05:09 PM"},
+        {LANG_ENGLISH, 12, 0, 0, "12:00:00 PM"},  {LANG_GERMAN, 0, 0, 35, "00:00:35  Uhr"},
+        {LANG_GERMAN, 14, 5, 9, "14:05:09  Uhr"},
+    };
+    CDocumentationSettings s;
+    s.SetDefaultOptions(0, {});
+    s.SetDefaultPaths(QStringLiteral("/d"));
+    ASSERT_EQ(s.Record().bDateTime, 1);
+    for (const auto& c : cases)
+    {
+        SetLanguageOffset(c.iLanguage);
+        const CsvTextFn text = [](int iId) { return LoadLangString(iId); };
+        const QString strTime = MeasurementTimeText(c.iLanguage, localTime(c.iHour, c.iMinute, c.iSecond));
+        SCsvHeaderFacts f;
+        f.strStartDate = QStringLiteral("05.03.2024");
+        f.strStartTime = strTime;
+        const QString strSep = s.GetColumnSeparator();
+        const QString strEol = s.GetLineEnd();
+        EXPECT_TRUE(BuildInfoHeader(0, s, f, text).contains(strSep + c.pszTime + strEol)) << c.pszTime;
+        EXPECT_TRUE(BuildStopBlock(s, QStringLiteral("05.03.2024"), strTime, QStringLiteral("1 s"), text)
+                        .contains(strSep + c.pszTime + strSep))
+            << c.pszTime;
+    }
+    SetLanguageOffset(LANG_GERMAN);
 }
 
 TEST(CsvHeader, OkNotOkHeaderAndRow)

@@ -1,12 +1,17 @@
 #include "FakeDeviceEventSource.h"
 #include "PortListFixture.h"
+#include "PseudoTerminal.h"
 #include "ports/ExtraPortWatcher.h"
 #include "ports/SysfsSerialScanner.h"
 #include "ports/UdevDeviceMonitor.h"
 #include "ports/UdevSerialScanner.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -184,4 +189,42 @@ TEST(SerialScanners, UdevAndSysfsAgreeOnThisMachine)
         EXPECT_EQ(MakeSerialIdentity(fromUdev[i]), MakeSerialIdentity(fromSysfs[i]));
         EXPECT_EQ(fromUdev[i].strDriver, fromSysfs[i].strDriver);
     }
+}
+
+// A port named in the extra ports: its link going, coming back, and made anew over a link that
+// stayed behind (a killed simulator's, pointing at a terminal that has gone) are reported.
+TEST_F(DeviceEventResolution, ExtraPortWatcherReportsThePathGoingComingAndMadeAnew)
+{
+    CPseudoTerminal first;
+    CPseudoTerminal second;
+    ASSERT_TRUE(first.IsValid() && second.IsValid());
+    std::filesystem::create_directories(m_sysfs.DevRoot());
+    const std::string strLink = m_sysfs.DevRoot() + "/tq7-sim0";
+    ASSERT_EQ(symlink(first.SlavePath().c_str(), strLink.c_str()), 0);
+    Configure(strLink + "=Tervik USB sensor interface port");
+    RefreshPortList();
+
+    SRecorder recorder;
+    CExtraPortWatcher watcher({strLink});
+    ASSERT_TRUE(watcher.Start(recorder.Listener()));
+    const auto waitFor = [&](std::size_t n)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (recorder.Events().size() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return recorder.Events().size() >= n;
+    };
+    const std::string strEntry = "COM1|" + strLink;
+
+    ASSERT_EQ(unlink(strLink.c_str()), 0);
+    ASSERT_TRUE(waitFor(1));
+    ASSERT_EQ(symlink(second.SlavePath().c_str(), strLink.c_str()), 0);
+    ASSERT_TRUE(waitFor(2));
+    // Made anew while it was still there: renamed over the old link in one step.
+    const std::string strNew = strLink + ".new";
+    ASSERT_EQ(symlink(first.SlavePath().c_str(), strNew.c_str()), 0);
+    ASSERT_EQ(rename(strNew.c_str(), strLink.c_str()), 0);
+    ASSERT_TRUE(waitFor(3));
+    watcher.Stop();
+    EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"-" + strEntry, "+" + strEntry, "+" + strEntry}));
 }

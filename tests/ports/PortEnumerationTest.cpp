@@ -1,10 +1,12 @@
 #include "PortListFixture.h"
 #include "PseudoTerminal.h"
 #include "ports/DeviceEventSource.h"
+#include "ports/ExtraPortWatcher.h"
 #include "ports/ExtraPorts.h"
 #include "ports/PortAliasTable.h"
 #include "ports/SysfsSerialScanner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <fstream>
@@ -222,6 +224,68 @@ TEST_F(ExtraPortEnumeration, ReadsTheEnvironmentWhenNotConfigured)
     RefreshPortList();
     unsetenv(kExtraPortsVariable);
     EXPECT_EQ(PortNames(), (std::vector<std::string>{"COM1   Simulated sensor"}));
+}
+
+// Tests and tools that bring their own pseudo-terminals turn the machine's devices off: the serial
+// devices, the HID and USB sources and udev's monitor. Unset or "0", the machine's ports are
+// listed as before.
+TEST_F(ExtraPortEnumeration, OnlyTheExtraPortsWhenTheMachinesOwnAreTurnedOff)
+{
+    CPseudoTerminal simulator;
+    ASSERT_FALSE(simulator.SlavePath().empty());
+    m_sysfs.AddUart("ttyS0", 4);
+    m_sysfs.AddUsbSerial("ttyUSB0", "1-2", "0403", "6001", "FTDI", "FT232R USB UART", "A1B2C3");
+    Configure(simulator.SlavePath() + "=Tervik USB sensor interface port");
+    int sourceCalls = 0;
+    auto source = [&sourceCalls](CPortDetailArray&)
+    {
+        ++sourceCalls;
+        return true;
+    };
+    GetPortEnumerator().SetHidSource(source);
+    GetPortEnumerator().SetBulkSource(source);
+
+    struct SCase
+    {
+        const char* value; // null: unset
+        bool onlyExtra;
+    };
+    for (const SCase& c :
+         {SCase{"1", true}, SCase{"yes", true}, SCase{"0", false}, SCase{"", false}, SCase{nullptr, false}})
+    {
+        const std::string name = c.value ? std::string("\"") + c.value + "\"" : "unset";
+        if (c.value)
+            setenv(kOnlyExtraPortsVariable, c.value, 1);
+        else
+            unsetenv(kOnlyExtraPortsVariable);
+        GetPortDetailArray().RemoveAll();
+        sourceCalls = 0;
+        RefreshPortList();
+        auto events = CreateDeviceEventSource();
+        unsetenv(kOnlyExtraPortsVariable);
+
+        std::vector<std::string> links;
+        for (const auto& entry : GetPortDetailArray().GetEntries())
+            links.push_back(entry.m_strSymbolicLink);
+        std::sort(links.begin(), links.end());
+        if (c.onlyExtra)
+        {
+            EXPECT_EQ(links, std::vector<std::string>{simulator.SlavePath()}) << name;
+            EXPECT_EQ(sourceCalls, 0) << name;
+            EXPECT_NE(dynamic_cast<CExtraPortWatcher*>(events.get()), nullptr) << name;
+        }
+        else
+        {
+            std::vector<std::string> all{m_sysfs.Node("ttyS0"), m_sysfs.Node("ttyUSB0"),
+                                         simulator.SlavePath()};
+            std::sort(all.begin(), all.end());
+            EXPECT_EQ(links, all) << name;
+            EXPECT_EQ(sourceCalls, 2) << name;
+            EXPECT_NE(dynamic_cast<CCombinedDeviceSource*>(events.get()), nullptr) << name;
+        }
+    }
+    GetPortEnumerator().SetHidSource({});
+    GetPortEnumerator().SetBulkSource({});
 }
 
 // Device-event threads enumerate and flip present flags while the user-interface thread looks

@@ -14,7 +14,9 @@
 #include "base/PageDialog.h"
 #include "frame/Tq7App.h"
 #include "frame/Tq7View.h"
+#include "ports/ExtraPorts.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
 #include "tests/shell/TempXdgHome.h"
 
 #include <QAction>
@@ -108,6 +110,8 @@ class MainFrameModesTest : public ::testing::Test
 protected:
     void TearDown() override { SetLanguageOffset(LANG_GERMAN); }
 
+    // The window's port search sees no port at all, never the machine's own.
+    CScopedVariable m_onlyExtraPorts{kOnlyExtraPortsVariable, "1"};
     CTempXdgHome m_home;
     CTq7App m_app; // the application the main window belongs to
     CScopedBoxes m_boxes;

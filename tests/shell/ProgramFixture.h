@@ -8,14 +8,17 @@
 #include "TempXdgHome.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageBoxService.h"
-#include "testsupport/ScopedBoxes.h"
 #include "ports/DeviceEventSource.h"
+#include "ports/ExtraPorts.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "protocol/link/ComPort.h"
+#include "tests/platform/ScopedVariable.h"
+#include "testsupport/ScopedBoxes.h"
 
 // The whole program in a test: its own settings and folders, boxes answered by a script, device
-// events only from the test, and nothing of it left for the next test.
+// events only from the test, only the ports the test lists (never the machine's own), and nothing
+// of it left for the next test.
 class CProgramFixture : public ::testing::Test
 {
 protected:
@@ -37,6 +40,7 @@ protected:
             CBusyCursor::End();
     }
 
+    CScopedVariable m_onlyExtraPorts{kOnlyExtraPortsVariable, "1"};
     CTempXdgHome m_home;
     CScopedBoxes m_boxes;
     CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();

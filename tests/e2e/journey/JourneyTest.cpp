@@ -4,8 +4,11 @@
 
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
+#include "base/NumberText.h"
 #include "display/AFormLight.h"
+#include "display/DataManager.h"
 #include "measure/DlgMeasureAdjust.h"
+#include "measure/MeasureSettingsRules.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgSensorCalibration.h"
@@ -25,6 +28,27 @@ namespace
 {
 class MeasuringJourney : public CJourney
 {
+protected:
+    // The rate index the simulated sensor keeps in its software configuration; -1 when unread.
+    int StoredRateIndex()
+    {
+        std::string strReply;
+        m_pSim->WithSensor(
+            [&](CSimSensor& rSensor)
+            {
+                SSimRequest request;
+                request.byCode = TERSEND_READ_BLOCK;
+                request.byDest = rSensor.Settings().byAddress;
+                request.bySrc = 0xFF;
+                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
+                const SSimAnswer answer = rSensor.Answer(request);
+                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
+            });
+        SSensorRecord stored;
+        if (strReply.empty() || Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) < 0)
+            return -1;
+        return stored.m_iRateIndex;
+    }
 };
 
 TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
@@ -36,6 +60,31 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     Picture("02-measure-mode");
 
+    // Before any Start the page names the rate the sensor keeps (the simulator's 50/s, not the
+    // program's own default); a language switch translates it and nothing more.
+    {
+        auto* pRate = MeasurePage()->findChild<QLabel*>(QStringLiteral("1245"));
+        ASSERT_NE(pRate, nullptr);
+        const int iSensorRate = Frame().m_aSensor[0].m_iRateIndex;
+        const auto rateText = [&]
+        {
+            return LoadLangString(5151) + QStringLiteral(": ") +
+                   LoadLangString(MeasureRules::GetMeasureRateTextId(iSensorRate));
+        };
+        EXPECT_EQ(iSensorRate, 9);
+        EXPECT_EQ(pRate->text(), rateText());
+        const bool bGerman = LoadLangString(5151) == QStringLiteral("Messrate");
+        ASSERT_TRUE(RunMenuCommand(bGerman ? ID_LANGUAGE_FRENCH : ID_LANGUAGE_GERMAN));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pRate->text() == rateText(); }, kStepMs))
+            << pRate->text().toStdString();
+        const QByteArray language = qgetenv("TQ7_JOURNEY_LANGUAGE");
+        ASSERT_TRUE(RunMenuCommand(language == "de"   ? ID_LANGUAGE_GERMAN
+                                   : language == "fr" ? ID_LANGUAGE_FRENCH
+                                                      : ID_LANGUAGE_ENGLISH));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pRate->text() == rateText(); }, kStepMs))
+            << pRate->text().toStdString();
+    }
+
     // The sensor keeps channels A and B shown: their views appear beside the page.
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
@@ -44,6 +93,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
         },
         kStepMs));
 
+    const int nDecimals = Frame().ChannelValues().Settings()[0].m_iDecimals;
     // Start: the curve of channel A appears in the diagram.
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring != 0; }, kStepMs));
@@ -58,6 +108,34 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
     Picture("04-stopped");
+
+    // The curve holds what the sensor sent, in order, each value once: channel A's digits times its
+    // factor at the channel's decimals. Records the sensor sent after the Stop click, before the
+    // stop reached it, are not part of the run.
+    {
+        const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
+        const CDataManager& data = *Diagram()->DataManager();
+        const double dFactor = Frame().CComPort::m_adChannelFactor[0];
+        ASSERT_GT(dFactor, 0.0);
+        const std::size_t nPoints = static_cast<std::size_t>(data.getCount(0));
+        ASSERT_GE(nPoints, 10u);
+        ASSERT_LE(nPoints, sent.size());
+        const DATAPOINT* pPoints = data.GetCurveData(0);
+        int nRising = 0;
+        for (std::size_t i = 0; i < nPoints; ++i)
+        {
+            const double dValue = sent[i].iA * dFactor;
+            // A value that falls on a rounding tie may go either way.
+            const double dTie = 1e-9 * std::max(1.0, std::abs(dValue));
+            const double y = pPoints[i].fY;
+            ASSERT_TRUE(std::abs(y - RoundToDecimals(dValue - dTie, nDecimals)) < 1e-9 ||
+                        std::abs(y - RoundToDecimals(dValue + dTie, nDecimals)) < 1e-9)
+                << "point " << i << ": " << y << " for " << dValue;
+            if (i > 0 && sent[i].iA > sent[i - 1].iA)
+                ++nRising;
+        }
+        EXPECT_GT(nRising, 5) << "a moving load, not a constant that any stuck value would match";
+    }
 
     // A triggered run from the Trigger button: it waits for channel A to rise over its threshold,
     // records 300 values and ends with the verdict of an upper limit on the OK/not-OK light. The
@@ -98,11 +176,16 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
     Picture("06-verdict");
 
-    // A single measurement asks the sensor once and shows what it answered.
+    // A single measurement asks the sensor once and shows what it answered: the load has moved
+    // since the run, so the views change.
+    const QString strBefore = ShownValue(0);
     const std::size_t nRequests = m_pSim->Requests().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_SINGLE_SHOT));
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
-    EXPECT_FALSE(ShownValue(0).isEmpty());
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return !ShownValue(0).isEmpty() && ShownValue(0) != strBefore; }, kStepMs))
+        << strBefore.toStdString();
+    Picture("07-single-measurement");
 }
 
 TEST_F(MeasuringJourney, PullingOutTheInterfaceIsReported)
@@ -111,11 +194,100 @@ TEST_F(MeasuringJourney, PullingOutTheInterfaceIsReported)
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
 
+    // The sensor hears the Start but never acknowledges it: the run ends by itself, Start comes
+    // back and the status says why.
+    m_pSim->Stall();
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    EXPECT_TRUE(WaitForStatus(STATUS_RUN_NOT_STARTED)) << Frame().StatusText().toStdString();
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+        },
+        kStepMs));
+    Picture("05-start-not-acknowledged");
+
     // The interface is pulled out: the status says so.
     UnplugSensor();
     EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
     Picture("05-disconnected");
+
+    // Plugged in again at the same path: the program finds the sensor and connects it by itself.
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    EXPECT_TRUE(Frame().COM_IsMainPortOpen());
+    ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION));
+    auto* pList = Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pList, nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pList->FindActiveRow() >= 0; }, kStepMs));
+    Picture("06-connected-again");
 }
+
+// A simulator that is killed leaves its port's path behind, pointing at a terminal that has gone,
+// and makes the path anew when it is started again. Only the failing reads tell that the sensor
+// went, and only the path made anew that it is back.
+TEST_F(MeasuringJourney, AKilledAndRestartedSimulatorIsReportedAndFoundAgain)
+{
+    // The program's port is a link of its own to the simulator's terminal: the simulator going
+    // and coming changes nothing in the port's folder.
+    const std::filesystem::path portFolder = std::filesystem::path(m_home.Path().toStdString()) / "ports";
+    std::filesystem::create_directories(portFolder);
+    const std::filesystem::path port = portFolder / "tq7-sim0";
+    std::filesystem::create_symlink(m_strLink, port);
+    ListSimulatedPorts(m_sysfs, {{port.string()}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+
+    UnplugSensor();
+    EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+
+    // Started again, it puts a new link in place of the old one in one step, as the simulator does.
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor());
+    const std::filesystem::path fresh = portFolder / "tq7-sim0.new";
+    std::filesystem::create_symlink(m_strLink, fresh);
+    std::filesystem::rename(fresh, port);
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+}
+
+// The window is closed while the sensor streams: the close stops the run and, once the run has
+// ended, ends the program without a second close. Also when the close comes before the sensor
+// has acknowledged the Start, with no value in yet.
+class ClosingJourney : public CJourney, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ClosingJourney, ClosingWhileMeasuringEndsTheProgramOnceTheRunHasStopped)
+{
+    const bool bValuesFlowing = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    if (bValuesFlowing)
+    {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            { return MeasurePage()->RunState().bMeasuring != 0 && m_pSim->StreamedRecords().size() > 20; },
+            kStepMs));
+        Picture("08-closing-while-measuring");
+    }
+    else
+    {
+        ASSERT_NE(MeasurePage()->RunState().bMeasuring, 0);
+    }
+
+    EXPECT_FALSE(Frame().close()) << "the first close only stops the run";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Frame().IsDestroyed(); }, kStepMs))
+        << "state " << Frame().COM_GetState() << ", measuring " << int{MeasurePage()->RunState().bMeasuring};
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_pSim->IsStreaming(); }, kStepMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journey, ClosingJourney, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("ValuesFlowing")
+                                               : std::string("BeforeTheFirstValue");
+                         });
 
 // The measurement settings page: the rows of the sensor's channels, a rate, a stop after a
 // duration, a limit, and Accept, which leaves the page's software configuration in the sensor.
@@ -192,6 +364,50 @@ TEST_F(MeasuringJourney, SetUpTheMeasurementOnTheSettingsPageAndAccept)
     Picture("12-accepted");
 }
 
+// A sensor that keeps measurement settings of an older program version (its diagram bytes 00 00):
+// closing without any change stores the diagram settings the page took from those bytes. 00 00
+// reads as "both channels on the X axis, no curve"; the X axis can show one of them only (B), so
+// the block written names no axis for channel A, the X axis for channel B, no curves, and which
+// channel views are shown.
+TEST_F(MeasuringJourney, ClosingStoresTheDiagramSettingsOfAnOlderSensorAsThePageReadThem)
+{
+    m_pSim->Stop();
+    SSimSensorSettings legacy;
+    legacy.bLegacySettings = true;
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(legacy));
+    const auto diagramBytes = [&]
+    {
+        std::string strReply;
+        m_pSim->WithSensor(
+            [&](CSimSensor& rSensor)
+            {
+                SSimRequest request;
+                request.byCode = TERSEND_READ_BLOCK;
+                request.byDest = rSensor.Settings().byAddress;
+                request.bySrc = 0xFF;
+                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_ROTOR_OPERATION));
+                const SSimAnswer answer = rSensor.Answer(request);
+                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
+            });
+        return strReply.size() >= 40 ? std::pair<int, int>(static_cast<uint8_t>(strReply[12]),
+                                                           static_cast<uint8_t>(strReply[13]))
+                                     : std::pair<int, int>(-1, -1);
+    };
+    ASSERT_EQ(diagramBytes(), std::make_pair(0, 0));
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAdjust->HoldsSettingsOfSensor(0); }, kStepMs));
+    const int iViewA = Frame().IsChannelViewShown(0) ? 0x10 : 0;
+    const int iViewB = Frame().IsChannelViewShown(1) ? 0x10 : 0;
+
+    Frame().close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().IsDestroyed(); }, kStepMs));
+    EXPECT_EQ(diagramBytes(), std::make_pair(0xE0 | iViewA, 0x00 | iViewB));
+}
+
 // The trigger and a limit set with the settings page's own controls (keys in its combos, typed
 // numbers): the run on the measuring page starts where channel A rises over the typed threshold,
 // stops after the typed count, and the OK/not-OK light judges it by the typed upper limit: first
@@ -237,32 +453,6 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
     // 1000 values a second; the start where channel A rises over 8000 of the load's digits, the
     // stop after 300 values.
     ASSERT_TRUE(chooseByKeys(1095, 3));
-    // The sensor takes the rate at once; the page goes on once it has.
-    int iStoredRate = -1;
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            std::string strReply;
-            m_pSim->WithSensor(
-                [&](CSimSensor& rSensor)
-                {
-                    SSimRequest request;
-                    request.byCode = TERSEND_READ_BLOCK;
-                    request.byDest = rSensor.Settings().byAddress;
-                    request.bySrc = 0xFF;
-                    request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
-                    const SSimAnswer answer = rSensor.Answer(request);
-                    strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-                });
-            SSensorRecord stored;
-            const bool b =
-                !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) >= 0;
-            iStoredRate = stored.m_iRateIndex;
-            return b && stored.m_iRateIndex == 3 && Frame().m_bBusyCursor == 0;
-        },
-        kStepMs))
-        << "stored rate " << iStoredRate << ", state " << Frame().COM_GetState() << ", busy "
-        << int(Frame().m_bBusyCursor);
     ASSERT_TRUE(chooseByKeys(1132, 1));
     ASSERT_TRUE(chooseByKeys(1136, 0));
     ASSERT_TRUE(type(1033, units(8000)));
@@ -328,6 +518,63 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
     ASSERT_TRUE(type(1518, strLow));
     EXPECT_EQ(pPage->UpperLimitText(0), strLow);
     ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::NotOk, "22-verdict-not-ok"));
+}
+
+// A new rate goes into the sensor as a write it acknowledges. Until then the Trigger arms nothing
+// and the measuring page cannot be opened: a stream started before the acknowledgement would meet
+// it and die. Once the sensor has the rate, the Trigger arms and the values stream.
+TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheRate)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); }, kStepMs));
+    auto* pRate = qobject_cast<CKombiBox*>(pPage->findChild<QWidget*>(QStringLiteral("1095")));
+    ASSERT_NE(pRate, nullptr);
+    const int iWanted = pRate->GetItemData(pRate->currentIndex()) == 3 ? 4 : 3;
+    ASSERT_GE(pRate->FindItemData(iWanted), 0);
+    pRate->setFocus();
+    QTest::keyClick(pRate, Qt::Key_Home);
+    for (int i = 0; i < pRate->count() && pRate->GetItemData(pRate->currentIndex()) != iWanted; ++i)
+        QTest::keyClick(pRate, Qt::Key_Down);
+    ASSERT_EQ(pRate->GetItemData(pRate->currentIndex()), iWanted);
+
+    // The write is on the line: the Trigger (as the frame's command presses it) arms nothing.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().COM_GetState() == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS; },
+                                   kStepMs));
+    EXPECT_NE(Frame().m_bBusyCursor, 0);
+    Frame().PressTrigger();
+    EXPECT_EQ(MeasurePage()->RunState().bTriggerArmed, 0);
+    EXPECT_EQ(MeasurePage()->RunState().bMeasuring, 0);
+    EXPECT_TRUE(MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
+
+    // The measuring page opens once the sensor has acknowledged; then the Trigger arms a stream
+    // that lives.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    EXPECT_EQ(Frame().m_bBusyCursor, 0);
+    EXPECT_EQ(StoredRateIndex(), iWanted);
+    const std::size_t nBefore = m_pSim->StreamedRecords().size();
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 ||
+                   (Frame().m_bDataReceived != 0 && m_pSim->StreamedRecords().size() >= nBefore + 50);
+        },
+        kStepMs));
+    ASSERT_EQ(MeasurePage()->RunState().bMeasuring, 1)
+        << "state " << Frame().COM_GetState() << ", status '" << Frame().StatusText().toStdString() << "'";
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+        },
+        kStepMs));
 }
 
 // The information page and the first step of a user calibration.

@@ -195,6 +195,7 @@ protected:
             "XDG_RUNTIME_DIR=" + strHome + "/runtime",
             "TMPDIR=" + strHome,
             "TQ7_EXTRA_PORTS=" + m_simulator.SlavePath() + "=Tervik USB sensor interface port",
+            "TQ7_ONLY_EXTRA_PORTS=1",
         };
         for (const char* pszName : {"PATH", "LANG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
         {
