@@ -199,13 +199,15 @@ TEST(MeasureRulesAxes, SeveralSensorsTimeXAndNoChannel)
     EXPECT_EQ(four.sAxis[4].bShown, 0);
 }
 
-// What the sensors keep is taken over once, but only what each axis can show: two sensors that
-// both keep Y1 give Y1 the second sensor, which Y1 does not offer.
-TEST(MeasureRulesAxes, SeveralSensorsKeepOnlyOfferedMeasurands)
+// Axes kept from an earlier connection stay only where the sensors' axes can show them: Y1 kept at
+// sensor 2 (a single sensor's "Y1 shows B") returns to sensor 1; a Y axis switched off stays off;
+// no combo is left without a selection.
+TEST(MeasureRulesAxes, SeveralSensorsKeepOnlyMeasurandsTheAxesOffer)
 {
     SMeasureSettings r = WithRows({0, 1});
-    r.sAxis[1].iMeasurand = 3; // sensor 2 on Y1
-    r.sAxis[2].iMeasurand = 0; // Y2 switched off
+    r.sAxis[0].iMeasurand = 1;
+    r.sAxis[1].iMeasurand = 3;
+    r.sAxis[2].iMeasurand = 0;
     SAxisContext ctx{2, 2};
     ctx.bKeepAxesOnce = true;
     ASSERT_EQ(AssignAxesTimeBased(r, ctx, 0), EAxisResult::Done);
