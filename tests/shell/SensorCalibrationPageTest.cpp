@@ -424,13 +424,7 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
         [&](CSimSensor& s)
         {
             strStored = s.StoredBlock(TERSEND_BLOCKNR_STATOR_HARDWARE).value();
-            SSimRequest request;
-            request.byCode = TERSEND_READ_BLOCK;
-            request.byDest = s.Settings().byAddress;
-            request.bySrc = 0xFF;
-            request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_HARDWARE));
-            const SSimAnswer answer = s.Answer(request);
-            strReadBack = answer.frames.empty() ? std::string() : answer.frames[0];
+            strReadBack = s.ReadBlockReply(TERSEND_BLOCKNR_STATOR_HARDWARE);
         });
     EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_STATOR_HARDWARE).substr(1), strStored);
     SSensorRecord readBack;

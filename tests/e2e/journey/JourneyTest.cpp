@@ -29,25 +29,26 @@ namespace
 class MeasuringJourney : public CJourney
 {
 protected:
+    // The frame the simulated sensor answers to a read request for block byBlockNr.
+    std::string SensorBlock(uint8_t byBlockNr)
+    {
+        std::string strReply;
+        m_pSim->WithSensor([&](CSimSensor& rSensor) { strReply = rSensor.ReadBlockReply(byBlockNr); });
+        return strReply;
+    }
+
+    // The software configuration the simulated sensor keeps; false when it cannot be read.
+    bool StoredSoftwareConfig(SSensorRecord& rStored)
+    {
+        const std::string strReply = SensorBlock(TERSEND_BLOCKNR_STATOR_SW_CONFIG);
+        return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
+    }
+
     // The rate index the simulated sensor keeps in its software configuration; -1 when unread.
     int StoredRateIndex()
     {
-        std::string strReply;
-        m_pSim->WithSensor(
-            [&](CSimSensor& rSensor)
-            {
-                SSimRequest request;
-                request.byCode = TERSEND_READ_BLOCK;
-                request.byDest = rSensor.Settings().byAddress;
-                request.bySrc = 0xFF;
-                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
-                const SSimAnswer answer = rSensor.Answer(request);
-                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-            });
         SSensorRecord stored;
-        if (strReply.empty() || Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) < 0)
-            return -1;
-        return stored.m_iRateIndex;
+        return StoredSoftwareConfig(stored) ? stored.m_iRateIndex : -1;
     }
 };
 
@@ -345,20 +346,7 @@ TEST_F(MeasuringJourney, SetUpTheMeasurementOnTheSettingsPageAndAccept)
     ASSERT_TRUE(ProcessEventsUntil([&] { return !pAccept->isVisible(); }, kStepMs));
     SSensorRecord stored;
     EXPECT_TRUE(ProcessEventsUntil(
-        [&] {
-            std::string strReply;
-            m_pSim->WithSensor([&](CSimSensor& rSensor) {
-                SSimRequest request;
-                request.byCode = TERSEND_READ_BLOCK;
-                request.byDest = rSensor.Settings().byAddress;
-                request.bySrc = 0xFF;
-                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
-                const SSimAnswer answer = rSensor.Answer(request);
-                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-            });
-            return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) >= 0 &&
-                   stored.m_iRateIndex == 8 && stored.m_byDecimalsA == 3;
-        },
+        [&] { return StoredSoftwareConfig(stored) && stored.m_iRateIndex == 8 && stored.m_byDecimalsA == 3; },
         kStepMs))
         << "rate " << stored.m_iRateIndex << ", decimals " << int{stored.m_byDecimalsA};
     Picture("12-accepted");
@@ -377,18 +365,7 @@ TEST_F(MeasuringJourney, ClosingStoresTheDiagramSettingsOfAnOlderSensorAsThePage
     ASSERT_NO_FATAL_FAILURE(PlugInSensor(legacy));
     const auto diagramBytes = [&]
     {
-        std::string strReply;
-        m_pSim->WithSensor(
-            [&](CSimSensor& rSensor)
-            {
-                SSimRequest request;
-                request.byCode = TERSEND_READ_BLOCK;
-                request.byDest = rSensor.Settings().byAddress;
-                request.bySrc = 0xFF;
-                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_ROTOR_OPERATION));
-                const SSimAnswer answer = rSensor.Answer(request);
-                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-            });
+        const std::string strReply = SensorBlock(TERSEND_BLOCKNR_ROTOR_OPERATION);
         return strReply.size() >= 40 ? std::pair<int, int>(static_cast<uint8_t>(strReply[12]),
                                                            static_cast<uint8_t>(strReply[13]))
                                      : std::pair<int, int>(-1, -1);
