@@ -44,6 +44,24 @@ protected:
         return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
     }
 
+    // Waits until the run has ended and the Trigger is back, then checks the points the diagram
+    // stored and the verdict on the OK/not-OK light, whose bar the verdict brings out.
+    void ExpectRunEndedWithVerdict(ELightState eExpected, int nPoints, const char* pszWhy = "")
+    {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring == 0 &&
+                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+            },
+            kStepMs));
+        EXPECT_EQ(Diagram()->DataManager()->getCount(0), nPoints);
+        auto* pLight = Frame().ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
+        ASSERT_NE(pLight, nullptr);
+        EXPECT_EQ(pLight->GetLightState(), static_cast<int>(eExpected)) << pszWhy;
+        EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
+    }
+
     // The rate index the simulated sensor keeps in its software configuration; -1 when unread.
     int StoredRateIndex()
     {
@@ -162,19 +180,8 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs));
     Picture("05-triggered-run");
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return MeasurePage()->RunState().bMeasuring == 0 &&
-                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
-        },
-        kStepMs));
-    EXPECT_EQ(Diagram()->DataManager()->getCount(0), 300);
-    auto* pLight = Frame().ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
-    ASSERT_NE(pLight, nullptr);
-    EXPECT_EQ(pLight->GetLightState(), static_cast<int>(ELightState::NotOk))
-        << "the run rose over 9000 digits";
-    EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectRunEndedWithVerdict(ELightState::NotOk, 300, "the run rose over 9000 digits"));
     Picture("06-verdict");
 
     // A single measurement asks the sensor once and shows what it answered: the load has moved
@@ -472,18 +479,7 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
             << ", sent " << m_pSim->StreamedRecords().size() << ", boxes " << m_pBoxes->Boxes().size()
             << ", led '" << MeasurePage()->StatusFieldText().toStdString() << "', status '"
             << Frame().StatusText().toStdString() << "'";
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&]
-            {
-                return MeasurePage()->RunState().bMeasuring == 0 &&
-                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
-            },
-            kStepMs));
-        EXPECT_EQ(Diagram()->DataManager()->getCount(0), 300);
-        auto* pLight = Frame().ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
-        ASSERT_NE(pLight, nullptr);
-        EXPECT_EQ(pLight->GetLightState(), static_cast<int>(eExpected));
-        EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
+        ASSERT_NO_FATAL_FAILURE(ExpectRunEndedWithVerdict(eExpected, 300));
         Picture(pszPicture);
     };
     ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::Ok, "21-verdict-ok"));
