@@ -268,6 +268,43 @@ int CAFormDiagram::TimeModeCurve(int iChannel, bool bSeveralSensors, int iSelect
     return iChannel;
 }
 
+std::array<int, kChannelCount> CAFormDiagram::SensorCurves() const
+{
+    // A Y axis may show another sensor than its position (settings kept from an earlier
+    // connection, or moved by a change of another axis); its curve must then draw that sensor, or
+    // the axis title and the values disagree. A channel no axis names keeps its own curve when that
+    // is free, else the first free one, so that its points are still counted and stored.
+    std::array<int, kChannelCount> aiCurve{};
+    aiCurve.fill(-1);
+    std::array<bool, kChannelCount> abTaken{};
+    for (int k = 0; k < kChannelCount; ++k)
+    {
+        const auto it = std::find(m_aiYMeasurand.begin(), m_aiYMeasurand.end(), k + AXIS_MEASURAND_CHANNEL_A);
+        if (it == m_aiYMeasurand.end())
+            continue;
+        const auto j = static_cast<std::size_t>(it - m_aiYMeasurand.begin());
+        aiCurve[static_cast<std::size_t>(k)] = static_cast<int>(j);
+        abTaken[j] = true;
+    }
+    for (int k = 0; k < kChannelCount; ++k)
+    {
+        auto& rCurve = aiCurve[static_cast<std::size_t>(k)];
+        if (rCurve != -1)
+            continue;
+        if (!abTaken[static_cast<std::size_t>(k)])
+            rCurve = k;
+        else
+        {
+            const auto it = std::find(abTaken.begin(), abTaken.end(), false);
+            if (it == abTaken.end())
+                continue;
+            rCurve = static_cast<int>(it - abTaken.begin());
+        }
+        abTaken[static_cast<std::size_t>(rCurve)] = true;
+    }
+    return aiCurve;
+}
+
 const SChannelRecord& CAFormDiagram::RecordOfChannel(int iChannel) const
 {
     if (!m_pHost)
@@ -315,6 +352,8 @@ double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValue
     { return m_pHost ? m_pHost->FilterValue(iRing, x, dOut) : false; };
 
     double dX = m_dX;
+    const std::array<int, kChannelCount> aiSensorCurve =
+        !bChannelMode && bSeveralSensors ? SensorCurves() : std::array<int, kChannelCount>{};
     if (bChannelMode)
     {
         double dMean = 0.0;
@@ -340,7 +379,7 @@ double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValue
         }
         else
         {
-            iCurve = TimeModeCurve(k, bSeveralSensors, iSelection);
+            iCurve = bSeveralSensors ? aiSensorCurve[i] : TimeModeCurve(k, bSeveralSensors, iSelection);
         }
         double dY = 0.0;
         double dMean = 0.0;

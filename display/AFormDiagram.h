@@ -213,8 +213,11 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 private:
-    // The curve of channel k in time mode.
+    // The curve of channel k in time mode with one sensor.
     static int TimeModeCurve(int iChannel, bool bSeveralSensors, int iSelection);
+    // The curves of the channels in time mode with several sensors: each sensor's values go to the
+    // curve whose axis is titled with that sensor.
+    std::array<int, kChannelCount> SensorCurves() const;
     const SChannelRecord& RecordOfChannel(int iChannel) const;
     bool IsChannelMode() const
     {

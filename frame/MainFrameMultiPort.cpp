@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
-#include "sensorpages/DlgSensorConnection.h"
-#include "frame/MainFrame.h"
 #include "base/PowerChannels.h"
+#include "frame/MainFrame.h"
+#include "sensorpages/DlgSensorConnection.h"
 
 bool CMainFrame::IsP1Possible()
 {
@@ -33,14 +33,14 @@ bool CMainFrame::IsStartTriggerArmed()
     return IsTriggerArmed();
 }
 
-// The displays follow every m_nValuesPer50ms-th round; the channels take every round.
+// The displays follow every m_nValuesPer50ms-th round; the channels take every round. The
+// countdown is the link's: the channel values take it over with every round, as for one sensor.
 void CMainFrame::DeliverStreamRound()
 {
-    CChannelValues& rValues = m_channelValues;
-    rValues.m_nDisplayCountdown -= 1;
+    --m_nDisplayCountdown;
     UpdateChannelValues(EChannelValueUpdate::Streamed);
-    if (rValues.m_nDisplayCountdown <= 0)
-        rValues.m_nDisplayCountdown = rValues.m_nValuesPer50ms;
+    if (m_nDisplayCountdown <= 0)
+        m_nDisplayCountdown = m_nValuesPer50ms;
 }
 
 // The background of the row's first cell in the connection list: the rows of a detected

@@ -6,10 +6,10 @@
 
 #include "measure/DlgMeasureAdjust.h"
 
-#include "measure/DlgMeasureDiagram.h"
-#include "protocol/SensorRecord.h"
 #include "base/NumberText.h"
 #include "base/PowerChannels.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "protocol/SensorRecord.h"
 
 #include <bit>
 #include <cfloat>
@@ -60,8 +60,8 @@ bool IsValidValue(float f)
 // way round.
 int64_t StartTimeOf(uint32_t uStored)
 {
-    const uint32_t uTime = ((uStored & 0xFFu) << 24) | ((uStored & 0xFF00u) << 8) | ((uStored >> 8) & 0xFF00u) |
-                           (uStored >> 24);
+    const uint32_t uTime =
+        ((uStored & 0xFFu) << 24) | ((uStored & 0xFF00u) << 8) | ((uStored >> 8) & 0xFF00u) | (uStored >> 24);
     return static_cast<int32_t>(uTime);
 }
 
@@ -134,7 +134,8 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
     const bool bSkip = m_bSkipSensorSettings != 0;
     LoadStartTriggerFromSensors(sensors, bSkip);
     LoadStopTriggerFromSensors(sensors, bSkip);
-    LoadEncoderOptionsFromSensors(sensors, bSkip, pHost != nullptr ? pHost->MeasureDiagramSettingsPage() : nullptr);
+    LoadEncoderOptionsFromSensors(sensors, bSkip,
+                                  pHost != nullptr ? pHost->MeasureDiagramSettingsPage() : nullptr);
     return true;
 }
 
@@ -142,7 +143,8 @@ bool CDlgMeasureAdjust::LoadTriggerFromSensors()
 void CDlgMeasureAdjust::LoadStartTriggerFromSensors(const SConnectedSensors& sensors, bool bSkip)
 {
     SMeasureSettings& r = *m_psMeasureSettings;
-    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    auto sensor = [&](int i) -> const SSensorRecord*
+    { return sensors.apSensor[static_cast<std::size_t>(i)]; };
     const int n = std::min(sensors.nCount, SENSORS);
 
     r.bTrigStartHasValue = 0;
@@ -200,22 +202,30 @@ void CDlgMeasureAdjust::LoadStartTriggerFromSensors(const SConnectedSensors& sen
             const float fValue = FloatOf(uData);
             if (!IsValidValue(fValue))
                 continue;
-            r.iTrigStartSource = ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStartOnB != 0);
+            r.iTrigStartSource =
+                ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStartOnB != 0);
             r.bTrigStartHasValue = 1;
             r.iTrigStartDirection = (p->m_byTriggerFlags >> 5) & 1;
             r.dTrigStartValue = fValue;
             r.ucTrigStartDecimals = p->m_byTrigStartDecimals;
             break;
         }
+        // No sensor names a start: the measurement starts with the button, as the stop does
+        // without a stop setting. Written back, both give the same bytes.
+        if (r.iTrigStartSource == SOURCE_UNKNOWN)
+        {
+            r.iTrigStartSource = SOURCE_OFF;
+            r.iTrigStartDirection = 0;
+        }
     }
-
 }
 
 // 3. The stop trigger: the first sensor that names a duration, count or threshold gives it.
 void CDlgMeasureAdjust::LoadStopTriggerFromSensors(const SConnectedSensors& sensors, bool bSkip)
 {
     SMeasureSettings& r = *m_psMeasureSettings;
-    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    auto sensor = [&](int i) -> const SSensorRecord*
+    { return sensors.apSensor[static_cast<std::size_t>(i)]; };
     const int n = std::min(sensors.nCount, SENSORS);
 
     r.bTrigStopHasValue = 0;
@@ -272,20 +282,21 @@ void CDlgMeasureAdjust::LoadStopTriggerFromSensors(const SConnectedSensors& sens
             }
             r.dTrigStopValue = fValue;
             r.ucTrigStopDecimals = p->m_byTrigStopDecimals;
-            r.iTrigStopSource = ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStopOnB != 0);
+            r.iTrigStopSource =
+                ThresholdSource(sensors, i, uKind == KIND_POWER_THRESHOLD, p->m_bTrigStopOnB != 0);
             r.bTrigStopHasValue = 1;
             r.iTrigStopDirection = (p->m_byTriggerFlags >> 2) & 1;
             break;
         }
     }
-
 }
 
 // 4. Angle zero of the encoder sensors, 5. auto-repeat.
 void CDlgMeasureAdjust::LoadEncoderOptionsFromSensors(const SConnectedSensors& sensors, bool bSkip,
                                                       CDlgMeasureDiagram* pDiagram)
 {
-    auto sensor = [&](int i) -> const SSensorRecord* { return sensors.apSensor[static_cast<std::size_t>(i)]; };
+    auto sensor = [&](int i) -> const SSensorRecord*
+    { return sensors.apSensor[static_cast<std::size_t>(i)]; };
     const int n = std::min(sensors.nCount, SENSORS);
     bool bAutoRepeat = false;
     for (int i = 0; i < n; ++i)
@@ -297,7 +308,8 @@ void CDlgMeasureAdjust::LoadEncoderOptionsFromSensors(const SConnectedSensors& s
         if (p->m_byStatorId != STATOR_ENCODER)
             continue;
         const int iPair = PairOfRow(sensors.aiRow[static_cast<std::size_t>(i)]);
-        const bool bZero = p->m_byDigitalFunction != DIGITAL_SPEED && (p->m_byTriggerFlags & 0x01) != 0 && !bSkip;
+        const bool bZero =
+            p->m_byDigitalFunction != DIGITAL_SPEED && (p->m_byTriggerFlags & 0x01) != 0 && !bSkip;
         SetAngleZeroOption(iPair, !bZero);
         if (pDiagram != nullptr)
             pDiagram->SetAngleZeroCheck(iPair == 1 && IsP1Available() ? 1 : 0, bZero);

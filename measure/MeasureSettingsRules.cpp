@@ -445,8 +445,7 @@ EAxisResult AssignAxesTimeBased(SMeasureSettings& r, SAxisContext& ctx, int iMod
         SMeasureSettings::SAxis& a = Axis(r, k);
         const bool bShown = k == AXIS_X || RowActive(r, k - 1);
         a.bShown = bShown ? 1 : 0;
-        if (!ctx.bKeepAxesOnce)
-            a.iMeasurand = bShown ? k + 1 : AXIS_OFF;
+        const int iKept = a.iMeasurand;
         ClearOffers(a);
         if (k == AXIS_X)
         {
@@ -460,6 +459,12 @@ EAxisResult AssignAxesTimeBased(SMeasureSettings& r, SAxisContext& ctx, int iMod
             Offer(a, k + 1, true);
             Offer(a, AXIS_OFF, ctx.iChannelsInUse > 1);
         }
+        // A kept measurand the axis cannot offer now (one of a single sensor's channel layout
+        // before the interface's sensors were added) would title the axis with another sensor
+        // than its curve draws; it gives way to the axis' own sensor.
+        const bool bKeep = ctx.bKeepAxesOnce && iKept >= 0 && iKept < static_cast<int>(a.abAllowed.size()) &&
+                           a.abAllowed[static_cast<std::size_t>(iKept)] != 0;
+        a.iMeasurand = bKeep ? iKept : bShown ? k + 1 : AXIS_OFF;
     }
     ctx.bKeepAxesOnce = false;
     return EAxisResult::Done;

@@ -7,6 +7,13 @@ Pixel positions in the PNG are screen positions, so they can be given to xdotool
 Xvfb at depth 24 dumps 3 bytes a pixel (bits_per_pixel 24) in lines padded to 4 bytes a pixel;
 reading 4 bytes a pixel squeezes the picture to three quarters of its width, and the greys of
 the window hardly show it. The pixel size is therefore taken from the dump's header.
+
+`xwd -root` can leave a dialog that stands over the main window as a black box even though the
+dialog is painted on the screen (`xwd -id` of the dialog shows it). Xvfb's own screen memory is
+the picture to trust; started with `-fbdir DIR` it keeps it as an xwd file that this script reads:
+
+    xvfb-run -a -s '-screen 0 1400x1000x24 -fbdir /tmp/fb' ...
+    scripts/xwd-to-png.py shot.png < /tmp/fb/Xvfb_screen0
 """
 import struct
 import sys

@@ -3,8 +3,8 @@
 
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
-#include "testsupport/ScopedBoxes.h"
 #include "platform/WindowTimers.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +280,42 @@ TEST_F(FormFixture, SamplesGoToTheirCurvesAndTimeAdvances)
     EXPECT_EQ(store.getCount(1), nBefore);
 }
 
+// With several sensors each sensor's values go to the curve whose axis is titled with that sensor,
+// also when the axes do not follow the sensors' order (settings kept from an earlier connection).
+TEST_F(FormFixture, SensorsGoToTheCurveOfTheAxisNamingThem)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::array<int, 2> aiY;     // measurands of Y1, Y2
+        std::array<int, 2> aiCurve; // expected curve of sensors 1 and 2
+    };
+    const Case aCases[] = {
+        {"in order", {2, 3}, {0, 1}},
+        {"Y1 names sensor 2, Y2 off", {3, 0}, {1, 0}},
+        {"crossed", {3, 2}, {1, 0}},
+    };
+    host.nPorts = 2;
+    for (const Case& c : aCases)
+    {
+        for (int j = 0; j < 2; ++j)
+            host.settings.sAxis[static_cast<std::size_t>(j + 1)] = {c.aiY[static_cast<std::size_t>(j)], true};
+        Start(0.5);
+        CDataManager& store = *form.GraphWnd()->DataManager();
+        form.AddSample({0.2, 0.4, 0, 0, 0, 0}, true, {1, 1, 0, 0, 0, 0}, 0, -1.0);
+        EXPECT_EQ(form.GetChannelCaption(c.aiY[0], false).left(6),
+                  c.aiY[0] == 3 ? QStringLiteral("Sens.2") : QStringLiteral("Sens.1"))
+            << c.pszName;
+        for (int k = 0; k < 2; ++k)
+        {
+            const int iCurve = c.aiCurve[static_cast<std::size_t>(k)];
+            ASSERT_EQ(store.getCount(iCurve), 1) << c.pszName << " sensor " << k + 1;
+            EXPECT_FLOAT_EQ(store.GetCurveData(iCurve)[0].fY, k == 0 ? 0.2F : 0.4F)
+                << c.pszName << " sensor " << k + 1;
+        }
+    }
+}
+
 TEST_F(FormFixture, PointLimitStopsTakingSamples)
 {
     Start(0.01);
@@ -393,5 +429,6 @@ TEST(RangeSliderBar, PressRectangleLeavesAPixelBesideEachArrow)
     slider.SetMinMax(0, 100);
     slider.SetRange(20, 60);
     const QRect rcBar = slider.BarPressRect();
-    EXPECT_EQ(rcBar, QRect(QPoint(51, 0), QPoint(131, 15))) << "(51,0,132,16) with exclusive right and bottom";
+    EXPECT_EQ(rcBar, QRect(QPoint(51, 0), QPoint(131, 15)))
+        << "(51,0,132,16) with exclusive right and bottom";
 }

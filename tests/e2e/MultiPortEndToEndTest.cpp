@@ -267,13 +267,7 @@ constexpr std::size_t FRAME_TO_BLOCK = 6; // frame byte n is byte n - 6 of a sto
 // The sensor's reply to a block read, as the link receives it.
 std::string ReadReply(CSimSensor& rSensor, uint8_t byBlock)
 {
-    SSimRequest request;
-    request.byCode = TERSEND_READ_BLOCK;
-    request.byDest = rSensor.Settings().byAddress;
-    request.bySrc = 0xFF;
-    request.data = std::string(1, static_cast<char>(byBlock));
-    const SSimAnswer answer = rSensor.Answer(request);
-    return answer.frames.empty() ? std::string() : answer.frames[0];
+    return rSensor.ReadBlockReply(byBlock);
 }
 
 std::vector<uint8_t> BlocksWritten(const std::vector<SSimRequest>& requests)

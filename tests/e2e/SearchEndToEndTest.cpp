@@ -212,6 +212,23 @@ protected:
     }
 
     // What the search left behind, for a failure's message.
+    // The search has ended with nothing found: the start-up dialog says so, nothing is left to
+    // connect, and no port stays open; the only port's record holds iPortState.
+    void ExpectNothingFound(int iPortState)
+    {
+        ASSERT_TRUE(RunUntil(
+            [this]
+            {
+                return Called("ShowSensorNotFound") &&
+                       !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
+                       !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CONNECT);
+            }))
+            << Dump();
+        EXPECT_EQ(RecordOf(m_ports[0])->m_iState, iPortState);
+        EXPECT_EQ(m_link.m_nCompatibleFound, 0);
+        EXPECT_FALSE(m_link.COM_IsMainPortOpen());
+    }
+
     std::string Dump() const
     {
         std::string str = "state " + std::to_string(m_link.COM_GetState()) + ", scan index " +
@@ -430,17 +447,7 @@ TEST_F(SearchEndToEnd, AnInconsistentDeviceAloneLeavesTheSearchWithNothingFound)
     ASSERT_NO_FATAL_FAILURE(ListPorts());
 
     m_link.COM_StartSearch(4);
-    ASSERT_TRUE(RunUntil(
-        [this]
-        {
-            return Called("ShowSensorNotFound") &&
-                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
-                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CONNECT);
-        }))
-        << Dump();
-    EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_NOT_COMPATIBLE);
-    EXPECT_EQ(m_link.m_nCompatibleFound, 0);
-    EXPECT_FALSE(m_link.COM_IsMainPortOpen());
+    ASSERT_NO_FATAL_FAILURE(ExpectNothingFound(PORT_REC_NOT_COMPATIBLE));
 }
 
 // Of two compatible sensors, the one on the port used last time is connected, whichever it is.
@@ -506,17 +513,7 @@ TEST_F(SearchEndToEnd, ASensorThatStallsDuringTheChainIsSearchedAgainAndFoundSil
     m_ports[0].bStalled = true;
     ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::SensorConnection, TMR_SC_SEARCH_WATCHDOG));
     // Nothing found at the first search: the start-up dialog says so and nothing is connected.
-    ASSERT_TRUE(RunUntil(
-        [this]
-        {
-            return Called("ShowSensorNotFound") &&
-                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
-                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CONNECT);
-        }))
-        << Dump();
-    EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_NO_ANSWER);
-    EXPECT_EQ(m_link.m_nCompatibleFound, 0);
-    EXPECT_FALSE(m_link.COM_IsMainPortOpen());
+    ASSERT_NO_FATAL_FAILURE(ExpectNothingFound(PORT_REC_NO_ANSWER));
 }
 
 TEST_F(SearchEndToEnd, NoStatusAnswerToTheInitialisationClosesTheUnstableConnection)

@@ -199,6 +199,27 @@ TEST(MeasureRulesAxes, SeveralSensorsTimeXAndNoChannel)
     EXPECT_EQ(four.sAxis[4].bShown, 0);
 }
 
+// Axes kept from an earlier connection stay only where the sensors' axes can show them: Y1 kept at
+// sensor 2 (a single sensor's "Y1 shows B") returns to sensor 1; a Y axis switched off stays off;
+// no combo is left without a selection.
+TEST(MeasureRulesAxes, SeveralSensorsKeepOnlyMeasurandsTheAxesOffer)
+{
+    SMeasureSettings r = WithRows({0, 1});
+    r.sAxis[0].iMeasurand = 1;
+    r.sAxis[1].iMeasurand = 3;
+    r.sAxis[2].iMeasurand = 0;
+    SAxisContext ctx{2, 2};
+    ctx.bKeepAxesOnce = true;
+    ASSERT_EQ(AssignAxesTimeBased(r, ctx, 0), EAxisResult::Done);
+    EXPECT_EQ(Measurands(r), (std::array<int, 7>{1, 2, 0, 0, 0, 0, 0}));
+    for (int k = 0; k <= 2; ++k)
+        EXPECT_NE(r.sAxis[static_cast<std::size_t>(k)]
+                      .abAllowed[static_cast<std::size_t>(r.sAxis[static_cast<std::size_t>(k)].iMeasurand)],
+                  0)
+            << "axis " << k;
+    EXPECT_FALSE(ctx.bKeepAxesOnce);
+}
+
 TEST(MeasureRulesAxes, FindAxisOfChannelSearchesOnlyTheSensorsAxes)
 {
     SMeasureSettings r;

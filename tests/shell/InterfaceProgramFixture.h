@@ -52,6 +52,9 @@ protected:
         SSimHubSettings settings;
         settings.nUnits = nUnits;
         settings.abySensorIndex = abyIndex;
+        // A fast stream, whatever rate the program sets, so that runs reach their triggers and
+        // counts quickly.
+        settings.recordPeriod = std::chrono::milliseconds(1);
         m_pHub = std::make_unique<CSimHub>(settings);
         std::string strError;
         ASSERT_TRUE(m_pHub->Start(&strError)) << strError;

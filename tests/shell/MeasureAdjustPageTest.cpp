@@ -125,6 +125,49 @@ protected:
         ProcessEventsUntil([] { return false; }, 200);
     }
 
+    // Starts an interface of two sub-units (with bEncoderPairs a torque sensor and a quadrature
+    // encoder) and the program against it.
+    CSimHub& ConnectHub(bool bEncoderPairs)
+    {
+        SSimHubSettings settings;
+        settings.nUnits = 2;
+        settings.bEncoderPairs = bEncoderPairs;
+        m_pHub = std::make_unique<CSimHub>(settings);
+        std::string strError;
+        if (!m_pHub->Start(&strError))
+        {
+            [&] { FAIL() << strError; }();
+            return *m_pHub;
+        }
+        std::string strPorts;
+        for (int u = 0; u < 2; ++u)
+            strPorts += m_pHub->SlavePath(u) + "=Tervik USB sensor interface port;";
+        Connect(strPorts, 2);
+        return *m_pHub;
+    }
+
+    // Switches to the measuring page and waits until bReady holds; the page lays out its option
+    // groups when shown, so it is shown again if they are not there yet.
+    CDlgMeasureDiagram* ShowMeasuringPageUntil(const std::function<bool(CDlgMeasureDiagram&)>& bReady)
+    {
+        auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+        if (pDiagram == nullptr ||
+            !ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(138) || pDiagram->isVisible(); },
+                                10000))
+            return nullptr;
+        for (int iTry = 0; iTry < 5; ++iTry)
+        {
+            if (iTry > 0)
+            {
+                pDiagram->hide();
+                pDiagram->show();
+            }
+            if (ProcessEventsUntil([&] { return bReady(*pDiagram); }, 5000))
+                return pDiagram;
+        }
+        return nullptr;
+    }
+
     void Close()
     {
         if (m_pFrame == nullptr)
@@ -152,6 +195,7 @@ protected:
         ProcessEventsUntil([] { return false; }, 100);
     }
 
+    std::unique_ptr<CSimHub> m_pHub;
     std::unique_ptr<CScopedVariable> m_pPorts;
     std::unique_ptr<CTq7App> m_pApp;
     CMainFrame* m_pFrame = nullptr;
@@ -336,15 +380,9 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
 
 TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
 {
-    SSimHubSettings settings;
-    settings.nUnits = 2;
-    CSimHub hub(settings);
-    std::string strError;
-    ASSERT_TRUE(hub.Start(&strError)) << strError;
-    std::string strPorts;
-    for (int u = 0; u < 2; ++u)
-        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
-    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CSimHub& hub = ConnectHub(false);
+    if (HasFatalFailure())
+        return;
     CDlgMeasureAdjust& page = *m_pPage;
     m_pFrame->resize(1400, 1000);
     Language(LANG_GERMAN);
@@ -419,33 +457,17 @@ TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
 // for 15 s, or until the page is refreshed.
 TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
 {
-    SSimHubSettings settings;
-    settings.nUnits = 2;
-    settings.bEncoderPairs = true;
-    CSimHub hub(settings);
-    std::string strError;
-    ASSERT_TRUE(hub.Start(&strError)) << strError;
-    std::string strPorts;
-    for (int u = 0; u < 2; ++u)
-        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
-    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CSimHub& hub = ConnectHub(true);
+    if (HasFatalFailure())
+        return;
     CDlgMeasureAdjust& page = *m_pPage;
     m_pFrame->resize(1400, 1000);
     // The digital-input mode of the encoder's stator-operation block, read back from the sensor.
     const auto storedMode = [&]
     {
         std::string strReply;
-        hub.WithUnit(1,
-                     [&](CSimSensor& rSensor)
-                     {
-                         SSimRequest request;
-                         request.byCode = TERSEND_READ_BLOCK;
-                         request.byDest = rSensor.Settings().byAddress;
-                         request.bySrc = 0xFF;
-                         request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_OPERATION));
-                         const SSimAnswer answer = rSensor.Answer(request);
-                         strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-                     });
+        hub.WithUnit(1, [&](CSimSensor& rSensor)
+                     { strReply = rSensor.ReadBlockReply(TERSEND_BLOCKNR_STATOR_OPERATION); });
         SSensorRecord stored;
         CTervik_Send codec;
         if (strReply.empty() || codec.TerSend_TakeStatorOperation(strReply, stored) < 0)
@@ -493,20 +515,9 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
 
     // The measuring page offers to zero the encoder's angle at the start: its one box, captioned
     // with the group's title.
-    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return m_pFrame->SwitchOperatingMode(138) || pDiagram->isVisible(); }, 10000));
-    bool bShown = false;
-    for (int iTry = 0; iTry < 5 && !bShown; ++iTry)
-    {
-        if (iTry > 0)
-        {
-            pDiagram->hide();
-            pDiagram->show();
-        }
-        bShown = ProcessEventsUntil([&] { return pDiagram->IsAngleZeroBoxShown(0); }, 5000);
-    }
-    ASSERT_TRUE(bShown);
+    CDlgMeasureDiagram* pDiagram =
+        ShowMeasuringPageUntil([](CDlgMeasureDiagram& rPage) { return rPage.IsAngleZeroBoxShown(0); });
+    ASSERT_NE(pDiagram, nullptr);
     EXPECT_FALSE(pDiagram->IsAngleZeroBoxShown(1));
     EXPECT_EQ(pDiagram->AngleZeroBoxText(0), LoadLangString(5326));
     Shot(*m_pFrame, "angle-zero-option");
@@ -523,16 +534,9 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
 // box shows or hides the power bar.
 TEST_F(MeasureAdjustPage, PowerChannelOfThePairGetsItsBarBox)
 {
-    SSimHubSettings settings;
-    settings.nUnits = 2;
-    settings.bEncoderPairs = true;
-    CSimHub hub(settings);
-    std::string strError;
-    ASSERT_TRUE(hub.Start(&strError)) << strError;
-    std::string strPorts;
-    for (int u = 0; u < 2; ++u)
-        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
-    ASSERT_NO_FATAL_FAILURE(Connect(strPorts, 2));
+    CSimHub& hub = ConnectHub(true);
+    if (HasFatalFailure())
+        return;
     CDlgMeasureAdjust& page = *m_pPage;
     m_pFrame->resize(1400, 1000);
     auto* pPower = Control<QCheckBox>(&page, 1566);
@@ -541,20 +545,9 @@ TEST_F(MeasureAdjustPage, PowerChannelOfThePairGetsItsBarBox)
         pPower->click();
     ASSERT_TRUE(::IsPowerChannelOn(0));
 
-    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return m_pFrame->SwitchOperatingMode(138) || pDiagram->isVisible(); }, 10000));
-    bool bShown = false;
-    for (int iTry = 0; iTry < 5 && !bShown; ++iTry)
-    {
-        if (iTry > 0)
-        {
-            pDiagram->hide();
-            pDiagram->show();
-        }
-        bShown = ProcessEventsUntil([&] { return pDiagram->IsPhysicalPowerBoxShown(0); }, 5000);
-    }
-    ASSERT_TRUE(bShown);
+    CDlgMeasureDiagram* pDiagram =
+        ShowMeasuringPageUntil([](CDlgMeasureDiagram& rPage) { return rPage.IsPhysicalPowerBoxShown(0); });
+    ASSERT_NE(pDiagram, nullptr);
     EXPECT_FALSE(pDiagram->IsPhysicalPowerBoxShown(1));
     EXPECT_FALSE(pDiagram->IsAngleZeroGroupShown()) << "the encoder measures speed";
     auto* pBarBox = Control<QCheckBox>(pDiagram, 1487);
@@ -569,6 +562,31 @@ TEST_F(MeasureAdjustPage, PowerChannelOfThePairGetsItsBarBox)
         EXPECT_NE(IsPowerBarVisible(0), bWas);
         EXPECT_EQ(pBarBox->isChecked(), IsPowerBarVisible(0));
     }
+    Close();
+    hub.Stop();
+}
+
+// A torque and encoder pair as it comes new: neither sensor keeps a start threshold, and both keep
+// their curve on Y1. After the connection the start source and every shown axis still name a
+// choice of their combo: start with the button, each sensor on its own axis.
+TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
+{
+    CSimHub& hub = ConnectHub(true);
+    if (HasFatalFailure())
+        return;
+    CDlgMeasureAdjust& page = *m_pPage;
+    const SMeasureSettings& r = page.Settings();
+    EXPECT_EQ(r.iTrigStartSource, 0);
+    EXPECT_EQ(r.sAxis[1].iMeasurand, 2) << "sensor 1 on Y1";
+    for (int id : {1132, 1133, 1620, 1621, 1622})
+    {
+        auto* pCombo = Control<QComboBox>(&page, id);
+        ASSERT_NE(pCombo, nullptr) << id;
+        if (pCombo->count() > 0)
+            EXPECT_GE(pCombo->currentIndex(), 0) << "combo " << id << " has no selection";
+    }
+    EXPECT_EQ(Control<QComboBox>(&page, 1132)->currentData().toInt(), 0);
+    EXPECT_EQ(Control<QComboBox>(&page, 1621)->currentData().toInt(), 2);
     Close();
     hub.Stop();
 }

@@ -1,13 +1,13 @@
 // The measure-configuration page takes over the settings the connected sensors keep: triggers,
 // diagram axes with the power display, and the OK/not-OK limits.
 
-#include "measure/DlgMeasureAdjust.h"
-#include "protocol/link/ComPort.h"
 #include "base/ChannelRecord.h"
-#include "measure/DlgMeasureDiagram.h"
-#include "protocol/SensorRecord.h"
 #include "base/NumberText.h"
 #include "base/PowerChannels.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "protocol/SensorRecord.h"
+#include "protocol/link/ComPort.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ uint32_t Bits(float f)
 // Trigger flags: start kind (bits 7..6), start direction (5), stop kind (4..3), stop direction (2).
 uint8_t Flags(int iStartKind, int iStopKind, int iStartDirection = 0, int iStopDirection = 0)
 {
-    return static_cast<uint8_t>((iStartKind << 6) | (iStartDirection << 5) | (iStopKind << 3) | (iStopDirection << 2));
+    return static_cast<uint8_t>((iStartKind << 6) | (iStartDirection << 5) | (iStopKind << 3) |
+                                (iStopDirection << 2));
 }
 
 // Sensors as the link holds them, and the measure-and-diagram page the loaders fill.
@@ -122,7 +123,7 @@ TEST_F(MeasureAdjustSensorSettings, TriggersComeFromTheFirstSensorThatNamesThem)
     {
         const char* pszName;
         std::vector<SSensor> sensors;
-        int iStartSource;
+        int iStartSource;    // 0 also when no sensor names a start: the Start button
         int iNumberOfSeries; // -1: not looked at
         double dStartValue;
         int iStopSource;
@@ -133,18 +134,49 @@ TEST_F(MeasureAdjustSensorSettings, TriggersComeFromTheFirstSensorThatNamesThem)
         {"series count 1001 is no series", {{0, Flags(3, 0), 1001, NONE}}, 0, 1, FLT_MAX, 0, 0.0},
         {"series count 1000", {{0, Flags(3, 0), 1000, NONE}}, 8, 1000, FLT_MAX, 0, 0.0},
         {"one sensor, threshold on channel B",
-         {{0, Flags(0, 0, 1), Bits(2.5f), NONE, 1}}, 2, -1, 2.5, 0, 0.0},
+         {{0, Flags(0, 0, 1), Bits(2.5f), NONE, 1}},
+         2,
+         -1,
+         2.5,
+         0,
+         0.0},
         {"power threshold of the second sensor, rows A/B",
-         {{0, Flags(0, 0), NONE, NONE}, {1, Flags(1, 0), Bits(7.0f), NONE}}, 5, -1, 7.0, 0, 0.0},
+         {{0, Flags(0, 0), NONE, NONE}, {1, Flags(1, 0), Bits(7.0f), NONE}},
+         5,
+         -1,
+         7.0,
+         0,
+         0.0},
         {"power threshold of the second sensor, rows C/D",
-         {{0, Flags(0, 0), NONE, NONE}, {2, Flags(1, 0), Bits(7.0f), NONE}}, 6, -1, 7.0, 0, 0.0},
-        {"channel threshold of the sensor on row D", {{0, Flags(0, 0), NONE, NONE}, {3, Flags(0, 0), Bits(1.0f), NONE}},
-         4, -1, 1.0, 0, 0.0},
+         {{0, Flags(0, 0), NONE, NONE}, {2, Flags(1, 0), Bits(7.0f), NONE}},
+         6,
+         -1,
+         7.0,
+         0,
+         0.0},
+        {"channel threshold of the sensor on row D",
+         {{0, Flags(0, 0), NONE, NONE}, {3, Flags(0, 0), Bits(1.0f), NONE}},
+         4,
+         -1,
+         1.0,
+         0,
+         0.0},
         {"a count of none lets the next sensor decide",
-         {{0, Flags(0, 3), NONE, ALL_BITS}, {1, Flags(0, 2), NONE, 30}}, -1, -1, FLT_MAX, 7, 60.0},
-        {"a count of none alone stops nothing", {{0, Flags(0, 3), NONE, ALL_BITS}}, -1, -1, FLT_MAX, 0, double(ALL_BITS)},
-        {"stop after a number of measurements", {{0, Flags(0, 3), NONE, 250}}, -1, -1, FLT_MAX, 8, 250.0},
-        {"all bits set is no threshold", {{0, Flags(0, 0), ALL_BITS, ALL_BITS}}, -1, -1, FLT_MAX, 0, 0.0},
+         {{0, Flags(0, 3), NONE, ALL_BITS}, {1, Flags(0, 2), NONE, 30}},
+         0,
+         -1,
+         FLT_MAX,
+         7,
+         60.0},
+        {"a count of none alone stops nothing",
+         {{0, Flags(0, 3), NONE, ALL_BITS}},
+         0,
+         -1,
+         FLT_MAX,
+         0,
+         double(ALL_BITS)},
+        {"stop after a number of measurements", {{0, Flags(0, 3), NONE, 250}}, 0, -1, FLT_MAX, 8, 250.0},
+        {"all bits set is no threshold", {{0, Flags(0, 0), ALL_BITS, ALL_BITS}}, 0, -1, FLT_MAX, 0, 0.0},
     };
     for (const SCase& c : cases)
     {
@@ -180,7 +212,8 @@ TEST_F(MeasureAdjustSensorSettings, StartTimeAndDirectionsAsStored)
     // 1 March 2026 12:00 UTC, most significant byte first in the block.
     const uint32_t uTime = 1772366400u;
     sensor.m_byTriggerFlags = Flags(2, 0, 0, 1);
-    sensor.m_uTrigStartData = ((uTime & 0xFFu) << 24) | ((uTime & 0xFF00u) << 8) | ((uTime >> 8) & 0xFF00u) | (uTime >> 24);
+    sensor.m_uTrigStartData =
+        ((uTime & 0xFFu) << 24) | ((uTime & 0xFF00u) << 8) | ((uTime >> 8) & 0xFF00u) | (uTime >> 24);
     sensor.m_uTrigStopData = Bits(-3.25f);
     sensor.m_byTrigStopDecimals = 2;
     m_page.LoadTriggerFromSensors();

@@ -102,6 +102,18 @@ protected:
 
     SMeasureSettings& Settings() { return m_pAdjust->Settings(); }
 
+    // Measures at iRate and arms the start where channel A rises over iDigits.
+    SMeasureSettings& StartWhereChannelARisesOver(int iRate, int iDigits)
+    {
+        SetRate(iRate);
+        SMeasureSettings& r = Settings();
+        r.iTrigStartSource = kStartSourceA;
+        r.iTrigStartDirection = 0;
+        r.dTrigStartValue = ValueOfDigits(iDigits);
+        r.bTrigStartHasValue = 1;
+        return r;
+    }
+
     // Channels A and B at a rate, no trigger.
     void SetRate(int iRateIndex)
     {
@@ -250,12 +262,7 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
     {
         SCOPED_TRACE(c.pszName);
         QFile::remove(strMarker);
-        SetRate(kRate1000PerSecond);
-        SMeasureSettings& r = Settings();
-        r.iTrigStartSource = kStartSourceA;
-        r.iTrigStartDirection = 0;
-        r.dTrigStartValue = ValueOfDigits(8000);
-        r.bTrigStartHasValue = 1;
+        SMeasureSettings& r = StartWhereChannelARisesOver(kRate1000PerSecond, 8000);
         r.iTrigStopSource = kStopCount;
         r.bTrigStopByCount = 1;
         // A picture wants a longer run to show.
@@ -318,12 +325,7 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
 // just below the stop threshold passes although the channel's maximum went beyond it.
 TEST_F(MeasureRunTest, OverRunStopIsJudgedByTheRecordedPeak)
 {
-    SetRate(kRate1000PerSecond);
-    SMeasureSettings& r = Settings();
-    r.iTrigStartSource = kStartSourceA;
-    r.iTrigStartDirection = 0;
-    r.dTrigStartValue = ValueOfDigits(8000);
-    r.bTrigStartHasValue = 1;
+    SMeasureSettings& r = StartWhereChannelARisesOver(kRate1000PerSecond, 8000);
     r.iTrigStopSource = kStartSourceA;
     r.iTrigStopDirection = 0;
     r.dTrigStopValue = ValueOfDigits(12000);

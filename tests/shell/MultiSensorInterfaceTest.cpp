@@ -5,10 +5,11 @@
 
 #include "frame/MainFrame.h"
 
-#include "MainFrameFakes.h"
 #include "InterfaceProgramFixture.h"
+#include "MainFrameFakes.h"
 #include "TempXdgHome.h"
 #include "base/LangStrings.h"
+#include "display/AFormChannelX.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/BusyCursor.h"
@@ -127,6 +128,15 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
         << hub.RoundsSent() << " rounds sent; " << BoxTexts();
     EXPECT_TRUE(bAllInStep) << frame.m_aiRawValue[0] << " " << frame.m_aiRawValue[1];
     EXPECT_EQ(hub.StreamingUnits(), nUnits);
+    // The value views of every sensor follow the stream.
+    for (int k = 0; k < nUnits; ++k)
+    {
+        auto* pView = frame.ViewAs<CAFormChannelX>(CMainFrame::VT_CHANNEL_A + k);
+        ASSERT_NE(pView, nullptr) << k;
+        EXPECT_TRUE(
+            ProcessEventsUntil([&] { return !pView->Field(EChannelField::Value)->text().isEmpty(); }, 10000))
+            << "view of sensor " << k + 1 << " stays empty";
+    }
 
     pMeasure->OnBnClickedStop();
     EXPECT_TRUE(hub.WaitForStreamEnd(5s));

@@ -93,6 +93,20 @@ protected:
 
     CMainFrame& Frame() { return *m_app.MainFrame(); }
 
+    // Switches to the sensor-information page (mode switches are at least 50 ms apart).
+    CDlgSensorInformationPxa* ShowInformationPage()
+    {
+        CMainFrame& frame = Frame();
+        if (!ProcessEventsUntil(
+                [&]
+                {
+                    frame.SwitchOperatingMode(CDlgSensorInformationPxa::IDD);
+                    return frame.GetOperatingMode() == CDlgSensorInformationPxa::IDD;
+                }))
+            return nullptr;
+        return frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+    }
+
     QPushButton* PageButton(int nId) { return m_pPage->findChild<QPushButton*>(QString::number(nId)); }
 
     // The step dialog of template nId, once the page shows it.
@@ -330,14 +344,7 @@ TEST_F(SensorCalibrationPage, WrongScaleValueEndsTheRunAndIsProposedAgain)
 TEST_F(SensorCalibrationPage, SerialNumberTextIsWrittenAfterTheTypingPauses)
 {
     CMainFrame& frame = Frame();
-    // Mode switches are at least 50 ms apart.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            frame.SwitchOperatingMode(CDlgSensorInformationPxa::IDD);
-            return frame.GetOperatingMode() == CDlgSensorInformationPxa::IDD;
-        }));
-    auto* pInfo = frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+    CDlgSensorInformationPxa* pInfo = ShowInformationPage();
     ASSERT_NE(pInfo, nullptr);
     CMyEdit* pEdit = pInfo->SerialEdit(0);
     ASSERT_NE(pEdit, nullptr);
@@ -380,13 +387,7 @@ protected:
 TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
 {
     CMainFrame& frame = Frame();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            frame.SwitchOperatingMode(CDlgSensorInformationPxa::IDD);
-            return frame.GetOperatingMode() == CDlgSensorInformationPxa::IDD;
-        }));
-    auto* pInfo = frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+    CDlgSensorInformationPxa* pInfo = ShowInformationPage();
     ASSERT_NE(pInfo, nullptr);
     auto* pApply =
         pInfo->findChild<QPushButton*>(QString::number(CDlgSensorInformationPxa::IDC_PULSES_APPLY));
@@ -424,13 +425,7 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
         [&](CSimSensor& s)
         {
             strStored = s.StoredBlock(TERSEND_BLOCKNR_STATOR_HARDWARE).value();
-            SSimRequest request;
-            request.byCode = TERSEND_READ_BLOCK;
-            request.byDest = s.Settings().byAddress;
-            request.bySrc = 0xFF;
-            request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_HARDWARE));
-            const SSimAnswer answer = s.Answer(request);
-            strReadBack = answer.frames.empty() ? std::string() : answer.frames[0];
+            strReadBack = s.ReadBlockReply(TERSEND_BLOCKNR_STATOR_HARDWARE);
         });
     EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_STATOR_HARDWARE).substr(1), strStored);
     SSensorRecord readBack;

@@ -81,13 +81,7 @@ void EditBlock(CSimSensor& rSensor, uint8_t byBlock, const Bytes& bytes)
 // The sensor's reply to a block read, as the link receives it.
 std::string ReadReply(CSimSensor& rSensor, uint8_t byBlock)
 {
-    SSimRequest request;
-    request.byCode = TERSEND_READ_BLOCK;
-    request.byDest = rSensor.Settings().byAddress;
-    request.bySrc = 0xFF;
-    request.data = std::string(1, static_cast<char>(byBlock));
-    const SSimAnswer answer = rSensor.Answer(request);
-    return answer.frames.empty() ? std::string() : answer.frames[0];
+    return rSensor.ReadBlockReply(byBlock);
 }
 
 // The three blocks a sensor keeps its measurement settings in, read into the link's record of

@@ -3,12 +3,13 @@
 
 #include "sensorpages/DlgStartUp.h"
 
-#include "platform/MessageBoxService.h"
-#include "testsupport/ScopedBoxes.h"
-#include "sensorpages/StartUpHost.h"
 #include "base/LangStrings.h"
+#include "platform/MessageBoxService.h"
+#include "sensorpages/StartUpHost.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -156,6 +157,27 @@ TEST(StartUpDialog, NothingFoundOffersToSearchAgainOrToEnd)
         dialog.close();
         EXPECT_EQ(host.nClose, 2);
     }
+}
+
+// The dialog paints its own light blue and the texts over it, as soon as it is shown.
+TEST(StartUpDialog, ShownDialogHasPaintedItsBackgroundAndText)
+{
+    CFakeStartUpHost host;
+    CDlgStartUp dialog(nullptr, &host);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.ShowSensorNotFound();
+    auto* pText = Control<QLabel>(dialog, CDlgStartUp::IDC_TEXT);
+    ASSERT_TRUE(pText->isVisible());
+    const QImage picture = dialog.grab().toImage();
+    const QColor background(190, 210, 250);
+    EXPECT_EQ(picture.pixelColor(2, 2), background);
+    const QRect textArea = pText->geometry();
+    int nInk = 0;
+    for (int y = textArea.top(); y <= textArea.bottom(); ++y)
+        for (int x = textArea.left(); x <= textArea.right(); ++x)
+            nInk += picture.pixelColor(x, y) != background ? 1 : 0;
+    EXPECT_GT(nInk, 20) << "the text of the dialog was not painted";
 }
 
 } // namespace

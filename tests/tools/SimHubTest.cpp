@@ -81,3 +81,42 @@ TEST(SimHub, SubUnitsReportTheSerialNumberAndTheirIndexAndStreamOnlyAsSlaves)
     EXPECT_TRUE(hub.WaitForStreamEnd(5s));
     hub.Stop();
 }
+
+// The stream keeps the measuring rate the program started it with: at rate code 250 a record
+// follows its predecessor 50 ms later, so the third record cannot arrive before 100 ms have passed.
+// (A loaded machine only makes it later.)
+TEST(SimHub, StreamIsPacedByTheStartRequestsRateCode)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 1;
+    CSimHub hub(settings);
+    std::string error;
+    ASSERT_TRUE(hub.Start(&error)) << error;
+    CSimPort master(hub.SlavePath(0));
+    ASSERT_TRUE(master.IsOpen());
+
+    CTervik_Send codec;
+    codec.TerSend_SetAddresses(1, 0xFF);
+    codec.TerSend_SetRateIndex(12);
+    ASSERT_EQ(codec.TerSend_GetRateCode(), 250);
+    std::string strStart;
+    codec.TerSend_BuildStartMeasureA(strStart);
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(master.Write(strStart));
+    const auto started = master.ReadFrame();
+    ASSERT_TRUE(started.has_value());
+    EXPECT_EQ(started->byCode, 0x06);
+
+    std::string strRecords;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (strRecords.size() < 9 && std::chrono::steady_clock::now() < end)
+        strRecords += master.ReadFor(10ms);
+    const auto elapsed = std::chrono::steady_clock::now() - sent;
+    ASSERT_GE(strRecords.size(), 9u);
+    EXPECT_GE(elapsed, 100ms);
+    EXPECT_EQ(static_cast<uint8_t>(strRecords[6]), 2);
+
+    ASSERT_TRUE(master.Write(std::string(10, '\x02')));
+    EXPECT_TRUE(hub.WaitForStreamEnd(5s));
+    hub.Stop();
+}

@@ -16,6 +16,9 @@ constexpr uint8_t CODE_START = 'Z';
 constexpr uint8_t START_DATA_MEASURE = 0x03;
 constexpr uint8_t START_DATA_SLAVE = 0x04;
 constexpr int IDLE_POLL_MS = 50;
+// A sensor streams one record per rate-code step of this length (rate code 5: 1000 records/s).
+constexpr auto RATE_CODE_STEP = std::chrono::microseconds(200);
+constexpr std::size_t START_RATE_CODE_AT = 1;
 constexpr int WRITE_TIMEOUT_MS = 200;
 // The master acknowledges first; the sub-units begin streaming together a little later.
 constexpr auto STREAM_START_DELAY = std::chrono::milliseconds(20);
@@ -118,7 +121,8 @@ void CSimHub::SendOutOfStep(int iUnit, int iRound)
 int CSimHub::StreamingUnits() const
 {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_aUnit.begin(), m_aUnit.end(), [](const SUnit& r) { return r.bStreaming; }));
+    return static_cast<int>(
+        std::count_if(m_aUnit.begin(), m_aUnit.end(), [](const SUnit& r) { return r.bStreaming; }));
 }
 
 int CSimHub::RoundsSent() const
@@ -139,6 +143,11 @@ bool CSimHub::AnyStreaming() const
            std::any_of(m_aUnit.begin(), m_aUnit.end(), [](const SUnit& r) { return r.bStreaming; });
 }
 
+std::chrono::microseconds CSimHub::Period() const
+{
+    return m_settings.recordPeriod.count() > 0 ? m_settings.recordPeriod : m_ratePeriod;
+}
+
 bool CSimHub::WaitForStreamEnd(std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
@@ -157,7 +166,7 @@ void CSimHub::Run()
         {
             std::lock_guard lock(m_mutex);
             if (AnyStreaming())
-                iTimeoutMs = std::max(1, static_cast<int>(m_settings.recordPeriod.count() / 1000));
+                iTimeoutMs = std::max(1, static_cast<int>(Period().count() / 1000));
         }
         if (::poll(aFd.data(), aFd.size(), iTimeoutMs) < 0 && errno != EINTR)
             return;
@@ -232,6 +241,10 @@ void CSimHub::HandleRequest(SUnit& rUnit, int iUnit, const SSimRequest& request)
             m_bStreamPending = true;
             m_nRoundsSent = 0;
             m_streamStart = std::chrono::steady_clock::now() + STREAM_START_DELAY;
+            const int iRateCode = request.data.size() > START_RATE_CODE_AT
+                                      ? static_cast<uint8_t>(request.data[START_RATE_CODE_AT])
+                                      : 0;
+            m_ratePeriod = RATE_CODE_STEP * std::max(iRateCode, 1);
         }
         SendFrame(rUnit, ack);
         return;
@@ -287,14 +300,14 @@ void CSimHub::StreamDueRounds()
         if (!std::any_of(m_aUnit.begin(), m_aUnit.end(), [](const SUnit& r) { return r.bStreaming; }))
             return;
         const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - m_streamStart);
-        const int nDue = static_cast<int>(elapsed / m_settings.recordPeriod) + 1;
+        const int nDue = static_cast<int>(elapsed / Period()) + 1;
         const int nEnd = std::min(nDue, m_nRoundsSent + MAX_ROUNDS_PER_WAKE);
         for (int r = m_nRoundsSent; r < nEnd; ++r)
             for (std::size_t i = 0; i < m_aUnit.size(); ++i)
             {
                 SUnit& rUnit = m_aUnit[i];
-                if (!rUnit.bStreaming ||
-                    std::find(rUnit.aiLostRounds.begin(), rUnit.aiLostRounds.end(), r) != rUnit.aiLostRounds.end())
+                if (!rUnit.bStreaming || std::find(rUnit.aiLostRounds.begin(), rUnit.aiLostRounds.end(), r) !=
+                                             rUnit.aiLostRounds.end())
                     continue;
                 const auto uValue = static_cast<uint16_t>(ValueOf(static_cast<int>(i), r));
                 aBytes[i].push_back(static_cast<char>(r & 0xFF));
@@ -311,6 +324,7 @@ void CSimHub::StreamDueRounds()
 void CSimHub::WithUnit(int iUnit, const std::function<void(CSimSensor&)>& f)
 {
     std::lock_guard lock(m_mutex);
-    if (iUnit >= 0 && iUnit < static_cast<int>(m_aUnit.size()) && m_aUnit[static_cast<std::size_t>(iUnit)].pSensor)
+    if (iUnit >= 0 && iUnit < static_cast<int>(m_aUnit.size()) &&
+        m_aUnit[static_cast<std::size_t>(iUnit)].pSensor)
         f(*m_aUnit[static_cast<std::size_t>(iUnit)].pSensor);
 }

@@ -21,14 +21,17 @@
 // they all report, each sub-unit's sensor index, and how fast the stream runs.
 struct SSimHubSettings
 {
-    int nUnits = 2;                     // 1..4 sub-units, one pseudo-terminal each
-    int32_t iSerialNumber = 0x00123456; // reported by every sub-unit in its stator header
+    int nUnits = 2;                      // 1..4 sub-units, one pseudo-terminal each
+    int32_t iSerialNumber = 0x00123456;  // reported by every sub-unit in its stator header
     std::vector<uint8_t> abySensorIndex; // per sub-unit; empty: 1, 2, 3, ... in port order
     // Torque and encoder pairs: sub-units 2 and 4 are quadrature encoders (their digital input
     // measures speed or angle) beside the torque sensors 1 and 3.
     bool bEncoderPairs = false;
-    uint8_t byEncoderPulsesCode = 3;              // the encoders' stator pulses code
-    std::chrono::microseconds recordPeriod{1000}; // one record per sub-unit and period
+    uint8_t byEncoderPulsesCode = 3; // the encoders' stator pulses code
+    // One record per sub-unit and period. Zero paces the stream like a sensor does: by the rate
+    // code of the master's start request, 200 us per code step. A fixed period (e.g. 1 ms) gives
+    // tests a fast stream whatever rate the program set.
+    std::chrono::microseconds recordPeriod{0};
 };
 
 // A multi-sensor interface on N pseudo-terminals: every sub-unit answers at address 1 like a
@@ -52,7 +55,10 @@ public:
 
     int Units() const { return m_settings.nUnits; }
     const std::string& SlavePath(int iUnit) const;
-    static int16_t ValueOf(int iUnit, int iRound) { return static_cast<int16_t>((iUnit + 1) * 1000 + iRound % 700); }
+    static int16_t ValueOf(int iUnit, int iRound)
+    {
+        return static_cast<int16_t>((iUnit + 1) * 1000 + iRound % 700);
+    }
 
     // ---- Faults (r counts the rounds of the current stream from 0) ----------------------------
     // Sub-unit iUnit does not send its record of round iRound.
@@ -95,6 +101,7 @@ private:
     void WriteBytes(SUnit& rUnit, const std::string& bytes);
     void StreamDueRounds();
     bool AnyStreaming() const;
+    std::chrono::microseconds Period() const; // with m_mutex held
 
     SSimHubSettings m_settings;
     std::array<SUnit, 4> m_aUnitStore;
@@ -107,4 +114,5 @@ private:
     std::chrono::steady_clock::time_point m_streamStart{};
     bool m_bStreamPending = false; // the master was asked to start; the stream begins shortly
     int m_nRoundsSent = 0;
+    std::chrono::microseconds m_ratePeriod{1000}; // from the rate code of the last start request
 };

@@ -46,6 +46,17 @@ std::string CSimSensor::Nak(const SSimRequest& request, uint8_t byError) const
     return Reply(request, TERSEND_NAK, std::string(1, static_cast<char>(byError)));
 }
 
+std::string CSimSensor::ReadBlockReply(uint8_t byBlockNr)
+{
+    SSimRequest request;
+    request.byCode = TERSEND_READ_BLOCK;
+    request.byDest = Settings().byAddress;
+    request.bySrc = 0xFF;
+    request.data = std::string(1, static_cast<char>(byBlockNr));
+    const SSimAnswer answer = Answer(request);
+    return answer.frames.empty() ? std::string() : answer.frames[0];
+}
+
 SSimAnswer CSimSensor::Answer(const SSimRequest& request)
 {
     SSimAnswer answer;

@@ -73,6 +73,9 @@ public:
     explicit CSimSensor(const SSimSensorSettings& settings = {});
 
     SSimAnswer Answer(const SSimRequest& request);
+    // The frame the sensor answers to a read request for block byBlockNr, as the program would
+    // receive it; empty when the sensor does not keep that block.
+    std::string ReadBlockReply(uint8_t byBlockNr);
 
     // The restart: the control signal goes off and the calibration in force is taken anew from the
     // stored calibration blocks (a written user calibration counts from here on).

@@ -29,25 +29,44 @@ namespace
 class MeasuringJourney : public CJourney
 {
 protected:
+    // The frame the simulated sensor answers to a read request for block byBlockNr.
+    std::string SensorBlock(uint8_t byBlockNr)
+    {
+        std::string strReply;
+        m_pSim->WithSensor([&](CSimSensor& rSensor) { strReply = rSensor.ReadBlockReply(byBlockNr); });
+        return strReply;
+    }
+
+    // The software configuration the simulated sensor keeps; false when it cannot be read.
+    bool StoredSoftwareConfig(SSensorRecord& rStored)
+    {
+        const std::string strReply = SensorBlock(TERSEND_BLOCKNR_STATOR_SW_CONFIG);
+        return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
+    }
+
+    // Waits until the run has ended and the Trigger is back, then checks the points the diagram
+    // stored and the verdict on the OK/not-OK light, whose bar the verdict brings out.
+    void ExpectRunEndedWithVerdict(ELightState eExpected, int nPoints, const char* pszWhy = "")
+    {
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring == 0 &&
+                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+            },
+            kStepMs));
+        EXPECT_EQ(Diagram()->DataManager()->getCount(0), nPoints);
+        auto* pLight = Frame().ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
+        ASSERT_NE(pLight, nullptr);
+        EXPECT_EQ(pLight->GetLightState(), static_cast<int>(eExpected)) << pszWhy;
+        EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
+    }
+
     // The rate index the simulated sensor keeps in its software configuration; -1 when unread.
     int StoredRateIndex()
     {
-        std::string strReply;
-        m_pSim->WithSensor(
-            [&](CSimSensor& rSensor)
-            {
-                SSimRequest request;
-                request.byCode = TERSEND_READ_BLOCK;
-                request.byDest = rSensor.Settings().byAddress;
-                request.bySrc = 0xFF;
-                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
-                const SSimAnswer answer = rSensor.Answer(request);
-                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-            });
         SSensorRecord stored;
-        if (strReply.empty() || Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) < 0)
-            return -1;
-        return stored.m_iRateIndex;
+        return StoredSoftwareConfig(stored) ? stored.m_iRateIndex : -1;
     }
 };
 
@@ -161,19 +180,8 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs));
     Picture("05-triggered-run");
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return MeasurePage()->RunState().bMeasuring == 0 &&
-                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
-        },
-        kStepMs));
-    EXPECT_EQ(Diagram()->DataManager()->getCount(0), 300);
-    auto* pLight = Frame().ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
-    ASSERT_NE(pLight, nullptr);
-    EXPECT_EQ(pLight->GetLightState(), static_cast<int>(ELightState::NotOk))
-        << "the run rose over 9000 digits";
-    EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectRunEndedWithVerdict(ELightState::NotOk, 300, "the run rose over 9000 digits"));
     Picture("06-verdict");
 
     // A single measurement asks the sensor once and shows what it answered: the load has moved
@@ -345,20 +353,7 @@ TEST_F(MeasuringJourney, SetUpTheMeasurementOnTheSettingsPageAndAccept)
     ASSERT_TRUE(ProcessEventsUntil([&] { return !pAccept->isVisible(); }, kStepMs));
     SSensorRecord stored;
     EXPECT_TRUE(ProcessEventsUntil(
-        [&] {
-            std::string strReply;
-            m_pSim->WithSensor([&](CSimSensor& rSensor) {
-                SSimRequest request;
-                request.byCode = TERSEND_READ_BLOCK;
-                request.byDest = rSensor.Settings().byAddress;
-                request.bySrc = 0xFF;
-                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_STATOR_SW_CONFIG));
-                const SSimAnswer answer = rSensor.Answer(request);
-                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-            });
-            return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored) >= 0 &&
-                   stored.m_iRateIndex == 8 && stored.m_byDecimalsA == 3;
-        },
+        [&] { return StoredSoftwareConfig(stored) && stored.m_iRateIndex == 8 && stored.m_byDecimalsA == 3; },
         kStepMs))
         << "rate " << stored.m_iRateIndex << ", decimals " << int{stored.m_byDecimalsA};
     Picture("12-accepted");
@@ -377,18 +372,7 @@ TEST_F(MeasuringJourney, ClosingStoresTheDiagramSettingsOfAnOlderSensorAsThePage
     ASSERT_NO_FATAL_FAILURE(PlugInSensor(legacy));
     const auto diagramBytes = [&]
     {
-        std::string strReply;
-        m_pSim->WithSensor(
-            [&](CSimSensor& rSensor)
-            {
-                SSimRequest request;
-                request.byCode = TERSEND_READ_BLOCK;
-                request.byDest = rSensor.Settings().byAddress;
-                request.bySrc = 0xFF;
-                request.data = std::string(1, static_cast<char>(TERSEND_BLOCKNR_ROTOR_OPERATION));
-                const SSimAnswer answer = rSensor.Answer(request);
-                strReply = answer.frames.empty() ? std::string() : answer.frames[0];
-            });
+        const std::string strReply = SensorBlock(TERSEND_BLOCKNR_ROTOR_OPERATION);
         return strReply.size() >= 40 ? std::pair<int, int>(static_cast<uint8_t>(strReply[12]),
                                                            static_cast<uint8_t>(strReply[13]))
                                      : std::pair<int, int>(-1, -1);
@@ -495,18 +479,7 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
             << ", sent " << m_pSim->StreamedRecords().size() << ", boxes " << m_pBoxes->Boxes().size()
             << ", led '" << MeasurePage()->StatusFieldText().toStdString() << "', status '"
             << Frame().StatusText().toStdString() << "'";
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&]
-            {
-                return MeasurePage()->RunState().bMeasuring == 0 &&
-                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
-            },
-            kStepMs));
-        EXPECT_EQ(Diagram()->DataManager()->getCount(0), 300);
-        auto* pLight = Frame().ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
-        ASSERT_NE(pLight, nullptr);
-        EXPECT_EQ(pLight->GetLightState(), static_cast<int>(eExpected));
-        EXPECT_TRUE(pLight->isVisible()) << "the verdict brings out its bar";
+        ASSERT_NO_FATAL_FAILURE(ExpectRunEndedWithVerdict(eExpected, 300));
         Picture(pszPicture);
     };
     ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::Ok, "21-verdict-ok"));
