@@ -123,6 +123,22 @@ void CSensorSimulator::Resume()
     m_stallEnd.reset();
 }
 
+void CSensorSimulator::HoldAnswers()
+{
+    std::lock_guard lock(m_mutex);
+    m_bHoldAnswers = true;
+}
+
+void CSensorSimulator::ReleaseAnswers()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bHoldAnswers = false;
+        m_bReleaseRequested = true;
+    }
+    Wake();
+}
+
 void CSensorSimulator::Unplug()
 {
     {
@@ -308,7 +324,10 @@ void CSensorSimulator::HandleRequest(const SSimRequest& request)
     SSimAnswer answer = m_sensor.Answer(request);
     for (std::string& frame : answer.frames)
     {
-        SendFrame(std::move(frame));
+        if (m_bHoldAnswers)
+            m_heldFrames.push_back(std::move(frame));
+        else
+            SendFrame(std::move(frame));
     }
     if (answer.bRestart)
     {
@@ -329,6 +348,14 @@ void CSensorSimulator::RunDueWork()
     {
         m_bUnplugRequested = false;
         ClosePort();
+    }
+    if (m_bReleaseRequested)
+    {
+        m_bReleaseRequested = false;
+        std::vector<std::string> frames;
+        frames.swap(m_heldFrames);
+        for (std::string& frame : frames)
+            SendFrame(std::move(frame));
     }
     SendDueRecords();
     const bool bRestartDone = m_restartDue && now >= *m_restartDue;

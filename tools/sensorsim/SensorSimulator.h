@@ -52,6 +52,10 @@ public:
     // The sensor answers the next nRequests requests, then stalls as Stall() does.
     void StallAfter(int nRequests);
     void Resume();
+    // The sensor takes requests as usual but keeps its answers back until ReleaseAnswers, which
+    // sends them in their order: a sensor slow to acknowledge.
+    void HoldAnswers();
+    void ReleaseAnswers();
     // The cable is pulled: the pseudo-terminal closes and the link goes.
     void Unplug();
     // The sensor restarts by itself and announces it.
@@ -121,6 +125,9 @@ private:
     int m_nDropOffset = 0;
     int m_nDropCount = 0;
     bool m_bUnplugRequested = false;
+    bool m_bHoldAnswers = false;
+    bool m_bReleaseRequested = false;
+    std::vector<std::string> m_heldFrames;
     bool m_bNoticeRequested = false;
     CSimStream m_stream;
     bool m_bRisingLoad = false;

@@ -509,6 +509,9 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
     ASSERT_NE(pRate, nullptr);
     const int iWanted = pRate->GetItemData(pRate->currentIndex()) == 3 ? 4 : 3;
     ASSERT_GE(pRate->FindItemData(iWanted), 0);
+    // The sensor takes the write but is slow to acknowledge it: its answers are held back until the
+    // Trigger has been pressed.
+    m_pSim->HoldAnswers();
     pRate->setFocus();
     QTest::keyClick(pRate, Qt::Key_Home);
     for (int i = 0; i < pRate->count() && pRate->GetItemData(pRate->currentIndex()) != iWanted; ++i)
@@ -523,6 +526,7 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
     EXPECT_EQ(MeasurePage()->RunState().bTriggerArmed, 0);
     EXPECT_EQ(MeasurePage()->RunState().bMeasuring, 0);
     EXPECT_TRUE(MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
+    m_pSim->ReleaseAnswers();
 
     // The measuring page opens once the sensor has acknowledged; then the Trigger arms a stream
     // that lives.
