@@ -106,51 +106,6 @@ template <typename U> char* PutFixed(char* pEnd, U uUnits, int nDecimals, char c
     }
 }
 
-// The texts of 0000..9999, four characters each, the first in the lowest byte.
-struct SFourDigits
-{
-    uint32_t auText[10000];
-    constexpr SFourDigits() : auText()
-    {
-        for (uint32_t i = 0; i < 10000; ++i)
-            auText[i] = (0x30u + i / 1000) | ((0x30u + i / 100 % 10) << 8) | ((0x30u + i / 10 % 10) << 16) |
-                        ((0x30u + i % 10) << 24);
-    }
-};
-constexpr SFourDigits kFourDigits;
-
-// Up to eight digits, the usual case. The eight digits are put side by side in one register, the
-// leading zeros are shifted out by the digit count and the text is stored whole: no branch on the
-// value's length and no small stores read back.
-inline char* PutFixedShort(char* p, uint32_t uUnits, int nDecimals, char cPoint)
-{
-    // Two four-digit halves from the table, the first digit in the lowest byte.
-    const uint64_t uText = kFourDigits.auText[uUnits / 10000] |
-                           (static_cast<uint64_t>(kFourDigits.auText[uUnits % 10000]) << 32);
-    const int nDigits = 1 + (uUnits >= 10) + (uUnits >= 100) + (uUnits >= 1000) + (uUnits >= 10000) +
-                        (uUnits >= 100000) + (uUnits >= 1000000) + (uUnits >= 10000000);
-    if (nDecimals >= 8)
-    {
-        // All eight digits are decimals: the whole part is a zero.
-        p[0] = '0';
-        p[1] = cPoint;
-        std::memcpy(p + 2, &uText, 8);
-        return p + 10;
-    }
-    // At least one digit before the point.
-    const int nShown = std::max(nDigits, nDecimals + 1);
-    const uint64_t uShown = uText >> (8 * (8 - nShown));
-    // Whole-register stores; the destination has room for kFixedTextMax characters and the bytes
-    // past the text are overwritten next.
-    std::memcpy(p, &uShown, 8);
-    if (nDecimals == 0)
-        return p + nShown;
-    const int nWhole = nShown - nDecimals;
-    const uint64_t uFraction = uShown >> (8 * nWhole);
-    std::memcpy(p + nWhole + 1, &uFraction, 8);
-    p[nWhole] = cPoint;
-    return p + nShown + 1;
-}
 } // namespace
 
 char* csv_number_detail::WriteFixedLong(char* p, double dValue, int nDecimals, bool bComma)
@@ -176,7 +131,7 @@ char* csv_number_detail::WriteFixedLong(char* p, double dValue, int nDecimals, b
         *p++ = '-';
     const char cPoint = bComma ? ',' : '.';
     if (uUnits < 100000000u)
-        return PutFixedShort(p, static_cast<uint32_t>(uUnits), nDecimals, cPoint);
+        return PutEightDigits(p, static_cast<uint32_t>(uUnits), nDecimals, cPoint);
     // The text is built backwards at the end of a small buffer (16 digits, the point) and copied
     // out in one piece; 32-bit arithmetic serves the usual magnitudes.
     char szText[48];

@@ -64,26 +64,12 @@ inline uint64_t EightDigitText(uint32_t uValue)
     x = y | ((x - 10 * y) << 8);
     return x | 0x3030303030303030ull;
 }
-} // namespace csv_number_detail
 
-inline char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
+// uUnits (below 10^8) with nDecimals of its digits after cPoint, at p. The eight digits are put side
+// by side in one register, the leading zeros are shifted out by the digit count and the text is
+// stored whole: no branch on the value's length and no small stores read back.
+inline char* PutEightDigits(char* p, uint32_t uUnits, int nDecimals, char cPoint)
 {
-    using namespace csv_number_detail;
-    nDecimals = std::clamp(nDecimals, 0, 8);
-    const double dScaled = std::fabs(dValue) * kPow10[nDecimals];
-    // Values of up to eight digits, the usual case; NaN and infinity fail the comparison.
-    if (!(dScaled < 99999999.0))
-        return WriteFixedLong(p, dValue, nDecimals, bComma);
-    const auto uWhole = static_cast<uint32_t>(static_cast<int32_t>(dScaled));
-    const double dFraction = dScaled - static_cast<double>(static_cast<int32_t>(uWhole));
-    // The product is rounded once; only a fraction near one half can round the other way than the
-    // exact decimal expansion the library uses.
-    if (dFraction > 0.5 - 1e-6 && dFraction < 0.5 + 1e-6)
-        return WriteFixedLong(p, dValue, nDecimals, bComma);
-    const uint32_t uUnits = uWhole + (dFraction > 0.5 ? 1u : 0u);
-    *p = '-';
-    p += std::signbit(dValue) ? 1 : 0;
-    const char cPoint = bComma ? ',' : '.';
     const uint64_t uText = EightDigitText(uUnits);
     // The leading zeros are the low zero bytes of the digit values; the last digit always counts.
     const int nDigits = 8 - std::countr_zero((uText ^ 0x3030303030303030ull) | (uint64_t{1} << 56)) / 8;
@@ -108,4 +94,25 @@ inline char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
     std::memcpy(p + nWhole + 1, &uFraction, 8);
     p[nWhole] = cPoint;
     return p + nShown + 1;
+}
+} // namespace csv_number_detail
+
+inline char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
+{
+    using namespace csv_number_detail;
+    nDecimals = std::clamp(nDecimals, 0, 8);
+    const double dScaled = std::fabs(dValue) * kPow10[nDecimals];
+    // Values of up to eight digits, the usual case; NaN and infinity fail the comparison.
+    if (!(dScaled < 99999999.0))
+        return WriteFixedLong(p, dValue, nDecimals, bComma);
+    const auto uWhole = static_cast<uint32_t>(static_cast<int32_t>(dScaled));
+    const double dFraction = dScaled - static_cast<double>(static_cast<int32_t>(uWhole));
+    // The product is rounded once; only a fraction near one half can round the other way than the
+    // exact decimal expansion the library uses.
+    if (dFraction > 0.5 - 1e-6 && dFraction < 0.5 + 1e-6)
+        return WriteFixedLong(p, dValue, nDecimals, bComma);
+    const uint32_t uUnits = uWhole + (dFraction > 0.5 ? 1u : 0u);
+    *p = '-';
+    p += std::signbit(dValue) ? 1 : 0;
+    return PutEightDigits(p, uUnits, nDecimals, bComma ? ',' : '.');
 }

@@ -76,15 +76,18 @@ QLabel* CCalibStepDialog::AddText(int nId, QWidget* pParent)
     return pText;
 }
 
-CCalibStepDialog::SButtonRow CCalibStepDialog::AddButtonRow(QBoxLayout* pLayout)
+CCalibStepDialog::SButtonRow CCalibStepDialog::AddButtonRow(QBoxLayout* pLayout, bool bWithCancel)
 {
     SButtonRow row;
     auto* pButtons = new QHBoxLayout;
     row.pOk = AddButton(IDOK, this);
-    row.pCancel = AddButton(IDCANCEL, this);
     pButtons->addStretch(1);
     pButtons->addWidget(row.pOk);
-    pButtons->addWidget(row.pCancel);
+    if (bWithCancel)
+    {
+        row.pCancel = AddButton(IDCANCEL, this);
+        pButtons->addWidget(row.pCancel);
+    }
     pLayout->addLayout(pButtons);
     return row;
 }

@@ -50,13 +50,14 @@ protected:
     QPushButton* AddButton(int nId, QWidget* pParent);
     QLabel* AddText(int nId, QWidget* pParent);
 
-    // The two buttons at the right of the dialog's last row: OK (Next, Yes) and Cancel (No).
+    // The buttons at the right of the dialog's last row: OK (Next, Yes, Back) and, unless the
+    // dialog only tells something, Cancel (No).
     struct SButtonRow
     {
         QPushButton* pOk = nullptr;
         QPushButton* pCancel = nullptr;
     };
-    SButtonRow AddButtonRow(QBoxLayout* pLayout);
+    SButtonRow AddButtonRow(QBoxLayout* pLayout, bool bWithCancel = true);
     // The bottom of a step that acquires readings: the progress of the page's acquisition above
     // the Next and Cancel buttons.
     struct SProgressRow

@@ -1,6 +1,5 @@
 #include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,11 +24,7 @@ CDlgCalibInaccuracyRangeFailure::CDlgCalibInaccuracyRangeFailure(CDlgSensorCalib
     auto* pLayout = new QVBoxLayout(this);
     m_pText = AddText(IDC_TEXT, this);
     pLayout->addWidget(m_pText);
-    auto* pButtons = new QHBoxLayout;
-    m_pBack = AddButton(IDOK, this);
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pBack);
-    pLayout->addLayout(pButtons);
+    m_pBack = AddButtonRow(pLayout, false).pOk;
     setMinimumWidth(380);
     connect(m_pBack, &QPushButton::clicked, this,
             [this]

@@ -1,6 +1,5 @@
 #include "sensorpages/DlgCalibMsgWrongScaleValue.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,11 +22,7 @@ CDlgCalibMsgWrongScaleValue::CDlgCalibMsgWrongScaleValue(CDlgSensorCalibration& 
     auto* pLayout = new QVBoxLayout(this);
     m_pText = AddText(IDC_TEXT, this);
     pLayout->addWidget(m_pText);
-    auto* pButtons = new QHBoxLayout;
-    m_pBack = AddButton(IDOK, this);
-    pButtons->addStretch(1);
-    pButtons->addWidget(m_pBack);
-    pLayout->addLayout(pButtons);
+    m_pBack = AddButtonRow(pLayout, false).pOk;
     setMinimumWidth(420);
     connect(m_pBack, &QPushButton::clicked, this,
             [this]

@@ -7,6 +7,7 @@
 #include "ports/UdevSerialScanner.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -19,6 +20,7 @@ namespace
 struct SRecorder
 {
     std::mutex mutex;
+    std::condition_variable changed;
     std::vector<std::string> events;
     std::thread::id thread;
 
@@ -30,7 +32,14 @@ struct SRecorder
             events.push_back(std::string(event.bArrival ? "+" : "-") + event.GetName() + "|" +
                              event.strDeviceNode);
             thread = std::this_thread::get_id();
+            changed.notify_all();
         };
+    }
+    // Waits until n events have come, up to a deadline long enough for a loaded machine.
+    bool WaitForEvents(std::size_t n)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return events.size() >= n; });
     }
     std::vector<std::string> Events()
     {
@@ -207,24 +216,17 @@ TEST_F(DeviceEventResolution, ExtraPortWatcherReportsThePathGoingComingAndMadeAn
     SRecorder recorder;
     CExtraPortWatcher watcher({strLink});
     ASSERT_TRUE(watcher.Start(recorder.Listener()));
-    const auto waitFor = [&](std::size_t n)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (recorder.Events().size() < n && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return recorder.Events().size() >= n;
-    };
     const std::string strEntry = "COM1|" + strLink;
 
     ASSERT_EQ(unlink(strLink.c_str()), 0);
-    ASSERT_TRUE(waitFor(1));
+    ASSERT_TRUE(recorder.WaitForEvents(1));
     ASSERT_EQ(symlink(second.SlavePath().c_str(), strLink.c_str()), 0);
-    ASSERT_TRUE(waitFor(2));
+    ASSERT_TRUE(recorder.WaitForEvents(2));
     // Made anew while it was still there: renamed over the old link in one step.
     const std::string strNew = strLink + ".new";
     ASSERT_EQ(symlink(first.SlavePath().c_str(), strNew.c_str()), 0);
     ASSERT_EQ(rename(strNew.c_str(), strLink.c_str()), 0);
-    ASSERT_TRUE(waitFor(3));
+    ASSERT_TRUE(recorder.WaitForEvents(3));
     watcher.Stop();
     EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"-" + strEntry, "+" + strEntry, "+" + strEntry}));
 }

@@ -41,6 +41,17 @@ namespace
 constexpr int kRate1000PerSecond = 3;
 constexpr int kRate10PerSecond = 13;
 constexpr int kStartSourceA = 1;
+
+// Writes a program at strScript that appends a line "run" to strMarker each time it runs.
+bool WriteMarkerProgram(const QString& strScript, const QString& strMarker)
+{
+    QFile script(strScript);
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write(("#!/bin/sh\necho run >> '" + strMarker + "'\n").toUtf8());
+    script.close();
+    return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 constexpr int kStopCount = 8;
 constexpr int kStopDuration = 7;
 constexpr int kStartSeries = 8;
@@ -243,13 +254,7 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
     ASSERT_TRUE(dir.isValid());
     const QString strMarker = dir.filePath(QStringLiteral("stopped"));
     const QString strScript = dir.filePath(QStringLiteral("stop program.sh"));
-    {
-        QFile script(strScript);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\necho run >> '" + strMarker + "'\n").toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(WriteMarkerProgram(strScript, strMarker));
     m_pAdjust->SetProgramPaths(QStringLiteral("n.a."), strScript);
 
     struct SCase
@@ -385,13 +390,7 @@ TEST_F(MeasureRunTest, SeriesOfThreeRepeatsTheTriggerAndEnds)
     ASSERT_TRUE(dir.isValid());
     const QString strMarker = dir.filePath(QStringLiteral("stopped"));
     const QString strScript = dir.filePath(QStringLiteral("stop.sh"));
-    {
-        QFile script(strScript);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\necho run >> '" + strMarker + "'\n").toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(WriteMarkerProgram(strScript, strMarker));
     m_pAdjust->SetProgramPaths(QString(), strScript);
     SetRate(kRate1000PerSecond);
     SMeasureSettings& r = Settings();
@@ -440,13 +439,7 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
     QTemporaryDir dir;
     const QString strMarker = dir.filePath(QStringLiteral("any"));
     const QString strScript = dir.filePath(QStringLiteral("prog.sh"));
-    {
-        QFile script(strScript);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\necho run >> '" + strMarker + "'\n").toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(WriteMarkerProgram(strScript, strMarker));
     m_pAdjust->SetProgramPaths(strScript, strScript);
     SetRate(kRate1000PerSecond);
     m_pAdjust->SetLimit(0, 0, QString::number(ValueOfDigits(30000), 'f', 6), QString());

@@ -44,6 +44,33 @@ protected:
         return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
     }
 
+    // The measurement settings page, shown and holding what the sensor keeps; nullptr when it
+    // does not come.
+    CDlgMeasureAdjust* ShowSettingsPage()
+    {
+        if (!SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION))
+            return nullptr;
+        auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+        if (pPage == nullptr ||
+            !ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); },
+                                kStepMs))
+            return nullptr;
+        return pPage;
+    }
+
+    // A combo choice by keys on the settings page: the first item, then down until the wanted one.
+    static bool ChooseByKeys(CDlgMeasureAdjust& rPage, int iId, int iData)
+    {
+        auto* pCombo = qobject_cast<CKombiBox*>(rPage.findChild<QWidget*>(QString::number(iId)));
+        if (pCombo == nullptr || !pCombo->isVisible() || pCombo->FindItemData(iData) < 0)
+            return false;
+        pCombo->setFocus();
+        QTest::keyClick(pCombo, Qt::Key_Home);
+        for (int i = 0; i < pCombo->count() && pCombo->GetItemData(pCombo->currentIndex()) != iData; ++i)
+            QTest::keyClick(pCombo, Qt::Key_Down);
+        return pCombo->GetItemData(pCombo->currentIndex()) == iData;
+    }
+
     // Waits until the run has ended and the Trigger is back, then checks the points the diagram
     // stored and the verdict on the OK/not-OK light, whose bar the verdict brings out.
     void ExpectRunEndedWithVerdict(ELightState eExpected, int nPoints, const char* pszWhy = "")
@@ -303,10 +330,8 @@ TEST_F(MeasuringJourney, SetUpTheMeasurementOnTheSettingsPageAndAccept)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
-    auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    CDlgMeasureAdjust* pPage = ShowSettingsPage();
     ASSERT_NE(pPage, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); }, kStepMs));
     const auto control = [&](int iId) { return pPage->findChild<QWidget*>(QString::number(iId)); };
     // A combo choice as the keyboard makes it: the item, then the combo's report of it.
     const auto choose = [&](int iId, int iData) {
@@ -400,24 +425,10 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
-    auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    CDlgMeasureAdjust* pPage = ShowSettingsPage();
     ASSERT_NE(pPage, nullptr);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); }, kStepMs));
     const auto control = [&](int iId) { return pPage->findChild<QWidget*>(QString::number(iId)); };
-    // A combo choice by keys: the first item, then down until the wanted one.
-    const auto chooseByKeys = [&](int iId, int iData)
-    {
-        auto* pCombo = qobject_cast<CKombiBox*>(control(iId));
-        if (pCombo == nullptr || !pCombo->isVisible() || pCombo->FindItemData(iData) < 0)
-            return false;
-        pCombo->setFocus();
-        QTest::keyClick(pCombo, Qt::Key_Home);
-        for (int i = 0; i < pCombo->count() && pCombo->GetItemData(pCombo->currentIndex()) != iData; ++i)
-            QTest::keyClick(pCombo, Qt::Key_Down);
-        return pCombo->GetItemData(pCombo->currentIndex()) == iData;
-    };
+    const auto chooseByKeys = [&](int iId, int iData) { return ChooseByKeys(*pPage, iId, iData); };
     const auto type = [&](int iId, const QString& strText)
     {
         auto* pEdit = qobject_cast<QLineEdit*>(control(iId));
@@ -500,11 +511,8 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
-    auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    CDlgMeasureAdjust* pPage = ShowSettingsPage();
     ASSERT_NE(pPage, nullptr);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); }, kStepMs));
     auto* pRate = qobject_cast<CKombiBox*>(pPage->findChild<QWidget*>(QStringLiteral("1095")));
     ASSERT_NE(pRate, nullptr);
     const int iWanted = pRate->GetItemData(pRate->currentIndex()) == 3 ? 4 : 3;
@@ -512,11 +520,7 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
     // The sensor takes the write but is slow to acknowledge it: its answers are held back until the
     // Trigger has been pressed.
     m_pSim->HoldAnswers();
-    pRate->setFocus();
-    QTest::keyClick(pRate, Qt::Key_Home);
-    for (int i = 0; i < pRate->count() && pRate->GetItemData(pRate->currentIndex()) != iWanted; ++i)
-        QTest::keyClick(pRate, Qt::Key_Down);
-    ASSERT_EQ(pRate->GetItemData(pRate->currentIndex()), iWanted);
+    ASSERT_TRUE(ChooseByKeys(*pPage, 1095, iWanted));
 
     // The write is on the line: the Trigger (as the frame's command presses it) arms nothing.
     ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().COM_GetState() == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS; },
