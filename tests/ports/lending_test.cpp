@@ -76,7 +76,9 @@ TEST(PortLending, LendsItsOpenPortAndOpensItAgainWhenItComesBack)
 
     ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 77));
     ASSERT_TRUE(WaitUntil([&] { return fx.Replied(); }));
-    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+    // The lender marks the port lent once its answer has been delivered, a moment after the
+    // borrower has it.
+    EXPECT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_GRANTED; }));
     EXPECT_EQ(fx.lender.GetStatusText(), "Granted");
     EXPECT_EQ(fx.borrower.GetBorrowPartner()->GetPendingPortName(), "COM5");
     // While lent the device is not followed.
@@ -198,7 +200,9 @@ TEST(PortLending, AForgedThirdPartyNeitherTakesNorReturnsThePort)
     // Lent to the borrower; returns from anybody else change nothing.
     ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 7));
     ASSERT_TRUE(WaitUntil([&] { return fx.Replied(); }));
-    ASSERT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+    // The lender marks the port lent once its answer has been delivered, a moment after the
+    // borrower has it.
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_GRANTED; }));
     const std::string strBorrower = fx.borrower.GetBorrowPartner()->GetReceiverName();
     third.BroadcastReturn("COM5");
     SendFromOtherProcess(fx.folder.Path(), strLender, {ELendingMessage::Return, strBorrower, 0, "COM5"});
@@ -222,7 +226,9 @@ TEST(PortLending, ABorrowerThatVanishesGivesThePortBack)
     ASSERT_TRUE(fx.lender.OpenPort("COM5", nullptr, 256));
     ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 1));
     ASSERT_TRUE(WaitUntil([&] { return fx.Replied(); }));
-    ASSERT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+    // The lender marks the port lent once its answer has been delivered, a moment after the
+    // borrower has it.
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_GRANTED; }));
 
     // The borrower ends without a return: its endpoint goes away with it.
     fx.borrower.GetBorrowPartner()->GetEndpoint().Stop();
@@ -248,7 +254,9 @@ TEST(PortLending, IdlePeersDoNotDelayAQuery)
     ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 1));
     // Twelve one-at-a-time waits of a second each would outlast the deadline.
     EXPECT_TRUE(WaitUntil([&] { return fx.Replied(); }));
-    EXPECT_EQ(fx.lender.GetState(), PORT_STATE_GRANTED);
+    // The lender marks the port lent once its answer has been delivered, a moment after the
+    // borrower has it.
+    EXPECT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_GRANTED; }));
 }
 
 TEST(PortLending, MessagesOnTheWire)
