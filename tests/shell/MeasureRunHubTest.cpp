@@ -102,7 +102,8 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
 
     CDataManager& store =
         *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
-    ASSERT_EQ(store.getCount(0), 100);
+    ASSERT_EQ(store.getCount(0), 100)
+        << "the run ended as " << static_cast<int>(frame.m_eRunEnd) << ", boxes " << BoxTexts();
     ASSERT_EQ(store.getCount(1), 100);
     // Each recorded round holds sensor 1's and sensor 2's value of the same round, rounds in order.
     const DATAPOINT* pA = store.GetCurveData(0);
@@ -122,6 +123,12 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     auto* pLight = frame.ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
     ASSERT_NE(pLight, nullptr);
     EXPECT_EQ(pLight->GetLightState(), static_cast<int>(ELightState::Ok));
+
+    // Closing right after the run: the sensors' settings are written back, which the check of
+    // the sub-units' slave set-up must not cut short, and then the window goes.
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000))
+        << "link state " << frame.COM_GetState();
 }
 // An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
 // channel in use: the measuring page warns, naming hub position 2, and refuses to start.
