@@ -130,6 +130,47 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000))
         << "link state " << frame.COM_GetState();
 }
+// A new measuring rate goes to the two sensors one after the other, 100 ms apart. The first
+// acknowledgement ends the busy cursor, but the program stays busy until the second sensor has its
+// rate too: the measuring page cannot be reached (so no run starts) in between.
+TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
+    CMainFrame& frame = Frame();
+    if (frame.m_pDlgStartUp)
+        frame.m_pDlgStartUp->hide();
+    auto* pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pAdjust, nullptr);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || pAdjust->isVisible(); }, 30000));
+
+    // The gap lasts until the second write is due; a machine too slow to show the first
+    // acknowledgement before it gets another rate change.
+    bool bBetweenTheWrites = false;
+    for (int iTry = 0; iTry < 5 && !bBetweenTheWrites; ++iTry)
+    {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsWaitingForSensorWrite(); }, 30000));
+        pAdjust->ApplyMeasureRate(iTry % 2 == 0 ? 9 : 8);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                bBetweenTheWrites = frame.m_bBusyCursor == 0 && pAdjust->IsWritingRateToSensors();
+                return bBetweenTheWrites || !frame.IsWaitingForSensorWrite();
+            },
+            30000));
+    }
+    if (!bBetweenTheWrites)
+        GTEST_SKIP() << "no acknowledgement arrived before the second write was due";
+    EXPECT_FALSE(frame.SwitchOperatingMode(138));
+    EXPECT_FALSE(pPage->isVisible());
+
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    EXPECT_FALSE(pAdjust->IsWritingRateToSensors());
+}
+
 // An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
 // channel in use: the measuring page warns, naming hub position 2, and refuses to start.
 TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)
