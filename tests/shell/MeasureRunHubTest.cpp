@@ -39,18 +39,31 @@ protected:
         // The power channels' bookkeeping is the process's own.
         ResetPowerChannelState();
     }
+
+    // Two sensors behind the interface, the start-up search out of the way, and the two pages of
+    // a run: the settings page and the measuring page.
+    void StartTwoSensors()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
+        CMainFrame& frame = Frame();
+        if (frame.m_pDlgStartUp)
+            frame.m_pDlgStartUp->hide();
+        m_pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+        m_pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+        ASSERT_NE(m_pPage, nullptr);
+        ASSERT_NE(m_pAdjust, nullptr);
+    }
+
+    CDlgMeasureDiagram* m_pPage = nullptr;
+    CDlgMeasureAdjust* m_pAdjust = nullptr;
 };
 
 TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
     CMainFrame& frame = Frame();
-    if (frame.m_pDlgStartUp)
-        frame.m_pDlgStartUp->hide();
-    auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
-    auto* pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-    ASSERT_NE(pPage, nullptr);
-    ASSERT_NE(pAdjust, nullptr);
+    CDlgMeasureDiagram* pPage = m_pPage;
+    CDlgMeasureAdjust* pAdjust = m_pAdjust;
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
     ASSERT_TRUE(WaitForSlaves(*pPage, 1));
@@ -130,19 +143,16 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000))
         << "link state " << frame.COM_GetState();
 }
+
 // A new measuring rate goes to the two sensors one after the other, 100 ms apart. The first
 // acknowledgement ends the busy cursor, but the program stays busy until the second sensor has its
 // rate too: the measuring page cannot be reached (so no run starts) in between.
 TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
     CMainFrame& frame = Frame();
-    if (frame.m_pDlgStartUp)
-        frame.m_pDlgStartUp->hide();
-    auto* pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-    auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
-    ASSERT_NE(pAdjust, nullptr);
-    ASSERT_NE(pPage, nullptr);
+    CDlgMeasureDiagram* pPage = m_pPage;
+    CDlgMeasureAdjust* pAdjust = m_pAdjust;
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || pAdjust->isVisible(); }, 30000));
 
