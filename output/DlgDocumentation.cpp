@@ -199,7 +199,9 @@ void CDlgDocumentation::BuildControls()
         auto* pGrid = new QGridLayout(apOutput[k]);
         for (int j = 0; j < 3; ++j)
         {
+            // Long labels (the French ones) take a second line rather than being cut.
             c.aapOutputLabel[uk][static_cast<std::size_t>(j)] = new QLabel(apOutput[k]);
+            c.aapOutputLabel[uk][static_cast<std::size_t>(j)]->setWordWrap(true);
             pGrid->addWidget(c.aapOutputLabel[uk][static_cast<std::size_t>(j)], j, 0);
         }
         c.apFolder[uk] = new CBrowseCtrl(apOutput[k]);
