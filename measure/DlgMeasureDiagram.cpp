@@ -124,6 +124,10 @@ bool CDlgMeasureDiagram::OnInitDialog()
             pSummary->addWidget(m_apSummaryValues[static_cast<std::size_t>(i)], 1, i,
                                 Qt::AlignLeft | Qt::AlignTop);
         }
+        // The three columns keep their own widths side by side, so that the last one stays in
+        // sight when the page is narrow; what is left over goes to the right of them.
+        pSummary->setHorizontalSpacing(24);
+        pSummary->setColumnStretch(3, 1);
         pLayout->addLayout(pSummary, 3, 0, 1, 4);
     }
     pLayout->addWidget(m_pSettingsBoxes, 4, 0, 1, 3, Qt::AlignTop | Qt::AlignLeft);
