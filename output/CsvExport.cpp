@@ -56,9 +56,6 @@ SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
         const auto uc = static_cast<std::size_t>(c);
         const int nDecimals = std::clamp(in.abChannelUsed[uc] || iX >= 2 ? in.anDecimals[uc] : 0, 0, 8);
         plan.anDecimals[uc] = nDecimals;
-        std::string strZero;
-        AppendFixed(strZero, 0.0, nDecimals, plan.bDecimalComma && nDecimals > 0);
-        plan.astrZero[uc] = strZero;
         plan.astrUnitCell[uc] =
             (in.bPhysicalUnit ? Utf8(in.snapshot.astrUnit[uc]) : std::string()) + plan.cSeparator;
     }
@@ -162,10 +159,29 @@ struct SShortText
 };
 } // namespace
 
+namespace
+{
+// One cell of every row, ready to write: where its values are, their format, and the unit cell that
+// follows them (the separator alone for a cell left empty).
+struct SColumnCells
+{
+    const TDataPoint* pPoints = nullptr;
+    double TDataPoint::*pmValue = &TDataPoint::fY;
+    std::size_t nValues = 0; // the rows that have a value in this cell
+    SFixedFormat format;
+    SShortText unit;
+};
+} // namespace
+
 void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
 {
+    strOut.resize(FormatRowsInto(iFrom, iTo, strOut, strOut.size()));
+}
+
+std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuffer, std::size_t nStart) const
+{
     if (iTo <= iFrom)
-        return;
+        return nStart;
     // The longest a row can be: every value at the library's longest, every unit cell, the number,
     // and the slack of the fixed-size copies below.
     std::size_t nRowMax = CRowNumberText::kRowNumberRoom + strLineEnd.size() + 2 * kShortText;
@@ -173,60 +189,63 @@ void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
         nRowMax += 1 + (cell.iCurve < 0
                             ? 0
                             : kFixedTextMax + astrUnitCell[static_cast<std::size_t>(cell.iChannel)].size());
-    const std::size_t nStart = strOut.size();
-    strOut.resize(nStart +
-                  std::max(nRowBytesEstimate, std::size_t{16}) * static_cast<std::size_t>(iTo - iFrom) +
-                  nRowMax);
-    // Unit cells and the line end are copied with one fixed-size copy each: a call of the library's
-    // copy per value would cost more than the value's text.
-    std::array<SShortText, CSV_CHANNELS> aUnit;
-    for (std::size_t c = 0; c < aUnit.size(); ++c)
-        aUnit[c] = SShortText(astrUnitCell[c]);
+    const std::size_t nWanted =
+        nStart + std::max(nRowBytesEstimate, std::size_t{16}) * static_cast<std::size_t>(iTo - iFrom) +
+        nRowMax;
+    if (strBuffer.size() < nWanted)
+        strBuffer.resize(nWanted);
+
+    // Everything a cell needs is looked up once here, not per value: which values, their format, and
+    // the unit cell, copied with one fixed-size copy (a call of the library's copy per value would
+    // cost more than the value's text).
+    const std::string strSeparator(1, cSeparator);
+    std::array<SColumnCells, CSV_CHANNELS> aColumn;
+    const std::size_t nColumns = std::min(aCell.size(), aColumn.size());
+    for (std::size_t i = 0; i < nColumns; ++i)
+    {
+        const SCsvCell& cell = aCell[i];
+        SColumnCells& column = aColumn[i];
+        if (cell.iCurve < 0)
+        {
+            column.unit = SShortText(strSeparator);
+            continue;
+        }
+        const auto uc = static_cast<std::size_t>(cell.iChannel);
+        const std::span<const TDataPoint>& curve = aCurve[static_cast<std::size_t>(cell.iCurve)];
+        column.pPoints = curve.data();
+        column.pmValue = cell.bX ? &TDataPoint::fX : &TDataPoint::fY;
+        column.nValues = curve.size();
+        column.format = SFixedFormat(anDecimals[uc], bDecimalComma && anDecimals[uc] > 0);
+        column.unit = SShortText(astrUnitCell[uc]);
+    }
     const SShortText lineEnd(strLineEnd);
-    char* p = strOut.data() + nStart;
+
+    char* p = strBuffer.data() + nStart;
     CRowNumberText number(static_cast<long long>(iFirstRowNumber) + iFrom, nNumberWidth);
     for (int r = iFrom; r < iTo; ++r, number.Next())
     {
         // Room for the longest row; rows longer than the estimate make the buffer grow.
-        if (static_cast<std::size_t>(strOut.data() + strOut.size() - p) < nRowMax)
+        if (static_cast<std::size_t>(strBuffer.data() + strBuffer.size() - p) < nRowMax)
         {
-            const std::size_t nUsed = static_cast<std::size_t>(p - strOut.data());
-            strOut.resize(strOut.size() * 2 + nRowMax);
-            p = strOut.data() + nUsed;
+            const std::size_t nUsed = static_cast<std::size_t>(p - strBuffer.data());
+            strBuffer.resize(strBuffer.size() * 2 + nRowMax);
+            p = strBuffer.data() + nUsed;
         }
         p = number.Write(p);
         *p++ = cSeparator;
-        for (const SCsvCell& cell : aCell)
+        const auto ur = static_cast<std::size_t>(r);
+        for (std::size_t i = 0; i < nColumns; ++i)
         {
-            if (cell.iCurve < 0)
-            {
-                *p++ = cSeparator;
-                continue;
-            }
-            const auto uc = static_cast<std::size_t>(cell.iChannel);
-            const std::span<const TDataPoint>& curve = aCurve[static_cast<std::size_t>(cell.iCurve)];
-            // A curve shorter than the longest one has nothing in this row.
-            if (static_cast<std::size_t>(r) < curve.size())
-            {
-                const TDataPoint& point = curve[static_cast<std::size_t>(r)];
-                const int nDecimals = anDecimals[uc];
-                char* const pValue = p;
-                p = WriteFixed(p, cell.bX ? point.fX : point.fY, nDecimals, bDecimalComma && nDecimals > 0);
-                // A negative value whose text is all zeros loses its sign.
-                const std::string& strZero = astrZero[uc];
-                if (*pValue == '-' && p[-1] == '0' &&
-                    static_cast<std::size_t>(p - pValue - 1) == strZero.size() &&
-                    std::memcmp(pValue + 1, strZero.data(), strZero.size()) == 0)
-                {
-                    std::memmove(pValue, pValue + 1, strZero.size());
-                    --p;
-                }
-            }
-            p = aUnit[uc].Write(p);
+            const SColumnCells& column = aColumn[i];
+            // A curve shorter than the longest one has nothing in this row; a negative value whose
+            // text is all zeros loses its sign.
+            if (ur < column.nValues)
+                p = WriteFixed<ENegativeZero::Drop>(p, column.pPoints[ur].*column.pmValue, column.format);
+            p = column.unit.Write(p);
         }
         p = lineEnd.Write(p);
     }
-    strOut.resize(static_cast<std::size_t>(p - strOut.data()));
+    return static_cast<std::size_t>(p - strBuffer.data());
 }
 
 // ---------------------------------------------------------------------------------------------

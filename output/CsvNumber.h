@@ -11,11 +11,37 @@
 // The longest text AppendFixed can write (a value formatted by the C library with 8 decimals).
 constexpr std::size_t kFixedTextMax = 330;
 
-// Writes a value as "%.<nDecimals>f" would (nDecimals 0..8), with ',' in place of the point when
-// bComma, at p (room for kFixedTextMax characters); returns the end. Plain integer arithmetic for
-// the usual magnitudes, the C library for the rest and for values next to a rounding boundary, so
-// the text is always the library's own.
-inline char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma);
+// How the values of one column are written, worked out once for the column so that a value costs no
+// clamp, table look-up or choice of the decimal character.
+struct SFixedFormat
+{
+    SFixedFormat() = default;
+    // nDecimals 0..8 (clamped); ',' in place of the point when bComma.
+    SFixedFormat(int nDecimals, bool bComma);
+
+    int nDecimals = 0;
+    double dScale = 1.0; // 10^nDecimals
+    char cPoint = '.';
+};
+
+// A negative value whose text is all zeros ("-0,00"): the C library keeps its sign, the
+// measured-value file drops it.
+enum class ENegativeZero
+{
+    Keep,
+    Drop
+};
+
+// Writes a value as "%.<nDecimals>f" would, with the format's decimal character, at p (room for
+// kFixedTextMax characters); returns the end. Plain integer arithmetic for the usual magnitudes,
+// the C library for the rest and for values next to a rounding boundary, so the text is always the
+// library's own (less the sign of an all-zero text with ENegativeZero::Drop).
+template <ENegativeZero eZero = ENegativeZero::Keep>
+inline char* WriteFixed(char* p, double dValue, const SFixedFormat& format);
+inline char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
+{
+    return WriteFixed(p, dValue, SFixedFormat(nDecimals, bComma));
+}
 void AppendFixed(std::string& strOut, double dValue, int nDecimals, bool bComma);
 // The number right-aligned with blanks in nWidth characters (as "%*d").
 char* WriteRowNumber(char* p, long long nValue, int nWidth);
@@ -27,17 +53,48 @@ class CRowNumberText
 public:
     CRowNumberText(long long nFirst, int nWidth);
     // Needs room for kRowNumberRoom characters at p; returns the end of the text.
-    char* Write(char* p) const;
-    void Next();
+    char* Write(char* p) const
+    {
+        if (!m_bText)
+            return WriteRowNumber(p, m_nValue, m_nWidth);
+        // The last eight characters, which change from row to row, come from a register; the text
+        // in memory changes only at a carry. (Reading characters back right after storing them one
+        // by one would make every row wait for those stores.)
+        const int nLength = static_cast<int>(kRowNumberRoom) - m_iStart;
+        if (nLength <= 8)
+        {
+            const uint64_t uShown = m_uLast8 >> (8 * (8 - nLength));
+            std::memcpy(p, &uShown, 8);
+            return p + nLength;
+        }
+        std::memcpy(p, m_szText + m_iStart, 16);
+        std::memcpy(p + nLength - 8, &m_uLast8, 8);
+        return p + nLength;
+    }
+    void Next()
+    {
+        // Nine rows in ten only count up their last digit (the register's highest byte).
+        if (m_bText && (m_uLast8 >> 56) != '9')
+        {
+            ++m_nValue;
+            m_uLast8 += uint64_t{1} << 56;
+            return;
+        }
+        NextWithCarry();
+    }
 
     static constexpr std::size_t kRowNumberRoom = 24;
 
 private:
+    void NextWithCarry();
+
     long long m_nValue;
     int m_nWidth;
     bool m_bText; // false for a negative number or a width beyond the buffer: WriteRowNumber
-    // The text ends at kRowNumberRoom; what follows is only read by the fixed-size copy.
+    // The text ends at kRowNumberRoom; what follows is only read by the fixed-size copy. Its last
+    // eight characters are current in m_uLast8 only.
     char m_szText[2 * kRowNumberRoom];
+    uint64_t m_uLast8 = 0;
     int m_iFirst = static_cast<int>(kRowNumberRoom); // the leading digit
     int m_iStart = static_cast<int>(kRowNumberRoom); // the first blank (or digit)
 };
@@ -46,7 +103,7 @@ namespace csv_number_detail
 {
 // Every value the short path below does not take: the library's text for the rare ones, longer
 // digit strings for the large ones.
-char* WriteFixedLong(char* p, double dValue, int nDecimals, bool bComma);
+char* WriteFixedLong(char* p, double dValue, const SFixedFormat& format, ENegativeZero eZero);
 
 inline constexpr double kPow10[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
@@ -72,7 +129,9 @@ inline char* PutEightDigits(char* p, uint32_t uUnits, int nDecimals, char cPoint
 {
     const uint64_t uText = EightDigitText(uUnits);
     // The leading zeros are the low zero bytes of the digit values; the last digit always counts.
-    const int nDigits = 8 - std::countr_zero((uText ^ 0x3030303030303030ull) | (uint64_t{1} << 56)) / 8;
+    const int nDigits = 8 - static_cast<int>(static_cast<unsigned>(std::countr_zero(
+                                                 (uText ^ 0x3030303030303030ull) | (uint64_t{1} << 56))) /
+                                             8);
     if (nDecimals >= 8)
     {
         // All eight digits are decimals: the whole part is a zero.
@@ -97,22 +156,34 @@ inline char* PutEightDigits(char* p, uint32_t uUnits, int nDecimals, char cPoint
 }
 } // namespace csv_number_detail
 
-inline char* WriteFixed(char* p, double dValue, int nDecimals, bool bComma)
+inline SFixedFormat::SFixedFormat(int nDecimalsIn, bool bComma)
+    : nDecimals(std::clamp(nDecimalsIn, 0, 8)), dScale(csv_number_detail::kPow10[nDecimals]),
+      cPoint(bComma ? ',' : '.')
+{
+}
+
+template <ENegativeZero eZero> inline char* WriteFixed(char* p, double dValue, const SFixedFormat& format)
 {
     using namespace csv_number_detail;
-    nDecimals = std::clamp(nDecimals, 0, 8);
-    const double dScaled = std::fabs(dValue) * kPow10[nDecimals];
+    const double dScaled = std::fabs(dValue) * format.dScale;
     // Values of up to eight digits, the usual case; NaN and infinity fail the comparison.
     if (!(dScaled < 99999999.0))
-        return WriteFixedLong(p, dValue, nDecimals, bComma);
-    const auto uWhole = static_cast<uint32_t>(static_cast<int32_t>(dScaled));
-    const double dFraction = dScaled - static_cast<double>(static_cast<int32_t>(uWhole));
-    // The product is rounded once; only a fraction near one half can round the other way than the
-    // exact decimal expansion the library uses.
-    if (dFraction > 0.5 - 1e-6 && dFraction < 0.5 + 1e-6)
-        return WriteFixedLong(p, dValue, nDecimals, bComma);
-    const uint32_t uUnits = uWhole + (dFraction > 0.5 ? 1u : 0u);
+        return WriteFixedLong(p, dValue, format, eZero);
+    // Rounded to whole units by adding 1.5 * 2^52: the sum keeps no fraction, and its low bits are
+    // the units. What the rounding took off is exact, -0.5 to 0.5.
+    constexpr double kRoundingShift = 6755399441055744.0;
+    const double dRounded = dScaled + kRoundingShift;
+    const double dRest = dScaled - (dRounded - kRoundingShift);
+    // The product is rounded once; only a value near the middle between two units can round the
+    // other way than the exact decimal expansion the library uses.
+    if (std::fabs(dRest) > 0.5 - 1e-6)
+        return WriteFixedLong(p, dValue, format, eZero);
+    const auto uUnits = static_cast<uint32_t>(std::bit_cast<uint64_t>(dRounded));
+    // All digits zero is the rounded value zero.
+    bool bMinus = std::signbit(dValue);
+    if constexpr (eZero == ENegativeZero::Drop)
+        bMinus &= uUnits != 0;
     *p = '-';
-    p += std::signbit(dValue) ? 1 : 0;
-    return PutEightDigits(p, uUnits, nDecimals, bComma ? ',' : '.');
+    p += bMinus ? 1 : 0;
+    return PutEightDigits(p, uUnits, format.nDecimals, format.cPoint);
 }

@@ -73,7 +73,8 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     const int nSlots = 2 * nFormatters; // the pieces formatted ahead of the writer, at most
     struct SSlot
     {
-        std::string strText;
+        std::string strText; // grown to the longest piece, never cleared
+        std::size_t nBytes = 0;
         int iPiece = -1; // the piece the text holds
     };
     std::vector<SSlot> aSlot(static_cast<std::size_t>(nSlots));
@@ -98,9 +99,8 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
                     return;
             }
             SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
-            slot.strText.clear();
             const int iFrom = k * nRowsPerChunk;
-            plan.FormatRows(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText);
+            slot.nBytes = plan.FormatRowsInto(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText, 0);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 slot.iPiece = k;
@@ -120,13 +120,13 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
             std::unique_lock<std::mutex> lock(mutex);
             cvReady.wait(lock, [&] { return slot.iPiece == k; });
         }
-        if (!sink.Write(slot.strText.data(), slot.strText.size()))
+        if (!sink.Write(slot.strText.data(), slot.nBytes))
         {
             result.bOk = false;
             result.iError = sink.LastError();
             break;
         }
-        result.nBytes += static_cast<long long>(slot.strText.size());
+        result.nBytes += static_cast<long long>(slot.nBytes);
         {
             const std::lock_guard<std::mutex> lock(mutex);
             ++nWritten;

@@ -186,7 +186,12 @@ std::string ReferenceRows(const SCsvRowPlan& plan)
                 std::string strValue = szText;
                 if (plan.bDecimalComma)
                     std::replace(strValue.begin(), strValue.end(), '.', ',');
-                if (strValue[0] == '-' && strValue.substr(1) == plan.astrZero[uc])
+                // A negative value whose text is all zeros loses its sign.
+                std::snprintf(szText, sizeof(szText), "%.*f", nDecimals, 0.0);
+                std::string strZero = szText;
+                if (plan.bDecimalComma)
+                    std::replace(strZero.begin(), strZero.end(), '.', ',');
+                if (strValue[0] == '-' && strValue.substr(1) == strZero)
                     strValue.erase(0, 1);
                 strRows += strValue;
             }
