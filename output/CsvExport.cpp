@@ -161,15 +161,16 @@ struct SShortText
 
 namespace
 {
-// One cell of every row, ready to write: where its values are, their format, and the unit cell that
-// follows them (the separator alone for a cell left empty).
-struct SColumnCells
+// A column with values, ready to write: where its values are, their format, and the text after each
+// value: its unit cell, the separators of the empty cells up to the next column with values, and
+// after the last column the line end.
+struct SValueColumn
 {
     const TDataPoint* pPoints = nullptr;
     double TDataPoint::*pmValue = &TDataPoint::fY;
-    std::size_t nValues = 0; // the rows that have a value in this cell
+    std::size_t nValues = 0; // the rows that have a value in this column
     SFixedFormat format;
-    SShortText unit;
+    SShortText after;
 };
 } // namespace
 
@@ -195,30 +196,42 @@ std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuff
     if (strBuffer.size() < nWanted)
         strBuffer.resize(nWanted);
 
-    // Everything a cell needs is looked up once here, not per value: which values, their format, and
-    // the unit cell, copied with one fixed-size copy (a call of the library's copy per value would
-    // cost more than the value's text).
-    const std::string strSeparator(1, cSeparator);
-    std::array<SColumnCells, CSV_CHANNELS> aColumn;
-    const std::size_t nColumns = std::min(aCell.size(), aColumn.size());
-    for (std::size_t i = 0; i < nColumns; ++i)
+    // Everything a row needs is looked up once here, not per value: which values, their format, and
+    // the fixed texts between them, each copied with one fixed-size copy (a call of the library's
+    // copy per value would cost more than the value's text). Rows are the row number, the texts
+    // before the first value (its separator and the empty cells), and each value with what follows
+    // it.
+    std::array<std::string, CSV_CHANNELS + 1> astrBetween; // before the first value, after each
+    std::array<SValueColumn, CSV_CHANNELS> aColumn;
+    std::size_t nColumns = 0;
+    astrBetween[0] = cSeparator;
+    for (const SCsvCell& cell : aCell)
     {
-        const SCsvCell& cell = aCell[i];
-        SColumnCells& column = aColumn[i];
         if (cell.iCurve < 0)
         {
-            column.unit = SShortText(strSeparator);
+            astrBetween[nColumns] += cSeparator;
             continue;
         }
+        if (nColumns == aColumn.size())
+            break;
         const auto uc = static_cast<std::size_t>(cell.iChannel);
         const std::span<const TDataPoint>& curve = aCurve[static_cast<std::size_t>(cell.iCurve)];
+        SValueColumn& column = aColumn[nColumns++];
         column.pPoints = curve.data();
         column.pmValue = cell.bX ? &TDataPoint::fX : &TDataPoint::fY;
         column.nValues = curve.size();
         column.format = SFixedFormat(anDecimals[uc], bDecimalComma && anDecimals[uc] > 0);
-        column.unit = SShortText(astrUnitCell[uc]);
+        astrBetween[nColumns] = astrUnitCell[uc];
     }
-    const SShortText lineEnd(strLineEnd);
+    astrBetween[nColumns] += strLineEnd;
+    const SShortText before(astrBetween[0]);
+    // The rows up to the shortest curve have a value in every column.
+    std::size_t nEveryColumn = nColumns > 0 ? SIZE_MAX : 0;
+    for (std::size_t i = 0; i < nColumns; ++i)
+    {
+        aColumn[i].after = SShortText(astrBetween[i + 1]);
+        nEveryColumn = std::min(nEveryColumn, aColumn[i].nValues);
+    }
 
     char* p = strBuffer.data() + nStart;
     CRowNumberText number(static_cast<long long>(iFirstRowNumber) + iFrom, nNumberWidth);
@@ -232,18 +245,47 @@ std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuff
             p = strBuffer.data() + nUsed;
         }
         p = number.Write(p);
-        *p++ = cSeparator;
+        p = before.Write(p);
+        // A negative value whose text is all zeros loses its sign.
         const auto ur = static_cast<std::size_t>(r);
+        if (ur < nEveryColumn)
+        {
+            // Two values at a time where the row has them.
+            std::size_t i = 0;
+            for (; i + 1 < nColumns; i += 2)
+            {
+                const SValueColumn& first = aColumn[i];
+                const SValueColumn& second = aColumn[i + 1];
+                const double dFirst = first.pPoints[ur].*first.pmValue;
+                const double dSecond = second.pPoints[ur].*second.pmValue;
+                SFixedPair pair;
+                if (ShortFixedPair<ENegativeZero::Drop>(dFirst, dSecond, first.format, second.format, pair))
+                {
+                    p = first.after.Write(PutFixedText(p, pair, 0, first.format));
+                    p = second.after.Write(PutFixedText(p, pair, 1, second.format));
+                }
+                else
+                {
+                    p = first.after.Write(WriteFixed<ENegativeZero::Drop>(p, dFirst, first.format));
+                    p = second.after.Write(WriteFixed<ENegativeZero::Drop>(p, dSecond, second.format));
+                }
+            }
+            if (i < nColumns)
+            {
+                const SValueColumn& last = aColumn[i];
+                p = last.after.Write(
+                    WriteFixed<ENegativeZero::Drop>(p, last.pPoints[ur].*last.pmValue, last.format));
+            }
+            continue;
+        }
+        // A curve shorter than the longest one has nothing in this row.
         for (std::size_t i = 0; i < nColumns; ++i)
         {
-            const SColumnCells& column = aColumn[i];
-            // A curve shorter than the longest one has nothing in this row; a negative value whose
-            // text is all zeros loses its sign.
+            const SValueColumn& column = aColumn[i];
             if (ur < column.nValues)
                 p = WriteFixed<ENegativeZero::Drop>(p, column.pPoints[ur].*column.pmValue, column.format);
-            p = column.unit.Write(p);
+            p = column.after.Write(p);
         }
-        p = lineEnd.Write(p);
     }
     return static_cast<std::size_t>(p - strBuffer.data());
 }

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The longest text AppendFixed can write (a value formatted by the C library with 8 decimals).
 constexpr std::size_t kFixedTextMax = 330;
 
@@ -122,16 +126,19 @@ inline uint64_t EightDigitText(uint32_t uValue)
     return x | 0x3030303030303030ull;
 }
 
-// uUnits (below 10^8) with nDecimals of its digits after cPoint, at p. The eight digits are put side
-// by side in one register, the leading zeros are shifted out by the digit count and the text is
-// stored whole: no branch on the value's length and no small stores read back.
-inline char* PutEightDigits(char* p, uint32_t uUnits, int nDecimals, char cPoint)
+// The digit count of an eight-digit text without its leading zeros (at least one digit).
+inline int SignificantDigits(uint64_t uText)
 {
-    const uint64_t uText = EightDigitText(uUnits);
     // The leading zeros are the low zero bytes of the digit values; the last digit always counts.
-    const int nDigits = 8 - static_cast<int>(static_cast<unsigned>(std::countr_zero(
-                                                 (uText ^ 0x3030303030303030ull) | (uint64_t{1} << 56))) /
-                                             8);
+    const uint64_t uValues = (uText ^ 0x3030303030303030ull) | (uint64_t{1} << 56);
+    return 8 - static_cast<int>(static_cast<unsigned>(std::countr_zero(uValues)) / 8);
+}
+
+// The eight-digit text uText (nDigits of them significant) with its last nDecimals digits after
+// cPoint, at p. The leading zeros are shifted out by the digit count and the text is stored in
+// whole registers: no branch on the value's length and no small stores read back.
+inline char* PutDigitText(char* p, uint64_t uText, int nDigits, int nDecimals, char cPoint)
+{
     if (nDecimals >= 8)
     {
         // All eight digits are decimals: the whole part is a zero.
@@ -154,7 +161,46 @@ inline char* PutEightDigits(char* p, uint32_t uUnits, int nDecimals, char cPoint
     p[nWhole] = cPoint;
     return p + nShown + 1;
 }
+
+// uUnits (below 10^8) with nDecimals of its digits after cPoint, at p.
+inline char* PutEightDigits(char* p, uint32_t uUnits, int nDecimals, char cPoint)
+{
+    const uint64_t uText = EightDigitText(uUnits);
+    return PutDigitText(p, uText, SignificantDigits(uText), nDecimals, cPoint);
+}
+
+// Rounding to whole units by adding 1.5 * 2^52: the sum keeps no fraction, and its low bits are the
+// units (the program always rounds to nearest).
+inline constexpr double kRoundingShift = 6755399441055744.0;
+// The largest scaled value the short path takes: eight digits.
+inline constexpr double kShortMax = 99999999.0;
+// How far from the middle between two units the scaled value must be for its rounding to be the one
+// of the exact decimal expansion the library uses: the product is rounded once, by far less.
+inline constexpr double kRestMax = 0.5 - 1e-6;
 } // namespace csv_number_detail
+
+// The texts of two values side by side (two cells of a row), for PutFixedText.
+struct SFixedPair
+{
+    uint64_t auText[2]; // eight digits each, the first in the lowest byte
+    int anDigits[2];    // without the leading zeros
+    bool abMinus[2];    // a sign is written
+};
+
+// Works out the digits of two values, each with its own format, in one pass: the arithmetic of
+// both runs side by side in SSE2 registers, which halves the cost of the usual row. Returns false
+// when either value needs WriteFixed's long path; the caller writes those one by one.
+template <ENegativeZero eZero = ENegativeZero::Keep>
+inline bool ShortFixedPair(double dFirst, double dSecond, const SFixedFormat& first,
+                           const SFixedFormat& second, SFixedPair& pair);
+// A text of ShortFixedPair at p; returns the end.
+inline char* PutFixedText(char* p, const SFixedPair& pair, int i, const SFixedFormat& format)
+{
+    *p = '-';
+    p += pair.abMinus[i] ? 1 : 0;
+    return csv_number_detail::PutDigitText(p, pair.auText[i], pair.anDigits[i], format.nDecimals,
+                                           format.cPoint);
+}
 
 inline SFixedFormat::SFixedFormat(int nDecimalsIn, bool bComma)
     : nDecimals(std::clamp(nDecimalsIn, 0, 8)), dScale(csv_number_detail::kPow10[nDecimals]),
@@ -166,17 +212,11 @@ template <ENegativeZero eZero> inline char* WriteFixed(char* p, double dValue, c
 {
     using namespace csv_number_detail;
     const double dScaled = std::fabs(dValue) * format.dScale;
-    // Values of up to eight digits, the usual case; NaN and infinity fail the comparison.
-    if (!(dScaled < 99999999.0))
-        return WriteFixedLong(p, dValue, format, eZero);
-    // Rounded to whole units by adding 1.5 * 2^52: the sum keeps no fraction, and its low bits are
-    // the units. What the rounding took off is exact, -0.5 to 0.5.
-    constexpr double kRoundingShift = 6755399441055744.0;
     const double dRounded = dScaled + kRoundingShift;
-    const double dRest = dScaled - (dRounded - kRoundingShift);
-    // The product is rounded once; only a value near the middle between two units can round the
-    // other way than the exact decimal expansion the library uses.
-    if (std::fabs(dRest) > 0.5 - 1e-6)
+    const double dRest = dScaled - (dRounded - kRoundingShift); // exact, -0.5 to 0.5
+    // The short path takes values of up to eight digits, the usual case; NaN and infinity fail the
+    // comparison.
+    if (!(dScaled < kShortMax) || std::fabs(dRest) > kRestMax)
         return WriteFixedLong(p, dValue, format, eZero);
     const auto uUnits = static_cast<uint32_t>(std::bit_cast<uint64_t>(dRounded));
     // All digits zero is the rounded value zero.
@@ -186,4 +226,77 @@ template <ENegativeZero eZero> inline char* WriteFixed(char* p, double dValue, c
     *p = '-';
     p += bMinus ? 1 : 0;
     return PutEightDigits(p, uUnits, format.nDecimals, format.cPoint);
+}
+
+template <ENegativeZero eZero>
+inline bool ShortFixedPair(double dFirst, double dSecond, const SFixedFormat& first,
+                           const SFixedFormat& second, SFixedPair& pair)
+{
+    using namespace csv_number_detail;
+#if defined(__SSE2__)
+    // The scaling and rounding of WriteFixed, for both values at once (the first in the low half).
+    const __m128d vValue = _mm_set_pd(dSecond, dFirst);
+    const __m128d vSignBit = _mm_set1_pd(-0.0);
+    const __m128d vScaled =
+        _mm_mul_pd(_mm_andnot_pd(vSignBit, vValue), _mm_set_pd(second.dScale, first.dScale));
+    const __m128d vShift = _mm_set1_pd(kRoundingShift);
+    const __m128d vRounded = _mm_add_pd(vScaled, vShift);
+    const __m128d vRest = _mm_andnot_pd(vSignBit, _mm_sub_pd(vScaled, _mm_sub_pd(vRounded, vShift)));
+    const __m128d vShort =
+        _mm_and_pd(_mm_cmplt_pd(vScaled, _mm_set1_pd(kShortMax)), _mm_cmple_pd(vRest, _mm_set1_pd(kRestMax)));
+    if (_mm_movemask_pd(vShort) != 3)
+        return false;
+    // The units are the low 32 bits of each half. Each splits into two four-digit groups:
+    // x / 10000 is x * 0xD1B71759 >> 45 for every 32-bit x.
+    const __m128i vUnits = _mm_castpd_si128(vRounded);
+    const __m128i vHigh =
+        _mm_srli_epi64(_mm_mul_epu32(vUnits, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+    const __m128i vLow = _mm_sub_epi32(vUnits, _mm_mul_epu32(vHigh, _mm_set1_epi32(10000)));
+    // 16-bit lanes: high group, low group (then lanes not used), times four for the divisions below;
+    // the first value in lanes 0..1, the second in lanes 4..5.
+    const __m128i vGroups = _mm_slli_epi16(_mm_or_si128(vHigh, _mm_slli_epi64(vLow, 16)), 2);
+    // Each group x in four lanes, divided there by 1000, 100, 10 and 1 (a multiply keeping the high
+    // half, then a shift done as one more such multiply); less ten times the lane before it, each
+    // lane is one digit. The constants were checked for every x below 10000.
+    const auto digits = [](__m128i vPairOfGroups)
+    {
+        constexpr short kOne = static_cast<short>(0x8000); // 2^15: keeps half of four times x
+        const __m128i vGroup = _mm_unpacklo_epi32(vPairOfGroups, vPairOfGroups);
+        const __m128i vQuotient = _mm_mulhi_epu16(
+            _mm_mulhi_epu16(vGroup, _mm_set_epi16(kOne, 13108, 5243, 8389, kOne, 13108, 5243, 8389)),
+            _mm_set_epi16(kOne, 1 << 13, 1 << 11, 1 << 7, kOne, 1 << 13, 1 << 11, 1 << 7));
+        return _mm_sub_epi16(vQuotient, _mm_slli_epi64(_mm_mullo_epi16(vQuotient, _mm_set1_epi16(10)), 16));
+    };
+    const __m128i vDigits = _mm_packus_epi16(digits(_mm_unpacklo_epi16(vGroups, vGroups)),
+                                             digits(_mm_unpackhi_epi16(vGroups, vGroups)));
+    const __m128i vText = _mm_or_si128(vDigits, _mm_set1_epi8('0'));
+    // One bit per zero digit: the leading zeros of each value, and whether all eight are zero.
+    const auto uZeros =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(vDigits, _mm_setzero_si128())));
+    const int iSigns = _mm_movemask_pd(vValue);
+    pair.auText[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(vText));
+    pair.auText[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(vText, vText)));
+    for (int i = 0; i < 2; ++i)
+    {
+        const unsigned uOwnZeros = (uZeros >> (8 * i)) & 0xFFu;
+        pair.anDigits[i] = 8 - std::countr_one(uOwnZeros & 0x7Fu);
+        pair.abMinus[i] = ((iSigns >> i) & 1) != 0 && (eZero == ENegativeZero::Keep || uOwnZeros != 0xFFu);
+    }
+    return true;
+#else
+    const double adValue[2] = {dFirst, dSecond};
+    const SFixedFormat* apFormat[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i)
+    {
+        const double dScaled = std::fabs(adValue[i]) * apFormat[i]->dScale;
+        const double dRounded = dScaled + kRoundingShift;
+        if (!(dScaled < kShortMax) || std::fabs(dScaled - (dRounded - kRoundingShift)) > kRestMax)
+            return false;
+        const auto uUnits = static_cast<uint32_t>(std::bit_cast<uint64_t>(dRounded));
+        pair.auText[i] = EightDigitText(uUnits);
+        pair.anDigits[i] = SignificantDigits(pair.auText[i]);
+        pair.abMinus[i] = std::signbit(adValue[i]) && (eZero == ENegativeZero::Keep || uUnits != 0);
+    }
+    return true;
+#endif
 }
