@@ -65,95 +65,78 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     Clock::time_point tLast = Clock::now();
     long long nLastBytes = 0;
     // Pieces are formatted side by side by a few formatters, each into a buffer of its own, and
-    // written strictly in their order, so the file gets the same bytes as from one formatter. A
-    // formatter takes the next piece as soon as it is done and the writer writes each piece the
-    // moment it is ready: no step waits for the slowest of a batch.
+    // written strictly in their order, so the file gets the same bytes as from one formatter. Each
+    // formatter writes its piece itself as soon as the pieces before it are in the file, and then
+    // takes the next: the text goes to the file from the cache of the core that formatted it, and
+    // a formatter waits only for its turn to write, while the others format on.
     const int nPieces = nRows / nRowsPerChunk + (nRows % nRowsPerChunk != 0 ? 1 : 0);
     const int nFormatters = std::min(UsableCores(), std::max(1, nPieces));
-    const int nSlots = 2 * nFormatters; // the pieces formatted ahead of the writer, at most
-    struct SSlot
-    {
-        std::string strText; // grown to the longest piece, never cleared
-        std::size_t nBytes = 0;
-        int iPiece = -1; // the piece the text holds
-    };
-    std::vector<SSlot> aSlot(static_cast<std::size_t>(nSlots));
     std::mutex mutex;
-    std::condition_variable cvReady; // a piece was formatted
-    std::condition_variable cvFree;  // a piece was written, or the writer stopped
-    int nWritten = 0;                // guarded by mutex
-    bool bStop = false;              // guarded by mutex
+    std::condition_variable cvWritten; // a piece was written, or the rows stop
+    int nWritten = 0;                  // guarded by mutex
+    bool bStop = false;                // guarded by mutex
     std::atomic<int> iNextPiece{0};
     const auto formatter = [&]
     {
+        std::string strText; // grown to the longest piece, never cleared
         for (;;)
         {
             const int k = iNextPiece.fetch_add(1);
             if (k >= nPieces)
                 return;
+            const int iFrom = k * nRowsPerChunk;
+            const int iTo = std::min(nRows, iFrom + nRowsPerChunk);
+            const std::size_t nBytes = plan.FormatRowsInto(iFrom, iTo, strText, 0);
             {
-                // The slot is free once the piece formatted in it before has been written.
                 std::unique_lock<std::mutex> lock(mutex);
-                cvFree.wait(lock, [&] { return bStop || k < nWritten + nSlots; });
+                cvWritten.wait(lock, [&] { return bStop || nWritten == k; });
                 if (bStop)
                     return;
             }
-            SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
-            const int iFrom = k * nRowsPerChunk;
-            slot.nBytes = plan.FormatRowsInto(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText, 0);
+            // This piece's turn: no other formatter writes or touches the counts until nWritten
+            // moves on.
+            const bool bAbandoned = pAbandon != nullptr && pAbandon->load();
+            const bool bWritten = !bAbandoned && sink.Write(strText.data(), nBytes);
+            if (bWritten)
+            {
+                result.nBytes += static_cast<long long>(nBytes);
+                const int iPercent = nStep > 0 ? iTo / nStep : 0;
+                if (nStep > 0 && iPercent > iLastPercent && iTo < nRows && fnProgress)
+                {
+                    const Clock::time_point tNow = Clock::now();
+                    const double dSeconds = std::chrono::duration<double>(tNow - tLast).count();
+                    SCsvWriteProgress progress;
+                    progress.iPercent = iPercent;
+                    progress.bRateValid = dSeconds > 0.0;
+                    progress.dRateKBytesPerSecond =
+                        dSeconds > 0.0 ? static_cast<double>((result.nBytes - nLastBytes) >> 10) / dSeconds
+                                       : 0.0;
+                    fnProgress(progress);
+                    tLast = tNow;
+                    nLastBytes = result.nBytes;
+                    iLastPercent = iPercent;
+                }
+            }
+            else if (!bAbandoned)
+            {
+                result.bOk = false;
+                result.iError = sink.LastError();
+            }
             {
                 const std::lock_guard<std::mutex> lock(mutex);
-                slot.iPiece = k;
+                if (bWritten)
+                    ++nWritten;
+                else
+                    bStop = true;
             }
-            cvReady.notify_all();
+            cvWritten.notify_all();
         }
     };
+    // The calling thread is one of the formatters.
     std::vector<std::thread> formatters;
-    for (int i = 0; i < nFormatters; ++i)
+    for (int i = 1; i < nFormatters; ++i)
         formatters.emplace_back(formatter);
-    for (int k = 0; k < nPieces; ++k)
-    {
-        if (pAbandon != nullptr && pAbandon->load())
-            break;
-        const SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            cvReady.wait(lock, [&] { return slot.iPiece == k; });
-        }
-        if (!sink.Write(slot.strText.data(), slot.nBytes))
-        {
-            result.bOk = false;
-            result.iError = sink.LastError();
-            break;
-        }
-        result.nBytes += static_cast<long long>(slot.nBytes);
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ++nWritten;
-        }
-        cvFree.notify_all();
-        const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
-        const int iPercent = nStep > 0 ? iDone / nStep : 0;
-        if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
-        {
-            const Clock::time_point tNow = Clock::now();
-            const double dSeconds = std::chrono::duration<double>(tNow - tLast).count();
-            SCsvWriteProgress progress;
-            progress.iPercent = iPercent;
-            progress.bRateValid = dSeconds > 0.0;
-            progress.dRateKBytesPerSecond =
-                dSeconds > 0.0 ? static_cast<double>((result.nBytes - nLastBytes) >> 10) / dSeconds : 0.0;
-            fnProgress(progress);
-            tLast = tNow;
-            nLastBytes = result.nBytes;
-            iLastPercent = iPercent;
-        }
-    }
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        bStop = true;
-    }
-    cvFree.notify_all();
+    formatter();
     for (std::thread& thread : formatters)
         thread.join();
     return result;
