@@ -147,7 +147,10 @@ struct SShortText
     // Needs room for the text and kShortText characters at p.
     char* Write(char* p) const
     {
-        if (n <= kShortText)
+        // Most are a unit and a separator: one register.
+        if (n <= kShortText / 2)
+            std::memcpy(p, szText, kShortText / 2);
+        else if (n <= kShortText)
             std::memcpy(p, szText, kShortText);
         else
             std::memcpy(p, pLong->data(), n);
@@ -235,56 +238,65 @@ std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuff
 
     char* p = strBuffer.data() + nStart;
     CRowNumberText number(static_cast<long long>(iFirstRowNumber) + iFrom, nNumberWidth);
-    for (int r = iFrom; r < iTo; ++r, number.Next())
+    for (int r = iFrom; r < iTo;)
     {
-        // Room for the longest row; rows longer than the estimate make the buffer grow.
-        if (static_cast<std::size_t>(strBuffer.data() + strBuffer.size() - p) < nRowMax)
+        // Room for the longest row; rows longer than the estimate make the buffer grow. The rows that
+        // surely fit are written without looking again.
+        auto nRoom = static_cast<std::size_t>(strBuffer.data() + strBuffer.size() - p);
+        if (nRoom < nRowMax)
         {
             const std::size_t nUsed = static_cast<std::size_t>(p - strBuffer.data());
             strBuffer.resize(strBuffer.size() * 2 + nRowMax);
             p = strBuffer.data() + nUsed;
+            nRoom = strBuffer.size() - nUsed;
         }
-        p = number.Write(p);
-        p = before.Write(p);
-        // A negative value whose text is all zeros loses its sign.
-        const auto ur = static_cast<std::size_t>(r);
-        if (ur < nEveryColumn)
+        const int iFit =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(iTo - r), nRoom / nRowMax));
+        for (const int iEnd = r + iFit; r < iEnd; ++r, number.Next())
         {
-            // Two values at a time where the row has them.
-            std::size_t i = 0;
-            for (; i + 1 < nColumns; i += 2)
+            p = number.Write(p);
+            p = before.Write(p);
+            // Every value drops the sign of an all-zero text (ENegativeZero::Drop).
+            const auto ur = static_cast<std::size_t>(r);
+            if (ur < nEveryColumn)
             {
-                const SValueColumn& first = aColumn[i];
-                const SValueColumn& second = aColumn[i + 1];
-                const double dFirst = first.pPoints[ur].*first.pmValue;
-                const double dSecond = second.pPoints[ur].*second.pmValue;
-                SFixedPair pair;
-                if (ShortFixedPair<ENegativeZero::Drop>(dFirst, dSecond, first.format, second.format, pair))
+                // Two values at a time where the row has them.
+                std::size_t i = 0;
+                for (; i + 1 < nColumns; i += 2)
                 {
-                    p = first.after.Write(PutFixedText(p, pair, 0, first.format));
-                    p = second.after.Write(PutFixedText(p, pair, 1, second.format));
+                    const SValueColumn& first = aColumn[i];
+                    const SValueColumn& second = aColumn[i + 1];
+                    const double dFirst = first.pPoints[ur].*first.pmValue;
+                    const double dSecond = second.pPoints[ur].*second.pmValue;
+                    SFixedPair pair;
+                    if (ShortFixedPair<ENegativeZero::Drop>(dFirst, dSecond, first.format, second.format,
+                                                            pair))
+                    {
+                        p = first.after.Write(PutFixedText(p, pair, 0, first.format));
+                        p = second.after.Write(PutFixedText(p, pair, 1, second.format));
+                    }
+                    else
+                    {
+                        p = first.after.Write(WriteFixed<ENegativeZero::Drop>(p, dFirst, first.format));
+                        p = second.after.Write(WriteFixed<ENegativeZero::Drop>(p, dSecond, second.format));
+                    }
                 }
-                else
+                if (i < nColumns)
                 {
-                    p = first.after.Write(WriteFixed<ENegativeZero::Drop>(p, dFirst, first.format));
-                    p = second.after.Write(WriteFixed<ENegativeZero::Drop>(p, dSecond, second.format));
+                    const SValueColumn& last = aColumn[i];
+                    p = last.after.Write(
+                        WriteFixed<ENegativeZero::Drop>(p, last.pPoints[ur].*last.pmValue, last.format));
                 }
+                continue;
             }
-            if (i < nColumns)
+            // A curve shorter than the longest one has nothing in this row.
+            for (std::size_t i = 0; i < nColumns; ++i)
             {
-                const SValueColumn& last = aColumn[i];
-                p = last.after.Write(
-                    WriteFixed<ENegativeZero::Drop>(p, last.pPoints[ur].*last.pmValue, last.format));
+                const SValueColumn& column = aColumn[i];
+                if (ur < column.nValues)
+                    p = WriteFixed<ENegativeZero::Drop>(p, column.pPoints[ur].*column.pmValue, column.format);
+                p = column.after.Write(p);
             }
-            continue;
-        }
-        // A curve shorter than the longest one has nothing in this row.
-        for (std::size_t i = 0; i < nColumns; ++i)
-        {
-            const SValueColumn& column = aColumn[i];
-            if (ur < column.nValues)
-                p = WriteFixed<ENegativeZero::Drop>(p, column.pPoints[ur].*column.pmValue, column.format);
-            p = column.after.Write(p);
         }
     }
     return static_cast<std::size_t>(p - strBuffer.data());

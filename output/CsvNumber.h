@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
+// Every x86-64 processor has SSE2.
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -233,7 +234,7 @@ inline bool ShortFixedPair(double dFirst, double dSecond, const SFixedFormat& fi
                            const SFixedFormat& second, SFixedPair& pair)
 {
     using namespace csv_number_detail;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     // The scaling and rounding of WriteFixed, for both values at once (the first in the low half).
     const __m128d vValue = _mm_set_pd(dSecond, dFirst);
     const __m128d vSignBit = _mm_set1_pd(-0.0);
@@ -260,7 +261,7 @@ inline bool ShortFixedPair(double dFirst, double dSecond, const SFixedFormat& fi
     // lane is one digit. The constants were checked for every x below 10000.
     const auto digits = [](__m128i vPairOfGroups)
     {
-        constexpr short kOne = static_cast<short>(0x8000); // 2^15: keeps half of four times x
+        constexpr short kOne = static_cast<short>(0x8000); // 2^15: the high half of a product with it halves
         const __m128i vGroup = _mm_unpacklo_epi32(vPairOfGroups, vPairOfGroups);
         const __m128i vQuotient = _mm_mulhi_epu16(
             _mm_mulhi_epu16(vGroup, _mm_set_epi16(kOne, 13108, 5243, 8389, kOne, 13108, 5243, 8389)),

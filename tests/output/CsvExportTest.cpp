@@ -276,6 +276,50 @@ TEST(CsvRows, EqualTheLibrarysTextCellByCell)
         }
 }
 
+// Two cells converted side by side write what each writes alone, with and without the sign of an
+// all-zero text; values the short path cannot take are left to the caller.
+TEST(CsvNumber, PairsWriteWhatEachWritesAlone)
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> value(-2.0, 2.0);
+    std::uniform_int_distribution<int> exponent(-10, 9);
+    std::uniform_int_distribution<int> decimals(0, 8);
+    const auto alone = [](double d, const SFixedFormat& format, bool bDrop)
+    {
+        char szText[kFixedTextMax + 32];
+        return std::string(szText, bDrop ? WriteFixed<ENegativeZero::Drop>(szText, d, format)
+                                         : WriteFixed<ENegativeZero::Keep>(szText, d, format));
+    };
+    int nShort = 0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double adValue[2] = {value(random) * std::pow(10.0, exponent(random)),
+                                   i % 5 == 0 ? -0.0 : value(random) * std::pow(10.0, exponent(random))};
+        const SFixedFormat aFormat[2] = {SFixedFormat(decimals(random), i % 2 == 0),
+                                         SFixedFormat(decimals(random), i % 3 == 0)};
+        SFixedPair keep;
+        SFixedPair drop;
+        const bool bShort =
+            ShortFixedPair<ENegativeZero::Keep>(adValue[0], adValue[1], aFormat[0], aFormat[1], keep);
+        ASSERT_EQ(ShortFixedPair<ENegativeZero::Drop>(adValue[0], adValue[1], aFormat[0], aFormat[1], drop),
+                  bShort);
+        if (!bShort)
+            continue;
+        ++nShort;
+        for (int k = 0; k < 2; ++k)
+        {
+            char szText[kFixedTextMax + 32];
+            ASSERT_EQ(std::string(szText, PutFixedText(szText, keep, k, aFormat[k])),
+                      alone(adValue[k], aFormat[k], false))
+                << adValue[k];
+            ASSERT_EQ(std::string(szText, PutFixedText(szText, drop, k, aFormat[k])),
+                      alone(adValue[k], aFormat[k], true))
+                << adValue[k];
+        }
+    }
+    EXPECT_GT(nShort, 50000);
+}
+
 // The row number is counted up as text; it must read as the number itself, blank-padded, across
 // carries into a new digit and from a start below zero.
 TEST(CsvNumber, RowNumbersCountedAsTextReadAsTheirNumbers)
