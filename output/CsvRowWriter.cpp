@@ -65,43 +65,52 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     Clock::time_point tLast = Clock::now();
     long long nLastBytes = 0;
     // Pieces are formatted side by side by a few formatters, each into a buffer of its own, and
-    // written strictly in their order, so the file gets the same bytes as from one formatter. Each
-    // formatter writes its piece itself as soon as the pieces before it are in the file, and then
-    // takes the next: the text goes to the file from the cache of the core that formatted it, and
-    // a formatter waits only for its turn to write, while the others format on.
+    // written strictly in their order, so the file gets the same bytes as from one formatter. There
+    // is no writer of its own: a formatter that finds the next piece to write ready, and nobody
+    // writing, writes it and every piece ready after it, then goes back to formatting. The text
+    // mostly goes to the file from the cache of the core that formatted it, and while one write
+    // waits for the system (a full page cache, a slow disk), the others format on into the free
+    // buffers.
     const int nPieces = nRows / nRowsPerChunk + (nRows % nRowsPerChunk != 0 ? 1 : 0);
     const int nFormatters = std::min(UsableCores(), std::max(1, nPieces));
-    std::mutex mutex;
-    std::condition_variable cvWritten; // a piece was written, or the rows stop
-    int nWritten = 0;                  // guarded by mutex
-    bool bStop = false;                // guarded by mutex
-    std::atomic<int> iNextPiece{0};
-    const auto formatter = [&]
+    const int nSlots = 2 * nFormatters; // the pieces formatted ahead of the file, at most
+    struct SSlot
     {
         std::string strText; // grown to the longest piece, never cleared
-        for (;;)
+        std::size_t nBytes = 0;
+        int iPiece = -1; // the piece the text holds; guarded by mutex
+    };
+    std::vector<SSlot> aSlot(static_cast<std::size_t>(nSlots));
+    std::mutex mutex;
+    std::condition_variable cvChanged; // a piece was formatted or written, or the rows stop
+    int nWritten = 0;                  // guarded by mutex
+    bool bWriting = false;             // guarded by mutex: a formatter is writing
+    bool bStop = false;                // guarded by mutex
+    std::atomic<int> iNextPiece{0};
+    const auto nextReady = [&] // with mutex held
+    {
+        return !bWriting && nWritten < nPieces &&
+               aSlot[static_cast<std::size_t>(nWritten % nSlots)].iPiece == nWritten;
+    };
+    // Writes the ready pieces in order, with the lock held on entry and on return.
+    const auto writeReady = [&](std::unique_lock<std::mutex>& lock)
+    {
+        bWriting = true;
+        while (!bStop && nWritten < nPieces &&
+               aSlot[static_cast<std::size_t>(nWritten % nSlots)].iPiece == nWritten)
         {
-            const int k = iNextPiece.fetch_add(1);
-            if (k >= nPieces)
-                return;
-            const int iFrom = k * nRowsPerChunk;
-            const int iTo = std::min(nRows, iFrom + nRowsPerChunk);
-            const std::size_t nBytes = plan.FormatRowsInto(iFrom, iTo, strText, 0);
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                cvWritten.wait(lock, [&] { return bStop || nWritten == k; });
-                if (bStop)
-                    return;
-            }
-            // This piece's turn: no other formatter writes or touches the counts until nWritten
-            // moves on.
+            const int k = nWritten;
+            const SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
+            lock.unlock();
+            // Only the writer touches the counts below and the slot it writes.
             const bool bAbandoned = pAbandon != nullptr && pAbandon->load();
-            const bool bWritten = !bAbandoned && sink.Write(strText.data(), nBytes);
+            const bool bWritten = !bAbandoned && sink.Write(slot.strText.data(), slot.nBytes);
             if (bWritten)
             {
-                result.nBytes += static_cast<long long>(nBytes);
-                const int iPercent = nStep > 0 ? iTo / nStep : 0;
-                if (nStep > 0 && iPercent > iLastPercent && iTo < nRows && fnProgress)
+                result.nBytes += static_cast<long long>(slot.nBytes);
+                const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
+                const int iPercent = nStep > 0 ? iDone / nStep : 0;
+                if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
                 {
                     const Clock::time_point tNow = Clock::now();
                     const double dSeconds = std::chrono::duration<double>(tNow - tLast).count();
@@ -122,14 +131,40 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
                 result.bOk = false;
                 result.iError = sink.LastError();
             }
+            lock.lock();
+            if (bWritten)
+                ++nWritten;
+            else
+                bStop = true;
+            cvChanged.notify_all();
+        }
+        bWriting = false;
+    };
+    const auto formatter = [&]
+    {
+        for (;;)
+        {
+            const int k = iNextPiece.fetch_add(1);
+            std::unique_lock<std::mutex> lock(mutex);
+            // Wait until the piece's slot is free (the piece formatted in it before is written),
+            // writing meanwhile whatever is ready.
+            for (;;)
             {
-                const std::lock_guard<std::mutex> lock(mutex);
-                if (bWritten)
-                    ++nWritten;
-                else
-                    bStop = true;
+                if (nextReady())
+                    writeReady(lock);
+                if (bStop || k >= nPieces || k < nWritten + nSlots)
+                    break;
+                cvChanged.wait(lock, [&] { return bStop || k < nWritten + nSlots || nextReady(); });
             }
-            cvWritten.notify_all();
+            if (bStop || k >= nPieces)
+                return;
+            lock.unlock();
+            SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
+            const int iFrom = k * nRowsPerChunk;
+            slot.nBytes = plan.FormatRowsInto(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText, 0);
+            lock.lock();
+            slot.iPiece = k;
+            cvChanged.notify_all();
         }
     };
     // The calling thread is one of the formatters.
