@@ -64,13 +64,12 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     int iLastPercent = 0;
     Clock::time_point tLast = Clock::now();
     long long nLastBytes = 0;
-    // Pieces are formatted side by side by a few formatters, each into a buffer of its own, and
-    // written strictly in their order, so the file gets the same bytes as from one formatter. There
-    // is no writer of its own: a formatter that finds the next piece to write ready, and nobody
-    // writing, writes it and every piece ready after it, then goes back to formatting. The text
-    // mostly goes to the file from the cache of the core that formatted it, and while one write
-    // waits for the system (a full page cache, a slow disk), the others format on into the free
-    // buffers.
+    // Pieces are formatted side by side by a few formatters into a ring of buffers and written
+    // strictly in their order, so the file gets the same bytes as from one formatter. There is no
+    // writer thread: a formatter that finds the next piece to write ready, and nobody writing,
+    // writes it and every piece ready after it, then goes back to formatting. The text thus mostly
+    // goes to the file from the cache of the core that formatted it, and while one write waits for
+    // the system (a full page cache, a slow disk) the others format on into the free buffers.
     const int nPieces = nRows / nRowsPerChunk + (nRows % nRowsPerChunk != 0 ? 1 : 0);
     const int nFormatters = std::min(UsableCores(), std::max(1, nPieces));
     const int nSlots = 2 * nFormatters; // the pieces formatted ahead of the file, at most
