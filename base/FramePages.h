@@ -53,6 +53,8 @@ public:
     virtual SMeasureAdjustTexts ProfileTexts() = 0;
     // Cancels an open software-scaling dialog.
     virtual void CancelScalingDialog() = 0;
+    // A new measuring rate is still being written to the sensors one after the other.
+    virtual bool IsWritingRateToSensors() const { return false; }
     // The program paths and the serial number of the sensor used last, as the settings keep them.
     virtual void LoadProfileTexts(const QString& /*strStart*/, const QString& /*strStop*/,
                                   int /*iLastUsedSerialNo*/)

@@ -643,8 +643,9 @@ bool CGraphicDisplayWnd::SaveChartPictureAs(const QString& strPath)
 {
     if (m_pGraph && m_pGraph->SaveBitmap(strPath))
         return true;
-    CMessageBoxService::ShowLater(
-        this, SBoxRequest{m_strSavePictureFailed + QStringLiteral(" '") + strPath + QStringLiteral("'")});
+    SBoxRequest box;
+    box.strText = m_strSavePictureFailed + QStringLiteral(" '") + strPath + QStringLiteral("'");
+    CMessageBoxService::ShowLater(this, box);
     return false;
 }
 

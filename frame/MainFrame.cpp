@@ -302,6 +302,14 @@ void CMainFrame::BeginBusyCursor()
     m_bBusyCursor = 1;
 }
 
+bool CMainFrame::IsWaitingForSensorWrite()
+{
+    if (m_bBusyCursor != 0)
+        return true;
+    auto* pAdjust = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST);
+    return pAdjust != nullptr && pAdjust->IsWritingRateToSensors();
+}
+
 void CMainFrame::EndBusyCursor()
 {
     if (m_bBusyCursor != 1)

@@ -236,7 +236,7 @@ public:
     // --- operations other parts call (MainFrame.cpp) -------------------------------------------
     void BeginBusyCursor() override;
     void EndBusyCursor() override;
-    bool IsBusyCursorShown() const override { return m_bBusyCursor != 0; }
+    bool IsWaitingForSensorWrite() override;
     bool UpdateAllPages();
     void CheckSensorRecordVersions() override;
     void ReconnectSensor(bool bStop) override;

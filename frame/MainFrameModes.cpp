@@ -33,10 +33,11 @@ constexpr unsigned TMR_SC_CHECK_MULTIPORT = 3;
 bool CMainFrame::SwitchOperatingMode(int iMode)
 {
     // Refusals, in this order: the documentation page holds the user, a measurement runs, the
-    // program is busy, or the last switch was less than 50 ms ago.
+    // program is busy (also between the rate writes to the sensors of an interface, whose
+    // acknowledgements end the busy cursor one by one), or the last switch was less than 50 ms ago.
     if (m_bInitPending == 0 && !CanLeaveDocumentationPage())
         return false;
-    if (IsMeasurementRunning() || m_bBusyCursor != 0 || m_bModeSwitchAllowed == 0)
+    if (IsMeasurementRunning() || IsWaitingForSensorWrite() || m_bModeSwitchAllowed == 0)
         return false;
     m_bModeSwitchAllowed = 0;
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MODE_SWITCH_ALLOWED, 50);

@@ -415,16 +415,7 @@ QString CMainFrame::OneSensorActivatedText(int iLanguageOffset)
 
 // ---------------------------------------------------------------------------------------------
 // Link operations of the search, the connection, the device commands and the multi-sensor
-// interface. Each forwards to the link operation of its name; until the link offers one, the step
-// notes the call in the sensor log.
-
-namespace
-{
-void NoteMissingLinkStep(CMainFrame& rFrame, const char* pszOperation)
-{
-    rFrame.WriteSensorLog(rFrame.m_aSensor[0], pszOperation, "not available in this build");
-}
-} // namespace
+// interface. Each forwards to the link operation of its name.
 
 void CMainFrame::LinkSearchActivatePort(int iPhase)
 {

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <array>
 
@@ -266,8 +267,12 @@ QTreeWidgetItem* CMyTreeCtrl::HitTest(const QPoint& point) const
     if (pItem == nullptr)
         return nullptr;
     const QRect row = visualItemRect(pItem);
-    // The text starts after the item's picture.
-    const int iTextLeft = row.left() + (pItem->icon(0).isNull() ? 0 : iconSize().width() + 4);
+    // The text starts after the item's picture, drawn at the style's small icon size unless the
+    // tree was given its own.
+    const int iIconWidth = iconSize().isValid()
+                               ? iconSize().width()
+                               : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const int iTextLeft = row.left() + (pItem->icon(0).isNull() ? 0 : iIconWidth + 4);
     QFont font = pItem->font(0);
     const int iTextRight = iTextLeft + QFontMetrics(font).horizontalAdvance(pItem->text(0)) + 6;
     if (point.y() < row.top() || point.y() > row.bottom())

@@ -129,6 +129,7 @@ public:
     bool SecondDisplayOption() override { return m_bHideAbsentSensors != 0; }
     SMeasureAdjustTexts ProfileTexts() override;
     void CancelScalingDialog() override;
+    bool IsWritingRateToSensors() const override { return m_iRateSendNext >= 0 && m_bRateAckAwaited != 0; }
     void LoadProfileTexts(const QString& strStart, const QString& strStop, int iLastUsedSerialNo) override;
 
     // IFrameRefreshablePage

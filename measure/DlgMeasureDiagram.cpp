@@ -535,6 +535,14 @@ void CDlgMeasureDiagram::OnMultiSensorCheck()
         m_nMultiSensorChecks = 0;
         return;
     }
+    // A page left meanwhile asks again when it is shown; the configuration write-back of a
+    // closing window must not be cut short by a slave request.
+    const int iLinkState = pHost->MeasureLink().COM_GetState();
+    if (!isVisible() || (iLinkState >= ZM_SAVE_SW_CONFIG2_START && iLinkState <= ZM_SAVE_SW_CONFIG2_DONE))
+    {
+        m_nMultiSensorChecks = 0;
+        return;
+    }
     if (m_nMultiSensorChecks >= 5)
     {
         m_nMultiSensorChecks = 0;

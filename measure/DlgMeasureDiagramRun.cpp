@@ -204,7 +204,7 @@ void CDlgMeasureDiagram::OnBnClickedStart()
     if (pHost == nullptr || m_bEncoderBlock != 0)
         return;
     // A fresh start waits until the sensor has acknowledged a pending write: Start stays enabled.
-    if (m_sMsureDgrm.bTriggerArmed == 0 && pHost->IsBusyCursorShown())
+    if (m_sMsureDgrm.bTriggerArmed == 0 && pHost->IsWaitingForSensorWrite())
         return;
     // Start while armed is the start event itself: the recording begins without a point limit.
     if (m_sMsureDgrm.bTriggerArmed != 0)
@@ -331,7 +331,7 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
     const bool bUser = m_bUserArmed != 0;
     // The user's arming waits until the sensor has acknowledged a pending write: Trigger stays
     // enabled and nothing is sent.
-    if (bUser && m_sMsureDgrm.bTriggerArmed == 0 && pHost->IsBusyCursorShown())
+    if (bUser && m_sMsureDgrm.bTriggerArmed == 0 && pHost->IsWaitingForSensorWrite())
         return;
     if (bUser)
     {

@@ -29,9 +29,10 @@ public:
     virtual void RepeatCloseAfterRun() {}
     virtual void BeginBusyCursor() = 0;
     virtual void EndBusyCursor() = 0;
-    // The busy cursor runs while a write to the sensor waits for its acknowledgement: no run starts
-    // then, or its start request would cross the acknowledgement on the line.
-    virtual bool IsBusyCursorShown() const { return false; }
+    // A write to the sensors is underway: the busy cursor runs while one waits for its
+    // acknowledgement, and a new measuring rate goes to the sensors of an interface one after the
+    // other. No run starts then, or its start request would cross an acknowledgement on the line.
+    virtual bool IsWaitingForSensorWrite() { return false; }
     // The six channel views show "---" in all their fields.
     virtual void ShowNoChannelValues() = 0;
     // Returns whether values came from the sensor since the last call, and forgets it.

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -800,10 +801,13 @@ void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
     m_iXpicoCheckRow = iRow;
     m_iXpicoProgress = 0;
     m_astrXpicoMessages.clear();
+    m_eXpicoFailure = EXpicoCheckFailure::None;
     ShowRowProgress(iRow, 0);
+    const auto echo = m_xpicoEcho ? m_xpicoEcho : &XpicoAddress::Echo;
+    const uint16_t uSetupPort = m_uXpicoSetupPort;
     // The worker only writes its own members and atomics; the page's timer looks at them.
     m_xpicoCheck = std::thread(
-        [this, strCom]
+        [this, strCom, echo, uSetupPort]
         {
             std::vector<std::string>& rMessages = m_astrXpicoMessages;
             const auto message = [&rMessages](const QString& strText)
@@ -814,12 +818,13 @@ void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
             {
                 // Up to three echoes; the last one decides.
                 for (int i = 0; i < 3 && !m_bStopXpicoCheck; ++i)
-                    bReachable = XpicoAddress::Echo(strAddress, 50);
+                    bReachable = echo(strAddress, 50);
                 if (!bReachable)
-                    rMessages.push_back(CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+                    m_eXpicoFailure = EXpicoCheckFailure::NoEcho;
                 else
                 {
                     CSetDefaults client;
+                    client.SetPort(uSetupPort);
                     client.SetStopFlag(&m_bStopXpicoCheck);
                     client.SetMessageSink([&rMessages](const std::string& strText)
                                           { rMessages.push_back(strText); });
@@ -828,7 +833,7 @@ void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
                     const int iResult =
                         client.CheckConnectionOnce(strAddress.toStdString(), strCom.toStdString());
                     if (iResult == CSetDefaults::CONNECT_REFUSED)
-                        rMessages.push_back(CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+                        m_eXpicoFailure = EXpicoCheckFailure::SetupRefused;
                     bReachable = iResult == CSetDefaults::CONNECT_OK;
                 }
             }
@@ -850,6 +855,11 @@ void CDlgSensorConnection::OnXpicoCheckDone(int iRow, bool bReachable,
     if (pHost == nullptr)
         return;
     pHost->EndBusyCursor();
+    if (!bReachable && m_eXpicoFailure != EXpicoCheckFailure::None)
+    {
+        AskToCheckXpicoAgain(iRow);
+        return;
+    }
     if (bReachable)
     {
         // The module answers: the new rate goes to the sensor of the open port.
@@ -862,12 +872,51 @@ void CDlgSensorConnection::OnXpicoCheckDone(int iRow, bool bReachable,
         }
         return;
     }
+    GiveUpXpicoRateChange(iRow);
+}
+
+void CDlgSensorConnection::GiveUpXpicoRateChange(int iRow)
+{
+    ISensorConnectionHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
     // The rate cannot be changed now: the cell is held and the row's rate unknown until the next
     // scan, which reports it.
     SetBaudCombo(iRow, 0, false, RowColour(iRow));
     pHost->MarkRowBaudUnknown(iRow);
     m_bXpicoBaudUnchanged = 1;
     SetTimer(TMR_REFRESH_AFTER_REFUSAL, 500);
+}
+
+void CDlgSensorConnection::AskToCheckXpicoAgain(int iRow)
+{
+    ISensorConnectionHost* pHost = Host();
+    const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(iRow) : nullptr;
+    const QString strCom =
+        pRecord != nullptr ? ExtractComPortNumber(QString::fromStdString(pRecord->m_strName)) : QString();
+    // A refused set-up port is first told as the module's own check tells it.
+    if (m_eXpicoFailure == EXpicoCheckFailure::SetupRefused)
+        ShowMessage(QStringLiteral("go on with OK"));
+    SBoxRequest box;
+    box.strText = QString::fromStdString(CSetDefaults::WarningAboutXpicoConnection(strCom.toStdString()));
+    box.eButtons = EBoxButtons::OkCancel;
+    box.eIcon = EBoxIcon::Warning;
+    // The answer comes once the page's handler has returned; the page may be gone by then.
+    const QPointer<CDlgSensorConnection> pPage(this);
+    CMessageBoxService::ShowLater(this, box,
+                                  [pPage, iRow](int nAnswer)
+                                  {
+                                      if (pPage.isNull())
+                                          return;
+                                      ISensorConnectionHost* pHost = pPage->Host();
+                                      if (nAnswer == IDOK && pHost != nullptr)
+                                      {
+                                          pHost->BeginBusyCursor();
+                                          pPage->CheckXpicoPortThenConnect(iRow);
+                                      }
+                                      else
+                                          pPage->GiveUpXpicoRateChange(iRow);
+                                  });
 }
 
 void CDlgSensorConnection::SelectRow(int iRow)

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
 #include "protocol/link/ILinkSensorConnection.h"
+#include "sensorpages/SetDefaults.h"
 #include "sensorpages/StartUpHost.h"
 
 class ISensorConnectionHost;
@@ -23,6 +25,15 @@ class QTableWidget;
 // The sensor-connection page: the list of the ports the sensor search found, one row per port
 // record of the current scan, with the port's status in the status column. The ports of a
 // multi-sensor interface share one background colour per interface.
+
+// Why the Ethernet module did not pass its check.
+enum class EXpicoCheckFailure
+{
+    None,
+    NoEcho,       // its address does not answer an echo
+    SetupRefused, // its set-up port refuses the connection
+};
+
 class CDlgSensorConnection : public CPageDialog,
                              public ILinkSensorConnection,
                              public IFrameSensorConnectionPage,
@@ -181,6 +192,10 @@ private:
     // before the rate goes to the sensor. The check runs on a worker thread.
     void CheckXpicoPortThenConnect(int iRow);
     void OnXpicoCheckDone(int iRow, bool bReachable, const std::vector<std::string>& astrMessages);
+    // A module that did not answer: the user is warned and may check it once more (OK) or give
+    // up (Cancel), which holds the row's rate until the next scan.
+    void AskToCheckXpicoAgain(int iRow);
+    void GiveUpXpicoRateChange(int iRow);
 
     ISensorConnectionHost* m_pHost = nullptr;
     QGroupBox* m_pGroup = nullptr;
@@ -215,7 +230,13 @@ private:
     std::atomic<int> m_iXpicoProgress{0};
     int m_iXpicoCheckRow = -1;
     std::vector<std::string> m_astrXpicoMessages; // written by the check until it ends
+    EXpicoCheckFailure m_eXpicoFailure = EXpicoCheckFailure::None; // written by the check until it ends
 
 public:
     ~CDlgSensorConnection() override;
+
+    // How the Ethernet-module check reaches the module: an echo of its address, and its set-up
+    // port. Tests give a loopback stand-in.
+    std::function<bool(const QString& strAddress, int iTimeoutMs)> m_xpicoEcho;
+    uint16_t m_uXpicoSetupPort = CSetDefaults::XPICO_SETUP_PORT;
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 // The receive buffer of one port of a multi-sensor interface: a fixed array that never grows. An
 // append that does not fit is refused whole; the caller treats that as a loss of synchronisation.
@@ -80,11 +81,14 @@ struct SRecentWindow
 };
 
 // Stream state of one port: values not yet delivered, oldest first, and the sequence check.
+// Rounds are delivered once every port has its value, so a port whose reader is held up for a
+// while makes the others queue up: the queue holds some seconds of the fastest rate, enough for a
+// busy machine, and is only taken from the heap once the port streams.
 struct SPortStream
 {
-    static constexpr int QUEUE_CAPACITY = 1000;
+    static constexpr int QUEUE_CAPACITY = 1 << 16;
 
-    std::array<int, QUEUE_CAPACITY> aiQueue{};
+    std::vector<int> aiQueue;
     int iQueueHead = 0;
     int nQueueLength = 0;
     uint8_t byExpected = 0;
@@ -101,11 +105,13 @@ struct SPortStream
     {
         if (nQueueLength >= QUEUE_CAPACITY)
             return false;
+        if (aiQueue.empty())
+            aiQueue.resize(QUEUE_CAPACITY);
         aiQueue[static_cast<std::size_t>((iQueueHead + nQueueLength) % QUEUE_CAPACITY)] = iValue;
         ++nQueueLength;
         return true;
     }
-    int Front() const { return aiQueue[static_cast<std::size_t>(iQueueHead)]; }
+    int Front() const { return nQueueLength > 0 ? aiQueue[static_cast<std::size_t>(iQueueHead)] : 0; }
     void Pop()
     {
         if (nQueueLength == 0)

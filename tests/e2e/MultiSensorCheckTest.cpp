@@ -80,10 +80,27 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
     // The check sends the slave broadcast and looks again a second later.
     m_link.m_nCountActivePorts = 2;
     m_page.SetMultiSensorReady(0);
+    m_page.show();
     FireCheck();
     EXPECT_EQ(m_link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE);
     EXPECT_TRUE(CheckArmed());
     EXPECT_TRUE(m_host.messages.empty());
+
+    // It asks nobody while the window writes the sensors' settings back before closing, nor once
+    // the page has been left (showing it again asks afresh).
+    for (const int iState :
+         {ZM_SAVE_SW_CONFIG2_START, ZM_SAVE_SW_CONFIG2_CONTINUE_2, ZM_SAVE_SW_CONFIG2_DONE})
+    {
+        m_link.COM_SetState(iState);
+        FireCheck();
+        EXPECT_EQ(m_link.COM_GetState(), iState);
+        EXPECT_FALSE(CheckArmed());
+    }
+    m_link.COM_SetState(ZM_STOP_MEASURE);
+    m_page.hide();
+    FireCheck();
+    EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_FALSE(CheckArmed());
 }
 
 // Only a set still unconfirmed after five re-sent broadcasts is reported; a confirmed set ends the
@@ -97,6 +114,8 @@ TEST_F(MultiSensorCheck, AnUnconfirmedSetIsReportedAfterFiveBroadcasts)
     EXPECT_TRUE(m_host.messages.empty());
 
     m_page.SetMultiSensorReady(0);
+    m_parent.show();
+    m_page.show();
     for (int i = 0; i < 5; ++i)
     {
         m_link.COM_SetState(ZM_STOP_MEASURE);

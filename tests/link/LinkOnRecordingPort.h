@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ports/PortMan.h"
 #include "protocol/link/ComPort.h"
 #include "tests/link/RecordingPort.h"
 #include "testsupport/LinkFakes.h"

@@ -367,7 +367,9 @@ TEST(MalformedInputByState, AnAnswerInTwoPiecesWaitsForItsLastByte)
             EXPECT_EQ(play({c.strAnswer.substr(0, nCut), c.strAnswer.substr(nCut)}, &strAfterFirst), strWhole)
                 << "cut after " << nCut;
             if (nCut == nLast)
+            {
                 EXPECT_EQ(strAfterFirst, strBefore) << "all but the last byte of the answer does nothing yet";
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 // the round assembly with its repair of one lost value, the synchronisation errors, the value
 // answers of all ports, the write-back acknowledgements and the detector's groups.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -281,6 +282,39 @@ TEST_F(MultiPort, TwoPortRoundIsDeliveredOnceBothPortsHaveAValue)
     EXPECT_EQ(multi.rounds[3][1], 13);
     EXPECT_FALSE(multi.bSyncError);
     EXPECT_TRUE(frame.messages.empty());
+}
+
+// A port whose reader is held up for a second of the fastest rate (5000 values a second) while
+// the other keeps streaming: every round still reaches the channels, in order, once it catches up.
+TEST_F(MultiPort, APortHeldUpForASecondOfTheFastestRateLosesNoRound)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStream(2));
+    link.m_aiChannelPort[0] = 0;
+    link.m_aiChannelPort[1] = 1;
+    static constexpr int N_VALUES = 5000;
+    auto chunk = [](int iFirst, int iOffset)
+    {
+        std::string str;
+        for (int i = iFirst; i < std::min(iFirst + 250, N_VALUES); ++i)
+            str += Record(i, i + iOffset);
+        return str;
+    };
+    for (int i = 0; i < N_VALUES; i += 250)
+        Port(0, chunk(i, 0));
+    EXPECT_TRUE(multi.rounds.empty());
+    for (int i = 0; i < N_VALUES; i += 250)
+        Port(1, chunk(i, 10000));
+    // The stream goes on: the next record completes a round and every waiting round is delivered.
+    Port(0, Record(N_VALUES, N_VALUES));
+
+    EXPECT_FALSE(multi.bSyncError);
+    EXPECT_EQ(link.m_bMeasureActive, 1);
+    ASSERT_EQ(multi.rounds.size(), static_cast<std::size_t>(N_VALUES));
+    int nOutOfOrder = 0;
+    for (int i = 0; i < N_VALUES; ++i)
+        nOutOfOrder += multi.rounds[static_cast<std::size_t>(i)][0] != i ||
+                       multi.rounds[static_cast<std::size_t>(i)][1] != i + 10000;
+    EXPECT_EQ(nOutOfOrder, 0);
 }
 
 TEST_F(MultiPort, OneLostValueIsReplacedByTheMeanOfItsNeighbours)

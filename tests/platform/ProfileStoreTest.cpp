@@ -207,12 +207,16 @@ TEST(ProfileStore, ASettingsFileThatIsNoRegularFileIsReportedAndLeftAlone)
         EXPECT_EQ(store.GetProfileInt("Language", "Language", 1000), 2000);
         store.Flush();
         if (c.eKind == EProfileProblem::CannotRead)
+        {
             EXPECT_NE(store.FilePath(), path);
+        }
         struct stat st
         {
         };
         if (std::string(c.pszWhat) == "FIFO")
+        {
             EXPECT_TRUE(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
     }
     // A sound file reports nothing.
     CTempConfigHome home;

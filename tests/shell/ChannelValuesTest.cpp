@@ -189,7 +189,9 @@ TEST_F(ChannelValuesTest, AveragingWindowsFollowTheRecordsAndTheReductionFactor)
         dOut = 0.0;
         EXPECT_EQ(values.FilterValue(1, step.dIn, dOut), step.bOut) << step.dIn;
         if (step.bOut)
+        {
             EXPECT_DOUBLE_EQ(dOut, step.dOut) << step.dIn;
+        }
     }
 }
 

@@ -6,11 +6,16 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMouseEvent>
+#include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +270,18 @@ TEST(MyTreeCtrl, ClicksAndExpansionReachTheCallback)
     QCoreApplication::sendEvent(tree.viewport(), &release);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], std::make_pair(QString("Drucken"), 5017));
+
+    // With its picture, the whole text is still the item's, up to its last letter.
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkRed);
+    pItem->setIcon(0, QIcon(picture));
+    const int iIconWidth = tree.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &tree);
+    const QPoint lastLetter(row.left() + iIconWidth + 4 +
+                                QFontMetrics(pItem->font(0)).horizontalAdvance("Drucken") - 2,
+                            row.center().y());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, lastLetter);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2], std::make_pair(QString("Drucken"), 5017));
 
     tree.SetItemBold(pItem, true);
     EXPECT_TRUE(tree.IsItemBold(pItem));

@@ -583,7 +583,9 @@ TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
         auto* pCombo = Control<QComboBox>(&page, id);
         ASSERT_NE(pCombo, nullptr) << id;
         if (pCombo->count() > 0)
+        {
             EXPECT_GE(pCombo->currentIndex(), 0) << "combo " << id << " has no selection";
+        }
     }
     EXPECT_EQ(Control<QComboBox>(&page, 1132)->currentData().toInt(), 0);
     EXPECT_EQ(Control<QComboBox>(&page, 1621)->currentData().toInt(), 2);

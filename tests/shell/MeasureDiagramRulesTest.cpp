@@ -248,7 +248,9 @@ TEST_F(DurationChoiceTexts, RewordingFollowsTheLanguageAndRefusesWhatItCannotRea
         const bool bOk = RewordDurationChoice(QString::fromUtf8(c.pszIn), strOut);
         EXPECT_EQ(bOk, c.pszOut != nullptr) << c.pszIn;
         if (c.pszOut != nullptr)
+        {
             EXPECT_EQ(strOut, QString::fromUtf8(c.pszOut)) << c.pszIn;
+        }
     }
 }
 

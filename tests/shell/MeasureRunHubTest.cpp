@@ -39,18 +39,31 @@ protected:
         // The power channels' bookkeeping is the process's own.
         ResetPowerChannelState();
     }
+
+    // Two sensors behind the interface, the start-up search out of the way, and the two pages of
+    // a run: the settings page and the measuring page.
+    void StartTwoSensors()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
+        CMainFrame& frame = Frame();
+        if (frame.m_pDlgStartUp)
+            frame.m_pDlgStartUp->hide();
+        m_pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+        m_pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+        ASSERT_NE(m_pPage, nullptr);
+        ASSERT_NE(m_pAdjust, nullptr);
+    }
+
+    CDlgMeasureDiagram* m_pPage = nullptr;
+    CDlgMeasureAdjust* m_pAdjust = nullptr;
 };
 
 TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
 {
-    ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
     CMainFrame& frame = Frame();
-    if (frame.m_pDlgStartUp)
-        frame.m_pDlgStartUp->hide();
-    auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
-    auto* pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-    ASSERT_NE(pPage, nullptr);
-    ASSERT_NE(pAdjust, nullptr);
+    CDlgMeasureDiagram* pPage = m_pPage;
+    CDlgMeasureAdjust* pAdjust = m_pAdjust;
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
     ASSERT_TRUE(WaitForSlaves(*pPage, 1));
@@ -102,7 +115,8 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
 
     CDataManager& store =
         *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
-    ASSERT_EQ(store.getCount(0), 100);
+    ASSERT_EQ(store.getCount(0), 100)
+        << "the run ended as " << static_cast<int>(frame.m_eRunEnd) << ", boxes " << BoxTexts();
     ASSERT_EQ(store.getCount(1), 100);
     // Each recorded round holds sensor 1's and sensor 2's value of the same round, rounds in order.
     const DATAPOINT* pA = store.GetCurveData(0);
@@ -122,7 +136,51 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     auto* pLight = frame.ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW);
     ASSERT_NE(pLight, nullptr);
     EXPECT_EQ(pLight->GetLightState(), static_cast<int>(ELightState::Ok));
+
+    // Closing right after the run: the sensors' settings are written back, which the check of
+    // the sub-units' slave set-up must not cut short, and then the window goes.
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000))
+        << "link state " << frame.COM_GetState();
 }
+
+// A new measuring rate goes to the two sensors one after the other, 100 ms apart. The first
+// acknowledgement ends the busy cursor, but the program stays busy until the second sensor has its
+// rate too: the measuring page cannot be reached (so no run starts) in between.
+TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+    CMainFrame& frame = Frame();
+    CDlgMeasureDiagram* pPage = m_pPage;
+    CDlgMeasureAdjust* pAdjust = m_pAdjust;
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || pAdjust->isVisible(); }, 30000));
+
+    // The gap lasts until the second write is due; a machine too slow to show the first
+    // acknowledgement before it gets another rate change.
+    bool bBetweenTheWrites = false;
+    for (int iTry = 0; iTry < 5 && !bBetweenTheWrites; ++iTry)
+    {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsWaitingForSensorWrite(); }, 30000));
+        pAdjust->ApplyMeasureRate(iTry % 2 == 0 ? 9 : 8);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                bBetweenTheWrites = frame.m_bBusyCursor == 0 && pAdjust->IsWritingRateToSensors();
+                return bBetweenTheWrites || !frame.IsWaitingForSensorWrite();
+            },
+            30000));
+    }
+    if (!bBetweenTheWrites)
+        GTEST_SKIP() << "no acknowledgement arrived before the second write was due";
+    EXPECT_FALSE(frame.SwitchOperatingMode(138));
+    EXPECT_FALSE(pPage->isVisible());
+
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    EXPECT_FALSE(pAdjust->IsWritingRateToSensors());
+}
+
 // An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
 // channel in use: the measuring page warns, naming hub position 2, and refuses to start.
 TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)

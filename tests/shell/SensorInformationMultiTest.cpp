@@ -76,7 +76,9 @@ TEST_F(SensorPagesWithInterface, InformationListsOneRowPerSensorAndCalibrationIs
         ASSERT_NE(pEdit, nullptr);
         EXPECT_EQ(pEdit->isEnabled(), k < 2) << k;
         if (k >= 2)
+        {
             EXPECT_TRUE(pEdit->text().isEmpty()) << k;
+        }
     }
     SaveShot(&frame, "information-two-sensors");
 

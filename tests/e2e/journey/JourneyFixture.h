@@ -115,9 +115,11 @@ protected:
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return frame.m_bInitPending == 0 && frame.isVisible(); }, kStepMs));
         if (const QByteArray language = qgetenv("TQ7_JOURNEY_LANGUAGE"); !language.isEmpty())
+        {
             ASSERT_TRUE(RunMenuCommand(language == "de"   ? ID_LANGUAGE_GERMAN
                                        : language == "fr" ? ID_LANGUAGE_FRENCH
                                                           : ID_LANGUAGE_ENGLISH));
+        }
     }
     CMainFrame& Frame() const { return *m_pApp->MainFrame(); }
 

@@ -354,7 +354,9 @@ TEST_F(ProgramTest, ClosingWritesTheChangedBlockAndEnds)
             EXPECT_EQ(static_cast<uint8_t>(statorAfter[kLimitDecimalsInBlock]), 0);
             for (std::size_t n = 1; n < 28; ++n)
                 if (n != kLimitDecimalsInBlock)
+                {
                     EXPECT_EQ(statorAfter[n], statorBefore[n]) << "block byte " << n;
+                }
         });
 }
 
