@@ -56,9 +56,6 @@ SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
         const auto uc = static_cast<std::size_t>(c);
         const int nDecimals = std::clamp(in.abChannelUsed[uc] || iX >= 2 ? in.anDecimals[uc] : 0, 0, 8);
         plan.anDecimals[uc] = nDecimals;
-        std::string strZero;
-        AppendFixed(strZero, 0.0, nDecimals, plan.bDecimalComma && nDecimals > 0);
-        plan.astrZero[uc] = strZero;
         plan.astrUnitCell[uc] =
             (in.bPhysicalUnit ? Utf8(in.snapshot.astrUnit[uc]) : std::string()) + plan.cSeparator;
     }
@@ -150,7 +147,10 @@ struct SShortText
     // Needs room for the text and kShortText characters at p.
     char* Write(char* p) const
     {
-        if (n <= kShortText)
+        // Most are a unit and a separator: one register.
+        if (n <= kShortText / 2)
+            std::memcpy(p, szText, kShortText / 2);
+        else if (n <= kShortText)
             std::memcpy(p, szText, kShortText);
         else
             std::memcpy(p, pLong->data(), n);
@@ -162,10 +162,30 @@ struct SShortText
 };
 } // namespace
 
+namespace
+{
+// A column with values, ready to write: where its values are, their format, and the text after each
+// value: its unit cell, the separators of the empty cells up to the next column with values, and
+// after the last column the line end.
+struct SValueColumn
+{
+    const TDataPoint* pPoints = nullptr;
+    double TDataPoint::*pmValue = &TDataPoint::fY;
+    std::size_t nValues = 0; // the rows that have a value in this column
+    SFixedFormat format;
+    SShortText after;
+};
+} // namespace
+
 void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
 {
+    strOut.resize(FormatRowsInto(iFrom, iTo, strOut, strOut.size()));
+}
+
+std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuffer, std::size_t nStart) const
+{
     if (iTo <= iFrom)
-        return;
+        return nStart;
     // The longest a row can be: every value at the library's longest, every unit cell, the number,
     // and the slack of the fixed-size copies below.
     std::size_t nRowMax = CRowNumberText::kRowNumberRoom + strLineEnd.size() + 2 * kShortText;
@@ -173,60 +193,113 @@ void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
         nRowMax += 1 + (cell.iCurve < 0
                             ? 0
                             : kFixedTextMax + astrUnitCell[static_cast<std::size_t>(cell.iChannel)].size());
-    const std::size_t nStart = strOut.size();
-    strOut.resize(nStart +
-                  std::max(nRowBytesEstimate, std::size_t{16}) * static_cast<std::size_t>(iTo - iFrom) +
-                  nRowMax);
-    // Unit cells and the line end are copied with one fixed-size copy each: a call of the library's
-    // copy per value would cost more than the value's text.
-    std::array<SShortText, CSV_CHANNELS> aUnit;
-    for (std::size_t c = 0; c < aUnit.size(); ++c)
-        aUnit[c] = SShortText(astrUnitCell[c]);
-    const SShortText lineEnd(strLineEnd);
-    char* p = strOut.data() + nStart;
-    CRowNumberText number(static_cast<long long>(iFirstRowNumber) + iFrom, nNumberWidth);
-    for (int r = iFrom; r < iTo; ++r, number.Next())
+    const std::size_t nWanted =
+        nStart + std::max(nRowBytesEstimate, std::size_t{16}) * static_cast<std::size_t>(iTo - iFrom) +
+        nRowMax;
+    if (strBuffer.size() < nWanted)
+        strBuffer.resize(nWanted);
+
+    // Everything a row needs is looked up once here, not per value: which values, their format, and
+    // the fixed texts between them, each copied with one fixed-size copy (a call of the library's
+    // copy per value would cost more than the value's text). Rows are the row number, the texts
+    // before the first value (its separator and the empty cells), and each value with what follows
+    // it.
+    std::array<std::string, CSV_CHANNELS + 1> astrBetween; // before the first value, after each
+    std::array<SValueColumn, CSV_CHANNELS> aColumn;
+    std::size_t nColumns = 0;
+    astrBetween[0] = cSeparator;
+    for (const SCsvCell& cell : aCell)
     {
-        // Room for the longest row; rows longer than the estimate make the buffer grow.
-        if (static_cast<std::size_t>(strOut.data() + strOut.size() - p) < nRowMax)
+        if (cell.iCurve < 0)
         {
-            const std::size_t nUsed = static_cast<std::size_t>(p - strOut.data());
-            strOut.resize(strOut.size() * 2 + nRowMax);
-            p = strOut.data() + nUsed;
+            astrBetween[nColumns] += cSeparator;
+            continue;
         }
-        p = number.Write(p);
-        *p++ = cSeparator;
-        for (const SCsvCell& cell : aCell)
+        if (nColumns == aColumn.size())
+            break;
+        const auto uc = static_cast<std::size_t>(cell.iChannel);
+        const std::span<const TDataPoint>& curve = aCurve[static_cast<std::size_t>(cell.iCurve)];
+        SValueColumn& column = aColumn[nColumns++];
+        column.pPoints = curve.data();
+        column.pmValue = cell.bX ? &TDataPoint::fX : &TDataPoint::fY;
+        column.nValues = curve.size();
+        column.format = SFixedFormat(anDecimals[uc], bDecimalComma && anDecimals[uc] > 0);
+        astrBetween[nColumns] = astrUnitCell[uc];
+    }
+    astrBetween[nColumns] += strLineEnd;
+    const SShortText before(astrBetween[0]);
+    // The rows up to the shortest curve have a value in every column.
+    std::size_t nEveryColumn = nColumns > 0 ? SIZE_MAX : 0;
+    for (std::size_t i = 0; i < nColumns; ++i)
+    {
+        aColumn[i].after = SShortText(astrBetween[i + 1]);
+        nEveryColumn = std::min(nEveryColumn, aColumn[i].nValues);
+    }
+
+    char* p = strBuffer.data() + nStart;
+    CRowNumberText number(static_cast<long long>(iFirstRowNumber) + iFrom, nNumberWidth);
+    for (int r = iFrom; r < iTo;)
+    {
+        // Room for the longest row; rows longer than the estimate make the buffer grow. The rows that
+        // surely fit are written without looking again.
+        auto nRoom = static_cast<std::size_t>(strBuffer.data() + strBuffer.size() - p);
+        if (nRoom < nRowMax)
         {
-            if (cell.iCurve < 0)
+            const std::size_t nUsed = static_cast<std::size_t>(p - strBuffer.data());
+            strBuffer.resize(strBuffer.size() * 2 + nRowMax);
+            p = strBuffer.data() + nUsed;
+            nRoom = strBuffer.size() - nUsed;
+        }
+        const int iFit =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(iTo - r), nRoom / nRowMax));
+        for (const int iEnd = r + iFit; r < iEnd; ++r, number.Next())
+        {
+            p = number.Write(p);
+            p = before.Write(p);
+            // Every value drops the sign of an all-zero text (ENegativeZero::Drop).
+            const auto ur = static_cast<std::size_t>(r);
+            if (ur < nEveryColumn)
             {
-                *p++ = cSeparator;
+                // Two values at a time where the row has them.
+                std::size_t i = 0;
+                for (; i + 1 < nColumns; i += 2)
+                {
+                    const SValueColumn& first = aColumn[i];
+                    const SValueColumn& second = aColumn[i + 1];
+                    const double dFirst = first.pPoints[ur].*first.pmValue;
+                    const double dSecond = second.pPoints[ur].*second.pmValue;
+                    SFixedPair pair;
+                    if (ShortFixedPair<ENegativeZero::Drop>(dFirst, dSecond, first.format, second.format,
+                                                            pair))
+                    {
+                        p = first.after.Write(PutFixedText(p, pair, 0, first.format));
+                        p = second.after.Write(PutFixedText(p, pair, 1, second.format));
+                    }
+                    else
+                    {
+                        p = first.after.Write(WriteFixed<ENegativeZero::Drop>(p, dFirst, first.format));
+                        p = second.after.Write(WriteFixed<ENegativeZero::Drop>(p, dSecond, second.format));
+                    }
+                }
+                if (i < nColumns)
+                {
+                    const SValueColumn& last = aColumn[i];
+                    p = last.after.Write(
+                        WriteFixed<ENegativeZero::Drop>(p, last.pPoints[ur].*last.pmValue, last.format));
+                }
                 continue;
             }
-            const auto uc = static_cast<std::size_t>(cell.iChannel);
-            const std::span<const TDataPoint>& curve = aCurve[static_cast<std::size_t>(cell.iCurve)];
             // A curve shorter than the longest one has nothing in this row.
-            if (static_cast<std::size_t>(r) < curve.size())
+            for (std::size_t i = 0; i < nColumns; ++i)
             {
-                const TDataPoint& point = curve[static_cast<std::size_t>(r)];
-                const int nDecimals = anDecimals[uc];
-                char* const pValue = p;
-                p = WriteFixed(p, cell.bX ? point.fX : point.fY, nDecimals, bDecimalComma && nDecimals > 0);
-                // A negative value whose text is all zeros loses its sign.
-                const std::string& strZero = astrZero[uc];
-                if (*pValue == '-' && p[-1] == '0' &&
-                    static_cast<std::size_t>(p - pValue - 1) == strZero.size() &&
-                    std::memcmp(pValue + 1, strZero.data(), strZero.size()) == 0)
-                {
-                    std::memmove(pValue, pValue + 1, strZero.size());
-                    --p;
-                }
+                const SValueColumn& column = aColumn[i];
+                if (ur < column.nValues)
+                    p = WriteFixed<ENegativeZero::Drop>(p, column.pPoints[ur].*column.pmValue, column.format);
+                p = column.after.Write(p);
             }
-            p = aUnit[uc].Write(p);
         }
-        p = lineEnd.Write(p);
     }
-    strOut.resize(static_cast<std::size_t>(p - strOut.data()));
+    return static_cast<std::size_t>(p - strBuffer.data());
 }
 
 // ---------------------------------------------------------------------------------------------

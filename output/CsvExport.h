@@ -65,7 +65,6 @@ struct SCsvRowPlan
     std::array<std::span<const TDataPoint>, CSV_CHANNELS> aCurve;
     std::array<int, CSV_CHANNELS> anDecimals{};
     std::array<std::string, CSV_CHANNELS> astrUnitCell; // unit (when written) and the separator
-    std::array<std::string, CSV_CHANNELS> astrZero;     // 0.0 in the channel's format
     char cSeparator = ';';
     std::string strLineEnd = "\r\n";
     bool bDecimalComma = true;
@@ -77,6 +76,10 @@ struct SCsvRowPlan
 
     // Appends the rows [iFrom, iTo) to strOut.
     void FormatRows(int iFrom, int iTo, std::string& strOut) const;
+    // Writes the rows [iFrom, iTo) into strBuffer from nStart on and returns where they end. The
+    // buffer only grows and what lies past the end is left as it is, so a buffer reused piece after
+    // piece is never cleared or filled again.
+    std::size_t FormatRowsInto(int iFrom, int iTo, std::string& strBuffer, std::size_t nStart) const;
 };
 
 SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& input);

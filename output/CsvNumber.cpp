@@ -8,22 +8,26 @@
 
 namespace
 {
-constexpr double kPow10[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* WriteByLibrary(char* p, double dValue, int nDecimals, bool bComma)
+char* WriteByLibrary(char* p, double dValue, const SFixedFormat& format, ENegativeZero eZero)
 {
     char szText[kFixedTextMax + 8];
-    int n = std::snprintf(szText, sizeof(szText), "%.*f", nDecimals, dValue);
+    int n = std::snprintf(szText, sizeof(szText), "%.*f", format.nDecimals, dValue);
     if (n <= 0)
         return p;
     if (n > static_cast<int>(kFixedTextMax))
         n = static_cast<int>(kFixedTextMax);
-    for (int i = 0; i < n; ++i)
-        *p++ = bComma && szText[i] == '.' ? ',' : szText[i];
+    int i = 0;
+    // The rounded value zero: a text of zeros and the point only.
+    if (eZero == ENegativeZero::Drop && szText[0] == '-' &&
+        std::strspn(szText + 1, "0.") == static_cast<std::size_t>(n - 1))
+        i = 1;
+    for (; i < n; ++i)
+        *p++ = szText[i] == '.' ? format.cPoint : szText[i];
     return p;
 }
 } // namespace
@@ -108,28 +112,26 @@ template <typename U> char* PutFixed(char* pEnd, U uUnits, int nDecimals, char c
 
 } // namespace
 
-char* csv_number_detail::WriteFixedLong(char* p, double dValue, int nDecimals, bool bComma)
+char* csv_number_detail::WriteFixedLong(char* p, double dValue, const SFixedFormat& format,
+                                        ENegativeZero eZero)
 {
-    if (nDecimals < 0)
-        nDecimals = 0;
-    if (nDecimals > 8)
-        nDecimals = 8;
-    const double dScaled = std::fabs(dValue) * kPow10[nDecimals];
+    const int nDecimals = format.nDecimals;
+    const double dScaled = std::fabs(dValue) * format.dScale;
     // Beyond 2^52 the scaled value has no fraction left to round; NaN and infinity go to the
     // library as well.
     if (!(dScaled < 4.0e15))
-        return WriteByLibrary(p, dValue, nDecimals, bComma);
+        return WriteByLibrary(p, dValue, format, eZero);
     // Below 2^52 the signed conversion is exact and cheaper than the unsigned one.
     const auto uWhole = static_cast<uint64_t>(static_cast<int64_t>(dScaled));
     const double dFraction = dScaled - static_cast<double>(static_cast<int64_t>(uWhole));
     // The product is rounded once; only a fraction near one half can round the other way than the
     // exact decimal expansion the library uses.
     if (dFraction > 0.5 - 1e-6 && dFraction < 0.5 + 1e-6)
-        return WriteByLibrary(p, dValue, nDecimals, bComma);
+        return WriteByLibrary(p, dValue, format, eZero);
     const uint64_t uUnits = uWhole + (dFraction > 0.5 ? 1u : 0u);
-    if (std::signbit(dValue))
+    if (std::signbit(dValue) && (uUnits != 0 || eZero == ENegativeZero::Keep))
         *p++ = '-';
-    const char cPoint = bComma ? ',' : '.';
+    const char cPoint = format.cPoint;
     if (uUnits < 100000000u)
         return PutEightDigits(p, static_cast<uint32_t>(uUnits), nDecimals, cPoint);
     // The text is built backwards at the end of a small buffer (16 digits, the point) and copied
@@ -185,17 +187,10 @@ CRowNumberText::CRowNumberText(long long nFirst, int nWidth)
         u /= 10;
     } while (u != 0);
     m_iStart = std::min(m_iFirst, static_cast<int>(kRowNumberRoom) - std::max(m_nWidth, 0));
+    std::memcpy(&m_uLast8, m_szText + kRowNumberRoom - 8, 8);
 }
 
-char* CRowNumberText::Write(char* p) const
-{
-    if (!m_bText)
-        return WriteRowNumber(p, m_nValue, m_nWidth);
-    std::memcpy(p, m_szText + m_iStart, kRowNumberRoom);
-    return p + (static_cast<int>(kRowNumberRoom) - m_iStart);
-}
-
-void CRowNumberText::Next()
+void CRowNumberText::NextWithCarry()
 {
     ++m_nValue;
     if (!m_bText)
@@ -205,14 +200,18 @@ void CRowNumberText::Next()
             *this = CRowNumberText(m_nValue, m_nWidth);
         return;
     }
+    std::memcpy(m_szText + kRowNumberRoom - 8, &m_uLast8, 8);
     int i = static_cast<int>(kRowNumberRoom) - 1;
     while (i >= m_iFirst && m_szText[i] == '9')
         m_szText[i--] = '0';
     if (i >= m_iFirst)
     {
         ++m_szText[i];
-        return;
     }
-    m_szText[--m_iFirst] = '1';
-    m_iStart = std::min(m_iStart, m_iFirst);
+    else
+    {
+        m_szText[--m_iFirst] = '1';
+        m_iStart = std::min(m_iStart, m_iFirst);
+    }
+    std::memcpy(&m_uLast8, m_szText + kRowNumberRoom - 8, 8);
 }

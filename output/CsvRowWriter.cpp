@@ -64,96 +64,113 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     int iLastPercent = 0;
     Clock::time_point tLast = Clock::now();
     long long nLastBytes = 0;
-    // Pieces are formatted side by side by a few formatters, each into a buffer of its own, and
-    // written strictly in their order, so the file gets the same bytes as from one formatter. A
-    // formatter takes the next piece as soon as it is done and the writer writes each piece the
-    // moment it is ready: no step waits for the slowest of a batch.
+    // Pieces are formatted side by side by a few formatters into a ring of buffers and written
+    // strictly in their order, so the file gets the same bytes as from one formatter. There is no
+    // writer thread: a formatter that finds the next piece to write ready, and nobody writing,
+    // writes it and every piece ready after it, then goes back to formatting. The text thus mostly
+    // goes to the file from the cache of the core that formatted it, and while one write waits for
+    // the system (a full page cache, a slow disk) the others format on into the free buffers.
     const int nPieces = nRows / nRowsPerChunk + (nRows % nRowsPerChunk != 0 ? 1 : 0);
     const int nFormatters = std::min(UsableCores(), std::max(1, nPieces));
-    const int nSlots = 2 * nFormatters; // the pieces formatted ahead of the writer, at most
+    const int nSlots = 2 * nFormatters; // the pieces formatted ahead of the file, at most
     struct SSlot
     {
-        std::string strText;
-        int iPiece = -1; // the piece the text holds
+        std::string strText; // grown to the longest piece, never cleared
+        std::size_t nBytes = 0;
+        int iPiece = -1; // the piece the text holds; guarded by mutex
     };
     std::vector<SSlot> aSlot(static_cast<std::size_t>(nSlots));
     std::mutex mutex;
-    std::condition_variable cvReady; // a piece was formatted
-    std::condition_variable cvFree;  // a piece was written, or the writer stopped
-    int nWritten = 0;                // guarded by mutex
-    bool bStop = false;              // guarded by mutex
+    std::condition_variable cvChanged; // a piece was formatted or written, or the rows stop
+    int nWritten = 0;                  // guarded by mutex
+    bool bWriting = false;             // guarded by mutex: a formatter is writing
+    bool bStop = false;                // guarded by mutex
     std::atomic<int> iNextPiece{0};
+    const auto nextReady = [&] // with mutex held
+    {
+        return !bWriting && nWritten < nPieces &&
+               aSlot[static_cast<std::size_t>(nWritten % nSlots)].iPiece == nWritten;
+    };
+    // Writes the ready pieces in order, with the lock held on entry and on return.
+    const auto writeReady = [&](std::unique_lock<std::mutex>& lock)
+    {
+        bWriting = true;
+        while (!bStop && nWritten < nPieces &&
+               aSlot[static_cast<std::size_t>(nWritten % nSlots)].iPiece == nWritten)
+        {
+            const int k = nWritten;
+            const SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
+            lock.unlock();
+            // Only the writer touches the counts below and the slot it writes.
+            const bool bAbandoned = pAbandon != nullptr && pAbandon->load();
+            const bool bWritten = !bAbandoned && sink.Write(slot.strText.data(), slot.nBytes);
+            if (bWritten)
+            {
+                result.nBytes += static_cast<long long>(slot.nBytes);
+                const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
+                const int iPercent = nStep > 0 ? iDone / nStep : 0;
+                if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
+                {
+                    const Clock::time_point tNow = Clock::now();
+                    const double dSeconds = std::chrono::duration<double>(tNow - tLast).count();
+                    SCsvWriteProgress progress;
+                    progress.iPercent = iPercent;
+                    progress.bRateValid = dSeconds > 0.0;
+                    progress.dRateKBytesPerSecond =
+                        dSeconds > 0.0 ? static_cast<double>((result.nBytes - nLastBytes) >> 10) / dSeconds
+                                       : 0.0;
+                    fnProgress(progress);
+                    tLast = tNow;
+                    nLastBytes = result.nBytes;
+                    iLastPercent = iPercent;
+                }
+            }
+            else if (!bAbandoned)
+            {
+                result.bOk = false;
+                result.iError = sink.LastError();
+            }
+            lock.lock();
+            if (bWritten)
+                ++nWritten;
+            else
+                bStop = true;
+            cvChanged.notify_all();
+        }
+        bWriting = false;
+    };
     const auto formatter = [&]
     {
         for (;;)
         {
             const int k = iNextPiece.fetch_add(1);
-            if (k >= nPieces)
+            std::unique_lock<std::mutex> lock(mutex);
+            // Wait until the piece's slot is free (the piece formatted in it before is written),
+            // writing meanwhile whatever is ready.
+            for (;;)
+            {
+                if (nextReady())
+                    writeReady(lock);
+                if (bStop || k >= nPieces || k < nWritten + nSlots)
+                    break;
+                cvChanged.wait(lock, [&] { return bStop || k < nWritten + nSlots || nextReady(); });
+            }
+            if (bStop || k >= nPieces)
                 return;
-            {
-                // The slot is free once the piece formatted in it before has been written.
-                std::unique_lock<std::mutex> lock(mutex);
-                cvFree.wait(lock, [&] { return bStop || k < nWritten + nSlots; });
-                if (bStop)
-                    return;
-            }
+            lock.unlock();
             SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
-            slot.strText.clear();
             const int iFrom = k * nRowsPerChunk;
-            plan.FormatRows(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText);
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                slot.iPiece = k;
-            }
-            cvReady.notify_all();
+            slot.nBytes = plan.FormatRowsInto(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText, 0);
+            lock.lock();
+            slot.iPiece = k;
+            cvChanged.notify_all();
         }
     };
+    // The calling thread is one of the formatters.
     std::vector<std::thread> formatters;
-    for (int i = 0; i < nFormatters; ++i)
+    for (int i = 1; i < nFormatters; ++i)
         formatters.emplace_back(formatter);
-    for (int k = 0; k < nPieces; ++k)
-    {
-        if (pAbandon != nullptr && pAbandon->load())
-            break;
-        const SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            cvReady.wait(lock, [&] { return slot.iPiece == k; });
-        }
-        if (!sink.Write(slot.strText.data(), slot.strText.size()))
-        {
-            result.bOk = false;
-            result.iError = sink.LastError();
-            break;
-        }
-        result.nBytes += static_cast<long long>(slot.strText.size());
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            ++nWritten;
-        }
-        cvFree.notify_all();
-        const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
-        const int iPercent = nStep > 0 ? iDone / nStep : 0;
-        if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
-        {
-            const Clock::time_point tNow = Clock::now();
-            const double dSeconds = std::chrono::duration<double>(tNow - tLast).count();
-            SCsvWriteProgress progress;
-            progress.iPercent = iPercent;
-            progress.bRateValid = dSeconds > 0.0;
-            progress.dRateKBytesPerSecond =
-                dSeconds > 0.0 ? static_cast<double>((result.nBytes - nLastBytes) >> 10) / dSeconds : 0.0;
-            fnProgress(progress);
-            tLast = tNow;
-            nLastBytes = result.nBytes;
-            iLastPercent = iPercent;
-        }
-    }
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        bStop = true;
-    }
-    cvFree.notify_all();
+    formatter();
     for (std::thread& thread : formatters)
         thread.join();
     return result;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -153,6 +154,170 @@ TEST(CsvNumber, WritesWhatTheLibraryWrites)
             AppendFixed(strOut, d, n, false);
             ASSERT_EQ(strOut, szExpected) << d << " with " << n;
         }
+}
+
+namespace
+{
+// A row as the rules say it, cell by cell from the C library's text: the reference the fast row
+// writer must equal byte for byte.
+std::string ReferenceRows(const SCsvRowPlan& plan)
+{
+    std::string strRows;
+    char szText[512];
+    for (int r = 0; r < plan.nRows; ++r)
+    {
+        std::snprintf(szText, sizeof(szText), "%*d", plan.nNumberWidth, plan.iFirstRowNumber + r);
+        strRows += szText;
+        strRows += plan.cSeparator;
+        for (const SCsvCell& cell : plan.aCell)
+        {
+            if (cell.iCurve < 0)
+            {
+                strRows += plan.cSeparator;
+                continue;
+            }
+            const auto uc = static_cast<std::size_t>(cell.iChannel);
+            const auto& curve = plan.aCurve[static_cast<std::size_t>(cell.iCurve)];
+            if (static_cast<std::size_t>(r) < curve.size())
+            {
+                const TDataPoint& point = curve[static_cast<std::size_t>(r)];
+                const int nDecimals = plan.anDecimals[uc];
+                std::snprintf(szText, sizeof(szText), "%.*f", nDecimals, cell.bX ? point.fX : point.fY);
+                std::string strValue = szText;
+                if (plan.bDecimalComma)
+                    std::replace(strValue.begin(), strValue.end(), '.', ',');
+                // A negative value whose text is all zeros loses its sign.
+                std::snprintf(szText, sizeof(szText), "%.*f", nDecimals, 0.0);
+                std::string strZero = szText;
+                if (plan.bDecimalComma)
+                    std::replace(strZero.begin(), strZero.end(), '.', ',');
+                if (strValue[0] == '-' && strValue.substr(1) == strZero)
+                    strValue.erase(0, 1);
+                strRows += strValue;
+            }
+            strRows += plan.astrUnitCell[uc];
+        }
+        strRows += plan.strLineEnd;
+    }
+    return strRows;
+}
+} // namespace
+
+// Every layout, every number of decimals, both separators, values of every size and sign, values
+// next to rounding boundaries, huge ones, infinity and NaN, curves of different lengths: the rows
+// equal the reference, formatted whole and in pieces.
+TEST(CsvRows, EqualTheLibrarysTextCellByCell)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-9, 12);
+    const auto value = [&](int i) -> double
+    {
+        switch (i % 8)
+        {
+        case 0: // a plain value of any size
+            return unit(random) * std::pow(10.0, exponent(random));
+        case 1: // on a rounding boundary of some number of decimals, or next to it
+        {
+            const double dScale = std::pow(10.0, i % 9);
+            const double d = (std::round(unit(random) * 1e6) + 0.5) / dScale;
+            return i % 3 == 0 ? d : std::nextafter(d, i % 3 == 1 ? 1e300 : -1e300);
+        }
+        case 2: // tiny values of both signs, which round to zero
+            return unit(random) * 1e-9;
+        case 3: // whole numbers near the eight-digit limit
+            return std::round(unit(random) * 1.2e8) / std::pow(10.0, i % 9);
+        case 4:
+            return i % 16 == 4 ? -0.0 : 0.0;
+        case 5: // beyond any short text
+            return (i % 16 == 5 ? 1 : -1) * (i % 32 < 16 ? 1e20 : HUGE_VAL);
+        case 6:
+            return i % 16 == 6 ? std::nan("") : -std::nan("");
+        default: // the usual measured value
+            return std::round(unit(random) * 5e5) / 1000.0;
+        }
+    };
+    std::array<std::vector<TDataPoint>, 4> curves;
+    for (std::size_t c = 0; c < curves.size(); ++c)
+    {
+        curves[c].resize(3000 - 700 * c); // the later curves end early
+        for (std::size_t i = 0; i < curves[c].size(); ++i)
+            curves[c][i] = {value(static_cast<int>(i + 3 * c)), value(static_cast<int>(i * 7 + c))};
+    }
+    for (int nDecimals = 0; nDecimals <= 8; ++nDecimals)
+        for (bool bGerman : {true, false})
+        {
+            SCsvRowInput against = OneSensor(curves[0], curves[1], bGerman);
+            against.anDecimals = {nDecimals, 8 - nDecimals, 0, 0, 0, 0};
+            against.iFirstRowNumber = nDecimals * 997;
+            SCsvRowInput four = against;
+            four.nActivePorts = 4;
+            four.nChannelsInUse = 4;
+            four.abChannelUsed = {true, true, false, true, false, false};
+            four.anDecimals = {nDecimals, 3, 1, 8 - nDecimals, 0, 0};
+            four.snapshot.astrUnit[3] = QStringLiteral(" a unit too long for a short copy");
+            for (std::size_t c = 0; c < curves.size(); ++c)
+                four.aCurve[c] = curves[c];
+            SCsvRowInput onX = against;
+            onX.snapshot.aiAxisMeasurand[0] = 3; // channel B on X, A against it
+            onX.aiCurveChannel = {0, -1, -1, -1, -1};
+            for (const SCsvRowInput* pInput : {&against, &four, &onX})
+            {
+                const SCsvRowPlan plan = MakeCsvRowPlan(*pInput);
+                const std::string strReference = ReferenceRows(plan);
+                std::string strWhole;
+                plan.FormatRows(0, plan.nRows, strWhole);
+                ASSERT_TRUE(strWhole == strReference) << nDecimals << (bGerman ? " German" : " English");
+                std::string strPieces = "header\n";
+                for (int r = 0; r < plan.nRows; r += 777)
+                    plan.FormatRows(r, std::min(plan.nRows, r + 777), strPieces);
+                ASSERT_TRUE(strPieces == "header\n" + strReference) << nDecimals;
+            }
+        }
+}
+
+// Two cells converted side by side write what each writes alone, with and without the sign of an
+// all-zero text; values the short path cannot take are left to the caller.
+TEST(CsvNumber, PairsWriteWhatEachWritesAlone)
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> value(-2.0, 2.0);
+    std::uniform_int_distribution<int> exponent(-10, 9);
+    std::uniform_int_distribution<int> decimals(0, 8);
+    const auto alone = [](double d, const SFixedFormat& format, bool bDrop)
+    {
+        char szText[kFixedTextMax + 32];
+        return std::string(szText, bDrop ? WriteFixed<ENegativeZero::Drop>(szText, d, format)
+                                         : WriteFixed<ENegativeZero::Keep>(szText, d, format));
+    };
+    int nShort = 0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double adValue[2] = {value(random) * std::pow(10.0, exponent(random)),
+                                   i % 5 == 0 ? -0.0 : value(random) * std::pow(10.0, exponent(random))};
+        const SFixedFormat aFormat[2] = {SFixedFormat(decimals(random), i % 2 == 0),
+                                         SFixedFormat(decimals(random), i % 3 == 0)};
+        SFixedPair keep;
+        SFixedPair drop;
+        const bool bShort =
+            ShortFixedPair<ENegativeZero::Keep>(adValue[0], adValue[1], aFormat[0], aFormat[1], keep);
+        ASSERT_EQ(ShortFixedPair<ENegativeZero::Drop>(adValue[0], adValue[1], aFormat[0], aFormat[1], drop),
+                  bShort);
+        if (!bShort)
+            continue;
+        ++nShort;
+        for (int k = 0; k < 2; ++k)
+        {
+            char szText[kFixedTextMax + 32];
+            ASSERT_EQ(std::string(szText, PutFixedText(szText, keep, k, aFormat[k])),
+                      alone(adValue[k], aFormat[k], false))
+                << adValue[k];
+            ASSERT_EQ(std::string(szText, PutFixedText(szText, drop, k, aFormat[k])),
+                      alone(adValue[k], aFormat[k], true))
+                << adValue[k];
+        }
+    }
+    EXPECT_GT(nShort, 50000);
 }
 
 // The row number is counted up as text; it must read as the number itself, blank-padded, across
