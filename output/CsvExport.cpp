@@ -160,10 +160,7 @@ struct SShortText
     const std::string* pLong = nullptr;
     std::size_t n = 0;
 };
-} // namespace
 
-namespace
-{
 // A column with values, ready to write: where its values are, their format, and the text after each
 // value: its unit cell, the separators of the empty cells up to the next column with values, and
 // after the last column the line end.

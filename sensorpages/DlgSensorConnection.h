@@ -22,10 +22,6 @@ class QGroupBox;
 class QPushButton;
 class QTableWidget;
 
-// The sensor-connection page: the list of the ports the sensor search found, one row per port
-// record of the current scan, with the port's status in the status column. The ports of a
-// multi-sensor interface share one background colour per interface.
-
 // Why the Ethernet module did not pass its check.
 enum class EXpicoCheckFailure
 {
@@ -34,6 +30,9 @@ enum class EXpicoCheckFailure
     SetupRefused, // its set-up port refuses the connection
 };
 
+// The sensor-connection page: the list of the ports the sensor search found, one row per port
+// record of the current scan, with the port's status in the status column. The ports of a
+// multi-sensor interface share one background colour per interface.
 class CDlgSensorConnection : public CPageDialog,
                              public ILinkSensorConnection,
                              public IFrameSensorConnectionPage,

@@ -295,26 +295,22 @@ std::string Outcome(const CComPort& link, const CRecordingLinkFrame& frame, cons
 TEST(MalformedInputByState, AnAnswerInTwoPiecesWaitsForItsLastByte)
 {
     UseBerlinTime();
+    // A measurement of both channels started at the rate of this index (streamed or polled).
+    const auto startAtRate = [](int iRateIndex)
+    {
+        return [iRateIndex](CComPort& l, CRecordingLinkFrame& f)
+        {
+            f.aiChannelActive[0] = 1;
+            f.aiChannelActive[1] = 1;
+            f.iRateIndex = iRateIndex;
+            l.COM_ApplyRateIndex();
+            l.COM_StartMeasurement(-1, true);
+        };
+    };
     const SCutAnswerCase cases[] = {
-        {"acknowledgement of a stream's start, records behind it",
-         [](CComPort& l, CRecordingLinkFrame& f)
-         {
-             f.aiChannelActive[0] = 1;
-             f.aiChannelActive[1] = 1;
-             f.iRateIndex = 0;
-             l.COM_ApplyRateIndex();
-             l.COM_StartMeasurement(-1, true);
-         },
+        {"acknowledgement of a stream's start, records behind it", startAtRate(0),
          Ack() + StreamRecord(0, 100, -100) + StreamRecord(1, 200, -200)},
-        {"value answer to a polled request",
-         [](CComPort& l, CRecordingLinkFrame& f)
-         {
-             f.aiChannelActive[0] = 1;
-             f.aiChannelActive[1] = 1;
-             f.iRateIndex = 13;
-             l.COM_ApplyRateIndex();
-             l.COM_StartMeasurement(-1, true);
-         },
+        {"value answer to a polled request", startAtRate(13),
          SensorReply('A', Bytes({0x80, 0x01, 0x02, 0x03, 0xFF, 0xFE, 0x01, 0x2C, 0x01}))},
         {"status answer to a search probe",
          [](CComPort& l, CRecordingLinkFrame&)

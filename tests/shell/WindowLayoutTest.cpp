@@ -4,6 +4,7 @@
 #include "frame/MainFrame.h"
 
 #include "ProgramFixture.h"
+#include "ShownMainWindow.h"
 #include "base/LangStrings.h"
 #include "base/PortNames.h"
 #include "display/AFormDiagram.h"
@@ -38,10 +39,7 @@ protected:
         m_pApp = std::make_unique<CTq7App>();
         ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
         CMainFrame& frame = Frame();
-        frame.resize(1280, 900);
-        frame.show();
-        ASSERT_TRUE(
-            ProcessEventsUntil([&] { return frame.m_bInitPending == 0 && frame.isVisible(); }, kWaitMs));
+        ASSERT_TRUE(ShowMainWindow(frame, kWaitMs));
         if (frame.m_pDlgStartUp)
             frame.m_pDlgStartUp->hide();
     }

@@ -15,14 +15,6 @@
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
 #include "display/GraphicDisplayWnd.h"
-#include "measure/DlgMeasureDiagram.h"
-#include "platform/BusyCursor.h"
-#include "platform/MessageBoxService.h"
-#include "testsupport/ScopedBoxes.h"
-#include "ports/DeviceEventSource.h"
-#include "ports/MemoryKeyValueStore.h"
-#include "ports/PortLists.h"
-#include "sensorpages/DlgStartUp.h"
 #include "frame/MainFrame.h"
 #include "frame/MainMenu.h"
 #include "frame/MenuCommands.h"
@@ -30,10 +22,19 @@
 #include "frame/OperatingModes.h"
 #include "frame/StatusTexts.h"
 #include "frame/Tq7App.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "platform/BusyCursor.h"
+#include "platform/MessageBoxService.h"
+#include "ports/DeviceEventSource.h"
+#include "ports/MemoryKeyValueStore.h"
+#include "ports/PortLists.h"
+#include "sensorpages/DlgStartUp.h"
 #include "tests/e2e/SimulatedPorts.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
+#include "tests/shell/ShownMainWindow.h"
 #include "tests/shell/TempXdgHome.h"
+#include "testsupport/ScopedBoxes.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include <QAction>
@@ -109,11 +110,7 @@ protected:
     {
         m_pApp = std::make_unique<CTq7App>();
         ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
-        CMainFrame& frame = Frame();
-        frame.resize(1280, 900);
-        frame.show();
-        ASSERT_TRUE(
-            ProcessEventsUntil([&] { return frame.m_bInitPending == 0 && frame.isVisible(); }, kStepMs));
+        ASSERT_TRUE(ShowMainWindow(Frame(), kStepMs));
         if (const QByteArray language = qgetenv("TQ7_JOURNEY_LANGUAGE"); !language.isEmpty())
         {
             ASSERT_TRUE(RunMenuCommand(language == "de"   ? ID_LANGUAGE_GERMAN
