@@ -172,6 +172,42 @@ struct SValueColumn
     SFixedFormat format;
     SShortText after;
 };
+
+// Rows whose digits are worked out together, before their texts are placed.
+constexpr int kBlockRows = 128;
+
+// The digits of one value of a block as ShortFixedPair gives them, or, for a value that needs the
+// long path (and the odd last value of a block), a mark to write it with WriteFixed. Every value
+// drops the sign of an all-zero text (ENegativeZero::Drop).
+struct SCellDigits
+{
+    SFixedDigits digits;
+    bool bAlone;
+};
+
+// The digits of the column's values from row iFirst on, nRows of them, two at a time.
+void WorkOutDigits(const SValueColumn& column, std::size_t iFirst, int nRows, SCellDigits* pOut)
+{
+    const TDataPoint* pPoint = column.pPoints + iFirst;
+    int k = 0;
+    for (; k + 1 < nRows; k += 2)
+    {
+        SFixedPair pair;
+        if (ShortFixedPair<ENegativeZero::Drop>(pPoint[k].*column.pmValue, pPoint[k + 1].*column.pmValue,
+                                                column.format, column.format, pair))
+        {
+            pOut[k] = {pair.aDigits[0], false};
+            pOut[k + 1] = {pair.aDigits[1], false};
+        }
+        else
+        {
+            pOut[k].bAlone = true;
+            pOut[k + 1].bAlone = true;
+        }
+    }
+    if (k < nRows)
+        pOut[k].bAlone = true;
+}
 } // namespace
 
 void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
@@ -235,6 +271,8 @@ std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuff
 
     char* p = strBuffer.data() + nStart;
     CRowNumberText number(static_cast<long long>(iFirstRowNumber) + iFrom, nNumberWidth);
+    // The digits of a block of rows, worked out before any of its texts is placed.
+    std::array<std::array<SCellDigits, kBlockRows>, CSV_CHANNELS> aDigits;
     for (int r = iFrom; r < iTo;)
     {
         // Room for the longest row; rows longer than the estimate make the buffer grow. The rows that
@@ -249,44 +287,43 @@ std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuff
         }
         const int iFit =
             static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(iTo - r), nRoom / nRowMax));
-        for (const int iEnd = r + iFit; r < iEnd; ++r, number.Next())
+        const int iEnd = r + iFit;
+        if (static_cast<std::size_t>(r) < nEveryColumn)
+        {
+            // Rows with a value in every column go in blocks: first the digits of all the block's
+            // values, column by column (the same arithmetic over and over, with nothing waiting for
+            // where a text goes), then the texts placed row by row. Done value by value, each text's
+            // place would wait for the long arithmetic of its digits.
+            const int iBlockEnd = static_cast<int>(std::min<std::size_t>(
+                {static_cast<std::size_t>(iEnd), nEveryColumn, static_cast<std::size_t>(r) + kBlockRows}));
+            const int nBlock = iBlockEnd - r;
+            for (std::size_t i = 0; i < nColumns; ++i)
+                WorkOutDigits(aColumn[i], static_cast<std::size_t>(r), nBlock, aDigits[i].data());
+            for (int k = 0; k < nBlock; ++k, ++r, number.Next())
+            {
+                p = number.Write(p);
+                p = before.Write(p);
+                const auto ur = static_cast<std::size_t>(r);
+                for (std::size_t i = 0; i < nColumns; ++i)
+                {
+                    const SValueColumn& column = aColumn[i];
+                    const SCellDigits& cell = aDigits[i][static_cast<std::size_t>(k)];
+                    if (cell.bAlone)
+                        p = WriteFixed<ENegativeZero::Drop>(p, column.pPoints[ur].*column.pmValue,
+                                                            column.format);
+                    else
+                        p = PutFixedText(p, cell.digits, column.format);
+                    p = column.after.Write(p);
+                }
+            }
+            continue;
+        }
+        for (; r < iEnd; ++r, number.Next())
         {
             p = number.Write(p);
             p = before.Write(p);
-            // Every value drops the sign of an all-zero text (ENegativeZero::Drop).
-            const auto ur = static_cast<std::size_t>(r);
-            if (ur < nEveryColumn)
-            {
-                // Two values at a time where the row has them.
-                std::size_t i = 0;
-                for (; i + 1 < nColumns; i += 2)
-                {
-                    const SValueColumn& first = aColumn[i];
-                    const SValueColumn& second = aColumn[i + 1];
-                    const double dFirst = first.pPoints[ur].*first.pmValue;
-                    const double dSecond = second.pPoints[ur].*second.pmValue;
-                    SFixedPair pair;
-                    if (ShortFixedPair<ENegativeZero::Drop>(dFirst, dSecond, first.format, second.format,
-                                                            pair))
-                    {
-                        p = first.after.Write(PutFixedText(p, pair, 0, first.format));
-                        p = second.after.Write(PutFixedText(p, pair, 1, second.format));
-                    }
-                    else
-                    {
-                        p = first.after.Write(WriteFixed<ENegativeZero::Drop>(p, dFirst, first.format));
-                        p = second.after.Write(WriteFixed<ENegativeZero::Drop>(p, dSecond, second.format));
-                    }
-                }
-                if (i < nColumns)
-                {
-                    const SValueColumn& last = aColumn[i];
-                    p = last.after.Write(
-                        WriteFixed<ENegativeZero::Drop>(p, last.pPoints[ur].*last.pmValue, last.format));
-                }
-                continue;
-            }
             // A curve shorter than the longest one has nothing in this row.
+            const auto ur = static_cast<std::size_t>(r);
             for (std::size_t i = 0; i < nColumns; ++i)
             {
                 const SValueColumn& column = aColumn[i];

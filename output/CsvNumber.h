@@ -180,27 +180,33 @@ inline constexpr double kShortMax = 99999999.0;
 inline constexpr double kRestMax = 0.5 - 1e-6;
 } // namespace csv_number_detail
 
-// The texts of two values side by side (two cells of a row), for PutFixedText.
+// The digits of a value on WriteFixed's short path, for PutFixedText.
+struct SFixedDigits
+{
+    uint64_t uText; // eight digits, the first in the lowest byte
+    int nDigits;    // without the leading zeros
+    bool bMinus;    // a sign is written
+};
+
+// The digits of two values worked out side by side (two cells of a row, or two rows of a column).
 struct SFixedPair
 {
-    uint64_t auText[2]; // eight digits each, the first in the lowest byte
-    int anDigits[2];    // without the leading zeros
-    bool abMinus[2];    // a sign is written
+    SFixedDigits aDigits[2];
 };
 
 // Works out the digits of two values, each with its own format, in one pass: the arithmetic of
-// both runs side by side in SSE2 registers, which halves the cost of the usual row. Returns false
-// when either value needs WriteFixed's long path; the caller writes those one by one.
+// both runs side by side in SSE2 registers, at about the cost of one. Returns false when either
+// value needs WriteFixed's long path; the caller writes those one by one.
 template <ENegativeZero eZero = ENegativeZero::Keep>
 inline bool ShortFixedPair(double dFirst, double dSecond, const SFixedFormat& first,
                            const SFixedFormat& second, SFixedPair& pair);
-// A text of ShortFixedPair at p; returns the end.
-inline char* PutFixedText(char* p, const SFixedPair& pair, int i, const SFixedFormat& format)
+// The text of digits from ShortFixedPair at p, with the format they were worked out with; returns
+// the end.
+inline char* PutFixedText(char* p, const SFixedDigits& digits, const SFixedFormat& format)
 {
     *p = '-';
-    p += pair.abMinus[i] ? 1 : 0;
-    return csv_number_detail::PutDigitText(p, pair.auText[i], pair.anDigits[i], format.nDecimals,
-                                           format.cPoint);
+    p += digits.bMinus ? 1 : 0;
+    return csv_number_detail::PutDigitText(p, digits.uText, digits.nDigits, format.nDecimals, format.cPoint);
 }
 
 inline SFixedFormat::SFixedFormat(int nDecimalsIn, bool bComma)
@@ -275,13 +281,14 @@ inline bool ShortFixedPair(double dFirst, double dSecond, const SFixedFormat& fi
     const auto uZeros =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(vDigits, _mm_setzero_si128())));
     const int iSigns = _mm_movemask_pd(vValue);
-    pair.auText[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(vText));
-    pair.auText[1] = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(vText, vText)));
+    pair.aDigits[0].uText = static_cast<uint64_t>(_mm_cvtsi128_si64(vText));
+    pair.aDigits[1].uText = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(vText, vText)));
     for (int i = 0; i < 2; ++i)
     {
         const unsigned uOwnZeros = (uZeros >> (8 * i)) & 0xFFu;
-        pair.anDigits[i] = 8 - std::countr_one(uOwnZeros & 0x7Fu);
-        pair.abMinus[i] = ((iSigns >> i) & 1) != 0 && (eZero == ENegativeZero::Keep || uOwnZeros != 0xFFu);
+        pair.aDigits[i].nDigits = 8 - std::countr_one(uOwnZeros & 0x7Fu);
+        pair.aDigits[i].bMinus =
+            ((iSigns >> i) & 1) != 0 && (eZero == ENegativeZero::Keep || uOwnZeros != 0xFFu);
     }
     return true;
 #else
@@ -294,9 +301,9 @@ inline bool ShortFixedPair(double dFirst, double dSecond, const SFixedFormat& fi
         if (!(dScaled < kShortMax) || std::fabs(dScaled - (dRounded - kRoundingShift)) > kRestMax)
             return false;
         const auto uUnits = static_cast<uint32_t>(std::bit_cast<uint64_t>(dRounded));
-        pair.auText[i] = EightDigitText(uUnits);
-        pair.anDigits[i] = SignificantDigits(pair.auText[i]);
-        pair.abMinus[i] = std::signbit(adValue[i]) && (eZero == ENegativeZero::Keep || uUnits != 0);
+        pair.aDigits[i].uText = EightDigitText(uUnits);
+        pair.aDigits[i].nDigits = SignificantDigits(pair.aDigits[i].uText);
+        pair.aDigits[i].bMinus = std::signbit(adValue[i]) && (eZero == ENegativeZero::Keep || uUnits != 0);
     }
     return true;
 #endif

@@ -309,10 +309,10 @@ TEST(CsvNumber, PairsWriteWhatEachWritesAlone)
         for (int k = 0; k < 2; ++k)
         {
             char szText[kFixedTextMax + 32];
-            ASSERT_EQ(std::string(szText, PutFixedText(szText, keep, k, aFormat[k])),
+            ASSERT_EQ(std::string(szText, PutFixedText(szText, keep.aDigits[k], aFormat[k])),
                       alone(adValue[k], aFormat[k], false))
                 << adValue[k];
-            ASSERT_EQ(std::string(szText, PutFixedText(szText, drop, k, aFormat[k])),
+            ASSERT_EQ(std::string(szText, PutFixedText(szText, drop.aDigits[k], aFormat[k])),
                       alone(adValue[k], aFormat[k], true))
                 << adValue[k];
         }
