@@ -175,39 +175,6 @@ struct SValueColumn
 
 // Rows whose digits are worked out together, before their texts are placed.
 constexpr int kBlockRows = 128;
-
-// The digits of one value of a block as ShortFixedPair gives them, or, for a value that needs the
-// long path (and the odd last value of a block), a mark to write it with WriteFixed. Every value
-// drops the sign of an all-zero text (ENegativeZero::Drop).
-struct SCellDigits
-{
-    SFixedDigits digits;
-    bool bAlone;
-};
-
-// The digits of the column's values from row iFirst on, nRows of them, two at a time.
-void WorkOutDigits(const SValueColumn& column, std::size_t iFirst, int nRows, SCellDigits* pOut)
-{
-    const TDataPoint* pPoint = column.pPoints + iFirst;
-    int k = 0;
-    for (; k + 1 < nRows; k += 2)
-    {
-        SFixedPair pair;
-        if (ShortFixedPair<ENegativeZero::Drop>(pPoint[k].*column.pmValue, pPoint[k + 1].*column.pmValue,
-                                                column.format, column.format, pair))
-        {
-            pOut[k] = {pair.aDigits[0], false};
-            pOut[k + 1] = {pair.aDigits[1], false};
-        }
-        else
-        {
-            pOut[k].bAlone = true;
-            pOut[k + 1].bAlone = true;
-        }
-    }
-    if (k < nRows)
-        pOut[k].bAlone = true;
-}
 } // namespace
 
 void SCsvRowPlan::FormatRows(int iFrom, int iTo, std::string& strOut) const
@@ -272,7 +239,7 @@ std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuff
     char* p = strBuffer.data() + nStart;
     CRowNumberText number(static_cast<long long>(iFirstRowNumber) + iFrom, nNumberWidth);
     // The digits of a block of rows, worked out before any of its texts is placed.
-    std::array<std::array<SCellDigits, kBlockRows>, CSV_CHANNELS> aDigits;
+    std::array<std::array<SRunDigits, kBlockRows>, CSV_CHANNELS> aDigits;
     for (int r = iFrom; r < iTo;)
     {
         // Room for the longest row; rows longer than the estimate make the buffer grow. The rows that
@@ -298,7 +265,11 @@ std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuff
                 {static_cast<std::size_t>(iEnd), nEveryColumn, static_cast<std::size_t>(r) + kBlockRows}));
             const int nBlock = iBlockEnd - r;
             for (std::size_t i = 0; i < nColumns; ++i)
-                WorkOutDigits(aColumn[i], static_cast<std::size_t>(r), nBlock, aDigits[i].data());
+            {
+                const SValueColumn& column = aColumn[i];
+                WorkOutRunDigits(reinterpret_cast<const char*>(&(column.pPoints[r].*column.pmValue)),
+                                 sizeof(TDataPoint), nBlock, column.format, aDigits[i].data());
+            }
             for (int k = 0; k < nBlock; ++k, ++r, number.Next())
             {
                 p = number.Write(p);
@@ -307,7 +278,7 @@ std::size_t SCsvRowPlan::FormatRowsInto(int iFrom, int iTo, std::string& strBuff
                 for (std::size_t i = 0; i < nColumns; ++i)
                 {
                     const SValueColumn& column = aColumn[i];
-                    const SCellDigits& cell = aDigits[i][static_cast<std::size_t>(k)];
+                    const SRunDigits& cell = aDigits[i][static_cast<std::size_t>(k)];
                     if (cell.bAlone)
                         p = WriteFixed<ENegativeZero::Drop>(p, column.pPoints[ur].*column.pmValue,
                                                             column.format);

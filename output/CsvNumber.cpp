@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr char kDigitPairs[] =
@@ -214,4 +218,123 @@ void CRowNumberText::NextWithCarry()
         m_iStart = std::min(m_iStart, m_iFirst);
     }
     std::memcpy(&m_uLast8, m_szText + kRowNumberRoom - 8, 8);
+}
+
+namespace
+{
+double RunValue(const char* pValues, std::size_t nStride, int i)
+{
+    double d;
+    std::memcpy(&d, pValues + static_cast<std::size_t>(i) * nStride, sizeof(d));
+    return d;
+}
+
+// The values [iFrom, nValues) two at a time; the odd last one alone.
+void RunDigitsByTwo(const char* pValues, std::size_t nStride, int iFrom, int nValues,
+                    const SFixedFormat& format, SRunDigits* pOut)
+{
+    int k = iFrom;
+    for (; k + 1 < nValues; k += 2)
+    {
+        SFixedPair pair;
+        if (ShortFixedPair<ENegativeZero::Drop>(RunValue(pValues, nStride, k),
+                                                RunValue(pValues, nStride, k + 1), format, format, pair))
+        {
+            pOut[k] = {pair.aDigits[0], false};
+            pOut[k + 1] = {pair.aDigits[1], false};
+        }
+        else
+        {
+            pOut[k].bAlone = true;
+            pOut[k + 1].bAlone = true;
+        }
+    }
+    if (k < nValues)
+        pOut[k].bAlone = true;
+}
+
+#if defined(__x86_64__)
+// ShortFixedPair's digit split for four values: each 128-bit half holds two, as ShortFixedPair's
+// register does.
+__attribute__((target("avx2"))) __m256i EightDigitsOfTwo(__m256i vPairOfGroups)
+{
+    constexpr short kOne = static_cast<short>(0x8000);
+    const __m256i vGroup = _mm256_unpacklo_epi32(vPairOfGroups, vPairOfGroups);
+    const __m256i vQuotient = _mm256_mulhi_epu16(
+        _mm256_mulhi_epu16(vGroup, _mm256_set_epi16(kOne, 13108, 5243, 8389, kOne, 13108, 5243, 8389, kOne,
+                                                    13108, 5243, 8389, kOne, 13108, 5243, 8389)),
+        _mm256_set_epi16(kOne, 1 << 13, 1 << 11, 1 << 7, kOne, 1 << 13, 1 << 11, 1 << 7, kOne, 1 << 13,
+                         1 << 11, 1 << 7, kOne, 1 << 13, 1 << 11, 1 << 7));
+    return _mm256_sub_epi16(vQuotient,
+                            _mm256_slli_epi64(_mm256_mullo_epi16(vQuotient, _mm256_set1_epi16(10)), 16));
+}
+
+// ShortFixedPair's arithmetic for four values at once in AVX2 registers; a group of four with a value
+// for the long path goes by two.
+__attribute__((target("avx2"))) void RunDigitsByFour(const char* pValues, std::size_t nStride, int nValues,
+                                                     const SFixedFormat& format, SRunDigits* pOut)
+{
+    using namespace csv_number_detail;
+    const __m256d vSignBit = _mm256_set1_pd(-0.0);
+    const __m256d vScale = _mm256_set1_pd(format.dScale);
+    const __m256d vShift = _mm256_set1_pd(kRoundingShift);
+    int k = 0;
+    for (; k + 3 < nValues; k += 4)
+    {
+        const __m256d vValue =
+            _mm256_set_pd(RunValue(pValues, nStride, k + 3), RunValue(pValues, nStride, k + 2),
+                          RunValue(pValues, nStride, k + 1), RunValue(pValues, nStride, k));
+        const __m256d vScaled = _mm256_mul_pd(_mm256_andnot_pd(vSignBit, vValue), vScale);
+        const __m256d vRounded = _mm256_add_pd(vScaled, vShift);
+        const __m256d vRest =
+            _mm256_andnot_pd(vSignBit, _mm256_sub_pd(vScaled, _mm256_sub_pd(vRounded, vShift)));
+        const __m256d vShort = _mm256_and_pd(_mm256_cmp_pd(vScaled, _mm256_set1_pd(kShortMax), _CMP_LT_OQ),
+                                             _mm256_cmp_pd(vRest, _mm256_set1_pd(kRestMax), _CMP_LE_OQ));
+        if (_mm256_movemask_pd(vShort) != 15)
+        {
+            RunDigitsByTwo(pValues, nStride, k, k + 4, format, pOut);
+            continue;
+        }
+        const __m256i vUnits = _mm256_castpd_si256(vRounded);
+        const __m256i vHigh =
+            _mm256_srli_epi64(_mm256_mul_epu32(vUnits, _mm256_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+        const __m256i vLow = _mm256_sub_epi32(vUnits, _mm256_mul_epu32(vHigh, _mm256_set1_epi32(10000)));
+        const __m256i vGroups = _mm256_slli_epi16(_mm256_or_si256(vHigh, _mm256_slli_epi64(vLow, 16)), 2);
+        // Per 128-bit half: the first value's eight digits, then the second's.
+        const __m256i vDigits =
+            _mm256_packus_epi16(EightDigitsOfTwo(_mm256_unpacklo_epi16(vGroups, vGroups)),
+                                EightDigitsOfTwo(_mm256_unpackhi_epi16(vGroups, vGroups)));
+        const __m256i vText = _mm256_or_si256(vDigits, _mm256_set1_epi8('0'));
+        const auto uZeros =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(vDigits, _mm256_setzero_si256())));
+        const int iSigns = _mm256_movemask_pd(vValue);
+        alignas(32) uint64_t auText[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(auText), vText);
+        for (int i = 0; i < 4; ++i)
+        {
+            const unsigned uOwnZeros = (uZeros >> (8 * i)) & 0xFFu;
+            SRunDigits& out = pOut[k + i];
+            out.digits.uText = auText[i];
+            out.digits.nDigits = 8 - std::countr_one(uOwnZeros & 0x7Fu);
+            out.digits.bMinus = ((iSigns >> i) & 1) != 0 && uOwnZeros != 0xFFu;
+            out.bAlone = false;
+        }
+    }
+    RunDigitsByTwo(pValues, nStride, k, nValues, format, pOut);
+}
+#endif
+} // namespace
+
+void WorkOutRunDigits(const char* pValues, std::size_t nStride, int nValues, const SFixedFormat& format,
+                      SRunDigits* pOut, EDigitWidth eWidth)
+{
+#if defined(__x86_64__)
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (eWidth == EDigitWidth::Widest && bAvx2)
+    {
+        RunDigitsByFour(pValues, nStride, nValues, format, pOut);
+        return;
+    }
+#endif
+    RunDigitsByTwo(pValues, nStride, 0, nValues, format, pOut);
 }

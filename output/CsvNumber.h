@@ -200,6 +200,27 @@ struct SFixedPair
 template <ENegativeZero eZero = ENegativeZero::Keep>
 inline bool ShortFixedPair(double dFirst, double dSecond, const SFixedFormat& first,
                            const SFixedFormat& second, SFixedPair& pair);
+// The digits of one value of a run (ENegativeZero::Drop), or, for a value that needs WriteFixed's
+// long path (and the odd last value of a run), a mark to write it with WriteFixed.
+struct SRunDigits
+{
+    SFixedDigits digits;
+    bool bAlone;
+};
+
+// How many values WorkOutRunDigits works out at a time.
+enum class EDigitWidth
+{
+    Widest, // four where the processor has AVX2, else two
+    Two,    // two on every processor (to compare the two ways)
+};
+
+// The digits of nValues values of one format, the value i being the double at pValues + i * nStride
+// bytes (a column of a recording), for PutFixedText. Values go in pairs, the first at index 0, so
+// the same values come out with bAlone whatever the width.
+void WorkOutRunDigits(const char* pValues, std::size_t nStride, int nValues, const SFixedFormat& format,
+                      SRunDigits* pOut, EDigitWidth eWidth = EDigitWidth::Widest);
+
 // The text of digits from ShortFixedPair at p, with the format they were worked out with; returns
 // the end.
 inline char* PutFixedText(char* p, const SFixedDigits& digits, const SFixedFormat& format)

@@ -320,6 +320,57 @@ TEST(CsvNumber, PairsWriteWhatEachWritesAlone)
     EXPECT_GT(nShort, 50000);
 }
 
+// A run of a column's values worked out four at a time (where the processor can) gives what two at a
+// time gives, the same values marked for the long path included, for runs of every length and
+// offset in the column.
+TEST(CsvNumber, ARunGivesTheSameDigitsFourOrTwoAtATime)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-9, 9);
+    std::vector<TDataPoint> points(4000);
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        // Mostly short values; now and then one for the long path, a zero of either sign.
+        const double d = i % 37 == 5   ? 1e20
+                         : i % 41 == 3 ? std::nan("")
+                         : i % 29 == 7 ? -0.0
+                                       : unit(random) * std::pow(10.0, exponent(random));
+        points[i] = {d, -d / 3};
+    }
+    for (int nDecimals : {0, 3, 8})
+        for (bool bComma : {true, false})
+        {
+            const SFixedFormat format(nDecimals, bComma);
+            for (int nValues : {0, 1, 2, 3, 5, 128, 1999})
+            {
+                const std::size_t iFirst = static_cast<std::size_t>(nValues % 3);
+                std::vector<SRunDigits> widest(static_cast<std::size_t>(nValues));
+                std::vector<SRunDigits> two(static_cast<std::size_t>(nValues));
+                const auto* pValues = reinterpret_cast<const char*>(&points[iFirst].fY);
+                WorkOutRunDigits(pValues, sizeof(TDataPoint), nValues, format, widest.data(),
+                                 EDigitWidth::Widest);
+                WorkOutRunDigits(pValues, sizeof(TDataPoint), nValues, format, two.data(), EDigitWidth::Two);
+                for (std::size_t i = 0; i < widest.size(); ++i)
+                {
+                    ASSERT_EQ(widest[i].bAlone, two[i].bAlone) << nValues << " " << i;
+                    if (widest[i].bAlone)
+                        continue;
+                    char szWidest[kFixedTextMax + 32];
+                    char szTwo[kFixedTextMax + 32];
+                    char szAlone[kFixedTextMax + 32];
+                    const std::string strTwo(szTwo, PutFixedText(szTwo, two[i].digits, format));
+                    ASSERT_EQ(std::string(szWidest, PutFixedText(szWidest, widest[i].digits, format)), strTwo)
+                        << nValues << " " << i;
+                    ASSERT_EQ(std::string(szAlone, WriteFixed<ENegativeZero::Drop>(
+                                                       szAlone, points[iFirst + i].fY, format)),
+                              strTwo)
+                        << points[iFirst + i].fY;
+                }
+            }
+        }
+}
+
 // The row number is counted up as text; it must read as the number itself, blank-padded, across
 // carries into a new digit and from a start below zero.
 TEST(CsvNumber, RowNumbersCountedAsTextReadAsTheirNumbers)
