@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -305,20 +306,30 @@ __attribute__((target("avx2"))) void RunDigitsByFour(const char* pValues, std::s
             _mm256_packus_epi16(EightDigitsOfTwo(_mm256_unpacklo_epi16(vGroups, vGroups)),
                                 EightDigitsOfTwo(_mm256_unpackhi_epi16(vGroups, vGroups)));
         const __m256i vText = _mm256_or_si256(vDigits, _mm256_set1_epi8('0'));
-        const auto uZeros =
-            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(vDigits, _mm256_setzero_si256())));
-        const int iSigns = _mm256_movemask_pd(vValue);
-        alignas(32) uint64_t auText[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(auText), vText);
-        for (int i = 0; i < 4; ++i)
+        // The digit count (without leading zeros, at least one) and the sign of each, worked out
+        // beside the text: the count of powers of ten up to the units, the sign when the units are
+        // not zero. Each value's text and these two go to its record with one store, laid out as
+        // SFixedDigits is.
+        const __m256i vUnitsOnly = _mm256_and_si256(vUnits, _mm256_set1_epi64x(0xFFFFFFFF));
+        __m256i vCount = _mm256_set1_epi64x(1);
+        for (const long long nBelow : {10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL})
+            vCount = _mm256_sub_epi64(vCount, _mm256_cmpgt_epi64(vUnitsOnly, _mm256_set1_epi64x(nBelow - 1)));
+        const __m256i vMinus = _mm256_andnot_si256(_mm256_cmpeq_epi64(vUnitsOnly, _mm256_setzero_si256()),
+                                                   _mm256_srli_epi64(_mm256_castpd_si256(vValue), 63));
+        const __m256i vCountAndSign = _mm256_or_si256(vCount, _mm256_slli_epi64(vMinus, 32));
+        const __m256i vFirstAndThird = _mm256_unpacklo_epi64(vText, vCountAndSign);
+        const __m256i vSecondAndFourth = _mm256_unpackhi_epi64(vText, vCountAndSign);
+        const auto store = [&](int i, __m128i vRecord)
         {
-            const unsigned uOwnZeros = (uZeros >> (8 * i)) & 0xFFu;
-            SRunDigits& out = pOut[k + i];
-            out.digits.uText = auText[i];
-            out.digits.nDigits = 8 - std::countr_one(uOwnZeros & 0x7Fu);
-            out.digits.bMinus = ((iSigns >> i) & 1) != 0 && uOwnZeros != 0xFFu;
-            out.bAlone = false;
-        }
+            static_assert(offsetof(SFixedDigits, uText) == 0 && offsetof(SFixedDigits, nDigits) == 8 &&
+                          offsetof(SFixedDigits, bMinus) == 12 && sizeof(SFixedDigits) == 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&pOut[k + i].digits), vRecord);
+            pOut[k + i].bAlone = false;
+        };
+        store(0, _mm256_castsi256_si128(vFirstAndThird));
+        store(1, _mm256_castsi256_si128(vSecondAndFourth));
+        store(2, _mm256_extracti128_si256(vFirstAndThird, 1));
+        store(3, _mm256_extracti128_si256(vSecondAndFourth, 1));
     }
     RunDigitsByTwo(pValues, nStride, k, nValues, format, pOut);
 }

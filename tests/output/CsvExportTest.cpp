@@ -338,36 +338,45 @@ TEST(CsvNumber, ARunGivesTheSameDigitsFourOrTwoAtATime)
                                        : unit(random) * std::pow(10.0, exponent(random));
         points[i] = {d, -d / 3};
     }
+    // The run of nValues values from iFirst on, both ways.
+    const auto compare =
+        [](const std::vector<TDataPoint>& run, std::size_t iFirst, int nValues, const SFixedFormat& format)
+    {
+        std::vector<SRunDigits> widest(static_cast<std::size_t>(nValues));
+        std::vector<SRunDigits> two(static_cast<std::size_t>(nValues));
+        const auto* pValues = reinterpret_cast<const char*>(&run[iFirst].fY);
+        WorkOutRunDigits(pValues, sizeof(TDataPoint), nValues, format, widest.data(), EDigitWidth::Widest);
+        WorkOutRunDigits(pValues, sizeof(TDataPoint), nValues, format, two.data(), EDigitWidth::Two);
+        for (std::size_t i = 0; i < widest.size(); ++i)
+        {
+            const double dValue = run[iFirst + i].fY;
+            ASSERT_EQ(widest[i].bAlone, two[i].bAlone) << dValue;
+            if (widest[i].bAlone)
+                continue;
+            char szWidest[kFixedTextMax + 32];
+            char szTwo[kFixedTextMax + 32];
+            char szAlone[kFixedTextMax + 32];
+            const std::string strTwo(szTwo, PutFixedText(szTwo, two[i].digits, format));
+            ASSERT_EQ(std::string(szWidest, PutFixedText(szWidest, widest[i].digits, format)), strTwo)
+                << dValue;
+            ASSERT_EQ(std::string(szAlone, WriteFixed<ENegativeZero::Drop>(szAlone, dValue, format)), strTwo)
+                << dValue;
+        }
+    };
     for (int nDecimals : {0, 3, 8})
         for (bool bComma : {true, false})
         {
             const SFixedFormat format(nDecimals, bComma);
             for (int nValues : {0, 1, 2, 3, 5, 128, 1999})
-            {
-                const std::size_t iFirst = static_cast<std::size_t>(nValues % 3);
-                std::vector<SRunDigits> widest(static_cast<std::size_t>(nValues));
-                std::vector<SRunDigits> two(static_cast<std::size_t>(nValues));
-                const auto* pValues = reinterpret_cast<const char*>(&points[iFirst].fY);
-                WorkOutRunDigits(pValues, sizeof(TDataPoint), nValues, format, widest.data(),
-                                 EDigitWidth::Widest);
-                WorkOutRunDigits(pValues, sizeof(TDataPoint), nValues, format, two.data(), EDigitWidth::Two);
-                for (std::size_t i = 0; i < widest.size(); ++i)
-                {
-                    ASSERT_EQ(widest[i].bAlone, two[i].bAlone) << nValues << " " << i;
-                    if (widest[i].bAlone)
-                        continue;
-                    char szWidest[kFixedTextMax + 32];
-                    char szTwo[kFixedTextMax + 32];
-                    char szAlone[kFixedTextMax + 32];
-                    const std::string strTwo(szTwo, PutFixedText(szTwo, two[i].digits, format));
-                    ASSERT_EQ(std::string(szWidest, PutFixedText(szWidest, widest[i].digits, format)), strTwo)
-                        << nValues << " " << i;
-                    ASSERT_EQ(std::string(szAlone, WriteFixed<ENegativeZero::Drop>(
-                                                       szAlone, points[iFirst + i].fY, format)),
-                              strTwo)
-                        << points[iFirst + i].fY;
-                }
-            }
+                ASSERT_NO_FATAL_FAILURE(
+                    compare(points, static_cast<std::size_t>(nValues % 3), nValues, format));
+            // Every digit count, at both its ends, of either sign.
+            std::vector<TDataPoint> edges;
+            for (double dPower = 1.0; dPower <= 1e8; dPower *= 10.0)
+                for (const double dUnits : {dPower - 1.0, dPower})
+                    for (const double dSign : {1.0, -1.0})
+                        edges.push_back({0.0, dSign * dUnits / format.dScale});
+            ASSERT_NO_FATAL_FAILURE(compare(edges, 0, static_cast<int>(edges.size()), format));
         }
 }
 
