@@ -11,6 +11,7 @@
 #include "display/AFormLight.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
+#include "frame/MenuCommands.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
@@ -18,11 +19,15 @@
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
+#include "testsupport/ScopedBoxes.h"
 #include "tools/sensorsim/SimHub.h"
 
 #include "platform/WindowTimers.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +147,98 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000))
         << "link state " << frame.COM_GetState();
+}
+
+// Answers the save dialog with a chosen file.
+class CSaveFileAnswer final : public CScriptedBoxPresenter
+{
+public:
+    QString strPath;
+    int RunDialog(QDialog& dialog) override
+    {
+        CScriptedBoxPresenter::RunDialog(dialog);
+        auto* pFile = qobject_cast<QFileDialog*>(&dialog);
+        if (pFile == nullptr)
+            return IDCANCEL;
+        pFile->selectFile(strPath);
+        return IDOK;
+    }
+};
+
+// Fresh sensors both keep their curve on Y1, so sensor 2 is measured on no diagram axis (Y2 off).
+// Its values are still recorded on a curve of their own and saved in its column as they were
+// measured, not rounded to an axis that shows nothing.
+TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValueFile)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+    CMainFrame& frame = Frame();
+    CDlgMeasureDiagram* pPage = m_pPage;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1));
+    const SMeasureSettings& r = m_pAdjust->Settings();
+    ASSERT_EQ(r.sAxis[1].iMeasurand, 2) << "Y1 shows sensor 1";
+    ASSERT_LT(r.sAxis[2].iMeasurand, 2) << "Y2 shows no sensor";
+    ASSERT_NE(frame.ChannelValues().m_abChannelUsed[1], 0) << "sensor 2 is measured";
+
+    CDataManager& store =
+        *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
+    pPage->Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return store.getCount(1) >= 20; }, 30000));
+    pPage->Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->RunState().bMeasuring == 0 && frame.IsRecordingAvailable(); }, 30000));
+
+    // Sensor 2 runs through 2000..2699 digits.
+    const int nDecimals = frame.ChannelSettings()[1].m_iDecimals;
+    const double dHalfStep = 0.5 * std::pow(10.0, -nDecimals) + 1e-6;
+    const double dPerDigit = frame.CComPort::m_adChannelFactor[1];
+    const int nPoints = store.getCount(1);
+    const DATAPOINT* pB = store.GetCurveData(1);
+    for (int k = 0; k < nPoints; ++k)
+    {
+        ASSERT_GE(pB[k].fY, 2000 * dPerDigit - dHalfStep) << "point " << k;
+        ASSERT_LE(pB[k].fY, 2700 * dPerDigit + dHalfStep) << "point " << k;
+    }
+
+    // File > Save measured values: sensor 2's column holds the recorded values, row by row.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TScopedBoxes<CSaveFileAnswer> saveDialog;
+    saveDialog->strPath = folder.filePath(QStringLiteral("values.csv"));
+    frame.OnCommand(ID_SAVE_MEASVALUE);
+    QStringList rows;
+    const QString strSeparator = frame.DocumentationData().settings.GetColumnSeparator().left(1);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            if (frame.IsCsvWriterBusy())
+                return false;
+            QFile file(saveDialog->strPath);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            rows.clear();
+            for (const QString& strLine : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            {
+                bool bRow = false;
+                strLine.section(strSeparator, 0, 0).trimmed().toInt(&bRow);
+                if (bRow)
+                    rows << strLine;
+            }
+            return rows.size() >= nPoints;
+        },
+        30000))
+        << rows.size() << " rows of " << nPoints;
+    for (int k = 0; k < nPoints; ++k)
+    {
+        QString strCell = rows[k].section(strSeparator, 2, 2).trimmed().section(QLatin1Char(' '), 0, 0);
+        strCell.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool bNumber = false;
+        const double d = strCell.toDouble(&bNumber);
+        ASSERT_TRUE(bNumber) << rows[k].toStdString();
+        EXPECT_NEAR(d, pB[k].fY, dHalfStep) << rows[k].toStdString();
+    }
 }
 
 // A new measuring rate goes to the two sensors one after the other, 100 ms apart. The first
