@@ -659,6 +659,10 @@ void CDlgMeasureDiagram::OnSensorReady()
         pHost->ShowStatusMessage(IDS_READY);
     }
     ShowSensorSummary(0);
+    // Further sensors of an interface become active after this one: the summary is made again
+    // when the page is next shown, so that it lists every sensor.
+    if (pHost != nullptr && pHost->OperatingMode() != IDD)
+        m_iRefreshTexts = 1;
     if (isVisible())
         FillMeasurementCountCombo();
 }
@@ -767,9 +771,9 @@ void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
 
 namespace
 {
-constexpr int IDS_POWER = 5033;        // "Leistung"
-constexpr int IDS_SENSOR = 5111;       // "Sensor"
-constexpr int IDS_AUTO_REPEAT = 5370;  // "Trigger automatisch wiederholen"
+constexpr int IDS_POWER = 5033;       // "Leistung"
+constexpr int IDS_SENSOR = 5111;      // "Sensor"
+constexpr int IDS_AUTO_REPEAT = 5370; // "Trigger automatisch wiederholen"
 constexpr int kSensorInDiagramIds[6] = {1371, 1372, 1373, 1374, 1375, 1376};
 
 bool IsIndex(int i, int n)

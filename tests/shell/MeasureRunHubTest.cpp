@@ -181,6 +181,9 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     ASSERT_EQ(r.sAxis[1].iMeasurand, 2) << "Y1 shows sensor 1";
     ASSERT_LT(r.sAxis[2].iMeasurand, 2) << "Y2 shows no sensor";
     ASSERT_NE(frame.ChannelValues().m_abChannelUsed[1], 0) << "sensor 2 is measured";
+    EXPECT_EQ(pPage->SummaryText(1317).count(QLatin1Char('\n')), 1) << "one serial line per sensor";
+    EXPECT_TRUE(pPage->SummaryText(1317).contains(QStringLiteral("2. ")))
+        << pPage->SummaryText(1317).toStdString();
 
     CDataManager& store =
         *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
