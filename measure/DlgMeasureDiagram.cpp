@@ -771,9 +771,9 @@ void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
 
 namespace
 {
-constexpr int IDS_POWER = 5033;       // "Leistung"
-constexpr int IDS_SENSOR = 5111;      // "Sensor"
-constexpr int IDS_AUTO_REPEAT = 5370; // "Trigger automatisch wiederholen"
+constexpr int IDS_POWER = 5033;        // "Leistung"
+constexpr int IDS_SENSOR = 5111;       // "Sensor"
+constexpr int IDS_AUTO_REPEAT = 5370;  // "Trigger automatisch wiederholen"
 constexpr int kSensorInDiagramIds[6] = {1371, 1372, 1373, 1374, 1375, 1376};
 
 bool IsIndex(int i, int n)

@@ -24,6 +24,7 @@
 
 #include "platform/WindowTimers.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
@@ -181,6 +182,9 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     ASSERT_EQ(r.sAxis[1].iMeasurand, 2) << "Y1 shows sensor 1";
     ASSERT_LT(r.sAxis[2].iMeasurand, 2) << "Y2 shows no sensor";
     ASSERT_NE(frame.ChannelValues().m_abChannelUsed[1], 0) << "sensor 2 is measured";
+    // Sensor 2's box cannot be checked while no axis shows it.
+    EXPECT_FALSE(pPage->SensorInDiagramBox(1)->isEnabled());
+    EXPECT_FALSE(pPage->SensorInDiagramBox(1)->isChecked());
     EXPECT_EQ(pPage->SummaryText(1317).count(QLatin1Char('\n')), 1) << "one serial line per sensor";
     EXPECT_TRUE(pPage->SummaryText(1317).contains(QStringLiteral("2. ")))
         << pPage->SummaryText(1317).toStdString();
@@ -242,6 +246,22 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
         ASSERT_TRUE(bNumber) << rows[k].toStdString();
         EXPECT_NEAR(d, pB[k].fY, dHalfStep) << rows[k].toStdString();
     }
+
+    // Y2 set to sensor 2 on the settings page: back on the measuring page its box is offered and
+    // checked.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
+    auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
+    ASSERT_NE(pY2, nullptr);
+    const int iSensor2 = pY2->findData(3);
+    ASSERT_GE(iSensor2, 0);
+    pY2->setCurrentIndex(iSensor2);
+    emit pY2->activated(iSensor2);
+    ASSERT_EQ(r.sAxis[2].iMeasurand, 3);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    EXPECT_TRUE(pPage->SensorInDiagramBox(1)->isEnabled());
+    EXPECT_TRUE(pPage->SensorInDiagramBox(1)->isChecked());
 }
 
 // A new measuring rate goes to the two sensors one after the other, 100 ms apart. The first
