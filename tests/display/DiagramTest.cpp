@@ -352,6 +352,17 @@ TEST_F(FormFixture, PointsKeepTheDecimalsOfTheirOwnSensor)
                 << c.pszName << " sensor " << k + 1;
         }
     }
+
+    // Sensor 2 over sensor 1 on the X axis: drawn on Y1, Y2 off.
+    host.settings.sAxis[0] = {AXIS_MEASURAND_CHANNEL_A, true};
+    host.settings.sAxis[1] = {AXIS_MEASURAND_CHANNEL_A + 1, true};
+    host.settings.sAxis[2] = {AXIS_MEASURAND_OFF, true};
+    Start(0.5);
+    form.AddSample({0.2345, 0.34567, 0, 0, 0, 0}, true, {1, 1, 0, 0, 0, 0}, 0, -1.0);
+    CDataManager& store = *form.GraphWnd()->DataManager();
+    ASSERT_EQ(store.getCount(0), 1);
+    EXPECT_FLOAT_EQ(store.GetCurveData(0)[0].fX, 0.2F);
+    EXPECT_FLOAT_EQ(store.GetCurveData(0)[0].fY, 0.3457F);
 }
 
 TEST_F(FormFixture, PointLimitStopsTakingSamples)
