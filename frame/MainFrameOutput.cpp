@@ -309,8 +309,9 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         s.strRotorSerial = StdText(r.m_strSerialA);
         std::string strText;
         TerSend_VersionText(strText, static_cast<uint32_t>(r.m_wFullScaleA) & 0xFFFFu);
+        // The sensor's channel record: its own with one sensor, the sensor's row with several.
         s.strFullScale = QString::fromStdString(strText).trimmed() + QLatin1Char(' ') +
-                         m_channelSettings[std::min(iSensor * 2, kChannelCount - 1)].SelectedUnitText();
+                         m_channelSettings[iSensor].SelectedUnitText();
         strText.clear();
         TerSend_AccuracyClassText(strText, r.m_byAccuracyClassA, nullptr, nullptr);
         s.strAccuracy = QString::fromStdString(strText).trimmed();

@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "InterfaceProgramFixture.h"
+#include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
@@ -237,6 +238,13 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
         },
         30000))
         << rows.size() << " rows of " << nPoints;
+    // The header's full-scale line gives each sensor's unit.
+    QFile file(saveDialog->strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString strFile = QString::fromUtf8(file.readAll());
+    const QString strFullScale = strFile.section(LoadLangString(5118), 1, 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(strFullScale.count(frame.ChannelSettings()[1].SelectedUnitText()), 2)
+        << strFullScale.toStdString();
     for (int k = 0; k < nPoints; ++k)
     {
         QString strCell = rows[k].section(strSeparator, 2, 2).trimmed().section(QLatin1Char(' '), 0, 0);
