@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -238,6 +239,11 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
         },
         30000))
         << rows.size() << " rows of " << nPoints;
+    // The header's rate is the one measured at, as the measuring page shows it.
+    auto* pRate = pPage->findChild<QLabel*>(QStringLiteral("1245"));
+    ASSERT_NE(pRate, nullptr);
+    const QString strRate = pRate->text().section(QStringLiteral(": "), 1);
+    ASSERT_FALSE(strRate.isEmpty());
     // The header's full-scale line gives each sensor's unit.
     QFile file(saveDialog->strPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -245,6 +251,11 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     const QString strFullScale = strFile.section(LoadLangString(5118), 1, 1).section(QLatin1Char('\n'), 0, 0);
     EXPECT_EQ(strFullScale.count(frame.ChannelSettings()[1].SelectedUnitText()), 2)
         << strFullScale.toStdString();
+    EXPECT_TRUE(strFile.contains(LoadLangString(5151) + QLatin1Char(':') + strSeparator + strRate +
+                                 QLatin1Char('\r')) ||
+                strFile.contains(LoadLangString(5151) + QLatin1Char(':') + strSeparator + strRate +
+                                 QLatin1Char('\n')))
+        << strRate.toStdString();
     for (int k = 0; k < nPoints; ++k)
     {
         QString strCell = rows[k].section(strSeparator, 2, 2).trimmed().section(QLatin1Char(' '), 0, 0);
