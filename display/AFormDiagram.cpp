@@ -314,6 +314,19 @@ const SChannelRecord& CAFormDiagram::RecordOfChannel(int iChannel) const
     return iRecord >= 0 && iRecord < kChannelCount ? m_pHost->ChannelRecord(iRecord) : EmptyRecord();
 }
 
+int CAFormDiagram::PointDecimals(int iChannel, int iCurve) const
+{
+    // A sensor measured but shown on no axis is still recorded on a curve of its own; the decimals
+    // of that curve's axis belong to no channel (none at all when the axis is off), and rounding to
+    // them would turn 0.34 N·m into 0 in the diagram and the measured-value file.
+    if (iCurve >= 0 && iCurve < kChannelCount &&
+        m_aiYMeasurand[static_cast<std::size_t>(iCurve)] == iChannel + AXIS_MEASURAND_CHANNEL_A)
+        return m_anDecimals[static_cast<std::size_t>(iCurve)];
+    int nDecimals = 0;
+    MakeChannelFormat(iChannel, nDecimals);
+    return nDecimals;
+}
+
 double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValues, bool bSeveralSensors,
                                 const std::array<uint8_t, kChannelCount>& abPresent, int iSelection,
                                 double dXInOut)
@@ -381,14 +394,15 @@ double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValue
         {
             iCurve = bSeveralSensors ? aiSensorCurve[i] : TimeModeCurve(k, bSeveralSensors, iSelection);
         }
+        const int nDecimals = PointDecimals(k, iCurve);
         double dY = 0.0;
         double dMean = 0.0;
         if (filter(k + 1, m_adLastValues[i], dMean))
-            dY = RoundToDecimals(dMean, m_anDecimals[i]);
+            dY = RoundToDecimals(dMean, nDecimals);
         else if (bRecording)
             continue;
         else
-            dY = RoundToDecimals(m_adLastValues[i], m_anDecimals[i]);
+            dY = RoundToDecimals(m_adLastValues[i], nDecimals);
         m_anPointCount[i] = iCurve < 0 || !m_pGraphWnd ? -1 : m_pGraphWnd->AddPoint(iCurve, dX, dY);
     }
 

@@ -219,6 +219,9 @@ private:
     // curve whose axis is titled with that sensor.
     std::array<int, kChannelCount> SensorCurves() const;
     const SChannelRecord& RecordOfChannel(int iChannel) const;
+    // The decimals a point of channel k drawn on curve j is rounded to: those of the curve's axis
+    // when that axis shows channel k, else the channel's own.
+    int PointDecimals(int iChannel, int iCurve) const;
     bool IsChannelMode() const
     {
         return m_iXMeasurand >= AXIS_MEASURAND_CHANNEL_A && m_iXMeasurand <= AXIS_MEASURAND_CHANNEL_P2;

@@ -15,6 +15,7 @@
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/DlgSaveMwMessage.h"
+#include "measure/MeasureSettingsRules.h"
 #include "output/DlgDocumentation.h"
 #include "output/MeasurementOutput.h"
 #include "output/MeasurementPrint.h"
@@ -309,8 +310,9 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         s.strRotorSerial = StdText(r.m_strSerialA);
         std::string strText;
         TerSend_VersionText(strText, static_cast<uint32_t>(r.m_wFullScaleA) & 0xFFFFu);
+        // The sensor's channel record: its own with one sensor, the sensor's row with several.
         s.strFullScale = QString::fromStdString(strText).trimmed() + QLatin1Char(' ') +
-                         m_channelSettings[std::min(iSensor * 2, kChannelCount - 1)].SelectedUnitText();
+                         m_channelSettings[iSensor].SelectedUnitText();
         strText.clear();
         TerSend_AccuracyClassText(strText, r.m_byAccuracyClassA, nullptr, nullptr);
         s.strAccuracy = QString::fromStdString(strText).trimmed();
@@ -334,7 +336,9 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
     f.iStatorId0 = m_aSensor[0].m_byStatorId;
     f.iDeviceKind0 = m_aSensor[0].m_byDeviceKind;
     f.strPortDeviceText = QString::fromStdString(m_strInterfaceDescription);
-    f.strMeasureRate = LoadLangString(5169 + std::clamp(m_channelSettings.m_iMeasureRateIndex, 0, 17));
+    // The rate table has texts out of numerical order (185/s and 33/s were added later).
+    f.strMeasureRate = LoadLangString(
+        MeasureRules::GetMeasureRateTextId(std::clamp(m_channelSettings.m_iMeasureRateIndex, 0, 19)));
     const int nLowPass = std::max(n, CountCurvesInUse());
     for (int k = 0; k < nLowPass; ++k)
     {

@@ -191,6 +191,8 @@ protected:
     void OnTimer(unsigned uId) override;
 
 private:
+    // Lets the measuring page check every sensor box whose axis shows a sensor.
+    void ReleaseSensorChecks();
     IMeasureAdjustHost* Host();
     void BuildControls();
     void ConnectControls();

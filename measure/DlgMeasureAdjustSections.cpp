@@ -608,6 +608,7 @@ void CDlgMeasureAdjust::OnChannelEnableChanged(int iRow, bool bSend)
     IMeasureAdjustHost* pHost = Host();
     SMeasureSettings& r = *m_psMeasureSettings;
     m_bChannelChanging = 1;
+    ReleaseSensorChecks();
     r.sChannel[Ix(iRow)].bActive = m_apRowCheck[Ix(iRow)]->isChecked() ? 1 : 0;
     if (m_bRowsExpanded != 0)
         ToggleRowsExpanded();
@@ -777,6 +778,15 @@ bool CDlgMeasureAdjust::FillAxisSection()
     return bOk;
 }
 
+// The user has changed what is measured or drawn: the measuring page's sensor boxes no longer keep
+// the check marks the sensors stored, every box whose axis shows a sensor is checked.
+void CDlgMeasureAdjust::ReleaseSensorChecks()
+{
+    if (IMeasureAdjustHost* pHost = Host())
+        if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
+            pDiagram->SetKeepSensorChecks(false);
+}
+
 void CDlgMeasureAdjust::ApplyAxisSelection(int iAxis, bool bForce)
 {
     if ((m_bFilling && !bForce) || iAxis < 0 || iAxis >= 7)
@@ -789,6 +799,7 @@ void CDlgMeasureAdjust::ApplyAxisSelection(int iAxis, bool bForce)
         return;
     if (m != r.sAxis[Ix(iAxis)].iMeasurand || bForce)
     {
+        ReleaseSensorChecks();
         SAxisContext ctx = AxisContext();
         if (SensorCount() <= 1 || iAxis != 0 || m != AXIS_TIME)
         {

@@ -659,6 +659,10 @@ void CDlgMeasureDiagram::OnSensorReady()
         pHost->ShowStatusMessage(IDS_READY);
     }
     ShowSensorSummary(0);
+    // Further sensors of an interface become active after this one: the summary is made again
+    // when the page is next shown, so that it lists every sensor.
+    if (pHost != nullptr && pHost->OperatingMode() != IDD)
+        m_iRefreshTexts = 1;
     if (isVisible())
         FillMeasurementCountCombo();
 }

@@ -208,10 +208,17 @@ public:
     // P2, 1375, 1376).
     void SetSensorInDiagramCheck(int iCurve, bool bChecked);
     bool IsSensorInDiagramChecked(int iCurve) const;
+    QCheckBox* SensorInDiagramBox(int iCurve) const
+    {
+        return m_apSensorInDiagram[static_cast<std::size_t>(iCurve)];
+    }
     // The curve takes its Y measurand from the axis entry iCurve + 1 while its box is checked.
     void ApplySensorInDiagram(int iCurve);
     // The Y measurand curve iCurve shows, -1 when its box is clear or it was never applied.
     int CurveMeasurand(int iCurve) const;
+    // While set, a sensor box keeps its check mark as long as its axis shows a sensor; cleared when
+    // a channel is switched or an axis changes, after which every box that can be used is checked.
+    void SetKeepSensorChecks(bool bKeep) { m_bKeepSensorChecks = bKeep ? 1 : 0; }
     // The power curve boxes (curves 4 and 5) of power channel iPower.
     void ShowPowerBox(int iPower, bool bShown);
     bool IsPowerBoxShown(int iPower) const;
@@ -369,4 +376,5 @@ private:
     QLabel* m_pEncoderWarning = nullptr;
     uint8_t m_bEncoderBlock = 0;
     std::array<int, 6> m_aiCurveMeasurand{-1, -1, -1, -1, -1, -1};
+    uint8_t m_bKeepSensorChecks = 1;
 };

@@ -378,6 +378,11 @@ void CDlgMeasureDiagram::UpdateSensorsInDiagramGroup()
         const bool bEnabled = axis.bShown != 0 && axis.iMeasurand >= 2 && i < nSensors;
         pBox->setText(LoadLangString(5111) + QStringLiteral(" %1").arg(i + 1));
         pBox->setEnabled(bEnabled);
+        {
+            // A box whose axis shows no sensor cannot be checked: its sensor is on no axis.
+            const QSignalBlocker blocker(pBox);
+            pBox->setChecked(bEnabled && (m_bKeepSensorChecks == 0 || pBox->isChecked()));
+        }
         pBox->show();
     }
 }

@@ -316,6 +316,55 @@ TEST_F(FormFixture, SensorsGoToTheCurveOfTheAxisNamingThem)
     }
 }
 
+// Each point is rounded to the decimals of the channel it belongs to: those of the axis that shows
+// it, and the channel's own when no axis shows it (a sensor measured with its axis off), never
+// those of an axis that shows another sensor or nothing.
+TEST_F(FormFixture, PointsKeepTheDecimalsOfTheirOwnSensor)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::array<int, 2> aiY;     // measurands of Y1, Y2
+        std::array<int, 2> aiCurve; // expected curve of sensors 1 and 2
+    };
+    // The first case runs on a fresh form, whose Y2 never had a sensor's decimals.
+    const Case aCases[] = {
+        {"Y2 off", {2, 0}, {0, 1}},
+        {"crossed", {3, 2}, {1, 0}},
+        {"Y1 names sensor 2, Y2 off", {3, 0}, {1, 0}},
+    };
+    host.nPorts = 2;
+    host.asRecord[0].m_iDecimals = 1;
+    host.asRecord[1].m_iDecimals = 4;
+    const std::array<float, 2> afExpected = {0.2F, 0.3457F};
+    for (const Case& c : aCases)
+    {
+        for (int j = 0; j < 2; ++j)
+            host.settings.sAxis[static_cast<std::size_t>(j + 1)] = {c.aiY[static_cast<std::size_t>(j)], true};
+        Start(0.5);
+        CDataManager& store = *form.GraphWnd()->DataManager();
+        form.AddSample({0.2345, 0.34567, 0, 0, 0, 0}, true, {1, 1, 0, 0, 0, 0}, 0, -1.0);
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            const int iCurve = c.aiCurve[k];
+            ASSERT_EQ(store.getCount(iCurve), 1) << c.pszName << " sensor " << k + 1;
+            EXPECT_FLOAT_EQ(store.GetCurveData(iCurve)[0].fY, afExpected[k])
+                << c.pszName << " sensor " << k + 1;
+        }
+    }
+
+    // Sensor 2 over sensor 1 on the X axis: drawn on Y1, Y2 off.
+    host.settings.sAxis[0] = {AXIS_MEASURAND_CHANNEL_A, true};
+    host.settings.sAxis[1] = {AXIS_MEASURAND_CHANNEL_A + 1, true};
+    host.settings.sAxis[2] = {AXIS_MEASURAND_OFF, true};
+    Start(0.5);
+    form.AddSample({0.2345, 0.34567, 0, 0, 0, 0}, true, {1, 1, 0, 0, 0, 0}, 0, -1.0);
+    CDataManager& store = *form.GraphWnd()->DataManager();
+    ASSERT_EQ(store.getCount(0), 1);
+    EXPECT_FLOAT_EQ(store.GetCurveData(0)[0].fX, 0.2F);
+    EXPECT_FLOAT_EQ(store.GetCurveData(0)[0].fY, 0.3457F);
+}
+
 TEST_F(FormFixture, PointLimitStopsTakingSamples)
 {
     Start(0.01);

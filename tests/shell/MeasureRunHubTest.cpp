@@ -6,11 +6,13 @@
 #include "frame/MainFrame.h"
 
 #include "InterfaceProgramFixture.h"
+#include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
+#include "frame/MenuCommands.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
@@ -18,11 +20,17 @@
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
+#include "testsupport/ScopedBoxes.h"
 #include "tools/sensorsim/SimHub.h"
 
 #include "platform/WindowTimers.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +150,137 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000))
         << "link state " << frame.COM_GetState();
+}
+
+// Answers the save dialog with a chosen file.
+class CSaveFileAnswer final : public CScriptedBoxPresenter
+{
+public:
+    QString strPath;
+    int RunDialog(QDialog& dialog) override
+    {
+        CScriptedBoxPresenter::RunDialog(dialog);
+        auto* pFile = qobject_cast<QFileDialog*>(&dialog);
+        if (pFile == nullptr)
+            return IDCANCEL;
+        pFile->selectFile(strPath);
+        return IDOK;
+    }
+};
+
+// Fresh sensors both keep their curve on Y1, so sensor 2 is measured on no diagram axis (Y2 off).
+// Its values are still recorded on a curve of their own and saved in its column as they were
+// measured, not rounded to an axis that shows nothing.
+TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValueFile)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+    CMainFrame& frame = Frame();
+    CDlgMeasureDiagram* pPage = m_pPage;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1));
+    const SMeasureSettings& r = m_pAdjust->Settings();
+    ASSERT_EQ(r.sAxis[1].iMeasurand, 2) << "Y1 shows sensor 1";
+    ASSERT_LT(r.sAxis[2].iMeasurand, 2) << "Y2 shows no sensor";
+    ASSERT_NE(frame.ChannelValues().m_abChannelUsed[1], 0) << "sensor 2 is measured";
+    // Sensor 2's box cannot be checked while no axis shows it.
+    EXPECT_FALSE(pPage->SensorInDiagramBox(1)->isEnabled());
+    EXPECT_FALSE(pPage->SensorInDiagramBox(1)->isChecked());
+    EXPECT_EQ(pPage->SummaryText(1317).count(QLatin1Char('\n')), 1) << "one serial line per sensor";
+    EXPECT_TRUE(pPage->SummaryText(1317).contains(QStringLiteral("2. ")))
+        << pPage->SummaryText(1317).toStdString();
+
+    CDataManager& store =
+        *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
+    pPage->Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return store.getCount(1) >= 20; }, 30000));
+    pPage->Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->RunState().bMeasuring == 0 && frame.IsRecordingAvailable(); }, 30000));
+
+    // Sensor 2 runs through 2000..2699 digits.
+    const int nDecimals = frame.ChannelSettings()[1].m_iDecimals;
+    const double dHalfStep = 0.5 * std::pow(10.0, -nDecimals) + 1e-6;
+    const double dPerDigit = frame.CComPort::m_adChannelFactor[1];
+    const int nPoints = store.getCount(1);
+    const DATAPOINT* pB = store.GetCurveData(1);
+    for (int k = 0; k < nPoints; ++k)
+    {
+        ASSERT_GE(pB[k].fY, 2000 * dPerDigit - dHalfStep) << "point " << k;
+        ASSERT_LE(pB[k].fY, 2700 * dPerDigit + dHalfStep) << "point " << k;
+    }
+
+    // File > Save measured values: sensor 2's column holds the recorded values, row by row.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TScopedBoxes<CSaveFileAnswer> saveDialog;
+    saveDialog->strPath = folder.filePath(QStringLiteral("values.csv"));
+    frame.OnCommand(ID_SAVE_MEASVALUE);
+    QStringList rows;
+    const QString strSeparator = frame.DocumentationData().settings.GetColumnSeparator().left(1);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            if (frame.IsCsvWriterBusy())
+                return false;
+            QFile file(saveDialog->strPath);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            rows.clear();
+            for (const QString& strLine : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            {
+                bool bRow = false;
+                strLine.section(strSeparator, 0, 0).trimmed().toInt(&bRow);
+                if (bRow)
+                    rows << strLine;
+            }
+            return rows.size() >= nPoints;
+        },
+        30000))
+        << rows.size() << " rows of " << nPoints;
+    // The header's rate is the one measured at, as the measuring page shows it.
+    auto* pRate = pPage->findChild<QLabel*>(QStringLiteral("1245"));
+    ASSERT_NE(pRate, nullptr);
+    const QString strRate = pRate->text().section(QStringLiteral(": "), 1);
+    ASSERT_FALSE(strRate.isEmpty());
+    // The header's full-scale line gives each sensor's unit.
+    QFile file(saveDialog->strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString strFile = QString::fromUtf8(file.readAll());
+    const QString strFullScale = strFile.section(LoadLangString(5118), 1, 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(strFullScale.count(frame.ChannelSettings()[1].SelectedUnitText()), 2)
+        << strFullScale.toStdString();
+    EXPECT_TRUE(strFile.contains(LoadLangString(5151) + QLatin1Char(':') + strSeparator + strRate +
+                                 QLatin1Char('\r')) ||
+                strFile.contains(LoadLangString(5151) + QLatin1Char(':') + strSeparator + strRate +
+                                 QLatin1Char('\n')))
+        << strRate.toStdString();
+    for (int k = 0; k < nPoints; ++k)
+    {
+        QString strCell = rows[k].section(strSeparator, 2, 2).trimmed().section(QLatin1Char(' '), 0, 0);
+        strCell.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool bNumber = false;
+        const double d = strCell.toDouble(&bNumber);
+        ASSERT_TRUE(bNumber) << rows[k].toStdString();
+        EXPECT_NEAR(d, pB[k].fY, dHalfStep) << rows[k].toStdString();
+    }
+
+    // Y2 set to sensor 2 on the settings page: back on the measuring page its box is offered and
+    // checked.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
+    auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
+    ASSERT_NE(pY2, nullptr);
+    const int iSensor2 = pY2->findData(3);
+    ASSERT_GE(iSensor2, 0);
+    pY2->setCurrentIndex(iSensor2);
+    emit pY2->activated(iSensor2);
+    ASSERT_EQ(r.sAxis[2].iMeasurand, 3);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    EXPECT_TRUE(pPage->SensorInDiagramBox(1)->isEnabled());
+    EXPECT_TRUE(pPage->SensorInDiagramBox(1)->isChecked());
 }
 
 // A new measuring rate goes to the two sensors one after the other, 100 ms apart. The first
