@@ -159,6 +159,12 @@ void CAFormDiagram::MapChannelsToCurves()
         m_aiAxisChannel[static_cast<std::size_t>(j)] =
             it == m_aiChannelAxis.end() ? -1 : static_cast<int>(it - m_aiChannelAxis.begin());
     }
+    // The start forgets the measurand of an axis that draws nothing; the sensors' curves are
+    // those of that state.
+    std::array<int, kChannelCount> aiDrawn{};
+    for (std::size_t i = 0; i < aiDrawn.size(); ++i)
+        aiDrawn[i] = m_abCurveInUse[i] ? m_aiYMeasurand[i] : -1;
+    m_aiSensorCurve = SensorCurves(aiDrawn);
     m_bMapped = true;
 }
 
@@ -166,8 +172,25 @@ void CAFormDiagram::SetCurveUse(int iCurve, bool bInUse, int iMeasurand)
 {
     if (iCurve < 0 || iCurve >= kChannelCount)
         return;
-    m_abCurveInUse[static_cast<std::size_t>(iCurve)] = bInUse;
-    m_aiYMeasurand[static_cast<std::size_t>(iCurve)] = iMeasurand;
+    const auto i = static_cast<std::size_t>(iCurve);
+    // Only a sensor or power channel is drawn as a curve, as at the start of a recording.
+    const bool bDrawn = bInUse && iMeasurand >= AXIS_MEASURAND_CHANNEL_A;
+    m_abCurveInUse[i] = bDrawn;
+    m_aiYMeasurand[i] = iMeasurand;
+    // A diagram that holds a recording follows the box at once, not with its next refresh (which
+    // at high rates is seconds away, and after the end of a run never comes). A curve is shown at
+    // once only when it holds that sensor's points; another measurand waits for the next start.
+    if (!m_pGraphWnd || !m_bStarted)
+        return;
+    if (bDrawn)
+    {
+        const int iChannel = iMeasurand - AXIS_MEASURAND_CHANNEL_A;
+        if (iChannel >= kChannelCount || m_aiStoredCurve[static_cast<std::size_t>(iChannel)] != iCurve)
+            return;
+        ApplyCurveCaption(iCurve);
+        m_pGraphWnd->SetAxisColor(iCurve, 0U);
+    }
+    m_pGraphWnd->showCurve(iCurve, bDrawn, bDrawn, bDrawn);
 }
 
 void CAFormDiagram::SetPointLimit(bool bEnabled, int nMaxCount)
@@ -216,6 +239,7 @@ bool CAFormDiagram::StartGraph(bool bClear)
         {
             m_pGraphWnd->ClearCurve(k);
             ResetPointCount(k);
+            m_aiStoredCurve[static_cast<std::size_t>(k)] = -1;
         }
         m_pGraphWnd->OnCommand(ID_DIAGRAM_RESET);
         m_pGraphWnd->OnCommand(ID_DIAGRAM_ZOOM_OUT);
@@ -268,7 +292,7 @@ int CAFormDiagram::TimeModeCurve(int iChannel, bool bSeveralSensors, int iSelect
     return iChannel;
 }
 
-std::array<int, kChannelCount> CAFormDiagram::SensorCurves() const
+std::array<int, kChannelCount> CAFormDiagram::SensorCurves(const std::array<int, kChannelCount>& aiYMeasurand)
 {
     // A Y axis may show another sensor than its position (settings kept from an earlier
     // connection, or moved by a change of another axis); its curve must then draw that sensor, or
@@ -279,10 +303,10 @@ std::array<int, kChannelCount> CAFormDiagram::SensorCurves() const
     std::array<bool, kChannelCount> abTaken{};
     for (int k = 0; k < kChannelCount; ++k)
     {
-        const auto it = std::find(m_aiYMeasurand.begin(), m_aiYMeasurand.end(), k + AXIS_MEASURAND_CHANNEL_A);
-        if (it == m_aiYMeasurand.end())
+        const auto it = std::find(aiYMeasurand.begin(), aiYMeasurand.end(), k + AXIS_MEASURAND_CHANNEL_A);
+        if (it == aiYMeasurand.end())
             continue;
-        const auto j = static_cast<std::size_t>(it - m_aiYMeasurand.begin());
+        const auto j = static_cast<std::size_t>(it - aiYMeasurand.begin());
         aiCurve[static_cast<std::size_t>(k)] = static_cast<int>(j);
         abTaken[j] = true;
     }
@@ -365,8 +389,6 @@ double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValue
     { return m_pHost ? m_pHost->FilterValue(iRing, x, dOut) : false; };
 
     double dX = m_dX;
-    const std::array<int, kChannelCount> aiSensorCurve =
-        !bChannelMode && bSeveralSensors ? SensorCurves() : std::array<int, kChannelCount>{};
     if (bChannelMode)
     {
         double dMean = 0.0;
@@ -392,7 +414,7 @@ double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValue
         }
         else
         {
-            iCurve = bSeveralSensors ? aiSensorCurve[i] : TimeModeCurve(k, bSeveralSensors, iSelection);
+            iCurve = bSeveralSensors ? m_aiSensorCurve[i] : TimeModeCurve(k, bSeveralSensors, iSelection);
         }
         const int nDecimals = PointDecimals(k, iCurve);
         double dY = 0.0;
@@ -404,6 +426,8 @@ double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValue
         else
             dY = RoundToDecimals(m_adLastValues[i], nDecimals);
         m_anPointCount[i] = iCurve < 0 || !m_pGraphWnd ? -1 : m_pGraphWnd->AddPoint(iCurve, dX, dY);
+        if (iCurve >= 0)
+            m_aiStoredCurve[i] = iCurve;
     }
 
     if (!bChannelMode)
@@ -583,23 +607,26 @@ void CAFormDiagram::ApplyCurveSettings()
         GetAxisFormat(m_iXMeasurand, m_nXDecimals);
     }
     for (int i = 0; i < kChannelCount; ++i)
+        ApplyCurveCaption(i);
+}
+
+void CAFormDiagram::ApplyCurveCaption(int i)
+{
+    const auto k = static_cast<std::size_t>(i);
+    const int c = m_aiYMeasurand[k];
+    if (c >= AXIS_MEASURAND_CHANNEL_A)
     {
-        const auto k = static_cast<std::size_t>(i);
-        const int c = m_aiYMeasurand[k];
-        if (c >= AXIS_MEASURAND_CHANNEL_A)
-        {
-            m_pGraphWnd->SetAxisLabel(i, GetChannelCaption(c, true));
-            m_pGraphWnd->SetCurveName(i, GetChannelCaption(c, false));
-            m_pGraphWnd->SetAxisFormat(i, GetAxisFormat(c, m_anDecimals[k]));
-            m_pGraphWnd->SetCurveColor(i, kCurveColours[k]);
-        }
-        else
-        {
-            m_pGraphWnd->SetAxisLabel(i, QString());
-            m_pGraphWnd->SetCurveName(i, QString());
-            m_pGraphWnd->SetAxisFormat(i, QStringLiteral("%0.0f"));
-            m_abCurveInUse[k] = 0;
-        }
+        m_pGraphWnd->SetAxisLabel(i, GetChannelCaption(c, true));
+        m_pGraphWnd->SetCurveName(i, GetChannelCaption(c, false));
+        m_pGraphWnd->SetAxisFormat(i, GetAxisFormat(c, m_anDecimals[k]));
+        m_pGraphWnd->SetCurveColor(i, kCurveColours[k]);
+    }
+    else
+    {
+        m_pGraphWnd->SetAxisLabel(i, QString());
+        m_pGraphWnd->SetCurveName(i, QString());
+        m_pGraphWnd->SetAxisFormat(i, QStringLiteral("%0.0f"));
+        m_abCurveInUse[k] = 0;
     }
 }
 

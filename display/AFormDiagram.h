@@ -216,8 +216,11 @@ private:
     // The curve of channel k in time mode with one sensor.
     static int TimeModeCurve(int iChannel, bool bSeveralSensors, int iSelection);
     // The curves of the channels in time mode with several sensors: each sensor's values go to the
-    // curve whose axis is titled with that sensor.
-    std::array<int, kChannelCount> SensorCurves() const;
+    // curve whose axis is titled with that sensor. Taken from the axes as mapped, so that a
+    // sensor box switching a curve off or on never moves a sensor's points to another curve.
+    static std::array<int, kChannelCount> SensorCurves(const std::array<int, kChannelCount>& aiYMeasurand);
+    // Title, name, format and colour of curve i for its measurand.
+    void ApplyCurveCaption(int i);
     const SChannelRecord& RecordOfChannel(int iChannel) const;
     // The decimals a point of channel k drawn on curve j is rounded to: those of the curve's axis
     // when that axis shows channel k, else the channel's own.
@@ -238,6 +241,10 @@ private:
     CGraphicDisplayWnd* m_pGraphWnd = nullptr; // a child of this form
     std::array<uint8_t, kChannelCount> m_abCurveInUse{};
     std::array<int, kChannelCount> m_aiYMeasurand{-1, -1, -1, -1, -1, -1};
+    // The curve of each sensor in time mode with several sensors, fixed by the mapping.
+    std::array<int, kChannelCount> m_aiSensorCurve{0, 1, 2, 3, 4, 5};
+    // The curve each channel's points went to in this recording (-1 none yet).
+    std::array<int, kChannelCount> m_aiStoredCurve{-1, -1, -1, -1, -1, -1};
     std::array<int, kChannelCount> m_aiChannelAxis{-1, -1, -1, -1, -1, -1};
     std::array<int, 5> m_aiAxisChannel{-1, -1, -1, -1, -1};
     int m_iXMeasurand = AXIS_MEASURAND_TIME;

@@ -415,6 +415,7 @@ public:
     bool HasRecordingStarted() override { return m_bRecordingStarted != 0; }
     int SeriesNumber() override;
     void SetDiagramPointLimit(bool bEnabled, int nCount) override;
+    void SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand) override;
     int RecordedPointCount() override;
     void ResizeDiagramStorage(unsigned uMaxPoints) override;
     void SetLightState(ELightState eState) override;

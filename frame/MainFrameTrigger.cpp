@@ -133,6 +133,12 @@ void CMainFrame::SetDiagramPointLimit(bool bEnabled, int nCount)
         pDiagram->SetPointLimit(bEnabled, nCount);
 }
 
+void CMainFrame::SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand)
+{
+    if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))
+        pDiagram->SetCurveUse(iCurve, bInUse, iMeasurand);
+}
+
 int CMainFrame::RecordedPointCount()
 {
     return DiagramMaxPointCount();

@@ -771,9 +771,9 @@ void CDlgMeasureDiagram::SetRecentMaxQueueLength(int iPort, int iValue)
 
 namespace
 {
-constexpr int IDS_POWER = 5033;        // "Leistung"
-constexpr int IDS_SENSOR = 5111;       // "Sensor"
-constexpr int IDS_AUTO_REPEAT = 5370;  // "Trigger automatisch wiederholen"
+constexpr int IDS_POWER = 5033;       // "Leistung"
+constexpr int IDS_SENSOR = 5111;      // "Sensor"
+constexpr int IDS_AUTO_REPEAT = 5370; // "Trigger automatisch wiederholen"
 constexpr int kSensorInDiagramIds[6] = {1371, 1372, 1373, 1374, 1375, 1376};
 
 bool IsIndex(int i, int n)
@@ -841,17 +841,36 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
 {
     if (!IsIndex(iCurve, 6))
         return;
+    const bool bChecked = IsSensorInDiagramChecked(iCurve);
+    IMeasureDiagramHost* pHost = Host();
+    const SMeasureSettings* pSettings = nullptr;
+    if (pHost != nullptr)
+        if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
+            if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
+                pSettings = &pAdjust->MeasureSettings();
     int iMeasurand = -1;
-    if (IsSensorInDiagramChecked(iCurve))
-    {
-        iMeasurand = 0;
-        if (IMeasureDiagramHost* pHost = Host())
-            if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
-                if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
-                    iMeasurand =
-                        pAdjust->MeasureSettings().sAxis[static_cast<std::size_t>(iCurve + 1)].iMeasurand;
-    }
+    if (bChecked)
+        iMeasurand =
+            pSettings != nullptr ? pSettings->sAxis[static_cast<std::size_t>(iCurve + 1)].iMeasurand : 0;
     m_aiCurveMeasurand[static_cast<std::size_t>(iCurve)] = iMeasurand;
+    if (pHost == nullptr || pSettings == nullptr)
+        return;
+    // Box i names sensor i + 1 (or power channel i - 3): it switches the curve of the Y axis that
+    // shows that channel, as the start's mapping of the curves reads the boxes. That is the axis
+    // of the same position unless the axes were rearranged. Only the drawing follows the box: the
+    // channel's values are still recorded on their curve.
+    const int iChannelMeasurand = iCurve + 2;
+    for (int j = 0; j < 6; ++j)
+    {
+        const SMeasureSettings::SAxis& rAxis = pSettings->sAxis[static_cast<std::size_t>(j + 1)];
+        if (rAxis.iMeasurand == iChannelMeasurand)
+        {
+            // An axis switched off in the settings stays off whatever the box says.
+            const bool bDrawn = bChecked && rAxis.bShown != 0;
+            pHost->SetDiagramCurveUse(j, bDrawn, bDrawn ? iChannelMeasurand : -1);
+            return;
+        }
+    }
 }
 
 int CDlgMeasureDiagram::CurveMeasurand(int iCurve) const

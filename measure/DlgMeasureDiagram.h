@@ -214,6 +214,8 @@ public:
     }
     // The curve takes its Y measurand from the axis entry iCurve + 1 while its box is checked.
     void ApplySensorInDiagram(int iCurve);
+    // Applies the four sensor boxes to the diagram (several sensors only).
+    void ApplySensorBoxes();
     // The Y measurand curve iCurve shows, -1 when its box is clear or it was never applied.
     int CurveMeasurand(int iCurve) const;
     // While set, a sensor box keeps its check mark as long as its axis shows a sensor; cleared when

@@ -134,6 +134,11 @@ void CDlgMeasureDiagram::PrepareStartButtons()
     FromButtons(v, RunButtonsOf(eState, ToButtons(v), IsSeriesStart(), bPolled));
     UpdateTriggerButtonText();
     setFocus();
+    ApplySensorBoxes();
+}
+
+void CDlgMeasureDiagram::ApplySensorBoxes()
+{
     if (HasSeveralSensors())
         for (int i = 0; i < 4; ++i)
             ApplySensorInDiagram(i);
@@ -291,7 +296,12 @@ void CDlgMeasureDiagram::StartMeasurement()
         pHost->ShowStatusMessage(IDS_MEASURING);
         PrepareStartButtons();
         if (m_recordingStartHook)
+        {
             m_recordingStartHook();
+            // The hook has mapped the diagram's curves afresh from the axes: a sensor cleared in
+            // its box stays out of the picture.
+            ApplySensorBoxes();
+        }
         rLink.COM_StartMeasurement(-1, true);
     }
     m_bRunStopProgram = 1;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/LinkTypes.h"
 #include "display/AFormLight.h"
+#include "protocol/LinkTypes.h"
 
 class CComPort;
 class ILinkTimerHost;
@@ -68,6 +68,11 @@ public:
     // The number of the current series (started by the series start source).
     virtual int SeriesNumber() { return 0; }
     virtual void SetDiagramPointLimit(bool bEnabled, int nCount) { (void)bEnabled, (void)nCount; }
+    // A sensor box of the page: the diagram draws curve iCurve with iMeasurand, or hides it.
+    virtual void SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand)
+    {
+        (void)iCurve, (void)bInUse, (void)iMeasurand;
+    }
     virtual int RecordedPointCount() { return 0; }
     // Sizes the diagram's storage for the channels in use.
     virtual void ResizeDiagramStorage(unsigned uMaxPoints) { (void)uMaxPoints; }

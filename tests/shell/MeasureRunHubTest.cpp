@@ -8,6 +8,7 @@
 #include "InterfaceProgramFixture.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
+#include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
 #include "display/DataManager.h"
@@ -25,6 +26,7 @@
 
 #include "platform/WindowTimers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -281,6 +283,70 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
     EXPECT_TRUE(pPage->SensorInDiagramBox(1)->isEnabled());
     EXPECT_TRUE(pPage->SensorInDiagramBox(1)->isChecked());
+}
+
+// Sensor 2 on Y2: its box on the measuring page hides and shows its curve in the diagram, at once
+// and through the start, while its values go on being recorded.
+TEST_F(MeasureRunHubTest, TheSensorBoxHidesAndShowsItsCurveWhileItsValuesAreStillRecorded)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+    CMainFrame& frame = Frame();
+    CDlgMeasureDiagram* pPage = m_pPage;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
+    auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
+    ASSERT_NE(pY2, nullptr);
+    const int iSensor2 = pY2->findData(3);
+    ASSERT_GE(iSensor2, 0);
+    pY2->setCurrentIndex(iSensor2);
+    emit pY2->activated(iSensor2);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1));
+    QCheckBox* pBox = pPage->SensorInDiagramBox(1);
+    ASSERT_TRUE(pBox->isEnabled());
+    ASSERT_TRUE(pBox->isChecked());
+
+    auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_NE(pForm, nullptr);
+    CDataManager& store = *pForm->GraphWnd()->DataManager();
+    auto isShown = [&](int k)
+    {
+        const CXGraphDataSerie* pSerie = pForm->GraphWnd()->GetSerie(k);
+        return pSerie != nullptr && pSerie->m_bVisible;
+    };
+
+    // Cleared before the start: the start's mapping of the curves does not bring it back.
+    pBox->click();
+    ASSERT_FALSE(pBox->isChecked());
+    pPage->Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return store.getCount(1) >= 10 && isShown(0); }, 30000));
+    EXPECT_FALSE(pForm->IsCurveInUse(1));
+    EXPECT_FALSE(isShown(1));
+
+    // Ticked during the run: drawn at once, with its axis title.
+    pBox->click();
+    EXPECT_TRUE(pForm->IsCurveInUse(1));
+    EXPECT_TRUE(isShown(1));
+    EXPECT_FALSE(pForm->GraphWnd()->Graph()->GetYAxis(1).GetLabel().isEmpty());
+
+    // Cleared again: hidden at once and by every refresh, but still recorded.
+    pBox->click();
+    EXPECT_FALSE(isShown(1));
+    const int nBefore = store.getCount(1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return store.getCount(1) >= nBefore + 10; }, 30000));
+    pForm->UpdateView(EViewRefresh::Timer);
+    EXPECT_FALSE(isShown(1));
+    EXPECT_TRUE(isShown(0));
+
+    pPage->Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->RunState().bMeasuring == 0 && frame.IsRecordingAvailable(); }, 30000));
+    EXPECT_GE(store.getCount(1) + 1, store.getCount(0)) << "sensor 2 was recorded all along";
+    // The ended run's diagram follows the box too.
+    pBox->click();
+    EXPECT_TRUE(isShown(1));
 }
 
 // A new measuring rate goes to the two sensors one after the other, 100 ms apart. The first
