@@ -64,6 +64,13 @@ protected:
         ASSERT_NE(m_pAdjust, nullptr);
     }
 
+    // Both sensors started, and the settings page holding the second one's settings as well.
+    void StartTwoSensorsWithTheirSettings()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
+    }
+
     CDlgMeasureDiagram* m_pPage = nullptr;
     CDlgMeasureAdjust* m_pAdjust = nullptr;
 };
@@ -175,10 +182,9 @@ public:
 // measured, not rounded to an axis that shows nothing.
 TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValueFile)
 {
-    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensorsWithTheirSettings());
     CMainFrame& frame = Frame();
     CDlgMeasureDiagram* pPage = m_pPage;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
     ASSERT_TRUE(WaitForSlaves(*pPage, 1));
@@ -289,10 +295,9 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
 // and through the start, while its values go on being recorded.
 TEST_F(MeasureRunHubTest, TheSensorBoxHidesAndShowsItsCurveWhileItsValuesAreStillRecorded)
 {
-    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensorsWithTheirSettings());
     CMainFrame& frame = Frame();
     CDlgMeasureDiagram* pPage = m_pPage;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
     auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
