@@ -71,6 +71,23 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
     }
 
+    // Y2 set to sensor 2 on the settings page, then back on the measuring page.
+    void ShowSensor2OnY2()
+    {
+        CMainFrame& frame = Frame();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
+        auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
+        ASSERT_NE(pY2, nullptr);
+        const int iSensor2 = pY2->findData(3);
+        ASSERT_GE(iSensor2, 0);
+        pY2->setCurrentIndex(iSensor2);
+        emit pY2->activated(iSensor2);
+        ASSERT_EQ(m_pAdjust->Settings().sAxis[2].iMeasurand, 3);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || m_pPage->isVisible(); },
+                                       30000));
+    }
+
     CDlgMeasureDiagram* m_pPage = nullptr;
     CDlgMeasureAdjust* m_pAdjust = nullptr;
 };
@@ -276,17 +293,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
 
     // Y2 set to sensor 2 on the settings page: back on the measuring page its box is offered and
     // checked.
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
-    auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
-    ASSERT_NE(pY2, nullptr);
-    const int iSensor2 = pY2->findData(3);
-    ASSERT_GE(iSensor2, 0);
-    pY2->setCurrentIndex(iSensor2);
-    emit pY2->activated(iSensor2);
-    ASSERT_EQ(r.sAxis[2].iMeasurand, 3);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowSensor2OnY2());
     EXPECT_TRUE(pPage->SensorInDiagramBox(1)->isEnabled());
     EXPECT_TRUE(pPage->SensorInDiagramBox(1)->isChecked());
 }
@@ -298,16 +305,7 @@ TEST_F(MeasureRunHubTest, TheSensorBoxHidesAndShowsItsCurveWhileItsValuesAreStil
     ASSERT_NO_FATAL_FAILURE(StartTwoSensorsWithTheirSettings());
     CMainFrame& frame = Frame();
     CDlgMeasureDiagram* pPage = m_pPage;
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
-    auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
-    ASSERT_NE(pY2, nullptr);
-    const int iSensor2 = pY2->findData(3);
-    ASSERT_GE(iSensor2, 0);
-    pY2->setCurrentIndex(iSensor2);
-    emit pY2->activated(iSensor2);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(ShowSensor2OnY2());
     ASSERT_TRUE(WaitForSlaves(*pPage, 1));
     QCheckBox* pBox = pPage->SensorInDiagramBox(1);
     ASSERT_TRUE(pBox->isEnabled());
