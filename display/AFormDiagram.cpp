@@ -346,9 +346,7 @@ int CAFormDiagram::PointDecimals(int iChannel, int iCurve) const
     if (iCurve >= 0 && iCurve < kChannelCount &&
         m_aiYMeasurand[static_cast<std::size_t>(iCurve)] == iChannel + AXIS_MEASURAND_CHANNEL_A)
         return m_anDecimals[static_cast<std::size_t>(iCurve)];
-    int nDecimals = 0;
-    MakeChannelFormat(iChannel, nDecimals);
-    return nDecimals;
+    return ChannelDecimals(iChannel);
 }
 
 double CAFormDiagram::AddSample(const std::array<double, kChannelCount>& adValues, bool bSeveralSensors,
@@ -554,18 +552,18 @@ QString CAFormDiagram::GetChannelCaption(int iMeasurand, bool bTwoLines) const
     return strName + (bTwoLines ? QStringLiteral("\n[") : QStringLiteral(" [")) + strUnit + QLatin1Char(']');
 }
 
+int CAFormDiagram::ChannelDecimals(int iChannel) const
+{
+    const int iRecord = m_pHost ? m_pHost->ChannelSensor(iChannel) : iChannel;
+    const int n =
+        m_pHost && iRecord >= 0 && iRecord < kChannelCount ? m_pHost->ChannelRecord(iRecord).m_iDecimals : 0;
+    return std::clamp(n, 0, 8);
+}
+
 QString CAFormDiagram::MakeChannelFormat(int iChannel, int& nDecimals, int nDecimalsGiven) const
 {
-    int n = nDecimalsGiven;
-    if (n < 0)
-    {
-        const int iRecord = m_pHost ? m_pHost->ChannelSensor(iChannel) : iChannel;
-        n = m_pHost && iRecord >= 0 && iRecord < kChannelCount ? m_pHost->ChannelRecord(iRecord).m_iDecimals
-                                                               : 0;
-    }
-    n = std::clamp(n, 0, 8);
-    nDecimals = n;
-    return QStringLiteral("%0.") + QString::number(n) + QLatin1Char('f');
+    nDecimals = nDecimalsGiven < 0 ? ChannelDecimals(iChannel) : std::clamp(nDecimalsGiven, 0, 8);
+    return QStringLiteral("%0.") + QString::number(nDecimals) + QLatin1Char('f');
 }
 
 QString CAFormDiagram::GetAxisFormat(int iMeasurand, int& nDecimals) const

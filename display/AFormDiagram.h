@@ -184,6 +184,8 @@ public:
     QString GetChannelCaption(int iMeasurand, bool bTwoLines) const;
     QString GetAxisFormat(int iMeasurand, int& nDecimals) const;
     QString MakeChannelFormat(int iChannel, int& nDecimals, int nDecimalsGiven = -1) const;
+    // The decimals of the record behind channel k (0..8).
+    int ChannelDecimals(int iChannel) const;
     static bool CreateOutputDirectory(const QString& strPath);
     void FitToBar(QWidget* pBar, int nLeft, int nTop, int nRight, int nBottom);
     void OnTimer(unsigned int nId);
