@@ -1,7 +1,8 @@
 #include "display/AFormChannelX.h"
 
-#include "display/DisplayFrameHost.h"
 #include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "display/DisplayFrameHost.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -125,6 +126,7 @@ void CAFormChannelX::ShowField(EChannelField eField, const QString& strText)
     const auto f = static_cast<std::size_t>(eField);
     m_abWritten[f] = true;
     m_allLastWrite[f] = Now();
+    m_astrNumber[f] = strText;
     const QString strShown = GetDisplayText(strText);
     if (m_apEdit[f]->text() != strShown)
         m_apEdit[f]->setText(strShown);
@@ -220,6 +222,17 @@ void CAFormChannelX::LocalizeTexts()
     }
     m_pMinResetButton->setText(LoadLangString(IDS_MIN_RESET));
     m_pMaxResetButton->setText(LoadLangString(IDS_MAX_RESET));
+    // A language switch changes no value: every field keeps its number, minimum and maximum of a
+    // finished run included, and only its decimal separator follows the language.
+    for (int f = 0; f < kChannelFieldCount; ++f)
+    {
+        const auto uField = static_cast<std::size_t>(f);
+        if (!m_abWritten[uField])
+            continue;
+        const QString strShown = GetDisplayText(LocalizeDecimalSeparator(m_astrNumber[uField]));
+        if (m_apEdit[uField]->text() != strShown)
+            m_apEdit[uField]->setText(strShown);
+    }
 }
 
 bool CAFormChannelX::event(QEvent* pEvent)

@@ -61,7 +61,7 @@ public:
                            EFormatMode eMode = EFormatMode::Plain, SFormatDetails* pDetails = nullptr) const;
     // Presses the tare button unless tare is already active for this channel.
     void SwitchTareOn();
-    // Button captions in the current language.
+    // Button captions and the fields' numbers in the current language.
     void LocalizeTexts();
 
     void OnBnClickedTara();
@@ -91,6 +91,7 @@ private:
     Clock m_clock;
     std::array<int64_t, kChannelFieldCount> m_allLastWrite{};
     std::array<bool, kChannelFieldCount> m_abWritten{};
+    std::array<QString, kChannelFieldCount> m_astrNumber; // the number text each field was given
     std::array<QLineEdit*, kChannelFieldCount> m_apEdit{};
     QPushButton* m_pTareButton = nullptr;
     QPushButton* m_pMinResetButton = nullptr;

@@ -4,6 +4,7 @@
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "base/UnitTables.h"
+#include "protocol/TervikSend.h"
 
 #include <charconv>
 #include <cmath>
@@ -174,6 +175,15 @@ QString CDisplayHelper::FormatValue(int iChannel, const QString& strNumber, std:
     default:
         return FormatUnknown(strNumber, pDetails);
     }
+}
+
+QString CDisplayHelper::FullScaleText(int32_t wFullScale, char chLetter, SFormatDetails* pDetails,
+                                      EFormatMode eMode)
+{
+    std::string strNumber;
+    CTervik_Send::TerSend_VersionText(strNumber, static_cast<uint32_t>(wFullScale) & 0xFFFFu);
+    return CDisplayHelper().FormatValue(CHANNEL_A, QString::fromStdString(strNumber), chLetter, eMode,
+                                        pDetails);
 }
 
 QString CDisplayHelper::TemperatureRangeText()

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 struct SChannelSettings;
@@ -56,6 +57,13 @@ public:
 
     // The measuring range shown for a temperature channel outside mode 1.
     static QString TemperatureRangeText();
+
+    // A sensor channel's coded full-scale word (its measuring range in the quantity's base unit,
+    // cN·m for a torque) as the channel views show a measuring range: auto-ranged by the quantity
+    // letter, whatever unit the channel shows its values in ("5.00 N·m" for the torque word
+    // 0x2500); a temperature channel names its range unless eMode is AutoRange.
+    static QString FullScaleText(int32_t wFullScale, char chLetter, SFormatDetails* pDetails = nullptr,
+                                 EFormatMode eMode = EFormatMode::AutoRangeNoTemperature);
 
 private:
     const SChannelSettings* m_pSettings = nullptr;

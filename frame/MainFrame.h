@@ -473,7 +473,6 @@ public:
     void ReleaseCalibDialog(QObject* pDialog) override;
     bool IsChannelPresent(int iChannel) override;
     bool DisablesInsteadOfHiding() override { return m_bViewUseFirstOption; }
-    QString ChannelFullScaleText(int iView, int32_t wFullScale) override;
     void WriteSerialNumberLater(int iSensor) override;
     // The sensor whose rotor operation block frame timer 38 writes.
     int m_iDeferredWriteSensor = 0;

@@ -135,7 +135,8 @@ bool CMainFrame::SwitchLanguage(int iOffset)
     RelocalizeNavigationTree();
     MarkPagesForRefresh();
 
-    UpdateChannelValues(EChannelValueUpdate::TextsOnly);
+    // The channel views have re-shown their numbers (SetChannelViewLabels): the values, and the
+    // minimum and maximum of a finished run, stay as they are.
     if (auto* pDiagram = ViewAs<IFrameDiagramOutputView>(VT_DIAGRAM_VIEW))
         pDiagram->ApplyLanguageTexts();
 

@@ -10,6 +10,7 @@
 #include "base/NumberText.h"
 #include "chart/XGraphDataSerie.h"
 #include "display/AFormDiagram.h"
+#include "display/DisplayHelper.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/OperatingModes.h"
 #include "measure/DlgMeasureAdjust.h"
@@ -308,17 +309,14 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         SCsvSensorFacts s;
         s.iSerialNumber = r.m_iSerialNumber;
         s.strRotorSerial = StdText(r.m_strSerialA);
+        // The measuring range as the channel views show it, whatever unit the channel measures in.
+        s.strFullScale = CDisplayHelper::FullScaleText(r.m_wFullScaleA, static_cast<char>(r.m_chQuantityA));
         std::string strText;
-        TerSend_VersionText(strText, static_cast<uint32_t>(r.m_wFullScaleA) & 0xFFFFu);
-        // The sensor's channel record: its own with one sensor, the sensor's row with several.
-        s.strFullScale = QString::fromStdString(strText).trimmed() + QLatin1Char(' ') +
-                         m_channelSettings[iSensor].SelectedUnitText();
-        strText.clear();
         TerSend_AccuracyClassText(strText, r.m_byAccuracyClassA, nullptr, nullptr);
         s.strAccuracy = QString::fromStdString(strText).trimmed();
         // The type and quantity as the sensor-information page names them.
         const SChannelRange range =
-            FormatChannelRange(r, false, r.m_iHeaderNumber, r.m_chQuantityA, GetLanguageOffset());
+            FormatChannelRange(r, false, r.m_iSensorType, r.m_chQuantityA, GetLanguageOffset());
         s.strRange = range.strResult;
         s.strType = range.strInterface;
         s.strQuantity = range.strQuantity;

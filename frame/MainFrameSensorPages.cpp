@@ -1,6 +1,5 @@
 // What the calibration and sensor-information pages ask of the main window.
 
-#include "display/AFormChannelX.h"
 #include "protocol/link/ComPortTimers.h"
 #include "protocol/link/ILinkCalibEndDialog.h"
 #include "protocol/link/ILinkMeasureDiagram.h"
@@ -43,15 +42,6 @@ bool CMainFrame::IsChannelPresent(int iChannel)
     if (iChannel < 0 || iChannel >= kChannelCount)
         return false;
     return m_channelSettings[iChannel].m_bScalingAllowed != 0;
-}
-
-QString CMainFrame::ChannelFullScaleText(int iView, int32_t wFullScale)
-{
-    std::string strNumber;
-    CTervik_Send::TerSend_VersionText(strNumber, static_cast<uint32_t>(wFullScale));
-    const QString strText = QString::fromStdString(strNumber);
-    CAFormChannelX* pView = m_channelViews.View(iView);
-    return pView != nullptr ? pView->GetDisplayText(strText) : strText;
 }
 
 void CMainFrame::WriteSerialNumberLater(int iSensor)

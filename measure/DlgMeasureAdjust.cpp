@@ -225,15 +225,17 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
         side.strQuantity = LoadLangString(bAngle ? 5031 : 5032);
         side.dFullScale = bAngle ? 360.0 : 30000.0;
         side.strUnit = bAngle ? QStringLiteral("°") : QStringLiteral("1/min");
+        side.dDisplayFactor = 1.0;
     }
     else
     {
         const int iQuantity = GetMeasTypeStringId(rec.m_chMeasurand == 'D' ? 3 : 0);
         side.strQuantity = iQuantity >= 0 ? LoadLangString(iQuantity) : QString();
-        side.dFullScale = rec.m_dRangeEndValue;
-        side.strUnit = rec.m_astrUnit[0];
+        const bool bChannelB = n == 1 && iRow == 1;
+        CDlgSoftwareConfig::TakeFullScale(
+            bChannelB ? rSensor.m_wFullScaleB : rSensor.m_wFullScaleA,
+            static_cast<char>(bChannelB ? rSensor.m_chQuantityB : rSensor.m_chQuantityA), side);
     }
-    side.dDisplayFactor = 1.0;
     side.dAduFullScale = rec.m_iFullScaleDigits;
     side.dRawFactor = rec.m_dDigitValue;
     auto* pDialog = new CDlgSoftwareConfig(

@@ -413,7 +413,12 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
             m_pEncoderWarning->show();
         break;
     case TMR_MD_RESHOW_PAGE:
-        // The sensors of an interface were just activated.
+        // The sensors of an interface were just activated, the last after the first was reported
+        // ready: the summary and the sensor boxes name every one of them now.
+        if (m_bSensorActive != 0)
+            ShowSensorSummary(0);
+        if (isVisible())
+            UpdateSensorsInDiagramGroup();
         if (isVisible() && HasSeveralSensors() && m_bMultiSensorReady == 0)
             ArmMultiSensorCheck(1000);
         break;

@@ -19,6 +19,7 @@
 #include "base/LangStrings.h"
 #include "base/LedButton.h"
 #include "base/NumberText.h"
+#include "display/DisplayHelper.h"
 #include "measure/MeasureDiagramHost.h"
 #include "platform/MessageBoxService.h"
 #include "protocol/link/ComPort.h"
@@ -303,7 +304,10 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
     {
         for (std::size_t i = 0; i < 3; ++i)
         {
-            m_apSummaryLabel[i]->setText(LoadLangString(kSummaryTextIds[i]) + QStringLiteral(": n.a."));
+            // The uncertainty's label brings its own colon.
+            const QString strLabel = LoadLangString(kSummaryTextIds[i]);
+            m_apSummaryLabel[i]->setText(
+                strLabel + (strLabel.endsWith(u':') ? QStringLiteral(" n.a.") : QStringLiteral(": n.a.")));
             m_apSummaryValues[i]->clear();
         }
         return false;
@@ -318,7 +322,9 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
     m_apSummaryLabel[2]->setText(LoadLangString(IDS_UNCERTAINTY));
     auto orDash = [](const std::string& s)
     { return s.empty() ? QStringLiteral("-") : QString::fromStdString(s); };
-    auto fullScale = [](double d) { return d == 0.0 ? QStringLiteral("-") : FormatNumber(d, 3); };
+    // The measuring ranges as the channel views show them, in the unit their size asks for.
+    auto fullScale = [](int32_t wFullScale, uint8_t chLetter)
+    { return CDisplayHelper::FullScaleText(wFullScale, static_cast<char>(chLetter)); };
     auto uncertainty = [&](int iSensor, bool bChannelA)
     {
         uint8_t byValid = 0;
@@ -334,8 +340,8 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
         const SSensorRecord& r = rLink.m_aSensor[0];
         serial << QStringLiteral("   A. ") + orDash(r.m_strSerialA)
                << QStringLiteral("   B. ") + orDash(r.m_strSerialB);
-        full << QStringLiteral("   A. ") + fullScale(r.m_dFullScaleA)
-             << QStringLiteral("   B. ") + fullScale(r.m_dFullScaleB);
+        full << QStringLiteral("   A. ") + fullScale(r.m_wFullScaleA, r.m_chQuantityA)
+             << QStringLiteral("   B. ") + fullScale(r.m_wFullScaleB, r.m_chQuantityB);
         uncert << QStringLiteral("   A. ") + uncertainty(0, true)
                << QStringLiteral("   B. ") + uncertainty(0, false);
     }
@@ -345,7 +351,7 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
         {
             const SSensorRecord& r = rLink.m_aSensor[static_cast<std::size_t>(i)];
             serial << QStringLiteral("   %1. %2").arg(i + 1).arg(orDash(r.m_strSerialA));
-            full << QStringLiteral("   %1. %2").arg(i + 1).arg(fullScale(r.m_dFullScaleA));
+            full << QStringLiteral("   %1. %2").arg(i + 1).arg(fullScale(r.m_wFullScaleA, r.m_chQuantityA));
             uncert << QStringLiteral("   %1. %2").arg(i + 1).arg(uncertainty(i, true));
         }
     }

@@ -1,8 +1,10 @@
 #include "measure/DlgSoftwareConfig.h"
 
-#include "measure/MeasureSettingsRules.h"
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
+#include "base/UnitTables.h"
+#include "display/DisplayHelper.h"
+#include "measure/MeasureSettingsRules.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -44,6 +46,19 @@ double ReadTyped(const QString& strText)
     return ReadNumberText(strText);
 }
 } // namespace
+
+void CDlgSoftwareConfig::TakeFullScale(int32_t wFullScale, char chLetter, SSensorSide& rSide)
+{
+    SFormatDetails details;
+    CDisplayHelper::FullScaleText(wFullScale, chLetter, &details,
+                                  chLetter == 'T' ? EFormatMode::AutoRange
+                                                  : EFormatMode::AutoRangeNoTemperature);
+    rSide.strFullScale = details.strNumber.isEmpty() ? QStringLiteral("Val.?") : details.strNumber;
+    rSide.strUnit = details.strUnit.isEmpty() ? QStringLiteral("Unit.?") : details.strUnit;
+    rSide.dFullScale = ReadTyped(details.strNumber);
+    // MN·m lies beyond the torque table, which gives it no factor.
+    rSide.dDisplayFactor = details.iUnitStringId == IDS_UNIT_MNM ? 1e-8 : details.dFactor;
+}
 
 CDlgSoftwareConfig::CDlgSoftwareConfig(QWidget* pParent, int iScaleChannel, bool bSeveralSensors,
                                        double dScaleFactor, const QString& strScaleUnit,
@@ -130,8 +145,11 @@ void CDlgSoftwareConfig::SetUnitLabels()
     m_pSensorGroup->setTitle(LoadLangString(IDS_SENSOR_ADJUSTMENT));
     m_pScalingGroup->setTitle(LoadLangString(IDS_SCALING));
     m_pQuantity->setText(m_side.strQuantity);
-    const QString strFullScale = LocalizeDecimalSeparator(
-        QString::fromLatin1(QByteArray::number(m_side.dFullScale, 'g', 7)), m_side.iLanguage);
+    const QString strFullScale =
+        !m_side.strFullScale.isEmpty()
+            ? m_side.strFullScale
+            : LocalizeDecimalSeparator(QString::fromLatin1(QByteArray::number(m_side.dFullScale, 'g', 7)),
+                                       m_side.iLanguage);
     m_pFullScale->setText(strFullScale);
     m_pReference->setText(strFullScale);
     m_pSensorUnit->setText(m_side.strUnit);

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <cstdint>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,7 +25,8 @@ public:
     {
         QString strGroup;    // "Kanal A", "Sensor 2"
         QString strQuantity; // name of the measured quantity
-        double dFullScale = 0.0;
+        double dFullScale = 0.0; // in the sensor's unit
+        QString strFullScale;    // as shown; empty: dFullScale in the language's number form
         QString strUnit; // the sensor's unit
         double dDisplayFactor = 1.0;
         double dAduFullScale = 0.0;
@@ -33,6 +36,12 @@ public:
 
     CDlgSoftwareConfig(QWidget* pParent, int iScaleChannel, bool bSeveralSensors, double dScaleFactor,
                        const QString& strScaleUnit, const SSensorSide& side);
+
+    // The sensor's side of a channel with a coded full-scale word: its measuring range as the
+    // channel views show it, split into the shown number, its unit and the factor from the
+    // quantity's base unit to that unit, so that a reference typed in the shown unit gives the
+    // right factor. A temperature shows its full scale as a number.
+    static void TakeFullScale(int32_t wFullScale, char chLetter, SSensorSide& rSide);
 
     int m_iScaleChannel = 0;
     double m_dScaleFactor = 0.0;

@@ -58,8 +58,12 @@ struct SSensorRecord
     uint8_t m_byLastError = 0; // error code of the sensor's last negative acknowledgement
 
     // ---- stator header (block 0)
-    int32_t m_iSerialNumber = 0; // 24 bits used
-    int32_t m_iHeaderNumber = 0; // on a multi-sensor interface: the interface's serial number
+    // The block's 24-bit number is the sensor type number, its 32-bit number the serial number:
+    // the serial number names the sensor in the connection list, the information page, the
+    // measured-value file and the sensor log, and the sub-units of a multi-sensor interface all
+    // report the interface's serial number there.
+    int32_t m_iSensorType = 0;   // 24 bits used
+    int32_t m_iSerialNumber = 0; // 0 (or all bits set) = none
     uint8_t m_byHeaderByteA = 0;
     uint8_t m_byHeaderByteB = 0;
     int32_t m_iStatorHeaderVerdict = 0;

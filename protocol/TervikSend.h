@@ -210,8 +210,8 @@ public:
 
     // Stator blocks. Each parser keeps the reply in its slot, checks a copy padded to 40 bytes,
     // keeps and returns the verdict, and decodes the fields whose pointers are given.
-    int TerSend_ReadBlockGetContentStatorHeader(std::string_view reply, int32_t* piSerial,
-                                                int32_t* piHeaderNumber, uint8_t* pbyA, uint8_t* pbyB,
+    int TerSend_ReadBlockGetContentStatorHeader(std::string_view reply, int32_t* piSensorType,
+                                                int32_t* piSerial, uint8_t* pbyA, uint8_t* pbyB,
                                                 std::string* pDescription = nullptr);
     int TerSend_ReadBlockGetContentStatorHardware(std::string_view reply, int64_t* pTime, SLocalTime* pLocal,
                                                   uint8_t* pbyOption, uint8_t* pbyPulseCode,

@@ -60,7 +60,7 @@ int HardwareOptionClass(uint8_t byOption)
 int CTervik_Send::TerSend_TakeStatorHeader(std::string_view reply, SSensorRecord& rec)
 {
     rec.m_iStatorHeaderVerdict = TerSend_ReadBlockGetContentStatorHeader(
-        reply, &rec.m_iSerialNumber, &rec.m_iHeaderNumber, &rec.m_byHeaderByteA, &rec.m_byHeaderByteB);
+        reply, &rec.m_iSensorType, &rec.m_iSerialNumber, &rec.m_byHeaderByteA, &rec.m_byHeaderByteB);
     return rec.m_iStatorHeaderVerdict;
 }
 

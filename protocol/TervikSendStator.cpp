@@ -66,14 +66,14 @@ std::string CTervik_Send::ReceiveBlockReply(int iSlot, std::string_view reply, s
     return padded;
 }
 
-int CTervik_Send::TerSend_ReadBlockGetContentStatorHeader(std::string_view reply, int32_t* piSerial,
-                                                          int32_t* piHeaderNumber, uint8_t* pbyA,
-                                                          uint8_t* pbyB, std::string* pDescription)
+int CTervik_Send::TerSend_ReadBlockGetContentStatorHeader(std::string_view reply, int32_t* piSensorType,
+                                                          int32_t* piSerial, uint8_t* pbyA, uint8_t* pbyB,
+                                                          std::string* pDescription)
 {
     int iVerdict = 0;
     const std::string block = ReceiveBlockReply(TERSEND_SLOT_STATOR_HEADER, reply, pDescription, iVerdict);
-    Store(piSerial, GetBigEndian(block, 7, 3));
-    Store(piHeaderNumber, GetBigEndian(block, 10, 4));
+    Store(piSensorType, GetBigEndian(block, 7, 3));
+    Store(piSerial, GetBigEndian(block, 10, 4));
     Store(pbyA, At(block, 14));
     Store(pbyB, At(block, 15));
     return iVerdict;

@@ -137,7 +137,7 @@ void CDlgDiagnostic::DetectMultiPortDevices()
                 rDetector.m_aEntry[static_cast<std::size_t>(nQualifying)];
             rEntry.byPort = PortNumberOfName(rRecord.m_strName);
             rEntry.strName = rRecord.m_strName;
-            rEntry.iSerialNumber = rRecord.m_sSensor.m_iHeaderNumber;
+            rEntry.iSerialNumber = rRecord.m_sSensor.m_iSerialNumber;
             rEntry.byDeviceIndex = rRecord.m_sSensor.m_byHeaderByteA;
             rEntry.byDeviceCount = rRecord.m_sSensor.m_byHeaderByteB;
         }

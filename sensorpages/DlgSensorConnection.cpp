@@ -19,8 +19,10 @@
 
 #include "base/LangStrings.h"
 #include "base/PortNames.h"
+#include "display/DisplayHelper.h"
 #include "platform/MessageBoxService.h"
 #include "protocol/PortRecord.h"
+#include "protocol/TervikSend.h"
 #include "protocol/link/ComPortStates.h"
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
 #include "sensorpages/DlgDiagnostic.h"
@@ -356,7 +358,7 @@ std::string CDlgSensorConnection::StatusTextOfState(int iState, const std::strin
     }
 }
 
-void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, int iState, int iHeaderNumber,
+void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, int iState, int iSerialNumber,
                                       uint32_t uColour)
 {
     if (iRow < 0 || iRow >= MAX_ROWS)
@@ -375,24 +377,63 @@ void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, i
     SetCell(iRow, CONNCOL_STATUS, StatusTextOfState(iState, strName), uColour);
     m_pList->removeCellWidget(iRow, CONNCOL_BAUDRATE);
     std::string strAddress = "n.a.";
-    std::string strHeader = "n.a.";
+    std::string strSerial = "n.a.";
+    std::string strRange = "n.a.";
+    std::string strType = "n.a.";
     SetCell(iRow, CONNCOL_ENABLE, std::string(), uColour);
-    if (iState == PORT_REC_COMPATIBLE || iState == PORT_REC_CONNECTED)
+    const bool bSensor = iState == PORT_REC_COMPATIBLE || iState == PORT_REC_CONNECTED;
+    if (pRecord != nullptr && (bSensor || iState == PORT_REC_NOT_COMPATIBLE))
+        strType = SensorTypeText(pRecord->m_sSensor, strName);
+    if (bSensor)
     {
         const int iBaud = pRecord != nullptr ? pRecord->m_iBaud : 115200;
         if (pRecord != nullptr)
+        {
             strAddress = std::to_string(pRecord->m_byAddress);
-        if (iHeaderNumber != 0)
-            strHeader = std::to_string(iHeaderNumber);
+            strRange = RangeEndText(pRecord->m_sSensor);
+        }
+        if (iSerialNumber != 0)
+            strSerial = std::to_string(iSerialNumber);
         SetCell(iRow, CONNCOL_BAUDRATE, BaudrateToText(iBaud), uColour);
         SetBaudCombo(iRow, iBaud == 230400 ? 1 : 0, true, uColour);
     }
     else
         SetCell(iRow, CONNCOL_BAUDRATE, "n.a.", uColour);
     SetCell(iRow, CONNCOL_ADDRESS, strAddress, uColour);
-    SetCell(iRow, CONNCOL_SERIAL_NUMBER, strHeader, uColour);
-    SetCell(iRow, CONNCOL_RANGE_END_VALUE, std::string(), uColour);
-    SetCell(iRow, CONNCOL_SENSOR_TYPE, std::string(), uColour);
+    SetCell(iRow, CONNCOL_SERIAL_NUMBER, strSerial, uColour);
+    SetCell(iRow, CONNCOL_RANGE_END_VALUE, strRange, uColour);
+    SetCell(iRow, CONNCOL_SENSOR_TYPE, strType, uColour);
+}
+
+// The measuring ranges of a found sensor as the channel views show them: channel A alone for a
+// one-channel sensor (a measuring amplifier of stator type 5 or 9, or stator type 7), else "A/B".
+std::string CDlgSensorConnection::RangeEndText(const SSensorRecord& rSensor)
+{
+    const QString strA =
+        CDisplayHelper::FullScaleText(rSensor.m_wFullScaleA, static_cast<char>(rSensor.m_chQuantityA));
+    const bool bOneChannel =
+        ((rSensor.m_byStatorId == 5 || rSensor.m_byStatorId == 9) && rSensor.m_byDeviceKind == 1) ||
+        rSensor.m_byStatorId == 7;
+    if (bOneChannel)
+        return strA.toStdString();
+    return (strA + u'/' +
+            CDisplayHelper::FullScaleText(rSensor.m_wFullScaleB, static_cast<char>(rSensor.m_chQuantityB)))
+        .toStdString();
+}
+
+// The stator type's name with its revision; a port that is not the maker's USB interface names the
+// interface it really is (RS-485 or the Ethernet module).
+std::string CDlgSensorConnection::SensorTypeText(const SSensorRecord& rSensor, const std::string& strPortName)
+{
+    ISensorConnectionHost* pHost = Host();
+    const int iLanguage = pHost != nullptr ? pHost->LanguageOffset() : 0;
+    std::string strName;
+    CTervik_Send::TerSend_StatorTypeName(strName, rSensor.m_byStatorId, rSensor.m_byStatorRev,
+                                         rSensor.m_byDeviceKind, rSensor.m_byDigitalInput == 0, iLanguage);
+    QString strType = QString::fromStdString(strName);
+    if (strPortName.find("Tervik USB") == std::string::npos)
+        AdjustInterfaceName(QString::fromStdString(strPortName), iLanguage, strType);
+    return (strType + QStringLiteral(" (Rev.: %1)").arg(rSensor.m_byStatorRev)).toStdString();
 }
 
 // The row's baud cell becomes a choice of the two rates the sensors know.
@@ -466,9 +507,9 @@ void CDlgSensorConnection::RebuildList(EListRebuild eMode)
         const uint32_t uColour =
             static_cast<std::size_t>(r) < auColour.size() ? auColour[static_cast<std::size_t>(r)] : WHITE;
         if (eMode == EListRebuild::KeepColours)
-            SetPortRow(strDisplay, r, pRecord->m_iState, pRecord->m_sSensor.m_iHeaderNumber, uColour);
+            SetPortRow(strDisplay, r, pRecord->m_iState, pRecord->m_sSensor.m_iSerialNumber, uColour);
         else
-            SetPortRow(strDisplay, r, STATE_CHECK_INTERFACE, pRecord->m_sSensor.m_iHeaderNumber, WHITE);
+            SetPortRow(strDisplay, r, STATE_CHECK_INTERFACE, pRecord->m_sSensor.m_iSerialNumber, WHITE);
     }
     if (eMode == EListRebuild::KeepColours)
         UpdateRowStates(-1, false);
@@ -1175,7 +1216,7 @@ void CDlgSensorConnection::UpdateRowStates(int iRow, bool bSelectNew)
             }
             const SPortRecord* pRecord = pHost->ScanRecord(r);
             char szHeader[40];
-            std::snprintf(szHeader, sizeof szHeader, "%d (%d)", pRecord->m_sSensor.m_iHeaderNumber,
+            std::snprintf(szHeader, sizeof szHeader, "%d (%d)", pRecord->m_sSensor.m_iSerialNumber,
                           pRecord->m_sSensor.m_byHeaderByteA);
             SetRowHeaderText(r, szHeader);
         }

@@ -16,6 +16,7 @@
 #include "sensorpages/StartUpHost.h"
 
 class ISensorConnectionHost;
+struct SSensorRecord;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -134,7 +135,7 @@ public:
     void ResetRowsForScan() override;
     void SetAllPortsEnabled(bool bEnabled) override;
 
-    void SetPortRow(const std::string& strDisplay, int iRow, int iState, int iHeaderNumber,
+    void SetPortRow(const std::string& strDisplay, int iRow, int iState, int iSerialNumber,
                     uint32_t uColour) override;
     void SetListUpdatesHeld(bool bHeld) override;
     void DeleteAllRows() override;
@@ -179,6 +180,8 @@ private:
     void SetCell(int iRow, int iColumn, const std::string& strText, uint32_t uColour);
     void SetRowColour(int iRow, uint32_t uColour);
     void SetBaudCombo(int iRow, int iSelected, bool bEnabled, uint32_t uColour);
+    std::string RangeEndText(const SSensorRecord& rSensor);
+    std::string SensorTypeText(const SSensorRecord& rSensor, const std::string& strPortName);
     void RevertBaudrateCell(int iRow, int iRefusedBaud);
     void LayoutControls();
     void SetColumnTitles();

@@ -14,15 +14,16 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/ByteHelpers.h"
+#include "base/LangStrings.h"
+#include "base/MyEdit.h"
+#include "display/DisplayHelper.h"
 #include "platform/MessageBoxService.h"
 #include "protocol/link/ComPort.h"
 #include "protocol/link/ComPortStates.h"
 #include "protocol/link/ILinkFrame.h"
 #include "protocol/link/ILinkWriteBack.h"
 #include "sensorpages/SensorInformationHost.h"
-#include "base/ByteHelpers.h"
-#include "base/LangStrings.h"
-#include "base/MyEdit.h"
 
 namespace
 {
@@ -605,7 +606,7 @@ QString CDlgSensorInformationPxa::GetChannelQuantityName(bool bWithQuantity, int
         bChannelB = iChannel == 1;
     }
     const SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(iSensor)];
-    const SChannelRange sRange = FormatChannelRange(iSensor, bWithQuantity, r.m_iHeaderNumber,
+    const SChannelRange sRange = FormatChannelRange(iSensor, bWithQuantity, r.m_iSensorType,
                                                     bChannelB ? r.m_chQuantityB : r.m_chQuantityA);
     return QuantityNameOf(sRange.strResult);
 }
@@ -617,8 +618,8 @@ void CDlgSensorInformationPxa::FillSensorList(int i)
     if (pLink == nullptr || pHost == nullptr)
         return;
     const SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(i)];
-    const SChannelRange sRangeA = FormatChannelRange(i, false, r.m_iHeaderNumber, r.m_chQuantityA);
-    const SChannelRange sRangeB = FormatChannelRange(i, false, r.m_iHeaderNumber, r.m_chQuantityB);
+    const SChannelRange sRangeA = FormatChannelRange(i, false, r.m_iSensorType, r.m_chQuantityA);
+    const SChannelRange sRangeB = FormatChannelRange(i, false, r.m_iSensorType, r.m_chQuantityB);
     ValueLabel(IDC_TYPE)->setText(sRangeA.strResult);
     std::string strPortDevice;
     if (pLink->m_iActiveRecord >= 0 && pLink->m_iActiveRecord < CComPort::SCAN_RECORDS)
@@ -633,8 +634,10 @@ void CDlgSensorInformationPxa::FillSensorList(int i)
         ShowChannelSerialEdit(k);
         m_abConfirmSerialEdit[static_cast<std::size_t>(k)] = 1;
     }
-    ValueLabel(IDC_FULL_SCALE_A)->setText(pHost->ChannelFullScaleText(0, r.m_wFullScaleA));
-    ValueLabel(IDC_FULL_SCALE_B)->setText(pHost->ChannelFullScaleText(1, r.m_wFullScaleB));
+    ValueLabel(IDC_FULL_SCALE_A)
+        ->setText(CDisplayHelper::FullScaleText(r.m_wFullScaleA, static_cast<char>(r.m_chQuantityA)));
+    ValueLabel(IDC_FULL_SCALE_B)
+        ->setText(CDisplayHelper::FullScaleText(r.m_wFullScaleB, static_cast<char>(r.m_chQuantityB)));
     ValueLabel(IDC_ACCURACY_A)->setText(AccuracyText(r.m_byAccuracyClassA, LanguageOffset()));
     ValueLabel(IDC_ACCURACY_B)->setText(AccuracyText(r.m_byAccuracyClassB, LanguageOffset()));
     for (auto [nId, bChannelA] : {std::pair{IDC_UNCERTAINTY_A, true}, std::pair{IDC_UNCERTAINTY_B, false}})
@@ -747,7 +750,7 @@ void CDlgSensorInformationPxa::FillLists(int n)
     for (int i : aiOrder)
     {
         const SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(i)];
-        const SChannelRange sRange = FormatChannelRange(i, false, r.m_iHeaderNumber, r.m_chQuantityA);
+        const SChannelRange sRange = FormatChannelRange(i, false, r.m_iSensorType, r.m_chQuantityA);
         const QString strNo = numberText(i);
         addRow(List(IDC_LIST_IDENTIFICATION),
                {strNo, sRange.strInterface + QStringLiteral(": ") + sRange.strQuantity, sRange.strResult,
@@ -761,11 +764,11 @@ void CDlgSensorInformationPxa::FillLists(int n)
                 LoadLangString(r.ucUsedCalib == CALIB_KIND_USER ? IDS_ACTIVE : IDS_INACTIVE), QString()});
         uint8_t byValid = 0;
         const double dValue = pLink->COM_GetInaccuracy(i, &byValid, nullptr, nullptr, true);
-        const int iView = pLink->m_aiChannelPort[static_cast<std::size_t>(i)];
-        addRow(List(IDC_LIST_PROPERTIES), {strNo, QString::fromStdString(r.m_strSerialA),
-                                           pHost->ChannelFullScaleText(iView, r.m_wFullScaleA),
-                                           AccuracyText(r.m_byAccuracyClassA, LanguageOffset()),
-                                           UncertaintyText(dValue, byValid != 0, LanguageOffset())});
+        addRow(List(IDC_LIST_PROPERTIES),
+               {strNo, QString::fromStdString(r.m_strSerialA),
+                CDisplayHelper::FullScaleText(r.m_wFullScaleA, static_cast<char>(r.m_chQuantityA)),
+                AccuracyText(r.m_byAccuracyClassA, LanguageOffset()),
+                UncertaintyText(dValue, byValid != 0, LanguageOffset())});
     }
 }
 

@@ -30,8 +30,6 @@ public:
     // Bit 0 of the view option "ViewUseShowWindow": controls that do not apply are disabled, not
     // hidden.
     virtual bool DisablesInsteadOfHiding() = 0;
-    // The full-scale text of a full-scale word as channel view iView (0 A .. 3 D) shows it.
-    virtual QString ChannelFullScaleText(int iView, int32_t wFullScale) = 0;
     // Writes the rotor operation block (the serial-number texts) of the sensor once typing has
     // paused for a second; every call starts the second anew.
     virtual void WriteSerialNumberLater(int iSensor) = 0;

@@ -96,7 +96,7 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
             if (rRecord.m_strName.empty())
                 break;
             pPage->SetPortRow(COM_MakePortDisplayName(rRecord.m_strName), i, rRecord.m_iState,
-                              rRecord.m_sSensor.m_iHeaderNumber, ROW_COLOUR);
+                              rRecord.m_sSensor.m_iSerialNumber, ROW_COLOUR);
             rSensor.m_byStatorId = rRecord.m_sSensor.m_byStatorId;
         }
         pPage->SetListUpdatesHeld(false);
@@ -297,8 +297,8 @@ bool CComPort::COM_SelectPortFromList(int iRow, std::string strPort, int iMode)
             continue;
         SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
         char szHeader[24];
-        if (rRecord.m_sSensor.m_iHeaderNumber != 0)
-            std::snprintf(szHeader, sizeof szHeader, "%d", rRecord.m_sSensor.m_iHeaderNumber);
+        if (rRecord.m_sSensor.m_iSerialNumber != 0)
+            std::snprintf(szHeader, sizeof szHeader, "%d", rRecord.m_sSensor.m_iSerialNumber);
         else
             std::snprintf(szHeader, sizeof szHeader, "n.a.");
         switch (iMode)

@@ -215,7 +215,7 @@ bool CComPort::COM_CheckSerialNumbers()
         const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(j)];
         if (rRecord.m_iState != PORT_REC_COMPATIBLE)
             continue;
-        const int32_t iValue = rRecord.m_sSensor.m_iHeaderNumber;
+        const int32_t iValue = rRecord.m_sSensor.m_iSerialNumber;
         if (bFirst)
         {
             if (iValue == 0 || static_cast<uint32_t>(iValue) == 0xFFFFFFFFu)

@@ -35,7 +35,7 @@ public:
     virtual void ResetRowsForScan() = 0;
     // The check value of all records of both scans.
     virtual void SetAllPortsEnabled(bool bEnabled) = 0;
-    virtual void SetPortRow(const std::string& strDisplay, int iRow, int iState, int iHeaderNumber,
+    virtual void SetPortRow(const std::string& strDisplay, int iRow, int iState, int iSerialNumber,
                             uint32_t uColour) = 0;
     // Holds (true) or releases and redraws (false) the list's updates while the link renews it.
     virtual void SetListUpdatesHeld(bool bHeld) = 0;

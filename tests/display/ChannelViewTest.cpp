@@ -220,6 +220,30 @@ TEST_F(ChannelViewTest, ResetButtonsAndTheMeasurePagesNoValueText)
     EXPECT_FALSE(ViewA().IsFieldUpdateAllowed(EChannelField::Value)) << "a direct write restarts the period";
 }
 
+// A language switch after a run re-words the fields: minimum and maximum of the run keep their
+// numbers (not the last value), only the decimal separator changes; a field without a value keeps
+// its "---".
+TEST_F(ChannelViewTest, ALanguageSwitchKeepsEveryFieldsNumber)
+{
+    for (const auto& [llAt, iRaw] : {std::pair{1000, -6}, std::pair{1100, 10}, std::pair{1200, 4}})
+        Feed(llAt, iRaw); // -3, 5, 2 N·m
+    ASSERT_EQ(FieldA(EChannelField::Minimum), QStringLiteral("-3,00 N·m"));
+    ASSERT_EQ(FieldA(EChannelField::Maximum), QStringLiteral("5,00 N·m"));
+    table.View(CHANNEL_B)->ShowActualValue(QStringLiteral("---"));
+
+    SetLanguageOffset(LANG_ENGLISH);
+    table.LocalizeChannelViews();
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("2.00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Minimum), QStringLiteral("-3.00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Maximum), QStringLiteral("5.00 N·m"));
+    EXPECT_EQ(table.View(CHANNEL_B)->Field(EChannelField::Value)->text(), QStringLiteral("---"));
+    SetLanguageOffset(LANG_FRENCH);
+    table.LocalizeChannelViews();
+    EXPECT_EQ(FieldA(EChannelField::Minimum), QStringLiteral("-3,00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Maximum), QStringLiteral("5,00 N·m"));
+    SetLanguageOffset(LANG_GERMAN);
+}
+
 // A picture of a view after a fed sequence, for looking at (set TQ7_SHOT_DIR to keep it).
 TEST_F(ChannelViewTest, ViewRendersItsTexts)
 {

@@ -95,6 +95,41 @@ TEST_F(DisplayHelperTest, SeparatorsAndUnitTextsFollowTheLanguage)
               QStringLiteral("[-200 °C; 860 °C]"));
 }
 
+// A sensor keeps its measuring range as a coded word in the quantity's base unit (cN·m for a
+// torque); every page shows it in the unit its size asks for, whatever unit the channel measures in.
+TEST_F(DisplayHelperTest, FullScaleWordsReadAsMeasuringRangesInTheirOwnUnit)
+{
+    SetLanguageOffset(LANG_GERMAN);
+    const struct
+    {
+        int32_t wFullScale;
+        char chLetter;
+        const char* pszGerman;
+    } aCases[] = {
+        {0x2500, 'D', "5,00 N·m"},                                 // 500 cN·m
+        {0x3200, 'D', "20,0 N·m"},                                 // 2000 cN·m
+        {0x0150, 'D', "1,50 cN·m"},                                // 1.50 cN·m
+        {0x2500, 'Y', "500,0 1/min"},                              // a speed of 500 1/min
+        {0x4200, 'Y', "20000 1/min"},                              // 20000 1/min
+        {0x2500, 'K', "500,0 N"},                                  // 500 N
+        {0x2500, 'T', "[-200 °C; 860 °C]"}, {0xFFFF, 'D', "n.a."}, // no range
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(CDisplayHelper::FullScaleText(c.wFullScale, c.chLetter), QString::fromUtf8(c.pszGerman))
+            << std::hex << c.wFullScale << " " << c.chLetter;
+
+    // The parts the scaling dialog takes: the shown number, its unit and the unit's factor from the
+    // base unit.
+    SetLanguageOffset(LANG_ENGLISH);
+    SFormatDetails details;
+    EXPECT_EQ(CDisplayHelper::FullScaleText(0x2500, 'D', &details), QStringLiteral("5.00 N·m"));
+    EXPECT_EQ(details.strNumber, QStringLiteral("5.00"));
+    EXPECT_EQ(details.strUnit, QStringLiteral("N·m"));
+    EXPECT_DOUBLE_EQ(details.dFactor, 0.01);
+    EXPECT_EQ(CDisplayHelper::FullScaleText(0x2500, 'T', nullptr, EFormatMode::AutoRange),
+              QStringLiteral("500.00 °C"));
+}
+
 TEST_F(DisplayHelperTest, PlainModeAppendsTheSelectedUnitWithoutReformatting)
 {
     SChannelSettings settings;

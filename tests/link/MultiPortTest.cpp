@@ -199,11 +199,11 @@ TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
         // Records in other states are not compared.
         link.m_nScanRecords = static_cast<int>(c.aiSerial.size()) + 1;
         link.m_aPortAkt[0].m_iState = PORT_REC_NO_ANSWER;
-        link.m_aPortAkt[0].m_sSensor.m_iHeaderNumber = 99;
+        link.m_aPortAkt[0].m_sSensor.m_iSerialNumber = 99;
         for (std::size_t j = 0; j < c.aiSerial.size(); ++j)
         {
             link.m_aPortAkt[j + 1].m_iState = PORT_REC_COMPATIBLE;
-            link.m_aPortAkt[j + 1].m_sSensor.m_iHeaderNumber = c.aiSerial[j];
+            link.m_aPortAkt[j + 1].m_sSensor.m_iSerialNumber = c.aiSerial[j];
         }
         EXPECT_EQ(link.COM_CheckSerialNumbers(), c.bResult);
         EXPECT_EQ(multi.nConflicts, c.bConflict ? 1 : 0);

@@ -103,8 +103,8 @@ inline std::string DumpRecord(const SSensorRecord& r)
         n("dUncertaintyB", v.dUncertaintyB);
         n("iVerdict", v.iVerdict);
     };
+    n("m_iSensorType", r.m_iSensorType);
     n("m_iSerialNumber", r.m_iSerialNumber);
-    n("m_iHeaderNumber", r.m_iHeaderNumber);
     n("m_byHeaderByteA", r.m_byHeaderByteA);
     n("m_byHeaderByteB", r.m_byHeaderByteB);
     n("m_iStatorHeaderVerdict", r.m_iStatorHeaderVerdict);

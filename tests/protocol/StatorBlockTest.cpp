@@ -15,14 +15,14 @@ class StatorBlockTest : public CBlockCodecTest
 {
 };
 
-TEST_F(StatorBlockTest, HeaderReadsSerialNumberHeaderNumberAndBytes)
+TEST_F(StatorBlockTest, HeaderReadsSensorTypeSerialNumberAndBytes)
 {
     const std::string reply = MakeReadReply(
         0,
         {{7, 0x01}, {8, 0x23}, {9, 0x45}, {10, 0x80}, {11, 0x00}, {12, 0x00}, {13, 0x2A}, {14, 3}, {15, 4}});
     EXPECT_EQ(m_codec.TerSend_TakeStatorHeader(reply, m_rec), 0);
-    EXPECT_EQ(m_rec.m_iSerialNumber, 0x012345);
-    EXPECT_EQ(static_cast<uint32_t>(m_rec.m_iHeaderNumber), 0x8000002Au);
+    EXPECT_EQ(m_rec.m_iSensorType, 0x012345);
+    EXPECT_EQ(static_cast<uint32_t>(m_rec.m_iSerialNumber), 0x8000002Au);
     EXPECT_EQ(m_rec.m_byHeaderByteA, 3);
     EXPECT_EQ(m_rec.m_byHeaderByteB, 4);
     const BlockSlot& slot = m_codec.TerSend_GetBlockSlot(TERSEND_SLOT_STATOR_HEADER);
@@ -36,8 +36,8 @@ TEST_F(StatorBlockTest, ShortReplyIsReadAsPaddedWithBlanks)
     const std::string reply =
         MakeReadReply(0, {{7, 0x01}, {8, 0x23}, {9, 0x45}, {10, 0x11}, {11, 0x22}}).substr(0, 12);
     EXPECT_EQ(m_codec.TerSend_TakeStatorHeader(reply, m_rec), 12);
-    EXPECT_EQ(m_rec.m_iSerialNumber, 0x012345);
-    EXPECT_EQ(m_rec.m_iHeaderNumber, 0x11222020);
+    EXPECT_EQ(m_rec.m_iSensorType, 0x012345);
+    EXPECT_EQ(m_rec.m_iSerialNumber, 0x11222020);
     EXPECT_EQ(m_rec.m_byHeaderByteA, 0x20);
     EXPECT_EQ(m_codec.TerSend_GetBlockSlot(TERSEND_SLOT_STATOR_HEADER).strRead, reply);
 

@@ -1,5 +1,6 @@
 // The connection list's baud texts, its rule that one interface of a multi-sensor device never
-// changes its rate alone, and the Ethernet module's check before a new rate goes to its sensor.
+// changes its rate alone, the Ethernet module's check before a new rate goes to its sensor, and
+// what a row tells of the sensor found at its port.
 
 #include "sensorpages/DlgSensorConnection.h"
 
@@ -14,6 +15,7 @@
 #include "testsupport/ScopedBoxes.h"
 
 #include <QCoreApplication>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,13 +99,18 @@ uint16_t RefusingLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-// The window's side of the list for one row behind the Ethernet module; counts what the page asks.
+// The window's side of the list, by default one row behind the Ethernet module; counts what the
+// page asks.
 class CModuleRowHost : public ISensorConnectionHost
 {
 public:
-    CModuleRowHost() { m_record.m_strName = "COM7   Lantronix CPR Port"; }
+    CModuleRowHost() : records(1) { records[0].m_strName = "COM7   Lantronix CPR Port"; }
 
-    const SPortRecord* ScanRecord(int iRow) override { return iRow == 0 ? &m_record : nullptr; }
+    const SPortRecord* ScanRecord(int iRow) override
+    {
+        return iRow >= 0 && iRow < static_cast<int>(records.size()) ? &records[static_cast<std::size_t>(iRow)]
+                                                                    : nullptr;
+    }
     const SPortRecord* PreviousScanRecord(int) override { return nullptr; }
     std::string PortDisplayName(const std::string& strPortName) override { return strPortName; }
     std::string PortNameFromDisplay(const std::string& strDisplay) override { return strDisplay; }
@@ -144,9 +151,7 @@ public:
     int nBusyBegun = 0;
     int nBusyEnded = 0;
     int nBaudUnknown = 0;
-
-private:
-    SPortRecord m_record;
+    std::vector<SPortRecord> records; // the current scan, one list row each
 };
 
 // A module whose set-up port refuses the connection: the user is told so and may check again (OK)
@@ -205,6 +210,78 @@ TEST(ConnectionListBaud, AModuleThatRefusesIsCheckedAgainOnOkAndGivenUpOnCancel)
     ASSERT_EQ(pScript->Boxes().size(), 1u);
     EXPECT_EQ(pScript->Boxes()[0].strText, QString::fromStdString(strWarning));
     EXPECT_EQ(pScript->Boxes()[0].eButtons, EBoxButtons::OkCancel);
+}
+
+// A row names the sensor its port found: its serial number (the stator header's 32-bit number,
+// not the sensor type beside it), its measuring ranges as the channel views show them (channel A
+// alone for a one-channel sensor) and its stator type with the revision, the interface named as
+// the port really is. A sensor that is not supported is named, nothing more; a port without a
+// sensor shows "n.a." throughout.
+TEST(ConnectionListRows, ARowNamesTheSerialNumberRangesAndTypeOfItsSensor)
+{
+    SetLanguageOffset(LANG_ENGLISH);
+    const auto sensor = [](int iStatorId, int iRev, int iKind, char chA, int32_t wA, char chB, int32_t wB)
+    {
+        SSensorRecord r;
+        r.m_byStatorId = static_cast<uint8_t>(iStatorId);
+        r.m_byStatorRev = static_cast<uint8_t>(iRev);
+        r.m_byDeviceKind = static_cast<uint8_t>(iKind);
+        r.m_chQuantityA = static_cast<uint8_t>(chA);
+        r.m_wFullScaleA = wA;
+        r.m_chQuantityB = static_cast<uint8_t>(chB);
+        r.m_wFullScaleB = wB;
+        r.m_iSensorType = 4520;
+        r.m_iSerialNumber = 123456;
+        return r;
+    };
+    const struct
+    {
+        const char* pszPort;
+        int iState;
+        SSensorRecord sSensor;
+        const char* pszSerial;
+        const char* pszRange;
+        const char* pszType;
+    } rows[] = {
+        {"COM1   Tervik USB sensor interface port", 5, sensor(5, 6, 0, 'D', 0x2500, 'Y', 0x4200), "123456",
+         "5.00 N·m/20000 1/min", "HB-USB (Rev.: 6)"},
+        {"COM2   Lantronix CPR Port", 8, sensor(5, 3, 0, 'D', 0x3200, 'Y', 0x4200), "123456",
+         "20.0 N·m/20000 1/min", "HB-ETH (Rev.: 3)"},
+        {"COM3   Tervik USB sensor interface port", 5, sensor(7, 2, 0, 'K', 0x2500, 'D', 0x2500), "123456",
+         "500.0 N", "MX-USB (Rev.: 2)"},
+        {"COM4   Tervik USB sensor interface port", 5, sensor(9, 1, 1, 'Y', 0x2500, 'D', 0x2500), "123456",
+         "500.0 1/min", "Quadrature Encoder (Rev.: 1)"},
+        {"COM5   Tervik USB sensor interface port", 7, sensor(3, 1, 0, 'D', 0x2500, 'D', 0x2500), "n.a.",
+         "n.a.", "MX-VELD (Rev.: 1)"},
+        {"COM6   Tervik USB sensor interface port", 11, sensor(5, 6, 0, 'D', 0x2500, 'Y', 0x4200), "n.a.",
+         "n.a.", "n.a."},
+        {"COM7   Serial Port (ttyS0)", 6, SSensorRecord{}, "n.a.", "n.a.", "n.a."},
+    };
+    CModuleRowHost host;
+    host.records.clear();
+    for (const auto& row : rows)
+    {
+        SPortRecord& r = host.records.emplace_back();
+        r.m_strName = row.pszPort;
+        r.m_iState = row.iState;
+        r.m_iBaud = 115200;
+        r.m_sSensor = row.sSensor;
+    }
+    CDlgSensorConnection page;
+    page.SetHost(&host);
+    page.RebuildList(EListRebuild::KeepColours);
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        const int r = static_cast<int>(i);
+        const auto cell = [&](int iColumn) { return page.List().item(r, iColumn)->text().toStdString(); };
+        EXPECT_EQ(cell(CDlgSensorConnection::CONNCOL_SERIAL_NUMBER), rows[i].pszSerial) << rows[i].pszPort;
+        EXPECT_EQ(cell(CDlgSensorConnection::CONNCOL_RANGE_END_VALUE), rows[i].pszRange) << rows[i].pszPort;
+        EXPECT_EQ(cell(CDlgSensorConnection::CONNCOL_SENSOR_TYPE), rows[i].pszType) << rows[i].pszPort;
+    }
+    SetLanguageOffset(LANG_GERMAN);
+    page.RebuildList(EListRebuild::KeepColours);
+    EXPECT_EQ(page.List().item(0, CDlgSensorConnection::CONNCOL_RANGE_END_VALUE)->text(),
+              QStringLiteral("5,00 N·m/20000 1/min"));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ protected:
         SPortRecord& rRecord = m_frame.m_aPortAkt[static_cast<std::size_t>(i)];
         rRecord.m_strName = "COM" + std::to_string(i + 1) + "   Tervik USB sensor interface port";
         rRecord.m_iState = iState;
-        rRecord.m_sSensor.m_iHeaderNumber = iSerial;
+        rRecord.m_sSensor.m_iSerialNumber = iSerial;
         rRecord.m_sSensor.m_byHeaderByteA = byIndex;
         rRecord.m_sSensor.m_byHeaderByteB = byCount;
     }

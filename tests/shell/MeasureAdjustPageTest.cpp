@@ -299,6 +299,10 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
     ASSERT_TRUE(ProcessEventsUntil([&] { return pDialog->isVisible(); }));
     EXPECT_EQ(page.GetSoftwareConfigDialog(), pDialog);
     Shot(*pDialog, "scaling-dialog-de");
+    // The sensor's side shows its 500 cN·m as the channel views show a measuring range.
+    EXPECT_EQ(pDialog->findChild<QLabel*>(QStringLiteral("1306"))->text(), QStringLiteral("5,00"));
+    EXPECT_EQ(pDialog->findChild<QLabel*>(QStringLiteral("1307"))->text(), QStringLiteral("N·m"));
+    EXPECT_EQ(pDialog->ReferenceEdit()->text(), QStringLiteral("5,00"));
     pDialog->ReferenceEdit()->setText(QStringLiteral("0"));
     pDialog->OkButton()->click();
     EXPECT_EQ(pDialog->RefusalText(), LoadLangString(5397));
@@ -311,7 +315,9 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
     EXPECT_TRUE(pDialog->RefusalText().isEmpty()) << pDialog->RefusalText().toStdString();
     EXPECT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
     EXPECT_TRUE(page.IsChannelRescaled(0));
-    EXPECT_DOUBLE_EQ(m_pFrame->m_aSensor[0].m_dScaleFactorA, 0.5);
+    // The reference is typed in the N·m the dialog shows; the factor counts from the sensor's
+    // cN·m: 1 kg for 200 cN·m.
+    EXPECT_DOUBLE_EQ(m_pFrame->m_aSensor[0].m_dScaleFactorA, 0.005);
     EXPECT_EQ(m_pFrame->m_aSensor[0].m_strUnitA, "kg");
     EXPECT_TRUE(ProcessEventsUntil(
         [&]

@@ -35,13 +35,14 @@ TEST(SimHub, SubUnitsReportTheSerialNumberAndTheirIndexAndStreamOnlyAsSlaves)
         ASSERT_TRUE(rPort.Write(strRequest));
         const auto answer = rPort.ReadFrame();
         ASSERT_TRUE(answer.has_value()) << i;
+        int32_t iSensorType = 0;
         int32_t iSerial = 0;
-        int32_t iHeaderNumber = 0;
         uint8_t byA = 0;
-        EXPECT_EQ(codec.TerSend_ReadBlockGetContentStatorHeader(answer->frame, &iSerial, &iHeaderNumber, &byA,
+        EXPECT_EQ(codec.TerSend_ReadBlockGetContentStatorHeader(answer->frame, &iSensorType, &iSerial, &byA,
                                                                 nullptr),
                   0);
-        EXPECT_EQ(iHeaderNumber, 0x01020304) << i;
+        EXPECT_EQ(iSerial, 0x01020304) << i;
+        EXPECT_NE(iSensorType, iSerial) << i;
         EXPECT_EQ(byA, settings.abySensorIndex[static_cast<std::size_t>(i)]) << i;
     }
 

@@ -68,6 +68,7 @@ TEST_F(SimulatorBlocks, EveryBlockReadsBackIntoASensorRecord)
         }
     }
     EXPECT_EQ(rec.m_iSerialNumber, 123456);
+    EXPECT_EQ(rec.m_iSensorType, 4520) << "a sensor type that no serial number can be mistaken for";
     EXPECT_EQ(rec.m_iRotorSerialNumber, 654321);
     EXPECT_EQ(rec.m_chQuantityA, 'D');
     EXPECT_DOUBLE_EQ(rec.m_dFullScaleA, 500.0);

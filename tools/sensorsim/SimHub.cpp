@@ -24,9 +24,10 @@ constexpr int WRITE_TIMEOUT_MS = 200;
 constexpr auto STREAM_START_DELAY = std::chrono::milliseconds(20);
 // At most this many rounds go out at once when the thread was held up.
 constexpr int MAX_ROUNDS_PER_WAKE = 64;
-// Stator header content: the header number at 3..6 (most significant first), byte A (the
-// sub-unit's sensor index) at 7, byte B (the interface's number of sub-units) at 8.
-constexpr std::size_t HEADER_NUMBER_AT = 1 + 3;
+// Stator header content: the interface's serial number at 3..6 (most significant first; the
+// sensor type number before it stays the sub-unit's own), byte A (the sub-unit's sensor index) at
+// 7, byte B (the interface's number of sub-units) at 8.
+constexpr std::size_t SERIAL_NUMBER_AT = 1 + 3;
 constexpr std::size_t HEADER_BYTE_A_AT = 1 + 7;
 constexpr std::size_t HEADER_BYTE_B_AT = 1 + 8;
 } // namespace
@@ -50,7 +51,7 @@ CSimHub::CSimHub(const SSimHubSettings& settings) : m_settings(settings)
         {
             const auto uSerial = static_cast<uint32_t>(m_settings.iSerialNumber);
             for (std::size_t b = 0; b < 4; ++b)
-                (*block)[HEADER_NUMBER_AT + b] = static_cast<char>((uSerial >> (8 * (3 - b))) & 0xFF);
+                (*block)[SERIAL_NUMBER_AT + b] = static_cast<char>((uSerial >> (8 * (3 - b))) & 0xFF);
             const std::size_t uUnit = static_cast<std::size_t>(i);
             (*block)[HEADER_BYTE_A_AT] = static_cast<char>(
                 uUnit < m_settings.abySensorIndex.size() ? m_settings.abySensorIndex[uUnit] : i + 1);

@@ -36,6 +36,7 @@
 #include "tests/shell/TempXdgHome.h"
 #include "testsupport/ScopedBoxes.h"
 #include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimHub.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +53,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CJourney : public ::testing::Test
 {
@@ -70,18 +72,11 @@ protected:
 
     void TearDown() override
     {
-        if (m_pApp)
-        {
-            if (CMainFrame* pFrame = m_pApp->MainFrame(); pFrame != nullptr && pFrame->isVisible())
-            {
-                pFrame->close();
-                ProcessEventsUntil([&] { return !pFrame->isVisible(); }, kStepMs);
-            }
-            m_pApp->ExitInstance(0);
-            m_pApp.reset();
-        }
+        CloseProgram();
         if (m_pSim)
             m_pSim->Stop();
+        if (m_pHub)
+            m_pHub->Stop();
         ForgetSimulatedPorts();
         GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
         while (CBusyCursor::Count() > 0)
@@ -96,6 +91,23 @@ protected:
         std::string strError;
         ASSERT_TRUE(m_pSim->Start(&strError, m_strLink)) << strError;
         m_pSim->SetRisingLoad(true);
+    }
+    // A multi-sensor interface takes the single sensor's place: its sub-units' terminals are the
+    // ports now.
+    void PlugInInterface(const SSimHubSettings& settings)
+    {
+        if (m_pSim)
+        {
+            m_pSim->Stop();
+            m_pSim.reset();
+        }
+        m_pHub = std::make_unique<CSimHub>(settings);
+        std::string strError;
+        ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
+        std::vector<SSimulatedPort> ports;
+        for (int u = 0; u < m_pHub->Units(); ++u)
+            ports.push_back({m_pHub->SlavePath(u)});
+        ListSimulatedPorts(m_sysfs, ports);
     }
     // The interface is pulled out: its terminal closes and its path goes.
     void UnplugSensor()
@@ -119,6 +131,19 @@ protected:
         }
     }
     CMainFrame& Frame() const { return *m_pApp->MainFrame(); }
+    // The user closes the window; the program ends and keeps its settings for the next start.
+    void CloseProgram()
+    {
+        if (!m_pApp)
+            return;
+        if (CMainFrame* pFrame = m_pApp->MainFrame(); pFrame != nullptr && pFrame->isVisible())
+        {
+            pFrame->close();
+            ProcessEventsUntil([&] { return !pFrame->isVisible(); }, kStepMs);
+        }
+        m_pApp->ExitInstance(0);
+        m_pApp.reset();
+    }
 
     // The status bar's first pane shows the text of this status id in the current language.
     bool WaitForStatus(int iStatusId, int iLimitMs = kStepMs)
@@ -252,5 +277,6 @@ protected:
     CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
     std::string m_strLink;
     std::unique_ptr<CSensorSimulator> m_pSim;
+    std::unique_ptr<CSimHub> m_pHub;
     std::unique_ptr<CTq7App> m_pApp;
 };

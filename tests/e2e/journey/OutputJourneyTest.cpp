@@ -229,7 +229,7 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     // The header names the sensor's type and quantity as its information page does.
     {
         const SSensorRecord& rSensor = Frame().m_aSensor[0];
-        const SChannelRange range = FormatChannelRange(rSensor, false, rSensor.m_iHeaderNumber,
+        const SChannelRange range = FormatChannelRange(rSensor, false, rSensor.m_iSensorType,
                                                        rSensor.m_chQuantityA, Frame().GetLanguageOffset());
         const QString strSep = Frame().DocumentationData().settings.GetColumnSeparator();
         const QString strEol = Frame().DocumentationData().settings.GetLineEnd();
@@ -240,6 +240,15 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
             << strHeader.left(800).toStdString();
         EXPECT_TRUE(strHeader.contains(LoadLangString(5111) + QStringLiteral(":") + range.strInterface +
                                        strSep + range.strQuantity + strSep))
+            << strHeader.left(800).toStdString();
+        // The 500 cN·m the sensor holds read 5 N·m, as on every page, with the file's decimal
+        // character; the serial number is the stator header's, not the sensor type beside it.
+        const QChar chDecimal = Frame().DocumentationData().settings.GetDecimalSeparatorChar();
+        EXPECT_TRUE(strHeader.contains(strEol + LoadLangString(5118) + QStringLiteral(":") + strSep +
+                                       QStringLiteral("5") + chDecimal + QStringLiteral("00 N·m") + strEol))
+            << strHeader.left(800).toStdString();
+        EXPECT_TRUE(strHeader.contains(strEol + LoadLangString(5113) + QStringLiteral(":") + strSep +
+                                       QStringLiteral("123456") + strEol))
             << strHeader.left(800).toStdString();
     }
     const CXGraphDataSerie* pCurve = Diagram()->GetSerie(0);
