@@ -483,7 +483,10 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     Picture("30-two-sensors-settings");
 
     // Armed now; the run starts at the system time and stops a second later.
-    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM))
+        << "state " << Frame().COM_GetState() << ", busy " << CBusyCursor::Count() << ", status '"
+        << Frame().StatusText().toStdString() << "', boxes " << m_pBoxes->Boxes().size()
+        << (m_pBoxes->Boxes().empty() ? std::string() : m_pBoxes->Boxes().back().strText.toStdString());
     ASSERT_FALSE(MeasurePage()->IsAutoRepeatChecked());
     // The interface's sensors have taken the new settings once the busy light is out.
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
