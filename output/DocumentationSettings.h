@@ -129,9 +129,8 @@ public:
     int UpdateAutoStorageState();
     int AutoStorageState() const { return m_iAutoStorageState; }
 
-    // The folder the program offers by itself (the documents folder + "/TQ7"), as opposed to one
-    // the user chose.
-    const QString& DefaultDirectory() const { return m_strDefaultDirectory; }
+    // The folder is the one the program offers by itself (the documents folder + "/TQ7"), not
+    // one the user chose.
     bool IsDefaultDirectory(const QString& strDirectory) const;
 
     EAutoStorage MeasuredValueStorage() const { return static_cast<EAutoStorage>(m_sRecord.iAutoStorageMW); }

@@ -461,9 +461,8 @@ TEST(CsvHeader, MeasuredValueHeaderInGerman)
     // end between its lines, whichever line end the file has.
     s.Record().bAddress = 1;
     s.Paths().strAddress = QStringLiteral("Werkstraße 1\n89073 Ulm");
-    for (const auto& [iLineEnd, pszAddress] :
-         {std::pair{0, "Adresse:\r\nWerkstraße 1\r\n89073 Ulm\r\n\r\n"},
-          std::pair{3, "Adresse:\nWerkstraße 1\n89073 Ulm\n\n"}})
+    for (const auto& [iLineEnd, pszAddress] : {std::pair{0, "Adresse:\r\nWerkstraße 1\r\n89073 Ulm\r\n\r\n"},
+                                               std::pair{3, "Adresse:\nWerkstraße 1\n89073 Ulm\n\n"}})
     {
         s.Record().iLineEnd = iLineEnd;
         const QString strWithAddress = BuildInfoHeader(0, s, f, text);

@@ -146,7 +146,8 @@ TEST_F(MeasurementOutputTest, OwnIndexFilesAndTheSaveCommandWriteTheSameBytes)
                                                         QStringLiteral("TAB202403050708090001.csv")}));
     EXPECT_EQ(Files(QStringLiteral("io")).size(), 2);
     const QByteArray automatic = ReadAll(dir.filePath(QStringLiteral("mw/TAB202403050708090001.csv")));
-    EXPECT_TRUE(automatic.contains("#;Kanal A (N\xB7m);Kanal B (1/min);\r\n\r\n   0;0,00 N\xB7m;0,000 1/min;\r\n"));
+    EXPECT_TRUE(
+        automatic.contains("#;Kanal A (N\xB7m);Kanal B (1/min);\r\n\r\n   0;0,00 N\xB7m;0,000 1/min;\r\n"));
     EXPECT_TRUE(automatic.contains("\r\n2999;1499,50 N\xB7m;-749,750 1/min;\r\n"));
     EXPECT_TRUE(automatic.endsWith(";D1709618894;T1709618894;(5s)\r\n\r\n\r\n"));
     EXPECT_EQ(automatic.count("Messinformationen"), 1);
@@ -244,7 +245,8 @@ TEST_F(MeasurementOutputTest, FilesAreCodePage1252)
     CMeasurementOutput output(host);
     RunMeasurement(output, host);
     ASSERT_EQ(Files(QStringLiteral("mw")).size(), 1);
-    const QByteArray automatic = ReadAll(dir.filePath(QStringLiteral("mw/") + Files(QStringLiteral("mw"))[0]));
+    const QByteArray automatic =
+        ReadAll(dir.filePath(QStringLiteral("mw/") + Files(QStringLiteral("mw"))[0]));
     EXPECT_TRUE(automatic.contains("\r\n   1;0,50 N\xB7m;-0,250 1/min;\r\n"));
     EXPECT_FALSE(automatic.contains('\xC2'));
     EXPECT_FALSE(automatic.contains("\xC3"));
@@ -256,7 +258,8 @@ TEST_F(MeasurementOutputTest, FilesAreCodePage1252)
     // The header's "Über" and "Maximalwert" block after the stop block, all single bytes.
     EXPECT_TRUE(saved.startsWith(automatic)) << saved.left(300).toStdString();
     EXPECT_TRUE(saved.mid(automatic.size()).startsWith("Datum;Zeit;Kriterium 1;"));
-    EXPECT_TRUE(saved.contains("Reduzierung der Messrate mit Mittelung \xFC" "ber 1 Wert(Diagramm)."));
+    EXPECT_TRUE(saved.contains("Reduzierung der Messrate mit Mittelung \xFC"
+                               "ber 1 Wert(Diagramm)."));
     EXPECT_FALSE(saved.contains('\xC3'));
 }
 

@@ -123,7 +123,8 @@ TEST(SensorLog, FilesBannersAndTheSizeRule)
     EXPECT_TRUE(text2.startsWith("SYSINFO\nTQ7 Version"));
     EXPECT_FALSE(text2.contains("Byte-Index"));
     // Single-byte text: the "ü" is one byte.
-    EXPECT_TRUE(text2.contains("extra Pr\xFC" "fstand\n\n\n\n\t*****************************\n"
+    EXPECT_TRUE(text2.contains("extra Pr\xFC"
+                               "fstand\n\n\n\n\t*****************************\n"
                                "\t* Anwendung wurde beendet   *\n"));
 
     // Exactly 1 MiB is appended to; one byte more starts the file anew.

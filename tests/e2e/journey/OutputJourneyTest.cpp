@@ -13,8 +13,8 @@
 #include "output/CsvExport.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
-#include "sensorpages/DlgSensorCalibration.h"
 #include "protocol/Cp1252.h"
+#include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/SensorInformationTexts.h"
 
 #include <QCheckBox>
@@ -311,9 +311,8 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     OpenFileMenu();
     ASSERT_TRUE(RunMenuCommand(ID_SAVE_MEASVALUE));
     // With a condition set, the file ends with the OK/not-OK table after the stop block.
-    const QByteArray ioNioBlock =
-        OutputFileBytes(BuildIoNioHeader(Frame().DocumentationData().settings,
-                                         [](int iId) { return LoadLangString(iId); }));
+    const QByteArray ioNioBlock = OutputFileBytes(
+        BuildIoNioHeader(Frame().DocumentationData().settings, [](int iId) { return LoadLangString(iId); }));
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
@@ -444,8 +443,9 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     QTest::mouseClick(pScale, Qt::LeftButton);
     CDlgSoftwareConfig* pScaling = nullptr;
     ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        { return (pScaling = pAdjust->findChild<CDlgSoftwareConfig*>()) != nullptr && pScaling->isVisible(); },
+        [&] {
+            return (pScaling = pAdjust->findChild<CDlgSoftwareConfig*>()) != nullptr && pScaling->isVisible();
+        },
         kStepMs));
     pScaling->TargetEdit()->selectAll();
     QTest::keyClicks(pScaling->TargetEdit(), QStringLiteral("10"));
@@ -457,7 +457,8 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     ASSERT_NE(pUnit, nullptr);
     int iUserUnit = -1;
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return (iUserUnit = pUnit->findText(QStringLiteral("kp"), Qt::MatchContains)) >= 0; }, kStepMs));
+        [&] { return (iUserUnit = pUnit->findText(QStringLiteral("kp"), Qt::MatchContains)) >= 0; },
+        kStepMs));
     pUnit->setCurrentIndex(iUserUnit);
     emit pUnit->activated(iUserUnit);
     ASSERT_TRUE(ProcessEventsUntil(
@@ -518,8 +519,8 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     EXPECT_TRUE(automatic.contains("N\xB7m"));
     EXPECT_FALSE(automatic.contains("\xC2\xB7"));
     EXPECT_EQ(strFile.count(QLatin1Char('\n')), strFile.count(eol)) << strFile.toStdString();
-    EXPECT_TRUE(strFile.contains(text(5215) + QStringLiteral(":") + eol + QStringLiteral("Werkstraße 1") + eol +
-                                 QStringLiteral("89073 Ulm") + eol + eol))
+    EXPECT_TRUE(strFile.contains(text(5215) + QStringLiteral(":") + eol + QStringLiteral("Werkstraße 1") +
+                                 eol + QStringLiteral("89073 Ulm") + eol + eol))
         << strFile.left(600).toStdString();
     // The trigger sources by their texts.
     const QString strTrigger = text(5152) + QStringLiteral(" - ");
@@ -536,8 +537,8 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
         << strFile.left(2000).toStdString();
     // The columns and rows of both sensors, sensor 2 in kp.
     EXPECT_TRUE(strFile.contains(eol + QStringLiteral("#") + sep + text(5111) + QStringLiteral(" 1 (N·m)") +
-                                 sep + text(5111) + QStringLiteral(" 2 (") + strUserUnit + QStringLiteral(")") +
-                                 sep + eol))
+                                 sep + text(5111) + QStringLiteral(" 2 (") + strUserUnit +
+                                 QStringLiteral(")") + sep + eol))
         << strFile.left(2000).toStdString();
     EXPECT_GE(strFile.count(QLatin1Char(' ') + strUserUnit + sep), 10) << strFile.toStdString();
     // The start is the triggered start, at or after the chosen system time; the duration is the
@@ -545,9 +546,10 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     const SDocumentationData& data = Frame().DocumentationData();
     EXPECT_GE(data.tMeasureStart, tStartAt);
     EXPECT_GE(data.tMeasureStop, data.tMeasureStart);
-    EXPECT_TRUE(strFile.contains(text(5251) + QStringLiteral(":") + sep) &&
-                strFile.contains(sep + MeasurementTimeText(Frame().GetLanguageOffset(), data.tMeasureStart).trimmed() +
-                                    eol))
+    EXPECT_TRUE(
+        strFile.contains(text(5251) + QStringLiteral(":") + sep) &&
+        strFile.contains(
+            sep + MeasurementTimeText(Frame().GetLanguageOffset(), data.tMeasureStart).trimmed() + eol))
         << strFile.left(2000).toStdString();
     EXPECT_TRUE(strFile.contains(sep + QStringLiteral("(") +
                                  Frame().FormatTime(data.tMeasureStop - data.tMeasureStart).trimmed() +
@@ -596,9 +598,9 @@ TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
     QWidget* pFocus = QApplication::focusWidget();
     ASSERT_NE(pFocus, nullptr);
     QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(Frame().m_bWriteLogFile, 0) << pFocus->metaObject()->className() << " "
-                                          << pFocus->objectName().toStdString() << " in "
-                                          << pFocus->window()->metaObject()->className();
+    ASSERT_EQ(Frame().m_bWriteLogFile, 0)
+        << pFocus->metaObject()->className() << " " << pFocus->objectName().toStdString() << " in "
+        << pFocus->window()->metaObject()->className();
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     const int32_t iSerial = Frame().SensorRecord(0)->m_iSerialNumber;
     ASSERT_NE(iSerial, 0);
