@@ -1,5 +1,7 @@
 #include "display/GraphicDisplayWnd.h"
 
+#include "base/Environment.h"
+#include "base/LangStrings.h"
 #include "chart/ChartPage.h"
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
@@ -8,8 +10,6 @@
 #include "chart/XGraphLabel.h"
 #include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
-#include "base/Environment.h"
-#include "base/LangStrings.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -719,7 +719,14 @@ void CGraphicDisplayWnd::OnCommand(int nCommand)
         break;
     case ID_DIAGRAM_ZOOM_OUT:
         if (SetChartMode(XG_MODE_ZOOM))
+        {
             m_pGraph->OnAutoScale();
+            // Scrolling and the cursor switch the axes' own steps off; the whole range gets them
+            // back, and the sliders show the whole range again.
+            RestoreAutoStep();
+            OnZoomChanged();
+            RedrawGraph();
+        }
         break;
     case ID_DIAGRAM_PAN:
         SetChartMode(XG_MODE_PAN);
@@ -841,6 +848,24 @@ void CGraphicDisplayWnd::SetAxisAutoScale(int nAxis, bool bAuto)
     if (axis.m_bAutoStep == bAuto)
         return;
     axis.m_bAutoStep = bAuto;
+    RedrawGraph();
+}
+
+void CGraphicDisplayWnd::RestoreAutoStep()
+{
+    if (!m_pGraph)
+        return;
+    for (CXGraphAxis& axis : m_pGraph->m_aXAxes)
+        axis.m_bAutoStep = true;
+    for (CXGraphAxis& axis : m_pGraph->m_aYAxes)
+        axis.m_bAutoStep = true;
+}
+
+void CGraphicDisplayWnd::SetDecimalSeparator(QChar chSeparator)
+{
+    if (!m_pGraph || m_pGraph->GetDecimalSeparator() == chSeparator)
+        return;
+    m_pGraph->SetDecimalSeparator(chSeparator);
     RedrawGraph();
 }
 

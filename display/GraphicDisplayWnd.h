@@ -119,6 +119,9 @@ public:
     void SetAxisLabel(int nAxis, const QString& strLabel);
     void SetAxisAutoScale(int nAxis, bool bAuto);
     void SetXAxisLabel(const QString& strLabel);
+    // Every axis chooses its own tick step again (scrolling and the cursor switch that off).
+    void RestoreAutoStep();
+    void SetDecimalSeparator(QChar chSeparator);
 
     // ---- context menu texts; an empty text removes the item
     void SetMenuText(EDiagramCommand eCommand, const QString& strText);
