@@ -8,6 +8,7 @@
 #include "chart/RangeSlider.h"
 #include "display/DataManager.h"
 #include "measure/DlgMeasureAdjust.h"
+#include "protocol/TervikSend.h"
 #include "tools/sensorsim/SimSensor.h"
 
 #include <QMouseEvent>
@@ -248,6 +249,42 @@ TEST_F(DiagramJourney, SwappedAxesTheCursorAndZoomOut)
         ExpectYAxesApart(*pPage, "Y2 changed after read-back");
         break;
     }
+}
+
+// A quadrature encoder measures speed on channel A: its axis, its curve name and its channel view
+// read the speed unit the sensor keeps (1/min, the first of the speed units).
+TEST_F(DiagramJourney, AnEncodersAxisReadsItsSpeedUnit)
+{
+    m_pSim->Stop();
+    SSimSensorSettings encoder;
+    encoder.byStatorId = 9;
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(encoder));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Diagram()->DataManager()->getCount(0) >= 50; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+        },
+        kStepMs));
+    SSensorRecord stored;
+    std::string strReply;
+    m_pSim->WithSensor([&](CSimSensor& rSensor)
+                       { strReply = rSensor.ReadBlockReply(TERSEND_BLOCKNR_STATOR_SW_CONFIG); });
+    ASSERT_GE(Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored), 0);
+    EXPECT_EQ(stored.m_byUnitIndexA, 0);
+    CXGraph& graph = *Diagram()->Graph();
+    const QString strTitle = graph.GetYAxis(0).GetLabel();
+    EXPECT_TRUE(strTitle.endsWith(QStringLiteral("[1/min]"))) << strTitle.toStdString();
+    EXPECT_TRUE(graph.GetSerie(0).GetLabel().endsWith(QStringLiteral("[1/min]")))
+        << graph.GetSerie(0).GetLabel().toStdString();
+    EXPECT_TRUE(ShownValue(0).endsWith(QStringLiteral("1/min"))) << ShownValue(0).toStdString();
+    Picture("30-encoder-measured");
 }
 
 } // namespace
