@@ -307,6 +307,9 @@ public:
     bool m_bShowLegend = true;
     bool m_bInteraction = true;
     QChar m_chDecimalSeparator = QLatin1Char('.');
+    // Where the print dialog proposes a file when there is no printer to print on; empty for the
+    // dialog's own choice.
+    QString m_strPrintFolder;
     bool m_bCursorDrawing = false;
     // 0 legend at the left, 1 at the right; any other value draws no legend box.
     int m_nLegendPos = 1;

@@ -66,6 +66,8 @@ void CAFormDiagram::OnInitialUpdate(IDisplayFrameHost* pHost)
         m_pFrameHost->RegisterDiagramView(*this);
     m_pGraphWnd = new CGraphicDisplayWnd(); // owned by this form once created inside it
     m_pGraphWnd->Create(this, ID_GRAPH_PLACEHOLDER);
+    m_pGraphWnd->SetOutputFolderSource([this]
+                                       { return m_pHost ? m_pHost->DiagramOutputFolder() : QString(); });
     m_pGraphWnd->show();
     for (int i = 0; i < kChannelCount; ++i)
         m_pGraphWnd->SetCurveLineWidth(i, 1);

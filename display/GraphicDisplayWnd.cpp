@@ -612,7 +612,12 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
         pMenu->addSeparator();
         QAction* pPrint = pMenu->addAction(m_strMenuPrint);
         pPrint->setObjectName(QStringLiteral("ChartPrint"));
-        QObject::connect(pPrint, &QAction::triggered, this, [this] { m_pGraph->OnCommand(ID_XG_PRINT); });
+        QObject::connect(pPrint, &QAction::triggered, this,
+                         [this]
+                         {
+                             m_pGraph->m_strPrintFolder = OutputFolder();
+                             m_pGraph->OnCommand(ID_XG_PRINT);
+                         });
         QAction* pSave = pMenu->addAction(m_strMenuSavePicture);
         pSave->setObjectName(QStringLiteral("ChartSavePicture"));
         QObject::connect(pSave, &QAction::triggered, this,
@@ -621,6 +626,8 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
                              QFileDialog dialog(this);
                              dialog.setObjectName(QStringLiteral("SaveDialog_bmp"));
                              dialog.setAcceptMode(QFileDialog::AcceptSave);
+                             if (const QString strFolder = OutputFolder(); !strFolder.isEmpty())
+                                 dialog.setDirectory(strFolder);
                              dialog.setDefaultSuffix(QStringLiteral("bmp"));
                              dialog.setNameFilter(QStringLiteral("(*.bmp)"));
                              if (CMessageBoxService::RunModal(dialog) == IDOK &&

@@ -6,12 +6,16 @@
 #include "chart/XGraph.h"
 #include "platform/WindowTimers.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -165,6 +169,26 @@ TEST_F(DiagramInteraction, ZoomOutAfterTheCursorGivesBackTheStepsAndTheWholeSlid
               QString::number(x.m_fCurMin + x.m_fStep, 'f', StepDecimals(x.m_fStep)).size());
     wnd.SetXRange(0, 100);
     SavePicture("diagram_after_cursor_zoom_out.png");
+}
+
+// The chart's own "save as picture" opens in the folder its owner names (the documentation page's
+// folder of diagram pictures), not in the program's working folder.
+TEST_F(DiagramInteraction, SavePictureFromTheMenuOpensInTheOwnersFolder)
+{
+    CScopedBoxes boxes;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    wnd.SetChartOutputMenuTexts(QStringLiteral("Print"), QStringLiteral("Save"), QStringLiteral("failed"));
+    wnd.SetOutputFolderSource([&] { return folder.path(); });
+    wnd.OnContextMenu(QPoint(10, 10));
+    auto* pMenu = wnd.findChild<QMenu*>();
+    ASSERT_NE(pMenu, nullptr);
+    auto* pSave = pMenu->findChild<QAction*>(QStringLiteral("ChartSavePicture"));
+    ASSERT_NE(pSave, nullptr);
+    pSave->trigger();
+    ASSERT_EQ(boxes->Dialogs().size(), 1u);
+    EXPECT_EQ(boxes->Dialogs()[0].strDirectory, QDir(folder.path()).absolutePath());
+    pMenu->close();
 }
 
 TEST_F(DiagramInteraction, HoverOverTheCurveShowsTheTipAndARightClickTheMenu)
