@@ -601,6 +601,8 @@ public:
     // prints nothing.
     void PrintMeasurement();
     // The page on a printer already chosen; false when it could not be printed.
+    // The print dialog's proposal of an output file, when there is no printer to print on.
+    void PrepareMeasurementPrinter(QPrinter& printer);
     bool PrintMeasurementTo(QPrinter& printer);
     SDocumentationData& DocumentationData();
     CMeasurementOutput& MeasurementOutput();

@@ -11,8 +11,16 @@
 #include "protocol/TervikSend.h"
 #include "tools/sensorsim/SimSensor.h"
 
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 
 #include <cmath>
 #include <set>
@@ -23,6 +31,12 @@ namespace
 class DiagramJourney : public CJourney
 {
 protected:
+    // TQ7_JOURNEY_SIZE=WxH sizes the window for the pictures.
+    void SizeForPictures()
+    {
+        if (const QStringList size = qEnvironmentVariable("TQ7_JOURNEY_SIZE").split(u'x'); size.size() == 2)
+            Frame().resize(size[0].toInt(), size[1].toInt());
+    }
     CDlgMeasureAdjust* ShowSettingsPage()
     {
         if (!SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION))
@@ -122,6 +136,7 @@ TEST_F(DiagramJourney, SwappedAxesTheCursorAndZoomOut)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    SizeForPictures();
     CDlgMeasureAdjust* pPage = ShowSettingsPage();
     ASSERT_NE(pPage, nullptr);
     ASSERT_EQ(pPage->ChannelsInUse(), 2);
@@ -285,6 +300,99 @@ TEST_F(DiagramJourney, AnEncodersAxisReadsItsSpeedUnit)
         << graph.GetSerie(0).GetLabel().toStdString();
     EXPECT_TRUE(ShownValue(0).endsWith(QStringLiteral("1/min"))) << ShownValue(0).toStdString();
     Picture("30-encoder-measured");
+}
+
+// Qt's own dialogs and box buttons in the language the user picks from the menu: the file dialog
+// (save as), the print dialog and a Yes/No question, switched back and forth.
+// TQ7_JOURNEY_SIZE=WxH sizes the window for the pictures; on a real display the whole screen is
+// kept, dialog and window together.
+TEST_F(DiagramJourney, QtsOwnDialogsSpeakTheChosenLanguage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    SizeForPictures();
+    const auto buttonTexts = [](QWidget* pDialog)
+    {
+        QStringList texts;
+        for (QAbstractButton* pButton : pDialog->findChildren<QAbstractButton*>())
+            if (pButton->isVisible() && !pButton->text().isEmpty())
+                texts << pButton->text().remove(u'&');
+        return texts.join(u'|');
+    };
+    const auto keep = [&](QWidget* pDialog, const QString& strName)
+    {
+        const QString strFolder = qEnvironmentVariable("TQ7_JOURNEY_PICTURES");
+        if (strFolder.isEmpty())
+            return;
+        QDir().mkpath(strFolder);
+        QCoreApplication::processEvents();
+        QPixmap picture;
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") && QGuiApplication::primaryScreen())
+            picture = QGuiApplication::primaryScreen()->grabWindow(0);
+        if (picture.isNull())
+            picture = pDialog->grab();
+        picture.save(strFolder +
+                     QStringLiteral("/%1-%2x%3.png").arg(strName).arg(Frame().width()).arg(Frame().height()));
+    };
+    struct SCase
+    {
+        int iCommand;
+        const char* pszCode;
+        const char* pszSave;
+        const char* pszPrint;
+        const char* pszNo;
+    } const cases[] = {
+        {ID_LANGUAGE_GERMAN, "de", "Speichern", "Drucken", "Nein"},
+        {ID_LANGUAGE_ENGLISH, "en", "Save", "Print", "No"},
+        {ID_LANGUAGE_FRENCH, "fr", "Enregistrer", "Imprimer", "Non"},
+        {ID_LANGUAGE_GERMAN, "de", "Speichern", "Drucken", "Nein"},
+    };
+    // The dialogs open in the documentation page's folders (made here, as a saving run makes them).
+    const SDocumentationPaths& paths = Frame().DocumentationData().settings.Paths();
+    const QString strMwFolder = paths.strMwTargetDirectory;
+    const QString strDmFolder = paths.strDmTargetDirectory;
+    QDir().mkpath(strMwFolder);
+    QDir().mkpath(strDmFolder);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        ASSERT_TRUE(RunMenuCommand(c.iCommand));
+        const QString strCode = QString::fromLatin1(c.pszCode);
+
+        QFileDialog save(&Frame());
+        save.setOption(QFileDialog::DontUseNativeDialog);
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        save.setDirectory(CMainFrame::OutputDialogFolder(strMwFolder));
+        save.setNameFilter(QStringLiteral("(*.csv)"));
+        save.open();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return save.isVisible(); }, kStepMs));
+        EXPECT_TRUE(buttonTexts(&save).split(u'|').contains(QString::fromUtf8(c.pszSave)))
+            << buttonTexts(&save).toStdString();
+        keep(&save, strCode + QStringLiteral("-save-dialog"));
+        save.reject();
+
+        QPrinter printer;
+        Frame().PrepareMeasurementPrinter(printer);
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            EXPECT_EQ(QFileInfo(printer.outputFileName()).absolutePath(),
+                      CMainFrame::OutputDialogFolder(strDmFolder));
+        QPrintDialog print(&printer, &Frame());
+        print.open();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return print.isVisible(); }, kStepMs));
+        EXPECT_TRUE(buttonTexts(&print).split(u'|').contains(QString::fromUtf8(c.pszPrint)))
+            << buttonTexts(&print).toStdString();
+        keep(&print, strCode + QStringLiteral("-print-dialog"));
+        print.reject();
+
+        QMessageBox question(QMessageBox::Warning, QStringLiteral("TQ7"), LoadLangString(5239),
+                             QMessageBox::Yes | QMessageBox::No, &Frame());
+        question.setDefaultButton(QMessageBox::No);
+        question.open();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return question.isVisible(); }, kStepMs));
+        EXPECT_EQ(question.button(QMessageBox::No)->text().remove(u'&'), QString::fromUtf8(c.pszNo));
+        keep(&question, strCode + QStringLiteral("-question"));
+        question.reject();
+    }
 }
 
 } // namespace
