@@ -37,6 +37,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -221,9 +222,15 @@ private:
             strText = pCombo->currentText();
             if (strText.isEmpty() || pCombo->isEditable())
                 return;
-            const int iArrow = pCombo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pCombo);
-            iNeeded = TextWidth(pCombo, strText) + iArrow;
-            iHas = pCombo->width();
+            QStyleOptionComboBox option;
+            option.initFrom(pCombo);
+            option.editable = false;
+            option.frame = pCombo->hasFrame();
+            option.currentText = strText;
+            iNeeded = TextWidth(pCombo, strText);
+            iHas = pCombo->style()
+                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo)
+                       .width();
         }
         if (iNeeded > iHas)
             Fault(pWidget, QStringLiteral("text \"%1\" needs %2 in %3").arg(strText).arg(iNeeded).arg(iHas));
@@ -373,8 +380,20 @@ TEST_P(PageFit, EveryPageFitsTheDefaultWindow)
                           .arg(Frame().width())
                           .arg(Frame().height());
     }
+    // A threshold trigger brings its direction, value and unit rows in.
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    for (const char* pszSource : {"1132", "1133"})
+    {
+        auto* pSource = Page(OPMODE_MEASURE_CONFIGURATION)->findChild<QComboBox*>(QLatin1String(pszSource));
+        ASSERT_NE(pSource, nullptr);
+        const int iThreshold = pSource->findData(QVariant::fromValue<qint64>(1));
+        ASSERT_GE(iThreshold, 0);
+        pSource->setCurrentIndex(iThreshold);
+        emit pSource->activated(iThreshold);
+    }
+    faults << PageFaults(OPMODE_MEASURE_CONFIGURATION, QStringLiteral("settings with threshold triggers"));
+    Picture(&Frame(), QStringLiteral("1088-settings-threshold"));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-
 
     // On a large window the diagram takes the height the measuring page does not need.
     ASSERT_TRUE(SizeWindow(1920, 1080));
