@@ -11,6 +11,9 @@
 #include "frame/Tq7View.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgSaveMwMessage.h"
+#include "platform/WindowTimers.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"
 #include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
@@ -265,6 +268,26 @@ protected:
         ASSERT_TRUE(SizeWindow(1088, 705));
     }
 
+    // A multi-sensor interface with four sensors instead of the single sensor.
+    void StartWithFourSensorsInLanguage()
+    {
+        SSimHubSettings settings;
+        settings.nUnits = 4;
+        ASSERT_NO_FATAL_FAILURE(PlugInInterface(settings));
+        m_pApp = std::make_unique<CTq7App>();
+        ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+        ASSERT_TRUE(ShowMainWindow(Frame(), kStepMs));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return Frame().m_nCountActivePorts == 4 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                       !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+            },
+            kConnectMs));
+        ASSERT_TRUE(RunMenuCommand(GetParam().iCommand));
+        ASSERT_TRUE(SizeWindow(1088, 705));
+    }
+
     bool SizeWindow(int iWidth, int iHeight)
     {
         Frame().resize(iWidth, iHeight);
@@ -363,6 +386,32 @@ constexpr SModePage kPages[] = {
 };
 
 } // namespace
+
+TEST_P(PageFit, FourSensorsFitTheDefaultWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithFourSensorsInLanguage());
+    QStringList faults;
+    for (const SModePage& page : kPages)
+    {
+        ASSERT_TRUE(ChooseMode(page.iCommand, page.iMode)) << page.pszName;
+        faults << PageFaults(page.iMode, QStringLiteral("four sensors, %1").arg(QLatin1String(page.pszName)));
+        Picture(&Frame(), QStringLiteral("four-1088-%1").arg(QLatin1String(page.pszName)));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    ASSERT_TRUE(SizeWindow(1920, 1080));
+    for (const SModePage& page : kPages)
+    {
+        ASSERT_TRUE(ChooseMode(page.iCommand, page.iMode)) << page.pszName;
+        Settle();
+        Picture(&Frame(), QStringLiteral("four-1920-%1").arg(QLatin1String(page.pszName)));
+        if (page.iMode != OPMODE_MEASURE_AND_DIAGRAM)
+            continue;
+        // The four channel bars beside the page keep their height; the diagram takes the rest.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Frame().m_pDiagramBar->height() > 1080 / 3; }, kStepMs))
+            << Frame().m_pDiagramBar->height();
+    }
+}
 
 TEST_P(PageFit, EveryPageFitsTheDefaultWindow)
 {
