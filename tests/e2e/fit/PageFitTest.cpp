@@ -6,6 +6,7 @@
 #include "tests/e2e/journey/JourneyFixture.h"
 
 #include "frame/DlgAdvice.h"
+#include "base/LangStrings.h"
 #include "base/WndImage.h"
 #include "frame/DlgInfo.h"
 #include "frame/Tq7View.h"
@@ -506,3 +507,30 @@ INSTANTIATE_TEST_SUITE_P(Languages, PageFit,
                          ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN}, SLanguage{"en", ID_LANGUAGE_ENGLISH},
                                            SLanguage{"fr", ID_LANGUAGE_FRENCH}),
                          [](const auto& info) { return std::string(info.param.pszName); });
+
+// The interface is pulled out: no bar that is still shown keeps a sensor's number in its title.
+TEST_P(PageFit, ChannelBarsLoseTheSensorNumbersWithTheInterface)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithFourSensorsInLanguage());
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    const QString strSensor = LoadLangString(5111);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Frame().m_aViewBar[0]->isVisible() && Frame().m_aViewBar[0]->windowTitle().startsWith(strSensor); },
+        kStepMs));
+    m_pHub->Stop();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_nCountActivePorts < 1; }, kConnectMs));
+    Settle();
+    for (int i = 0; i < 4; ++i)
+    {
+        QDockWidget* pBar = Frame().m_aViewBar[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return !pBar->isVisible() || pBar->windowTitle() == LoadLangString(5331 + i); }, kStepMs))
+            << i << " " << pBar->isVisible() << " " << pBar->windowTitle().toStdString();
+    }
+    // The navigation tree names the views by channel again as well.
+    QStringList tree;
+    for (QTreeWidgetItemIterator it(Frame().NavigationTree()); *it != nullptr; ++it)
+        tree << (*it)->text(0);
+    EXPECT_FALSE(tree.contains(strSensor + QStringLiteral(" 1"))) << tree.join(u',').toStdString();
+    Picture(&Frame(), QStringLiteral("four-interface-gone"));
+}
