@@ -454,6 +454,8 @@ TEST_P(PageFit, EveryPageFitsTheDefaultWindow)
         Picture(&Frame(), QStringLiteral("1920-%1").arg(QLatin1String(page.pszName)));
         if (page.iMode != OPMODE_MEASURE_AND_DIAGRAM)
             continue;
+        // A window the user made that high keeps the measuring mode's larger minimum.
+        EXPECT_EQ(Frame().minimumHeight(), 735);
         CPageDialog* pPage = Page(page.iMode);
         ASSERT_NE(pPage, nullptr);
         EXPECT_TRUE(ProcessEventsUntil(
