@@ -378,12 +378,13 @@ void CMainFrame::ReconnectSensor(bool bStop)
 
 QSize CMainFrame::MinimumTrackSize(int iWorkWidth, int iWorkHeight) const
 {
-    // The measure-and-diagram mode asks for 30 rows more. A shown window lower than that keeps
-    // its height when the mode is entered (choosing a mode never moves the window's edges); the
-    // larger minimum holds once the user has made the window that high.
+    // The measure-and-diagram mode asks for 30 rows more. A window lower than that keeps its
+    // height when the mode is entered or the program starts in it (a mode never moves the
+    // window's edges); the larger minimum holds once the user has made the shown window that
+    // high. A window not yet shown has not been placed: its size says nothing.
     int iHeight = 705;
-    if (m_iActivDisplayMenu == OPMODE_MEASURE_DIAGRAM)
-        iHeight = isVisible() ? std::clamp(height(), 705, 735) : 735;
+    if (m_iActivDisplayMenu == OPMODE_MEASURE_DIAGRAM && isVisible())
+        iHeight = std::clamp(height(), 705, 735);
     return {std::min(iWorkWidth, 800), std::min(iWorkHeight, iHeight)};
 }
 
