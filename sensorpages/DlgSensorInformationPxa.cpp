@@ -286,7 +286,8 @@ void CDlgSensorInformationPxa::InitControls()
         const int iTitleRow = std::max(pList->horizontalHeader()->sizeHint().height(), iRow + 4);
         pList->setMinimumHeight(iTitleRow + CComPort::SENSORS * iRow + 2 * pList->frameWidth());
         pList->setMaximumHeight(pList->minimumHeight());
-        pLayout->setContentsMargins(pLayout->contentsMargins().left(), 4, pLayout->contentsMargins().right(), 4);
+        pLayout->setContentsMargins(pLayout->contentsMargins().left(), 4, pLayout->contentsMargins().right(),
+                                    4);
         pLayout->addWidget(pList);
         pSeveral->addWidget(pGroup);
     }
@@ -717,7 +718,8 @@ void CDlgSensorInformationPxa::FillLists(int n)
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
         {
             const auto& [strTitle, iWidth] = columns[static_cast<std::size_t>(c)];
-            const int iTitle = strTitle.isEmpty() ? 0 : pHeader->fontMetrics().horizontalAdvance(strTitle) + iMargin;
+            const int iTitle =
+                strTitle.isEmpty() ? 0 : pHeader->fontMetrics().horizontalAdvance(strTitle) + iMargin;
             pList->setColumnWidth(c, iWidth > 0 ? std::max(iWidth, iTitle) : iWidth);
         }
     };

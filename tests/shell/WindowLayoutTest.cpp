@@ -222,9 +222,10 @@ TEST_F(WindowLayout, WithoutASensorNoChannelBarIsShown)
         [&]
         {
             noteBars();
-            const auto* pAgain = frame.m_pDlgStartUp != nullptr
-                                     ? frame.m_pDlgStartUp->findChild<QPushButton*>(QStringLiteral("Control1257"))
-                                     : nullptr;
+            const auto* pAgain =
+                frame.m_pDlgStartUp != nullptr
+                    ? frame.m_pDlgStartUp->findChild<QPushButton*>(QStringLiteral("Control1257"))
+                    : nullptr;
             return frame.m_bStartUpDone != 0 && pAgain != nullptr && pAgain->isVisible();
         },
         kWaitMs));

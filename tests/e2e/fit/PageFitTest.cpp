@@ -5,9 +5,9 @@
 // every page at 1088 x 705 and at 1920 x 1080.
 #include "tests/e2e/journey/JourneyFixture.h"
 
-#include "frame/DlgAdvice.h"
 #include "base/LangStrings.h"
 #include "base/WndImage.h"
+#include "frame/DlgAdvice.h"
 #include "frame/DlgInfo.h"
 #include "frame/Tq7View.h"
 #include "measure/DlgMeasureAdjust.h"
@@ -53,7 +53,8 @@ namespace
 bool IsControl(const QWidget* pWidget)
 {
     return qobject_cast<const QAbstractButton*>(pWidget) != nullptr ||
-           qobject_cast<const QLabel*>(pWidget) != nullptr || qobject_cast<const QComboBox*>(pWidget) != nullptr ||
+           qobject_cast<const QLabel*>(pWidget) != nullptr ||
+           qobject_cast<const QComboBox*>(pWidget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(pWidget) != nullptr ||
            qobject_cast<const QLineEdit*>(pWidget) != nullptr ||
            qobject_cast<const QAbstractScrollArea*>(pWidget) != nullptr ||
@@ -95,10 +96,7 @@ public:
     explicit CFitCheck(QString strWhere) : m_strWhere(std::move(strWhere)) {}
 
     // pArea is what the window shows of itself, in its own coordinates.
-    void CheckWindow(QWidget* pWindow, const QRect& rcArea)
-    {
-        CheckChildren(pWindow, rcArea);
-    }
+    void CheckWindow(QWidget* pWindow, const QRect& rcArea) { CheckChildren(pWindow, rcArea); }
     const QStringList& Faults() const { return m_faults; }
 
 private:
@@ -310,7 +308,8 @@ protected:
 
     CPageDialog* Page(int iMode) const
     {
-        for (QWidget* pPage : Frame().MainView()->findChildren<CPageDialog*>(QString(), Qt::FindDirectChildrenOnly))
+        for (QWidget* pPage :
+             Frame().MainView()->findChildren<CPageDialog*>(QString(), Qt::FindDirectChildrenOnly))
             if (static_cast<CPageDialog*>(pPage)->DialogId() == iMode)
                 return static_cast<CPageDialog*>(pPage);
         return nullptr;
@@ -332,12 +331,11 @@ protected:
         QStringList faults;
         const QRect rcView = Frame().MainView()->rect();
         if (pPage->geometry() != rcView)
-            faults << strWhere +
-                          QStringLiteral(": page is %1x%2, the view %3x%4")
-                              .arg(pPage->width())
-                              .arg(pPage->height())
-                              .arg(rcView.width())
-                              .arg(rcView.height());
+            faults << strWhere + QStringLiteral(": page is %1x%2, the view %3x%4")
+                                     .arg(pPage->width())
+                                     .arg(pPage->height())
+                                     .arg(rcView.width())
+                                     .arg(rcView.height());
         CFitCheck check(strWhere);
         check.CheckWindow(pPage, pPage->rect().intersected(rcView.translated(-pPage->pos())));
         faults << check.Faults();
@@ -375,8 +373,8 @@ struct SModePage
     const char* pszName;
 };
 
-// The diagnostic page is not among them: the menu leaves it out. The measuring page first: pages shown for the first time after it must still take the view's
-// whole size.
+// The diagnostic page is not among them: the menu leaves it out. The measuring page first: pages shown for
+// the first time after it must still take the view's whole size.
 constexpr SModePage kPages[] = {
     {ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM, "measuring"},
     {ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION, "information"},
@@ -482,7 +480,8 @@ TEST_P(PageFit, EveryDialogFitsItsTexts)
         faults << DialogFaults(&dialog, QStringLiteral("module"));
     }
     {
-        CDlgSaveMwMessage dialog(&Frame(), [](int) {}, [](const QRect&) {});
+        CDlgSaveMwMessage dialog(
+            &Frame(), [](int) {}, [](const QRect&) {});
         faults << DialogFaults(&dialog, QStringLiteral("save-notice"));
     }
     if (CDlgStartUp* pStartUp = Frame().m_pDlgStartUp)
@@ -493,7 +492,8 @@ TEST_P(PageFit, EveryDialogFitsItsTexts)
     ASSERT_NE(pCalibration, nullptr);
     std::vector<std::pair<const char*, std::unique_ptr<QDialog>>> steps;
     steps.emplace_back("calib-begin", std::make_unique<CDlgCalibMsgDoCalib>(*pCalibration, pCalibration));
-    steps.emplace_back("calib-delete", std::make_unique<CDlgCalibMsgDeleteCalib>(*pCalibration, pCalibration));
+    steps.emplace_back("calib-delete",
+                       std::make_unique<CDlgCalibMsgDeleteCalib>(*pCalibration, pCalibration));
     steps.emplace_back("calib-wrong-scale",
                        std::make_unique<CDlgCalibMsgWrongScaleValue>(*pCalibration, pCalibration));
     steps.emplace_back("calib-range-failure",
@@ -506,7 +506,8 @@ TEST_P(PageFit, EveryDialogFitsItsTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PageFit,
-                         ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN}, SLanguage{"en", ID_LANGUAGE_ENGLISH},
+                         ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN},
+                                           SLanguage{"en", ID_LANGUAGE_ENGLISH},
                                            SLanguage{"fr", ID_LANGUAGE_FRENCH}),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
@@ -517,7 +518,10 @@ TEST_P(PageFit, ChannelBarsLoseTheSensorNumbersWithTheInterface)
     ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     const QString strSensor = LoadLangString(5111);
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return Frame().m_aViewBar[0]->isVisible() && Frame().m_aViewBar[0]->windowTitle().startsWith(strSensor); },
+        [&] {
+            return Frame().m_aViewBar[0]->isVisible() &&
+                   Frame().m_aViewBar[0]->windowTitle().startsWith(strSensor);
+        },
         kStepMs));
     m_pHub->Stop();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_nCountActivePorts < 1; }, kConnectMs));
