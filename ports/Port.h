@@ -21,10 +21,21 @@
 #include "ports/PortFunctor.h"
 #include "ports/SignalPair.h"
 #include "ports/SyncEvent.h"
+#include "ports/ThreadMan.h"
 
 class CPort;
 class CPortMan;
-class CThreadMan;
+
+// What a port tells the manager that drives it; called on the reader thread.
+class IPortDeviceGone
+{
+public:
+    // The device strName hung up: handled like a removal notification.
+    virtual void OnPortDeviceGone(const std::string& strName) = 0;
+
+protected:
+    ~IPortDeviceGone() = default;
+};
 
 // Makes a new port of one kind for a manager and its option byte; the caller owns the port.
 using PortFactory = std::unique_ptr<CPort> (*)(CPortMan& manager, uint8_t byOption);
@@ -34,7 +45,7 @@ std::unique_ptr<CPort> CreatePortDefault(CPortMan& manager, uint8_t byOption);
 
 inline constexpr unsigned int PORT_DEFAULT_CHUNK_SIZE = 256;
 
-class CPort
+class CPort : public IReaderPass
 {
 public:
     CPort(CPortMan* pManager, uint8_t byOption);
@@ -89,8 +100,10 @@ public:
     // they are.
     bool StopReader(bool bPump);
     // ReaderBegin, ReaderRun, ReaderEnd; returns ReaderRun's code. Runs on the reader thread.
-    int RunReaderPass();
+    int RunReaderPass() override;
     void SetThreadMan(CThreadMan* pThreadMan) { m_pThreadMan.store(pThreadMan); }
+    // Where a hang-up of the device is reported (the manager); none: nowhere.
+    void SetDeviceGoneTarget(IPortDeviceGone* pTarget) { m_pDeviceGone.store(pTarget); }
     bool IsReaderRunning();
     virtual bool IsOpen() const { return m_fdDevice.load() >= 0; }
 
@@ -127,6 +140,7 @@ protected:
     std::atomic<unsigned int> m_nChunkSize{PORT_DEFAULT_CHUNK_SIZE};
     std::atomic<uint32_t> m_dwEventMask{0};
     std::atomic<CThreadMan*> m_pThreadMan{nullptr};
+    std::atomic<IPortDeviceGone*> m_pDeviceGone{nullptr};
     std::mutex m_csWrite; // one write at a time
 
 private:
