@@ -44,6 +44,11 @@ void SetComboIndex(QComboBox* pCombo, int nIndex)
 }
 } // namespace
 
+std::span<const SPageText> CChartDlg::Texts()
+{
+    return kChartTexts;
+}
+
 CChartDlg::CChartDlg(QWidget* pParent) : CChartPropertyPage(IDD, pParent)
 {
     auto* pGrid = new QGridLayout;
