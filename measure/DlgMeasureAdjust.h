@@ -44,6 +44,8 @@ public:
     static constexpr int IDD = 135;
     static constexpr int IDC_ACCEPT = 1460;
     static constexpr int SENSORS = 4;
+    // The pause timer between the sensors' writes of a new measuring rate.
+    static constexpr unsigned TMR_MA_RATE_NEXT = 58;
 
     CDlgMeasureAdjust();
     ~CDlgMeasureAdjust() override;
