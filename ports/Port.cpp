@@ -259,9 +259,9 @@ void CPort::ReaderEnd()
 
 void CPort::ReportDeviceGone(const std::string& strName)
 {
-    if (IPortDeviceGone* pTarget = m_pDeviceGone.load(); pTarget != nullptr)
+    if (IPortManagerSide* pManager = m_pManagerSide.load(); pManager != nullptr)
     {
-        pTarget->OnPortDeviceGone(strName);
+        pManager->OnPortDeviceGone(strName);
     }
 }
 

@@ -26,15 +26,20 @@
 class CPort;
 class CPortMan;
 
-// What a port tells the manager that drives it; called on the reader thread.
-class IPortDeviceGone
+class CDcb;
+
+// What a port asks of the manager that drives it: the settings it opens with, and where a hang-up
+// of its device goes.
+class IPortManagerSide
 {
 public:
-    // The device strName hung up: handled like a removal notification.
+    // The line settings and the port's display name.
+    virtual const CDcb& PortSettings() const = 0;
+    // The device strName hung up: handled like a removal notification. Called on the reader thread.
     virtual void OnPortDeviceGone(const std::string& strName) = 0;
 
 protected:
-    ~IPortDeviceGone() = default;
+    ~IPortManagerSide() = default;
 };
 
 // Makes a new port of one kind for a manager and its option byte; the caller owns the port.
@@ -102,8 +107,9 @@ public:
     // ReaderBegin, ReaderRun, ReaderEnd; returns ReaderRun's code. Runs on the reader thread.
     int RunReaderPass() override;
     void SetThreadMan(CThreadMan* pThreadMan) { m_pThreadMan.store(pThreadMan); }
-    // Where a hang-up of the device is reported (the manager); none: nowhere.
-    void SetDeviceGoneTarget(IPortDeviceGone* pTarget) { m_pDeviceGone.store(pTarget); }
+    // The manager's side of the port; none: the port's own settings, and a hang-up goes nowhere.
+    void SetManagerSide(IPortManagerSide* pManager) { m_pManagerSide.store(pManager); }
+    IPortManagerSide* ManagerSide() const { return m_pManagerSide.load(); }
     bool IsReaderRunning();
     virtual bool IsOpen() const { return m_fdDevice.load() >= 0; }
 
@@ -140,7 +146,7 @@ protected:
     std::atomic<unsigned int> m_nChunkSize{PORT_DEFAULT_CHUNK_SIZE};
     std::atomic<uint32_t> m_dwEventMask{0};
     std::atomic<CThreadMan*> m_pThreadMan{nullptr};
-    std::atomic<IPortDeviceGone*> m_pDeviceGone{nullptr};
+    std::atomic<IPortManagerSide*> m_pManagerSide{nullptr};
     std::mutex m_csWrite; // one write at a time
 
 private:
