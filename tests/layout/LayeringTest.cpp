@@ -436,10 +436,6 @@ TEST(Layering, NoTwoUnitsIncludeEachOther)
     // Knots not untied yet, each exactly as it stands: a new knot or a unit joining one fails, and
     // so does a listed knot that no longer exists, so the list only shrinks.
     const std::vector<std::vector<std::string>> knownKnots{
-        // The port kinds read their manager's settings; the manager, its port list and the device
-        // events reach the kinds through the enumeration.
-        {"ports/CommSpecialBaudLayer", "ports/DeviceEventSource", "ports/ExtraPortWatcher", "ports/PortCom",
-         "ports/PortEnumerator", "ports/PortLists", "ports/PortMan", "ports/UdevDeviceMonitor"},
         // A series paints through its chart, which holds the series.
         {"chart/XGraph", "chart/XGraphDataSerie"},
         // The application, the main frame and the view still reach each other directly.
