@@ -23,10 +23,9 @@
 #include "ports/SyncEvent.h"
 #include "ports/ThreadMan.h"
 
+class CDcb;
 class CPort;
 class CPortMan;
-
-class CDcb;
 
 // What a port asks of the manager that drives it: the settings it opens with, and where a hang-up
 // of its device goes.
