@@ -45,6 +45,8 @@ public:
     static constexpr int IDD = 135;
     static constexpr int IDC_ACCEPT = 1460;
     static constexpr int SENSORS = 4;
+    // The pause timer between the sensors' writes of a new measuring rate.
+    static constexpr unsigned TMR_MA_RATE_NEXT = 58;
 
     CDlgMeasureAdjust();
     ~CDlgMeasureAdjust() override;
@@ -267,6 +269,8 @@ private:
     int m_iChannelsInUse = 1;
     bool m_bSavedActive = false;
     bool m_bFilling = false; // the page itself fills its controls: their handlers do nothing
+    // The first change of the count (the program has one page) counts even when the page wrote it.
+    bool m_bFirstCountChange = true;
     int m_iAcceptNext = -1;
     int m_iRateSendNext = -1;
     // A chosen rate is on its way into the sensors: the busy cursor waits for the acknowledgement.

@@ -371,26 +371,25 @@ TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || pAdjust->isVisible(); }, 30000));
 
-    // The gap lasts until the second write is due; a machine too slow to show the first
-    // acknowledgement before it gets another rate change.
-    bool bBetweenTheWrites = false;
-    for (int iTry = 0; iTry < 5 && !bBetweenTheWrites; ++iTry)
-    {
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsWaitingForSensorWrite(); }, 30000));
-        pAdjust->ApplyMeasureRate(iTry % 2 == 0 ? 9 : 8);
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&]
-            {
-                bBetweenTheWrites = frame.m_bBusyCursor == 0 && pAdjust->IsWritingRateToSensors();
-                return bBetweenTheWrites || !frame.IsWaitingForSensorWrite();
-            },
-            30000));
-    }
-    if (!bBetweenTheWrites)
-        GTEST_SKIP() << "no acknowledgement arrived before the second write was due";
+    // The pause before the second write is taken in hand: the first sensor's write goes out at
+    // once, the second waits here until the first acknowledgement is in, however slow the machine.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsWaitingForSensorWrite(); }, 30000));
+    CWindowTimers& timers = pAdjust->Timers();
+    pAdjust->ApplyMeasureRate(9);
+    ASSERT_TRUE(timers.IsArmed(CDlgMeasureAdjust::TMR_MA_RATE_NEXT));
+    timers.Kill(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
+    pAdjust->RunTimerStep(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
+    ASSERT_TRUE(timers.IsArmed(CDlgMeasureAdjust::TMR_MA_RATE_NEXT))
+        << "the second sensor's write is due next";
+    timers.Kill(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bBusyCursor == 0; }, 30000))
+        << "the first sensor acknowledges its rate";
+    ASSERT_TRUE(pAdjust->IsWritingRateToSensors());
     EXPECT_FALSE(frame.SwitchOperatingMode(138));
     EXPECT_FALSE(pPage->isVisible());
 
+    // The second write goes out; once it is acknowledged the measuring page can be reached.
+    pAdjust->RunTimerStep(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
     EXPECT_FALSE(pAdjust->IsWritingRateToSensors());
