@@ -7,6 +7,7 @@
 #include "chart/XGraphDataSerie.h"
 #include "chart/XGraphLabel.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -213,6 +214,18 @@ public:
     bool PrintTo(QPrinter& printer);
     // How often the kept picture was drawn anew.
     int GetBaseRebuildCount() const { return m_nBaseRebuilds; }
+
+    // Series that keep their picture from paint to paint (those whose points are not in rising x
+    // order) draw it anew after a change of the axes or the size in steps: one paint spends about
+    // this many milliseconds on it and leaves the rest to the next paint, which follows at once
+    // from the event loop. 0: every paint draws everything.
+    void SetPaintBudget(int nMilliseconds) { m_nPaintBudgetMs = nMilliseconds; }
+    // The last paint drew every series whole (no series left part of its points for a later paint).
+    bool IsDrawingComplete() const { return !m_bDrawingIncomplete; }
+    // For a series drawing in steps: the time of this paint is spent.
+    bool IsPaintBudgetSpent() const;
+    // A series left part of its points for the next paint.
+    void MarkDrawingIncomplete() { m_bDrawingIncomplete = true; }
 
     // ---- IXGraph ----
 
@@ -425,4 +438,9 @@ private:
     bool m_bBaseDirty = true;
     SBaseState m_BaseState;
     int m_nBaseRebuilds = 0;
+    int m_nPaintBudgetMs = 12;
+    QElapsedTimer m_PaintClock;
+    bool m_bDrawingIncomplete = false;
+    bool m_bPaintingBase = false;
+    bool m_bFollowUpQueued = false;
 };

@@ -25,8 +25,6 @@ namespace
 {
 
 constexpr double kSecondsPerDay = 86400.0;
-// Pixel coordinates stay within this bound, far outside any window but well inside an int.
-constexpr double kPixelBound = 1e8;
 
 SLogFont DefaultFont(int nHeight, int nWeight)
 {
@@ -598,42 +596,33 @@ void CXGraphAxis::GetTimeTickStart(double& fMin, double& fMax, double fStepDays)
 // ---------------------------------------------------------------------------------------------
 // Conversion
 
-namespace
-{
-
-// Pixels that are not numbers go to the plot edge they lean to; all others are kept within a
-// bound that an int holds.
-int SaturatedPixel(double fPixel, int nLowEdge, int nHighEdge, int nStartEdge)
-{
-    if (std::isnan(fPixel))
-        return nStartEdge;
-    if (std::isinf(fPixel))
-        return fPixel > 0 ? nHighEdge : nLowEdge;
-    return static_cast<int>(std::trunc(std::clamp(fPixel, -kPixelBound, kPixelBound)));
-}
-
-} // namespace
-
-int CXGraphAxis::ValueToPixelCoord(double fValue) const
+SAxisPixelMap CXGraphAxis::GetPixelMap() const
 {
     m_fSpan = m_fCurMax - m_fCurMin;
     const SRect rcPlot = PlotRect();
-    const double fLength = m_nPixelLength;
-    double fPixel = 0.0;
+    SAxisPixelMap map;
+    map.bHorizontal = IsXAxis();
+    map.bLinear = m_bLinear;
+    map.fCurMin = m_fCurMin;
+    map.fLength = m_nPixelLength;
     if (m_bLinear)
     {
-        const double fOffset = fLength / m_fSpan * (fValue - m_fCurMin);
-        fPixel = IsXAxis() ? fOffset + rcPlot.left : rcPlot.bottom - fOffset;
+        map.fScale = map.fLength / m_fSpan;
     }
     else
     {
-        const double fLogMin = std::log10(m_fCurMin);
-        const double fRatio = (std::log10(fValue) - fLogMin) / (std::log10(m_fCurMax) - fLogMin);
-        fPixel = IsXAxis() ? fRatio * fLength + rcPlot.left : rcPlot.bottom - fRatio * fLength;
+        map.fLogMin = std::log10(m_fCurMin);
+        map.fLogSpan = std::log10(m_fCurMax) - map.fLogMin;
     }
-    if (IsXAxis())
-        return SaturatedPixel(fPixel, rcPlot.left, rcPlot.right, rcPlot.left);
-    return SaturatedPixel(fPixel, rcPlot.top, rcPlot.bottom, rcPlot.bottom);
+    map.nOrigin = map.bHorizontal ? rcPlot.left : rcPlot.bottom;
+    map.nLowEdge = map.bHorizontal ? rcPlot.left : rcPlot.top;
+    map.nHighEdge = map.bHorizontal ? rcPlot.right : rcPlot.bottom;
+    return map;
+}
+
+int CXGraphAxis::ValueToPixelCoord(double fValue) const
+{
+    return GetPixelMap().Map(fValue);
 }
 
 QPoint CXGraphAxis::ValueToPixel(const TDataPoint& point)

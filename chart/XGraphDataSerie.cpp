@@ -5,6 +5,7 @@
 #include "chart/XGraph.h"
 #include "chart/XGraphAxis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -86,6 +87,8 @@ CXGraphDataSerie& CXGraphDataSerie::operator=(CXGraphDataSerie&& other) noexcept
     m_Scan = other.m_Scan;
     m_bColumnSearch = other.m_bColumnSearch;
     m_bLastDrawSearched = other.m_bLastDrawSearched;
+    m_bLastDrawKept = false;
+    m_Kept = SKeptPicture{};
     other.m_pPoints = nullptr;
     other.m_nCount = 0;
     other.m_bOwnPoints = false;
@@ -114,6 +117,8 @@ void CXGraphDataSerie::CopyFrom(const CXGraphDataSerie& other)
     m_aSegments = other.m_aSegments;
     m_bColumnSearch = other.m_bColumnSearch;
     m_bLastDrawSearched = false;
+    m_bLastDrawKept = false;
+    m_Kept = SKeptPicture{};
     if (other.m_bOwnPoints && other.m_pPoints)
     {
         SetPoints(other.m_pPoints, other.m_nCount, true);
@@ -167,6 +172,7 @@ double CXGraphDataSerie::GetY(int i) const
 void CXGraphDataSerie::PointsChanged()
 {
     m_Scan = SPointScan{};
+    m_Kept = SKeptPicture{};
 }
 
 void CXGraphDataSerie::AdoptExtent(const TDataPoint* pPoints, const SPointExtent& extent)
@@ -309,16 +315,9 @@ COLORREF CXGraphDataSerie::PenColour(const CDCEx* pDC) const
     return m_bSelected ? Complement(m_crColor) : m_crColor;
 }
 
-bool CXGraphDataSerie::CanSearchColumns(CXGraphAxis& xAxis) const
+bool CXGraphDataSerie::CanSearchColumns(const CXGraphAxis& xAxis) const
 {
     if (!m_bColumnSearch || !IsXNonDecreasing())
-        return false;
-    // A one-pixel styled pen lays its pattern along the whole line from its first point: a line
-    // that started elsewhere would show other dashes.
-    if (m_ePenStyle != EPenStyle::Solid && m_nLineWidth <= 1)
-        return false;
-    // A fill towards another series closes over that series' points and needs every drawn point.
-    if (m_bFill && m_nFillTo != FILL_TO_BOTTOM)
         return false;
     // The columns must rise with x: a positive scale, and no end of the series that maps beyond
     // the range of numbers (which the axis would put at the plot's edge, out of order).
@@ -336,21 +335,76 @@ bool CXGraphDataSerie::CanSearchColumns(CXGraphAxis& xAxis) const
     return fFirst > 0.0 && xAxis.m_fCurMin > 0.0 && std::isfinite(std::log10(fLast));
 }
 
-void CXGraphDataSerie::WalkPoints(CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot)
+bool CXGraphDataSerie::CanReduceFillTarget(const SAxisPixelMap& xMap) const
 {
-    const auto pixel = [&xAxis, &yAxis](const TDataPoint& p)
-    { return QPoint(xAxis.ValueToPixelCoord(p.fX), yAxis.ValueToPixelCoord(p.fY)); };
-    m_bLastDrawSearched = CanSearchColumns(xAxis);
+    // A fill towards another series closes over that series' points: they can be cut to the strip
+    // and to each column's ends when they rise in x through the same columns as this series.
+    CXGraph* pGraph = Graph();
+    if (!m_bFill || m_nFillTo == FILL_TO_BOTTOM)
+        return true;
+    if (!pGraph || m_nFillTo < 0 || m_nFillTo >= pGraph->GetSerieCount())
+        return true;
+    const CXGraphDataSerie& other = pGraph->GetSerie(m_nFillTo);
+    if (!other.m_pPoints || other.m_nCount <= 0)
+        return true;
+    const CXGraphAxis* pOtherX = pGraph->GetAxis(EAxisKind::X, other.m_nXAxis);
+    if (!pOtherX || !other.IsXNonDecreasing() || !(pOtherX->GetPixelMap() == xMap))
+        return false;
+    return CanSearchColumns(*pOtherX) || &other == this;
+}
+
+void CXGraphDataSerie::WalkPoints(const CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis,
+                                  const SRect& rcPlot)
+{
+    const SAxisPixelMap xMap = xAxis.GetPixelMap();
+    const SAxisPixelMap yMap = yAxis.GetPixelMap();
+    const auto pixel = [&xMap, &yMap](const TDataPoint& p) { return QPoint(xMap.Map(p.fX), yMap.Map(p.fY)); };
+    m_bLastDrawSearched = CanSearchColumns(xAxis) && CanReduceFillTarget(xMap);
+    const int nReach = DrawingReach(m_nLineWidth);
+    m_nStripLow = SerieWalk::ClampedColumn(std::int64_t{rcPlot.left} - nReach);
+    m_nStripHigh = SerieWalk::ClampedColumn(std::int64_t{rcPlot.right} + nReach);
+    if (m_bLastDrawSearched && m_ePenStyle != EPenStyle::Solid && m_nLineWidth <= 1)
+    {
+        // A one-pixel styled pen lays its pattern along the line from its first point, but only
+        // over the pieces that reach into the picture: the picture's rasteriser skips a piece that
+        // lies wholly beyond its left or right edge (with one pixel to spare on the left and two
+        // on the right) without moving on in the pattern. A walk over the whole picture's width
+        // then starts the pattern where the full walk has it.
+        const QPaintDevice* pDevice = pDC->GetDevice();
+        if (pDC->m_bPrinting || !pDC->IsRasterTarget() || !pDevice)
+        {
+            m_bLastDrawSearched = false;
+        }
+        else
+        {
+            m_nStripLow = std::min(m_nStripLow, -1 - nReach);
+            m_nStripHigh = std::max(m_nStripHigh, pDevice->width() + 2 + nReach);
+        }
+    }
     if (m_bLastDrawSearched)
     {
-        const auto column = [&xAxis](const TDataPoint& p) { return xAxis.ValueToPixelCoord(p.fX); };
-        SerieWalk::WalkAscendingPoints(m_pPoints, m_nCount, pixel, column, rcPlot, DrawingReach(m_nLineWidth),
-                                       m_aDrawn, m_aSegments);
+        const auto column = [&xMap](const TDataPoint& p) { return xMap.Map(p.fX); };
+        SerieWalk::WalkAscendingStrip(m_pPoints, m_nCount, pixel, column, rcPlot, m_nStripLow, m_nStripHigh,
+                                      m_aDrawn, m_aSegments);
     }
     else
     {
         SerieWalk::WalkAllPoints(m_pPoints, m_nCount, pixel, rcPlot, m_aDrawn, m_aSegments);
     }
+}
+
+void CXGraphDataSerie::DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::size_t nCount,
+                                       bool bJoined) const
+{
+    if (m_eDrawMode == ESerieDrawMode::Lines)
+    {
+        if (bJoined && nCount > 1)
+            pDC->Polyline(pPoints, static_cast<int>(nCount));
+        return;
+    }
+    const int w = m_nLineWidth;
+    for (std::size_t i = 0; i < nCount; ++i)
+        pDC->Ellipse(pPoints[i].x() - w, pPoints[i].y() - w, pPoints[i].x() + w, pPoints[i].y() + w);
 }
 
 void CXGraphDataSerie::Draw(CDCEx* pDC)
@@ -360,30 +414,35 @@ void CXGraphDataSerie::Draw(CDCEx* pDC)
         return;
     CXGraphAxis* pXAxis = pGraph->GetAxis(EAxisKind::X, m_nXAxis);
     CXGraphAxis* pYAxis = pGraph->GetAxis(EAxisKind::Y, m_nYAxis);
-    m_aSegments.clear();
-    m_aDrawn.clear();
+    m_bLastDrawKept = false;
     if (!pXAxis || !pYAxis || !m_pPoints || m_nCount <= 0)
+    {
+        m_aSegments.clear();
+        m_aDrawn.clear();
+        m_Kept = SKeptPicture{};
         return;
+    }
 
     CPenSelector pen(PenColour(pDC), m_nLineWidth, pDC, m_ePenStyle);
     const SRect rcPlot = pGraph->GetPlotRect();
-    WalkPoints(*pXAxis, *pYAxis, rcPlot);
-
-    if (m_eDrawMode == ESerieDrawMode::Lines)
+    if (m_bColumnSearch && !CanSearchColumns(*pXAxis) && CanKeepPicture(pDC))
     {
-        // One call for the whole line; it leaves the pen where a run of LineTo would.
-        if (m_aDrawn.size() > 1)
-            pDC->Polyline(m_aDrawn.data(), static_cast<int>(m_aDrawn.size()));
-        pDC->MoveTo(m_aDrawn.back());
+        m_bLastDrawSearched = false;
+        DrawKeptPicture(pDC, *pXAxis, *pYAxis, rcPlot);
     }
     else
     {
-        const int w = m_nLineWidth;
-        for (const QPoint& pt : m_aDrawn)
-            pDC->Ellipse(pt.x() - w, pt.y() - w, pt.x() + w, pt.y() + w);
+        m_Kept = SKeptPicture{};
+        m_aSegments.clear();
+        m_aDrawn.clear();
+        WalkPoints(pDC, *pXAxis, *pYAxis, rcPlot);
+        DrawDrawnPoints(pDC, m_aDrawn.data(), m_aDrawn.size(), true);
     }
+    // A run of LineTo would have left the pen at the last drawn point.
+    if (m_eDrawMode == ESerieDrawMode::Lines && !m_aDrawn.empty())
+        pDC->MoveTo(m_aDrawn.back());
 
-    if (m_bFill)
+    if (m_bFill && !m_aDrawn.empty())
         DrawFill(pDC, rcPlot);
 }
 
@@ -410,7 +469,8 @@ void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
         m_aPolygon.clear();
         const std::size_t nOther =
             pOther && pOther->m_pPoints ? static_cast<std::size_t>(pOther->m_nCount) : 0;
-        m_aPolygon.reserve(m_aDrawn.size() + (pOther ? nOther : 2));
+        const bool bReduced = pOther && m_bLastDrawSearched;
+        m_aPolygon.reserve(m_aDrawn.size() + (pOther && !bReduced ? nOther : 2));
         m_aPolygon.assign(m_aDrawn.begin(), m_aDrawn.end());
     }
     catch (const std::bad_alloc&)
@@ -427,10 +487,20 @@ void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
     }
     else
     {
-        for (int i = pOther->m_nCount - 1; i >= 0 && pOther->m_pPoints; --i)
+        const SAxisPixelMap xMap = pOtherX->GetPixelMap();
+        const SAxisPixelMap yMap = pOtherY->GetPixelMap();
+        const auto pixel = [&xMap, &yMap](const TDataPoint& p)
+        { return QPoint(xMap.Map(p.fX), yMap.Map(p.fY)); };
+        if (m_bLastDrawSearched && pOther->m_pPoints)
         {
-            const TDataPoint& p = pOther->m_pPoints[i];
-            m_aPolygon.emplace_back(pOtherX->ValueToPixelCoord(p.fX), pOtherY->ValueToPixelCoord(p.fY));
+            const auto column = [&xMap](const TDataPoint& p) { return xMap.Map(p.fX); };
+            SerieWalk::AppendReversedColumnEnds(pOther->m_pPoints, pOther->m_nCount, pixel, column,
+                                                m_nStripLow, m_nStripHigh, m_aPolygon);
+        }
+        else
+        {
+            for (int i = pOther->m_nCount - 1; i >= 0 && pOther->m_pPoints; --i)
+                m_aPolygon.push_back(pixel(pOther->m_pPoints[i]));
         }
     }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "chart/AxisPixelMap.h"
 #include "chart/ChartTypes.h"
+#include "chart/DCEx.h"
 #include "chart/PointExtent.h"
 #include "chart/SerieWalk.h"
 #include "chart/XGraphObject.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -105,10 +109,14 @@ public:
     void AdoptExtent(const TDataPoint* pPoints, const SPointExtent& extent);
 
     // The drawn points of the last drawing are those of the full walk over every point (false)
-    // or of the column search where it applies (true, the default). Both draw the same picture.
+    // or of the quicker ways where they apply (true, the default): the column search for points
+    // in rising x order, and the kept picture for the others. Both draw the same picture.
     void SetColumnSearch(bool bAllowed) { m_bColumnSearch = bAllowed; }
     // The last drawing searched columns instead of walking every point.
     bool LastDrawSearchedColumns() const { return m_bLastDrawSearched; }
+    // The last drawing added to the series' kept picture the points that arrived since, or drew
+    // it anew in steps, instead of walking every point.
+    bool LastDrawKeptPicture() const { return m_bLastDrawKept; }
 
     int m_nXAxis = 0;
     int m_nYAxis = 0;
@@ -144,11 +152,49 @@ private:
         TDataPoint last;
     };
 
+    // What the kept picture was drawn for; any change draws it anew.
+    struct SPictureKey
+    {
+        const TDataPoint* pPoints = nullptr;
+        QSize device;
+        SRect rcPlot;
+        SAxisPixelMap xMap;
+        SAxisPixelMap yMap;
+        SPen pen;
+        SBrush brush;
+        COLORREF crBk = 0;
+        EBkMode eBkMode = EBkMode::Opaque;
+        ESerieDrawMode eDrawMode = ESerieDrawMode::Lines;
+        int nLineWidth = 1;
+
+        friend bool operator==(const SPictureKey&, const SPictureKey&) = default;
+    };
+    // The series' line or dots alone on a transparent picture of the target's size, for series
+    // whose points are not in rising x order: a paint walks only the points that arrived since
+    // the last one. m_aDrawn and m_aSegments grow with it.
+    struct SKeptPicture
+    {
+        SPictureKey key;
+        QImage image;
+        // Points walked so far, and the first and the last of them as they were.
+        int nWalked = 0;
+        TDataPoint first;
+        TDataPoint last;
+        // Drawn points already on the picture (a styled pen's pattern runs along the whole line,
+        // so its line is drawn in one piece once every point is walked).
+        std::size_t nPainted = 0;
+    };
+
     CXGraph* Graph() const;
     void UpdateScan() const;
     COLORREF PenColour(const CDCEx* pDC) const;
-    bool CanSearchColumns(CXGraphAxis& xAxis) const;
-    void WalkPoints(CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
+    bool CanSearchColumns(const CXGraphAxis& xAxis) const;
+    bool CanReduceFillTarget(const SAxisPixelMap& xMap) const;
+    bool CanKeepPicture(const CDCEx* pDC) const;
+    void WalkPoints(const CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
+    void DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::size_t nCount, bool bJoined) const;
+    void DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
+    bool KeptPictureStillHolds(const SPictureKey& key) const;
     void DrawFill(CDCEx* pDC, const SRect& rcPlot);
     void CopyFrom(const CXGraphDataSerie& other);
 
@@ -160,6 +206,11 @@ private:
     mutable SPointScan m_Scan;
     bool m_bColumnSearch = true;
     bool m_bLastDrawSearched = false;
+    bool m_bLastDrawKept = false;
+    // The columns the last column search covered.
+    int m_nStripLow = 0;
+    int m_nStripHigh = 0;
+    SKeptPicture m_Kept;
     // Reused from paint to paint: the drawn pixels and the fill polygon.
     std::vector<QPoint> m_aDrawn;
     std::vector<QPoint> m_aPolygon;

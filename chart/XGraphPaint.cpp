@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -114,8 +115,17 @@ CXGraph::SBaseState CXGraph::CurrentBaseState() const
     return state;
 }
 
+bool CXGraph::IsPaintBudgetSpent() const
+{
+    // Only the window's kept picture is drawn in steps; a page or a file gets everything at once.
+    return m_nPaintBudgetMs > 0 && m_bPaintingBase && m_PaintClock.elapsed() >= m_nPaintBudgetMs;
+}
+
 void CXGraph::RenderBase()
 {
+    m_PaintClock.start();
+    m_bDrawingIncomplete = false;
+    m_bPaintingBase = true;
     const QSize size(std::max(width(), 1), std::max(height(), 1));
     if (m_Base.size() != size)
         m_Base = QImage(size, QImage::Format_RGB32);
@@ -126,10 +136,26 @@ void CXGraph::RenderBase()
         DrawBaseLayer(&dc, SRect{0, 0, size.width(), size.height()});
         dc.RestoreDC();
     }
+    m_bPaintingBase = false;
     // Taken after drawing: drawing may widen an axis' range to whole steps.
     m_BaseState = CurrentBaseState();
     m_bBaseDirty = false;
     ++m_nBaseRebuilds;
+    if (m_bDrawingIncomplete)
+    {
+        // The rest follows in the next paint, after the event loop has had its turn.
+        m_bBaseDirty = true;
+        if (!m_bFollowUpQueued)
+        {
+            m_bFollowUpQueued = true;
+            QTimer::singleShot(0, this,
+                               [this]
+                               {
+                                   m_bFollowUpQueued = false;
+                                   update();
+                               });
+        }
+    }
 }
 
 void CXGraph::ComposeFrame()
