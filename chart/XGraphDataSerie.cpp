@@ -2,11 +2,16 @@
 
 #include "chart/DCEx.h"
 #include "chart/DrawingObjects.h"
+#include "chart/PolygonCoverage.h"
 #include "chart/XGraph.h"
 #include "chart/XGraphAxis.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -446,6 +451,83 @@ void CXGraphDataSerie::Draw(CDCEx* pDC)
         DrawFill(pDC, rcPlot);
 }
 
+bool CXGraphDataSerie::FillOutlineQuickly(CDCEx* pDC, const SRect& rcPlot)
+{
+    // The area is laid over the picture from a picture of its own, made with the covered pixels
+    // worked out here: the same pixels as the rasteriser's polygon, for a pixel image in the
+    // window's own units. A raster operation other than the fill's own, or a hatch combined
+    // with one, is left to the rasteriser.
+    QPainter* pPainter = pDC->GetPainter();
+    const QPaintDevice* pDevice = pDC->GetDevice();
+    if (!pPainter || !pDevice || pDC->m_bPrinting || !pDC->IsRasterTarget() ||
+        !pPainter->transform().isIdentity() || pPainter->opacity() < 1.0 || m_aPolygon.size() < 3)
+        return false;
+    const SBrush& brush = pDC->GetCurrentBrush();
+    const bool bSolid = brush.nHatch < 0 || brush.nHatch >= 6;
+    const ERop2 eRop = pDC->GetROP2();
+    if (brush.bNull || !(eRop == ERop2::CopyPen || (eRop == ERop2::NotXorPen && bSolid)))
+        return false;
+    const QRect rcClip = QRect(rcPlot.left, rcPlot.top, rcPlot.Width(), rcPlot.Height()) &
+                         QRect(0, 0, pDevice->width(), pDevice->height());
+    if (rcClip.isEmpty())
+        return true;
+    OddEvenCoverage(m_aPolygon.data(), static_cast<int>(m_aPolygon.size()), rcClip, m_aCover);
+
+    const QColor colour = ToQColor(brush.crColor);
+    if (eRop == ERop2::NotXorPen)
+    {
+        // White leaves a pixel as it is under this operation; the brush's colour is combined.
+        if (m_FillLayer.size() != rcClip.size() || m_FillLayer.format() != QImage::Format_RGB32)
+            m_FillLayer = QImage(rcClip.size(), QImage::Format_RGB32);
+        const QRgb nFill = colour.rgb();
+        for (int y = 0; y < rcClip.height(); ++y)
+        {
+            auto* pLine = reinterpret_cast<QRgb*>(m_FillLayer.scanLine(y));
+            const std::uint8_t* pCover = m_aCover.data() + static_cast<std::size_t>(y) * rcClip.width();
+            for (int x = 0; x < rcClip.width(); ++x)
+                pLine[x] = pCover[x] ? nFill : 0xFFFFFFFFu;
+        }
+        const QPainter::CompositionMode eOld = pPainter->compositionMode();
+        pPainter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        pPainter->drawImage(rcClip.topLeft(), m_FillLayer);
+        pPainter->setCompositionMode(eOld);
+        return true;
+    }
+
+    // The brush is laid on a picture of the target's size, so that a hatch lies where it would
+    // on the target; what the area does not cover is cleared.
+    const QSize deviceSize(pDevice->width(), pDevice->height());
+    if (m_FillLayer.size() != deviceSize || m_FillLayer.format() != QImage::Format_ARGB32_Premultiplied)
+        m_FillLayer = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter layer(&m_FillLayer);
+        layer.setCompositionMode(QPainter::CompositionMode_Source);
+        layer.fillRect(rcClip, Qt::transparent);
+        layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        layer.setBackground(ToQColor(pDC->GetBkColor()));
+        layer.setBackgroundMode(pDC->GetBkMode() == EBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                      Qt::FDiagPattern, Qt::BDiagPattern,
+                                                      Qt::CrossPattern, Qt::DiagCrossPattern};
+        layer.fillRect(rcClip, bSolid ? QBrush(colour) : QBrush(colour, kHatches[brush.nHatch]));
+    }
+    for (int y = 0; y < rcClip.height(); ++y)
+    {
+        auto* pLine = reinterpret_cast<QRgb*>(m_FillLayer.scanLine(rcClip.top() + y)) + rcClip.left();
+        const std::uint8_t* pCover = m_aCover.data() + static_cast<std::size_t>(y) * rcClip.width();
+        for (int x = 0; x < rcClip.width(); ++x)
+        {
+            if (!pCover[x])
+                pLine[x] = 0;
+        }
+    }
+    const QPainter::CompositionMode eOld = pPainter->compositionMode();
+    pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    pPainter->drawImage(rcClip.topLeft(), m_FillLayer, rcClip);
+    pPainter->setCompositionMode(eOld);
+    return true;
+}
+
 void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
 {
     CXGraph* pGraph = Graph();
@@ -513,7 +595,8 @@ void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
         if (m_eFillStyle != ESerieFillStyle::Solid)
             brush.nHatch = static_cast<int>(m_eFillStyle);
         CBrushSelector brushSelector(brush, pDC);
-        pDC->Polygon(m_aPolygon.data(), static_cast<int>(m_aPolygon.size()));
+        if (!m_bColumnSearch || !FillOutlineQuickly(pDC, rcPlot))
+            pDC->Polygon(m_aPolygon.data(), static_cast<int>(m_aPolygon.size()));
     }
     pDC->SetROP2(eOldRop);
     pDC->SetBkMode(eOldMode);

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class CDCEx;
@@ -196,6 +197,7 @@ private:
     void DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
     bool KeptPictureStillHolds(const SPictureKey& key) const;
     void DrawFill(CDCEx* pDC, const SRect& rcPlot);
+    bool FillOutlineQuickly(CDCEx* pDC, const SRect& rcPlot);
     void CopyFrom(const CXGraphDataSerie& other);
 
     const TDataPoint* m_pPoints = nullptr;
@@ -214,6 +216,8 @@ private:
     // Reused from paint to paint: the drawn pixels and the fill polygon.
     std::vector<QPoint> m_aDrawn;
     std::vector<QPoint> m_aPolygon;
+    std::vector<std::uint8_t> m_aCover;
+    QImage m_FillLayer;
 };
 
 // The extent of a series as the chart fits its axes to it; false for an empty series.
