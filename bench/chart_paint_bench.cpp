@@ -192,8 +192,7 @@ struct SFigures
     double Max() const { return afMs.empty() ? 0.0 : *std::max_element(afMs.begin(), afMs.end()); }
 };
 
-template <class Step>
-double TimeMs(Step step)
+template <class Step> double TimeMs(Step step)
 {
     QElapsedTimer clock;
     clock.start();
@@ -333,8 +332,8 @@ int main(int argc, char** argv)
             strOnly = argv[i + 1];
     }
 
-    std::printf("%d points, chart %d x %d pixels, %d paints per kind (ms: median, min, max)\n", kPoints, kWidth,
-                kHeight, nRuns);
+    std::printf("%d points, chart %d x %d pixels, %d paints per kind (ms: median, min, max)\n", kPoints,
+                kWidth, kHeight, nRuns);
     int nFailed = 0;
     for (const SKind& kind : kKinds)
     {
@@ -346,8 +345,8 @@ int main(int argc, char** argv)
         const bool bChannel = AgainstChannel(kind.eKind);
         const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, fAnewMs, nAnewPaints, bOk)
                                           : PaintTimeOrdered(kind.eKind, nRuns, bOk);
-        std::printf("%-16s full_paint_ms=%.2f (min %.2f, max %.2f)", kind.pszName, figures.Median(), figures.Min(),
-                    figures.Max());
+        std::printf("%-16s full_paint_ms=%.2f (min %.2f, max %.2f)", kind.pszName, figures.Median(),
+                    figures.Min(), figures.Max());
         if (bChannel)
             std::printf(" anew_ms=%.0f (in %d paints)", fAnewMs, nAnewPaints);
         const auto it = reference.find(kind.pszName);

@@ -544,13 +544,20 @@ void CXGraphAxis::ComputeNiceStep(CDCEx* pDC)
     if (!(fCandidate > 0.0))
         return;
     m_fStep = fCandidate;
+    // An end that lies on a whole step already, but for the last places of the number (a range
+    // widened by an earlier paint), stays: otherwise every paint would widen the range once more.
+    const auto offStep = [this](double fRemainder)
+    {
+        const double fSlack = 1e-9 * m_fStep;
+        return std::fabs(fRemainder) > fSlack && std::fabs(std::fabs(fRemainder) - m_fStep) > fSlack;
+    };
     const double fD = m_fCurMin - m_fStep;
     double r = std::fmod(fD, m_fStep);
-    if (r != 0.0)
+    if (r != 0.0 && offStep(r))
         m_fCurMin = m_fCurMin - (r + m_fStep);
     const double fF = m_fCurMax + m_fStep;
     r = std::fmod(fF, m_fStep);
-    if (r != 0.0)
+    if (r != 0.0 && offStep(r))
         m_fCurMax = m_fCurMax - (r - m_fStep);
 }
 
