@@ -216,9 +216,9 @@ public:
     int GetBaseRebuildCount() const { return m_nBaseRebuilds; }
 
     // Series that keep their picture from paint to paint (those whose points are not in rising x
-    // order) draw it anew after a change of the axes or the size in steps: one paint spends about
-    // this many milliseconds on it and leaves the rest to the next paint, which follows at once
-    // from the event loop. 0: every paint draws everything.
+    // order) draw it anew after a change of the axes or the size in steps: the paints of one turn
+    // of the event loop spend about this many milliseconds on it and leave the rest to a paint in
+    // the next turn, which the chart asks for. 0: every paint draws everything.
     void SetPaintBudget(int nMilliseconds) { m_nPaintBudgetMs = nMilliseconds; }
     // The last paint drew every series whole (no series left part of its points for a later paint).
     bool IsDrawingComplete() const { return !m_bDrawingIncomplete; }
@@ -438,7 +438,7 @@ private:
     bool m_bBaseDirty = true;
     SBaseState m_BaseState;
     int m_nBaseRebuilds = 0;
-    int m_nPaintBudgetMs = 12;
+    int m_nPaintBudgetMs = 10;
     QElapsedTimer m_PaintClock;
     bool m_bDrawingIncomplete = false;
     bool m_bPaintingBase = false;

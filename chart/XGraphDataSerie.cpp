@@ -93,7 +93,7 @@ CXGraphDataSerie& CXGraphDataSerie::operator=(CXGraphDataSerie&& other) noexcept
     m_bColumnSearch = other.m_bColumnSearch;
     m_bLastDrawSearched = other.m_bLastDrawSearched;
     m_bLastDrawKept = false;
-    m_Kept = SKeptPicture{};
+    ForgetKeptPictures();
     other.m_pPoints = nullptr;
     other.m_nCount = 0;
     other.m_bOwnPoints = false;
@@ -123,7 +123,7 @@ void CXGraphDataSerie::CopyFrom(const CXGraphDataSerie& other)
     m_bColumnSearch = other.m_bColumnSearch;
     m_bLastDrawSearched = false;
     m_bLastDrawKept = false;
-    m_Kept = SKeptPicture{};
+    ForgetKeptPictures();
     if (other.m_bOwnPoints && other.m_pPoints)
     {
         SetPoints(other.m_pPoints, other.m_nCount, true);
@@ -177,7 +177,7 @@ double CXGraphDataSerie::GetY(int i) const
 void CXGraphDataSerie::PointsChanged()
 {
     m_Scan = SPointScan{};
-    m_Kept = SKeptPicture{};
+    ForgetKeptPictures();
 }
 
 void CXGraphDataSerie::AdoptExtent(const TDataPoint* pPoints, const SPointExtent& extent)
@@ -424,7 +424,7 @@ void CXGraphDataSerie::Draw(CDCEx* pDC)
     {
         m_aSegments.clear();
         m_aDrawn.clear();
-        m_Kept = SKeptPicture{};
+        ForgetKeptPictures();
         return;
     }
 
@@ -437,7 +437,7 @@ void CXGraphDataSerie::Draw(CDCEx* pDC)
     }
     else
     {
-        m_Kept = SKeptPicture{};
+        ForgetKeptPictures();
         m_aSegments.clear();
         m_aDrawn.clear();
         WalkPoints(pDC, *pXAxis, *pYAxis, rcPlot);

@@ -184,6 +184,10 @@ private:
         // Drawn points already on the picture (a styled pen's pattern runs along the whole line,
         // so its line is drawn in one piece once every point is walked).
         std::size_t nPainted = 0;
+        // The drawn points and segments of a picture put aside (m_aDrawn and m_aSegments belong
+        // to the picture in use).
+        std::vector<QPoint> aDrawn;
+        std::vector<XGSegment> aSegments;
     };
 
     CXGraph* Graph() const;
@@ -195,7 +199,8 @@ private:
     void WalkPoints(const CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
     void DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::size_t nCount, bool bJoined) const;
     void DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
-    bool KeptPictureStillHolds(const SPictureKey& key) const;
+    bool KeptPictureStillHolds(const SKeptPicture& kept, const SPictureKey& key) const;
+    void ForgetKeptPictures();
     void DrawFill(CDCEx* pDC, const SRect& rcPlot);
     bool FillOutlineQuickly(CDCEx* pDC, const SRect& rcPlot);
     void CopyFrom(const CXGraphDataSerie& other);
@@ -212,7 +217,10 @@ private:
     // The columns the last column search covered.
     int m_nStripLow = 0;
     int m_nStripHigh = 0;
+    // The picture in use, and the one before it: a chart whose layout goes to and fro between two
+    // states (an axis shown and hidden) finds both kept.
     SKeptPicture m_Kept;
+    SKeptPicture m_KeptBefore;
     // Reused from paint to paint: the drawn pixels and the fill polygon.
     std::vector<QPoint> m_aDrawn;
     std::vector<QPoint> m_aPolygon;

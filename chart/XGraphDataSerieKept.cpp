@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -34,13 +35,19 @@ bool CXGraphDataSerie::CanKeepPicture(const CDCEx* pDC) const
            pPainter->opacity() >= 1.0;
 }
 
-bool CXGraphDataSerie::KeptPictureStillHolds(const SPictureKey& key) const
+bool CXGraphDataSerie::KeptPictureStillHolds(const SKeptPicture& kept, const SPictureKey& key) const
 {
-    if (m_Kept.image.isNull() || !(m_Kept.key == key) || m_Kept.nWalked > m_nCount)
+    if (kept.image.isNull() || !(kept.key == key) || kept.nWalked > m_nCount)
         return false;
     // A buffer cleared and filled anew behind the series' back shows itself at its ends.
-    return m_Kept.nWalked == 0 ||
-           (SamePoint(m_pPoints[0], m_Kept.first) && SamePoint(m_pPoints[m_Kept.nWalked - 1], m_Kept.last));
+    return kept.nWalked == 0 ||
+           (SamePoint(m_pPoints[0], kept.first) && SamePoint(m_pPoints[kept.nWalked - 1], kept.last));
+}
+
+void CXGraphDataSerie::ForgetKeptPictures()
+{
+    m_Kept = SKeptPicture{};
+    m_KeptBefore = SKeptPicture{};
 }
 
 void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis,
@@ -63,20 +70,33 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
 
     const bool bStyled = m_eDrawMode == ESerieDrawMode::Lines && key.pen.eStyle != EPenStyle::Solid &&
                          key.pen.eStyle != EPenStyle::Null && key.pen.nWidth <= 1;
-    if (!KeptPictureStillHolds(key) || (bStyled && m_Kept.nPainted > 0 && m_Kept.nWalked < m_nCount))
+    if (!KeptPictureStillHolds(m_Kept, key))
     {
-        // A styled line that grew is drawn anew in one piece, from the drawn points kept: its
-        // pattern runs on from the first point.
-        const bool bRepaintOnly = KeptPictureStillHolds(key);
-        if (!bRepaintOnly)
+        // The picture before may be the one asked for again; the one in use is put aside.
+        m_Kept.aDrawn = std::move(m_aDrawn);
+        m_Kept.aSegments = std::move(m_aSegments);
+        std::swap(m_Kept, m_KeptBefore);
+        m_aDrawn = std::move(m_Kept.aDrawn);
+        m_aSegments = std::move(m_Kept.aSegments);
+        m_Kept.aDrawn = {};
+        m_Kept.aSegments = {};
+        if (!KeptPictureStillHolds(m_Kept, key))
         {
+            QImage image = std::move(m_Kept.image);
             m_Kept = SKeptPicture{};
+            m_Kept.key = key;
+            m_Kept.image = image.size() == key.device
+                               ? std::move(image)
+                               : QImage(key.device, QImage::Format_ARGB32_Premultiplied);
+            m_Kept.image.fill(Qt::transparent);
             m_aDrawn.clear();
             m_aSegments.clear();
         }
-        m_Kept.key = key;
-        if (m_Kept.image.size() != key.device)
-            m_Kept.image = QImage(key.device, QImage::Format_ARGB32_Premultiplied);
+    }
+    if (bStyled && m_Kept.nPainted > 0 && m_Kept.nWalked < m_nCount)
+    {
+        // A styled line that grew is drawn anew in one piece, from the drawn points kept: its
+        // pattern runs on from the first point.
         m_Kept.image.fill(Qt::transparent);
         m_Kept.nPainted = 0;
     }
@@ -95,6 +115,8 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
 
         while (m_Kept.nWalked < m_nCount)
         {
+            if (pGraph && pGraph->IsPaintBudgetSpent())
+                break;
             const int nFrom = m_Kept.nWalked;
             const int nTo = m_nCount - nFrom > kWalkSlice ? nFrom + kWalkSlice : m_nCount;
             const std::size_t nDrawnBefore = m_aDrawn.size();
@@ -128,8 +150,6 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
                 DrawDrawnPoints(&dc, m_aDrawn.data() + nFirst, m_aDrawn.size() - nFirst, true);
                 m_Kept.nPainted = m_aDrawn.size();
             }
-            if (pGraph && m_Kept.nWalked < m_nCount && pGraph->IsPaintBudgetSpent())
-                break;
         }
         if (bStyled && m_Kept.nWalked == m_nCount && m_Kept.nPainted == 0)
         {

@@ -70,6 +70,8 @@ void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
 const QImage& CXGraph::PaintToSnapshot()
 {
     m_ptLastCursor = QPoint(-1, -1);
+    // Asked for directly, not by the event loop: a turn of its own.
+    m_PaintClock.invalidate();
     if (!PaintToPrinter())
         ComposeFrame();
     return m_Snapshot;
@@ -118,12 +120,18 @@ CXGraph::SBaseState CXGraph::CurrentBaseState() const
 bool CXGraph::IsPaintBudgetSpent() const
 {
     // Only the window's kept picture is drawn in steps; a page or a file gets everything at once.
-    return m_nPaintBudgetMs > 0 && m_bPaintingBase && m_PaintClock.elapsed() >= m_nPaintBudgetMs;
+    // The budget is for one turn of the event loop: a second paint in the same turn (a repaint
+    // asked for at once, then the one the update queued) finds it spent.
+    return m_nPaintBudgetMs > 0 && m_bPaintingBase && m_PaintClock.isValid() &&
+           m_PaintClock.elapsed() >= m_nPaintBudgetMs;
 }
 
 void CXGraph::RenderBase()
 {
-    m_PaintClock.start();
+    // The turn's budget starts with its first paint and ends when the event loop has had its turn
+    // (the follow-up below) or when nothing is left to draw.
+    if (!m_PaintClock.isValid())
+        m_PaintClock.start();
     m_bDrawingIncomplete = false;
     m_bPaintingBase = true;
     const QSize size(std::max(width(), 1), std::max(height(), 1));
@@ -152,9 +160,14 @@ void CXGraph::RenderBase()
                                [this]
                                {
                                    m_bFollowUpQueued = false;
+                                   m_PaintClock.invalidate();
                                    update();
                                });
         }
+    }
+    else if (!m_bFollowUpQueued)
+    {
+        m_PaintClock.invalidate();
     }
 }
 
