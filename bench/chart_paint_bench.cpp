@@ -159,7 +159,6 @@ std::unique_ptr<CXGraph> MakeChart(EKind eKind, int nCount)
         serie.m_bFill = true;
         serie.m_nFillTo = 1;
         serie.m_crFill = RGB(120, 200, 255);
-        serie.m_bFillXor = std::getenv("TQ7_NOXOR") == nullptr;
         pGraph->GetYAxis(0).SetRange(-200.0, 160.0);
         break;
     }
@@ -230,9 +229,6 @@ SFigures PaintTimeOrdered(EKind eKind, int nRuns, bool& bOk)
                 pGraph->PaintToSnapshot();
             }));
     }
-    if (std::getenv("TQ7_BENCH_TRACE"))
-        for (std::size_t i = 0; i < figures.afMs.size(); ++i)
-            std::printf("  paint %zu: %.2f ms\n", i + 1, figures.afMs[i]);
     bOk = pGraph->GetBaseRebuildCount() - nRebuilds == nRuns && pGraph->GetSerie(0).LastDrawSearchedColumns();
     return figures;
 }
