@@ -556,61 +556,59 @@ TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
 TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
 {
     // A recording with a channel on X, lent by its writer and growing; the chart paints between
-    // the appends. Then a change of the axes draws the picture anew in steps of a short paint
-    // budget. Each time the result is what a full walk draws, but for the odd pixel at a join.
+    // the appends, and a second chart draws the same points by walking every point. Then a change
+    // of the axes draws the picture anew in steps of a short paint budget. Each time the result
+    // is what the full walk draws, but for the odd pixel where two pieces of the line meet.
     const std::vector<TDataPoint> data = ChannelAgainstChannel(900000, 21);
-    for (const EPenStyle eStyle : {EPenStyle::Solid, EPenStyle::Dash})
+    for (const EPenStyle eStyle : {EPenStyle::Solid, EPenStyle::Dash, EPenStyle::DashDotDot})
     {
-        SCOPED_TRACE(eStyle == EPenStyle::Solid ? "solid" : "dashed");
-        ChartFixture f(1000, 600);
-        f.graph.SetData(data.data(), 1000, 0, 0, 0, false);
-        CXGraphDataSerie& serie = f.graph.GetSerie(0);
-        serie.m_ePenStyle = eStyle;
-        f.graph.GetXAxis(0).SetCurrentRange(-1.5, 1.5, 0.5);
-        f.graph.GetYAxis(0).SetCurrentRange(-10, 10, 5);
-        for (CXGraphAxis* pAxis : {&f.graph.GetXAxis(0), &f.graph.GetYAxis(0)})
+        SCOPED_TRACE(static_cast<int>(eStyle));
+        ChartFixture quick(1000, 600);
+        ChartFixture full(1000, 600);
+        for (ChartFixture* pChart : {&quick, &full})
         {
-            pAxis->m_bAutoStep = false;
-            pAxis->m_bShowSerieMarkers = false;
+            pChart->graph.SetData(data.data(), 1000, 0, 0, 0, false);
+            pChart->graph.GetSerie(0).m_ePenStyle = eStyle;
+            pChart->graph.GetXAxis(0).SetCurrentRange(-1.5, 1.5, 0.5);
+            pChart->graph.GetYAxis(0).SetCurrentRange(-10, 10, 5);
+            for (CXGraphAxis* pAxis : {&pChart->graph.GetXAxis(0), &pChart->graph.GetYAxis(0)})
+            {
+                pAxis->m_bAutoStep = false;
+                pAxis->m_bShowSerieMarkers = false;
+            }
         }
-        const auto walked = [&]
-        {
-            serie.SetColumnSearch(false);
-            f.graph.Invalidate();
-            QImage image = f.graph.PaintToSnapshot();
-            serie.SetColumnSearch(true);
-            return image;
-        };
-        const auto paintUntilComplete = [&]
+        full.graph.GetSerie(0).SetColumnSearch(false);
+        const auto paintUntilComplete = [&quick]
         {
             int nPaints = 0;
             do
             {
-                f.graph.Invalidate();
-                f.graph.PaintToSnapshot();
+                quick.graph.Invalidate();
+                quick.graph.PaintToSnapshot();
                 ++nPaints;
-            } while (!f.graph.IsDrawingComplete() && nPaints < 1000);
-            EXPECT_TRUE(f.graph.IsDrawingComplete());
+            } while (!quick.graph.IsDrawingComplete() && nPaints < 1000);
+            EXPECT_TRUE(quick.graph.IsDrawingComplete());
         };
 
-        f.graph.SetPaintBudget(0);
-        for (const int n : {1000, 1001, 5000, 123456, 900000})
+        quick.graph.SetPaintBudget(0);
+        for (const int n : {1000, 1001, 5000, 123456, 262145, 900000})
         {
-            f.graph.SetData(data.data(), n, 0, 0, 0, false);
+            for (ChartFixture* pChart : {&quick, &full})
+                pChart->graph.SetData(data.data(), n, 0, 0, 0, false);
             paintUntilComplete();
-            const QImage grown = f.graph.GetSnapshot();
-            EXPECT_TRUE(serie.LastDrawKeptPicture());
-            const std::vector<XGSegment> segments = serie.m_aSegments;
-            const QImage full = walked();
-            EXPECT_EQ(segments, serie.m_aSegments);
-            EXPECT_LE(DifferentPixels(grown, full), 8) << n << " points";
+            EXPECT_TRUE(quick.graph.GetSerie(0).LastDrawKeptPicture());
+            full.graph.Invalidate();
+            EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), 8)
+                << n << " points";
+            EXPECT_EQ(quick.graph.GetSerie(0).m_aSegments, full.graph.GetSerie(0).m_aSegments);
         }
 
-        f.graph.SetPaintBudget(1);
-        f.graph.GetXAxis(0).SetCurrentRange(-1.0, 1.0, 0.5);
+        quick.graph.SetPaintBudget(1);
+        for (ChartFixture* pChart : {&quick, &full})
+            pChart->graph.GetXAxis(0).SetCurrentRange(-1.0, 1.0, 0.5);
         paintUntilComplete();
-        const QImage stepped = f.graph.GetSnapshot();
-        EXPECT_LE(DifferentPixels(stepped, walked()), 8);
+        full.graph.Invalidate();
+        EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), 8);
     }
 }
 
