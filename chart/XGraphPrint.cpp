@@ -6,9 +6,11 @@
 #include "chart/DCEx.h"
 #include "platform/MessageBoxService.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 bool CXGraph::SaveBitmap(const QString& strPath)
 {
@@ -30,6 +32,8 @@ void CXGraph::OnPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Graph"));
+    if (!m_strPrintFolder.isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
+        printer.setOutputFileName(QDir(m_strPrintFolder).filePath(QStringLiteral("Graph.pdf")));
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("ChartPrintDialog"));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
