@@ -248,7 +248,7 @@ SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnew
     pGraph->SetPaintBudget(0);
     fAnewMs = TimeMs([&] { pGraph->PaintToSnapshot(); });
     pGraph->SetPaintBudget(12);
-    pGraph->GetXAxis(0).SetRange(-180.0, 180.0);
+    pGraph->GetXAxis(0).SetRange(-150.0, 150.0);
     nAnewPaints = 0;
     do
     {
