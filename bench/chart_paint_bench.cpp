@@ -252,7 +252,7 @@ SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnew
     nAnewPaints = 0;
     do
     {
-        pGraph->PaintToSnapshot();
+        pGraph->PaintStepToSnapshot();
         ++nAnewPaints;
     } while (!pGraph->IsDrawingComplete() && nAnewPaints < 100000);
 

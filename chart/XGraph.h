@@ -200,8 +200,11 @@ public:
     // The picture of the last paint.
     const QImage& GetSnapshot() const { return m_Snapshot; }
     // Paints now as a paint of the window would, without a window on screen: into the snapshot,
-    // or onto the printer's page while m_pPrintDC is set.
+    // or onto the printer's page while m_pPrintDC is set. The snapshot is the whole picture.
     const QImage& PaintToSnapshot();
+    // The same as one turn of the window's paints: a curve drawn anew in steps (see
+    // SetPaintBudget) may be drawn in part.
+    const QImage& PaintStepToSnapshot();
     // Writes the picture of the last paint (cursor, zoom rectangle, labels and notations included)
     // as a BMP file; before the first paint the chart is painted into a picture first. False when
     // the file cannot be created, written or closed (the previous file then stays as it was).

@@ -69,6 +69,16 @@ void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
 
 const QImage& CXGraph::PaintToSnapshot()
 {
+    // A snapshot (a saved picture, the tests' look) is the whole picture, never one step of it.
+    const int nBudget = m_nPaintBudgetMs;
+    m_nPaintBudgetMs = 0;
+    PaintStepToSnapshot();
+    m_nPaintBudgetMs = nBudget;
+    return m_Snapshot;
+}
+
+const QImage& CXGraph::PaintStepToSnapshot()
+{
     m_ptLastCursor = QPoint(-1, -1);
     // Asked for directly, not by the event loop: a turn of its own.
     m_PaintClock.invalidate();

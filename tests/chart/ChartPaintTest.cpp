@@ -584,7 +584,7 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
             do
             {
                 quick.graph.Invalidate();
-                quick.graph.PaintToSnapshot();
+                quick.graph.PaintStepToSnapshot();
                 ++nPaints;
             } while (!quick.graph.IsDrawingComplete() && nPaints < 1000);
             EXPECT_TRUE(quick.graph.IsDrawingComplete());
@@ -609,6 +609,12 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
         paintUntilComplete();
         full.graph.Invalidate();
         EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), 8);
+        // A snapshot asked for in the middle of the steps is the whole picture.
+        for (ChartFixture* pChart : {&quick, &full})
+            pChart->graph.GetXAxis(0).SetCurrentRange(-1.2, 0.9, 0.3);
+        quick.graph.PaintStepToSnapshot();
+        full.graph.Invalidate();
+        EXPECT_LE(DifferentPixels(quick.graph.PaintToSnapshot(), full.graph.PaintToSnapshot()), 8);
     }
 }
 
