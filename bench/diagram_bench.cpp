@@ -7,7 +7,7 @@
 // longest time the event loop was kept from its other work while the recording ran and at its
 // end. Goals: a repaint under 16 ms, no stall of the event loop above 50 ms.
 //
-//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [values]
+//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--picture FILE] [values]
 #include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
 #include "platform/WindowTimers.h"
@@ -165,6 +165,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     long long nValues = 40'000'000LL;
     int iXMeasurand = AXIS_MEASURAND_TIME;
+    QString strPicture;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--x") == 0 && i + 1 < argc)
@@ -177,6 +178,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "--x takes time, A, B, C or D\n");
                 return 2;
             }
+        }
+        else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc)
+        {
+            strPicture = QString::fromLocal8Bit(argv[++i]);
         }
         else
         {
@@ -327,6 +332,8 @@ int main(int argc, char** argv)
     finals.Print("full refresh, whole recording");
     timePaints("repaint, whole recording");
     paintsWhileRecording.Print("paint while recording");
+    if (!strPicture.isEmpty())
+        form.grab().save(strPicture);
     // Last: the longest stall of the event loop while the recording ran.
     std::printf("longest_event_loop_stall_ms=%.1f\n", fLongestStallMs);
     return 0;
