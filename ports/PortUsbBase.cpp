@@ -134,16 +134,19 @@ void CPortUsbBase::DeliverOrQueue(std::span<const uint8_t> data)
     {
         return;
     }
-    if (!HasDataTarget())
+    CPortDataTarget* pTarget = m_pDataTarget.load();
+    if (pTarget == nullptr)
     {
         GetRxQueue()->Put(data.data(), data.size());
         return;
     }
+    // One report is one burst: it goes on as soon as it is split into chunks.
     const size_t nChunk = std::max(1u, m_nChunkSize.load());
     for (size_t nDone = 0; nDone < data.size(); nDone += nChunk)
     {
-        DeliverData(data.data() + nDone, static_cast<unsigned int>(std::min(nChunk, data.size() - nDone)));
+        (*pTarget)(data.data() + nDone, static_cast<unsigned int>(std::min(nChunk, data.size() - nDone)));
     }
+    pTarget->EndOfBurst();
 }
 
 int CPortUsbBase::ReaderRun()

@@ -55,7 +55,7 @@ public:
     }
     bool WaitFor(const std::function<bool()>& pred) { return WaitUntil(pred); }
 
-    TSpecificPortFunctor2<CRecorder, bool, const unsigned char*, unsigned int> data{this, &CRecorder::OnData};
+    TSpecificDataTarget<CRecorder> data{this, &CRecorder::OnData};
     TSpecificPortFunctor2<CRecorder, bool, unsigned long, unsigned long> event{this, &CRecorder::OnEvent};
 
 private:
