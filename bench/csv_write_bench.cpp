@@ -49,7 +49,8 @@ double ThreadRunDelayMs(int fdSchedStat)
         return -1;
     acText[n] = '\0';
     unsigned long long nCpuNs = 0, nDelayNs = 0;
-    return std::sscanf(acText, "%llu %llu", &nCpuNs, &nDelayNs) == 2 ? static_cast<double>(nDelayNs) / 1e6 : -1;
+    return std::sscanf(acText, "%llu %llu", &nCpuNs, &nDelayNs) == 2 ? static_cast<double>(nDelayNs) / 1e6
+                                                                     : -1;
 }
 } // namespace
 
@@ -213,7 +214,8 @@ int main(int argc, char** argv)
     const double dPlainMBps = dMB / std::min(dPlainBefore, dPlainAfter);
     std::printf("values=%lld rows=%d file_bytes=%lld\n", nValues, plan.nRows, result.nBytes);
     std::printf("csv_write_MBps=%.1f (%.3f s)\n", dCsvMBps, static_cast<double>(nCsvNs) / 1e9);
-    std::printf("plain_write_MBps=%.1f (before %.3f s, after %.3f s)\n", dPlainMBps, dPlainBefore, dPlainAfter);
+    std::printf("plain_write_MBps=%.1f (before %.3f s, after %.3f s)\n", dPlainMBps, dPlainBefore,
+                dPlainAfter);
     std::printf("cpu_s csv=%.3f plain=%.3f format_one_thread_ns_per_value=%.1f\n", dCsvCpu, dPlainCpu,
                 dFormatNsPerValue);
     std::printf("longest_event_loop_gap_ms=%lld (waiting_for_a_core_ms=%.1f) progress_reports=%d\n",

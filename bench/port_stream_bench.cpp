@@ -219,7 +219,8 @@ double PushAndWait(int fdMaster, size_t nBytes, const std::function<uint64_t()>&
     const auto giveUp = Clock::now() + std::chrono::seconds(30);
     while (received() < nTarget && Clock::now() < giveUp)
     {
-        std::this_thread::yield();
+        // A short sleep, not a spin: the waiting thread must not take a core from the readers.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     if (received() != nTarget)
     {
@@ -323,7 +324,13 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
     }
     close(fdMaster);
 }
-BENCHMARK(BM_PortStreamIntoOwner)->Arg(1024)->Arg(256)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Two seconds of port time per chunk size: enough rounds that a busy machine weighs on both ways alike.
+BENCHMARK(BM_PortStreamIntoOwner)
+    ->Arg(1024)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 } // namespace
 

@@ -86,7 +86,7 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     std::condition_variable cvWritten;   // a piece was written or the rows stop (formatters wait)
     int nWritten = 0;                    // guarded by mutex
     bool bStop = false;                  // guarded by mutex
-    std::atomic<int> iNextPiece{0}; // the next piece nobody formats yet
+    std::atomic<int> iNextPiece{0};      // the next piece nobody formats yet
     const auto format = [&](int k)
     {
         SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];

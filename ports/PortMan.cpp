@@ -89,7 +89,8 @@ CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventM
     m_portList.RefreshPortList();
     ApplyTimeouts();
     m_pDefaultEventTarget = std::make_unique<CEventFunctor>(this, &CPortMan::PostEventToOwner);
-    m_pDefaultDataTarget = std::make_unique<CDataFunctor>(this, &CPortMan::SendDataToOwner, &CPortMan::HandOverChunks);
+    m_pDefaultDataTarget =
+        std::make_unique<CDataFunctor>(this, &CPortMan::SendDataToOwner, &CPortMan::HandOverChunks);
     SetOwner(pOwner, nEventMsgId, nDataMsgId, bOwnDeviceThread);
     StartDeviceEvents();
 }
@@ -205,7 +206,8 @@ bool CPortMan::SendDataToOwner(const unsigned char* pBytes, unsigned int nCount)
     }
     if (gate.pOpenBatch == nullptr)
     {
-        gate.pOpenBatch = gate.pSpareBatch != nullptr ? std::move(gate.pSpareBatch) : std::make_shared<SChunkBatch>();
+        gate.pOpenBatch =
+            gate.pSpareBatch != nullptr ? std::move(gate.pSpareBatch) : std::make_shared<SChunkBatch>();
         gate.pOpenBatch->nGeneration = gate.nGeneration;
         gate.bOpenQueued = false;
     }

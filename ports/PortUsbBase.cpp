@@ -95,8 +95,9 @@ int CPortUsbBase::GetErrorStringId()
 }
 
 bool CPortUsbBase::OpenUsbDevice(const std::string& strName, const std::function<int()>& openDevice,
-                                 const std::function<unsigned int()>& readerChunk, CPortDataTarget* pDataTarget,
-                                 CPortEventTarget* pEventTarget, uint32_t dwEventMask)
+                                 const std::function<unsigned int()>& readerChunk,
+                                 CPortDataTarget* pDataTarget, CPortEventTarget* pEventTarget,
+                                 uint32_t dwEventMask)
 {
     if (IsOpen())
     {

@@ -110,7 +110,8 @@ TEST(PortHandOver, ConcurrentStreamArrivesWholeInOrderWithItsEvents)
                 const unsigned int nChunks = 1 + nRound % 40;
                 for (unsigned int i = 0; i < nChunks && nSent < strStream.size(); ++i)
                 {
-                    const size_t n = std::min<size_t>(1 + (nRound * 31 + i * 17) % 256, strStream.size() - nSent);
+                    const size_t n =
+                        std::min<size_t>(1 + (nRound * 31 + i * 17) % 256, strStream.size() - nSent);
                     fx.man.SendDataToOwner(Bytes(strStream) + nSent, static_cast<unsigned int>(n));
                     nSent += n;
                 }
