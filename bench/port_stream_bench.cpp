@@ -164,10 +164,10 @@ public:
     ~CPlainReader() { close(m_fd); }
     bool IsValid() const { return m_thread.joinable(); }
     uint64_t Bytes() const { return m_nBytes.load(); }
-    // Ends the loop: the flag, then one more byte through the master so the blocking read returns.
+    // Ends the loop with one zero byte through the master (the stream's bytes are never zero): the
+    // blocking read returns, and the byte is read here, not left for whoever opens the terminal next.
     void Stop(int fdMaster)
     {
-        m_bStop.store(true);
         const char by = 0;
         if (write(fdMaster, &by, 1) == 1)
         {
@@ -182,10 +182,10 @@ public:
 private:
     void Run()
     {
-        while (!m_bStop.load(std::memory_order_relaxed))
+        for (;;)
         {
             const ssize_t n = read(m_fd, m_buffer.data(), m_buffer.size());
-            if (n <= 0)
+            if (n <= 0 || m_buffer[static_cast<size_t>(n) - 1] == 0)
             {
                 return;
             }
@@ -195,7 +195,6 @@ private:
     int m_fd = -1;
     std::vector<char> m_buffer;
     std::atomic<uint64_t> m_nBytes{0};
-    std::atomic<bool> m_bStop{false};
     std::thread m_thread;
 };
 
@@ -257,33 +256,50 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
         double dPortSeconds = 0;
         double dPlainSeconds = 0;
         uint64_t nRounds = 0;
+        bool bFailed = false;
         std::vector<double> latencies;
         for (auto _ : state)
         {
-            // The plain read loop first, on the same terminal, then the port.
-            CPlainReader plain(strSlave.c_str(), nChunk);
-            if (!plain.IsValid())
+            // The plain read loop and the port on the same terminal, in turns first: neither gains
+            // by its place in the round.
+            const auto pushPlain = [&]() -> double
             {
-                state.SkipWithError("the plain reader could not open the terminal");
-                break;
+                CPlainReader plain(strSlave.c_str(), nChunk);
+                if (!plain.IsValid())
+                {
+                    return -1.0;
+                }
+                const double dSeconds = PushAndWait(fdMaster, kBytesPerRound, [&] { return plain.Bytes(); });
+                plain.Stop(fdMaster);
+                return dSeconds;
+            };
+            const auto pushPort = [&]() -> double
+            {
+                if (!man.OpenPort("COM1", nullptr, nChunk))
+                {
+                    return -1;
+                }
+                const double dSeconds = PushAndWait(fdMaster, kBytesPerRound, [&] { return owner.Bytes(); });
+                man.ClosePort(false);
+                return dSeconds;
+            };
+            double dPlain = 0;
+            double dPort = 0;
+            if (nRounds % 2 == 0)
+            {
+                dPlain = pushPlain();
+                dPort = dPlain < 0 ? 0 : pushPort();
             }
-            const double dPlain = PushAndWait(fdMaster, kBytesPerRound, [&] { return plain.Bytes(); });
-            plain.Stop(fdMaster);
-            if (dPlain < 0)
+            else
             {
-                state.SkipWithError("the plain reader did not receive every byte");
-                break;
+                dPort = pushPort();
+                dPlain = dPort < 0 ? 0 : pushPlain();
             }
-            if (!man.OpenPort("COM1", nullptr, nChunk))
+            if (dPlain < 0 || dPort < 0)
             {
-                state.SkipWithError("the port did not open");
-                break;
-            }
-            const double dPort = PushAndWait(fdMaster, kBytesPerRound, [&] { return owner.Bytes(); });
-            man.ClosePort(false);
-            if (dPort < 0)
-            {
-                state.SkipWithError("the owner did not receive every byte");
+                state.SkipWithError(dPlain < 0 ? "the plain reader did not receive every byte"
+                                               : "the owner did not receive every byte");
+                bFailed = true;
                 break;
             }
             state.SetIterationTime(dPort);
@@ -293,7 +309,7 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
             std::vector<double> more = owner.TakeLatencies();
             latencies.insert(latencies.end(), more.begin(), more.end());
         }
-        if (nRounds == 0 || dPortSeconds <= 0 || dPlainSeconds <= 0)
+        if (bFailed || nRounds == 0 || dPortSeconds <= 0 || dPlainSeconds <= 0)
         {
             close(fdMaster);
             return;
