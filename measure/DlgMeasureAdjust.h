@@ -36,7 +36,8 @@ class CDlgMeasureAdjust : public CPageDialog,
                           public ILinkMeasureAdjust,
                           public IFrameMeasureAdjustPage,
                           public IDiagramSettingsSource,
-                          public IFrameRefreshablePage
+                          public IFrameRefreshablePage,
+                          public IFrameLimitConditionPage
 {
     Q_OBJECT
 
@@ -163,6 +164,8 @@ public:
     void UpdateSecondConditionVisibility();
     void UpdateLimitConditions();
     bool IsLimitConditionOff(int k) const;
+    // At least one OK/not-OK condition has a limit.
+    bool HasLimitCondition() override { return !IsLimitConditionOff(0); }
     // The verdict of the two conditions over a run's maxima and peaks.
     std::array<uint8_t, 2> EvaluateLimits(const std::array<double, 6>& adMaximum,
                                           const std::array<double, 6>& adPeak, int iStopSource);

@@ -17,6 +17,7 @@
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "protocol/Cp1252.h"
 #include "protocol/link/ComPortStates.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
@@ -40,6 +41,12 @@
 
 namespace
 {
+// The program's files are code page 1252.
+QString FromCp1252(const QByteArray& bytes)
+{
+    return QString::fromStdString(Cp1252::ToUtf8(bytes.toStdString()));
+}
+
 class MeasureRunHubTest : public CInterfaceProgramFixture
 {
 protected:
@@ -253,7 +260,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
             if (!file.open(QIODevice::ReadOnly))
                 return false;
             rows.clear();
-            for (const QString& strLine : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            for (const QString& strLine : FromCp1252(file.readAll()).split(QLatin1Char('\n')))
             {
                 bool bRow = false;
                 strLine.section(strSeparator, 0, 0).trimmed().toInt(&bRow);
@@ -272,7 +279,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     // The header's full-scale line gives each sensor's unit.
     QFile file(saveDialog->strPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString strFile = QString::fromUtf8(file.readAll());
+    const QString strFile = FromCp1252(file.readAll());
     const QString strFullScale = strFile.section(LoadLangString(5118), 1, 1).section(QLatin1Char('\n'), 0, 0);
     EXPECT_EQ(strFullScale.count(frame.ChannelSettings()[1].SelectedUnitText()), 2)
         << strFullScale.toStdString();
