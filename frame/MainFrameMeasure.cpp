@@ -7,9 +7,14 @@
 #include "frame/MainFrame.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "protocol/link/ComPortStates.h"
 #include "protocol/link/ILinkMeasureDiagram.h"
 
+#include "base/NumberText.h"
+
 #include <QTimer>
+
+#include <cmath>
 
 int CMainFrame::GetMeasureRateIndex()
 {
@@ -23,6 +28,8 @@ void CMainFrame::ClearMeasureStartFlags()
     // The verdict at the end judges the extremes of this run only.
     m_channelValues.ResetExtremes();
     m_bProtocolError = 0;
+    // A sensor lost in an earlier run has been found again since: this run ends on its own terms.
+    m_bSensorLostDuringMeasurement = 0;
 }
 
 void CMainFrame::ClearTriggerStarted()
@@ -59,20 +66,67 @@ void CMainFrame::FinishMeasurement()
     m_channelValues.m_bStoppedByTrigger = 0;
     m_bStreamStarted = 0;
     m_bRecordingStarted = 0;
+    ShowLastRecordedValues();
     if (pPage != nullptr)
     {
         // The verdict first, so the light shows it when the buttons come back.
         pPage->EvaluateAndRunStopProgram();
         pPage->OnSensorsActivated();
-        if (m_bSensorLostDuringMeasurement != 0)
-            pPage->OnSensorDisconnected();
     }
     // An automatic picture continues the series once it is written; otherwise it goes on now.
     const bool bPictureSaved = pPage != nullptr && IsDiagramAutoSaved();
     FinishDiagramRecording();
     FinishRecordingOutput();
-    if (pPage != nullptr && !bPictureSaved && !bTriggerArmed && pPage->IsAutoRepeatChecked())
+    // A trigger disarmed before its start has left nothing to record; the next arming sets it again.
+    m_bTriggerArming = 0;
+    // The files of the run are written from the diagram's curves and need no sensor: the search
+    // for the lost one need not wait for them.
+    if (m_bReconnectPending != 0)
+        ReconnectAfterLostSensor();
+    if (pPage != nullptr && !bPictureSaved && !bTriggerArmed && pPage->IsAutoRepeatChecked() &&
+        m_bSensorLostDuringMeasurement == 0)
         pPage->RestartSeries(0);
+}
+
+// The run's views end on the values the diagram recorded last, not on whichever value the views'
+// rate of refresh let through last. A channel the diagram did not record keeps its text, and so
+// do all of them after a single measurement, which records nothing.
+void CMainFrame::ShowLastRecordedValues()
+{
+    const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);
+    if (pDiagram == nullptr || !pDiagram->IsRecordingRunning())
+        return;
+    for (int i = 0; i < kChannelCount; ++i)
+    {
+        CAFormChannelX* pView = m_channelViews.View(i);
+        const double dValue = pDiagram->LastSample(i);
+        if (pView == nullptr || dValue == DIAGRAM_ABSENT_VALUE || !std::isfinite(dValue))
+            continue;
+        pView->ShowActualValue(FormatNumber(dValue, m_channelValues.RecordOf(i).m_iDecimals));
+        // The next value that differs from the one shown now is shown again.
+        m_channelValues.m_adShownValue[static_cast<std::size_t>(i)] = dValue;
+    }
+}
+
+bool CMainFrame::IsSensorFoundAgain()
+{
+    const auto* pPage = MeasurePage();
+    return pPage != nullptr && pPage->IsSensorActive() != 0 && COM_IsMainPortOpen() &&
+           COM_GetState() == ZM_STOP_MEASURE;
+}
+
+// The sensor's port went during the run. Now that the run has ended the sensor counts as
+// disconnected and the link looks for it again, as when the port goes between runs; the search
+// starts again when a port comes.
+void CMainFrame::ReconnectAfterLostSensor()
+{
+    m_bReconnectPending = 0;
+    if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
+        pPage->OnSensorDisconnected();
+    ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
+    m_pfnReplyHandler = nullptr;
+    m_bSearchOnArrival = 1;
+    LinkUpdateConnection(0);
 }
 
 void CMainFrame::ShowNoChannelValues()

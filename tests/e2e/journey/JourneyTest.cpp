@@ -6,6 +6,7 @@
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "display/AFormLight.h"
+#include "display/DlgAroundTriggers.h"
 #include "display/DataManager.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/MeasureSettingsRules.h"
@@ -259,6 +260,70 @@ TEST_F(MeasuringJourney, PullingOutTheInterfaceIsReported)
     Picture("06-connected-again");
 }
 
+// The interface is pulled out while values flow: the run ends and the program says the sensor is
+// gone. Plugged in again, the sensor is found and measures as before: a run starts, stops, and
+// leaves the program ready for the next one.
+TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const int iSerial = Frame().m_aSensor[0].m_iSerialNumber;
+    ASSERT_NE(iSerial, 0);
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return MeasurePage()->RunState().bMeasuring != 0 && m_pSim->StreamedRecords().size() > 20; },
+        kStepMs));
+
+    UnplugSensor();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+    EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+    EXPECT_FALSE(MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+    Picture("05-lost-during-run");
+
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    EXPECT_EQ(Frame().m_aSensor[0].m_iSerialNumber, iSerial);
+    // The user waits until the busy cursor of the connection has gone.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
+
+    // Two runs in a row, each started and stopped by the user.
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        const std::size_t nBefore = m_pSim->StreamedRecords().size();
+        ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START)) << "run " << nRun;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring != 0 &&
+                       m_pSim->StreamedRecords().size() > nBefore + 20;
+            },
+            kStepMs))
+            << "run " << nRun << ", link state " << Frame().COM_GetState() << ", measuring "
+            << int(MeasurePage()->RunState().bMeasuring) << ", sent " << m_pSim->StreamedRecords().size()
+ << ", writing " << Frame().IsWaitingForSensorWrite() << ", status " << Frame().StatusText().toStdString() << ", boxes " << m_pBoxes->Boxes().size()
+            << " " << (m_pBoxes->Boxes().empty() ? QString() : m_pBoxes->Boxes().back().strText).toStdString();
+        ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP)) << "run " << nRun;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring == 0 &&
+                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+            },
+            kStepMs))
+            << "run " << nRun << ": the run buttons stay grey";
+        EXPECT_EQ(Frame().m_aSensor[0].m_iSerialNumber, iSerial) << "run " << nRun;
+        // The views end on the last values the diagram recorded.
+        auto* pForm = Frame().ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+        const QString strLast =
+            FormatNumber(pForm->LastSample(0), Frame().ChannelValues().Settings()[0].m_iDecimals);
+        EXPECT_TRUE(ShownValue(0).startsWith(strLast + QLatin1Char(' ')))
+            << "run " << nRun << ": " << ShownValue(0).toStdString() << " for " << strLast.toStdString();
+        EXPECT_EQ(Frame().StatusText(), StatusMessageText(STATUS_SENSOR_READY, {})) << "run " << nRun;
+    }
+    Picture("06-measuring-again-after-loss");
+}
+
 // A simulator that is killed leaves its port's path behind, pointing at a terminal that has gone,
 // and makes the path anew when it is started again. Only the failing reads tell that the sensor
 // went, and only the path made anew that it is back.
@@ -493,7 +558,33 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
         ASSERT_NO_FATAL_FAILURE(ExpectRunEndedWithVerdict(eExpected, 300));
         Picture(pszPicture);
     };
+    // The around-trigger window, opened from the View menu before the run, follows channel A
+    // against the start threshold.
+    ASSERT_TRUE(RunMenuCommand(ID_VIEW_AROUND_TRIGGER));
+    auto* pAround = Frame().ViewAs<CDlgAroundTriggers>(CMainFrame::VT_TRIGGER_DIALOG);
+    ASSERT_NE(pAround, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAround->isVisible(); }, kStepMs));
     ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::Ok, "21-verdict-ok"));
+    {
+        const double dThreshold = units(8000).toDouble();
+        const CDlgAroundTriggers::SRowControls& start = pAround->Row(ETriggerKind::Start);
+        EXPECT_EQ(start.pGiven->text(), QString::asprintf("%.3f", dThreshold));
+        EXPECT_EQ(start.pDirection->text(), QStringLiteral("^ exceed"));
+        EXPECT_EQ(start.pSource->text(), QStringLiteral("Sensor 1"));
+        // The value that fired the start, after the checkpoint was passed.
+        bool bNumber = false;
+        const double dFired = start.pActualArmed->text().toDouble(&bNumber);
+        EXPECT_TRUE(bNumber && start.pActualArmed->isEnabled()) << start.pActualArmed->text().toStdString();
+        EXPECT_GE(dFired, dThreshold - 0.0005);
+        QCoreApplication::processEvents();
+        Picture("21-around-trigger");
+        pAround->close();
+        // The values streamed while the start was awaited are not part of the recording: its first
+        // vector is the one that started it.
+        ASSERT_FALSE(Frame().RecordingList().IsEmpty());
+        EXPECT_GE(Frame().RecordingList()[0][0], dThreshold - 1e-9);
+        EXPECT_FALSE(Frame().IsTriggerArming());
+    }
 
     // An upper limit at 9000 digits: the run rises over it.
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
