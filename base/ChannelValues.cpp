@@ -124,11 +124,34 @@ void CChannelValues::UpdateChannelValues(EChannelValueUpdate eType)
         break;
     }
 
-    // A polled value comes alone, at most ten times a second: the views' rate of refresh, which
-    // thins out a stream, must not swallow it.
-    m_bPolledUpdate = eType == EChannelValueUpdate::Polled;
-    ComputeChannels(eType);
-    m_bPolledUpdate = false;
+    if (m_rHost.CountActivePorts() > 1)
+    {
+        for (int i = CHANNEL_A; i <= CHANNEL_D; ++i)
+        {
+            if (m_abChannelUsed[Idx(i)] == 0)
+                continue;
+            m_aiLastRawValue[Idx(i)] = m_aiRawValue[Idx(i)];
+            ComputeChannelValue(i, eType);
+        }
+        for (int pos = 0; pos < 2; ++pos)
+        {
+            if (IsPowerChannelOn(pos))
+                ComputeChannelValue(CHANNEL_P1 + pos, eType);
+        }
+    }
+    else
+    {
+        if (m_iChannelSelection != 2)
+        {
+            m_aiLastRawValue[CHANNEL_A] = m_aiRawValue[CHANNEL_A];
+            ComputeChannelValue(CHANNEL_A, eType);
+        }
+        if (m_iChannelSelection != 1)
+        {
+            m_aiLastRawValue[CHANNEL_B] = m_aiRawValue[CHANNEL_B];
+            ComputeChannelValue(CHANNEL_B, eType);
+        }
+    }
 
     if (!m_rHost.IsOutputFinished() && !m_rHost.IsTriggerArming())
         ProcessValueVector(m_adValue);
@@ -162,7 +185,7 @@ bool CChannelValues::ComputePower(int iChannel, double& dOut) const
 bool CChannelValues::MayWrite(int iChannel, EChannelField eField) const
 {
     return m_nDisplayCountdown == 0 &&
-           (m_bPolledUpdate || m_pGate == nullptr || m_pGate->IsFieldUpdateAllowed(iChannel, eField));
+           (m_pGate == nullptr || m_pGate->IsFieldUpdateAllowed(iChannel, eField));
 }
 
 void CChannelValues::WriteField(int iChannel, EChannelField eField, double dValue)
@@ -181,38 +204,6 @@ void CChannelValues::WriteNoValue(int iChannel)
         m_adShownValue[Idx(iChannel)] = kNaN; // the next real value is written whatever it is
         m_astrField[Idx(iChannel)][0] = kNoValueText;
         m_sChange.Set(iChannel, EChannelField::Value);
-    }
-}
-
-void CChannelValues::ComputeChannels(EChannelValueUpdate eType)
-{
-    if (m_rHost.CountActivePorts() > 1)
-    {
-        for (int i = CHANNEL_A; i <= CHANNEL_D; ++i)
-        {
-            if (m_abChannelUsed[Idx(i)] == 0)
-                continue;
-            m_aiLastRawValue[Idx(i)] = m_aiRawValue[Idx(i)];
-            ComputeChannelValue(i, eType);
-        }
-        for (int pos = 0; pos < 2; ++pos)
-        {
-            if (IsPowerChannelOn(pos))
-                ComputeChannelValue(CHANNEL_P1 + pos, eType);
-        }
-    }
-    else
-    {
-        if (m_iChannelSelection != 2)
-        {
-            m_aiLastRawValue[CHANNEL_A] = m_aiRawValue[CHANNEL_A];
-            ComputeChannelValue(CHANNEL_A, eType);
-        }
-        if (m_iChannelSelection != 1)
-        {
-            m_aiLastRawValue[CHANNEL_B] = m_aiRawValue[CHANNEL_B];
-            ComputeChannelValue(CHANNEL_B, eType);
-        }
     }
 }
 

@@ -233,9 +233,6 @@ private:
     bool ComputePower(int iChannel, double& dOut) const;
     static double UnitDivisor(const SChannelRecord& rRecord, double dTableFactor);
     bool MayWrite(int iChannel, EChannelField eField) const;
-    // The channels the current path computes, A to D and the power channels.
-    void ComputeChannels(EChannelValueUpdate eType);
-    bool m_bPolledUpdate = false;
     void WriteField(int iChannel, EChannelField eField, double dValue);
     void WriteNoValue(int iChannel);
     void StartByTrigger(double x);

@@ -215,6 +215,10 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     // A single measurement asks the sensor once and shows what it answered: the load has moved
     // since the run, so the views change.
     const QString strBefore = ShownValue(0);
+    // The end of the run has just written the views; a field takes a new value once its refresh
+    // period is over.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return ChannelView(0)->IsFieldUpdateAllowed(EChannelField::Value); }, kStepMs));
     const std::size_t nRequests = m_pSim->Requests().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_SINGLE_SHOT));
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
