@@ -252,3 +252,31 @@ TEST_F(StatesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
     Picture("states-05-pulses-applied");
 }
 } // namespace
+namespace
+{
+// At a polled rate the program asks for every value while the run lasts, and stops asking with the
+// run: between runs nothing is asked for that no view would show.
+TEST_F(StatesJourney, APolledRunStopsAskingForValuesWithItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
+    const auto valueRequests = [&]
+    {
+        std::size_t n = 0;
+        for (const SSimRequest& request : m_pSim->Requests())
+            n += request.byCode == 'A' ? 1 : 0;
+        return n;
+    };
+    Frame().ChannelValues().Settings().m_iMeasureRateIndex = 13; // 10/s, asked for one by one
+    const std::size_t nBefore = valueRequests();
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return valueRequests() > nBefore + 5; }, kStepMs));
+    EXPECT_TRUE(MeasurePage()->IsMultimediaTimerRunning());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !ShownValue(0).isEmpty() && ShownValue(0) != "---"; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+    EXPECT_FALSE(MeasurePage()->IsMultimediaTimerRunning()) << "nothing asks between runs";
+}
+} // namespace
