@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 int CMainFrame::GetMeasureRateIndex()
 {
@@ -102,9 +103,25 @@ void CMainFrame::ShowLastRecordedValues()
         const double dValue = pDiagram->LastSample(i);
         if (pView == nullptr || dValue == DIAGRAM_ABSENT_VALUE || !std::isfinite(dValue))
             continue;
-        pView->ShowActualValue(FormatNumber(dValue, m_channelValues.RecordOf(i).m_iDecimals));
+        const auto u = static_cast<std::size_t>(i);
+        const int nDecimals = m_channelValues.RecordOf(i).m_iDecimals;
+        pView->ShowActualValue(FormatNumber(dValue, nDecimals));
         // The next value that differs from the one shown now is shown again.
-        m_channelValues.m_adShownValue[static_cast<std::size_t>(i)] = dValue;
+        m_channelValues.m_adShownValue[u] = dValue;
+        // The extremes of the run as they stand at its end, not as the rate of refresh last let
+        // them through: the view never shows a value beyond its own maximum.
+        const double dMinimum = m_channelValues.m_adMinimum[u];
+        const double dMaximum = m_channelValues.m_adMaximum[u];
+        if (std::isfinite(dMinimum) && std::abs(dMinimum) < 1e98)
+        {
+            pView->ShowMinimum(FormatNumber(dMinimum, nDecimals));
+            m_channelValues.m_adShownMinimum[u] = dMinimum;
+        }
+        if (std::isfinite(dMaximum) && std::abs(dMaximum) < 1e98)
+        {
+            pView->ShowMaximum(FormatNumber(dMaximum, nDecimals));
+            m_channelValues.m_adShownMaximum[u] = dMaximum;
+        }
     }
 }
 
@@ -142,6 +159,11 @@ void CMainFrame::ShowNoChannelValues()
         pView->ShowMinimum(strNone);
         pView->ShowMaximum(strNone);
     }
+    // The next values are written whatever they are: the views no longer show the last ones.
+    const double dNone = std::numeric_limits<double>::quiet_NaN();
+    for (ChannelVector* pShown : {&m_channelValues.m_adShownValue, &m_channelValues.m_adShownTare,
+                                  &m_channelValues.m_adShownMinimum, &m_channelValues.m_adShownMaximum})
+        pShown->fill(dNone);
 }
 
 bool CMainFrame::TakeValuesArrived()

@@ -323,6 +323,17 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
             FormatNumber(pForm->LastSample(0), Frame().ChannelValues().Settings()[0].m_iDecimals);
         EXPECT_TRUE(ShownValue(0).startsWith(strLast + QLatin1Char(' ')))
             << "run " << nRun << ": " << ShownValue(0).toStdString() << " for " << strLast.toStdString();
+        // With the extremes of the run around it, none of them left at "---" by the lost sensor.
+        const CChannelValues& values = Frame().ChannelValues();
+        const int nDecimals = values.Settings()[0].m_iDecimals;
+        for (const auto& [eField, dValue] : {std::pair{EChannelField::Minimum, values.m_adMinimum[0]},
+                                             std::pair{EChannelField::Maximum, values.m_adMaximum[0]}})
+            EXPECT_TRUE(ChannelView(0)->Field(eField)->text().startsWith(FormatNumber(dValue, nDecimals) + ' '))
+                << "run " << nRun << ": " << ChannelView(0)->Field(eField)->text().toStdString();
+        // The diagram keeps its samples rounded to the channel's decimals.
+        const double dHalfDigit = 0.5 * std::pow(10.0, -nDecimals) + 1e-9;
+        EXPECT_LE(values.m_adMinimum[0], pForm->LastSample(0) + dHalfDigit);
+        EXPECT_GE(values.m_adMaximum[0], pForm->LastSample(0) - dHalfDigit);
         EXPECT_EQ(Frame().StatusText(), StatusMessageText(STATUS_SENSOR_READY, {})) << "run " << nRun;
     }
     Picture("06-measuring-again-after-loss");
@@ -581,7 +592,9 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
         EXPECT_TRUE(bNumber && start.pActualArmed->isEnabled()) << start.pActualArmed->text().toStdString();
         EXPECT_GE(dFired, dThreshold - 0.0005);
         QCoreApplication::processEvents();
-        Picture("21-around-trigger");
+        if (const QString strFolder = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strFolder.isEmpty())
+            pAround->grab().save(strFolder + QStringLiteral("/%1-21-around-trigger-window.png")
+                                                 .arg(qEnvironmentVariable("TQ7_JOURNEY_LANGUAGE", "xx")));
         pAround->close();
         // The values streamed while the start was awaited are not part of the recording: its first
         // vector is the one that started it.
