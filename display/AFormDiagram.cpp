@@ -66,6 +66,8 @@ void CAFormDiagram::OnInitialUpdate(IDisplayFrameHost* pHost)
         m_pFrameHost->RegisterDiagramView(*this);
     m_pGraphWnd = new CGraphicDisplayWnd(); // owned by this form once created inside it
     m_pGraphWnd->Create(this, ID_GRAPH_PLACEHOLDER);
+    m_pGraphWnd->SetOutputFolderSource([this]
+                                       { return m_pHost ? m_pHost->DiagramOutputFolder() : QString(); });
     m_pGraphWnd->show();
     for (int i = 0; i < kChannelCount; ++i)
         m_pGraphWnd->SetCurveLineWidth(i, 1);
@@ -244,6 +246,9 @@ bool CAFormDiagram::StartGraph(bool bClear)
         m_pGraphWnd->OnCommand(ID_DIAGRAM_RESET);
         m_pGraphWnd->OnCommand(ID_DIAGRAM_ZOOM_OUT);
     }
+    // A recording starts with the axes choosing their steps, whatever mode the last one ended in.
+    if (m_pGraphWnd)
+        m_pGraphWnd->RestoreAutoStep();
 
     const SDiagramSettings settings = m_pHost ? m_pHost->DiagramSettings() : SDiagramSettings{};
     m_dSampleInterval = settings.dSampleInterval;
@@ -696,6 +701,8 @@ void CAFormDiagram::ApplyLanguageTexts()
         return;
     const int iOffset = m_pHost ? m_pHost->LanguageOffset() : g_iLanguageOffset;
     SetMenuTexts(iOffset);
+    const QChar chSeparator = DecimalSeparatorOf(iOffset);
+    m_pGraphWnd->SetDecimalSeparator(chSeparator.isNull() ? QChar(QLatin1Char('.')) : chSeparator);
 
     // The property pages' texts in the current language, like every other text of the form.
     auto table = [this](std::initializer_list<std::pair<int, int>> pairs)

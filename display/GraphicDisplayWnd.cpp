@@ -1,5 +1,7 @@
 #include "display/GraphicDisplayWnd.h"
 
+#include "base/Environment.h"
+#include "base/LangStrings.h"
 #include "chart/ChartPage.h"
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
@@ -8,8 +10,6 @@
 #include "chart/XGraphLabel.h"
 #include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
-#include "base/Environment.h"
-#include "base/LangStrings.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -612,7 +612,12 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
         pMenu->addSeparator();
         QAction* pPrint = pMenu->addAction(m_strMenuPrint);
         pPrint->setObjectName(QStringLiteral("ChartPrint"));
-        QObject::connect(pPrint, &QAction::triggered, this, [this] { m_pGraph->OnCommand(ID_XG_PRINT); });
+        QObject::connect(pPrint, &QAction::triggered, this,
+                         [this]
+                         {
+                             m_pGraph->m_strPrintFolder = OutputFolder();
+                             m_pGraph->OnCommand(ID_XG_PRINT);
+                         });
         QAction* pSave = pMenu->addAction(m_strMenuSavePicture);
         pSave->setObjectName(QStringLiteral("ChartSavePicture"));
         QObject::connect(pSave, &QAction::triggered, this,
@@ -621,6 +626,8 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
                              QFileDialog dialog(this);
                              dialog.setObjectName(QStringLiteral("SaveDialog_bmp"));
                              dialog.setAcceptMode(QFileDialog::AcceptSave);
+                             if (const QString strFolder = OutputFolder(); !strFolder.isEmpty())
+                                 dialog.setDirectory(strFolder);
                              dialog.setDefaultSuffix(QStringLiteral("bmp"));
                              dialog.setNameFilter(QStringLiteral("(*.bmp)"));
                              if (CMessageBoxService::RunModal(dialog) == IDOK &&
@@ -719,7 +726,14 @@ void CGraphicDisplayWnd::OnCommand(int nCommand)
         break;
     case ID_DIAGRAM_ZOOM_OUT:
         if (SetChartMode(XG_MODE_ZOOM))
+        {
             m_pGraph->OnAutoScale();
+            // Scrolling and the cursor switch the axes' own steps off; the whole range gets them
+            // back, and the sliders show the whole range again.
+            RestoreAutoStep();
+            OnZoomChanged();
+            RedrawGraph();
+        }
         break;
     case ID_DIAGRAM_PAN:
         SetChartMode(XG_MODE_PAN);
@@ -841,6 +855,24 @@ void CGraphicDisplayWnd::SetAxisAutoScale(int nAxis, bool bAuto)
     if (axis.m_bAutoStep == bAuto)
         return;
     axis.m_bAutoStep = bAuto;
+    RedrawGraph();
+}
+
+void CGraphicDisplayWnd::RestoreAutoStep()
+{
+    if (!m_pGraph)
+        return;
+    for (CXGraphAxis& axis : m_pGraph->m_aXAxes)
+        axis.m_bAutoStep = true;
+    for (CXGraphAxis& axis : m_pGraph->m_aYAxes)
+        axis.m_bAutoStep = true;
+}
+
+void CGraphicDisplayWnd::SetDecimalSeparator(QChar chSeparator)
+{
+    if (!m_pGraph || m_pGraph->GetDecimalSeparator() == chSeparator)
+        return;
+    m_pGraph->SetDecimalSeparator(chSeparator);
     RedrawGraph();
 }
 

@@ -301,6 +301,8 @@ public:
     // Entry names of port record i in "COM Einstellungen": "007_Name" and its siblings.
     // The message after a multi-sensor activation that reached one sensor only, by language.
     static QString OneSensorActivatedText(int iLanguageOffset);
+    // The folder a save or print dialog opens in for output meant for strFolder.
+    static QString OutputDialogFolder(const QString& strFolder);
     static QString PortEntryName(int iIndex, const char* pszKey);
     // The profile's language offset as the frame keeps it: 0, 1000 or 2000.
     void StoreLanguageOffset(int iOffset);
@@ -605,6 +607,8 @@ public:
     // prints nothing.
     void PrintMeasurement();
     // The page on a printer already chosen; false when it could not be printed.
+    // The print dialog's proposal of an output file, when there is no printer to print on.
+    void PrepareMeasurementPrinter(QPrinter& printer);
     bool PrintMeasurementTo(QPrinter& printer);
     SDocumentationData& DocumentationData();
     CMeasurementOutput& MeasurementOutput();

@@ -27,8 +27,10 @@
 #include "sensorpages/SensorInformationTexts.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <ctime>
 
@@ -509,6 +511,7 @@ std::optional<bool> CMainFrame::AskSaveNotice()
 void CMainFrame::PrintMeasurement()
 {
     QPrinter printer(QPrinter::HighResolution);
+    PrepareMeasurementPrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("MeasurementPrintDialog"));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -516,6 +519,16 @@ void CMainFrame::PrintMeasurement()
     if (CMessageBoxService::RunModal(dialog) != IDOK)
         return;
     PrintMeasurementTo(printer);
+}
+
+void CMainFrame::PrepareMeasurementPrinter(QPrinter& printer)
+{
+    // Without an installed printer the page can only go to a file: it is proposed in the
+    // documentation page's diagram folder, not in the program's working folder.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        printer.setOutputFileName(
+            QDir(OutputDialogFolder(DocumentationData().settings.Paths().strDmTargetDirectory))
+                .filePath(QStringLiteral("print.pdf")));
 }
 
 bool CMainFrame::PrintMeasurementTo(QPrinter& printer)

@@ -5,6 +5,7 @@
 #include "base/LangStrings.h"
 #include "frame/MainFrame.h"
 #include "platform/ProfileStore.h"
+#include "platform/QtTranslations.h"
 #include "sensorpages/DlgStartUp.h"
 
 #include "frame/Tq7App.h"
@@ -65,6 +66,10 @@ void CMainFrame::StoreLanguageOffset(int iOffset)
         iOffset = LANG_ENGLISH;
     m_iLanguageOffset = iOffset;
     SetLanguageOffset(iOffset);
+    // Qt's own dialogs and box buttons follow the program's language, not the system's locale.
+    InstallQtTranslations(iOffset == LANG_GERMAN   ? QStringLiteral("de")
+                          : iOffset == LANG_FRENCH ? QStringLiteral("fr")
+                                                   : QStringLiteral("en"));
 }
 
 bool CMainFrame::InitEnvironment()

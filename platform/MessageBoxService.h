@@ -38,13 +38,26 @@ enum class EBoxIcon
     Question
 };
 
+// Which of a box's buttons Enter presses, counted in the order EBoxButtons names them.
+enum class EBoxDefault
+{
+    First,
+    Second,
+    Third
+};
+
 struct SBoxRequest
 {
     QString strText;
     QString strCaption;
     EBoxButtons eButtons = EBoxButtons::Ok;
     EBoxIcon eIcon = EBoxIcon::None;
+    EBoxDefault eDefault = EBoxDefault::First;
 };
+
+// The answer the default button of a request gives (its first button where the request names a
+// button the box does not have).
+int DefaultAnswerOf(const SBoxRequest& request);
 
 // What actually puts a box or a modal dialog in front of the user: real boxes in the program,
 // a script in tests.

@@ -44,6 +44,8 @@ protected:
 
     // Moves to the page's shared step rectangle (position and size), when one is stored.
     void MoveToStepRect();
+    // Grows the dialog until the texts set on showing fit.
+    void FitToTexts();
     // Keeps this dialog's rectangle as the page's shared step rectangle.
     void StoreStepRect();
     ISensorCalibrationHost* Host() const;
@@ -93,6 +95,7 @@ protected:
     void SetQuestionTexts(int nTitleId);
     QLabel* Text(std::size_t nIndex) const { return m_texts.at(nIndex); }
     QPushButton* YesButton() const { return m_buttons.pOk; }
+    QPushButton* NoButton() const { return m_buttons.pCancel; }
 
 private:
     std::vector<QLabel*> m_texts;

@@ -17,6 +17,9 @@ CDlgCalibMsgDeleteCalib::CDlgCalibMsgDeleteCalib(CDlgSensorCalibration& rPage, Q
     : CCalibQuestionDialog(rPage, IDD, ECalibDialogSlot::DeleteCalib, {IDC_TEXT}, pParent)
 {
     setMinimumWidth(380);
+    // Deleting cannot be undone: Enter answers No, Yes needs a click.
+    YesButton()->setDefault(false);
+    NoButton()->setDefault(true);
     connect(YesButton(), &QPushButton::clicked, this, [this] { OnYes(); });
 }
 
@@ -24,6 +27,7 @@ void CDlgCalibMsgDeleteCalib::OnShow()
 {
     SetQuestionTexts(IDS_TITLE);
     SetLangWindowText(Text(0), IDS_SURE_TO_DELETE);
+    FitToTexts();
 }
 
 void CDlgCalibMsgDeleteCalib::OnYes()

@@ -35,4 +35,5 @@ void CDlgCalibMsgDoCalib::OnShow()
     SetQuestionTexts(IDS_TITLE);
     Text(0)->setText(CEnvironment::ReplaceMakerName(LoadLangString(IDS_WARRANTY)));
     SetLangWindowText(Text(1), IDS_RESTORE_HINT);
+    FitToTexts();
 }

@@ -834,7 +834,13 @@ void CDlgSensorInformationPxa::EditSerialNumber(int k)
         const QString strText =
             SerialConfirmText(LoadLangString(IDS_CONFIRM_SERIAL), LoadLangString(IDS_CHANNEL_WORD),
                               LoadLangString(IDS_SENSOR), bSeveral, k);
-        const int iAnswer = CMessageBoxService::Show(this, strText, EBoxButtons::YesNo, EBoxIcon::Warning);
+        SBoxRequest request;
+        request.strText = strText;
+        request.eButtons = EBoxButtons::YesNo;
+        request.eIcon = EBoxIcon::Warning;
+        // Enter keeps the serial number: changing it is the step that needs a deliberate click.
+        request.eDefault = EBoxDefault::Second;
+        const int iAnswer = CMessageBoxService::Show(this, request);
         if (iAnswer == IDYES)
         {
             m_abConfirmSerialEdit[uk] = 0;
