@@ -384,9 +384,6 @@ public:
     uint8_t m_bSearchDeferred = 0;
     std::string m_strInterfaceDescription;
     uint8_t m_bBlockTransferPending = 0;
-    // The restart of every port follows a written block: its answers end the busy state the write
-    // began.
-    uint8_t m_bEndBusyAfterRestart = 0;
     AdjustPhaseValues m_sCalib;
     ReplyHandler m_pfnReplyHandler = nullptr;
     ReplyHandler m_pfnSavedReplyHandler = nullptr;

@@ -125,18 +125,15 @@ void CComPort::COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort)
             return;
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         COM_SetTimer(TIMER_WND_SENSOR_CONNECTION, 3, 500);
-        if (m_bEndBusyAfterRestart != 0)
-        {
-            m_bEndBusyAfterRestart = 0;
-            COM_EndBusyCursor();
-        }
         return;
     case ZM_CNFG_ST_HARDWARE_NO_RESTART:
     case ZM_4xS_CNFG_ST_OPERATION_BLOCK:
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         m_bBlockTransferPending = 0;
-        m_bEndBusyAfterRestart = 1;
         COM_RestartAllPorts();
+        // The sensors have taken the block: the write the busy cursor stood for is over, whether
+        // or not the sub-units announce their restart.
+        COM_EndBusyCursor();
         if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
             pPage->SetMultiSensorReady(0);
         return;

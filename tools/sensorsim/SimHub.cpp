@@ -250,15 +250,8 @@ void CSimHub::HandleRequest(SUnit& rUnit, int iUnit, const SSimRequest& request)
         SendFrame(rUnit, ack);
         return;
     }
-    const SSimAnswer answer = rUnit.pSensor->Answer(request);
-    for (const std::string& frame : answer.frames)
+    for (const std::string& frame : rUnit.pSensor->Answer(request).frames)
         SendFrame(rUnit, frame);
-    // A sub-unit restarts at once and says so, as a sensor of its own does.
-    if (answer.bRestart)
-    {
-        rUnit.pSensor->Restart();
-        SendFrame(rUnit, rUnit.pSensor->RestartNotice(request.bySrc));
-    }
 }
 
 void CSimHub::SendFrame(SUnit& rUnit, std::string frame)

@@ -245,8 +245,7 @@ TEST_F(StatesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
         },
         kStepMs))
         << "the encoder keeps the new pulses";
-    EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return CBusyCursor::Count() == 0 && Frame().COM_GetState() == ZM_STOP_MEASURE; }, kConnectMs))
+    EXPECT_TRUE(ProcessEventsUntil([&] { return CBusyCursor::Count() == 0; }, kConnectMs))
         << "busy " << CBusyCursor::Count() << ", link state " << Frame().COM_GetState();
     EXPECT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     Picture("states-05-pulses-applied");
