@@ -241,7 +241,6 @@ private:
     IDiagramFormHost* m_pHost = nullptr;
     IDisplayFrameHost* m_pFrameHost = nullptr; // the main window, which owns the form
     std::unique_ptr<CWindowTimers> m_pTimers;
-    DlgTextTable m_aTextTable;
     bool m_bFirstUpdate = true;
     CGraphicDisplayWnd* m_pGraphWnd = nullptr; // a child of this form
     std::array<uint8_t, kChannelCount> m_abCurveInUse{};

@@ -151,6 +151,8 @@ public:
     bool SaveChartPictureAs(const QString& strPath);
 
     // ---- texts of the chart's property dialog pages
+    // The three tables in the current language: the window's title and each page's captions.
+    void LoadDialogTexts();
     void SetAxisDialogTexts(const DlgTextTable& table) { m_aAxisTexts = table; }
     void SetChartDialogTexts(const DlgTextTable& table) { m_aChartTexts = table; }
     void SetCurveDialogTexts(const DlgTextTable& table) { m_aCurveTexts = table; }
@@ -232,7 +234,6 @@ private:
     int SliderPosOf(double fTo) const;
     void SetPositionSlider(int nPos);
     void ShowTip();
-    void FillDefaultDialogTexts();
     void ApplyDialogTexts();
     // False when the chart's interaction stayed off, so the mode was not set.
     bool SetChartMode(int nMode);

@@ -555,6 +555,8 @@ public:
     void ShowViewBar(QDockWidget* pBar, bool bShow);
     void ShowBarsBySettings();
     void LayoutDiagramMode();
+    // In the measure-and-diagram mode: the diagram bar takes the height the page does not need.
+    void FitDiagramBarToPage();
     void OnDigitalView(int iBar);
     void OnDiagram();
     void OnNavigationBar();
@@ -791,6 +793,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
     // The steps the frame's timers run that belong to the sensor search and connection, the
     // device commands and the multi-sensor interface: each calls the link operation of its name.

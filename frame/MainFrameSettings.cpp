@@ -154,6 +154,9 @@ void CMainFrame::RestoreWindowAndBarState()
         BarState::LoadSizes(*this, rProfile);
         if (const std::optional<QByteArray> optLayout = rProfile.GetProfileBinary(kBarState, kDockLayout))
             restoreState(*optLayout);
+        // The stored layout shows the bars that were shown when it was kept; which of them belong
+        // on the screen now is the view commands' business.
+        ShowBarsBySettings();
         // A layout stored from a window shrunk to its smallest size holds squeezed bars; once the
         // restored layout has been applied they get their own sizes back.
         QTimer::singleShot(0, this, [this] { RestoreDockSizes(true); });

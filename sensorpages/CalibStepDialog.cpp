@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "base/LangStrings.h"
-#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/CalibRunShared.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ constexpr int IDS_YES = 5263;
 constexpr int IDS_NO = 5264;
 } // namespace
 
-CCalibStepDialog::CCalibStepDialog(CDlgSensorCalibration& rPage, int nTemplateId,
+CCalibStepDialog::CCalibStepDialog(CCalibRunShared& rPage, int nTemplateId,
                                    std::optional<ECalibDialogSlot> optSlot, QWidget* pParent)
     : QDialog(pParent), m_rPage(rPage), m_nTemplateId(nTemplateId), m_optSlot(optSlot)
 {
@@ -126,7 +126,7 @@ void CCalibStepDialog::ShowProgress(QProgressBar* pProgress) const
         std::min<uint32_t>(m_rPage.m_iProgressTicks, static_cast<uint32_t>(m_rPage.m_iProgressRange))));
 }
 
-CCalibQuestionDialog::CCalibQuestionDialog(CDlgSensorCalibration& rPage, int nTemplateId,
+CCalibQuestionDialog::CCalibQuestionDialog(CCalibRunShared& rPage, int nTemplateId,
                                            std::optional<ECalibDialogSlot> optSlot,
                                            std::initializer_list<int> textIds, QWidget* pParent)
     : CCalibStepDialog(rPage, nTemplateId, optSlot, pParent)

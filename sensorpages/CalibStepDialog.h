@@ -9,7 +9,7 @@
 #include "platform/MessageBoxService.h"
 #include "sensorpages/SensorCalibrationHost.h"
 
-class CDlgSensorCalibration;
+class CCalibRunShared;
 class QBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -28,7 +28,7 @@ class CCalibStepDialog : public QDialog
     Q_OBJECT
 
 public:
-    CCalibStepDialog(CDlgSensorCalibration& rPage, int nTemplateId, std::optional<ECalibDialogSlot> optSlot,
+    CCalibStepDialog(CCalibRunShared& rPage, int nTemplateId, std::optional<ECalibDialogSlot> optSlot,
                      QWidget* pParent);
     ~CCalibStepDialog() override;
 
@@ -71,7 +71,7 @@ protected:
     // Shows how far the page's acquisition has come.
     void ShowProgress(QProgressBar* pProgress) const;
 
-    CDlgSensorCalibration& m_rPage;
+    CCalibRunShared& m_rPage;
 
 private:
     const int m_nTemplateId;
@@ -86,9 +86,8 @@ class CCalibQuestionDialog : public CCalibStepDialog
     Q_OBJECT
 
 public:
-    CCalibQuestionDialog(CDlgSensorCalibration& rPage, int nTemplateId,
-                         std::optional<ECalibDialogSlot> optSlot, std::initializer_list<int> textIds,
-                         QWidget* pParent);
+    CCalibQuestionDialog(CCalibRunShared& rPage, int nTemplateId, std::optional<ECalibDialogSlot> optSlot,
+                         std::initializer_list<int> textIds, QWidget* pParent);
 
 protected:
     // The title and the two buttons' texts in the current language.

@@ -5,7 +5,7 @@
 
 #include "base/LangStrings.h"
 #include "protocol/link/ComPort.h"
-#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/CalibRunShared.h"
 
 namespace
 {
@@ -13,7 +13,7 @@ constexpr int IDS_TITLE = 5025;
 constexpr int IDS_SURE_TO_DELETE = 5239;
 } // namespace
 
-CDlgCalibMsgDeleteCalib::CDlgCalibMsgDeleteCalib(CDlgSensorCalibration& rPage, QWidget* pParent)
+CDlgCalibMsgDeleteCalib::CDlgCalibMsgDeleteCalib(CCalibRunShared& rPage, QWidget* pParent)
     : CCalibQuestionDialog(rPage, IDD, ECalibDialogSlot::DeleteCalib, {IDC_TEXT}, pParent)
 {
     setMinimumWidth(380);
