@@ -322,7 +322,11 @@ void CDlgMeasureAdjust::LoadEncoderOptionsFromSensors(const SConnectedSensors& s
             pDiagram->SetAngleZeroCheck(iPair == 1 && IsP1Available() ? 1 : 0, bZero);
     }
     if (pDiagram != nullptr)
+    {
+        // A start at a time of day the sensor keeps is not repeated either.
+        pDiagram->AllowAutoRepeat(m_psMeasureSettings->iTrigStartSource != SOURCE_TIME);
         pDiagram->SetAutoRepeatCheck(bAutoRepeat && !bSkip);
+    }
 }
 
 bool CDlgMeasureAdjust::LoadAxesFromSensors()

@@ -64,7 +64,8 @@ SRunButtons RunButtonsOf(ERunButtons eState, const SRunButtons& previous, bool b
     switch (eState)
     {
     case ERunButtons::NoSensor:
-        b = {0, 0, 0, 0, 0, previous.BtnAngleZero};
+        // Without a sensor there is no angle to zero.
+        b = {0, 0, 0, 0, 0, 0};
         break;
     case ERunButtons::Ready:
         b = {bStart, 0, 1, 1, 1, previous.BtnAngleZero};

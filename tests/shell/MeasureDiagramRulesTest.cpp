@@ -24,12 +24,12 @@ TEST(MeasureDiagramRules, ButtonPatternsPerRunState)
         SRunButtons expected;
     };
     const SCase cases[] = {
-        {"no sensor keeps the angle button",
+        {"no sensor turns the angle button off",
          ERunButtons::NoSensor,
          kAngleOn,
          false,
          false,
-         {0, 0, 0, 0, 0, 1}},
+         {0, 0, 0, 0, 0, 0}},
         {"ready", ERunButtons::Ready, kAngleOn, false, false, {1, 0, 1, 1, 1, 1}},
         {"ready with a series start", ERunButtons::Ready, {}, true, false, {0, 0, 1, 1, 1, 0}},
         {"free run streaming", ERunButtons::FreeRun, kAngleOn, false, false, {0, 1, 0, 0, 0, 0}},
