@@ -108,6 +108,7 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
             {
                 result.nBytes += static_cast<long long>(slot.nBytes);
                 const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
+                result.nRows = iDone;
                 const int iPercent = nStep > 0 ? iDone / nStep : 0;
                 if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
                 {

@@ -121,7 +121,10 @@ TEST(ModuleSetup, ARestoreSendsTheAnswerListsInOrderAndTheModuleComesBackAfterIt
             EXPECT_EQ(strSent.substr(0, 3), std::string("\r0\r"));
             EXPECT_EQ(strSent.substr(strSent.size() - 2), "9\r");
         }
+        const std::size_t nBefore = client.astrMessages.size();
         EXPECT_TRUE(client.client.CheckForReboot(strAddress)) << client.Messages();
+        // The connects the restarting module refused are expected: no box for any of them.
+        EXPECT_EQ(client.astrMessages.size(), nBefore) << client.Messages();
         EXPECT_FALSE(client.client.CheckForReboot("127.0.0.2"));
         EXPECT_EQ(client.astrMessages.back(),
                   "Error: improper call of CheckForReboot, IP Address is changed");
@@ -147,8 +150,9 @@ TEST(ModuleSetup, EachFailureOfTheModuleEndsTheRestoreWithItsMessage)
          "does not match the detected firmware version\nV6.11.0.2 (160101)"},
         {"wrong library", EPeerFault::WrongAesLibrary, "It isn't a address of some XPico",
          "does not match the version ( 1.9.0.0 )"},
-        {"closed in a section", EPeerFault::CloseInSection, "Error : SOCKET_ERROR.", nullptr},
-        {"reset in a section", EPeerFault::ResetInSection, "Error : SOCKET_ERROR.", nullptr},
+        // A module that ends the connection in a section: the step is named.
+        {"closed in a section", EPeerFault::CloseInSection, "Error  by reading of device settings ", nullptr},
+        {"reset in a section", EPeerFault::ResetInSection, "Error  by reading of device settings ", nullptr},
         {"two prompts in one chunk", EPeerFault::TwoPromptsInOneChunk,
          "Error  by reading of device settings ", nullptr},
     };
@@ -192,7 +196,11 @@ TEST(ModuleSetup, TheConnectionCheckAndTheRestartWaitGiveUpOnAModuleThatStaysAwa
     SXpicoTiming timing = FastTiming();
     timing.iRebootAttempts = 5;
     client.client.SetTiming(timing);
+    const std::size_t nBefore = client.astrMessages.size();
     EXPECT_FALSE(client.client.CheckForReboot("127.0.0.1"));
+    // Only the connect that still fails when the wait ends is reported, with the reason.
+    ASSERT_EQ(client.astrMessages.size(), nBefore + 2) << client.Messages();
+    EXPECT_EQ(client.astrMessages[nBefore].rfind("can't connect to 127.0.0.1:", 0), 0u);
     EXPECT_NE(client.astrMessages.back().find("Can't establish a connection with this address: 127.0.0.1"),
               std::string::npos);
     EXPECT_EQ(client.client.CheckConnectionOnce("127.0.0.1", "7"), CSetDefaults::CONNECT_REFUSED);
