@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libgl-dev
   libudev-dev libhidapi-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The Ethernet module's echo where unprivileged ICMP sockets are not allowed (ping_group_range).
+  iputils-ping
   locales tzdata xvfb xauth
 )
 
