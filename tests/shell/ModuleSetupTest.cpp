@@ -182,6 +182,30 @@ TEST(ModuleSetup, EachFailureOfTheModuleEndsTheRestoreWithItsMessage)
     }
 }
 
+// The greeting in two reads, cut in a label, in a version line and in the mode line: recognised.
+TEST(ModuleSetup, AGreetingSplitAcrossTwoReadsIsRecognised)
+{
+    const std::string strGreeting = "*** Lantronix XPICO Device Server ***\r\nMAC address 00204A000000\r\n"
+                                    "Software version V6.10.0.1 (141023)\r\nAES library version 1.8.2.1\r\n"
+                                    "\r\nPress Enter for Setup Mode \r\n";
+    const std::size_t uAes = strGreeting.find("AES library version");
+    const std::size_t uMode = strGreeting.find("Mode");
+    // The first read must bring a whole greeting line's worth (100 bytes): the firmware line is cut
+    // just before its line end.
+    for (const std::size_t uSplit : {uAes - 2, uAes + 5, uAes + 22, uMode + 2})
+    {
+        SModulePeerSettings settings;
+        settings.uGreetingSplitAt = uSplit;
+        CModulePeer peer(settings);
+        std::string strError;
+        ASSERT_TRUE(peer.Start(&strError)) << strError;
+        SClient client(peer.Port());
+        EXPECT_EQ(client.client.CheckConnectionOnce("127.0.0.1", "7"), CSetDefaults::CONNECT_OK)
+            << "split at " << uSplit << ": " << client.Messages();
+        EXPECT_TRUE(client.astrMessages.empty()) << "split at " << uSplit << ": " << client.Messages();
+    }
+}
+
 TEST(ModuleSetup, TheConnectionCheckAndTheRestartWaitGiveUpOnAModuleThatStaysAway)
 {
     SModulePeerSettings settings;
