@@ -130,10 +130,12 @@ bool IsAcceptedLine(const QByteArray& line)
     const QByteArray trimmed = line.trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith(';'))
         return true;
+    // A ';' starts a comment anywhere in a line: a section or a key cut by one is no longer whole.
     if (trimmed.startsWith('['))
-        return trimmed.endsWith(']');
+        return trimmed.endsWith(']') && !trimmed.contains(';');
     const qsizetype uEqual = line.indexOf('=');
-    if (uEqual <= 0 || line.left(uEqual).trimmed().isEmpty())
+    if (uEqual <= 0 || line.left(uEqual).trimmed().isEmpty() || line.left(uEqual).contains(';') ||
+        line.left(uEqual).contains('"'))
         return false;
     const QByteArray value = line.mid(uEqual + 1);
     // A line ending in an odd number of backslashes goes on in the next.

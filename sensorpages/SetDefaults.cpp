@@ -235,6 +235,13 @@ void CSetDefaults::CloseXpicoSocket()
     m_iSocket = -1;
 }
 
+void CSetDefaults::AdoptSocket(int iSocket)
+{
+    CloseXpicoSocket();
+    m_iSocket = iSocket;
+    m_bPeerClosed = false;
+}
+
 bool CSetDefaults::SendText(const std::string& strText)
 {
     std::size_t uSent = 0;

@@ -84,6 +84,10 @@ public:
     int CheckConnectionOnce(const std::string& strAddress, const std::string& strCom);
 
     int Connect(bool bShowError);
+    // Takes over a connected stream or packet socket as the set-up connection (a test's or the
+    // fuzzing harness's end of a socket pair) and reads the module's greeting from it.
+    void AdoptSocket(int iSocket);
+    bool ReadGreeting() { return CheckXpicoBanner(); }
     int ReadAnswers(int iList);
     void CloseXpicoSocket();
     int Result() const { return m_iResult; }

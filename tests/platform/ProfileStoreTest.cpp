@@ -178,6 +178,9 @@ TEST(ProfileStore, OnlyPlainLinesOfASettingsFileAreTaken)
         {"no equals sign", false},
         {"=no key", false},
         {"[Section", false},
+        {"[Sec;tion]", false},
+        {"Ke;y=1", false},
+        {"Value=1 ; a comment", true},
         {QByteArray("Nul=a\0b", 7), false},
         {"Latin1=\xe4", false},
     };
