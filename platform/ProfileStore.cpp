@@ -275,23 +275,23 @@ QString CProfileStore::UsablePath(const QString& filePath)
     if (::lstat(name.constData(), &st) != 0)
     {
         if (errno != ENOENT && errno != ENOTDIR)
-            m_problem = {EProfileProblem::CannotRead, filePath, SystemText(errno)};
+            m_problem = {EProfileProblem::CannotRead, filePath, SystemText(errno), QString()};
         else if (const QString why = FolderProblem(filePath); !why.isEmpty())
-            m_problem = {EProfileProblem::CannotWrite, filePath, why};
+            m_problem = {EProfileProblem::CannotWrite, filePath, why, QString()};
         return m_problem.eKind == EProfileProblem::CannotRead ? QString() : filePath;
     }
     if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0)
-        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a link to nothing")};
+        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a link to nothing"), QString()};
     else if (S_ISDIR(st.st_mode))
-        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a folder, not a file")};
+        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a folder, not a file"), QString()};
     else if (!S_ISREG(st.st_mode))
-        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("not a regular file")};
+        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("not a regular file"), QString()};
     else if (::access(name.constData(), R_OK) != 0)
-        m_problem = {EProfileProblem::CannotRead, filePath, SystemText(errno)};
+        m_problem = {EProfileProblem::CannotRead, filePath, SystemText(errno), QString()};
     else if (::access(name.constData(), W_OK) != 0)
-        m_problem = {EProfileProblem::CannotWrite, filePath, SystemText(errno)};
+        m_problem = {EProfileProblem::CannotWrite, filePath, SystemText(errno), QString()};
     else if (const QString why = FolderProblem(filePath); !why.isEmpty())
-        m_problem = {EProfileProblem::CannotWrite, filePath, why};
+        m_problem = {EProfileProblem::CannotWrite, filePath, why, QString()};
     return m_problem.eKind == EProfileProblem::CannotRead ? QString() : filePath;
 }
 
@@ -319,7 +319,7 @@ CProfileStore::CProfileStore(const QString& filePath)
                 .arg(filePath);
     else if (m_settings.status() == QSettings::FormatError)
     {
-        m_problem = {EProfileProblem::Damaged, filePath, QString()};
+        m_problem = {EProfileProblem::Damaged, filePath, QString(), QString()};
         m_strLastError =
             QStringLiteral("The settings file %1 is damaged; unreadable entries take their defaults.")
                 .arg(filePath);
@@ -462,7 +462,7 @@ bool CProfileStore::Flush()
         return true;
     m_strLastError = QStringLiteral("The settings file %1 cannot be written.").arg(FilePath());
     if (m_problem.eKind == EProfileProblem::None)
-        m_problem = {EProfileProblem::CannotWrite, FilePath(), QString()};
+        m_problem = {EProfileProblem::CannotWrite, FilePath(), QString(), QString()};
     return false;
 }
 
