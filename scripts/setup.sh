@@ -11,6 +11,8 @@ packages=(
   # The Ethernet module's echo where unprivileged ICMP sockets are not allowed (ping_group_range).
   iputils-ping
   locales tzdata xvfb xauth
+  # The fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries.
+  clang libclang-rt-dev
 )
 
 missing=()
