@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -105,12 +106,8 @@ QString CEnvironment::CreateAppDataSubDir(const QString& name)
         // The program measures without its data folder; that files cannot be kept there is said
         // once the window is up, without holding up the start.
         if (::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)
-        {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            CMessageBoxService::ShowLater(
-                nullptr, SBoxRequest{LoadLangString(IDS_DATA_FOLDER_READ_ONLY).arg(path, reason), QString(),
-                                     EBoxButtons::Ok, EBoxIcon::Warning});
-        }
+            m_strStartNotice = LoadLangString(IDS_DATA_FOLDER_READ_ONLY)
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return path;
     case CFolders::EMakeDir::MissingParent:
         ShowError(QStringLiteral("Error: 84866 Path could not be found!") + WhyNoFolder(path));
@@ -120,6 +117,11 @@ QString CEnvironment::CreateAppDataSubDir(const QString& name)
     }
     ShowError(QStringLiteral("Error: 84833 SE Path could not be found!") + WhyNoFolder(path));
     return dataDir;
+}
+
+QString CEnvironment::TakeStartNotice()
+{
+    return std::exchange(m_strStartNotice, QString());
 }
 
 bool CEnvironment::FileExists(const QString& path)

@@ -1,4 +1,5 @@
 #include "frame/Tq7App.h"
+#include "platform/MessageBoxService.h"
 
 #include "platform/PortProfileStore.h"
 #include "platform/ProfileStore.h"
@@ -115,6 +116,13 @@ bool CTq7App::InitInstance(const QStringList& arguments)
     m_pMainFrame->MainView()->OnInitialUpdate();
     m_pMainFrame->show();
     ReportSettingsProblem();
+    // What the start found (a data folder that cannot be written) is said now that the window is up.
+    if (const QString strNotice = m_pMainFrame->TakeStartNotice(); !strNotice.isEmpty())
+    {
+        qWarning("%s", qPrintable(strNotice));
+        CMessageBoxService::ShowLater(m_pMainFrame.get(),
+                                      SBoxRequest{strNotice, QString(), EBoxButtons::Ok, EBoxIcon::Warning});
+    }
 
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->installEventFilter(this);

@@ -172,10 +172,10 @@ TEST(EnvironmentFolders, AReadOnlyDataFolderIsUsedAndNamedAfterTheStart)
             _exit(1);
         if (!scopedBoxes.Get()->Boxes().empty()) // nothing holds up the start
             _exit(2);
-        QCoreApplication::processEvents();
-        const std::vector<SBoxRequest> shown = scopedBoxes.Get()->Boxes();
-        if (shown.size() != 1 || !shown[0].strText.startsWith("The data folder " + data + "/Tervik cannot be written") ||
-            shown[0].strText.contains("84833"))
+        // The notice waits for the main window, in the user's language and without a code.
+        const QString notice = env.TakeStartNotice();
+        if (!notice.startsWith("The data folder " + data + "/Tervik cannot be written") || notice.contains("84833") ||
+            !env.TakeStartNotice().isEmpty())
             _exit(3);
         _exit(0);
     }
