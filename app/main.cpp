@@ -1,8 +1,8 @@
 // The tq7 program.
-#include "platform/FileSizeSignal.h"
-#include "platform/TerminationSignals.h"
 #include "frame/MainFrame.h"
 #include "frame/Tq7App.h"
+#include "platform/FileSizeSignal.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -144,7 +144,8 @@ void CTq7App::ReportSettingsProblem()
     if (!problem.strReason.isEmpty())
         strText += QStringLiteral("\n(") + problem.strReason + QLatin1Char(')');
     if (!problem.strCopyPath.isEmpty())
-        strText += QStringLiteral("\n\n") + LoadLangString(IDS_SETTINGS_DAMAGED_COPY).arg(problem.strCopyPath);
+        strText +=
+            QStringLiteral("\n\n") + LoadLangString(IDS_SETTINGS_DAMAGED_COPY).arg(problem.strCopyPath);
     qWarning("%s", qPrintable(strText));
     m_pMainFrame->ShowMessageLater(strText.toStdString(), true);
 }

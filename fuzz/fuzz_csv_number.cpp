@@ -27,8 +27,7 @@ std::string LibraryText(double dValue, int nDecimals, bool bComma)
 // The file drops the sign of a text that is all zeros.
 std::string WithoutNegativeZero(std::string strText)
 {
-    if (!strText.empty() && strText[0] == '-' &&
-        strText.find_first_not_of("0.,", 1) == std::string::npos)
+    if (!strText.empty() && strText[0] == '-' && strText.find_first_not_of("0.,", 1) == std::string::npos)
         strText.erase(0, 1);
     return strText;
 }

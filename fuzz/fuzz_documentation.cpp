@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     {
         if (pText >= pEnd)
             return false;
-        const char* pStop = static_cast<const char*>(std::memchr(pText, 0, static_cast<size_t>(pEnd - pText)));
+        const char* pStop =
+            static_cast<const char*>(std::memchr(pText, 0, static_cast<size_t>(pEnd - pText)));
         if (pStop == nullptr)
             pStop = pEnd;
         strValue = QString::fromUtf8(pText, pStop - pText);

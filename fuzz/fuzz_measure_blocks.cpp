@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     page.LoadAxesFromSensors();
     page.LoadLimitsFromSensors();
 
-    const double dBound = MeasureRules::MAX_RECORDED_VALUES / MeasureRules::ChannelsForBound(page.ChannelsInUse());
+    const double dBound =
+        MeasureRules::MAX_RECORDED_VALUES / MeasureRules::ChannelsForBound(page.ChannelsInUse());
     if (r.iTrigStopSource == MeasureRules::SOURCE_COUNT && !(r.dNumberOfMeasurements <= dBound))
         Fail("a count of measurements beyond the bound was loaded", r.dNumberOfMeasurements);
     if (r.iTrigStopSource == MeasureRules::SOURCE_DURATION && r.dSampleInterval > 0.0 &&

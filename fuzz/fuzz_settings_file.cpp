@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerInitialize(int* pArgc, char*** pppArgv)
     static QCoreApplication application(*pArgc, *pppArgv);
     // Files in memory where the system has such a folder: the store writes its files safely (with a
     // sync to the disk), which would otherwise take most of the time.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tq7-fuzz-XXXXXX")
-                                                                      : QDir::tempPath() + QStringLiteral("/tq7-fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/tq7-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/tq7-fuzz-XXXXXX"));
     g_pDir = &dir;
     return 0;
 }

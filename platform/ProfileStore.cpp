@@ -52,8 +52,8 @@ bool EscapeIsAt(const QByteArray& value, qsizetype& at)
         ++at;
         while (at < value.size() && std::isxdigit(static_cast<unsigned char>(value[at])))
         {
-            u = std::min<unsigned long long>(u * 16 + static_cast<unsigned>(QByteArray(1, value[at]).toUInt(nullptr, 16)),
-                                             0x10000);
+            u = std::min<unsigned long long>(
+                u * 16 + static_cast<unsigned>(QByteArray(1, value[at]).toUInt(nullptr, 16)), 0x10000);
             ++at;
         }
         return u == 0x40;
@@ -208,8 +208,8 @@ bool CProfileStore::SetDamagedFileAside(const QString& filePath)
         else
         {
             QFile out(copy);
-            bKept = out.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                    out.write(raw) == raw.size() && out.flush();
+            bKept = out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && out.write(raw) == raw.size() &&
+                    out.flush();
         }
     }
     if (bKept)
@@ -283,7 +283,8 @@ QString CProfileStore::UsablePath(const QString& filePath)
     if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0)
         m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a link to nothing"), QString()};
     else if (S_ISDIR(st.st_mode))
-        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a folder, not a file"), QString()};
+        m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("a folder, not a file"),
+                     QString()};
     else if (!S_ISREG(st.st_mode))
         m_problem = {EProfileProblem::CannotRead, filePath, QStringLiteral("not a regular file"), QString()};
     else if (::access(name.constData(), R_OK) != 0)

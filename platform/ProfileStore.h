@@ -45,7 +45,7 @@ struct SProfileProblem
 // never writes and that would reach a decoder of their own.
 struct SSettingsText
 {
-    QByteArray clean;     // the lines that can be taken, each ending in a line end
+    QByteArray clean; // the lines that can be taken, each ending in a line end
     int nDamagedLines = 0;
 };
 SSettingsText CheckSettingsText(const QByteArray& text);

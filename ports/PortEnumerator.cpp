@@ -124,8 +124,8 @@ void CPortEnumerator::AddExtraPorts(std::vector<SCandidate>& candidates)
         if (!reason.empty())
         {
             // A port that is not there yet (a simulator or bridge started later) is watched for.
-            LogOnce(std::string(kExtraPortsVariable) + ": " + port.strPath + " not listed for now (" + reason +
-                    "); it is listed once it is a character device");
+            LogOnce(std::string(kExtraPortsVariable) + ": " + port.strPath + " not listed for now (" +
+                    reason + "); it is listed once it is a character device");
             continue;
         }
         if (listedNodes.count(CanonicalOrSelf(port.strPath)))

@@ -141,7 +141,7 @@ int CPortMan::OnBorrowQuery(const std::string& strSender, int64_t nParam, const 
         if (m_nState.load() != PORT_STATE_OPEN || !IsSamePort(strName))
         {
             LogLendingRefusal("Port lending: the query of " + strSender + " for " + strName +
-                    " was refused: this instance does not hold that port open");
+                              " was refused: this instance does not hold that port open");
             return 0;
         }
         // The port goes only to an endpoint that is there to hear the answer; otherwise nobody
@@ -150,7 +150,7 @@ int CPortMan::OnBorrowQuery(const std::string& strSender, int64_t nParam, const 
         if (!connection.IsConnected())
         {
             LogLendingRefusal("Port lending: the query of " + strSender + " for " + strName +
-                    " was refused: its endpoint cannot be reached");
+                              " was refused: its endpoint cannot be reached");
             return 0;
         }
         ClosePort(false);
@@ -181,7 +181,7 @@ int CPortMan::OnBorrowReply(const std::string& strName)
         if (pBorrow == nullptr || m_strAskedPort.empty() || !m_portList.IsSameEntry(strName, m_strAskedPort))
         {
             LogLendingRefusal("Port lending: an answer for " + strName +
-                    " that this instance did not ask for was ignored");
+                              " that this instance did not ask for was ignored");
             return 0;
         }
         m_strAskedPort.clear();
@@ -210,7 +210,7 @@ int CPortMan::OnBorrowReturn(const std::string& strSender, const std::string& st
         if (strSender != m_strLentTo)
         {
             LogLendingRefusal("Port lending: the return of " + strName + " by " + strSender +
-                    " was refused: the port is lent to " + m_strLentTo);
+                              " was refused: the port is lent to " + m_strLentTo);
             return 0;
         }
     }

@@ -872,7 +872,8 @@ void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
                 {
                     // Said once for this port, with the system's reason in the log.
                     m_eXpicoFailure = EXpicoCheckFailure::EchoUnavailable;
-                    const QString strText = LoadLangString(TEXT_XPICO_ECHO_UNAVAILABLE).arg(strAddress, strCom);
+                    const QString strText =
+                        LoadLangString(TEXT_XPICO_ECHO_UNAVAILABLE).arg(strAddress, strCom);
                     qWarning("%s (%s)", qPrintable(strText), qPrintable(strWhy));
                     message(strText);
                 }

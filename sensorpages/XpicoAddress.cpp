@@ -164,7 +164,8 @@ XpicoAddress::EEchoResult XpicoAddress::EchoBy(const QString& strAddress, int iT
     {
         // Neither way can be tried: that is not a module that stays silent.
         if (pstrWhy != nullptr)
-            *pstrWhy = strWhySocket + QStringLiteral("; ") + strPingProgram + QStringLiteral(": ") + ping.errorString();
+            *pstrWhy = strWhySocket + QStringLiteral("; ") + strPingProgram + QStringLiteral(": ") +
+                       ping.errorString();
         return EEchoResult::Unavailable;
     }
     if (!ping.waitForFinished(iTimeoutMs + 3000))

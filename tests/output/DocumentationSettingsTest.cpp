@@ -129,11 +129,15 @@ TEST(DocumentationSettings, AnyOptionOnePastItsRangeMakesTheWholeRecordFallBack)
         {"OK/not-OK storage", [](SDocumentationRecord& r, int v) { r.iAutoStorageIONIO = v; }, 2},
         {"diagram storage", [](SDocumentationRecord& r, int v) { r.iAutoStorageDM = v; }, 2},
         {"picture size", [](SDocumentationRecord& r, int v) { r.iPictureSize = v; }, 3},
-        {"measured-value notice", [](SDocumentationRecord& r, int v) { r.bShowNoticeMW = static_cast<uint8_t>(v); }, 1},
-        {"OK/not-OK notice", [](SDocumentationRecord& r, int v) { r.bShowNoticeIONIO = static_cast<uint8_t>(v); }, 1},
+        {"measured-value notice",
+         [](SDocumentationRecord& r, int v) { r.bShowNoticeMW = static_cast<uint8_t>(v); }, 1},
+        {"OK/not-OK notice",
+         [](SDocumentationRecord& r, int v) { r.bShowNoticeIONIO = static_cast<uint8_t>(v); }, 1},
         {"headline", [](SDocumentationRecord& r, int v) { r.bHeadline = static_cast<uint8_t>(v); }, 1},
-        {"physical unit", [](SDocumentationRecord& r, int v) { r.bPhysicalUnit = static_cast<uint8_t>(v); }, 1},
-        {"comment shown", [](SDocumentationRecord& r, int v) { r.bShowComment = static_cast<uint8_t>(v); }, 1},
+        {"physical unit", [](SDocumentationRecord& r, int v) { r.bPhysicalUnit = static_cast<uint8_t>(v); },
+         1},
+        {"comment shown", [](SDocumentationRecord& r, int v) { r.bShowComment = static_cast<uint8_t>(v); },
+         1},
     };
     for (const SCase& c : cases)
     {
@@ -145,7 +149,8 @@ TEST(DocumentationSettings, AnyOptionOnePastItsRangeMakesTheWholeRecordFallBack)
             c.set(stored.Record(), iValue);
             const auto bytes = Checked(stored);
             CDocumentationSettings loaded;
-            EXPECT_EQ(loaded.Load(bytes, true, readText, 0, {}, QStringLiteral("/d")), iValue == c.iLast) << iValue;
+            EXPECT_EQ(loaded.Load(bytes, true, readText, 0, {}, QStringLiteral("/d")), iValue == c.iLast)
+                << iValue;
             const int iTakenLineEnd = std::string(c.pszName) == "line end" ? iValue : 2;
             EXPECT_EQ(loaded.Record().iLineEnd, iValue == c.iLast ? iTakenLineEnd : 0) << iValue;
         }

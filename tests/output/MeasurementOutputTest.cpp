@@ -1,6 +1,6 @@
 #include "output/MeasurementOutput.h"
-#include "platform/FileSizeSignal.h"
 #include "base/LangStrings.h"
+#include "platform/FileSizeSignal.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <gtest/gtest.h>
@@ -278,12 +278,14 @@ TEST_F(MeasurementOutputTest, AFullDiskLeavesNoPartOfARowAndTheMessageSaysHowMan
     host.data.settings.Record().iAutoStorageMW = 2;
     CMeasurementOutput output(host);
     QByteArray stored;
-    output.SetFileOpener([&stored](const QString&, int*) { return std::make_unique<CFillingSink>(stored, 40000); });
+    output.SetFileOpener([&stored](const QString&, int*)
+                         { return std::make_unique<CFillingSink>(stored, 40000); });
     RunMeasurement(output, host);
     ASSERT_EQ(host.messages.size(), 1u);
     ASSERT_TRUE(stored.endsWith("\r\n")) << stored.right(40).constData();
     // The last row kept is whole and its number tells how many rows the file holds.
-    const QByteArray last = stored.left(stored.size() - 2).mid(stored.left(stored.size() - 2).lastIndexOf('\n') + 1);
+    const QByteArray last =
+        stored.left(stored.size() - 2).mid(stored.left(stored.size() - 2).lastIndexOf('\n') + 1);
     ASSERT_TRUE(last.endsWith(" 1/min;")) << last.constData();
     const int nRows = last.left(last.indexOf(';')).toInt() + 1;
     EXPECT_GT(nRows, 100);

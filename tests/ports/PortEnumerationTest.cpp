@@ -205,8 +205,10 @@ TEST_F(ExtraPortEnumeration, AcceptsCharacterDevicesOnlyAndTellsWhyOthersAreIgno
     ASSERT_EQ(log.size(), 3u);
     const std::string later = "; it is listed once it is a character device";
     EXPECT_EQ(log[0], "TQ7_EXTRA_PORTS: " + regular + " not listed for now (not a character device)" + later);
-    EXPECT_NE(log[1].find(missing + " not listed for now (No such file or directory)" + later), std::string::npos);
-    EXPECT_EQ(log[2], "TQ7_EXTRA_PORTS: " + m_sysfs.DevRoot() + " not listed for now (not a character device)" + later);
+    EXPECT_NE(log[1].find(missing + " not listed for now (No such file or directory)" + later),
+              std::string::npos);
+    EXPECT_EQ(log[2], "TQ7_EXTRA_PORTS: " + m_sysfs.DevRoot() +
+                          " not listed for now (not a character device)" + later);
 
     // A standing problem is told once, not at every enumeration.
     RefreshPortList();

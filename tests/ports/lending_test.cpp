@@ -316,8 +316,9 @@ TEST(PortLending, AQueryFromAnUnreachableSenderLeavesThePortOpen)
     const int nMade = g_nPortsMade.load();
     CInterProcCommPortBorrow third([](const SLendingMessage&) {});
     const int nHandled = lender.GetLendingMessagesHandled();
-    third.GetEndpoint().SendTo(lender.GetBorrowPartner()->GetReceiverName(),
-                               {ELendingMessage::Query, std::to_string(getpid()) + "-999999.lend", 0, "COM5"});
+    third.GetEndpoint().SendTo(
+        lender.GetBorrowPartner()->GetReceiverName(),
+        {ELendingMessage::Query, std::to_string(getpid()) + "-999999.lend", 0, "COM5"});
     ASSERT_TRUE(WaitUntil([&] { return lender.GetLendingMessagesHandled() == nHandled + 1; }));
     EXPECT_EQ(lender.GetState(), PORT_STATE_OPEN);
     EXPECT_EQ(g_nPortsMade.load(), nMade);
@@ -387,7 +388,8 @@ TEST(PortLending, AFloodOfRefusedMessagesLogsACountNotALineEach)
     const std::vector<std::string> lines = log.Lines();
     EXPECT_LT(lines.size(), 20u);
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find(" so far; the last: Port lending: a malformed message was refused"), std::string::npos)
+    EXPECT_NE(lines.back().find(" so far; the last: Port lending: a malformed message was refused"),
+              std::string::npos)
         << lines.back();
 }
 

@@ -178,7 +178,7 @@ TEST(ConnectionListBaud, AModuleThatRefusesIsCheckedAgainOnOkAndGivenUpOnCancel)
     {
         ++nEchoes;
         return strAddress == QStringLiteral("127.0.0.1") ? XpicoAddress::EEchoResult::Reply
-                                                          : XpicoAddress::EEchoResult::NoReply;
+                                                         : XpicoAddress::EEchoResult::NoReply;
     };
     page.m_uXpicoSetupPort = RefusingLoopbackPort();
 
@@ -220,13 +220,15 @@ TEST(ConnectionListBaud, AModuleThatRefusesIsCheckedAgainOnOkAndGivenUpOnCancel)
     page.m_xpicoEcho = [&nTries](const QString& strAddress, int iTimeoutMs, QString* pstrWhy)
     {
         ++nTries;
-        return XpicoAddress::EchoBy(strAddress, iTimeoutMs, false, QStringLiteral("/nonexistent/ping"), pstrWhy);
+        return XpicoAddress::EchoBy(strAddress, iTimeoutMs, false, QStringLiteral("/nonexistent/ping"),
+                                    pstrWhy);
     };
     page.ConnectPortOfRow(0, ERowConnectMode::AfterBaudChange);
     ASSERT_TRUE(ProcessEventsUntil([&] { return host.nBaudUnknown > 2; }, 30000));
     ASSERT_EQ(pScript->Boxes().size(), 1u);
-    EXPECT_TRUE(pScript->Boxes()[0].strText.startsWith(
-        "The Ethernet module at 127.0.0.1 (COM7) was not checked and not used: this system allows the program no echo"))
+    EXPECT_TRUE(
+        pScript->Boxes()[0].strText.startsWith("The Ethernet module at 127.0.0.1 (COM7) was not checked and "
+                                               "not used: this system allows the program no echo"))
         << pScript->Boxes()[0].strText.toStdString();
     EXPECT_EQ(nTries.load(), 1);
     SetLanguageOffset(0);

@@ -1,9 +1,9 @@
 #include "QtPrint.h"
 #include "TempXdgHome.h"
-#include "platform/ProfileStore.h"
-#include "testsupport/ScopedBoxes.h"
 #include "base/Environment.h"
 #include "base/LangStrings.h"
+#include "platform/ProfileStore.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,7 +159,8 @@ TEST(EnvironmentFolders, AReadOnlyDataFolderIsUsedAndNamedAfterTheStart)
     if (pid == 0)
     {
         const QByteArray mountPoint = QFile::encodeName(data);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, nullptr) != 0)
             _exit(77);
         QDir(data).mkdir("Tervik");
@@ -174,8 +175,8 @@ TEST(EnvironmentFolders, AReadOnlyDataFolderIsUsedAndNamedAfterTheStart)
             _exit(2);
         // The notice waits for the main window, in the user's language and without a code.
         const QString notice = env.TakeStartNotice();
-        if (!notice.startsWith("The data folder " + data + "/Tervik cannot be written") || notice.contains("84833") ||
-            !env.TakeStartNotice().isEmpty())
+        if (!notice.startsWith("The data folder " + data + "/Tervik cannot be written") ||
+            notice.contains("84833") || !env.TakeStartNotice().isEmpty())
             _exit(3);
         _exit(0);
     }
