@@ -382,7 +382,9 @@ TEST(PortLending, AFloodOfRefusedMessagesLogsACountNotALineEach)
         ::close(fd);
         // Never more peers at once than the endpoint keeps.
         if (i % 32 == 31)
+        {
             ASSERT_TRUE(WaitUntil([&] { return endpoint.GetRefusedPeerCount() == i + 1; }));
+        }
     }
     ASSERT_TRUE(WaitUntil([&] { return endpoint.GetRefusedPeerCount() == nSent; }));
     const std::vector<std::string> lines = log.Lines();
