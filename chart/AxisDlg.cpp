@@ -113,6 +113,11 @@ QString NumericAxisFormat(double fMin, double fMax, int nDecimals)
     return QStringLiteral("%5.%1%2").arg(nDecimals).arg(bExponent ? QLatin1Char('e') : QLatin1Char('f'));
 }
 
+std::span<const SPageText> CAxisDlg::Texts()
+{
+    return kAxisTexts;
+}
+
 CAxisDlg::CAxisDlg(QWidget* pParent) : CChartPropertyPage(IDD, pParent)
 {
     auto* pGrid = new QGridLayout;

@@ -69,6 +69,10 @@ public:
 
     explicit CAxisDlg(QWidget* pParent);
 
+    // The page's captions: control and German-range string id (-2 the tab). The template is
+    // captioned from them, and the live display hands the property window the same texts.
+    static std::span<const SPageText> Texts();
+
     // The axis the page edits (kind and index in the chart's lists).
     void SetAxis(EAxisKind eKind, int nIndex);
     CXGraphAxis* Axis() const;

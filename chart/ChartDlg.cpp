@@ -1,7 +1,7 @@
 #include "chart/ChartDlg.h"
 
-#include "chart/ChartPage.h"
 #include "chart/ColorButton.h"
+#include "chart/IChartPropertyWindow.h"
 #include "chart/XGraph.h"
 
 #include <QCheckBox>
@@ -43,6 +43,11 @@ void SetComboIndex(QComboBox* pCombo, int nIndex)
     pCombo->setCurrentIndex(nIndex >= 0 && nIndex < pCombo->count() ? nIndex : -1);
 }
 } // namespace
+
+std::span<const SPageText> CChartDlg::Texts()
+{
+    return kChartTexts;
+}
 
 CChartDlg::CChartDlg(QWidget* pParent) : CChartPropertyPage(IDD, pParent)
 {
@@ -117,7 +122,7 @@ void CChartDlg::OnInitDialog()
     m_nCurve = -1;
     m_nXAxis = -1;
     m_nYAxis = -1;
-    if (const CChartPage* pWindow = PropertyWindow())
+    if (const IChartPropertyWindow* pWindow = PropertyWindow())
     {
         m_nCurve = pWindow->CurrentSerie();
         const SAxisChoice axis = pWindow->CurrentAxis();
@@ -163,7 +168,7 @@ void CChartDlg::UpdateData(bool bSaveAndValidate)
 void CChartDlg::OnSelCurve()
 {
     UpdateData(true);
-    if (CChartPage* pWindow = PropertyWindow())
+    if (IChartPropertyWindow* pWindow = PropertyWindow())
         pWindow->SelectSerie(m_nCurve);
     if (m_pGraph)
         m_pGraph->SelectSerie(m_nCurve);
@@ -172,7 +177,7 @@ void CChartDlg::OnSelCurve()
 void CChartDlg::OnSelXAxis()
 {
     UpdateData(true);
-    if (CChartPage* pWindow = PropertyWindow())
+    if (IChartPropertyWindow* pWindow = PropertyWindow())
         pWindow->SelectXAxis(m_nXAxis);
     m_nYAxis = -1;
     UpdateData(false);
@@ -183,7 +188,7 @@ void CChartDlg::OnSelXAxis()
 void CChartDlg::OnSelYAxis()
 {
     UpdateData(true);
-    if (CChartPage* pWindow = PropertyWindow())
+    if (IChartPropertyWindow* pWindow = PropertyWindow())
         pWindow->SelectYAxis(m_nYAxis);
     m_nXAxis = -1;
     UpdateData(false);

@@ -23,6 +23,10 @@ public:
 
     explicit CChartDlg(QWidget* pParent);
 
+    // The page's captions: control and German-range string id (-2 the tab). The template is
+    // captioned from them, and the live display hands the property window the same texts.
+    static std::span<const SPageText> Texts();
+
     // Takes the chart's values into the controls and fills the lists; the entries of the property
     // window's current series and axis are chosen.
     void OnInitDialog();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartTypes.h"
+#include "chart/IChartPropertyWindow.h"
 #include "chart/IXGraph.h"
 
 #include <QDialog>
@@ -11,13 +12,6 @@ class CChartPropertyPage;
 class CCurveDlg;
 class CXGraph;
 class QTabWidget;
-
-// The axis the axis page edits: its list and its index there.
-struct SAxisChoice
-{
-    EAxisKind eKind = EAxisKind::Y;
-    int nIndex = -1;
-};
 
 // The tabs of the property window in their order.
 enum class EChartPageTab : int
@@ -31,7 +25,7 @@ enum class EChartPageTab : int
 // page. Its owner makes it once, hidden, and shows it when the user asks for the properties; OK
 // and Cancel hide it again, so the pages keep their controls from one showing to the next. It is
 // modeless: the chart stays usable while it is open.
-class CChartPage : public QDialog
+class CChartPage : public QDialog, public IChartPropertyWindow
 {
 public:
     static constexpr int IDD = 5000;
@@ -52,14 +46,14 @@ public:
     CCurveDlg* CurveDlg() const { return m_pCurveDlg; }
     CChartPropertyPage* Page(EChartPageTab eTab) const;
 
-    int CurrentSerie() const { return m_nSerie; }
-    SAxisChoice CurrentAxis() const { return m_axis; }
+    int CurrentSerie() const override { return m_nSerie; }
+    SAxisChoice CurrentAxis() const override { return m_axis; }
 
     // The curve page edits series i from now on.
-    void SelectSerie(int i);
+    void SelectSerie(int i) override;
     // The axis page edits X axis i or Y axis i from now on.
-    void SelectXAxis(int i);
-    void SelectYAxis(int i);
+    void SelectXAxis(int i) override;
+    void SelectYAxis(int i) override;
 
     // Tabs as the owner rebuilds them from its text tables.
     void DeleteAllTabs();
@@ -70,8 +64,8 @@ public:
     void FitToPages();
 
     // Both hide the window and repaint the chart; the pages apply before an OK.
-    void OnOK();
-    void OnCancel();
+    void OnOK() override;
+    void OnCancel() override;
 
     void reject() override { OnCancel(); }
     void accept() override { OnOK(); }

@@ -1,7 +1,7 @@
 #include "chart/ChartPropertyPage.h"
 
-#include "chart/ChartPage.h"
 #include "chart/ColorButton.h"
+#include "chart/IChartPropertyWindow.h"
 #include "chart/Markers.h"
 #include "chart/XGraph.h"
 #include "platform/MessageBoxService.h"
@@ -111,9 +111,9 @@ void CChartPropertyPage::ApplyTemplateTexts(const ChartTextSource& texts)
     }
 }
 
-CChartPage* CChartPropertyPage::PropertyWindow() const
+IChartPropertyWindow* CChartPropertyPage::PropertyWindow() const
 {
-    return dynamic_cast<CChartPage*>(window());
+    return dynamic_cast<IChartPropertyWindow*>(window());
 }
 
 void CChartPropertyPage::InvalidateGraph()
@@ -128,13 +128,13 @@ void CChartPropertyPage::InvalidateGraph()
 void CChartPropertyPage::OnOK()
 {
     OnApply();
-    if (CChartPage* pWindow = PropertyWindow())
+    if (IChartPropertyWindow* pWindow = PropertyWindow())
         pWindow->OnOK();
 }
 
 void CChartPropertyPage::OnCancel()
 {
-    if (CChartPage* pWindow = PropertyWindow())
+    if (IChartPropertyWindow* pWindow = PropertyWindow())
         pWindow->OnCancel();
 }
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <span>
 
-class CChartPage;
+class IChartPropertyWindow;
 class CColorButton;
 class CXGraph;
 class QCheckBox;
@@ -87,7 +87,7 @@ protected:
     // The captions of the page's template by string id; they are set by ApplyTemplateTexts.
     void SetTemplateTexts(std::span<const SPageText> texts) { m_templateTexts = texts; }
     // The property window the page sits in, or null for a page on its own.
-    CChartPage* PropertyWindow() const;
+    IChartPropertyWindow* PropertyWindow() const;
     // The chart repaints everything.
     void InvalidateGraph();
 

@@ -45,6 +45,11 @@ void SetComboIndex(QComboBox* pCombo, int nIndex)
 }
 } // namespace
 
+std::span<const SPageText> CCurveDlg::Texts()
+{
+    return kCurveTexts;
+}
+
 CCurveDlg::CCurveDlg(QWidget* pParent) : CChartPropertyPage(IDD, pParent)
 {
     auto* pGrid = new QGridLayout;

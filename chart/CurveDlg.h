@@ -32,6 +32,10 @@ public:
 
     explicit CCurveDlg(QWidget* pParent);
 
+    // The page's captions: control and German-range string id (-2 the tab). The template is
+    // captioned from them, and the live display hands the property window the same texts.
+    static std::span<const SPageText> Texts();
+
     // The series the page edits (its index in the chart).
     void SetSerie(int nSerie) { m_nSerie = nSerie; }
     int SerieIndex() const { return m_nSerie; }

@@ -44,6 +44,9 @@ public:
     // The chart's window is shown (an axis chooses its step from its labels only then).
     virtual bool IsChartVisible() const = 0;
 
+    // The decimal separator of the numbers the chart writes.
+    virtual QChar GetDecimalSeparator() const { return QLatin1Char('.'); }
+
     virtual int GetSerieCount() const = 0;
     // False, and nothing filled, when there is no series of that index.
     virtual bool GetSerieInfo(int nSerie, SSerieInfo& info) const = 0;

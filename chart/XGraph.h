@@ -219,6 +219,9 @@ public:
     SRect GetPlotRect() const override { return m_rcPlot; }
     COLORREF GetInnerAreaColor() const override { return m_crInnerArea; }
     bool IsChartVisible() const override { return isVisible(); }
+    QChar GetDecimalSeparator() const override { return m_chDecimalSeparator; }
+    // The owner gives the user's decimal separator; axis labels and the value box write it.
+    void SetDecimalSeparator(QChar chSeparator) { m_chDecimalSeparator = chSeparator; }
     int GetSerieCount() const override { return static_cast<int>(m_aSeries.size()); }
     bool GetSerieInfo(int nSerie, SSerieInfo& info) const override;
     int GetAxisCount(EAxisKind eKind) const override;
@@ -303,6 +306,10 @@ public:
     bool m_bDoubleBuffer = true;
     bool m_bShowLegend = true;
     bool m_bInteraction = true;
+    QChar m_chDecimalSeparator = QLatin1Char('.');
+    // Where the print dialog proposes a file when there is no printer to print on; empty for the
+    // dialog's own choice.
+    QString m_strPrintFolder;
     bool m_bCursorDrawing = false;
     // 0 legend at the left, 1 at the right; any other value draws no legend box.
     int m_nLegendPos = 1;

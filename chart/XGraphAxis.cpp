@@ -183,50 +183,56 @@ int StepDecimals(double fStep)
     for (int nDecimals = 0; nDecimals < kMaxDecimals; ++nDecimals)
     {
         const double fScaled = fStep * std::pow(10.0, nDecimals);
-        if (std::round(fScaled) >= 1.0 && std::fabs(fScaled - std::round(fScaled)) <= 1e-6 * fScaled)
+        if (std::round(fScaled) >= 1.0 && std::fabs(fScaled - std::round(fScaled)) <= 1e-6)
             return nDecimals;
     }
-    return kMaxDecimals;
+    // A step that is no short decimal (a panned or scrolled axis divides its span by the room of
+    // its labels): two significant digits of it tell neighbouring ticks apart.
+    const int nSignificant = static_cast<int>(std::ceil(-std::log10(fStep))) + 1;
+    return std::clamp(nSignificant, 0, kMaxDecimals);
 }
 
-QString FormatAxisNumberForStep(const QString& strFormat, double fStep, double fValue)
+namespace
 {
-    QString strUsed = strFormat;
+
+// The format with the precision of its single fixed-point conversion replaced; bRaiseOnly keeps a
+// precision that is already larger. Other formats come back as they are.
+QString WithFixedPrecision(const QString& strFormat, int nDecimals, bool bRaiseOnly)
+{
     const std::string strFmt = strFormat.toStdString();
     const std::vector<SConversion> conversions = FindConversions(strFmt);
-    if (conversions.size() == 1 && !conversions[0].bStar &&
-        (conversions[0].cConversion == 'f' || conversions[0].cConversion == 'F'))
+    if (conversions.size() != 1 || conversions[0].bStar ||
+        (conversions[0].cConversion != 'f' && conversions[0].cConversion != 'F'))
+        return strFormat;
+    // The precision is the digits after the conversion's '.', none meaning 6 and a bare '.' 0.
+    const SConversion& c = conversions[0];
+    const std::string strSpec = strFmt.substr(c.nStart, c.nEnd - c.nStart);
+    const size_t nDot = strSpec.find('.');
+    int nPrecision = 6;
+    size_t nDigitsEnd = nDot;
+    if (nDot != std::string::npos)
     {
-        // The precision is the digits after the conversion's '.', none meaning 6 and a bare '.' 0.
-        const SConversion& c = conversions[0];
-        const std::string strSpec = strFmt.substr(c.nStart, c.nEnd - c.nStart);
-        const size_t nDot = strSpec.find('.');
-        int nPrecision = 6;
-        size_t nDigitsEnd = nDot;
-        if (nDot != std::string::npos)
-        {
-            nDigitsEnd = nDot + 1;
-            while (nDigitsEnd < strSpec.size() &&
-                   std::isdigit(static_cast<unsigned char>(strSpec[nDigitsEnd])))
-                ++nDigitsEnd;
-            nPrecision = nDigitsEnd > nDot + 1 ? std::atoi(strSpec.c_str() + nDot + 1) : 0;
-        }
-        const int nNeeded = StepDecimals(fStep);
-        if (nNeeded > nPrecision)
-        {
-            std::string strNewSpec = strSpec;
-            const std::string strPrecision = "." + std::to_string(nNeeded);
-            if (nDot == std::string::npos)
-                strNewSpec.insert(strNewSpec.size() - 1, strPrecision);
-            else
-                strNewSpec.replace(nDot, nDigitsEnd - nDot, strPrecision);
-            std::string strNew = strFmt;
-            strNew.replace(c.nStart, c.nEnd - c.nStart, strNewSpec);
-            strUsed = QString::fromStdString(strNew);
-        }
+        nDigitsEnd = nDot + 1;
+        while (nDigitsEnd < strSpec.size() && std::isdigit(static_cast<unsigned char>(strSpec[nDigitsEnd])))
+            ++nDigitsEnd;
+        nPrecision = nDigitsEnd > nDot + 1 ? std::atoi(strSpec.c_str() + nDot + 1) : 0;
     }
-    QString strText = FormatAxisNumber(strUsed, fValue);
-    // A small negative value rounded to zero: its sign says nothing the reader could use.
+    if (nDecimals == nPrecision || (bRaiseOnly && nDecimals < nPrecision))
+        return strFormat;
+    std::string strNewSpec = strSpec;
+    const std::string strPrecision = "." + std::to_string(nDecimals);
+    if (nDot == std::string::npos)
+        strNewSpec.insert(strNewSpec.size() - 1, strPrecision);
+    else
+        strNewSpec.replace(nDot, nDigitsEnd - nDot, strPrecision);
+    std::string strNew = strFmt;
+    strNew.replace(c.nStart, c.nEnd - c.nStart, strNewSpec);
+    return QString::fromStdString(strNew);
+}
+
+// A small negative value rounded to zero: its sign says nothing the reader could use.
+QString WithoutNegativeZero(QString strText, double fValue)
+{
     const qsizetype nMinus = strText.indexOf(QLatin1Char('-'));
     if (nMinus >= 0 && fValue < 0.0)
     {
@@ -238,6 +244,23 @@ QString FormatAxisNumberForStep(const QString& strFormat, double fStep, double f
             strText.remove(nMinus, 1);
     }
     return strText;
+}
+
+} // namespace
+
+QString FormatTickNumber(const QString& strFormat, double fStep, double fValue)
+{
+    if (!std::isfinite(fStep) || fStep <= 0.0)
+        return FormatAxisNumberForStep(strFormat, fStep, fValue);
+    const QString strUsed = WithFixedPrecision(strFormat, StepDecimals(fStep), false);
+    // A width meant for the channel's own decimals would pad the shorter label with blanks.
+    return WithoutNegativeZero(FormatAxisNumber(strUsed, fValue), fValue).trimmed();
+}
+
+QString FormatAxisNumberForStep(const QString& strFormat, double fStep, double fValue)
+{
+    const QString strUsed = WithFixedPrecision(strFormat, StepDecimals(fStep), true);
+    return WithoutNegativeZero(FormatAxisNumber(strUsed, fValue), fValue);
 }
 
 QString FormatAxisNumber(const QString& strFormat, double fValue)
@@ -727,14 +750,30 @@ void CXGraphAxis::DeleteMarker(int nIndex)
 // ---------------------------------------------------------------------------------------------
 // Labels and layout measures
 
+QString CXGraphAxis::WithDecimalSeparator(QString strNumber) const
+{
+    const QChar chSeparator = m_pGraph ? m_pGraph->GetDecimalSeparator() : QLatin1Char('.');
+    if (chSeparator != QLatin1Char('.') && !chSeparator.isNull())
+        strNumber.replace(QLatin1Char('.'), chSeparator);
+    return strNumber;
+}
+
 QString CXGraphAxis::FormatNumber(double fValue) const
 {
-    return FormatAxisNumberForStep(m_strDisplayFormat, m_bLinear ? m_fStep : 0.0, fValue);
+    return WithDecimalSeparator(
+        FormatAxisNumberForStep(m_strDisplayFormat, m_bLinear ? m_fStep : 0.0, fValue));
 }
 
 QString CXGraphAxis::FormatLabel(double fValue) const
 {
     return m_bDateTime ? ChartTime::FormatDateTime(m_strDisplayFormat, fValue) : FormatNumber(fValue);
+}
+
+QString CXGraphAxis::FormatTickText(double fValue, bool bAsDate) const
+{
+    if (bAsDate)
+        return ChartTime::FormatDateTime(m_strDisplayFormat, fValue);
+    return WithDecimalSeparator(FormatTickNumber(m_strDisplayFormat, m_bLinear ? m_fStep : 0.0, fValue));
 }
 
 namespace
@@ -756,13 +795,13 @@ QSize MeasureInFont(CDCEx* pDC, const SLogFont& font, const QString& strText)
 
 int CXGraphAxis::GetLabelExtentVert(CDCEx* pDC)
 {
-    return MeasureInFont(pDC, m_ScaleFont, FormatLabel(m_fMin)).height() + m_nTickSize;
+    return MeasureInFont(pDC, m_ScaleFont, FormatTickText(m_fMin, false)).height() + m_nTickSize;
 }
 
 int CXGraphAxis::GetLabelExtentHorz(CDCEx* pDC)
 {
-    const int w1 = MeasureInFont(pDC, m_ScaleFont, FormatLabel(m_fCurMin)).width();
-    const int w2 = MeasureInFont(pDC, m_ScaleFont, FormatLabel(m_fCurMax)).width();
+    const int w1 = MeasureInFont(pDC, m_ScaleFont, FormatTickText(m_fCurMin, m_bDateTime)).width();
+    const int w2 = MeasureInFont(pDC, m_ScaleFont, FormatTickText(m_fCurMax, m_bDateTime)).width();
     return m_nTickSize + std::max(static_cast<int>(1.4 * w1), static_cast<int>(1.4 * w2));
 }
 

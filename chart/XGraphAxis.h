@@ -78,6 +78,11 @@ int StepDecimals(double fStep);
 // rounds to zero never reads "-0". Other formats are applied as they stand.
 QString FormatAxisNumberForStep(const QString& strFormat, double fStep, double fValue);
 
+// A tick label: a fixed-point display format gets exactly the decimals its tick step needs (a
+// channel's own decimals would write "0.400" where "0.4" says it), without padding; other
+// formats as FormatAxisNumberForStep.
+QString FormatTickNumber(const QString& strFormat, double fStep, double fValue);
+
 // Distance of p from the straight line through a and b; not a number when a and b coincide.
 double PointToLineDistance(const QPoint& a, const QPoint& b, const QPoint& p);
 
@@ -138,6 +143,10 @@ public:
     // Label text of a value: the date-time text on a time axis, else the number.
     QString FormatLabel(double fValue) const;
     QString FormatNumber(double fValue) const;
+    // The text of a tick: a date, or the number with the digits the step needs.
+    QString FormatTickText(double fValue, bool bAsDate) const;
+    // The number with the chart's decimal separator.
+    QString WithDecimalSeparator(QString strNumber) const;
 
     bool IsXAxis() const { return m_eOrientation == EAxisOrientation::Horizontal; }
 

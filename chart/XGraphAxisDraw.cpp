@@ -257,7 +257,7 @@ void CXGraphAxis::DrawLinearY(CDCEx* pDC)
     for (int nTicks = 0; v <= m_fCurMax && nTicks < kMaxTicks; ++nTicks)
     {
         // A Y axis writes numbers even when its values are date-times.
-        const QString strLabel = FormatNumber(v);
+        const QString strLabel = FormatTickText(v, false);
         DrawTick(pDC, TruncPixel(y), &strLabel);
         const double fNext = v + m_fStep;
         if (!bUsable || fNext == v)
@@ -290,7 +290,7 @@ void CXGraphAxis::DrawLinearX(CDCEx* pDC)
     // The end value itself gets no tick.
     for (int nTicks = 0; v < m_fCurMax && nTicks < kMaxTicks; ++nTicks)
     {
-        const QString strLabel = FormatLabel(v);
+        const QString strLabel = FormatTickText(v, m_bDateTime);
         DrawTick(pDC, TruncPixel(x), &strLabel);
         const double fNext = v + m_fStep;
         if (!bUsable || fNext == v)

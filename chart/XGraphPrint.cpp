@@ -2,13 +2,15 @@
 
 #include "chart/XGraph.h"
 
+#include "base/Environment.h"
 #include "chart/DCEx.h"
 #include "platform/MessageBoxService.h"
-#include "base/Environment.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 bool CXGraph::SaveBitmap(const QString& strPath)
 {
@@ -23,6 +25,8 @@ void CXGraph::OnPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Graph"));
+    if (!m_strPrintFolder.isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
+        printer.setOutputFileName(QDir(m_strPrintFolder).filePath(QStringLiteral("Graph.pdf")));
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("ChartPrintDialog"));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

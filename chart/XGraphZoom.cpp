@@ -281,7 +281,9 @@ void CXGraph::UpdateCursorPosition()
         return;
     for (int j = 0; j < GetSerieCount(); ++j)
     {
-        if (!place(j, nRow))
+        // A curve that is not drawn cannot be what the user points at; its reading would reach
+        // the value box under a curve name nobody sees.
+        if (!GetSerie(j).m_bVisible || !place(j, nRow))
             continue;
         if (std::abs(m_ptMouse.y() - nRow) < m_nCursorSnapDist)
         {
@@ -329,9 +331,12 @@ void CXGraph::DrawCursorLabel(CDCEx* pDC)
     // The label is one of the chart's elements and is drawn with them, after the cursor.
     static const QString kLineEnd = QStringLiteral("\r\n");
     QString strText;
+    // Hidden axes (the diagram keeps ten, of which it shows those in use) have no reading here.
     for (int i = 0; i < GetXAxisCount(); ++i)
     {
         CXGraphAxis& axis = GetXAxis(i);
+        if (!axis.m_bVisible)
+            continue;
         const double v = axis.PixelToValue(m_ptMouse.x());
         strText += QString::asprintf(" X[%02d] : ", i + 1) + AxisText(axis, v, axis.m_bDateTime) +
                    QLatin1Char(' ') + OneLine(axis.GetLabel()) + kLineEnd;
@@ -339,6 +344,8 @@ void CXGraph::DrawCursorLabel(CDCEx* pDC)
     for (int j = 0; j < GetYAxisCount(); ++j)
     {
         CXGraphAxis& axis = GetYAxis(j);
+        if (!axis.m_bVisible)
+            continue;
         const double v = axis.PixelToValue(m_ptMouse.y());
         strText += QString::asprintf(" Y[%02d] : ", j + 1) + AxisText(axis, v, false) + QLatin1Char(' ') +
                    OneLine(axis.GetLabel()) + kLineEnd;

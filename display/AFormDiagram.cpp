@@ -66,6 +66,8 @@ void CAFormDiagram::OnInitialUpdate(IDisplayFrameHost* pHost)
         m_pFrameHost->RegisterDiagramView(*this);
     m_pGraphWnd = new CGraphicDisplayWnd(); // owned by this form once created inside it
     m_pGraphWnd->Create(this, ID_GRAPH_PLACEHOLDER);
+    m_pGraphWnd->SetOutputFolderSource([this]
+                                       { return m_pHost ? m_pHost->DiagramOutputFolder() : QString(); });
     m_pGraphWnd->show();
     for (int i = 0; i < kChannelCount; ++i)
         m_pGraphWnd->SetCurveLineWidth(i, 1);
@@ -244,6 +246,9 @@ bool CAFormDiagram::StartGraph(bool bClear)
         m_pGraphWnd->OnCommand(ID_DIAGRAM_RESET);
         m_pGraphWnd->OnCommand(ID_DIAGRAM_ZOOM_OUT);
     }
+    // A recording starts with the axes choosing their steps, whatever mode the last one ended in.
+    if (m_pGraphWnd)
+        m_pGraphWnd->RestoreAutoStep();
 
     const SDiagramSettings settings = m_pHost ? m_pHost->DiagramSettings() : SDiagramSettings{};
     m_dSampleInterval = settings.dSampleInterval;
@@ -696,52 +701,11 @@ void CAFormDiagram::ApplyLanguageTexts()
         return;
     const int iOffset = m_pHost ? m_pHost->LanguageOffset() : g_iLanguageOffset;
     SetMenuTexts(iOffset);
+    const QChar chSeparator = DecimalSeparatorOf(iOffset);
+    m_pGraphWnd->SetDecimalSeparator(chSeparator.isNull() ? QChar(QLatin1Char('.')) : chSeparator);
 
     // The property pages' texts in the current language, like every other text of the form.
-    auto table = [this](std::initializer_list<std::pair<int, int>> pairs)
-    {
-        m_aTextTable.clear();
-        for (const auto& [nControl, nString] : pairs)
-            m_aTextTable.push_back({nControl, LoadLangString(nString)});
-        return m_aTextTable;
-    };
-    m_pGraphWnd->SetChartDialogTexts(table({{-1, 5141},
-                                            {-2, 5140},
-                                            {2, 5237},
-                                            {5002, 5142},
-                                            {1001, 5143},
-                                            {1002, 5558},
-                                            {1003, 5559},
-                                            {6050, 5560},
-                                            {6076, 5561},
-                                            {1004, 5562},
-                                            {1005, 5550},
-                                            {1006, 5557},
-                                            {1007, 5563},
-                                            {6052, 5564}}));
-    m_pGraphWnd->SetAxisDialogTexts(
-        table({{-1, 5141},   {-2, 5565},   {2, 5237},    {5002, 5142}, {1015, 5560}, {6002, 5567},
-               {6001, 5566}, {6009, 5568}, {6009, 5568}, {6039, 5569}, {6058, 5570}, {6014, 5571},
-               {6015, 5572}, {1016, 5136}, {1022, 5573}, {1017, 5574}, {1023, 5575}, {1018, 5576},
-               {1024, 5577}, {1019, 5578}, {1025, 5579}, {1020, 5580}, {1021, 5581}, {1026, 5582}}));
-    m_pGraphWnd->SetCurveDialogTexts(table({{-1, 5141},
-                                            {-2, 5641},
-                                            {2, 5237},
-                                            {5002, 5142},
-                                            {1009, 5142},
-                                            {1010, 5642},
-                                            {1011, 5643},
-                                            {1012, 5644},
-                                            {1013, 5645},
-                                            {6009, 5568},
-                                            {1008, 5647},
-                                            {1014, 5647},
-                                            {6038, 5570},
-                                            {6062, 5648},
-                                            {6059, 5649},
-                                            {6011, 5650},
-                                            {6012, 5651},
-                                            {1009, 5652}}));
+    m_pGraphWnd->LoadDialogTexts();
     ApplyCurveSettings();
     m_pGraphWnd->update();
 }

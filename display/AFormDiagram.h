@@ -83,6 +83,9 @@ public:
     // Where the frame's save command and its print job want the picture.
     virtual QString ChosenDiagramFile() const = 0;
     virtual QString PrintDiagramFile() const = 0;
+    // The folder the chart's own save and print dialogs open in (the documentation page's folder
+    // of diagram pictures); empty for the dialogs' own choice.
+    virtual QString DiagramOutputFolder() const { return {}; }
     virtual void PrintMeasurement() = 0;
     // The program is ready again after a recording: channel values re-shown, the ready status,
     // the focus on the measure page's Start button, the busy cursor ended.
@@ -238,7 +241,6 @@ private:
     IDiagramFormHost* m_pHost = nullptr;
     IDisplayFrameHost* m_pFrameHost = nullptr; // the main window, which owns the form
     std::unique_ptr<CWindowTimers> m_pTimers;
-    DlgTextTable m_aTextTable;
     bool m_bFirstUpdate = true;
     CGraphicDisplayWnd* m_pGraphWnd = nullptr; // a child of this form
     std::array<uint8_t, kChannelCount> m_abCurveInUse{};

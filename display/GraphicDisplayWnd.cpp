@@ -1,5 +1,7 @@
 #include "display/GraphicDisplayWnd.h"
 
+#include "base/Environment.h"
+#include "base/LangStrings.h"
 #include "chart/ChartPage.h"
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
@@ -8,8 +10,6 @@
 #include "chart/XGraphLabel.h"
 #include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
-#include "base/Environment.h"
-#include "base/LangStrings.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -152,7 +152,7 @@ bool CGraphicDisplayWnd::Create(QWidget* pParent, int nId)
         m_pDataManager->resetCurve(static_cast<unsigned int>(nCurve));
         showCurve(nCurve, false, false, false);
     }
-    FillDefaultDialogTexts();
+    LoadDialogTexts();
     return true;
 }
 
@@ -612,7 +612,12 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
         pMenu->addSeparator();
         QAction* pPrint = pMenu->addAction(m_strMenuPrint);
         pPrint->setObjectName(QStringLiteral("ChartPrint"));
-        QObject::connect(pPrint, &QAction::triggered, this, [this] { m_pGraph->OnCommand(ID_XG_PRINT); });
+        QObject::connect(pPrint, &QAction::triggered, this,
+                         [this]
+                         {
+                             m_pGraph->m_strPrintFolder = OutputFolder();
+                             m_pGraph->OnCommand(ID_XG_PRINT);
+                         });
         QAction* pSave = pMenu->addAction(m_strMenuSavePicture);
         pSave->setObjectName(QStringLiteral("ChartSavePicture"));
         QObject::connect(pSave, &QAction::triggered, this,
@@ -621,6 +626,8 @@ QMenu* CGraphicDisplayWnd::BuildContextMenu(QWidget* pParent)
                              QFileDialog dialog(this);
                              dialog.setObjectName(QStringLiteral("SaveDialog_bmp"));
                              dialog.setAcceptMode(QFileDialog::AcceptSave);
+                             if (const QString strFolder = OutputFolder(); !strFolder.isEmpty())
+                                 dialog.setDirectory(strFolder);
                              dialog.setDefaultSuffix(QStringLiteral("bmp"));
                              dialog.setNameFilter(QStringLiteral("(*.bmp)"));
                              if (CMessageBoxService::RunModal(dialog) == IDOK &&
@@ -719,7 +726,14 @@ void CGraphicDisplayWnd::OnCommand(int nCommand)
         break;
     case ID_DIAGRAM_ZOOM_OUT:
         if (SetChartMode(XG_MODE_ZOOM))
+        {
             m_pGraph->OnAutoScale();
+            // Scrolling and the cursor switch the axes' own steps off; the whole range gets them
+            // back, and the sliders show the whole range again.
+            RestoreAutoStep();
+            OnZoomChanged();
+            RedrawGraph();
+        }
         break;
     case ID_DIAGRAM_PAN:
         SetChartMode(XG_MODE_PAN);
@@ -844,41 +858,28 @@ void CGraphicDisplayWnd::SetAxisAutoScale(int nAxis, bool bAuto)
     RedrawGraph();
 }
 
+void CGraphicDisplayWnd::RestoreAutoStep()
+{
+    if (!m_pGraph)
+        return;
+    for (CXGraphAxis& axis : m_pGraph->m_aXAxes)
+        axis.m_bAutoStep = true;
+    for (CXGraphAxis& axis : m_pGraph->m_aYAxes)
+        axis.m_bAutoStep = true;
+}
+
+void CGraphicDisplayWnd::SetDecimalSeparator(QChar chSeparator)
+{
+    if (!m_pGraph || m_pGraph->GetDecimalSeparator() == chSeparator)
+        return;
+    m_pGraph->SetDecimalSeparator(chSeparator);
+    RedrawGraph();
+}
+
 void CGraphicDisplayWnd::SetXAxisLabel(const QString& strLabel)
 {
     if (!HasXAxis())
         return;
     m_pGraph->GetXAxis(0).SetLabel(strLabel);
     RedrawGraph();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Default texts of the property dialog pages
-
-void CGraphicDisplayWnd::FillDefaultDialogTexts()
-{
-    auto u = [](const char* psz) { return QString::fromUtf8(psz); };
-    m_aCurveTexts = {{-1, u("Einstellungen")},  {-2, u("Meßkurve")},        {2, u("Abbrechen")},
-                     {5002, u("Übernehmen")},   {1008, u("Bezeichn.")},     {1009, u("Stil")},
-                     {1010, u("Linienbreite")}, {1011, u("Meßpunktgröße")}, {1012, u("Linienart")},
-                     {1013, u("Linienfarbe")},  {6009, u("Sichtbar")},      {1014, u("Bezeichner")},
-                     {6038, u("Markierung")},   {6062, u("Typ")},           {6059, u("Symbol")},
-                     {6011, u("Füllen")},       {6012, u("Transparent")}};
-    m_aAxisTexts = {{-1, u("Einstellungen")}, {-2, u("Achse")},
-                    {2, u("Abbrechen")},      {5002, u("Übernehmen")},
-                    {1015, u("Bezeichner")},  {6002, u("Bez. Schriftart")},
-                    {6001, u("Schriftart")},  {6009, u("Sichtbar")},
-                    {6009, u("Sichtbar")},    {6039, u("Aut. anpassen")},
-                    {6058, u("Markierung")},  {6014, u("Raster")},
-                    {6015, u("Zeitachse")},   {1016, u("Dezimalstellen")},
-                    {1022, u("Pfeilgröße")},  {1017, u("Schrittgröße")},
-                    {1023, u("Mark.Größe")},  {1018, u("Rasterstil")},
-                    {1024, u("Position")},    {1019, u("Farbe")},
-                    {1025, u("Rasterfarbe")}, {1020, u("Minimum")},
-                    {1021, u("Maximum")},     {1026, u("Teilung")}};
-    m_aChartTexts = {{-1, u("Einstellungen")}, {-2, u("Diagramm")},      {2, u("Abbrechen")},
-                     {5002, u("Übernehmen")},  {1001, u("Hintergrund")}, {1002, u("Außen")},
-                     {1003, u("Innen")},       {6050, u("Legende")},     {6076, u("Fangen")},
-                     {1004, u("Fangradius")},  {1005, u("X-Achse")},     {1006, u("Y-Achse")},
-                     {1007, u("Kurve")},       {6052, u("Pufferung")}};
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -119,6 +120,9 @@ public:
     void SetAxisLabel(int nAxis, const QString& strLabel);
     void SetAxisAutoScale(int nAxis, bool bAuto);
     void SetXAxisLabel(const QString& strLabel);
+    // Every axis chooses its own tick step again (scrolling and the cursor switch that off).
+    void RestoreAutoStep();
+    void SetDecimalSeparator(QChar chSeparator);
 
     // ---- context menu texts; an empty text removes the item
     void SetMenuText(EDiagramCommand eCommand, const QString& strText);
@@ -140,10 +144,15 @@ public:
     // the chart alone, save its picture as a BMP file.
     void SetChartOutputMenuTexts(const QString& strPrint, const QString& strSavePicture,
                                  const QString& strSaveFailed);
+    // Where the chart's own save and print dialogs open (asked each time one opens).
+    void SetOutputFolderSource(std::function<QString()> fnFolder) { m_fnOutputFolder = std::move(fnFolder); }
+    QString OutputFolder() const { return m_fnOutputFolder ? m_fnOutputFolder() : QString(); }
     // The chart's picture to a chosen BMP file; false (with a message) when it cannot be written.
     bool SaveChartPictureAs(const QString& strPath);
 
     // ---- texts of the chart's property dialog pages
+    // The three tables in the current language: the window's title and each page's captions.
+    void LoadDialogTexts();
     void SetAxisDialogTexts(const DlgTextTable& table) { m_aAxisTexts = table; }
     void SetChartDialogTexts(const DlgTextTable& table) { m_aChartTexts = table; }
     void SetCurveDialogTexts(const DlgTextTable& table) { m_aCurveTexts = table; }
@@ -225,7 +234,6 @@ private:
     int SliderPosOf(double fTo) const;
     void SetPositionSlider(int nPos);
     void ShowTip();
-    void FillDefaultDialogTexts();
     void ApplyDialogTexts();
     // False when the chart's interaction stayed off, so the mode was not set.
     bool SetChartMode(int nMode);
@@ -262,6 +270,7 @@ private:
     QString m_strMenuPrint;
     QString m_strMenuSavePicture;
     QString m_strSavePictureFailed;
+    std::function<QString()> m_fnOutputFolder;
     int m_nHoverSerie = -1;
     bool m_bTipShown = false;
     CXGraphLabel* m_pTipLabel = nullptr;

@@ -1,8 +1,12 @@
 // The diagram window's side of the chart's property dialog: showing it and giving it its texts.
 #include "display/GraphicDisplayWnd.h"
 
+#include "base/LangStrings.h"
+#include "chart/AxisDlg.h"
+#include "chart/ChartDlg.h"
 #include "chart/ChartPage.h"
 #include "chart/ChartPropertyPage.h"
+#include "chart/CurveDlg.h"
 
 #include <array>
 #include <utility>
@@ -15,6 +19,27 @@ void CGraphicDisplayWnd::ShowPropertyDialog()
     m_pChartPage->raise();
     m_pChartPage->activateWindow();
     ApplyDialogTexts();
+}
+
+namespace
+{
+// The title of the property window.
+constexpr int kPropertyWindowTitle = 5141;
+
+DlgTextTable TextsOf(std::span<const SPageText> pageTexts)
+{
+    DlgTextTable table{{-1, LoadLangString(kPropertyWindowTitle)}};
+    for (const SPageText& text : pageTexts)
+        table.push_back({text.nControl, LoadLangString(text.nStringId)});
+    return table;
+}
+} // namespace
+
+void CGraphicDisplayWnd::LoadDialogTexts()
+{
+    m_aChartTexts = TextsOf(CChartDlg::Texts());
+    m_aAxisTexts = TextsOf(CAxisDlg::Texts());
+    m_aCurveTexts = TextsOf(CCurveDlg::Texts());
 }
 
 void CGraphicDisplayWnd::ApplyDialogTexts()

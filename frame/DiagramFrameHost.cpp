@@ -1,10 +1,10 @@
 #include "frame/DiagramFrameHost.h"
 
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
 #include "base/FramePages.h"
 #include "frame/MainFrame.h"
 #include "frame/TreeCtrlStruct.h"
+#include "protocol/link/ComPort.h"
+#include "protocol/link/ILinkMeasureAdjust.h"
 
 #include <QTimer>
 
@@ -83,6 +83,11 @@ public:
     void RestoreDiagramBar() override { m_frame.RestoreDiagramBar(); }
     QString ChosenDiagramFile() const override { return m_frame.m_strDiagramFile; }
     QString PrintDiagramFile() const override { return m_frame.m_strTempDiagramBmp; }
+    QString DiagramOutputFolder() const override
+    {
+        return CMainFrame::OutputDialogFolder(
+            m_frame.DocumentationData().settings.Paths().strDmTargetDirectory);
+    }
     void PrintMeasurement() override { m_frame.PrintMeasurement(); }
     void ShowReadyAfterRecording(bool bChannelValuesToo) override
     {

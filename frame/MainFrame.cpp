@@ -378,8 +378,24 @@ void CMainFrame::ReconnectSensor(bool bStop)
 
 QSize CMainFrame::MinimumTrackSize(int iWorkWidth, int iWorkHeight) const
 {
-    const int iHeight = m_iActivDisplayMenu == OPMODE_MEASURE_DIAGRAM ? 735 : 705;
+    // The measure-and-diagram mode asks for 30 rows more. A window lower than that keeps its
+    // height when the mode is entered or the program starts in it (a mode never moves the
+    // window's edges); the larger minimum holds once the user has made the shown window that
+    // high. A window not yet shown has not been placed: its size says nothing.
+    int iHeight = 705;
+    if (m_iActivDisplayMenu == OPMODE_MEASURE_DIAGRAM && isVisible())
+        iHeight = std::clamp(height(), 705, 735);
     return {std::min(iWorkWidth, 800), std::min(iWorkHeight, iHeight)};
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* pEvent)
+{
+    QMainWindow::resizeEvent(pEvent);
+    if (m_iActivDisplayMenu != OPMODE_MEASURE_DIAGRAM)
+        return;
+    if (height() > minimumHeight() && minimumHeight() < 735)
+        ApplyMinimumTrackSize();
+    FitDiagramBarToPage();
 }
 
 void CMainFrame::ApplyMinimumTrackSize()

@@ -301,6 +301,8 @@ public:
     // Entry names of port record i in "COM Einstellungen": "007_Name" and its siblings.
     // The message after a multi-sensor activation that reached one sensor only, by language.
     static QString OneSensorActivatedText(int iLanguageOffset);
+    // The folder a save or print dialog opens in for output meant for strFolder.
+    static QString OutputDialogFolder(const QString& strFolder);
     static QString PortEntryName(int iIndex, const char* pszKey);
     // The profile's language offset as the frame keeps it: 0, 1000 or 2000.
     void StoreLanguageOffset(int iOffset);
@@ -547,6 +549,8 @@ public:
     void ShowViewBar(QDockWidget* pBar, bool bShow);
     void ShowBarsBySettings();
     void LayoutDiagramMode();
+    // In the measure-and-diagram mode: the diagram bar takes the height the page does not need.
+    void FitDiagramBarToPage();
     void OnDigitalView(int iBar);
     void OnDiagram();
     void OnNavigationBar();
@@ -599,6 +603,8 @@ public:
     // prints nothing.
     void PrintMeasurement();
     // The page on a printer already chosen; false when it could not be printed.
+    // The print dialog's proposal of an output file, when there is no printer to print on.
+    void PrepareMeasurementPrinter(QPrinter& printer);
     bool PrintMeasurementTo(QPrinter& printer);
     SDocumentationData& DocumentationData();
     CMeasurementOutput& MeasurementOutput();
@@ -777,6 +783,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
     // The steps the frame's timers run that belong to the sensor search and connection, the
     // device commands and the multi-sensor interface: each calls the link operation of its name.

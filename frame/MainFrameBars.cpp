@@ -38,7 +38,7 @@ void CMainFrame::CreateBars()
     }
 
     // The six channel bars on the right, A first, each below the one before; then the OK/not-OK
-    // bar below P2, hidden.
+    // bar below P2.
     for (int i = 0; i < VIEW_BARS; ++i)
     {
         QString strTitle;
@@ -56,7 +56,10 @@ void CMainFrame::CreateBars()
         addDockWidget(Qt::RightDockWidgetArea, pBar, Qt::Vertical);
         m_aViewBar[static_cast<std::size_t>(i)] = pBar;
     }
-    m_aViewBar[VIEW_BARS - 1]->hide();
+    // The channel bars appear with a sensor in the measure-and-diagram mode (ShowBarsBySettings);
+    // until then, also behind the start-up search, none is shown.
+    for (QDockWidget* pBar : m_aViewBar)
+        pBar->hide();
 
     auto* pDiagramBar = new CViewBarDiagram(LoadLangString(IDS_DIAGRAM_BAR), this); // owned by the frame
     pDiagramBar->SetHost(this);

@@ -1,25 +1,30 @@
 // The commands of the main window's menu, keys and navigation tree, and what each menu item shows.
 
-#include "platform/MessageBoxService.h"
+#include "base/FrameModePages.h"
+#include "base/WndImage.h"
 #include "frame/DlgAdvice.h"
 #include "frame/DlgInfo.h"
-#include "base/WndImage.h"
-#include "base/FrameModePages.h"
 #include "frame/MainFrame.h"
 #include "frame/MenuCommands.h"
 #include "frame/OperatingModes.h"
+#include "platform/MessageBoxService.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 
 namespace
 {
 
-// The save dialog of a file type: overwrite prompt, default extension; empty when cancelled.
-QString AskSavePath(QWidget* pParent, const QString& strExtension)
+// The save dialog of a file type: overwrite prompt, default extension, opened in the folder the
+// documentation page names for such files; empty when cancelled.
+QString AskSavePath(QWidget* pParent, const QString& strExtension, const QString& strFolder)
 {
     QFileDialog dialog(pParent);
+    dialog.setDirectory(CMainFrame::OutputDialogFolder(strFolder));
     dialog.setObjectName(QStringLiteral("SaveDialog_") + strExtension);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -32,6 +37,25 @@ QString AskSavePath(QWidget* pParent, const QString& strExtension)
 }
 
 } // namespace
+
+QString CMainFrame::OutputDialogFolder(const QString& strFolder)
+{
+    // A folder that is not there (yet: the automatic saving makes it) gives its nearest existing
+    // parent, and nothing at all the user's documents; never the program's working folder.
+    if (!strFolder.isEmpty())
+    {
+        for (QString strPath = QDir::cleanPath(QDir(strFolder).absolutePath()); !strPath.isEmpty();)
+        {
+            if (QDir(strPath).exists())
+                return strPath;
+            const QString strParent = QFileInfo(strPath).path();
+            if (strParent == strPath)
+                break;
+            strPath = strParent;
+        }
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
 void CMainFrame::OnCommand(int iCommand)
 {
@@ -46,7 +70,8 @@ void CMainFrame::OnCommand(int iCommand)
     {
         if (m_bRecordingAvailable == 0 || IsCsvWriterBusy())
             return;
-        const QString strPath = AskSavePath(this, QStringLiteral("csv"));
+        const QString strPath = AskSavePath(this, QStringLiteral("csv"),
+                                            DocumentationData().settings.Paths().strMwTargetDirectory);
         if (!strPath.isEmpty())
             StartManualCsvSave(strPath);
         return;
@@ -55,7 +80,8 @@ void CMainFrame::OnCommand(int iCommand)
     {
         if (m_bRecordingAvailable == 0 || IsCsvWriterBusy())
             return;
-        const QString strPath = AskSavePath(this, QStringLiteral("bmp"));
+        const QString strPath = AskSavePath(this, QStringLiteral("bmp"),
+                                            DocumentationData().settings.Paths().strDmTargetDirectory);
         if (strPath.isEmpty())
             return;
         BeginBusyCursor();
@@ -126,7 +152,8 @@ SCommandUi CMainFrame::OnUpdateCommand(int iCommand)
     SCommandUi ui;
     const auto state = [this](int i) { return m_sTreeCtrl.ai[static_cast<std::size_t>(i)]; };
     // A view bar's item: usable while the view commands are on and its state is hidden or shown.
-    const auto barItem = [this, &state](int iState, const QDockWidget* pBar) {
+    const auto barItem = [this, &state](int iState, const QDockWidget* pBar)
+    {
         SCommandUi barUi;
         const int iValue = state(iState);
         barUi.bEnabled = m_bViewCommandsEnabled != 0 && (iValue == 0 || iValue == 1);

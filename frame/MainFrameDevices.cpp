@@ -223,4 +223,7 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         }
     }
     LinkUpdateConnection(0);
+    // Bars still shown drop the sensors' numbers from their titles once fewer than two are left.
+    UpdateChannelBarTitles();
+    UpdateNavTreeItems();
 }

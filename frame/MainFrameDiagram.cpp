@@ -14,7 +14,16 @@ void CMainFrame::ConnectDiagramToMeasurePage()
     pPage->SetRecordingStartHook(
         [this]
         {
-            StartAutoSave(EOutputStart::Automatic);
+            // An armed trigger only waits for its start: the files and their start time belong to
+            // the triggered start (StartTriggeredRecording); until then the last recording goes.
+            if (IsTriggerArmed())
+            {
+                if (m_pOutput != nullptr && m_pOutput->IsWriting())
+                    m_pOutput->CompleteWriting();
+                FreeRecording();
+            }
+            else
+                StartAutoSave(EOutputStart::Automatic);
             if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))
                 PrepareDiagramRecording(*pDiagram, m_channelValues.m_abChannelUsed, DIAGRAM_POINTS_AT_START);
         });
@@ -24,7 +33,7 @@ void CMainFrame::StartDiagramRecording(bool bClearGraph)
 {
     // A start that did not pass the measure page's start (a trigger's or a series' own) still
     // gets its files.
-    if (m_bOutputFinished != 0)
+    if (m_bOutputFinished != 0 && !IsTriggerArmed())
         StartAutoSave(EOutputStart::Automatic);
     // A start the diagram refuses (no mapping since the last start) shows its message; the
     // measurement itself goes on.

@@ -9,8 +9,10 @@
 #include "frame/MainFrame.h"
 #include "frame/MenuCommands.h"
 #include "frame/OperatingModes.h"
+#include "frame/Tq7View.h"
 
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -436,10 +438,32 @@ void CMainFrame::RestoreDiagramBar()
         pBar->hide();
 }
 
+void CMainFrame::FitDiagramBarToPage()
+{
+    if (m_iActivDisplayMenu != OPMODE_MEASURE_AND_DIAGRAM || m_pDiagramBar == nullptr || m_pView == nullptr ||
+        !m_pDiagramBar->isVisible() || m_pDiagramBar->isFloating())
+        return;
+    const Qt::DockWidgetArea eArea = dockWidgetArea(m_pDiagramBar);
+    if (eArea != Qt::BottomDockWidgetArea && eArea != Qt::TopDockWidgetArea)
+        return;
+    auto* pPage = ViewAs<QWidget>(VT_PAGE_MEASURE_DIAGRAM);
+    if (pPage == nullptr || !pPage->isVisible())
+        return;
+    // The page keeps the rows it needs; the diagram takes the rest of the height they share. The
+    // channel bars beside the page keep their own minimum: the window's layout does not give the
+    // diagram what they need.
+    const int iSpare = m_pView->height() - pPage->minimumSizeHint().height();
+    const int iWanted = std::max(m_pDiagramBar->minimumSizeHint().height(), m_pDiagramBar->height() + iSpare);
+    if (std::abs(iWanted - m_pDiagramBar->height()) > 2)
+        resizeDocks({m_pDiagramBar}, {iWanted}, Qt::Vertical);
+}
+
 void CMainFrame::LayoutDiagramMode()
 {
     if (m_iActivDisplayMenu != OPMODE_MEASURE_AND_DIAGRAM)
         return;
+    // Once the window has placed the bars shown now, the diagram takes what the page leaves.
+    QTimer::singleShot(0, this, &CMainFrame::FitDiagramBarToPage);
     // Visible channel bars docked one above the other with the same left and right edges form a
     // column; its members share the column's height evenly.
     struct SBar

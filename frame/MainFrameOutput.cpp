@@ -27,8 +27,10 @@
 #include "sensorpages/SensorInformationTexts.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <ctime>
 
@@ -323,7 +325,9 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         const double dUncertainty = r.m_sUserCalib.dUncertaintyA;
         s.bUncertaintyValid = dUncertainty > 0.0 && dUncertainty < 5.0;
         s.dUncertainty = dUncertainty;
-        const int iAveraging = m_channelSettings[std::min(iSensor * 2, kChannelCount - 1)].m_iAveraging;
+        // The averaging of the sensor's own channel record (with several sensors the record of the
+        // sensor's row, not of twice its number).
+        const int iAveraging = m_channelSettings[std::min(iSensor, kChannelCount - 1)].m_iAveraging;
         s.iAveragingFactor = iAveraging >= 1 && iAveraging <= 9 ? 1 << iAveraging : 1;
         s.strFactoryDate = CalibDate(r.m_sFactoryCalib.sTime, *this);
         s.strUserDate = CalibDate(r.m_sUserCalib.sTime, *this);
@@ -347,8 +351,8 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
     }
     f.iReductionFactor = m_channelSettings.m_iReductionFactor;
     f.bTriggerArmed = IsTriggerArmed();
-    f.strStartSource = QString::number(m_channelValues.m_iTrigStartSource);
-    f.strStopSource = QString::number(m_channelValues.m_iTrigStopSource);
+    f.strStartSource = LoadLangString(MeasureRules::GetStartSourceTextId(m_channelValues.m_iTrigStartSource));
+    f.strStopSource = LoadLangString(MeasureRules::GetStopSourceTextId(m_channelValues.m_iTrigStopSource));
     const SDiagramSettings diagram = DiagramSettingsForOutput();
     f.iXMeasurand = diagram.sAxis[0].bShown ? diagram.sAxis[0].iMeasurand : 0;
     f.nChannelsInUse = CountCurvesInUse();
@@ -509,6 +513,7 @@ std::optional<bool> CMainFrame::AskSaveNotice()
 void CMainFrame::PrintMeasurement()
 {
     QPrinter printer(QPrinter::HighResolution);
+    PrepareMeasurementPrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("MeasurementPrintDialog"));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
@@ -516,6 +521,16 @@ void CMainFrame::PrintMeasurement()
     if (CMessageBoxService::RunModal(dialog) != IDOK)
         return;
     PrintMeasurementTo(printer);
+}
+
+void CMainFrame::PrepareMeasurementPrinter(QPrinter& printer)
+{
+    // Without an installed printer the page can only go to a file: it is proposed in the
+    // documentation page's diagram folder, not in the program's working folder.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        printer.setOutputFileName(
+            QDir(OutputDialogFolder(DocumentationData().settings.Paths().strDmTargetDirectory))
+                .filePath(QStringLiteral("print.pdf")));
 }
 
 bool CMainFrame::PrintMeasurementTo(QPrinter& printer)

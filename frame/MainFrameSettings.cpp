@@ -5,6 +5,7 @@
 #include "base/LangStrings.h"
 #include "frame/MainFrame.h"
 #include "platform/ProfileStore.h"
+#include "platform/QtTranslations.h"
 #include "sensorpages/DlgStartUp.h"
 
 #include "frame/Tq7App.h"
@@ -65,6 +66,10 @@ void CMainFrame::StoreLanguageOffset(int iOffset)
         iOffset = LANG_ENGLISH;
     m_iLanguageOffset = iOffset;
     SetLanguageOffset(iOffset);
+    // Qt's own dialogs and box buttons follow the program's language, not the system's locale.
+    InstallQtTranslations(iOffset == LANG_GERMAN   ? QStringLiteral("de")
+                          : iOffset == LANG_FRENCH ? QStringLiteral("fr")
+                                                   : QStringLiteral("en"));
 }
 
 bool CMainFrame::InitEnvironment()
@@ -149,6 +154,9 @@ void CMainFrame::RestoreWindowAndBarState()
         BarState::LoadSizes(*this, rProfile);
         if (const std::optional<QByteArray> optLayout = rProfile.GetProfileBinary(kBarState, kDockLayout))
             restoreState(*optLayout);
+        // The stored layout shows the bars that were shown when it was kept; which of them belong
+        // on the screen now is the view commands' business.
+        ShowBarsBySettings();
         // A layout stored from a window shrunk to its smallest size holds squeezed bars; once the
         // restored layout has been applied they get their own sizes back.
         QTimer::singleShot(0, this, [this] { RestoreDockSizes(true); });

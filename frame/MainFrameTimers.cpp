@@ -284,6 +284,8 @@ void CMainFrame::OnTimer(unsigned uId)
         if (auto* pPage = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
             pPage->EnableRefreshButton(true);
         m_nCountActivePorts = 0;
+        UpdateChannelBarTitles();
+        UpdateNavTreeItems();
         break;
     case TMR_MF_CONTINUOUS_MODE_ERROR:
         CMessageBoxService::Show(this, QString::fromUtf8(TEXT_CONTINUOUS_MODE), EBoxButtons::Ok, EBoxIcon::Error);

@@ -10,6 +10,7 @@
 #include "frame/OperatingModes.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "output/MeasurementOutput.h"
 
 #include <QPushButton>
 
@@ -110,6 +111,8 @@ void CMainFrame::PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand
 
 void CMainFrame::StartTriggeredRecording()
 {
+    // The measurement starts now, not at the arming: its files open here with this start time.
+    StartAutoSave(EOutputStart::Automatic);
     m_bRecordingStarted = 1;
     m_channelValues.m_bTriggerStarted = 1;
     m_channelValues.m_bStoppedByTrigger = 0;

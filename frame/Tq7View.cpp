@@ -178,6 +178,15 @@ void CTq7View::OnSize(int cx, int cy)
     {
         m_pDlgSensorConnection->RecalcLayout();
     }
+    // A page takes the view's whole client area. The bars of the measure-and-diagram mode come
+    // and go after a page was shown, and the view's size follows only once the window has laid
+    // its docks out again; a page must not keep the size the view had before.
+    for (CPageDialog* pPage : Pages())
+    {
+        if (pPage != nullptr && pPage->IsCreated() && pPage != m_pDlgTOBk.get() &&
+            pPage->geometry() != QRect(0, 0, cx, cy))
+            pPage->setGeometry(0, 0, cx, cy);
+    }
 }
 
 void CTq7View::OnDestroy()

@@ -36,7 +36,8 @@ class CDlgMeasureAdjust : public CPageDialog,
                           public ILinkMeasureAdjust,
                           public IFrameMeasureAdjustPage,
                           public IDiagramSettingsSource,
-                          public IFrameRefreshablePage
+                          public IFrameRefreshablePage,
+                          public IFrameLimitConditionPage
 {
     Q_OBJECT
 
@@ -44,6 +45,8 @@ public:
     static constexpr int IDD = 135;
     static constexpr int IDC_ACCEPT = 1460;
     static constexpr int SENSORS = 4;
+    // The pause timer between the sensors' writes of a new measuring rate.
+    static constexpr unsigned TMR_MA_RATE_NEXT = 58;
 
     CDlgMeasureAdjust();
     ~CDlgMeasureAdjust() override;
@@ -163,6 +166,8 @@ public:
     void UpdateSecondConditionVisibility();
     void UpdateLimitConditions();
     bool IsLimitConditionOff(int k) const;
+    // At least one OK/not-OK condition has a limit.
+    bool HasLimitCondition() override { return !IsLimitConditionOff(0); }
     // The verdict of the two conditions over a run's maxima and peaks.
     std::array<uint8_t, 2> EvaluateLimits(const std::array<double, 6>& adMaximum,
                                           const std::array<double, 6>& adPeak, int iStopSource);
@@ -264,6 +269,8 @@ private:
     int m_iChannelsInUse = 1;
     bool m_bSavedActive = false;
     bool m_bFilling = false; // the page itself fills its controls: their handlers do nothing
+    // The first change of the count (the program has one page) counts even when the page wrote it.
+    bool m_bFirstCountChange = true;
     int m_iAcceptNext = -1;
     int m_iRateSendNext = -1;
     // A chosen rate is on its way into the sensors: the busy cursor waits for the acknowledgement.

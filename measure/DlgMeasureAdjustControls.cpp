@@ -35,6 +35,16 @@ template <typename T> T* Named(QWidget* pParent, int iId)
     return p;
 }
 
+// A combo box whose longest choice would widen the page beyond the view: it keeps room for
+// nChars characters and takes what its column gives; its list still opens as wide as its
+// choices.
+void LetShrink(QComboBox* pCombo, int nChars)
+{
+    pCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    pCombo->setMinimumContentsLength(nChars);
+    pCombo->setSizePolicy(QSizePolicy::Expanding, pCombo->sizePolicy().verticalPolicy());
+}
+
 QString Text(int iId)
 {
     return LoadLangString(iId);
@@ -69,6 +79,7 @@ void CDlgMeasureAdjust::BuildControls()
     // Channel rows A..D, P1, P2.
     m_pRowsGroup = Named<QGroupBox>(m_pPageFrame, 1092);
     auto* pRows = new QGridLayout(m_pRowsGroup);
+    pRows->setHorizontalSpacing(4);
     static constexpr int kHeaderIds[] = {1100, 1107, 1109, 1108, 1293};
     for (int c = 0; c < 5; ++c)
     {
@@ -92,6 +103,10 @@ void CDlgMeasureAdjust::BuildControls()
         m_apUnit[n] = Named<CKombiBox>(m_pRowsGroup, 1120 + r);
         m_apAveraging[n] = Named<CKombiBox>(m_pRowsGroup, 1110 + r);
         m_apSign[n] = Named<CKombiBox>(m_pRowsGroup, 1580 + r);
+        LetShrink(m_apDecimals[n], 1);
+        LetShrink(m_apUnit[n], 5);
+        LetShrink(m_apAveraging[n], 4);
+        LetShrink(m_apSign[n], 1);
         pRows->addWidget(m_apDecimals[n], r + 1, 1);
         pRows->addWidget(m_apUnit[n], r + 1, 2);
         pRows->addWidget(m_apAveraging[n], r + 1, 3);
@@ -136,6 +151,7 @@ void CDlgMeasureAdjust::BuildControls()
     m_pRateGroup = Named<QGroupBox>(m_pPageFrame, 1094);
     auto* pRate = new QVBoxLayout(m_pRateGroup);
     m_pRate = Named<CKombiBox>(m_pRateGroup, 1095);
+    LetShrink(m_pRate, 8);
     pRate->addWidget(m_pRate);
     pRateRow->addWidget(m_pRateGroup);
     m_pLowPassGroup = Named<QGroupBox>(m_pPageFrame, 1440);
@@ -158,6 +174,7 @@ void CDlgMeasureAdjust::BuildControls()
         const auto n = static_cast<std::size_t>(k);
         m_apAxisLabel[n] = Named<QLabel>(m_pDiagramGroup, 1610 + k);
         m_apAxis[n] = Named<CKombiBox>(m_pDiagramGroup, 1620 + k);
+        LetShrink(m_apAxis[n], 10);
         pAxes->addWidget(m_apAxisLabel[n], k / 2, (k % 2) * 2);
         pAxes->addWidget(m_apAxis[n], k / 2, (k % 2) * 2 + 1);
     }
@@ -198,6 +215,8 @@ void CDlgMeasureAdjust::BuildControls()
         m_apSource[n] = Named<CKombiBox>(pSide, 1132 + s);
         m_apDirectionLabel[n] = Named<QLabel>(pSide, 1134 + s);
         m_apDirection[n] = Named<CKombiBox>(pSide, 1136 + s);
+        LetShrink(m_apSource[n], 13);
+        LetShrink(m_apDirection[n], 12);
         m_apValueLabel[n] = Named<QLabel>(pSide, s == 0 ? 1139 : 1138);
         m_apTrigValue[n] = Named<QLineEdit>(pSide, s == 0 ? 1033 : 1140);
         m_apTrigValue[n]->setMaxLength(12);
@@ -247,6 +266,7 @@ void CDlgMeasureAdjust::BuildControls()
         m_apConditionGroup[n] = Named<QGroupBox>(m_pLimitGroup, 1503 + c);
         auto* pGrid = new QGridLayout(m_apConditionGroup[n]);
         m_apLimitMeasurand[n] = Named<CKombiBox>(m_apConditionGroup[n], 1515 + c);
+        LetShrink(m_apLimitMeasurand[n], 10);
         m_apLimitCheck[n] = Named<QCheckBox>(m_apConditionGroup[n], 1523 + c);
         pGrid->addWidget(m_apLimitMeasurand[n], 0, 0, 1, 2);
         pGrid->addWidget(m_apLimitCheck[n], 0, 2);
@@ -274,6 +294,19 @@ void CDlgMeasureAdjust::BuildControls()
     }
     pRight->addWidget(m_pLimitGroup);
     pRight->addStretch();
+
+    // Groups nest three deep here: narrower side margins keep both columns inside the view's
+    // width at the window's default size in every language.
+    for (QGroupBox* pGroup : m_pPageFrame->findChildren<QGroupBox*>())
+        if (QLayout* pLayout = pGroup->layout())
+        {
+            const QMargins margins = pLayout->contentsMargins();
+            pLayout->setContentsMargins(5, margins.top(), 5, margins.bottom());
+            if (auto* pGrid = qobject_cast<QGridLayout*>(pLayout))
+                pGrid->setHorizontalSpacing(4);
+        }
+    const QMargins frame = pColumns->contentsMargins();
+    pColumns->setContentsMargins(5, frame.top(), 5, frame.bottom());
 }
 
 bool CDlgMeasureAdjust::SetLanguageTexts()

@@ -26,7 +26,6 @@ using namespace MeasureRules;
 namespace
 {
 constexpr unsigned TMR_MA_ACCEPT_NEXT = 57;
-constexpr unsigned TMR_MA_RATE_NEXT = 58;
 // How long a new rate's write may wait for the sensor's acknowledgement before the busy cursor is
 // let go (the longest answer time-out is 800 ms).
 constexpr unsigned TMR_MA_RATE_ACK_WAIT = 59;

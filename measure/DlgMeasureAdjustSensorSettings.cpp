@@ -103,6 +103,13 @@ void CDlgMeasureAdjust::TakeOverSensorSettings()
     {
         LoadTriggerFromSensors();
         LoadAxesFromSensors();
+        // With both channels of one sensor in use, the axes the sensor keeps decide which channel
+        // the first Y axis shows; the frame's channel selection (the curve each channel goes to,
+        // the columns of the measured-value file) must say the same as the axis titles.
+        const SMeasureSettings& r = *m_psMeasureSettings;
+        if (pHost != nullptr && sensors.nCount == 1 && r.sChannel[0].bActive != 0 &&
+            r.sChannel[1].bActive != 0)
+            ApplyChannelsToFrame();
         LoadLimitsFromSensors();
         for (int i = 0; i < SENSORS; ++i)
         {

@@ -367,19 +367,16 @@ void CDlgMeasureAdjust::OnDurationEdited()
     }
 }
 
-// The first change of the count after the program started counts even when the page wrote it.
-static bool g_bFirstCountChange = true;
-
 void CDlgMeasureAdjust::OnCountEdited()
 {
-    if (m_bFilling && !g_bFirstCountChange)
+    if (m_bFilling && !m_bFirstCountChange)
         return;
     const bool bGuarded = m_bFilling;
     const SEditResult res = CountEditChanged(m_pCount->text(), m_iChannelsInUse);
     if (res.bRewrite)
         SetEditGuarded(m_pCount, res.strText);
     m_psMeasureSettings->dNumberOfMeasurements = res.dValue;
-    g_bFirstCountChange = false;
+    m_bFirstCountChange = false;
     if (!bGuarded)
         UpdateCountDurationText();
 }

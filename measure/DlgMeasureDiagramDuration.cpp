@@ -103,6 +103,8 @@ void CDlgMeasureDiagram::CreateRunControls()
     auto* pGroupLayout = new QGridLayout(m_pDurationGroup);
     m_pDurationCombo = new QComboBox(m_pDurationGroup);
     m_pDurationCombo->setObjectName(QString::number(IDC_DURATION_COMBO));
+    // Its choices change with the rate and the sensors: the box follows the longest one.
+    m_pDurationCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_pDurationEdit = new QLineEdit(m_pDurationGroup);
     m_pDurationEdit->setObjectName(QString::number(IDC_DURATION_EDIT));
     m_pDurationEdit->setReadOnly(true);

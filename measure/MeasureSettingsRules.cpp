@@ -81,6 +81,24 @@ void ApplyTwoChannelRule(SMeasureSettings& r, int iAxis, int iOld, int iNew)
     }
 }
 
+// One sensor: neither Y axis offers the channel the other one shows (choosing it would leave the
+// other axis without its channel), and each keeps offering its own. Offers left from an earlier
+// state (a language switch, axes read from the sensor) cannot bring a shown channel back.
+void KeepYAxesApart(SMeasureSettings& r)
+{
+    SMeasureSettings::SAxis& y1 = Axis(r, 1);
+    SMeasureSettings::SAxis& y2 = Axis(r, 2);
+    for (SMeasureSettings::SAxis* pAxis : {&y1, &y2})
+    {
+        const SMeasureSettings::SAxis& other = pAxis == &y1 ? y2 : y1;
+        if (other.iMeasurand >= AXIS_CHANNEL_A && other.iMeasurand < 8 && other.bShown != 0)
+            Offer(*pAxis, other.iMeasurand, false);
+    }
+    for (SMeasureSettings::SAxis* pAxis : {&y1, &y2})
+        if (pAxis->iMeasurand >= 0 && pAxis->iMeasurand < 8 && pAxis->bShown != 0)
+            Offer(*pAxis, pAxis->iMeasurand, true);
+}
+
 // Several sensors: every sensor keeps an axis of its own. Axes revisited after axis a took m keep
 // their measurand unless another axis now holds it; then they take the first free sensor.
 void ApplyMultiSensorRule(SMeasureSettings& r, const SAxisContext& ctx, int iAxis, int m)
@@ -559,7 +577,18 @@ SAxisChange SetAxisMeasurand(SMeasureSettings& r, SAxisContext& ctx, int iAxis, 
     if (ctx.nSensors <= 1)
     {
         if (iAxis <= 2)
+        {
+            // A channel the other Y axis shows moves to this axis; the other takes this axis'
+            // old channel, so both keep one (the two never show the same channel).
+            if (iAxis >= 1 && m >= AXIS_CHANNEL_A)
+            {
+                SMeasureSettings::SAxis& other = Axis(r, iAxis == 1 ? 2 : 1);
+                if (other.iMeasurand == m)
+                    other.iMeasurand = iOld >= AXIS_CHANNEL_A ? iOld : AXIS_OFF;
+            }
             ApplyTwoChannelRule(r, iAxis, iOld, m);
+            KeepYAxesApart(r);
+        }
         if (RowActive(r, 0) && RowActive(r, 1))
         {
             change.bSelectionChanged = true;

@@ -3,18 +3,38 @@
 #include "base/DateTimeFormatter.h"
 #include "output/CsvNumber.h"
 #include "output/DocumentationSettings.h"
+#include "protocol/Cp1252.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-namespace
+std::string OutputFileText(const QString& strText)
 {
-std::string Utf8(const QString& strText)
-{
-    return strText.toStdString();
+    return Cp1252::FromUtf8(strText.toStdString());
 }
 
+QByteArray OutputFileBytes(const QString& strText)
+{
+    const std::string strBytes = OutputFileText(strText);
+    return QByteArray(strBytes.data(), static_cast<qsizetype>(strBytes.size()));
+}
+
+namespace
+{
+std::string FileText(const QString& strText)
+{
+    return OutputFileText(strText);
+}
+
+// A text of several lines (an address) with the file's own line end between its lines.
+QString WithLineEnd(const QString& strText, const QString& strLineEnd)
+{
+    static const QRegularExpression reBreak(QStringLiteral("\\r\\n|\\r|\\n"));
+    return strText.split(reBreak).join(strLineEnd);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -23,9 +43,9 @@ std::string Utf8(const QString& strText)
 SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
 {
     SCsvRowPlan plan;
-    const std::string strSeparator = Utf8(in.snapshot.strSeparator);
+    const std::string strSeparator = FileText(in.snapshot.strSeparator);
     plan.cSeparator = strSeparator.empty() ? ';' : strSeparator[0];
-    const std::string strLineEnd = Utf8(in.snapshot.strLineEnd);
+    const std::string strLineEnd = FileText(in.snapshot.strLineEnd);
     plan.strLineEnd = strLineEnd.substr(0, std::min<std::size_t>(2, strLineEnd.size()));
     plan.bDecimalComma = in.snapshot.iDecimalOffset != 1000;
     plan.iFirstRowNumber = in.iFirstRowNumber;
@@ -57,7 +77,7 @@ SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
         const int nDecimals = std::clamp(in.abChannelUsed[uc] || iX >= 2 ? in.anDecimals[uc] : 0, 0, 8);
         plan.anDecimals[uc] = nDecimals;
         plan.astrUnitCell[uc] =
-            (in.bPhysicalUnit ? Utf8(in.snapshot.astrUnit[uc]) : std::string()) + plan.cSeparator;
+            (in.bPhysicalUnit ? FileText(in.snapshot.astrUnit[uc]) : std::string()) + plan.cSeparator;
     }
 
     // The cells of a row.
@@ -437,11 +457,11 @@ QString BuildInfoHeader(int iKind, const CDocumentationSettings& settings, const
 
     QString h = QString(55, QLatin1Char('-')) + eol;
     if (r.bHeadline == 1)
-        h += text(5214) + colon + eol + paths.strHeadline + eol + eol;
+        h += text(5214) + colon + eol + WithLineEnd(paths.strHeadline, eol) + eol + eol;
     if (r.bAddress == 1)
-        h += text(5215) + colon + eol + paths.strAddress + eol + eol;
+        h += text(5215) + colon + eol + WithLineEnd(paths.strAddress, eol) + eol + eol;
     if (r.bComment == 1)
-        h += text(5216) + colon + eol + paths.strComment + eol + eol;
+        h += text(5216) + colon + eol + WithLineEnd(paths.strComment, eol) + eol + eol;
     h += text(5250) + colon + eol + eol;
 
     // The sensor cell.

@@ -2,6 +2,7 @@
 
 #include "chart/ChartTypes.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -128,6 +129,11 @@ struct SCsvHeaderFacts
     std::array<QString, 4> astrRecordUnit;          // selected unit of channel records A..D
     int nAvailablePowerChannels = 0;
 };
+
+// The bytes of a text in an output file: the files are code page 1252 (a character the page lacks
+// becomes '?').
+QByteArray OutputFileBytes(const QString& strText);
+std::string OutputFileText(const QString& strText);
 
 // The texts of the files in the current language (id + language offset).
 using CsvTextFn = std::function<QString(int iId)>;

@@ -575,9 +575,24 @@ bool CDlgDocumentation::ApplyLanguageTexts()
 void CDlgDocumentation::showEvent(QShowEvent* pEvent)
 {
     CPageDialog::showEvent(pEvent);
+    // The page fills the main view and follows its size: a page shown while the measuring mode's
+    // bars still narrow the view grows with it once they go.
+    if (QWidget* pParent = parentWidget(); pParent != nullptr && !pEvent->spontaneous())
+    {
+        pParent->removeEventFilter(this);
+        pParent->installEventFilter(this);
+        setGeometry(pParent->rect());
+    }
     if (m_bTextsOutdated)
     {
         ApplyLanguageTexts();
         m_bTextsOutdated = false;
     }
+}
+
+bool CDlgDocumentation::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == parentWidget() && pEvent->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return CPageDialog::eventFilter(pWatched, pEvent);
 }

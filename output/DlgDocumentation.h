@@ -74,6 +74,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void showEvent(QShowEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     struct SControls;

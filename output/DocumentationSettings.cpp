@@ -1,5 +1,7 @@
 #include "output/DocumentationSettings.h"
 
+#include <QDir>
+
 #include <cstring>
 
 namespace
@@ -109,9 +111,24 @@ bool CDocumentationSettings::SetDefaultOptions(int iLanguageOffset, SLocaleOptio
     return true;
 }
 
+namespace
+{
+QString DefaultDirectoryOf(const QString& strDocumentsDir)
+{
+    return strDocumentsDir + QStringLiteral("/TQ7");
+}
+} // namespace
+
+bool CDocumentationSettings::IsDefaultDirectory(const QString& strDirectory) const
+{
+    return !m_strDefaultDirectory.isEmpty() && !strDirectory.isEmpty() &&
+           QDir::cleanPath(strDirectory) == QDir::cleanPath(m_strDefaultDirectory);
+}
+
 bool CDocumentationSettings::SetDefaultPaths(const QString& strDocumentsDir)
 {
-    const QString strDir = strDocumentsDir + QStringLiteral("/TQ7");
+    const QString strDir = DefaultDirectoryOf(strDocumentsDir);
+    m_strDefaultDirectory = strDir;
     m_sPaths = SDocumentationPaths{strDir, QStringLiteral("TAB"), strDir, QStringLiteral("ERG"),
                                    strDir, QStringLiteral("DGM"), {},     {},
                                    {}};
@@ -124,6 +141,7 @@ bool CDocumentationSettings::Load(std::span<const uint8_t> stored, bool bSameApp
                                   int iLanguageOffset, SLocaleOptions locale, const QString& strDocumentsDir)
 {
     bool bTaken = false;
+    m_strDefaultDirectory = DefaultDirectoryOf(strDocumentsDir);
     if (stored.size() == SDocumentationRecord::BYTES && bSameAppVersion)
     {
         SDocumentationRecord record;

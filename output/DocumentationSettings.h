@@ -129,6 +129,10 @@ public:
     int UpdateAutoStorageState();
     int AutoStorageState() const { return m_iAutoStorageState; }
 
+    // The folder is the one the program offers by itself (the documents folder + "/TQ7"), not
+    // one the user chose.
+    bool IsDefaultDirectory(const QString& strDirectory) const;
+
     EAutoStorage MeasuredValueStorage() const { return static_cast<EAutoStorage>(m_sRecord.iAutoStorageMW); }
     EAutoStorage IoNioStorage() const { return static_cast<EAutoStorage>(m_sRecord.iAutoStorageIONIO); }
     EAutoStorageDiagram DiagramStorage() const
@@ -140,4 +144,5 @@ private:
     SDocumentationRecord m_sRecord;
     SDocumentationPaths m_sPaths;
     int m_iAutoStorageState = 0;
+    QString m_strDefaultDirectory;
 };

@@ -2,6 +2,7 @@
 
 #include "base/LangStrings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -119,8 +120,13 @@ void CMeasurementOutput::OpenAutoSaveFile(EKind eKind, const QString& strPath)
     const SDocumentationPaths& paths = m_host.DocumentationData().settings.Paths();
     const QString strDirectory =
         eKind == EKind::MeasuredValues ? paths.strMwTargetDirectory : paths.strIoNioTargetDirectory;
-    // Only the last level is made: a folder whose parent is missing is most likely mistyped.
-    if (::mkdir(strDirectory.toLocal8Bit().constData(), 0777) != 0 && errno != EEXIST)
+    // A folder the user chose gets only its last level: one whose parent is missing is most likely
+    // mistyped. The program's own folder below the documents folder is made whole, as a fresh home
+    // may have no documents folder yet.
+    const bool bMade = m_host.DocumentationData().settings.IsDefaultDirectory(strDirectory)
+                           ? QDir().mkpath(strDirectory)
+                           : ::mkdir(strDirectory.toLocal8Bit().constData(), 0777) == 0 || errno == EEXIST;
+    if (!bMade)
     {
         m_host.ShowOutputMessage(MakeFolderMessage(strDirectory, kText));
         return;
@@ -148,7 +154,7 @@ bool CMeasurementOutput::WriteOrReport(std::unique_ptr<IOutputSink>& pFile, cons
 {
     if (pFile == nullptr)
         return false;
-    const QByteArray bytes = strText.toUtf8();
+    const QByteArray bytes = OutputFileBytes(strText);
     if (bytes.isEmpty() || pFile->Write(bytes.constData(), static_cast<std::size_t>(bytes.size())))
         return true;
     pFile->Close();
@@ -317,7 +323,7 @@ void CMeasurementOutput::WriteIoNioResult(IOutputSink& file)
     const QString strRow = BuildIoNioResultRow(
         data.settings, m_host.AreValuesRegistered(), m_host.DateText(tStop), m_host.TimeText(tStop),
         m_host.IoNioCriteria(data.settings.GetDecimalLanguageOffset()), kText);
-    const QByteArray bytes = strRow.toUtf8();
+    const QByteArray bytes = OutputFileBytes(strRow);
     file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

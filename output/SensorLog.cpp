@@ -1,5 +1,7 @@
 #include "output/SensorLog.h"
 
+#include "protocol/Cp1252.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -128,8 +130,9 @@ bool CSensorLog::Write(const QString& strFolder, const SSensorLogEntry& entry, b
     QString strText = Head(entry);
     strText = Prefix(nLength, bSameAppVersion, strSystemInfo) + strText;
     strText += entry.bHasExtra ? QString::fromStdString(entry.strExtra) : Dump(entry);
-    // Single-byte text as the entries are plain; a failed write is dropped.
-    const QByteArray bytes = strText.toUtf8();
+    // Single-byte text (code page 1252) as every entry; a failed write is dropped.
+    const std::string strBytes = Cp1252::FromUtf8(strText.toStdString());
+    const QByteArray bytes(strBytes.data(), static_cast<qsizetype>(strBytes.size()));
     const bool bOk = file.write(bytes) == bytes.size();
     file.close();
     return bOk;

@@ -52,7 +52,19 @@ QMessageBox::Icon IconOf(EBoxIcon eIcon)
     return QMessageBox::NoIcon;
 }
 
+std::size_t DefaultIndexOf(const SBoxRequest& request, std::size_t nButtons)
+{
+    const auto nIndex = static_cast<std::size_t>(request.eDefault);
+    return nIndex < nButtons ? nIndex : 0;
+}
+
 } // namespace
+
+int DefaultAnswerOf(const SBoxRequest& request)
+{
+    const std::vector<ButtonAnswer> buttons = ButtonsOf(request.eButtons);
+    return buttons[DefaultIndexOf(request, buttons.size())].second;
+}
 
 int CQtBoxPresenter::ShowBox(QWidget* pParent, const SBoxRequest& request)
 {
@@ -71,7 +83,7 @@ int CQtBoxPresenter::ShowBox(QWidget* pParent, const SBoxRequest& request)
     for (const ButtonAnswer& button : buttons)
         standard |= button.first;
     box.setStandardButtons(standard);
-    box.setDefaultButton(buttons.front().first);
+    box.setDefaultButton(buttons[DefaultIndexOf(request, buttons.size())].first);
     // Closing the box without a button gives the cancel answer where there is one.
     const int nClicked = box.exec();
     for (const ButtonAnswer& button : buttons)

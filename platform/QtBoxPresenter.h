@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageBoxService.h"
+#include "platform/BoxPresenter.h"
 
 // Shows real message boxes and runs real modal dialogs.
 class CQtBoxPresenter : public CBoxPresenter

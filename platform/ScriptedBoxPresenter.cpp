@@ -1,5 +1,7 @@
 #include "platform/ScriptedBoxPresenter.h"
 
+#include <QFileDialog>
+
 #include <QDialog>
 
 namespace
@@ -43,7 +45,9 @@ int CScriptedBoxPresenter::ShowBox(QWidget*, const SBoxRequest& request)
 
 int CScriptedBoxPresenter::RunDialog(QDialog& dialog)
 {
-    m_dialogs.push_back({dialog.objectName(), dialog.windowTitle()});
+    const auto* pFileDialog = qobject_cast<const QFileDialog*>(&dialog);
+    m_dialogs.push_back({dialog.objectName(), dialog.windowTitle(),
+                         pFileDialog ? pFileDialog->directory().absolutePath() : QString()});
     if (m_dialogResults.empty())
         return IDCANCEL;
     const int nResult = m_dialogResults.front();

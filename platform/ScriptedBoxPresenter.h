@@ -16,6 +16,8 @@ public:
     {
         QString strObjectName;
         QString strTitle;
+        // The folder a file dialog opened in, empty for other dialogs.
+        QString strDirectory;
     };
 
     void QueueBoxAnswer(int nAnswer) { m_boxAnswers.push_back(nAnswer); }

@@ -2,7 +2,6 @@
 
 #include "ports/ExtraPortWatcher.h"
 #include "ports/ExtraPorts.h"
-#include "ports/PortLists.h"
 #include "ports/UdevDeviceMonitor.h"
 
 #include <mutex>
@@ -41,17 +40,4 @@ void SetDeviceEventSourceFactory(DeviceEventSourceFactory factory)
 {
     std::lock_guard lock(FactoryMutex());
     Factory() = std::move(factory);
-}
-
-bool ResolveDeviceEvent(SDeviceEvent& event)
-{
-    CPortDetailArray& list = GetPortDetailArray();
-    if (event.bArrival)
-        RefreshPortList();
-    auto entry = list.FindEntry(event.strDeviceNode);
-    if (!entry)
-        return false;
-    event.strPortName = entry->m_strPortName;
-    event.strIdentity = entry->m_strIdentity;
-    return true;
 }

@@ -4,41 +4,8 @@
 #include <memory>
 #include <string>
 
-// A device came or went: a serial line, a HID device or a whole USB device.
-struct SDeviceEvent
-{
-    bool bArrival = false;
-    std::string strDeviceNode; // "/dev/ttyUSB0"
-    std::string strIdentity;   // the device's stable identity, when the port list knows it
-    std::string strPortName;   // its "COM<n>", when the port list knows it
-
-    // The name a port manager resolves through the port list: the port name when known, else the
-    // device node.
-    const std::string& GetName() const { return strPortName.empty() ? strDeviceNode : strPortName; }
-};
-
-// Tells about serial devices coming and going. A port manager starts one and follows its device
-// through the events (closes on removal, re-opens on arrival).
-//
-// Contract:
-// - Start(listener) begins delivery; the listener is called on the source's own thread, one event
-//   at a time and in the order the events happened, so the events of one source never overlap.
-//   Start returns false when the source cannot watch devices (the reason goes to the port log);
-//   the program then works on without arrival and removal.
-// - Before an arrival is delivered the process-wide port list has been refreshed, so the event
-//   names the device's port and the list has its current device node.
-// - Stop() ends delivery and joins the thread: once it returns no listener call is running and
-//   none will come. It must not be called from inside the listener. The destructor stops.
-class IDeviceEventSource
-{
-public:
-    using Listener = std::function<void(const SDeviceEvent& event)>;
-
-    virtual ~IDeviceEventSource() = default;
-
-    virtual bool Start(Listener listener) = 0;
-    virtual void Stop() = 0;
-};
+#include "ports/IDeviceEventSource.h"
+#include "ports/ResolveDeviceEvent.h"
 
 using DeviceEventSourceFactory = std::function<std::unique_ptr<IDeviceEventSource>()>;
 
@@ -47,7 +14,3 @@ using DeviceEventSourceFactory = std::function<std::unique_ptr<IDeviceEventSourc
 // default. With TQ7_ONLY_EXTRA_PORTS set, the watch on the extra ports alone.
 std::unique_ptr<IDeviceEventSource> CreateDeviceEventSource();
 void SetDeviceEventSourceFactory(DeviceEventSourceFactory factory);
-
-// Fills in the port name and identity of an event from the process-wide port list; on arrival the
-// list is refreshed first. False when the list does not know the device (then nobody's port).
-bool ResolveDeviceEvent(SDeviceEvent& event);

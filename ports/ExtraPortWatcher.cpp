@@ -2,6 +2,7 @@
 
 #include "ports/ExtraPorts.h"
 #include "ports/PortLists.h"
+#include "ports/ResolveDeviceEvent.h"
 #include "ports/PortLog.h"
 
 #include <poll.h>

@@ -2,7 +2,7 @@
 // CHidrawDevice: a HID device through the kernel's hidraw node (/dev/hidrawN). All hidraw calls
 // of the program are in this file's source.
 
-#include "ports/UsbDevice.h"
+#include "ports/IHidDevice.h"
 
 class CHidrawDevice : public IHidDevice
 {

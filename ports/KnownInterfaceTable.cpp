@@ -46,3 +46,15 @@ std::string FindKnownInterfaceDescription(const SSerialDeviceInfo& info)
     }
     return {};
 }
+
+std::string DescribeSerialDevice(const SSerialDeviceInfo& info)
+{
+    std::string known = FindKnownInterfaceDescription(info);
+    if (!known.empty())
+        return known;
+    if (!info.strProduct.empty())
+        return info.strProduct;
+    if (!info.strModel.empty())
+        return info.strModel;
+    return "Serial Port (" + info.strSysName + ")";
+}

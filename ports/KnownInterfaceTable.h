@@ -23,3 +23,7 @@ inline constexpr const char* kLantronixCprDescription = "Lantronix CPR Port";
 
 // The description for a known interface, or empty.
 std::string FindKnownInterfaceDescription(const SSerialDeviceInfo& info);
+
+// The description shown after the port name: the maker's interface text for a known device, else
+// the USB product string, else the hardware database's model, else "Serial Port (<kernel name>)".
+std::string DescribeSerialDevice(const SSerialDeviceInfo& info);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ports/UsbDevice.h"
+#include "ports/IBulkDevice.h"
 
 struct libusb_context;
 struct libusb_device_handle;

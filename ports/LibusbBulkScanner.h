@@ -2,7 +2,7 @@
 // CLibusbBulkScanner: lists the USB devices that have a vendor-specific interface with a bulk-in
 // and a bulk-out pipe, through libusb; their strings come from sysfs, so nothing is opened.
 
-#include "ports/UsbPortSources.h"
+#include "ports/IBulkDeviceScanner.h"
 
 #include <mutex>
 

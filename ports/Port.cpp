@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "ports/PortMan.h"
 #include "ports/ThreadMan.h"
 
 std::unique_ptr<CPort> CreatePortDefault(CPortMan& manager, uint8_t byOption)
@@ -260,9 +259,9 @@ void CPort::ReaderEnd()
 
 void CPort::ReportDeviceGone(const std::string& strName)
 {
-    if (m_pManager != nullptr)
+    if (IPortManagerSide* pManager = m_pManagerSide.load(); pManager != nullptr)
     {
-        m_pManager->OnPortDeviceGone(strName);
+        pManager->OnPortDeviceGone(strName);
     }
 }
 

@@ -21,10 +21,25 @@
 #include "ports/PortFunctor.h"
 #include "ports/SignalPair.h"
 #include "ports/SyncEvent.h"
+#include "ports/ThreadMan.h"
 
+class CDcb;
 class CPort;
 class CPortMan;
-class CThreadMan;
+
+// What a port asks of the manager that drives it: the settings it opens with, and where a hang-up
+// of its device goes.
+class IPortManagerSide
+{
+public:
+    // The line settings and the port's display name.
+    virtual const CDcb& PortSettings() const = 0;
+    // The device strName hung up: handled like a removal notification. Called on the reader thread.
+    virtual void OnPortDeviceGone(const std::string& strName) = 0;
+
+protected:
+    ~IPortManagerSide() = default;
+};
 
 // Makes a new port of one kind for a manager and its option byte; the caller owns the port.
 using PortFactory = std::unique_ptr<CPort> (*)(CPortMan& manager, uint8_t byOption);
@@ -34,7 +49,7 @@ std::unique_ptr<CPort> CreatePortDefault(CPortMan& manager, uint8_t byOption);
 
 inline constexpr unsigned int PORT_DEFAULT_CHUNK_SIZE = 256;
 
-class CPort
+class CPort : public IReaderPass
 {
 public:
     CPort(CPortMan* pManager, uint8_t byOption);
@@ -89,8 +104,11 @@ public:
     // they are.
     bool StopReader(bool bPump);
     // ReaderBegin, ReaderRun, ReaderEnd; returns ReaderRun's code. Runs on the reader thread.
-    int RunReaderPass();
+    int RunReaderPass() override;
     void SetThreadMan(CThreadMan* pThreadMan) { m_pThreadMan.store(pThreadMan); }
+    // The manager's side of the port; none: the port's own settings, and a hang-up goes nowhere.
+    void SetManagerSide(IPortManagerSide* pManager) { m_pManagerSide.store(pManager); }
+    IPortManagerSide* ManagerSide() const { return m_pManagerSide.load(); }
     bool IsReaderRunning();
     virtual bool IsOpen() const { return m_fdDevice.load() >= 0; }
 
@@ -127,6 +145,7 @@ protected:
     std::atomic<unsigned int> m_nChunkSize{PORT_DEFAULT_CHUNK_SIZE};
     std::atomic<uint32_t> m_dwEventMask{0};
     std::atomic<CThreadMan*> m_pThreadMan{nullptr};
+    std::atomic<IPortManagerSide*> m_pManagerSide{nullptr};
     std::mutex m_csWrite; // one write at a time
 
 private:

@@ -1,14 +1,15 @@
 #include "ports/PortCom.h"
 
-#include "ports/PortMan.h"
+#include "ports/Dcb.h"
 
 bool CPortCom::ApplySettings()
 {
-    if (GetManager() == nullptr)
+    const IPortManagerSide* pManager = ManagerSide();
+    if (pManager == nullptr)
     {
         return CComm2::ApplySettings();
     }
-    return ApplyDcb(GetManager()->m_dcb);
+    return ApplyDcb(pManager->PortSettings().m_dcb);
 }
 
 uint32_t CPortCom::GetMaxBaudRate(const std::string&)

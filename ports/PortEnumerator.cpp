@@ -1,6 +1,7 @@
 #include "ports/PortEnumerator.h"
 
 #include "ports/ExtraPorts.h"
+#include "ports/KnownInterfaceTable.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortCom.h"
 #include "ports/PortDetailArray.h"

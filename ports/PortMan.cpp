@@ -31,6 +31,7 @@ CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventM
     m_pThreadMan = std::make_unique<CThreadMan>();
     m_pThreadMan->SetPort(m_pPort.get());
     m_pPort->SetThreadMan(m_pThreadMan.get());
+    m_pPort->SetManagerSide(this);
     m_pGate->pManager = this;
     m_portList.RefreshPortList();
     ApplyTimeouts();
@@ -68,6 +69,7 @@ CPortMan::~CPortMan()
     ClosePort(false);
     m_pThreadMan->SetPort(nullptr);
     m_pPort->SetThreadMan(nullptr);
+    m_pPort->SetManagerSide(nullptr);
     m_pThreadMan.reset();
     m_pPort.reset();
 }
@@ -337,6 +339,7 @@ bool CPortMan::RecreatePort()
     }
     m_pThreadMan->SetPort(m_pPort.get());
     m_pPort->SetThreadMan(m_pThreadMan.get());
+    m_pPort->SetManagerSide(this);
     return true;
 }
 

@@ -31,7 +31,7 @@ class CThreadMan;
 class IDeviceEventSource;
 struct SLendingMessage;
 
-class CPortMan : public CDcb
+class CPortMan : public CDcb, public IPortManagerSide
 {
 public:
     // pOwner may be null (nothing is delivered); message ids of 0 deliver nothing of their kind.
@@ -77,7 +77,8 @@ public:
     bool IsMyDevice(const std::string& strName);
     // Called by the reader thread when the device it had open (strName) hung up; handled like a
     // removal notification.
-    void OnPortDeviceGone(const std::string& strName);
+    void OnPortDeviceGone(const std::string& strName) override;
+    const CDcb& PortSettings() const override { return *this; }
 
     // Lending the port to another running instance (PortManLending.cpp). The messages arrive on the
     // lending partner's endpoint and run on the device-change thread, one at a time with the device

@@ -1,6 +1,5 @@
 #include "ports/SerialDeviceInfo.h"
 
-#include "ports/KnownInterfaceTable.h"
 #include "ports/PortDetailsEx.h"
 
 #include <algorithm>
@@ -69,18 +68,6 @@ std::string MakeSerialIdentity(const SSerialDeviceInfo& info)
 std::string MakeExtraPortIdentity(const std::string& path)
 {
     return path.empty() ? std::string() : "node:" + path;
-}
-
-std::string DescribeSerialDevice(const SSerialDeviceInfo& info)
-{
-    std::string known = FindKnownInterfaceDescription(info);
-    if (!known.empty())
-        return known;
-    if (!info.strProduct.empty())
-        return info.strProduct;
-    if (!info.strModel.empty())
-        return info.strModel;
-    return "Serial Port (" + info.strSysName + ")";
 }
 
 uint32_t SerialKindWord(const std::string& driver)

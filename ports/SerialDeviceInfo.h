@@ -40,9 +40,5 @@ std::string MakeSerialIdentity(const SSerialDeviceInfo& info);
 // The identity of a port given by path in TQ7_EXTRA_PORTS.
 std::string MakeExtraPortIdentity(const std::string& path);
 
-// The description shown after the port name: the maker's interface text for a known device, else
-// the USB product string, else the hardware database's model, else "Serial Port (<kernel name>)".
-std::string DescribeSerialDevice(const SSerialDeviceInfo& info);
-
 // The kind word of a serial port, chosen by its driver the way the service-name table does it.
 uint32_t SerialKindWord(const std::string& driver);

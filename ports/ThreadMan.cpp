@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "ports/Port.h"
 #include "ports/PortLog.h"
 
 CThreadMan::CThreadMan()
@@ -58,7 +57,7 @@ bool CThreadMan::StopThread()
     return true;
 }
 
-void CThreadMan::SetPort(CPort* pPort)
+void CThreadMan::SetPort(IReaderPass* pPort)
 {
     std::lock_guard lock(m_cs);
     m_pPort = pPort;
@@ -110,7 +109,7 @@ void CThreadMan::ThreadProc()
             break;
         }
         m_bStartRequested = false;
-        CPort* pPort = m_pPort;
+        IReaderPass* pPort = m_pPort;
         if (pPort == nullptr)
         {
             continue;

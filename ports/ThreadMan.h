@@ -6,7 +6,16 @@
 #include <mutex>
 #include <thread>
 
-class CPort;
+// What the thread runs: one reader pass of a port, until the port asks it to stop or its device
+// fails; returns the pass's code.
+class IReaderPass
+{
+public:
+    virtual int RunReaderPass() = 0;
+
+protected:
+    ~IReaderPass() = default;
+};
 
 class CThreadMan
 {
@@ -19,7 +28,7 @@ public:
     bool StartThread();
     bool StopThread();
     // The port whose passes the thread runs (none: nullptr). Set it only while no pass runs.
-    void SetPort(CPort* pPort);
+    void SetPort(IReaderPass* pPort);
     // Asks the thread to run a pass of the port; returns once the thread has accepted the request
     // (before the pass runs). False when no port is set.
     bool StartPass();
@@ -33,6 +42,6 @@ private:
     bool m_bStartRequested = false;
     bool m_bStartAccepted = false;
     bool m_bEnded = true; // no thread runs
-    CPort* m_pPort = nullptr;
+    IReaderPass* m_pPort = nullptr;
     std::thread m_thread;
 };

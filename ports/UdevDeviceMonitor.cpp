@@ -1,6 +1,7 @@
 #include "ports/UdevDeviceMonitor.h"
 
 #include "ports/PortLog.h"
+#include "ports/ResolveDeviceEvent.h"
 #include "ports/UdevSerialScanner.h"
 
 #include <cerrno>

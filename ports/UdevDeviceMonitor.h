@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ports/DeviceEventSource.h"
+#include "ports/IDeviceEventSource.h"
 
 #include <thread>
 

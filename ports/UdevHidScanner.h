@@ -3,7 +3,7 @@
 // (ids, USB strings, interface number, report descriptor from sysfs). Nothing is opened, so a
 // device the user may not open is still listed; opening it then tells why it fails.
 
-#include "ports/UsbPortSources.h"
+#include "ports/IHidDeviceScanner.h"
 
 #include <mutex>
 

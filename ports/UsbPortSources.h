@@ -10,51 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "ports/IBulkDeviceScanner.h"
+#include "ports/IHidDeviceScanner.h"
+
 class CPortAliasTable;
 class CPortDetailArray;
-
-// One hidraw device as the scanner finds it.
-struct SHidDeviceRecord
-{
-    std::string strNode;    // "/dev/hidraw3": the name the port opens
-    std::string strUsbPath; // the USB interface below /sys/devices, "" for other buses
-    uint16_t uVendorId = 0;
-    uint16_t uProductId = 0;
-    uint16_t uVersion = 0;
-    bool bAttributesRead = false;
-    std::string strProduct;         // USB product string
-    std::string strSerialNumber;    // USB serial number string ("?" when the device has none)
-    std::string strInterfaceNumber; // USB bInterfaceNumber, "00"
-    std::string strIndexedString2;  // the USB string with index 2, when the device has one
-    std::vector<uint8_t> descriptor;
-    bool bDescriptorRead = false;
-};
-
-// One USB device with a bulk-in and a bulk-out pipe on a vendor-specific interface.
-struct SBulkDeviceRecord
-{
-    std::string strNode;    // "/dev/bus/usb/001/004"
-    std::string strUsbPath; // the device's name in /sys/bus/usb/devices, "1-2.4"
-    uint16_t uVendorId = 0;
-    uint16_t uProductId = 0;
-    std::string strManufacturer;
-    std::string strProduct;
-    std::string strSerialNumber;
-};
-
-class IHidDeviceScanner
-{
-public:
-    virtual ~IHidDeviceScanner() = default;
-    virtual bool Scan(std::vector<SHidDeviceRecord>& devices) = 0;
-};
-
-class IBulkDeviceScanner
-{
-public:
-    virtual ~IBulkDeviceScanner() = default;
-    virtual bool Scan(std::vector<SBulkDeviceRecord>& devices) = 0;
-};
 
 // The USB devices that are served as bulk ports. Such a device has no class of its own on Linux,
 // so it is known by its ids (0 matches any) or by a part of its manufacturer string.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "protocol/TervikSend.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,6 +77,31 @@ template <typename T, typename V> void Store(T* pTarget, V value)
     }
 }
 
+// Most significant byte first.
+inline void PutU32(uint64_t uValue, uint8_t abyOut[4])
+{
+    abyOut[0] = static_cast<uint8_t>(uValue >> 24);
+    abyOut[1] = static_cast<uint8_t>(uValue >> 16);
+    abyOut[2] = static_cast<uint8_t>(uValue >> 8);
+    abyOut[3] = static_cast<uint8_t>(uValue);
+}
+
+// An unrepresentable value (negative, or above 0xFFFF) writes 80 00 and reports false.
+inline bool PutU16(int64_t iValue, uint8_t* pbyHigh, uint8_t* pbyLow)
+{
+    const bool bFits = iValue >= 0 && iValue <= 0xFFFF;
+    const auto uBits = bFits ? static_cast<uint16_t>(iValue) : uint16_t{0x8000};
+    if (pbyHigh != nullptr)
+    {
+        *pbyHigh = static_cast<uint8_t>(uBits >> 8);
+    }
+    if (pbyLow != nullptr)
+    {
+        *pbyLow = static_cast<uint8_t>(uBits);
+    }
+    return bFits;
+}
+
 inline void PutTime(std::string& text, const int64_t* pTime)
 {
     if (pTime == nullptr)
@@ -86,7 +109,7 @@ inline void PutTime(std::string& text, const int64_t* pTime)
         return;
     }
     uint8_t aby[4];
-    CTervik_Send::TerSend_PutU32(static_cast<uint64_t>(*pTime), aby);
+    PutU32(static_cast<uint64_t>(*pTime), aby);
     for (int i = 0; i < 4; ++i)
     {
         Put(text, 7 + i, aby[i]);
@@ -101,7 +124,7 @@ inline void PutU16At(std::string& text, int i, const int32_t* piValue)
     }
     uint8_t byHigh = 0;
     uint8_t byLow = 0;
-    CTervik_Send::TerSend_PutU16(*piValue, &byHigh, &byLow);
+    PutU16(*piValue, &byHigh, &byLow);
     Put(text, i, byHigh);
     Put(text, i + 1, byLow);
 }

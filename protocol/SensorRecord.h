@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/TervikSend.h"
+#include "protocol/LocalTime.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Float32.h"
+#include "protocol/LocalTime.h"
 
 #include <array>
 #include <cstdint>
@@ -12,20 +13,6 @@
 // (0..33), the data and two check bytes; every later 0x02 goes out twice. Held as bytes with an
 // explicit length, never as a C string.
 using SensorFrame = std::string;
-
-// Broken-down local time of a block time stamp: month 1..12 and the full year, unlike std::tm.
-struct SLocalTime
-{
-    int iSecond = 0;
-    int iMinute = 0;
-    int iHour = 0;
-    int iDay = 1;
-    int iMonth = 1;
-    int iYear = 1970;
-    int iWeekDay = 0;
-    int iYearDay = 0;
-    int iDst = 0;
-};
 
 // The fields of the long-status reply ('B', 21 bytes).
 struct SStatusLong

@@ -1,5 +1,6 @@
 // The protocol's small code tables: identification alphabet, byte helpers, accuracy classes, pulse,
 // filter and rate codes, quantity letters and sensor error names.
+#include "protocol/BlockBytes.h"
 #include "protocol/TervikSend.h"
 
 #include <string_view>
@@ -72,10 +73,7 @@ char CTervik_Send::TerSend_TextCodeToChar(unsigned uCode)
 
 void CTervik_Send::TerSend_PutU32(uint64_t uValue, uint8_t abyOut[4])
 {
-    abyOut[0] = static_cast<uint8_t>(uValue >> 24);
-    abyOut[1] = static_cast<uint8_t>(uValue >> 16);
-    abyOut[2] = static_cast<uint8_t>(uValue >> 8);
-    abyOut[3] = static_cast<uint8_t>(uValue);
+    BlockBytes::PutU32(uValue, abyOut);
 }
 
 int16_t CTervik_Send::TerSend_GetS16(uint8_t byHigh, uint8_t byLow)
@@ -110,17 +108,7 @@ bool CTervik_Send::TerSend_PutS16(int iValue, uint8_t* pbyHigh, uint8_t* pbyLow)
 // An unrepresentable value (negative, or above 0xFFFF) writes 80 00 and reports false.
 bool CTervik_Send::TerSend_PutU16(int64_t iValue, uint8_t* pbyHigh, uint8_t* pbyLow)
 {
-    const bool bFits = iValue >= 0 && iValue <= 0xFFFF;
-    const auto uBits = bFits ? static_cast<uint16_t>(iValue) : uint16_t{0x8000};
-    if (pbyHigh != nullptr)
-    {
-        *pbyHigh = static_cast<uint8_t>(uBits >> 8);
-    }
-    if (pbyLow != nullptr)
-    {
-        *pbyLow = static_cast<uint8_t>(uBits);
-    }
-    return bFits;
+    return BlockBytes::PutU16(iValue, pbyHigh, pbyLow);
 }
 
 bool CTervik_Send::TerSend_CopyBit(uint8_t* pbyTarget, int iTargetBit, const uint8_t* pbySource,

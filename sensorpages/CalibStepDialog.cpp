@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "base/LangStrings.h"
-#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/CalibRunShared.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ constexpr int IDS_YES = 5263;
 constexpr int IDS_NO = 5264;
 } // namespace
 
-CCalibStepDialog::CCalibStepDialog(CDlgSensorCalibration& rPage, int nTemplateId,
+CCalibStepDialog::CCalibStepDialog(CCalibRunShared& rPage, int nTemplateId,
                                    std::optional<ECalibDialogSlot> optSlot, QWidget* pParent)
     : QDialog(pParent), m_rPage(rPage), m_nTemplateId(nTemplateId), m_optSlot(optSlot)
 {
@@ -55,6 +55,20 @@ void CCalibStepDialog::MoveToStepRect()
         setGeometry(m_rPage.m_rcStepDialog);
 }
 
+void CCalibStepDialog::FitToTexts()
+{
+    // The texts are set when the dialog shows, after its size was taken from the empty labels:
+    // it grows until the wrapped texts fit; it never shrinks below a stored step rectangle.
+    if (layout() != nullptr)
+        layout()->activate();
+    const int nWidth = std::max(width(), minimumSizeHint().width());
+    int nHeight = std::max(height(), minimumSizeHint().height());
+    if (layout() != nullptr && layout()->hasHeightForWidth())
+        nHeight = std::max(nHeight, layout()->totalHeightForWidth(nWidth));
+    if (nWidth != width() || nHeight != height())
+        resize(nWidth, nHeight);
+}
+
 void CCalibStepDialog::StoreStepRect()
 {
     m_rPage.m_rcStepDialog = geometry();
@@ -81,6 +95,8 @@ CCalibStepDialog::SButtonRow CCalibStepDialog::AddButtonRow(QBoxLayout* pLayout,
     SButtonRow row;
     auto* pButtons = new QHBoxLayout;
     row.pOk = AddButton(IDOK, this);
+    // Enter goes on with the step (Next, Yes, Back), as the dialog's first button does.
+    row.pOk->setDefault(true);
     pButtons->addStretch(1);
     pButtons->addWidget(row.pOk);
     if (bWithCancel)
@@ -110,7 +126,7 @@ void CCalibStepDialog::ShowProgress(QProgressBar* pProgress) const
         std::min<uint32_t>(m_rPage.m_iProgressTicks, static_cast<uint32_t>(m_rPage.m_iProgressRange))));
 }
 
-CCalibQuestionDialog::CCalibQuestionDialog(CDlgSensorCalibration& rPage, int nTemplateId,
+CCalibQuestionDialog::CCalibQuestionDialog(CCalibRunShared& rPage, int nTemplateId,
                                            std::optional<ECalibDialogSlot> optSlot,
                                            std::initializer_list<int> textIds, QWidget* pParent)
     : CCalibStepDialog(rPage, nTemplateId, optSlot, pParent)

@@ -9,7 +9,7 @@
 #include "platform/MessageBoxService.h"
 #include "sensorpages/SensorCalibrationHost.h"
 
-class CDlgSensorCalibration;
+class CCalibRunShared;
 class QBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -28,7 +28,7 @@ class CCalibStepDialog : public QDialog
     Q_OBJECT
 
 public:
-    CCalibStepDialog(CDlgSensorCalibration& rPage, int nTemplateId, std::optional<ECalibDialogSlot> optSlot,
+    CCalibStepDialog(CCalibRunShared& rPage, int nTemplateId, std::optional<ECalibDialogSlot> optSlot,
                      QWidget* pParent);
     ~CCalibStepDialog() override;
 
@@ -44,6 +44,8 @@ protected:
 
     // Moves to the page's shared step rectangle (position and size), when one is stored.
     void MoveToStepRect();
+    // Grows the dialog until the texts set on showing fit.
+    void FitToTexts();
     // Keeps this dialog's rectangle as the page's shared step rectangle.
     void StoreStepRect();
     ISensorCalibrationHost* Host() const;
@@ -69,7 +71,7 @@ protected:
     // Shows how far the page's acquisition has come.
     void ShowProgress(QProgressBar* pProgress) const;
 
-    CDlgSensorCalibration& m_rPage;
+    CCalibRunShared& m_rPage;
 
 private:
     const int m_nTemplateId;
@@ -84,15 +86,15 @@ class CCalibQuestionDialog : public CCalibStepDialog
     Q_OBJECT
 
 public:
-    CCalibQuestionDialog(CDlgSensorCalibration& rPage, int nTemplateId,
-                         std::optional<ECalibDialogSlot> optSlot, std::initializer_list<int> textIds,
-                         QWidget* pParent);
+    CCalibQuestionDialog(CCalibRunShared& rPage, int nTemplateId, std::optional<ECalibDialogSlot> optSlot,
+                         std::initializer_list<int> textIds, QWidget* pParent);
 
 protected:
     // The title and the two buttons' texts in the current language.
     void SetQuestionTexts(int nTitleId);
     QLabel* Text(std::size_t nIndex) const { return m_texts.at(nIndex); }
     QPushButton* YesButton() const { return m_buttons.pOk; }
+    QPushButton* NoButton() const { return m_buttons.pCancel; }
 
 private:
     std::vector<QLabel*> m_texts;

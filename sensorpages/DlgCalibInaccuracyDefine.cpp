@@ -8,12 +8,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "protocol/link/ComPort.h"
-#include "sensorpages/DlgSensorCalibration.h"
-#include "sensorpages/SensorInformationTexts.h"
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
+#include "protocol/link/ComPort.h"
+#include "sensorpages/CalibRunShared.h"
+#include "sensorpages/SensorInformationTexts.h"
 
 namespace
 {
@@ -29,7 +29,7 @@ const QString kNumberChars = QStringLiteral("0123456789.,");
 
 bool CDlgCalibInaccuracyDefine::s_bChannelA = true;
 
-CDlgCalibInaccuracyDefine::CDlgCalibInaccuracyDefine(CDlgSensorCalibration& rPage, QWidget* pParent)
+CDlgCalibInaccuracyDefine::CDlgCalibInaccuracyDefine(CCalibRunShared& rPage, QWidget* pParent)
     : CCalibStepDialog(rPage, IDD, std::nullopt, pParent)
 {
     auto* pLayout = new QVBoxLayout(this);

@@ -26,7 +26,7 @@ public:
     // the range test; the link writes 0.
     static constexpr double DELETE_MARKER = 0.666;
 
-    CDlgCalibInaccuracyDefine(CDlgSensorCalibration& rPage, QWidget* pParent);
+    CDlgCalibInaccuracyDefine(CCalibRunShared& rPage, QWidget* pParent);
 
 protected:
     void OnFirstShow() override;

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "sensorpages/DlgSensorCalibration.h"
-#include "sensorpages/SensorInformationTexts.h"
 #include "base/LangStrings.h"
+#include "sensorpages/CalibRunShared.h"
+#include "sensorpages/SensorInformationTexts.h"
 
 namespace
 {
@@ -17,8 +17,7 @@ constexpr double UNCERTAINTY_UPPER = 5.0;
 constexpr double UNCERTAINTY_LOWER = 0.0;
 } // namespace
 
-CDlgCalibInaccuracyRangeFailure::CDlgCalibInaccuracyRangeFailure(CDlgSensorCalibration& rPage,
-                                                                 QWidget* pParent)
+CDlgCalibInaccuracyRangeFailure::CDlgCalibInaccuracyRangeFailure(CCalibRunShared& rPage, QWidget* pParent)
     : CCalibStepDialog(rPage, IDD, std::nullopt, pParent)
 {
     auto* pLayout = new QVBoxLayout(this);

@@ -11,7 +11,7 @@ public:
     static constexpr int IDD = 195;
     static constexpr int IDC_TEXT = 1252;
 
-    CDlgCalibInaccuracyRangeFailure(CDlgSensorCalibration& rPage, QWidget* pParent);
+    CDlgCalibInaccuracyRangeFailure(CCalibRunShared& rPage, QWidget* pParent);
 
     // Text 5297 with its two '#' replaced by the bounds 5 and 0 in the language's number form.
     static QString RangeText(const QString& strTemplate, int iLanguage);

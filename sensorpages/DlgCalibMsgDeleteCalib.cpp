@@ -5,7 +5,7 @@
 
 #include "base/LangStrings.h"
 #include "protocol/link/ComPort.h"
-#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/CalibRunShared.h"
 
 namespace
 {
@@ -13,10 +13,13 @@ constexpr int IDS_TITLE = 5025;
 constexpr int IDS_SURE_TO_DELETE = 5239;
 } // namespace
 
-CDlgCalibMsgDeleteCalib::CDlgCalibMsgDeleteCalib(CDlgSensorCalibration& rPage, QWidget* pParent)
+CDlgCalibMsgDeleteCalib::CDlgCalibMsgDeleteCalib(CCalibRunShared& rPage, QWidget* pParent)
     : CCalibQuestionDialog(rPage, IDD, ECalibDialogSlot::DeleteCalib, {IDC_TEXT}, pParent)
 {
     setMinimumWidth(380);
+    // Deleting cannot be undone: Enter answers No, Yes needs a click.
+    YesButton()->setDefault(false);
+    NoButton()->setDefault(true);
     connect(YesButton(), &QPushButton::clicked, this, [this] { OnYes(); });
 }
 
@@ -24,6 +27,7 @@ void CDlgCalibMsgDeleteCalib::OnShow()
 {
     SetQuestionTexts(IDS_TITLE);
     SetLangWindowText(Text(0), IDS_SURE_TO_DELETE);
+    FitToTexts();
 }
 
 void CDlgCalibMsgDeleteCalib::OnYes()

@@ -12,7 +12,7 @@ public:
     static constexpr int IDD = 186;
     static constexpr int IDC_TEXT = 1217;
 
-    CDlgCalibMsgDeleteCalib(CDlgSensorCalibration& rPage, QWidget* pParent);
+    CDlgCalibMsgDeleteCalib(CCalibRunShared& rPage, QWidget* pParent);
     void SetUserFlag(bool bUser) { m_bUser = bUser; }
 
 protected:

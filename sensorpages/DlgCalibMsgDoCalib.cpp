@@ -5,7 +5,7 @@
 
 #include "base/Environment.h"
 #include "base/LangStrings.h"
-#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/CalibRunShared.h"
 
 namespace
 {
@@ -14,7 +14,7 @@ constexpr int IDS_WARRANTY = 5240;
 constexpr int IDS_RESTORE_HINT = 5262;
 } // namespace
 
-CDlgCalibMsgDoCalib::CDlgCalibMsgDoCalib(CDlgSensorCalibration& rPage, QWidget* pParent)
+CDlgCalibMsgDoCalib::CDlgCalibMsgDoCalib(CCalibRunShared& rPage, QWidget* pParent)
     : CCalibQuestionDialog(rPage, IDD, ECalibDialogSlot::DoCalib, {IDC_NOTICE, IDC_RESTORE_HINT}, pParent)
 {
     setMinimumSize(480, 300);
@@ -35,4 +35,5 @@ void CDlgCalibMsgDoCalib::OnShow()
     SetQuestionTexts(IDS_TITLE);
     Text(0)->setText(CEnvironment::ReplaceMakerName(LoadLangString(IDS_WARRANTY)));
     SetLangWindowText(Text(1), IDS_RESTORE_HINT);
+    FitToTexts();
 }

@@ -12,7 +12,7 @@ public:
     static constexpr int IDC_NOTICE = 1218;
     static constexpr int IDC_RESTORE_HINT = 1227;
 
-    CDlgCalibMsgDoCalib(CDlgSensorCalibration& rPage, QWidget* pParent);
+    CDlgCalibMsgDoCalib(CCalibRunShared& rPage, QWidget* pParent);
 
 protected:
     void OnShow() override;

@@ -12,7 +12,7 @@
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
 #include "protocol/link/ComPort.h"
-#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/CalibRunShared.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ QLineEdit* MakeEdit(int nId, QWidget* pParent, int nMaxLength, bool bReadOnly)
 }
 } // namespace
 
-CDlgCalibMsgGetValueEnd::CDlgCalibMsgGetValueEnd(CDlgSensorCalibration& rPage, QWidget* pParent)
+CDlgCalibMsgGetValueEnd::CDlgCalibMsgGetValueEnd(CCalibRunShared& rPage, QWidget* pParent)
     : CCalibStepDialog(rPage, IDD, ECalibDialogSlot::GetValueEnd, pParent)
 {
     auto* pLayout = new QVBoxLayout(this);

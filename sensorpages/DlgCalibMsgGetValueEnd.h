@@ -26,7 +26,7 @@ public:
     static constexpr int IDC_PROGRESS = 1235;
     static constexpr int IDC_NOT_LOADED = 1468;
 
-    CDlgCalibMsgGetValueEnd(CDlgSensorCalibration& rPage, QWidget* pParent);
+    CDlgCalibMsgGetValueEnd(CCalibRunShared& rPage, QWidget* pParent);
 
     void CloseAfterAcquisition() override;
     void ShowNotLoadedHint() override;

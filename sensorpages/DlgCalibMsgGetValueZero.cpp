@@ -9,7 +9,7 @@
 #include "base/LangStrings.h"
 #include "protocol/link/ComPort.h"
 #include "sensorpages/CalibAdjustment.h"
-#include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/CalibRunShared.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ constexpr int CLOSE_DELAY_MS = 500;
 
 bool CDlgCalibMsgGetValueZero::s_bOpen = true;
 
-CDlgCalibMsgGetValueZero::CDlgCalibMsgGetValueZero(CDlgSensorCalibration& rPage, QWidget* pParent)
+CDlgCalibMsgGetValueZero::CDlgCalibMsgGetValueZero(CCalibRunShared& rPage, QWidget* pParent)
     : CCalibStepDialog(rPage, IDD, ECalibDialogSlot::GetValueZero, pParent)
 {
     auto* pLayout = new QVBoxLayout(this);

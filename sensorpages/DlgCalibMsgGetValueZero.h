@@ -22,7 +22,7 @@ public:
     static constexpr int IDC_WITHOUT_CONTROL_A = 1239;
     static constexpr int IDC_WITHOUT_CONTROL_B = 1240;
 
-    CDlgCalibMsgGetValueZero(CDlgSensorCalibration& rPage, QWidget* pParent);
+    CDlgCalibMsgGetValueZero(CCalibRunShared& rPage, QWidget* pParent);
     ~CDlgCalibMsgGetValueZero() override;
 
     void ScheduleClose() override;

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "sensorpages/CalibAdjustment.h"
-#include "sensorpages/DlgSensorCalibration.h"
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
+#include "sensorpages/CalibAdjustment.h"
+#include "sensorpages/CalibRunShared.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ constexpr int IDS_CHECK_INPUT = 5246;
 constexpr int IDS_BACK = 5265;
 } // namespace
 
-CDlgCalibMsgWrongScaleValue::CDlgCalibMsgWrongScaleValue(CDlgSensorCalibration& rPage, QWidget* pParent)
+CDlgCalibMsgWrongScaleValue::CDlgCalibMsgWrongScaleValue(CCalibRunShared& rPage, QWidget* pParent)
     : CCalibStepDialog(rPage, IDD, ECalibDialogSlot::WrongScaleValue, pParent)
 {
     auto* pLayout = new QVBoxLayout(this);

@@ -11,7 +11,7 @@ public:
     static constexpr int IDD = 190;
     static constexpr int IDC_TEXT = 1228;
 
-    CDlgCalibMsgWrongScaleValue(CDlgSensorCalibration& rPage, QWidget* pParent);
+    CDlgCalibMsgWrongScaleValue(CCalibRunShared& rPage, QWidget* pParent);
 
     // Text 5246 with the window's factors as the program checks them (8 and 4), in the language's
     // number form.

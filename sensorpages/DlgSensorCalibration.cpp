@@ -343,6 +343,8 @@ void CDlgSensorCalibration::AskAboutControlSignals(int iChannel)
             LoadLangString(IDS_CONTROL_NEAR_ZERO).replace(QStringLiteral("%s"), c == 0 ? "A" : "B");
         request.eButtons = EBoxButtons::YesNo;
         request.eIcon = EBoxIcon::Warning;
+        // Enter does not calibrate on a control signal that may be missing.
+        request.eDefault = EBoxDefault::Second;
         CMessageBoxService::ShowLater(this, request,
                                       [this, c](int iAnswer)
                                       {

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "protocol/link/ILinkSensorCalibration.h"
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
+#include "protocol/link/ILinkSensorCalibration.h"
+#include "sensorpages/CalibRunShared.h"
 
 class CComPort;
 class CCalibStepDialog;
@@ -35,7 +36,10 @@ struct SSensorRecord;
 // link acquires. The run is a chain of finished() handlers, not a nested modal loop: the link's
 // readings, the progress and the closing of a dialog from outside arrive while the page waits for
 // the user, and each finds the run in its current step.
-class CDlgSensorCalibration : public CPageDialog, public ILinkSensorCalibration, public IFrameRefreshablePage
+class CDlgSensorCalibration : public CPageDialog,
+                              public ILinkSensorCalibration,
+                              public IFrameRefreshablePage,
+                              public CCalibRunShared
 {
     Q_OBJECT
 
@@ -57,7 +61,7 @@ public:
 
     // The main window's side; found through the main window when none was given.
     void SetHost(ISensorCalibrationHost* pHost) { m_pHost = pHost; }
-    ISensorCalibrationHost* Host();
+    ISensorCalibrationHost* Host() override;
 
     // --- what the link asks of the page --------------------------------------------------------
     void StepCalibProgress(ECalibProgressStep eStep) override;
@@ -85,53 +89,19 @@ public:
     bool HidesControlOptions();
     // Reads and checks the end-value dialog's four entries; true when both channels are accepted.
     bool TakeScaleValues(const QString& strFullScaleA, const QString& strScaleA, const QString& strFullScaleB,
-                         const QString& strScaleB);
-    bool GetScaleTextA(QString& strOut);
-    bool GetScaleTextB(QString& strOut);
-    void MarkScaleAAccepted() { m_bNewScaleA = 1; }
-    void MarkScaleBAccepted() { m_bNewScaleB = 1; }
+                         const QString& strScaleB) override;
+    bool GetScaleTextA(QString& strOut) override;
+    bool GetScaleTextB(QString& strOut) override;
+    void MarkScaleAAccepted() override { m_bNewScaleA = 1; }
+    void MarkScaleBAccepted() override { m_bNewScaleB = 1; }
     void ResetCalibProgress();
     // Sensor 0 of the link, the one a calibration works on.
-    const SSensorRecord* CalibSensor();
-    CComPort* Link();
+    const SSensorRecord* CalibSensor() override;
+    CComPort* Link() override;
 
     // The step dialog a user sees now (tests drive it).
     CCalibStepDialog* OpenStepDialog() const;
     bool IsRunActive() const { return m_bRunActive; }
-
-    QRect m_rcStepDialog;
-    uint8_t m_bWrongScale = 0;
-    double m_dFullScaleA = 0.0;
-    double m_dFullScaleB = 0.0;
-    double m_dScaleA = 0.0;
-    double m_dScaleB = 0.0;
-    uint32_t m_uDigitsA = 0;
-    uint32_t m_uDigitsB = 0;
-    QString m_strDigitsA;
-    QString m_strDigitsB;
-    double m_dAcceptedScaleA = 0.0;
-    double m_dAcceptedScaleB = 0.0;
-    double m_dScaleRatioA = 0.0;
-    double m_dScaleRatioB = 0.0;
-    double m_dUnitFactorA = 1.0;
-    double m_dUnitFactorB = 1.0;
-    QString m_strFullScaleA = QStringLiteral("n.a.");
-    QString m_strFullScaleB = QStringLiteral("n.a.");
-    QString m_strScaleA = QStringLiteral("n.a.");
-    QString m_strScaleB = QStringLiteral("n.a.");
-    int m_iProgressRange = 960;
-    uint32_t m_iProgressTicks = 0;
-    uint32_t m_iProgressInterval = 9;
-    int m_iProgressUpdates = 0;
-    uint8_t m_bAcquireOnShow = 0;
-    uint8_t m_bFirstStepShow = 0;
-    // The end-value dialog's first showing of a run proposes the sensor's digit counts.
-    uint8_t m_bFirstEndValueShow = 0;
-    EUncertaintyKind m_iUncertaintyKind = EUncertaintyKind::ChangeA;
-    double m_dUncertainty = 0.0;
-    uint8_t m_bHideChannelB = 0;
-    uint8_t m_bUserCalib = 0;
-    uint8_t m_bUserUncertainty = 0;
 
 protected:
     bool OnInitDialog() override;

@@ -201,6 +201,31 @@ void CDlgSensorConnection::SetColumnTitles()
         LayoutControls();
 }
 
+void CDlgSensorConnection::FitColumnsInto(std::array<int, CONNCOL_COUNT>& aiWidth,
+                                          const std::array<int, CONNCOL_COUNT>& aiLeast, int iTotal)
+{
+    int iOver = -iTotal;
+    int iSlack = 0;
+    for (int c = 0; c < CONNCOL_COUNT; ++c)
+    {
+        iOver += aiWidth[c];
+        iSlack += std::max(0, aiWidth[c] - aiLeast[c]);
+    }
+    if (iOver <= 0 || iSlack <= 0)
+        return;
+    // Each column gives up its part of the excess in proportion to its room above its least width.
+    const int iTake = std::min(iOver, iSlack);
+    int iTaken = 0;
+    for (int c = 0; c < CONNCOL_COUNT; ++c)
+    {
+        const int iRoom = std::max(0, aiWidth[c] - aiLeast[c]);
+        const int iCut = std::min(iRoom, (iTake * iRoom + iSlack - 1) / iSlack);
+        const int iCutNow = std::min(iCut, iTake - iTaken);
+        aiWidth[c] -= iCutNow;
+        iTaken += iCutNow;
+    }
+}
+
 int CDlgSensorConnection::ColumnTitleWidth(int iColumn) const
 {
     const QHeaderView* pHeader = m_pList->horizontalHeader();
@@ -267,15 +292,25 @@ void CDlgSensorConnection::LayoutControls()
     // The list keeps room beside the columns for its scroll bar and frame. Every column is at
     // least as wide as its title, so no title is cut; a narrow page then scrolls sideways.
     const int w = (a - 20) - 98;
+    std::array<int, CONNCOL_COUNT> aiTitle{};
+    std::array<int, CONNCOL_COUNT> aiWidth{};
     int iSum = 0;
     for (int c = 0; c < CONNCOL_SENSOR_TYPE; ++c)
     {
-        const int iWidth = std::max(w * kColumns[c].iShare / 126, ColumnTitleWidth(c));
-        m_pList->setColumnWidth(c, iWidth);
-        iSum += iWidth;
+        aiTitle[c] = ColumnTitleWidth(c);
+        aiWidth[c] = std::max(w * kColumns[c].iShare / 126, aiTitle[c]);
+        iSum += aiWidth[c];
     }
-    m_pList->setColumnWidth(CONNCOL_SENSOR_TYPE,
-                            std::max(w - iSum - 2, ColumnTitleWidth(CONNCOL_SENSOR_TYPE)));
+    aiTitle[CONNCOL_SENSOR_TYPE] = ColumnTitleWidth(CONNCOL_SENSOR_TYPE);
+    aiWidth[CONNCOL_SENSOR_TYPE] = std::max(w - iSum - 2, aiTitle[CONNCOL_SENSOR_TYPE]);
+    // Titles longer than their share (the other languages' are) widen their columns; the columns
+    // wider than their titles give that room back, so the list still fits the page: into what the
+    // list shows beside its frame and a vertical scroll bar.
+    const int iShown = (a - 20) - 2 * m_pList->frameWidth() -
+                       m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList);
+    FitColumnsInto(aiWidth, aiTitle, std::max(w, iShown) - 2);
+    for (int c = 0; c < CONNCOL_COUNT; ++c)
+        m_pList->setColumnWidth(c, aiWidth[c]);
 
     // The refresh button fills the row below the list up to the option boxes.
     m_pNoMultiport->setVisible(m_bShowNoMultiportBox != 0);

@@ -189,6 +189,10 @@ private:
     void LayoutControls();
     void SetColumnTitles();
     int ColumnTitleWidth(int iColumn) const;
+    // Narrows the columns wider than their least width until together they are iTotal wide (or
+    // each is at its least width).
+    static void FitColumnsInto(std::array<int, CONNCOL_COUNT>& aiWidth,
+                               const std::array<int, CONNCOL_COUNT>& aiLeast, int iTotal);
     void EnableOptionControls(bool bEnable);
     void OnHeaderClicked(int iColumn);
     void OnActivatePort(int iRow);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -278,7 +279,15 @@ void CDlgSensorInformationPxa::InitControls()
         pList->setSelectionBehavior(QAbstractItemView::SelectRows);
         pList->verticalHeader()->hide();
         pList->setShowGrid(true);
-        pList->setMinimumHeight(110);
+        // Rows as high as their text: the title row and all four sensors' rows are seen at once.
+        const int iRow = pList->fontMetrics().height() + 6;
+        pList->verticalHeader()->setMinimumSectionSize(iRow);
+        pList->verticalHeader()->setDefaultSectionSize(iRow);
+        const int iTitleRow = std::max(pList->horizontalHeader()->sizeHint().height(), iRow + 4);
+        pList->setMinimumHeight(iTitleRow + CComPort::SENSORS * iRow + 2 * pList->frameWidth());
+        pList->setMaximumHeight(pList->minimumHeight());
+        pLayout->setContentsMargins(pLayout->contentsMargins().left(), 4, pLayout->contentsMargins().right(),
+                                    4);
         pLayout->addWidget(pList);
         pSeveral->addWidget(pGroup);
     }
@@ -703,8 +712,16 @@ void CDlgSensorInformationPxa::FillLists(int n)
         for (const auto& column : columns)
             titles << column.first;
         pList->setHorizontalHeaderLabels(titles);
+        // A column is at least as wide as its title in this language.
+        const QHeaderView* pHeader = pList->horizontalHeader();
+        const int iMargin = 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader) + 4;
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            pList->setColumnWidth(c, columns[static_cast<std::size_t>(c)].second);
+        {
+            const auto& [strTitle, iWidth] = columns[static_cast<std::size_t>(c)];
+            const int iTitle =
+                strTitle.isEmpty() ? 0 : pHeader->fontMetrics().horizontalAdvance(strTitle) + iMargin;
+            pList->setColumnWidth(c, iWidth > 0 ? std::max(iWidth, iTitle) : iWidth);
+        }
     };
     const QString strNumber = LoadLangString(IDS_NUMBER);
     setColumns(List(IDC_LIST_IDENTIFICATION), {{strNumber, 32},
@@ -834,7 +851,13 @@ void CDlgSensorInformationPxa::EditSerialNumber(int k)
         const QString strText =
             SerialConfirmText(LoadLangString(IDS_CONFIRM_SERIAL), LoadLangString(IDS_CHANNEL_WORD),
                               LoadLangString(IDS_SENSOR), bSeveral, k);
-        const int iAnswer = CMessageBoxService::Show(this, strText, EBoxButtons::YesNo, EBoxIcon::Warning);
+        SBoxRequest request;
+        request.strText = strText;
+        request.eButtons = EBoxButtons::YesNo;
+        request.eIcon = EBoxIcon::Warning;
+        // Enter keeps the serial number: changing it is the step that needs a deliberate click.
+        request.eDefault = EBoxDefault::Second;
+        const int iAnswer = CMessageBoxService::Show(this, request);
         if (iAnswer == IDYES)
         {
             m_abConfirmSerialEdit[uk] = 0;

@@ -62,10 +62,11 @@ TEST_F(AxisDraw, YAxisLabelsItsEndValueAndXAxisDoesNot)
     CCanvas canvas;
     y.Draw(&canvas.DC());
     const std::vector<QString> yLabels = Labels(canvas.DC(), y);
-    EXPECT_EQ(yLabels, (std::vector<QString>{"0.000", "2.000", "4.000", "6.000", "8.000", "10.000"}));
+    // A step of 2 needs no decimals, whatever the display format's three.
+    EXPECT_EQ(yLabels, (std::vector<QString>{"0", "2", "4", "6", "8", "10"}));
     canvas.DC().m_aDrawn.clear();
     x.Draw(&canvas.DC());
-    EXPECT_EQ(Labels(canvas.DC(), x), (std::vector<QString>{"0.000", "2.000", "4.000", "6.000", "8.000"}));
+    EXPECT_EQ(Labels(canvas.DC(), x), (std::vector<QString>{"0", "2", "4", "6", "8"}));
 
     // The X labels stand centred under evenly spaced ticks from the origin on.
     const auto texts = canvas.DC().Of(SDrawn::Text);

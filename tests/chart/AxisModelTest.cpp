@@ -364,6 +364,43 @@ TEST(AxisLabels, FixedFormatsGetTheDecimalsTheirTickStepNeeds)
     EXPECT_EQ(labels.join(u' '), "2.0 1.8 1.6 1.4 1.2 1.0 0.8 0.6 0.4 0.2 0.0");
 }
 
+// Tick labels carry the digits their step needs and no more: a channel's three decimals make
+// "0.400" of a 0.2 step, and a step that is no short decimal (a scrolled axis) must not spell out
+// six digits. Readings elsewhere keep the channel's decimals.
+TEST(AxisLabels, TicksWriteTheDigitsTheirStepNeedsWithTheUsersSeparator)
+{
+    struct SCase
+    {
+        const char* pszFormat;
+        double fStep;
+        double fValue;
+        const char* pszText;
+    } const cases[] = {
+        {"%0.3f", 0.1, -0.3, "-0.3"},
+        {"%5.3f", 0.2, 0.4, "0.4"},
+        {"%0.3f", 0.1, -1e-17, "0.0"},
+        {"%5.3f", 0.3611458333, 0.7222916667, "0.72"},
+        {"%5.3f", 5.0, 10.0, "10"},
+        {"%0.0f", 0.25, 0.75, "0.75"},
+        {"%f", 36.11458333, 72.22916667, "72"},
+        {"%5.2e", 0.2, 0.4, "4.00e-01"},
+        {"%0.2f", 0.0, 1.5, "1.50"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTickNumber(QString::fromUtf8(c.pszFormat), c.fStep, c.fValue), c.pszText)
+            << c.pszFormat << " step " << c.fStep << " value " << c.fValue;
+
+    // An axis of a German chart writes its ticks and readings with a decimal comma.
+    CFakeGraph graph;
+    CXGraphAxis& axis = graph.AddAxis(EAxisKind::Y);
+    axis.m_strDisplayFormat = QStringLiteral("%0.3f");
+    axis.SetCurrentRange(-0.4, 0.4, 0.2);
+    EXPECT_EQ(axis.FormatTickText(-0.2, false), "-0.2");
+    graph.m_chDecimalSeparator = QLatin1Char(',');
+    EXPECT_EQ(axis.FormatTickText(-0.2, false), "-0,2");
+    EXPECT_EQ(axis.FormatLabel(0.125), "0,125");
+}
+
 TEST(AxisLabels, DatesFollowTheStrftimeFormatAndInvalidOnesSaySo)
 {
     CXGraphAxis axis;

@@ -25,6 +25,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
+#include <span>
 
 namespace
 {
@@ -551,4 +553,36 @@ TEST_F(PropertyFixture, LabelDialogReadsAndWritesTheLabel)
     const int nBefore = presenter.p->nDialogs;
     pChart->OpenLabelDialog(*pLabel);
     EXPECT_EQ(presenter.p->nDialogs, nBefore + 1);
+}
+
+// Each page's caption table names a control once, and only controls the page has: a second entry
+// for a control would put the wrong caption on it whenever the tables are read in another order.
+TEST(PropertyPageTexts, EachControlIsCaptionedOnceAndExistsOnItsPage)
+{
+    CChartDlg chartDlg(nullptr);
+    CAxisDlg axisDlg(nullptr);
+    CCurveDlg curveDlg(nullptr);
+    const std::array<std::pair<CChartPropertyPage*, std::span<const SPageText>>, 3> pages{{
+        {&chartDlg, CChartDlg::Texts()},
+        {&axisDlg, CAxisDlg::Texts()},
+        {&curveDlg, CCurveDlg::Texts()},
+    }};
+    for (const auto& [pPage, texts] : pages)
+    {
+        std::set<int> controls;
+        for (const SPageText& text : texts)
+        {
+            EXPECT_TRUE(controls.insert(text.nControl).second)
+                << "page " << pPage->DialogId() << " control " << text.nControl;
+            if (text.nControl >= 0)
+                EXPECT_NE(pPage->GetDlgItem(text.nControl), nullptr)
+                    << "page " << pPage->DialogId() << " control " << text.nControl;
+        }
+        EXPECT_TRUE(controls.count(-2)) << "page " << pPage->DialogId() << " has a tab caption";
+    }
+    const auto curve = CCurveDlg::Texts();
+    const auto it =
+        std::find_if(curve.begin(), curve.end(), [](const SPageText& t) { return t.nControl == 1009; });
+    ASSERT_NE(it, curve.end());
+    EXPECT_EQ(it->nStringId, 5652) << "the line style's label";
 }

@@ -21,6 +21,7 @@ public:
     int m_nInvalidations = 0;
     int m_nLabelDialogs = 0;
     QWidget* m_pWidget = nullptr;
+    QChar m_chDecimalSeparator = QLatin1Char('.');
 
     CXGraphAxis& AddAxis(EAxisKind eKind)
     {
@@ -36,6 +37,7 @@ public:
     SRect GetPlotRect() const override { return m_rcPlot; }
     COLORREF GetInnerAreaColor() const override { return m_crInner; }
     bool IsChartVisible() const override { return m_bVisible; }
+    QChar GetDecimalSeparator() const override { return m_chDecimalSeparator; }
     int GetSerieCount() const override { return static_cast<int>(m_aSeries.size()); }
     bool GetSerieInfo(int nSerie, SSerieInfo& info) const override
     {

@@ -290,6 +290,40 @@ TEST_F(InteractionFixture, ModeCommandsWaitForInteractionButResetAlwaysActs)
     EXPECT_FALSE(graph.m_CursorLabel.m_bVisible);
 }
 
+// The diagram keeps ten Y axes and shows those in use: the value box (and with it the saved
+// picture and the print-out) reads only the visible ones, with the user's decimal separator.
+TEST_F(InteractionFixture, ValueBoxReadsOnlyVisibleAxesWithTheUsersSeparator)
+{
+    graph.SetData(points.data(), static_cast<int>(points.size()), 1, 0, 1, true);
+    graph.SetData(points.data(), static_cast<int>(points.size()), 2, 0, 2, true);
+    ASSERT_EQ(graph.GetYAxisCount(), 3);
+    graph.GetYAxis(1).m_bVisible = false;
+    graph.GetYAxis(2).SetLabel(QStringLiteral("Kanal B"));
+    graph.SetDecimalSeparator(QLatin1Char(','));
+    // The first curve is not drawn: the cursor snaps to a drawn one, not to it.
+    graph.GetSerie(0).m_bVisible = false;
+    graph.OnCursorMode();
+    graph.PaintToSnapshot();
+    Mouse(QEvent::MouseMove, At(40.5, 40.5) + QPoint(0, 3), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(graph.m_nSnapSerie, 1);
+    graph.PaintToSnapshot();
+    const QString strText = graph.m_CursorLabel.m_strText;
+    EXPECT_TRUE(strText.contains(QStringLiteral(" Y[01] : "))) << strText.toStdString();
+    EXPECT_FALSE(strText.contains(QStringLiteral("Y[02]"))) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral(" Y[03] : "))) << strText.toStdString();
+    EXPECT_TRUE(strText.contains(QStringLiteral("Kanal B"))) << strText.toStdString();
+    const qsizetype nX = strText.indexOf(QStringLiteral("X[01] : "));
+    ASSERT_GE(nX, 0);
+    EXPECT_EQ(strText.mid(nX + 8, 3), QStringLiteral("40,")) << strText.toStdString();
+    EXPECT_FALSE(strText.contains(QLatin1Char('.'))) << strText.toStdString();
+
+    // Hiding an axis while the cursor is on takes its line out at the next paint.
+    graph.GetYAxis(2).m_bVisible = false;
+    graph.PaintToSnapshot();
+    EXPECT_EQ(graph.m_CursorLabel.m_strText.count(QStringLiteral("Y[")), 1)
+        << graph.m_CursorLabel.m_strText.toStdString();
+}
+
 TEST_F(InteractionFixture, CursorSnapsToTheNearestPointAndItsValueBoxNamesIt)
 {
     // A two-line axis title, as the diagram gives its Y axes.

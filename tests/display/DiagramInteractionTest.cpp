@@ -6,12 +6,16 @@
 #include "chart/XGraph.h"
 #include "platform/WindowTimers.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -49,7 +53,8 @@ struct DiagramInteraction : ::testing::Test
     }
     void Mouse(QEvent::Type eType, const QPoint& pt, Qt::MouseButton eButton, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(eType, QPointF(pt), QPointF(pChart->mapToGlobal(pt)), eButton, buttons, Qt::NoModifier);
+        QMouseEvent event(eType, QPointF(pt), QPointF(pChart->mapToGlobal(pt)), eButton, buttons,
+                          Qt::NoModifier);
         QApplication::sendEvent(pChart, &event);
     }
     void Drag(const QPoint& from, const QPoint& to)
@@ -75,9 +80,9 @@ TEST_F(DiagramInteraction, MenuCommandsSetTheChartsModes)
         bool bInteraction;
     };
     const Case cases[] = {
-        {ID_DIAGRAM_ZOOM_IN, XG_MODE_ZOOM, true},     {ID_DIAGRAM_PAN, XG_MODE_PAN, true},
-        {ID_DIAGRAM_CURSOR, XG_MODE_CURSOR, true},    {ID_DIAGRAM_MEASURE, XG_MODE_MEASURE, true},
-        {ID_DIAGRAM_RESET, XG_MODE_NONE, false},      {ID_DIAGRAM_ZOOM_OUT, XG_MODE_ZOOM, true},
+        {ID_DIAGRAM_ZOOM_IN, XG_MODE_ZOOM, true},  {ID_DIAGRAM_PAN, XG_MODE_PAN, true},
+        {ID_DIAGRAM_CURSOR, XG_MODE_CURSOR, true}, {ID_DIAGRAM_MEASURE, XG_MODE_MEASURE, true},
+        {ID_DIAGRAM_RESET, XG_MODE_NONE, false},   {ID_DIAGRAM_ZOOM_OUT, XG_MODE_ZOOM, true},
     };
     for (const Case& c : cases)
     {
@@ -114,8 +119,8 @@ TEST_F(DiagramInteraction, ZoomRectangleMovesTheSlidersAndZoomOutRestoresTheRang
     // A look as the user sees it: the zoomed curve with the data cursor on it.
     wnd.OnCommand(ID_DIAGRAM_CURSOR);
     pChart->PaintToSnapshot();
-    Mouse(QEvent::MouseMove, At(55, 5.0 * std::sin(55 * 4 * 0.05) + 55 * 4 * 0.02) + QPoint(0, 3), Qt::NoButton,
-          Qt::NoButton);
+    Mouse(QEvent::MouseMove, At(55, 5.0 * std::sin(55 * 4 * 0.05) + 55 * 4 * 0.02) + QPoint(0, 3),
+          Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(pChart->m_nSnapSerie, 0);
     SavePicture("diagram_zoom_cursor.png");
 
@@ -129,6 +134,61 @@ TEST_F(DiagramInteraction, ZoomRectangleMovesTheSlidersAndZoomOutRestoresTheRang
     pChart->GetXAxis(0).GetCurrentRange(fMin, fMax, fStep);
     EXPECT_EQ(fMin, fFullMin);
     EXPECT_EQ(fMax, fFullMax);
+}
+
+// Scrolling and the cursor switch the axes' own steps off. "Zoom out" gives them back, so the
+// axes read tidy ticks again, and the interval slider shows the whole range once more.
+TEST_F(DiagramInteraction, ZoomOutAfterTheCursorGivesBackTheStepsAndTheWholeSlider)
+{
+    wnd.OnCommand(ID_DIAGRAM_ZOOM_IN);
+    Drag(At(40, 4), At(70, -4));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.XTo() < 80; }));
+    wnd.OnCommand(ID_DIAGRAM_CURSOR);
+    CXGraphAxis& x = pChart->GetXAxis(0);
+    EXPECT_FALSE(x.m_bAutoStep);
+
+    wnd.OnCommand(ID_DIAGRAM_ZOOM_OUT);
+    EXPECT_TRUE(x.m_bAutoStep);
+    for (int j = 0; j < pChart->GetYAxisCount(); ++j)
+        EXPECT_TRUE(pChart->GetYAxis(j).m_bAutoStep) << "Y axis " << j;
+    double fLeft = 0, fRight = 0;
+    wnd.IntervalSlider()->GetRange(fLeft, fRight);
+    EXPECT_DOUBLE_EQ(fLeft, 0.0);
+    EXPECT_DOUBLE_EQ(fRight, 100.0);
+    EXPECT_EQ(wnd.XFrom(), 0.0);
+    EXPECT_EQ(wnd.XTo(), 100.0);
+
+    // The next picture steps the X axis by 1, 2 or 5 times a power of ten, and its ticks carry no
+    // more digits than that step needs.
+    pChart->PaintToSnapshot();
+    const double fMantissa = x.m_fStep / std::pow(10.0, std::floor(std::log10(x.m_fStep)));
+    EXPECT_TRUE(std::fabs(fMantissa - 1) < 1e-9 || std::fabs(fMantissa - 2) < 1e-9 ||
+                std::fabs(fMantissa - 5) < 1e-9)
+        << x.m_fStep;
+    EXPECT_EQ(x.FormatTickText(x.m_fCurMin + x.m_fStep, false).size(),
+              QString::number(x.m_fCurMin + x.m_fStep, 'f', StepDecimals(x.m_fStep)).size());
+    wnd.SetXRange(0, 100);
+    SavePicture("diagram_after_cursor_zoom_out.png");
+}
+
+// The chart's own "save as picture" opens in the folder its owner names (the documentation page's
+// folder of diagram pictures), not in the program's working folder.
+TEST_F(DiagramInteraction, SavePictureFromTheMenuOpensInTheOwnersFolder)
+{
+    CScopedBoxes boxes;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    wnd.SetChartOutputMenuTexts(QStringLiteral("Print"), QStringLiteral("Save"), QStringLiteral("failed"));
+    wnd.SetOutputFolderSource([&] { return folder.path(); });
+    wnd.OnContextMenu(QPoint(10, 10));
+    auto* pMenu = wnd.findChild<QMenu*>();
+    ASSERT_NE(pMenu, nullptr);
+    auto* pSave = pMenu->findChild<QAction*>(QStringLiteral("ChartSavePicture"));
+    ASSERT_NE(pSave, nullptr);
+    pSave->trigger();
+    ASSERT_EQ(boxes->Dialogs().size(), 1u);
+    EXPECT_EQ(boxes->Dialogs()[0].strDirectory, QDir(folder.path()).absolutePath());
+    pMenu->close();
 }
 
 TEST_F(DiagramInteraction, HoverOverTheCurveShowsTheTipAndARightClickTheMenu)

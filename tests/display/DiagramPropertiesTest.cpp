@@ -188,6 +188,11 @@ TEST(DiagramFormProperties, DialogTextsFollowTheLanguage)
             << c.iOffset;
         EXPECT_EQ(pPage->Page(EChartPageTab::Axis)->GetDlgItemText(6039), QString::fromUtf8(c.pszAutoScale))
             << c.iOffset;
+        if (qEnvironmentVariableIsSet("TQ7_SAVE_PICTURES"))
+        {
+            pPage->TabControl()->setCurrentIndex(static_cast<int>(EChartPageTab::Curve));
+            pWnd->ChartPage()->grab().save(QStringLiteral("chart_properties_curve_%1.png").arg(c.iOffset));
+        }
     }
 }
 

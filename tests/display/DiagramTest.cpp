@@ -55,6 +55,7 @@ public:
     bool bBarShown = true;
     SDiagramSettings settings;
     int nReadyCalls = 0;
+    int iLanguage = 0;
 
     CFakeHost()
     {
@@ -79,7 +80,7 @@ public:
     bool IsRecording() const override { return bRecording; }
     bool IsWaitingForTrigger() const override { return bWaitingForTrigger; }
     bool IsDiagramBarShown() const override { return bBarShown; }
-    int LanguageOffset() const override { return 0; }
+    int LanguageOffset() const override { return iLanguage; }
     bool IsStartUpComplete() const override { return true; }
     bool IsPxaWithDigitalInput() const override { return false; }
     SDiagramSettings DiagramSettings() const override { return settings; }
@@ -434,6 +435,40 @@ TEST_F(FormFixture, CaptionsAndFormatsComeFromTheChannels)
     host.nPorts = 2;
     EXPECT_EQ(form.GetChannelCaption(6, false), QStringLiteral("P1 [Nm]"));
     EXPECT_EQ(form.GetChannelCaption(3, false), QStringLiteral("Sens.2 [Nm]"));
+}
+
+// Scrolling and the cursor switch the axes' own steps off; a new recording starts with them on,
+// whether it clears the curves or not, so its time axis reads tidy steps.
+TEST_F(FormFixture, ARecordingStartsWithTheAxesChoosingTheirSteps)
+{
+    Start(0.5);
+    form.GraphWnd()->OnCommand(ID_DIAGRAM_PAN);
+    EXPECT_FALSE(XAxis().m_bAutoStep);
+    Start(0.5);
+    EXPECT_TRUE(XAxis().m_bAutoStep);
+    form.GraphWnd()->OnCommand(ID_DIAGRAM_CURSOR);
+    EXPECT_FALSE(XAxis().m_bAutoStep);
+    form.MapChannelsToCurves();
+    ASSERT_TRUE(form.StartGraph(false));
+    EXPECT_TRUE(XAxis().m_bAutoStep);
+    EXPECT_TRUE(form.GraphWnd()->Graph()->GetYAxis(1).m_bAutoStep);
+}
+
+// The axes write numbers with the decimal separator of the program's language.
+TEST_F(FormFixture, AxisNumbersFollowTheLanguagesSeparator)
+{
+    const struct
+    {
+        int iLanguage;
+        const char* pszText;
+    } cases[] = {{1000, "0.5"}, {2000, "0,5"}, {0, "0,5"}};
+    XAxis().SetCurrentRange(0.0, 2.0, 0.5);
+    for (const auto& c : cases)
+    {
+        host.iLanguage = c.iLanguage;
+        form.ApplyLanguageTexts();
+        EXPECT_EQ(XAxis().FormatTickText(0.5, false), QString::fromLatin1(c.pszText)) << c.iLanguage;
+    }
 }
 
 // A rising load drawn by the real chart on the offscreen platform: the curve's pixels climb from

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -22,13 +23,69 @@ struct SInclude
     int iLine = 0;
     bool bSystem = false;  // <...>
     std::string strTarget; // a project file relative to the source root, else the name as written
+    bool bInTree = false;  // strTarget is a file of the tree
 };
 
-// The folder a file belongs to for layering; the link is its own layer inside protocol/.
+bool IsSourceFile(const fs::path& path)
+{
+    static const std::vector<std::string> exts{".h", ".hpp", ".hh", ".inl", ".cpp", ".cc", ".cxx"};
+    return std::find(exts.begin(), exts.end(), path.extension().string()) != exts.end();
+}
+
+// The folders, lowest layer first. A file includes files of its own folder and of folders ranked
+// at most `iReach`; so folders of one rank (the pages) never include each other. A folder missing
+// here fails the test below instead of counting as allowed.
+struct SFolderRank
+{
+    const char* pszFolder;
+    int iRank;
+    int iReach; // the highest rank it may include; -1: only its own folder
+};
+
+// clang-format off
+constexpr SFolderRank kFolderRanks[] = {
+    {"protocol", 0, -1},      // the codec
+    {"ports", 1, 0},
+    {"platform", 2, 1},
+    {"base", 3, 2},
+    {"protocol/link", 4, 3},  // the link, until it has a top-level folder of its own
+    {"link", 4, 3},
+    {"chart", 5, 4},
+    {"display", 6, 5},
+    {"measure", 7, 6},        // the pages: each folder stands apart from the others
+    {"sensorpages", 7, 6},
+    {"output", 7, 6},
+    {"resources", 8, 3},      // pictures for the frame; the generated string table fills the texts
+    {"frame", 9, 8},
+    {"app", 10, 9},
+    {"tools", 11, 0},         // the simulators speak the codec only: they never test the link with itself
+    {"testsupport", 11, 10},
+    {"bench", 12, 11},
+    {"tests", 12, 11},
+};
+// clang-format on
+
+const SFolderRank* RankOf(const std::string& strFolder)
+{
+    for (const SFolderRank& rank : kFolderRanks)
+        if (strFolder == rank.pszFolder)
+            return &rank;
+    return nullptr;
+}
+
+// The folder a file belongs to for layering: the longest ranked folder holding it, else its
+// top-level folder (which then has no rank).
 std::string LayerOf(const std::string& strRel)
 {
-    if (strRel.rfind("protocol/link/", 0) == 0)
-        return "protocol/link";
+    std::string strBest;
+    for (const SFolderRank& rank : kFolderRanks)
+    {
+        const std::string strFolder = std::string(rank.pszFolder) + "/";
+        if (strRel.rfind(strFolder, 0) == 0 && strFolder.size() > strBest.size() + 1)
+            strBest = rank.pszFolder;
+    }
+    if (!strBest.empty())
+        return strBest;
     const std::size_t nSlash = strRel.find('/');
     return nSlash == std::string::npos ? std::string{} : strRel.substr(0, nSlash);
 }
@@ -43,8 +100,7 @@ std::vector<SInclude> ReadIncludes(const fs::path& root, const std::vector<std::
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / strFolder))
         {
-            const std::string strExt = entry.path().extension().string();
-            if (!entry.is_regular_file() || (strExt != ".h" && strExt != ".cpp"))
+            if (!entry.is_regular_file() || !IsSourceFile(entry.path()))
                 continue;
             const std::string strRel = entry.path().lexically_relative(root).generic_string();
             std::ifstream in(entry.path());
@@ -61,6 +117,7 @@ std::vector<SInclude> ReadIncludes(const fs::path& root, const std::vector<std::
                     const fs::path beside = (entry.path().parent_path() / inc.strTarget).lexically_normal();
                     if (fs::exists(beside))
                         inc.strTarget = beside.lexically_relative(root).generic_string();
+                    inc.bInTree = fs::is_regular_file(root / inc.strTarget);
                 }
                 out.push_back(inc);
             }
@@ -99,9 +156,159 @@ bool StartsWithAny(const std::string& str, const std::vector<std::string>& prefi
                        [&](const std::string& p) { return str.rfind(p, 0) == 0; });
 }
 
+// <QString>, <QtCore>, <QtCore/qstring.h>, <qglobal.h>, <qt6/QtCore/QObject>: every Qt header's
+// path starts with a q in one case or the other; of the standard headers only <queue> does.
 bool IsQtHeader(const std::string& strName)
 {
-    return strName.rfind("Q", 0) == 0 || strName.rfind("qt", 0) == 0;
+    std::string strFirst = strName.substr(0, strName.find('/'));
+    std::transform(strFirst.begin(), strFirst.end(), strFirst.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return strFirst.rfind('q', 0) == 0 && strFirst != "queue";
+}
+
+// A build tree (its cache at the top or one folder down) holds generated sources, not the program's.
+bool IsBuildTree(const fs::path& dir)
+{
+    if (fs::exists(dir / "CMakeCache.txt"))
+        return true;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_directory() && fs::exists(entry.path() / "CMakeCache.txt"))
+            return true;
+    return false;
+}
+
+// Every top-level folder of the tree except hidden ones and build trees.
+std::vector<std::string> AllFolders()
+{
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(Root()))
+    {
+        const std::string strName = entry.path().filename().string();
+        if (entry.is_directory() && strName.front() != '.' && !IsBuildTree(entry.path()))
+            folders.push_back(strName);
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// The source files of the folders and of the root itself.
+std::vector<std::string> SourceFilesOf(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(Root()))
+        if (entry.is_regular_file() && IsSourceFile(entry.path()))
+            files.push_back(entry.path().filename().string());
+    for (const std::string& strFolder : folders)
+        for (const auto& entry : fs::recursive_directory_iterator(Root() / strFolder))
+            if (entry.is_regular_file() && IsSourceFile(entry.path()))
+                files.push_back(entry.path().lexically_relative(Root()).generic_string());
+    return files;
+}
+
+bool IsHeader(const fs::path& path)
+{
+    const std::string strExt = path.extension().string();
+    return strExt == ".h" || strExt == ".hpp" || strExt == ".hh";
+}
+
+// A class's header and its sources are one unit: X.h, X.cpp and the files X spreads its operations
+// over (XSearch.cpp beside X.h, without a header of its own).
+std::string UnitOf(const std::string& strRel)
+{
+    const fs::path path(strRel);
+    const fs::path dir = path.parent_path();
+    const std::string strStem = path.stem().string();
+    if (IsHeader(path))
+        return (dir / strStem).generic_string();
+    std::string strBest;
+    for (const auto& entry : fs::directory_iterator(Root() / dir))
+    {
+        const std::string strHeader = entry.path().stem().string();
+        if (IsHeader(entry.path()) && strStem.rfind(strHeader, 0) == 0 && strHeader.size() > strBest.size())
+            strBest = strHeader;
+    }
+    return (dir / (strBest.empty() ? strStem : strBest)).generic_string();
+}
+
+// Units that include each other, directly or round a longer loop: their names, sorted, and the
+// includes among them.
+struct SKnot
+{
+    std::vector<std::string> units;
+    std::string strIncludes;
+};
+
+// Tarjan's strongly connected components over the units' includes.
+std::vector<SKnot> IncludeKnots(const std::vector<SInclude>& incs)
+{
+    std::map<std::string, std::vector<const SInclude*>> edges;
+    for (const SInclude& inc : incs)
+        if (inc.bInTree && UnitOf(inc.strFile) != UnitOf(inc.strTarget))
+            edges[UnitOf(inc.strFile)].push_back(&inc);
+
+    std::map<std::string, int> index, low;
+    std::map<std::string, bool> onStack;
+    std::vector<std::string> stack;
+    std::vector<std::vector<std::string>> cycles;
+    int iNext = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& strUnit)
+    {
+        index[strUnit] = low[strUnit] = iNext++;
+        stack.push_back(strUnit);
+        onStack[strUnit] = true;
+        for (const SInclude* pInc : edges[strUnit])
+        {
+            const std::string strTo = UnitOf(pInc->strTarget);
+            if (!index.count(strTo))
+            {
+                visit(strTo);
+                low[strUnit] = std::min(low[strUnit], low[strTo]);
+            }
+            else if (onStack[strTo])
+                low[strUnit] = std::min(low[strUnit], index[strTo]);
+        }
+        if (low[strUnit] != index[strUnit])
+            return;
+        std::vector<std::string> group;
+        std::string strMember;
+        do
+        {
+            strMember = stack.back();
+            stack.pop_back();
+            onStack[strMember] = false;
+            group.push_back(strMember);
+        } while (strMember != strUnit);
+        if (group.size() > 1)
+            cycles.push_back(group);
+    };
+    std::vector<std::string> units;
+    for (const auto& [strUnit, out] : edges)
+        units.push_back(strUnit);
+    for (const std::string& strUnit : units)
+        if (!index.count(strUnit))
+            visit(strUnit);
+
+    std::vector<SKnot> knots;
+    for (std::vector<std::string>& group : cycles)
+    {
+        std::sort(group.begin(), group.end());
+        SKnot knot{group, {}};
+        for (const std::string& strUnit : group)
+            for (const SInclude* pInc : edges[strUnit])
+                if (std::binary_search(group.begin(), group.end(), UnitOf(pInc->strTarget)))
+                    knot.strIncludes += "  " + pInc->strFile + ":" + std::to_string(pInc->iLine) +
+                                        " includes " + pInc->strTarget + "\n";
+        knots.push_back(knot);
+    }
+    return knots;
+}
+
+std::string Describe(const SKnot& knot)
+{
+    std::string str = "include cycle among";
+    for (const std::string& strUnit : knot.units)
+        str += " " + strUnit;
+    return str + ":\n" + knot.strIncludes;
 }
 
 } // namespace
@@ -115,6 +322,12 @@ TEST(Layering, TheScanSeesTheProgramsSources)
                             [](const SInclude& i) { return i.strTarget == "protocol/link/ComPort.h"; }));
     EXPECT_EQ(LayerOf("protocol/link/ComPort.cpp"), "protocol/link");
     EXPECT_EQ(LayerOf("protocol/Frame.h"), "protocol");
+    EXPECT_EQ(LayerOf("tools/sensorsim/SimSensor.h"), "tools");
+    EXPECT_EQ(LayerOf("newpages/Page.h"), "newpages");
+    const std::vector<std::string> folders = AllFolders();
+    for (const char* pszFolder : {"protocol", "frame", "tests", "tools"})
+        EXPECT_NE(std::find(folders.begin(), folders.end(), pszFolder), folders.end()) << pszFolder;
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), "build"), folders.end());
 }
 
 TEST(Layering, LowerFoldersIncludeNothingOfTheDisplayThePagesOrTheFrame)
@@ -151,16 +364,20 @@ TEST(Layering, BenchmarksIncludeNoTestCode)
 
 TEST(Layering, TheCodecAndThePortsAreQtFree)
 {
-    const auto bad = Offending({"protocol", "ports"},
-                               [](const SInclude& inc)
-                               {
-                                   if (LayerOf(inc.strFile) == "protocol/link")
-                                       return false;
-                                   // Quoted includes reach only the same folders, checked by the rule
-                                   // below; a Qt header is always written with angle brackets.
-                                   return inc.bSystem && IsQtHeader(inc.strTarget);
-                               });
+    // Checked on quoted includes too: a Qt header found through an include path is still Qt.
+    const auto bad =
+        Offending({"protocol", "ports"}, [](const SInclude& inc)
+                  { return LayerOf(inc.strFile) != "protocol/link" && IsQtHeader(inc.strTarget); });
     EXPECT_TRUE(bad.empty()) << Describe(bad);
+}
+
+TEST(Layering, QtHeadersAreKnownInEitherCase)
+{
+    for (const char* pszQt :
+         {"QString", "QtCore", "QtCore/qstring.h", "qglobal.h", "qt6/QtCore/QObject", "QTCORE/QSTRING"})
+        EXPECT_TRUE(IsQtHeader(pszQt)) << pszQt;
+    for (const char* pszOther : {"queue", "cstdint", "sys/queue.h", "termios.h", "protocol/Frame.h"})
+        EXPECT_FALSE(IsQtHeader(pszOther)) << pszOther;
 }
 
 TEST(Layering, TheCodecAndThePortsIncludeOnlyEachOther)
@@ -179,28 +396,62 @@ TEST(Layering, TheCodecAndThePortsIncludeOnlyEachOther)
     EXPECT_TRUE(bad.empty()) << Describe(bad);
 }
 
-TEST(Layering, EveryFolderIncludesOnlyItsOwnLayerAndThoseBelow)
+TEST(Layering, EveryFolderHasARank)
 {
-    // Lowest first; the pages' three folders share a layer, as do the frame and app/.
-    const std::vector<std::vector<std::string>> layers{
-        {"protocol"},      {"ports"}, {"platform"}, {"base"},
-        {"protocol/link"}, {"chart"}, {"display"},  {"measure", "sensorpages", "output"},
-        {"frame", "app"}};
-    const auto rankOf = [&](const std::string& strLayer)
-    {
-        for (std::size_t i = 0; i < layers.size(); ++i)
-            if (std::find(layers[i].begin(), layers[i].end(), strLayer) != layers[i].end())
-                return static_cast<int>(i);
-        return -1;
-    };
-    const auto bad = Offending({"protocol", "ports", "platform", "base", "chart", "display", "measure",
-                                "sensorpages", "output", "frame", "app"},
-                               [&](const SInclude& inc)
+    // A folder the table does not know would otherwise be free to include anything and to be
+    // included by anything.
+    std::string strBad;
+    for (const std::string& strFile : SourceFilesOf(AllFolders()))
+        if (RankOf(LayerOf(strFile)) == nullptr)
+            strBad += strFile + " lies in a folder without a rank\n";
+    EXPECT_TRUE(strBad.empty()) << strBad;
+}
+
+TEST(Layering, EveryFolderIncludesOnlyItsOwnFilesAndThoseOfLowerRanks)
+{
+    const auto bad = Offending(AllFolders(),
+                               [](const SInclude& inc)
                                {
-                                   const int iTarget = inc.bSystem ? -1 : rankOf(LayerOf(inc.strTarget));
-                                   return iTarget > rankOf(LayerOf(inc.strFile));
+                                   if (inc.bSystem)
+                                       return false;
+                                   const std::string strFrom = LayerOf(inc.strFile);
+                                   const std::string strTo = LayerOf(inc.strTarget);
+                                   if (strFrom == strTo)
+                                       return false;
+                                   const SFolderRank* pFrom = RankOf(strFrom);
+                                   const SFolderRank* pTo = RankOf(strTo);
+                                   return pFrom == nullptr || pTo == nullptr || pTo->iRank > pFrom->iReach;
                                });
     EXPECT_TRUE(bad.empty()) << Describe(bad);
+}
+
+TEST(Layering, NoTwoUnitsIncludeEachOther)
+{
+    // A class whose header or source includes another's, which in turn reaches back, cannot be
+    // understood, built or tested alone; the way round is a forward declaration or a small
+    // interface the lower one calls.
+    EXPECT_EQ(UnitOf("ports/PortMan.cpp"), "ports/PortMan");
+    EXPECT_EQ(UnitOf("protocol/link/ComPortSearch.cpp"), "protocol/link/ComPort");
+
+    // Knots not untied yet, each exactly as it stands: a new knot or a unit joining one fails, and
+    // so does a listed knot that no longer exists, so the list only shrinks.
+    const std::vector<std::vector<std::string>> knownKnots{
+        // A series paints through its chart, which holds the series.
+        {"chart/XGraph", "chart/XGraphDataSerie"},
+        // The application, the main frame and the view still reach each other directly.
+        {"frame/BarViews", "frame/DiagramFrameHost", "frame/DlgInfo", "frame/DlgQvBk", "frame/MainFrame",
+         "frame/Tq7App", "frame/Tq7View"},
+    };
+    std::string strBad;
+    const std::vector<SKnot> knots = IncludeKnots(ReadIncludes(Root(), AllFolders()));
+    for (const SKnot& knot : knots)
+        if (std::find(knownKnots.begin(), knownKnots.end(), knot.units) == knownKnots.end())
+            strBad += Describe(knot);
+    for (const std::vector<std::string>& known : knownKnots)
+        if (std::none_of(knots.begin(), knots.end(), [&](const SKnot& knot) { return knot.units == known; }))
+            strBad +=
+                "a listed knot is untied or has changed; take it off the list: " + known.front() + " ...\n";
+    EXPECT_TRUE(strBad.empty()) << strBad;
 }
 
 TEST(Layering, BelowTheFrameNoFileNamesTheFramesClasses)

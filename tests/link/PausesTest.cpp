@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
 #include "platform/MessageBoxService.h"
@@ -12,6 +11,7 @@
 #include "protocol/link/ComPort.h"
 #include "protocol/link/ComPortTimerHost.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "testsupport/LinkFakes.h"
 
 namespace
 {
@@ -84,7 +84,7 @@ TEST_F(Pauses, FrameAndPageTimersGoToTheStepHandlerOnce)
     ASSERT_TRUE(ProcessEventsUntil([this] { return steps.size() == 2; }));
     EXPECT_FALSE(host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_STEP));
     EXPECT_FALSE(host.IsArmed(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP));
-    ProcessEventsUntil([] { return false; }, 30);
+    ASSERT_TRUE(ProcessEventsThroughTicks(5, 3));
     EXPECT_EQ(steps.size(), 2u);
 }
 

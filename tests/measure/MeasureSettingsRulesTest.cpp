@@ -147,6 +147,49 @@ TEST(MeasureRulesAxes, OneSensorTwoChannelRule)
     }
 }
 
+// Whatever the offers held before (axes read from a sensor, an earlier state), after a change of
+// Y1 or Y2 neither offers the channel the other shows, so no choice can leave the other empty.
+TEST(MeasureRulesAxes, OneSensorYAxesNeverOfferTheOthersChannel)
+{
+    struct Case
+    {
+        const char* pszName;
+        int iAxis;
+        int m;
+    };
+    const Case cases[] = {{"Y2 off", 2, 0}, {"Y1 to B", 1, 3}, {"Y2 to A", 2, 2}};
+    for (const Case& c : cases)
+    {
+        SMeasureSettings r = WithRows({0, 1});
+        SAxisContext ctx;
+        r.sAxis[0].iMeasurand = 1;
+        AssignAxesForTwoChannels(r);
+        r.sAxis[1].iMeasurand = 2; // Y1 = A, Y2 = B, with offers of both channels everywhere
+        r.sAxis[2].iMeasurand = 3;
+        for (int k = 1; k <= 2; ++k)
+            for (int m = 0; m <= 3; ++m)
+                r.sAxis[static_cast<std::size_t>(k)].abAllowed[static_cast<std::size_t>(m)] = m != 1;
+        if (c.m == 2) // Y2 to A needs Y1 elsewhere first
+            SetAxisMeasurand(r, ctx, 1, 0);
+        SetAxisMeasurand(r, ctx, c.iAxis, c.m);
+        const int y1 = r.sAxis[1].iMeasurand;
+        const int y2 = r.sAxis[2].iMeasurand;
+        EXPECT_EQ(c.iAxis == 1 ? y1 : y2, c.m) << c.pszName;
+        if (y1 >= 2 && y2 >= 2)
+            EXPECT_NE(y1, y2) << c.pszName;
+        if (y1 >= 2)
+        {
+            EXPECT_EQ(r.sAxis[2].abAllowed[static_cast<std::size_t>(y1)], 0) << c.pszName;
+            EXPECT_EQ(r.sAxis[1].abAllowed[static_cast<std::size_t>(y1)], 1) << c.pszName;
+        }
+        if (y2 >= 2)
+        {
+            EXPECT_EQ(r.sAxis[1].abAllowed[static_cast<std::size_t>(y2)], 0) << c.pszName;
+            EXPECT_EQ(r.sAxis[2].abAllowed[static_cast<std::size_t>(y2)], 1) << c.pszName;
+        }
+    }
+}
+
 TEST(MeasureRulesAxes, OnlyChannelBGivesTimeAndB)
 {
     SMeasureSettings r = WithRows({1});

@@ -49,16 +49,17 @@ const std::vector<TDataPoint> kA{{0.0, 1.5}, {0.1, -0.001}, {0.2, 12.345}};
 const std::vector<TDataPoint> kB{{0.0, 1000.0}, {0.1, -0.04}, {0.2, 3.0}};
 } // namespace
 
+// The rows are code page 1252: the unit "N·m" is the bytes 4E B7 6D.
 TEST(CsvRows, OneSensorAgainstTimeByLanguage)
 {
     // German: ";" columns, decimal comma, CRLF; the negative zeros lose their sign after the comma
     // is in; 12.345 rounds as the C library rounds it.
-    EXPECT_EQ(Rows(OneSensor(kA, kB, true)), "0;1,50 N·m;1000,0 1/min;\r\n"
-                                             "1;0,00 N·m;0,0 1/min;\r\n"
-                                             "2;12,35 N·m;3,0 1/min;\r\n");
-    EXPECT_EQ(Rows(OneSensor(kA, kB, false)), "0,1.50 N·m,1000.0 1/min,\n"
-                                              "1,0.00 N·m,0.0 1/min,\n"
-                                              "2,12.35 N·m,3.0 1/min,\n");
+    EXPECT_EQ(Rows(OneSensor(kA, kB, true)), "0;1,50 N\xB7m;1000,0 1/min;\r\n"
+                                             "1;0,00 N\xB7m;0,0 1/min;\r\n"
+                                             "2;12,35 N\xB7m;3,0 1/min;\r\n");
+    EXPECT_EQ(Rows(OneSensor(kA, kB, false)), "0,1.50 N\xB7m,1000.0 1/min,\n"
+                                              "1,0.00 N\xB7m,0.0 1/min,\n"
+                                              "2,12.35 N\xB7m,3.0 1/min,\n");
     SCsvRowInput noUnit = OneSensor(kA, kB, true);
     noUnit.bPhysicalUnit = false;
     noUnit.iFirstRowNumber = 7;
@@ -89,8 +90,8 @@ TEST(CsvRows, FourSensorsLeaveUnusedColumnsEmpty)
         in.anDecimals[c] = 3;
         in.snapshot.astrUnit[c] = QStringLiteral(" N·m");
     }
-    EXPECT_EQ(Rows(in), "0;1,000 N·m;2,000 N·m;;4,000 N·m;;;\r\n"
-                        "1;-0,001 N·m;-0,002 N·m;;-0,004 N·m;;;\r\n");
+    EXPECT_EQ(Rows(in), "0;1,000 N\xB7m;2,000 N\xB7m;;4,000 N\xB7m;;;\r\n"
+                        "1;-0,001 N\xB7m;-0,002 N\xB7m;;-0,004 N\xB7m;;;\r\n");
 }
 
 TEST(CsvRows, ChannelOnTheXAxisTakesItsOwnFormatAndUnit)
@@ -100,7 +101,7 @@ TEST(CsvRows, ChannelOnTheXAxisTakesItsOwnFormatAndUnit)
     in.snapshot.aiAxisMeasurand[0] = 2; // channel A on X, B against it
     in.aiCurveChannel = {1, -1, -1, -1, -1};
     in.anDecimals = {1, 0, 0, 0, 0, 0};
-    EXPECT_EQ(Rows(in), "0;1,2 N·m;1000 1/min;\r\n1;0,0 N·m;2001 1/min;\r\n");
+    EXPECT_EQ(Rows(in), "0;1,2 N\xB7m;1000 1/min;\r\n1;0,0 N\xB7m;2001 1/min;\r\n");
 }
 
 TEST(CsvRows, RowCountRules)
@@ -133,7 +134,7 @@ TEST(CsvRows, RowCountRules)
     // Twelve rows: the row number takes two places.
     const std::string strRows = Rows(OneSensor(twelve, twelve, true));
     EXPECT_EQ(strRows.substr(0, 3), " 0;");
-    EXPECT_NE(strRows.find("\r\n11;11,00 N·m;"), std::string::npos);
+    EXPECT_NE(strRows.find("\r\n11;11,00 N\xB7m;"), std::string::npos);
 }
 
 TEST(CsvNumber, WritesWhatTheLibraryWrites)
@@ -456,6 +457,19 @@ TEST(CsvHeader, MeasuredValueHeaderInGerman)
     EXPECT_TRUE(
         strHeader.contains(QStringLiteral("-\r\nÜberschrift:\r\nPrüfstand 3\r\n\r\nMessinformationen:")));
     EXPECT_TRUE(strHeader.contains(QStringLiteral("über 4 Werte(Diagramm).\r\n")));
+    // An address of two lines (as its edit keeps it, with a bare line feed) takes the file's line
+    // end between its lines, whichever line end the file has.
+    s.Record().bAddress = 1;
+    s.Paths().strAddress = QStringLiteral("Werkstraße 1\n89073 Ulm");
+    for (const auto& [iLineEnd, pszAddress] : {std::pair{0, "Adresse:\r\nWerkstraße 1\r\n89073 Ulm\r\n\r\n"},
+                                               std::pair{3, "Adresse:\nWerkstraße 1\n89073 Ulm\n\n"}})
+    {
+        s.Record().iLineEnd = iLineEnd;
+        const QString strWithAddress = BuildInfoHeader(0, s, f, text);
+        EXPECT_TRUE(strWithAddress.contains(QString::fromUtf8(pszAddress))) << strWithAddress.toStdString();
+        if (iLineEnd == 0)
+            EXPECT_EQ(strWithAddress.count(QLatin1Char('\n')), strWithAddress.count(QStringLiteral("\r\n")));
+    }
     EXPECT_FALSE(strHeader.contains(QStringLiteral("Start (Datum")));
     EXPECT_EQ(BuildStopBlock(s, {}, {}, {}, text), QString());
 }

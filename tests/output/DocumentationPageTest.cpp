@@ -81,3 +81,18 @@ TEST(DocumentationPage, TheUncertaintyOptionFollowsTheSensor)
     page.EnableUncertaintyOption(true, true);
     EXPECT_EQ(page.Settings().Record().bUncertainty, 1);
 }
+
+// The page fills the main view and grows with it: shown while the view is narrowed (the measuring
+// mode's bars still docked), it takes the view's whole size once the bars are gone.
+TEST(DocumentationPage, FillsTheViewAndFollowsItsSize)
+{
+    QWidget view;
+    view.resize(550, 380);
+    CDlgDocumentation page;
+    ASSERT_TRUE(page.Create(&view));
+    view.show();
+    page.show();
+    EXPECT_EQ(page.geometry(), view.rect());
+    view.resize(830, 700);
+    EXPECT_EQ(page.geometry(), view.rect());
+}

@@ -178,8 +178,9 @@ TEST_F(MeasurementOutputTest, OwnIndexFilesAndTheSaveCommandWriteTheSameBytes)
                                                         QStringLiteral("TAB202403050708090001.csv")}));
     EXPECT_EQ(Files(QStringLiteral("io")).size(), 2);
     const QByteArray automatic = ReadAll(dir.filePath(QStringLiteral("mw/TAB202403050708090001.csv")));
-    EXPECT_TRUE(automatic.contains("#;Kanal A (N·m);Kanal B (1/min);\r\n\r\n   0;0,00 N·m;0,000 1/min;\r\n"));
-    EXPECT_TRUE(automatic.contains("\r\n2999;1499,50 N·m;-749,750 1/min;\r\n"));
+    EXPECT_TRUE(
+        automatic.contains("#;Kanal A (N\xB7m);Kanal B (1/min);\r\n\r\n   0;0,00 N\xB7m;0,000 1/min;\r\n"));
+    EXPECT_TRUE(automatic.contains("\r\n2999;1499,50 N\xB7m;-749,750 1/min;\r\n"));
     EXPECT_TRUE(automatic.endsWith(";D1709618894;T1709618894;(5s)\r\n\r\n\r\n"));
     EXPECT_EQ(automatic.count("Messinformationen"), 1);
     const QByteArray ioNio = ReadAll(dir.filePath(QStringLiteral("io/ERG202403050708090000.csv")));
@@ -211,7 +212,7 @@ TEST_F(MeasurementOutputTest, OneFileGathersEveryMeasurement)
     EXPECT_EQ(all.count("Messinformationen"), 2);
     // The second header follows the first stop block; its rows are numbered from 0 again.
     EXPECT_TRUE(all.contains("(5s)\r\n\r\n\r\n-------"));
-    EXPECT_EQ(all.count("\r\n   0;0,00 N·m;"), 2);
+    EXPECT_EQ(all.count("\r\n   0;0,00 N\xB7m;"), 2);
     // The OK/not-OK file: one header, then one row per measurement, each ended by a bare "\n".
     const QByteArray ioNio = ReadAll(dir.filePath(QStringLiteral("io/ERG.csv")));
     EXPECT_EQ(ioNio.count("Messinformationen"), 1);
@@ -250,6 +251,48 @@ TEST_F(MeasurementOutputTest, FoldersAndFilesThatCannotBeHadAreNamed)
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("Die Datei '") +
                                             dir.filePath(QStringLiteral("mw/TAB.csv"))));
+
+    // The program's own folder below a documents folder a fresh home does not have yet is made
+    // whole; a folder the user typed keeps the rule of its last level only.
+    host.messages.clear();
+    host.data.settings.SetDefaultPaths(dir.filePath(QStringLiteral("home/Documents")));
+    host.data.settings.Record().iAutoStorageMW = 2;
+    const QString strDefault = host.data.settings.Paths().strMwTargetDirectory;
+    ASSERT_EQ(strDefault, dir.filePath(QStringLiteral("home/Documents/TQ7")));
+    RunMeasurement(output, host);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front().toStdString();
+    EXPECT_EQ(QDir(strDefault).entryList(QDir::Files).size(), 1);
+    host.data.settings.Paths().strMwTargetDirectory = dir.filePath(QStringLiteral("home/Other/TQ7"));
+    RunMeasurement(output, host);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("home/Other"))).exists());
+}
+
+// The files are code page 1252, one byte a character: "N·m" is 4E B7 6D in the column header, the
+// rows and the OK/not-OK block of the save command alike.
+TEST_F(MeasurementOutputTest, FilesAreCodePage1252)
+{
+    host.data.settings.Record().iAutoStorageMW = 2;
+    host.bLimit = true;
+    CMeasurementOutput output(host);
+    RunMeasurement(output, host);
+    ASSERT_EQ(Files(QStringLiteral("mw")).size(), 1);
+    const QByteArray automatic =
+        ReadAll(dir.filePath(QStringLiteral("mw/") + Files(QStringLiteral("mw"))[0]));
+    EXPECT_TRUE(automatic.contains("\r\n   1;0,50 N\xB7m;-0,250 1/min;\r\n"));
+    EXPECT_FALSE(automatic.contains('\xC2'));
+    EXPECT_FALSE(automatic.contains("\xC3"));
+
+    const QString strSaved = dir.filePath(QStringLiteral("saved.csv"));
+    ASSERT_TRUE(output.StartSaveCommand(strSaved));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !output.IsConversionPending() && !output.IsWriting(); }));
+    const QByteArray saved = ReadAll(strSaved);
+    // The header's "Über" and "Maximalwert" block after the stop block, all single bytes.
+    EXPECT_TRUE(saved.startsWith(automatic)) << saved.left(300).toStdString();
+    EXPECT_TRUE(saved.mid(automatic.size()).startsWith("Datum;Zeit;Kriterium 1;"));
+    EXPECT_TRUE(saved.contains("Reduzierung der Messrate mit Mittelung \xFC"
+                               "ber 1 Wert(Diagramm)."));
+    EXPECT_FALSE(saved.contains('\xC3'));
 }
 
 TEST_F(MeasurementOutputTest, AFullDiskClosesTheFileAndSaysSoAndTheRecordingCanBeSavedElsewhere)
@@ -270,7 +313,7 @@ TEST_F(MeasurementOutputTest, AFullDiskClosesTheFileAndSaysSoAndTheRecordingCanB
     const QString strSaved = dir.filePath(QStringLiteral("elsewhere.csv"));
     ASSERT_TRUE(output.StartSaveCommand(strSaved));
     ASSERT_TRUE(ProcessEventsUntil([&] { return !output.IsConversionPending() && !output.IsWriting(); }));
-    EXPECT_TRUE(ReadAll(strSaved).contains("\r\n2999;1499,50 N·m;-749,750 1/min;\r\n"));
+    EXPECT_TRUE(ReadAll(strSaved).contains("\r\n2999;1499,50 N\xB7m;-749,750 1/min;\r\n"));
 }
 
 TEST_F(MeasurementOutputTest, AFullDiskLeavesNoPartOfARowAndTheMessageSaysHowManyRowsTheFileHolds)
@@ -305,7 +348,7 @@ TEST_F(MeasurementOutputTest, ANewStartCompletesTheRowsStillBeingWritten)
     EXPECT_FALSE(output.IsWriting());
     EXPECT_TRUE(output.IsOutputFinished());
     const QByteArray all = ReadAll(dir.filePath(QStringLiteral("mw/TAB202403050708090000.csv")));
-    EXPECT_TRUE(all.contains("\r\n2999;1499,50 N·m;-749,750 1/min;\r\n\r\n\r\nStopp"));
+    EXPECT_TRUE(all.contains("\r\n2999;1499,50 N\xB7m;-749,750 1/min;\r\n\r\n\r\nStopp"));
     // The report the worker queued before is of an ended run: nothing happens twice.
     const int nFinished = host.nFinished;
     QCoreApplication::processEvents();

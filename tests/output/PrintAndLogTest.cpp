@@ -112,7 +112,7 @@ TEST(SensorLog, FilesBannersAndTheSizeRule)
     entry.iSerialNumber = 4711;
     entry.strEvent = QStringLiteral("Sensor getrennt");
     entry.bHasExtra = true;
-    entry.strExtra = "extra\n";
+    entry.strExtra = "extra Prüfstand\n";
     ASSERT_TRUE(log.Write(strFolder, entry, true, QStringLiteral("SYSINFO\n")));
     log.SetEndBannerDue();
     ASSERT_TRUE(log.Write(strFolder, entry, true, QStringLiteral("SYSINFO\n")));
@@ -122,8 +122,10 @@ TEST(SensorLog, FilesBannersAndTheSizeRule)
     second.close();
     EXPECT_TRUE(text2.startsWith("SYSINFO\nTQ7 Version"));
     EXPECT_FALSE(text2.contains("Byte-Index"));
-    EXPECT_TRUE(
-        text2.contains("extra\n\n\n\n\t*****************************\n\t* Anwendung wurde beendet   *\n"));
+    // Single-byte text: the "ü" is one byte.
+    EXPECT_TRUE(text2.contains("extra Pr\xFC"
+                               "fstand\n\n\n\n\t*****************************\n"
+                               "\t* Anwendung wurde beendet   *\n"));
 
     // Exactly 1 MiB is appended to; one byte more starts the file anew.
     for (const auto& [nSize, bRestarted] :

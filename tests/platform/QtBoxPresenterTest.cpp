@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -63,6 +64,39 @@ TEST(QtBoxPresenter, ButtonsGiveTheirAnswersAndTextsStayPlain)
         EXPECT_EQ(seen.nButtons, c.nButtons);
         EXPECT_EQ(seen.eFormat, Qt::PlainText);
         EXPECT_EQ(seen.strText, strText);
+    }
+}
+
+// Enter presses the button the request names as default: the risky Yes of a question needs a click.
+TEST(QtBoxPresenter, EnterPressesTheRequestedDefaultButton)
+{
+    struct SCase
+    {
+        EBoxButtons eButtons;
+        EBoxDefault eDefault;
+        int nAnswer;
+    };
+    const SCase cases[] = {
+        {EBoxButtons::YesNo, EBoxDefault::First, IDYES},
+        {EBoxButtons::YesNo, EBoxDefault::Second, IDNO},
+        {EBoxButtons::YesNoCancel, EBoxDefault::Third, IDCANCEL},
+        {EBoxButtons::Ok, EBoxDefault::Second, IDOK}, // no second button: the first one
+    };
+    CQtBoxPresenter presenter;
+    for (const SCase& c : cases)
+    {
+        SBoxRequest request{QStringLiteral("Weiter?"), QStringLiteral("TQ7"), c.eButtons, EBoxIcon::Warning};
+        request.eDefault = c.eDefault;
+        EXPECT_EQ(DefaultAnswerOf(request), c.nAnswer);
+        QTimer::singleShot(0,
+                           []
+                           {
+                               QWidget* pBox = QApplication::activeModalWidget();
+                               ASSERT_NE(pBox, nullptr);
+                               QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                               QApplication::sendEvent(pBox, &press);
+                           });
+        EXPECT_EQ(presenter.ShowBox(nullptr, request), c.nAnswer);
     }
 }
 

@@ -5,13 +5,35 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include <QDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+
+// Whether the kernel holds a flock request queued behind the lock on the file (Linux lists waiting
+// requests in /proc/locks with "->" before them, and the file as device:inode).
+bool RequestWaitsForLockOn(const QString& strPath)
+{
+    struct stat st
+    {
+    };
+    if (::stat(strPath.toLocal8Bit().constData(), &st) != 0)
+        return false;
+    const std::string strInode = ":" + std::to_string(st.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    std::string strLine;
+    while (std::getline(locks, strLine))
+        if (strLine.find("->") != std::string::npos && strLine.find("FLOCK") != std::string::npos &&
+            strLine.find(strInode) != std::string::npos)
+            return true;
+    return false;
+}
 
 TEST(RestartLock, FileLivesInTheRuntimeFolderNamedAfterTheLock)
 {
@@ -46,7 +68,16 @@ TEST(RestartLock, WaitReturnsAtOnceWhenFreeAndWaitsForTheHolder)
             CRestartLock::WaitUntilFree("tq7-test-lock");
             bReturned = true;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Once the waiter's request is queued behind the holder, it can only return after the release.
+    bool bQueued = false;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !bQueued && !bReturned && std::chrono::steady_clock::now() < end;)
+    {
+        bQueued = RequestWaitsForLockOn(CRestartLock::LockFilePath("tq7-test-lock"));
+        if (!bQueued)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(bQueued);
     EXPECT_FALSE(bReturned) << "the wait must last while the lock is held";
     pHolder.reset();
     waiter.join();

@@ -1,7 +1,7 @@
 // Serial ports on pseudo-terminals through the port manager: open, exclusive use, writing,
 // reading in chunks, closing, unplugging and plugging in again.
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -461,7 +461,9 @@ TEST(SerialPort, OpeningAndClosingWhileDataStreamsAndDeviceEventsArrive)
     man.ClosePort(false);
     fx.owner.PumpPending();
     const size_t nMessages = fx.owner.messages.size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The reader has ended with the close; once the device-change thread has handled a marker
+    // behind everything it was given, whatever it would still post is in the queue.
+    ASSERT_TRUE(WaitUntilDeviceChangesHandled(hub, fx.list));
     fx.owner.PumpPending();
     EXPECT_EQ(fx.owner.messages.size(), nMessages); // closed: nothing more arrives
     EXPECT_EQ(man.GetState(), PORT_STATE_CLOSED);

@@ -174,7 +174,20 @@ TEST(SerialReader, StopEndsThePassWhileDataKeepsComing)
     EXPECT_TRUE(p.port.StopReader(true));
     EXPECT_FALSE(p.port.IsReaderRunning());
     const size_t nAfterStop = recorder.Data().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The line goes on bringing bytes. The test takes them itself until it has had 16 blocks, so a
+    // pass still running would have had its share of them; none reaches the data target.
+    size_t nTaken = 0;
+    unsigned char buffer[512];
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         nTaken < 16 * 512 && std::chrono::steady_clock::now() < end;)
+    {
+        const int n = p.port.ReadAvailable(buffer, static_cast<int>(sizeof buffer));
+        if (n > 0)
+            nTaken += static_cast<size_t>(n);
+        else
+            std::this_thread::yield();
+    }
+    EXPECT_GE(nTaken, 16u * 512u);
     EXPECT_EQ(recorder.Data().size(), nAfterStop); // nothing is delivered after the stop
     bWriting = false;
     writer.join();

@@ -6,6 +6,7 @@
 #include "sensorpages/SensorInformationTexts.h"
 
 #include "protocol/SensorRecord.h"
+#include "protocol/TervikSend.h"
 #include "base/LangStrings.h"
 
 #include <gtest/gtest.h>

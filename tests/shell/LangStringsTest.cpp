@@ -1,8 +1,8 @@
 #include "base/LangStrings.h"
 
-#include "protocol/link/ComPortStates.h"
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
+#include "protocol/link/ComPortStates.h"
 
 #include "QtPrint.h"
 
@@ -95,6 +95,23 @@ TEST_F(LangStringsTest, LoadsTheTextOfTheCurrentLanguage)
         SetLanguageOffset(u.iOffset);
         EXPECT_EQ(LoadLangString(5103), QString::fromUtf8(u.pszPerSecond)) << u.iOffset;
         EXPECT_EQ(LoadLangString(5104), QString::fromUtf8(u.pszRadPerSecond)) << u.iOffset;
+    }
+    // The trigger button names what a click does, in every language.
+    const struct
+    {
+        int iOffset;
+        const char* pszArm;
+        const char* pszDisarm;
+    } trigger[] = {
+        {LANG_GERMAN, "Trigger\neinschalten", "Trigger\nausschalten"},
+        {LANG_ENGLISH, "Trigger\non", "Trigger\noff"},
+        {LANG_FRENCH, "Activer\ndéclencheur", "Désactiver\ndéclencheur"},
+    };
+    for (const auto& t : trigger)
+    {
+        SetLanguageOffset(t.iOffset);
+        EXPECT_EQ(LoadLangString(5371), QString::fromUtf8(t.pszArm)) << t.iOffset;
+        EXPECT_EQ(LoadLangString(5372), QString::fromUtf8(t.pszDisarm)) << t.iOffset;
     }
     SetLanguageOffset(LANG_GERMAN);
     EXPECT_EQ(LoadLangString(5353), QString::fromUtf8("Temperatur"));

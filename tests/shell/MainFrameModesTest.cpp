@@ -1,27 +1,29 @@
 // The main window a technician works in: modes from the menu, the tree and Ctrl+Tab, refusals, the
 // language switch over every text, the keys, the status bar and the bar layout across a restart.
 
-#include "display/ControlBars.h"
 #include "MainFrameFakes.h"
-#include "platform/ProfileStore.h"
-#include "testsupport/ScopedBoxes.h"
-#include "platform/WindowTimers.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
-#include "sensorpages/DlgStartUp.h"
 #include "base/LangStrings.h"
+#include "base/PageDialog.h"
+#include "display/ControlBars.h"
 #include "frame/MainFrame.h"
 #include "frame/MenuCommands.h"
-#include "base/PageDialog.h"
 #include "frame/Tq7App.h"
 #include "frame/Tq7View.h"
+#include "platform/ProfileStore.h"
+#include "platform/QtTranslations.h"
+#include "platform/WindowTimers.h"
 #include "ports/ExtraPorts.h"
+#include "protocol/link/ILinkMeasureDiagram.h"
+#include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tests/shell/TempXdgHome.h"
+#include "testsupport/ScopedBoxes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +75,8 @@ public:
     // Mode switches are allowed again 50 ms after the last one.
     bool WaitForSwitchAllowed() const
     {
-        return ProcessEventsUntil([this] { return m_pFrame->m_bModeSwitchAllowed != 0 && m_pFrame->m_bBusyCursor == 0; });
+        return ProcessEventsUntil(
+            [this] { return m_pFrame->m_bModeSwitchAllowed != 0 && m_pFrame->m_bBusyCursor == 0; });
     }
     QAction* Action(int iCommand) const { return m_pFrame->MainMenu()->Action(iCommand); }
     CPageDialog* Page(int iSlot) const { return m_pFrame->ViewAs<CPageDialog>(iSlot); }
@@ -86,7 +89,8 @@ public:
     }
     void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers) const
     {
-        QWidget* pTarget = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_pFrame->MainView();
+        QWidget* pTarget =
+            QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : m_pFrame->MainView();
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(pTarget, &event);
     }
@@ -95,7 +99,8 @@ public:
         CMyTreeCtrl* pTree = m_pFrame->NavigationTree();
         QTreeWidgetItem* pItem = m_pFrame->NavTreeItem(iData);
         const QRect row = pTree->visualItemRect(pItem);
-        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 20, row.center().y()));
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(row.left() + 20, row.center().y()));
     }
 
     CFakeMeasureDiagramPage* m_pMeasurePage = nullptr;
@@ -126,9 +131,10 @@ TEST_F(MainFrameModesTest, EveryModeIsReachedFromTheMenuTheTreeAndCtrlTab)
     EXPECT_EQ(frame->GetOperatingMode(), 135);
     EXPECT_EQ(frame.VisiblePages(), 1);
 
-    const std::pair<int, int> menuModes[] = {{ID_MODE_SENSOR_CONNECTION, 133}, {ID_MODE_SENSOR_INFORMATION, 202},
-                                             {ID_MODE_MEASURE_CONFIGURATION, 135}, {ID_MODE_DOCUMENTATION, 136},
-                                             {ID_MODE_SENSOR_CALIBRATION, 137}, {ID_MODE_MEASURE_AND_DIAGRAM, 138}};
+    const std::pair<int, int> menuModes[] = {
+        {ID_MODE_SENSOR_CONNECTION, 133},     {ID_MODE_SENSOR_INFORMATION, 202},
+        {ID_MODE_MEASURE_CONFIGURATION, 135}, {ID_MODE_DOCUMENTATION, 136},
+        {ID_MODE_SENSOR_CALIBRATION, 137},    {ID_MODE_MEASURE_AND_DIAGRAM, 138}};
     for (const auto& [iCommand, iMode] : menuModes)
     {
         ASSERT_TRUE(frame.WaitForSwitchAllowed());
@@ -252,9 +258,12 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         const char* pszClockMark;
     };
     const SCase cases[] = {
-        {ID_LANGUAGE_GERMAN, 0, "Datei", "Betriebsart", "Kanal A Anzeige", "Leistung 2", "Sensor getrennt", " Uhr"},
-        {ID_LANGUAGE_FRENCH, 2000, "Fichier", "Mode de fonctionnement", "Affichage canal A", "Puissance 2", "Capteur déconnecté", "."},
-        {ID_LANGUAGE_ENGLISH, 1000, "File", "Operating Mode", "Channel A Display", "Power 2", "Sensor disconnected", "M"},
+        {ID_LANGUAGE_GERMAN, 0, "Datei", "Betriebsart", "Kanal A Anzeige", "Leistung 2", "Sensor getrennt",
+         " Uhr"},
+        {ID_LANGUAGE_FRENCH, 2000, "Fichier", "Mode de fonctionnement", "Affichage canal A", "Puissance 2",
+         "Capteur déconnecté", "."},
+        {ID_LANGUAGE_ENGLISH, 1000, "File", "Operating Mode", "Channel A Display", "Power 2",
+         "Sensor disconnected", "M"},
     };
     for (const SCase& c : cases)
     {
@@ -268,7 +277,8 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         EXPECT_EQ(frame->StatusText(), " ");
         frame->ShowStatusMessage(5271);
         EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
-        EXPECT_TRUE(frame->PaneText(CMainFrame::ID_INDICATOR_CLOCK).contains(QString::fromUtf8(c.pszClockMark)));
+        EXPECT_TRUE(
+            frame->PaneText(CMainFrame::ID_INDICATOR_CLOCK).contains(QString::fromUtf8(c.pszClockMark)));
         EXPECT_EQ(frame->PaneText(CMainFrame::ID_INDICATOR_DATE).contains(u'/'), c.iOffset == 1000);
         EXPECT_TRUE(frame.Action(c.iCommand)->isChecked());
         for (const QString& strText : VisibleTexts(*frame))
@@ -336,6 +346,13 @@ TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
     ASSERT_EQ(m_pBoxes->Dialogs().size(), 2u);
     EXPECT_EQ(m_pBoxes->Dialogs()[0].strObjectName, "SaveDialog_csv");
     EXPECT_EQ(m_pBoxes->Dialogs()[1].strObjectName, "SaveDialog_bmp");
+    // They open in the folders the documentation page names, never the working folder.
+    const SDocumentationPaths& paths = frame->DocumentationData().settings.Paths();
+    EXPECT_EQ(m_pBoxes->Dialogs()[0].strDirectory,
+              CMainFrame::OutputDialogFolder(paths.strMwTargetDirectory));
+    EXPECT_EQ(m_pBoxes->Dialogs()[1].strDirectory,
+              CMainFrame::OutputDialogFolder(paths.strDmTargetDirectory));
+    EXPECT_NE(m_pBoxes->Dialogs()[0].strDirectory, QDir::currentPath());
 
     // Escape and Ctrl+S are taken and do nothing; other Ctrl keys pass on.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -386,7 +403,8 @@ TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
     const QRect row = pTree->visualItemRect(frame->NavTreeItem(5017));
     QTest::mouseMove(pTree->viewport(), QPoint(row.left() + 20, row.center().y()));
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Druckt das Diagramm");
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(frame->MainView(), &move);
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
 }
@@ -406,7 +424,10 @@ TEST_F(MainFrameModesTest, TreeFoldersKeepTheirStateAcrossALanguageSwitch)
     EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 0);
 
     // The rebuild in another language neither reopens it nor reports an expansion.
-    frame->SwitchLanguage(frame->GetLanguageOffset() == 0 ? 2000 : 0);
+    const bool bToFrench = frame->GetLanguageOffset() == 0;
+    frame->SwitchLanguage(bToFrench ? 2000 : 0);
+    // Qt's own dialogs and buttons switch with the program.
+    EXPECT_EQ(InstalledQtLanguage(), bToFrench ? QStringLiteral("fr") : QStringLiteral("de"));
     EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 0);
     EXPECT_FALSE(frame->NavTreeItem(5014)->isExpanded());
     EXPECT_TRUE(frame->NavTreeItem(5019)->isExpanded());

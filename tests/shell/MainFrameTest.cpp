@@ -607,9 +607,12 @@ TEST_F(MainFrameTest, BusyCursorDoesNotNestAndTheMinimumSizeFollowsTheWorkArea)
 
     EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 705));
     EXPECT_EQ(frame.MinimumTrackSize(640, 480), QSize(640, 480));
+    // The measure-and-diagram mode asks for 735 rows only of a shown window that high (the
+    // page-fit test shows it); a window not yet placed keeps the smaller minimum.
     frame.m_iActivDisplayMenu = 138;
-    EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 735));
-    EXPECT_EQ(frame.MinimumTrackSize(1920, 720), QSize(800, 720));
+    frame.resize(1088, 900);
+    EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 705));
+    EXPECT_EQ(frame.MinimumTrackSize(1920, 700), QSize(800, 700));
 }
 
 } // namespace

@@ -122,7 +122,7 @@ protected:
         EXPECT_TRUE(m_pPage->findChild<QCheckBox*>(QStringLiteral("1291"))->isChecked());
         ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || m_pPage->isVisible(); },
                                        10000));
-        ProcessEventsUntil([] { return false; }, 200);
+        ASSERT_TRUE(ProcessEventsThroughTicks(50, 4));
     }
 
     // Starts an interface of two sub-units (with bEncoderPairs a torque sensor and a quadrature
@@ -192,7 +192,7 @@ protected:
         m_pFrame->StoreLanguageOffset(iOffset);
         m_pFrame->MarkPagesForRefresh();
         m_pPage->SetLanguageTexts();
-        ProcessEventsUntil([] { return false; }, 100);
+        ProcessEventsThroughTicks(50, 2);
     }
 
     std::unique_ptr<CSimHub> m_pHub;
@@ -445,9 +445,28 @@ TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
         return n;
     };
     const int nWrites = writes();
+    const std::size_t nSeen = hub.Requests(0).size();
     ASSERT_TRUE(Choose(pLowPass, 1));
-    ProcessEventsUntil([] { return false; }, 300);
-    EXPECT_EQ(writes(), nWrites);
+    // Another filter chosen after it is written at once; when that write is in, one for the same
+    // filter would have come before it. Then back to 300 Hz.
+    ASSERT_TRUE(Choose(pLowPass, 2));
+    const int iOtherHz = page.GetLowPassHz(0, 0);
+    ASSERT_NE(iOtherHz, 300);
+    const auto otherWritten = [&]
+    {
+        const std::string strHz{static_cast<char>(iOtherHz >> 8), static_cast<char>(iOtherHz & 0xFF)};
+        const std::vector<SSimRequest> requests = hub.Requests(0);
+        for (std::size_t i = nSeen; i < requests.size(); ++i)
+            if (requests[i].byCode == TERSEND_WRITE_BLOCK && !requests[i].data.empty() &&
+                static_cast<uint8_t>(requests[i].data[0]) == TERSEND_BLOCKNR_STATOR_OPERATION &&
+                requests[i].data.find(strHz) != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(ProcessEventsUntil(otherWritten, 10000));
+    EXPECT_EQ(writes(), nWrites + 1);
+    ASSERT_TRUE(Choose(pLowPass, 1));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return writes() == nWrites + 2; }, 10000));
     Language(LANG_FRENCH);
     Shot(*m_pFrame, "page-two-sensors-fr");
     Language(LANG_ENGLISH);

@@ -17,6 +17,7 @@
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "protocol/Cp1252.h"
 #include "protocol/link/ComPortStates.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
@@ -40,6 +41,12 @@
 
 namespace
 {
+// The program's files are code page 1252.
+QString FromCp1252(const QByteArray& bytes)
+{
+    return QString::fromStdString(Cp1252::ToUtf8(bytes.toStdString()));
+}
+
 class MeasureRunHubTest : public CInterfaceProgramFixture
 {
 protected:
@@ -253,7 +260,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
             if (!file.open(QIODevice::ReadOnly))
                 return false;
             rows.clear();
-            for (const QString& strLine : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            for (const QString& strLine : FromCp1252(file.readAll()).split(QLatin1Char('\n')))
             {
                 bool bRow = false;
                 strLine.section(strSeparator, 0, 0).trimmed().toInt(&bRow);
@@ -272,7 +279,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     // The header's full-scale line gives each sensor's unit.
     QFile file(saveDialog->strPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString strFile = QString::fromUtf8(file.readAll());
+    const QString strFile = FromCp1252(file.readAll());
     const QString strFullScale = strFile.section(LoadLangString(5118), 1, 1).section(QLatin1Char('\n'), 0, 0);
     EXPECT_EQ(strFullScale.count(frame.ChannelSettings()[1].SelectedUnitText()), 2)
         << strFullScale.toStdString();
@@ -364,26 +371,25 @@ TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(135) || pAdjust->isVisible(); }, 30000));
 
-    // The gap lasts until the second write is due; a machine too slow to show the first
-    // acknowledgement before it gets another rate change.
-    bool bBetweenTheWrites = false;
-    for (int iTry = 0; iTry < 5 && !bBetweenTheWrites; ++iTry)
-    {
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsWaitingForSensorWrite(); }, 30000));
-        pAdjust->ApplyMeasureRate(iTry % 2 == 0 ? 9 : 8);
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&]
-            {
-                bBetweenTheWrites = frame.m_bBusyCursor == 0 && pAdjust->IsWritingRateToSensors();
-                return bBetweenTheWrites || !frame.IsWaitingForSensorWrite();
-            },
-            30000));
-    }
-    if (!bBetweenTheWrites)
-        GTEST_SKIP() << "no acknowledgement arrived before the second write was due";
+    // The pause before the second write is taken in hand: the first sensor's write goes out at
+    // once, the second waits here until the first acknowledgement is in, however slow the machine.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsWaitingForSensorWrite(); }, 30000));
+    CWindowTimers& timers = pAdjust->Timers();
+    pAdjust->ApplyMeasureRate(9);
+    ASSERT_TRUE(timers.IsArmed(CDlgMeasureAdjust::TMR_MA_RATE_NEXT));
+    timers.Kill(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
+    pAdjust->RunTimerStep(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
+    ASSERT_TRUE(timers.IsArmed(CDlgMeasureAdjust::TMR_MA_RATE_NEXT))
+        << "the second sensor's write is due next";
+    timers.Kill(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bBusyCursor == 0; }, 30000))
+        << "the first sensor acknowledges its rate";
+    ASSERT_TRUE(pAdjust->IsWritingRateToSensors());
     EXPECT_FALSE(frame.SwitchOperatingMode(138));
     EXPECT_FALSE(pPage->isVisible());
 
+    // The second write goes out; once it is acknowledged the measuring page can be reached.
+    pAdjust->RunTimerStep(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
     EXPECT_FALSE(pAdjust->IsWritingRateToSensors());

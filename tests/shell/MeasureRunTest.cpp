@@ -16,6 +16,7 @@
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "platform/ProgramStarter.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
@@ -453,8 +454,13 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
     ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000));
     EXPECT_EQ(Light()->GetLightState(), static_cast<int>(ELightState::NotOk))
         << "never reached the lower limit";
-    ProcessEventsUntil([] { return false; }, 300);
-    EXPECT_FALSE(QFile::exists(strMarker));
+    // The program started now leaves the only line: one the run had started would have been
+    // started before it.
+    ASSERT_TRUE(CProgramStarter::Start(strScript));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 30000));
+    QFile marker(strMarker);
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(marker.readAll(), QByteArray("run\n"));
 }
 } // namespace
 

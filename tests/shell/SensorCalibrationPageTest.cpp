@@ -6,9 +6,14 @@
 
 #include "PageShots.h"
 #include "ProgramFixture.h"
+#include "base/LangStrings.h"
+#include "base/MyEdit.h"
+#include "base/NumberText.h"
+#include "base/PowerChannels.h"
+#include "frame/Tq7App.h"
 #include "platform/ScriptedBoxPresenter.h"
-#include "protocol/link/ILinkCalibZeroDialog.h"
 #include "protocol/TervikSend.h"
+#include "protocol/link/ILinkCalibZeroDialog.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"
@@ -17,11 +22,6 @@
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "sensorpages/DlgStartUp.h"
-#include "base/LangStrings.h"
-#include "base/MyEdit.h"
-#include "base/NumberText.h"
-#include "base/PowerChannels.h"
-#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
@@ -123,6 +123,13 @@ protected:
         return pDialog != nullptr && pDialog->TemplateId() == nId ? pDialog : nullptr;
     }
 
+    // Enter as the user presses it in the dialog: its default button answers.
+    static void PressEnter(QWidget* pDialog)
+    {
+        QWidget* pTarget = pDialog->focusWidget() != nullptr ? pDialog->focusWidget() : pDialog;
+        QTest::keyClick(pTarget, Qt::Key_Return);
+    }
+
     static void Click(QWidget* pDialog, int nButton)
     {
         auto* pButton = pDialog->findChild<QPushButton*>(QString::number(nButton));
@@ -192,12 +199,13 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     ASSERT_NE(pConfirm, nullptr);
     SaveShot(pConfirm, "calib-187-confirm");
     EXPECT_EQ(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_DO_CALIB), pConfirm);
-    ASSERT_NO_FATAL_FAILURE(Click(pConfirm, IDOK));
+    // Each step goes on with Enter, as with its first button.
+    PressEnter(pConfirm);
 
     CCalibStepDialog* pZero = WaitForStep(188);
     ASSERT_NE(pZero, nullptr);
     SaveShot(pZero, "calib-188-zero");
-    ASSERT_NO_FATAL_FAILURE(Click(pZero, IDOK));
+    PressEnter(pZero);
     ProcessEventsUntil([&] { return frame.m_nCalibValueCount > 150; }, WAIT_MS);
     SaveShot(pZero, "calib-188-zero-acquiring");
     // The link reaches the dialog through the main window while it acquires, and closes it.
@@ -214,7 +222,8 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     ASSERT_NE(pDigitsA, nullptr);
     EXPECT_EQ(pDigitsA->text(), "30000");
     SaveShot(pEnd, "calib-189-end-value");
-    ASSERT_NO_FATAL_FAILURE(Click(pEnd, IDOK));
+    pDigitsA->setFocus();
+    PressEnter(pEnd);
     ProcessEventsUntil([&] { return frame.m_nCalibValueCount > 150 && m_pPage->OpenStepDialog() == pEnd; },
                        WAIT_MS);
     SaveShot(pEnd, "calib-189-end-value-acquiring");
@@ -288,6 +297,20 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     CCalibStepDialog* pDelete = WaitForStep(186);
     ASSERT_NE(pDelete, nullptr);
     SaveShot(pDelete, "calib-186-delete");
+    // The question is whole: its text got the room it needs after it was set.
+    auto* pQuestion = pDelete->findChild<QLabel*>(QStringLiteral("1217"));
+    ASSERT_NE(pQuestion, nullptr);
+    EXPECT_FALSE(pQuestion->text().isEmpty());
+    EXPECT_GE(pQuestion->height(), pQuestion->heightForWidth(pQuestion->width()));
+    EXPECT_GE(pDelete->height(), pDelete->minimumSizeHint().height());
+    // Enter answers No: nothing is deleted.
+    PressEnter(pDelete);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->OpenStepDialog() == nullptr; }));
+    EXPECT_EQ(frame.m_aSensor[0].ucUsedCalib, 3);
+    EXPECT_EQ(StoredUserBlock(), strBeforeDelete);
+    PageButton(CDlgSensorCalibration::IDC_DELETE)->click();
+    pDelete = WaitForStep(186);
+    ASSERT_NE(pDelete, nullptr);
     ASSERT_NO_FATAL_FAILURE(Click(pDelete, IDOK));
     ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].ucUsedCalib == 2; }));
     // The user's values stay in the block; only its sums are spoilt.

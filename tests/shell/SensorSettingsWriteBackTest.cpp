@@ -415,7 +415,7 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
         ProcessEventsUntil([&] { return frame.isVisible(); });
         bool bSwitched = false;
         ProcessEventsUntil([&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(138); });
-        ProcessEventsUntil([] { return false; }, 300);
+        ProcessEventsThroughTicks(50, 6);
         frame.grab().save(QStringLiteral("measure_page_with_sensor_boxes.png"));
     }
     frame.m_nCountActivePorts = -1;

@@ -2,6 +2,7 @@
 #include "base/MultimediaTimer.h"
 
 #include "platform/PeriodicTimer.h"
+#include "tests/platform/ProcessEventsUntil.h"
 
 #include <QTest>
 
@@ -59,7 +60,7 @@ TEST_F(MultimediaTimerTest, PeriodicEventRunsUntilKilled)
     timer.KillEvent();
     EXPECT_FALSE(timer.IsEventRunning());
     const int iAtKill = iTicks;
-    QTest::qWait(30);
+    ASSERT_TRUE(ProcessEventsThroughTicks(5, 3)) << "a witness of the same period ticks on";
     EXPECT_EQ(iTicks, iAtKill);
 }
 
@@ -85,7 +86,7 @@ TEST_F(MultimediaTimerTest, OneShotFiresOnceAndFreesTheTimer)
     int iTicks = 0;
     ASSERT_TRUE(timer.StartEvent(5, Count, &iTicks, TIME_ONESHOT));
     ASSERT_TRUE(QTest::qWaitFor([&] { return iTicks == 1; }, 5000));
-    QTest::qWait(20);
+    ASSERT_TRUE(ProcessEventsThroughTicks(5, 3));
     EXPECT_EQ(iTicks, 1);
     EXPECT_FALSE(timer.IsEventRunning());
     EXPECT_TRUE(timer.StartEvent(5, Count, &iTicks, TIME_ONESHOT));
@@ -114,14 +115,14 @@ TEST_F(MultimediaTimerTest, KillFromInsideTheCallbackAndDestructionStopTheEvent)
         },
         nullptr, TIME_PERIODIC));
     ASSERT_TRUE(QTest::qWaitFor([&] { return iTicks >= 1; }, 5000));
-    QTest::qWait(20);
+    ASSERT_TRUE(ProcessEventsThroughTicks(2, 5));
     EXPECT_EQ(iTicks, 1);
 
     // A timer destroyed with its event running never calls back again.
     int iAfter = 0;
     ASSERT_TRUE(pTimer->StartEvent(2, Count, &iAfter, TIME_PERIODIC));
     pTimer.reset();
-    QTest::qWait(20);
+    ASSERT_TRUE(ProcessEventsThroughTicks(2, 5));
     EXPECT_EQ(iAfter, 0);
 }
 

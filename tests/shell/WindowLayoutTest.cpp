@@ -201,3 +201,40 @@ TEST_F(WindowLayout, ASqueezedLayoutIsNotWhatTheNextStartShows)
         [&] { return pNavi->isVisible() && std::abs(pNavi->width() - iOwnWidth) <= 2; }, kWaitMs))
         << pNavi->width() << " against " << iOwnWidth;
 }
+
+// No sensor at start: the channel bars stay hidden, behind the start-up search and over the page
+// shown after it, as their greyed view commands say.
+TEST_F(WindowLayout, WithoutASensorNoChannelBarIsShown)
+{
+    m_pApp = std::make_unique<CTq7App>();
+    ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    CMainFrame& frame = Frame();
+    bool bBarSeen = false;
+    const auto noteBars = [&]
+    {
+        for (QDockWidget* pBar : frame.m_aViewBar)
+            bBarSeen = bBarSeen || (pBar != nullptr && pBar->isVisible());
+    };
+    frame.resize(1088, 705);
+    frame.show();
+    // The search ends without a sensor: the start-up dialog offers to search again.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            noteBars();
+            const auto* pAgain =
+                frame.m_pDlgStartUp != nullptr
+                    ? frame.m_pDlgStartUp->findChild<QPushButton*>(QStringLiteral("Control1257"))
+                    : nullptr;
+            return frame.m_bStartUpDone != 0 && pAgain != nullptr && pAgain->isVisible();
+        },
+        kWaitMs));
+    // A few more turns of the event loop: whatever the start-up leaves queued.
+    for (int i = 0; i < 20; ++i)
+    {
+        QCoreApplication::processEvents();
+        noteBars();
+    }
+    EXPECT_FALSE(bBarSeen);
+    EXPECT_LT(frame.m_nCountActivePorts, 1);
+}

@@ -69,7 +69,8 @@ TEST_F(SensorSimulator, CommandsGetTheAnswersTheLinkExpects)
         {"block 4 has no content", [&](std::string& t) { m_codec.TerSend_BuildReadBlock(&t, 4); },
          TERSEND_NAK, Data({18})},
         // The stream that follows comes without frames; this is the last row.
-        {"measuring starts", [&](std::string& t) { m_codec.TerSend_BuildStartMeasureBoth(t); }, TERSEND_ACK, ""},
+        {"measuring starts", [&](std::string& t) { m_codec.TerSend_BuildStartMeasureBoth(t); }, TERSEND_ACK,
+         ""},
     };
     for (const Row& row : rows)
     {
@@ -108,7 +109,10 @@ TEST_F(SensorSimulator, RequestForAnotherAddressIsNotAnswered)
     m_codec.TerSend_SetAddresses(2, 0xFF);
     ASSERT_TRUE(m_port->Write(Status()));
     ASSERT_TRUE(m_sim.WaitForRequests(1, 2s));
-    EXPECT_EQ(m_port->ReadFor(300ms), "");
+    // The answer to a request of another kind for this sensor is the first thing on the line.
+    m_codec.TerSend_SetAddresses(1, 0xFF);
+    ASSERT_TRUE(m_port->Write(ReadValues()));
+    EXPECT_EQ(m_port->ReadUntilFrame(TERSEND_READ_VALUES), "");
 }
 
 TEST_F(SensorSimulator, RestartIsAnnouncedWithoutAnAcknowledgement)

@@ -2,6 +2,7 @@
 
 #include "tools/sensorsim/SimFrameReader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <optional>
@@ -56,6 +57,65 @@ public:
             bytes.append(buffer, static_cast<size_t>(n));
         }
         return bytes;
+    }
+
+    // Exactly nCount bytes as they came, or fewer when no more came in time. The count ends the wait.
+    std::string ReadBytes(size_t nCount, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
+    {
+        std::string bytes;
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (bytes.size() < nCount && WaitReadable(end))
+        {
+            char buffer[256];
+            const ssize_t n = ::read(m_iFd, buffer, std::min(sizeof buffer, nCount - bytes.size()));
+            if (n <= 0)
+                break;
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        return bytes;
+    }
+
+    // The bytes of the next whole frame as they came on the wire (every later 0x02 doubled), with
+    // whatever came before it; nothing when no frame came in time.
+    std::optional<std::string>
+    ReadWireFrame(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
+    {
+        std::string bytes;
+        CSimFrameReader reader;
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        char c = 0;
+        while (WaitReadable(end) && ::read(m_iFd, &c, 1) == 1)
+        {
+            bytes.push_back(c);
+            if (!reader.Feed(std::string_view(&c, 1)).empty())
+                return bytes;
+        }
+        return std::nullopt;
+    }
+
+    // Every byte that came before the next frame with code byCode, which ends the wait; nothing
+    // when that frame did not come in time. The frame itself is read too.
+    std::optional<std::string>
+    ReadUntilFrame(uint8_t byCode, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
+    {
+        std::string bytes;
+        CSimFrameReader reader;
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        char c = 0;
+        while (WaitReadable(end) && ::read(m_iFd, &c, 1) == 1)
+        {
+            bytes.push_back(c);
+            for (const SSimRequest& frame : reader.Feed(std::string_view(&c, 1)))
+            {
+                if (frame.byCode != byCode)
+                    continue;
+                // On the wire every 0x02 after the start byte went out twice.
+                const auto nDoubled =
+                    static_cast<size_t>(std::count(frame.frame.begin() + 1, frame.frame.end(), '\x02'));
+                return bytes.substr(0, bytes.size() - frame.frame.size() - nDoubled);
+            }
+        }
+        return std::nullopt;
     }
 
     // The next complete frame, undoubled; nothing when none comes in time.

@@ -21,17 +21,18 @@ TEST_F(SimulatorFaults, CorruptedCheckByteFailsTheCodecsCheckOnce)
 TEST_F(SimulatorFaults, DroppedBytesAreMissingFromTheWire)
 {
     ASSERT_TRUE(m_port->Write(Status()));
-    const std::string clean = m_port->ReadFor(300ms);
-    ASSERT_GE(clean.size(), 21u);
+    const std::optional<std::string> clean = m_port->ReadWireFrame();
+    ASSERT_TRUE(clean);
+    ASSERT_GE(clean->size(), 21u);
 
     m_sim.DropBytes(3, 2);
     ASSERT_TRUE(m_port->Write(Status()));
-    std::string expected = clean;
+    std::string expected = *clean;
     expected.erase(3, 2);
-    EXPECT_EQ(m_port->ReadFor(300ms), expected);
-    // Only that one answer.
+    EXPECT_EQ(m_port->ReadBytes(expected.size()), expected);
+    // Only that one answer: the next comes whole, with nothing left over before it.
     ASSERT_TRUE(m_port->Write(Status()));
-    EXPECT_EQ(m_port->ReadFor(300ms), clean);
+    EXPECT_EQ(m_port->ReadBytes(clean->size()), *clean);
 }
 
 TEST_F(SimulatorFaults, StalledSensorHearsButDoesNotAnswer)
@@ -39,25 +40,30 @@ TEST_F(SimulatorFaults, StalledSensorHearsButDoesNotAnswer)
     m_sim.Stall();
     ASSERT_TRUE(m_port->Write(Status()));
     ASSERT_TRUE(m_sim.WaitForRequests(1, 2s));
-    EXPECT_EQ(m_port->ReadFor(300ms), "");
+    // Heard and let go unanswered: once resumed, the answer to a request of another kind is the
+    // first thing on the line.
     m_sim.Resume();
+    ASSERT_TRUE(m_port->Write(ReadValues()));
+    EXPECT_EQ(m_port->ReadUntilFrame(TERSEND_READ_VALUES), "");
     EXPECT_TRUE(Ask(Status()));
 
     // A stall for a time ends by itself. It is long against the scheduling delays of a loaded
     // machine, so the request sent right after it arrives inside it; the pause waits out its end.
     m_sim.Stall(500);
     ASSERT_TRUE(m_port->Write(Status()));
-    ASSERT_TRUE(m_sim.WaitForRequests(3, 2s));
-    EXPECT_EQ(m_port->ReadFor(100ms), "");
-    // Once its time is over a request is answered again; until then each one goes unheard.
-    bool bAnswered = false;
+    ASSERT_TRUE(m_sim.WaitForRequests(4, 2s));
+    // Once its time is over a request is answered again; until then each one goes unheard. The
+    // requests after the status request are of another kind, so the first answer shows that the
+    // status request inside the stall went unanswered.
+    std::optional<SSimRequest> answer;
     for (const auto end = std::chrono::steady_clock::now() + 10s;
-         !bAnswered && std::chrono::steady_clock::now() < end;)
+         !answer && std::chrono::steady_clock::now() < end;)
     {
-        ASSERT_TRUE(m_port->Write(Status()));
-        bAnswered = m_port->ReadFrame(100ms).has_value();
+        ASSERT_TRUE(m_port->Write(ReadValues()));
+        answer = m_port->ReadFrame(100ms);
     }
-    EXPECT_TRUE(bAnswered);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->byCode, TERSEND_READ_VALUES);
 }
 
 TEST_F(SimulatorFaults, UnpluggedSensorHangsUpTheLineAndTakesTheLink)

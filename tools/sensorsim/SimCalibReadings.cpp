@@ -1,7 +1,5 @@
 #include "tools/sensorsim/SimCalibReadings.h"
 
-#include "tools/sensorsim/SimSensor.h"
-
 namespace
 {
 void AppendU16(std::string& text, uint16_t u)
@@ -44,13 +42,4 @@ std::string CSimCalibReadings::NextValuesData(int16_t iLoadA, int16_t iLoadB, bo
     AppendU16(data, static_cast<uint16_t>(reading.iChannelB));
     data.push_back(bControl ? 1 : 0);
     return data;
-}
-
-// The sensor's value answer: the calibration readings while they are switched on, else its plain
-// values.
-std::string CSimSensor::ValueAnswerData()
-{
-    if (!m_calibReadings.Enabled())
-        return ValuesData();
-    return m_calibReadings.NextValuesData(m_settings.iChannelA, m_settings.iChannelB, m_bControlSignal);
 }

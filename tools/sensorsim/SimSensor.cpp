@@ -217,3 +217,12 @@ void CSimSensor::SetValues(int16_t iChannelA, int16_t iChannelB)
     m_settings.iChannelA = iChannelA;
     m_settings.iChannelB = iChannelB;
 }
+
+// The sensor's value answer: the calibration readings while they are switched on, else its plain
+// values.
+std::string CSimSensor::ValueAnswerData()
+{
+    if (!m_calibReadings.Enabled())
+        return ValuesData();
+    return m_calibReadings.NextValuesData(m_settings.iChannelA, m_settings.iChannelB, m_bControlSignal);
+}

@@ -105,11 +105,14 @@ void CSimSensor::BuildDefaultBlocks()
         const uint8_t byKind = m_settings.bLegacySettings ? 1 : 4;
         const uint8_t byViewState = m_settings.bLegacySettings ? 0 : 1;
         const double dFactor = 1.0;
-        std::string strUnitA = "N·m";
+        // A quadrature encoder (stator 9) measures speed on channel A: it keeps a speed unit there,
+        // 1/min with one decimal, not the torque sensor's N·m (whose index would name rad/min).
+        const bool bEncoder = m_settings.byStatorId == 9;
+        std::string strUnitA = bEncoder ? "1/min" : "N·m";
         std::string strUnitB = "1/min";
-        const uint8_t byUnitIndexA = 1; // N·m in the torque units
-        const uint8_t byUnitIndexB = 0; // 1/min in the speed units
-        const uint8_t byDecimalsA = 2;
+        const uint8_t byUnitIndexA = bEncoder ? 0 : 1; // 1/min in the speed units, N·m in the torque units
+        const uint8_t byUnitIndexB = 0;                // 1/min in the speed units
+        const uint8_t byDecimalsA = bEncoder ? 1 : 2;
         const uint8_t byDecimalsB = 0;
         const uint8_t byZero = 0;
         const int32_t iReduction = 1;

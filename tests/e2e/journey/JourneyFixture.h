@@ -25,9 +25,12 @@
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageBoxService.h"
+#include "platform/WindowTimers.h"
 #include "ports/DeviceEventSource.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/e2e/SimulatedPorts.h"
 #include "tests/platform/ProcessEventsUntil.h"
@@ -153,6 +156,17 @@ protected:
     }
     // The search found the sensor and the link activated it.
     bool WaitConnected() { return WaitForStatus(STATUS_SENSOR_READY, kConnectMs); }
+    // Every sub-unit of the interface is an active channel and the link is idle.
+    bool WaitForInterface(int nUnits)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return Frame().m_nCountActivePorts == nUnits && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                       !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+            },
+            kConnectMs);
+    }
 
     // Chooses a menu entry as the user does; false when the menu has no such entry.
     bool RunMenuCommand(int iCommand)

@@ -9,18 +9,23 @@
 #include "base/NumberText.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgSaveMwMessage.h"
+#include "measure/DlgSoftwareConfig.h"
+#include "output/CsvExport.h"
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
+#include "protocol/Cp1252.h"
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/SensorInformationTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -97,6 +102,12 @@ QByteArray ReadAll(const QString& strPath)
 {
     QFile file(strPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file of the program read as a spreadsheet reads it: code page 1252.
+QString FromCp1252(const QByteArray& bytes)
+{
+    return QString::fromStdString(Cp1252::ToUtf8(std::string_view(bytes.constData(), bytes.size())));
 }
 
 class OutputJourney : public CJourney
@@ -225,7 +236,7 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     const QString strAuto = csvDir.filePath(csvDir.entryList(QDir::Files).constFirst());
     const QByteArray automatic = ReadAll(strAuto);
     // The header is written in the program's language.
-    EXPECT_TRUE(automatic.contains((LoadLangString(5252) + QLatin1Char(':')).toUtf8()));
+    EXPECT_TRUE(automatic.contains(OutputFileBytes(LoadLangString(5252) + QLatin1Char(':'))));
     // The header names the sensor's type and quantity as its information page does.
     {
         const SSensorRecord& rSensor = Frame().m_aSensor[0];
@@ -233,7 +244,7 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
                                                        rSensor.m_chQuantityA, Frame().GetLanguageOffset());
         const QString strSep = Frame().DocumentationData().settings.GetColumnSeparator();
         const QString strEol = Frame().DocumentationData().settings.GetLineEnd();
-        const QString strHeader = QString::fromUtf8(automatic);
+        const QString strHeader = FromCp1252(automatic);
         ASSERT_FALSE(range.strResult.isEmpty());
         EXPECT_TRUE(strHeader.contains(strEol + LoadLangString(5112) + QStringLiteral(":") + strSep +
                                        range.strResult + strEol))
@@ -278,7 +289,7 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     const QDir ioNioDir(results.path() + QStringLiteral("/ionio"));
     ASSERT_EQ(ioNioDir.entryList(QDir::Files).size(), 1);
     const QString ioNio =
-        QString::fromUtf8(ReadAll(ioNioDir.filePath(ioNioDir.entryList(QDir::Files).constFirst())));
+        FromCp1252(ReadAll(ioNioDir.filePath(ioNioDir.entryList(QDir::Files).constFirst())));
     const QString sep = Frame().DocumentationData().settings.GetColumnSeparator();
     const QString strOk = LoadLangString(5411);
     const QString strNotOk = LoadLangString(5412);
@@ -299,11 +310,20 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     pDialogs->strSavePath = results.path() + QStringLiteral("/saved.csv");
     OpenFileMenu();
     ASSERT_TRUE(RunMenuCommand(ID_SAVE_MEASVALUE));
+    // With a condition set, the file ends with the OK/not-OK table after the stop block.
+    const QByteArray ioNioBlock = OutputFileBytes(
+        BuildIoNioHeader(Frame().DocumentationData().settings, [](int iId) { return LoadLangString(iId); }));
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
-        { return !Frame().IsCsvWriterBusy() && QFileInfo(pDialogs->strSavePath).size() == automatic.size(); },
+        {
+            return !Frame().IsCsvWriterBusy() &&
+                   QFileInfo(pDialogs->strSavePath).size() > automatic.size() + ioNioBlock.size();
+        },
         kStepMs));
-    EXPECT_EQ(ReadAll(pDialogs->strSavePath), automatic);
+    const QByteArray saved = ReadAll(pDialogs->strSavePath);
+    EXPECT_TRUE(saved.startsWith(automatic));
+    EXPECT_TRUE(saved.mid(automatic.size()).startsWith(ioNioBlock)) << saved.right(400).toStdString();
+    EXPECT_TRUE(saved.endsWith(OutputFileBytes(strVerdicts))) << saved.right(400).toStdString();
     Picture("11-saved");
 
     // Print: the measurement page as one PDF page.
@@ -348,6 +368,224 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
 
 namespace
 {
+// A multi-sensor interface of two torque sensors, the second measuring in a unit of the user's own
+// ("kp", from the scaling dialog) and averaging over 8 values; a start at a system time a few
+// seconds after the arming, a stop after 1 s, a limit on sensor 1 and an address of two lines.
+// The measured-value file opens at the triggered start: its start time and duration are those of
+// the run, not of the arming. It is code page 1252 with the file's line end throughout, names the
+// trigger sources by their texts and each sensor's averaging. The save command then writes the
+// same file with the OK/not-OK table at its end.
+TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
+{
+    QTemporaryDir results;
+    ASSERT_TRUE(results.isValid());
+    COutputDialogs* pDialogs = InstallDialogs();
+    SSimHubSettings hub;
+    hub.nUnits = 2;
+    ASSERT_NO_FATAL_FAILURE(PlugInInterface(hub));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitForInterface(2)) << Frame().m_nCountActivePorts;
+    const auto text = [](int iId) { return LoadLangString(iId); };
+
+    // Documentation: each measurement in a file of its own index; the address on two lines.
+    ASSERT_TRUE(SwitchMode(ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION));
+    CDlgDocumentation* pPage = DocumentationPage();
+    ASSERT_NE(pPage, nullptr);
+    pDialogs->noticeAnswers = {COutputDialogs::ENoticeAnswer::NextNoMore};
+    auto* pStorage = pPage->findChild<QComboBox*>(QStringLiteral("MeasuredValuesStorage"));
+    ASSERT_NE(pStorage, nullptr);
+    pStorage->setCurrentIndex(pStorage->findData(2));
+    auto* pFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
+    ASSERT_NE(pFolder, nullptr);
+    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    auto* pAddressBox = pPage->findChild<QCheckBox*>(QStringLiteral("InfoAddress"));
+    auto* pAddress = pPage->findChild<QPlainTextEdit*>(QStringLiteral("Address"));
+    ASSERT_NE(pAddressBox, nullptr);
+    ASSERT_NE(pAddress, nullptr);
+    if (!pAddressBox->isChecked())
+        QTest::mouseClick(pAddressBox, Qt::LeftButton, {}, QPoint(8, pAddressBox->height() / 2));
+    ASSERT_TRUE(pAddressBox->isChecked());
+    pAddress->setFocus();
+    QTest::keyClicks(pAddress, QStringLiteral("Werkstraße 1"));
+    QTest::keyClick(pAddress, Qt::Key_Return);
+    QTest::keyClicks(pAddress, QStringLiteral("89073 Ulm"));
+    ASSERT_EQ(pPage->Settings().Paths().strAddress, QStringLiteral("Werkstraße 1\n89073 Ulm"));
+
+    // Measurement settings.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    const auto choose = [&](int iComboId, int iData)
+    {
+        auto* pCombo = pAdjust->findChild<CKombiBox*>(QString::number(iComboId));
+        const int i = pCombo != nullptr ? pCombo->FindItemData(iData) : -1;
+        if (i < 0)
+            return false;
+        pCombo->setCurrentIndex(i);
+        emit pCombo->activated(i);
+        return true;
+    };
+    const auto type = [&](int iEditId, const QString& strText)
+    {
+        auto* pEdit = pAdjust->findChild<QLineEdit*>(QString::number(iEditId));
+        if (pEdit == nullptr || !pEdit->isVisible())
+            return false;
+        pEdit->setFocus();
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, strText);
+        return pEdit->text() == strText;
+    };
+    // Sensor 2 in kp: 10 kp for the reference the scaling dialog offers.
+    auto* pScale = pAdjust->findChild<QPushButton*>(QStringLiteral("1667"));
+    ASSERT_NE(pScale, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pScale->isVisible() && pScale->isEnabled(); }, kStepMs));
+    QTest::mouseClick(pScale, Qt::LeftButton);
+    CDlgSoftwareConfig* pScaling = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return (pScaling = pAdjust->findChild<CDlgSoftwareConfig*>()) != nullptr && pScaling->isVisible();
+        },
+        kStepMs));
+    pScaling->TargetEdit()->selectAll();
+    QTest::keyClicks(pScaling->TargetEdit(), QStringLiteral("10"));
+    pScaling->UnitEdit()->selectAll();
+    QTest::keyClicks(pScaling->UnitEdit(), QStringLiteral("kp"));
+    QTest::mouseClick(pScaling->OkButton(), Qt::LeftButton);
+    // The new unit is offered in the row's unit list, and chosen there.
+    auto* pUnit = pAdjust->findChild<CKombiBox*>(QStringLiteral("1121"));
+    ASSERT_NE(pUnit, nullptr);
+    int iUserUnit = -1;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return (iUserUnit = pUnit->findText(QStringLiteral("kp"), Qt::MatchContains)) >= 0; },
+        kStepMs));
+    pUnit->setCurrentIndex(iUserUnit);
+    emit pUnit->activated(iUserUnit);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Frame().ChannelSettings()[1].SelectedUnitText().contains(QStringLiteral("kp")); },
+        kStepMs))
+        << Frame().ChannelSettings()[1].SelectedUnitText().toStdString();
+    const QString strUserUnit = Frame().ChannelSettings()[1].SelectedUnitText();
+    // Sensor 2 averages over 8 values.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return choose(1111, 3); }, kStepMs));
+    // Condition 1: sensor 1 at most a value it never reaches.
+    ASSERT_TRUE(choose(1515, 0));
+    ASSERT_TRUE(type(1518, QStringLiteral("1000000")));
+    ASSERT_FALSE(pAdjust->IsLimitConditionOff(0));
+    // The start at a system time 4 s from now, the stop after 1 s.
+    ASSERT_TRUE(choose(1132, 7));
+    auto* pStartTime = pAdjust->findChild<QDateTimeEdit*>(QStringLiteral("1144"));
+    ASSERT_NE(pStartTime, nullptr);
+    const int64_t tStartAt = QDateTime::currentSecsSinceEpoch() + 4;
+    pStartTime->setDateTime(QDateTime::fromSecsSinceEpoch(tStartAt));
+    ASSERT_EQ(pAdjust->Settings().tTrigStartTime, tStartAt);
+    ASSERT_TRUE(choose(1133, 7));
+    ASSERT_TRUE(type(1146, QStringLiteral("1")));
+    Picture("30-two-sensors-settings");
+
+    // Armed now; the run starts at the system time and stops a second later.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM))
+        << "state " << Frame().COM_GetState() << ", busy " << CBusyCursor::Count() << ", status '"
+        << Frame().StatusText().toStdString() << "', boxes " << m_pBoxes->Boxes().size()
+        << (m_pBoxes->Boxes().empty() ? std::string() : m_pBoxes->Boxes().back().strText.toStdString());
+    ASSERT_FALSE(MeasurePage()->IsAutoRepeatChecked());
+    // The interface's sensors have taken the new settings once the busy light is out.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs))
+        << "source " << Frame().ChannelValues().m_iTrigStartSource << ", start at "
+        << Frame().TriggerSettings().tStartTime << " for " << tStartAt << ", now "
+        << QDateTime::currentSecsSinceEpoch() << ", state " << Frame().COM_GetState() << ", measuring "
+        << int(MeasurePage()->RunState().bMeasuring) << ", values " << Frame().ChannelValues().m_adValue[0]
+        << ", status '" << Frame().StatusText().toStdString() << "', boxes " << m_pBoxes->Boxes().size();
+    const QDir csvDir(results.path() + QStringLiteral("/csv"));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const SMsureDgrm& r = MeasurePage()->RunState();
+            return r.bMeasuring == 0 && r.bTriggerArmed == 0 && Frame().IsOutputFinished() &&
+                   csvDir.entryList(QDir::Files).size() == 1;
+        },
+        kStepMs));
+    Picture("31-two-sensors-run");
+    const QByteArray automatic = ReadAll(csvDir.filePath(csvDir.entryList(QDir::Files).constFirst()));
+    const QString strFile = FromCp1252(automatic);
+    const CDocumentationSettings& settings = Frame().DocumentationData().settings;
+    const QString sep = settings.GetColumnSeparator();
+    const QString eol = settings.GetLineEnd();
+
+    // Single bytes, and the file's line end everywhere.
+    EXPECT_TRUE(automatic.contains("N\xB7m"));
+    EXPECT_FALSE(automatic.contains("\xC2\xB7"));
+    EXPECT_EQ(strFile.count(QLatin1Char('\n')), strFile.count(eol)) << strFile.toStdString();
+    EXPECT_TRUE(strFile.contains(text(5215) + QStringLiteral(":") + eol + QStringLiteral("Werkstraße 1") +
+                                 eol + QStringLiteral("89073 Ulm") + eol + eol))
+        << strFile.left(600).toStdString();
+    // The trigger sources by their texts.
+    const QString strTrigger = text(5152) + QStringLiteral(" - ");
+    EXPECT_TRUE(strFile.contains(eol + strTrigger + text(5153) + QStringLiteral(" - ") + text(5155) +
+                                 QStringLiteral(":") + sep + text(5159) + eol + strTrigger + text(5154) +
+                                 QStringLiteral(" - ") + text(5155) + QStringLiteral(":") + sep + text(5160) +
+                                 eol))
+        << strFile.left(2000).toStdString();
+    // Each sensor's own averaging.
+    const int iAveragingA = Frame().ChannelSettings()[0].m_iAveraging;
+    ASSERT_EQ(Frame().ChannelSettings()[1].m_iAveraging, 3);
+    EXPECT_TRUE(strFile.contains(eol + text(5293) + QStringLiteral(":") + sep +
+                                 QString::number(1 << iAveragingA) + sep + QStringLiteral("8") + eol))
+        << strFile.left(2000).toStdString();
+    // The columns and rows of both sensors, sensor 2 in kp.
+    EXPECT_TRUE(strFile.contains(eol + QStringLiteral("#") + sep + text(5111) + QStringLiteral(" 1 (N·m)") +
+                                 sep + text(5111) + QStringLiteral(" 2 (") + strUserUnit +
+                                 QStringLiteral(")") + sep + eol))
+        << strFile.left(2000).toStdString();
+    EXPECT_GE(strFile.count(QLatin1Char(' ') + strUserUnit + sep), 10) << strFile.toStdString();
+    // The start is the triggered start, at or after the chosen system time; the duration is the
+    // run's.
+    const SDocumentationData& data = Frame().DocumentationData();
+    EXPECT_GE(data.tMeasureStart, tStartAt);
+    EXPECT_GE(data.tMeasureStop, data.tMeasureStart);
+    EXPECT_TRUE(
+        strFile.contains(text(5251) + QStringLiteral(":") + sep) &&
+        strFile.contains(
+            sep + MeasurementTimeText(Frame().GetLanguageOffset(), data.tMeasureStart).trimmed() + eol))
+        << strFile.left(2000).toStdString();
+    EXPECT_TRUE(strFile.contains(sep + QStringLiteral("(") +
+                                 Frame().FormatTime(data.tMeasureStop - data.tMeasureStart).trimmed() +
+                                 QStringLiteral(")") + eol))
+        << strFile.right(300).toStdString();
+
+    // The save command: the same file, then the OK/not-OK table of the condition.
+    pDialogs->strSavePath = results.path() + QStringLiteral("/saved.csv");
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return Frame().OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled; }, kStepMs));
+    OpenFileMenu();
+    ASSERT_TRUE(RunMenuCommand(ID_SAVE_MEASVALUE));
+    const QByteArray ioNioBlock = OutputFileBytes(BuildIoNioHeader(settings, text));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !Frame().IsCsvWriterBusy() &&
+                   QFileInfo(pDialogs->strSavePath).size() > automatic.size() + ioNioBlock.size();
+        },
+        kStepMs));
+    const QByteArray saved = ReadAll(pDialogs->strSavePath);
+    EXPECT_TRUE(saved.startsWith(automatic));
+    EXPECT_TRUE(saved.mid(automatic.size()).startsWith(ioNioBlock)) << saved.right(400).toStdString();
+    EXPECT_TRUE(saved.endsWith(OutputFileBytes(sep + text(5411) + sep + QStringLiteral(" -") + sep +
+                                               QStringLiteral(" -") + sep + QStringLiteral(" -") + sep +
+                                               text(5411) + sep)))
+        << saved.right(300).toStdString();
+    if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
+        QFile::copy(pDialogs->strSavePath,
+                    strKeep + QStringLiteral("/%1-two-sensors.csv")
+                                  .arg(qEnvironmentVariable("TQ7_JOURNEY_LANGUAGE", QStringLiteral("xx"))));
+}
+} // namespace
+
+namespace
+{
 class SensorLogJourney : public CJourney
 {
 };
@@ -360,9 +598,9 @@ TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
     QWidget* pFocus = QApplication::focusWidget();
     ASSERT_NE(pFocus, nullptr);
     QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(Frame().m_bWriteLogFile, 0) << pFocus->metaObject()->className() << " "
-                                          << pFocus->objectName().toStdString() << " in "
-                                          << pFocus->window()->metaObject()->className();
+    ASSERT_EQ(Frame().m_bWriteLogFile, 0)
+        << pFocus->metaObject()->className() << " " << pFocus->objectName().toStdString() << " in "
+        << pFocus->window()->metaObject()->className();
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     const int32_t iSerial = Frame().SensorRecord(0)->m_iSerialNumber;
     ASSERT_NE(iSerial, 0);

@@ -79,17 +79,6 @@ protected:
         auto* pLabel = pPage->findChild<QLabel*>(QString::number(iId));
         return pLabel != nullptr ? pLabel->text() : QString();
     }
-    // Every sub-unit of the interface is an active channel and the link is idle.
-    bool WaitForInterface(int nUnits)
-    {
-        return ProcessEventsUntil(
-            [&]
-            {
-                return Frame().m_nCountActivePorts == nUnits && Frame().COM_GetState() == ZM_STOP_MEASURE &&
-                       !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
-            },
-            kConnectMs);
-    }
 };
 
 // A sensor of 500 cN·m (the full-scale word 0x2500) reads 5 N·m wherever the program names its

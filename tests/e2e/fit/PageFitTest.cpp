@@ -1,0 +1,542 @@
+// Every page and dialog of the real program, connected to a simulated sensor, at the window's
+// default size of 1088 x 705 in German, English and French: no control lies outside what its page
+// shows, no page needs a sideways scroll bar, no text is wider than the control that shows it.
+// Text is measured in the fonts the suite ships. TQ7_FIT_PICTURES=<folder> keeps a picture of
+// every page at 1088 x 705 and at 1920 x 1080.
+#include "tests/e2e/journey/JourneyFixture.h"
+
+#include "base/LangStrings.h"
+#include "base/WndImage.h"
+#include "frame/DlgAdvice.h"
+#include "frame/DlgInfo.h"
+#include "frame/Tq7View.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgSaveMwMessage.h"
+#include "platform/WindowTimers.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
+#include "sensorpages/ConfigEthernetInterfaceDlg.h"
+#include "sensorpages/DlgCalibInaccuracyDefine.h"
+#include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
+#include "sensorpages/DlgCalibMsgDeleteCalib.h"
+#include "sensorpages/DlgCalibMsgDoCalib.h"
+#include "sensorpages/DlgCalibMsgGetValueEnd.h"
+#include "sensorpages/DlgCalibMsgGetValueZero.h"
+#include "sensorpages/DlgCalibMsgWrongScaleValue.h"
+#include "sensorpages/DlgSensorCalibration.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QTextDocument>
+
+namespace
+{
+
+// The parts of a window whose inside is the widget's own business: their children are not
+// looked at one by one.
+bool IsControl(const QWidget* pWidget)
+{
+    return qobject_cast<const QAbstractButton*>(pWidget) != nullptr ||
+           qobject_cast<const QLabel*>(pWidget) != nullptr ||
+           qobject_cast<const QComboBox*>(pWidget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(pWidget) != nullptr ||
+           qobject_cast<const QLineEdit*>(pWidget) != nullptr ||
+           qobject_cast<const QAbstractScrollArea*>(pWidget) != nullptr ||
+           qobject_cast<const QAbstractSlider*>(pWidget) != nullptr ||
+           qobject_cast<const QProgressBar*>(pWidget) != nullptr;
+}
+
+QString NameOf(const QWidget* pWidget)
+{
+    QString strName = QString::fromLatin1(pWidget->metaObject()->className());
+    if (!pWidget->objectName().isEmpty())
+        strName += u'#' + pWidget->objectName();
+    return strName;
+}
+
+QString PlainText(const QString& strText)
+{
+    QString strPlain = strText;
+    strPlain.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    strPlain.remove(u'&');
+    strPlain.replace(u'\x01', u'&');
+    return strPlain;
+}
+
+// The widest line of a text in a widget's font.
+int TextWidth(const QWidget* pWidget, const QString& strText)
+{
+    const QFontMetrics metrics = pWidget->fontMetrics();
+    int iWidest = 0;
+    for (const QString& strLine : PlainText(strText).split(u'\n'))
+        iWidest = std::max(iWidest, metrics.horizontalAdvance(strLine));
+    return iWidest;
+}
+
+// What is wrong with one window's inside; each entry names the control.
+class CFitCheck
+{
+public:
+    explicit CFitCheck(QString strWhere) : m_strWhere(std::move(strWhere)) {}
+
+    // pArea is what the window shows of itself, in its own coordinates.
+    void CheckWindow(QWidget* pWindow, const QRect& rcArea) { CheckChildren(pWindow, rcArea); }
+    const QStringList& Faults() const { return m_faults; }
+
+private:
+    void Fault(const QWidget* pWidget, const QString& strWhat)
+    {
+        m_faults << m_strWhere + QStringLiteral(": ") + NameOf(pWidget) + u' ' + strWhat;
+    }
+
+    // rcArea: the part of pParent that is seen, in pParent's coordinates.
+    void CheckChildren(QWidget* pParent, const QRect& rcArea)
+    {
+        for (QWidget* pChild : pParent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        {
+            if (pChild->isHidden() || pChild->isWindow())
+                continue;
+            const QRect rc = pChild->geometry();
+            if (rc.isEmpty())
+                continue;
+            if (!rcArea.contains(rc))
+                Fault(pChild,
+                      QStringLiteral("at %1,%2 %3x%4 lies outside the seen %5,%6 %7x%8 of its parent %9")
+                          .arg(rc.x())
+                          .arg(rc.y())
+                          .arg(rc.width())
+                          .arg(rc.height())
+                          .arg(rcArea.x())
+                          .arg(rcArea.y())
+                          .arg(rcArea.width())
+                          .arg(rcArea.height())
+                          .arg(NameOf(pParent)));
+            CheckText(pChild);
+            if (auto* pScroll = qobject_cast<QScrollArea*>(pChild); pScroll != nullptr && pScroll->widget())
+            {
+                QWidget* pViewport = pScroll->viewport();
+                QWidget* pContent = pScroll->widget();
+                if (pScroll->horizontalScrollBar()->maximum() > 0 ||
+                    pContent->minimumSizeHint().width() > pViewport->width())
+                    Fault(pScroll, QStringLiteral("needs a sideways scroll bar: %1 wide in %2")
+                                       .arg(std::max(pContent->width(), pContent->minimumSizeHint().width()))
+                                       .arg(pViewport->width()));
+                // Scrolling up and down is fine; only the width must fit.
+                CheckChildren(pContent, QRect(0, 0, pViewport->width(), std::max(pContent->height(), 1)));
+                continue;
+            }
+            if (auto* pTable = qobject_cast<QTableView*>(pChild))
+                CheckTable(pTable);
+            if (!IsControl(pChild))
+                CheckChildren(pChild, pChild->rect());
+        }
+    }
+
+    void CheckTable(QTableView* pTable)
+    {
+        QHeaderView* pHeader = pTable->horizontalHeader();
+        if (pHeader->length() > pTable->viewport()->width() + 1)
+            Fault(pTable, QStringLiteral("is wider than it shows: %1 in %2")
+                              .arg(pHeader->length())
+                              .arg(pTable->viewport()->width()));
+        if (pHeader->isHidden())
+            return;
+        const int iMargin = 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, pHeader);
+        for (int c = 0; c < pHeader->count(); ++c)
+        {
+            if (pHeader->isSectionHidden(c) || pHeader->sectionSize(c) == 0)
+                continue;
+            const QString strTitle = pTable->model()->headerData(c, Qt::Horizontal).toString();
+            const int iNeeded = pHeader->fontMetrics().horizontalAdvance(strTitle) + iMargin;
+            if (iNeeded > pHeader->sectionSize(c))
+                Fault(pTable, QStringLiteral("column title \"%1\" needs %2 in %3")
+                                  .arg(strTitle)
+                                  .arg(iNeeded)
+                                  .arg(pHeader->sectionSize(c)));
+        }
+    }
+
+    void CheckText(QWidget* pWidget)
+    {
+        int iNeeded = 0;
+        int iHas = 0;
+        QString strText;
+        if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
+        {
+            strText = pLabel->text();
+            if (strText.isEmpty() || pLabel->wordWrap() || pLabel->pixmap().isNull() == false)
+                return;
+            if (Qt::mightBeRichText(strText) && pLabel->textFormat() != Qt::PlainText)
+            {
+                QTextDocument document;
+                document.setDefaultFont(pLabel->font());
+                document.setDocumentMargin(0);
+                document.setHtml(strText);
+                iNeeded = static_cast<int>(std::ceil(document.idealWidth()));
+            }
+            else
+                iNeeded = TextWidth(pLabel, strText);
+            iNeeded += 2 * pLabel->margin() + std::max(0, pLabel->indent());
+            iHas = pLabel->contentsRect().width();
+        }
+        else if (auto* pCheck = qobject_cast<QCheckBox*>(pWidget))
+        {
+            strText = pCheck->text();
+            iNeeded = pCheck->text().isEmpty() ? 0 : pCheck->sizeHint().width();
+            iHas = pCheck->width();
+        }
+        else if (auto* pRadio = qobject_cast<QRadioButton*>(pWidget))
+        {
+            strText = pRadio->text();
+            iNeeded = pRadio->text().isEmpty() ? 0 : pRadio->sizeHint().width();
+            iHas = pRadio->width();
+        }
+        else if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget))
+        {
+            strText = pButton->text();
+            iNeeded = strText.isEmpty() ? 0 : TextWidth(pButton, strText) + 4;
+            iHas = pButton->width();
+        }
+        else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget))
+        {
+            strText = pGroup->title();
+            iNeeded = strText.isEmpty() ? 0 : TextWidth(pGroup, strText) + 8;
+            iHas = pGroup->width();
+        }
+        else if (auto* pCombo = qobject_cast<QComboBox*>(pWidget))
+        {
+            strText = pCombo->currentText();
+            if (strText.isEmpty() || pCombo->isEditable())
+                return;
+            QStyleOptionComboBox option;
+            option.initFrom(pCombo);
+            option.editable = false;
+            option.frame = pCombo->hasFrame();
+            option.currentText = strText;
+            iNeeded = TextWidth(pCombo, strText);
+            iHas = pCombo->style()
+                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo)
+                       .width();
+        }
+        if (iNeeded > iHas)
+            Fault(pWidget, QStringLiteral("text \"%1\" needs %2 in %3").arg(strText).arg(iNeeded).arg(iHas));
+    }
+
+    QString m_strWhere;
+    QStringList m_faults;
+};
+
+struct SLanguage
+{
+    const char* pszName;
+    int iCommand;
+};
+
+class PageFit : public CJourney, public ::testing::WithParamInterface<SLanguage>
+{
+protected:
+    void SetUp() override
+    {
+        CJourney::SetUp();
+        m_strPictures = qEnvironmentVariable("TQ7_FIT_PICTURES");
+    }
+
+    void StartInLanguage()
+    {
+        m_pApp = std::make_unique<CTq7App>();
+        ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+        ASSERT_TRUE(ShowMainWindow(Frame(), kStepMs));
+        ASSERT_TRUE(WaitConnected());
+        ASSERT_TRUE(RunMenuCommand(GetParam().iCommand));
+        ASSERT_TRUE(SizeWindow(1088, 705));
+    }
+
+    // A multi-sensor interface with four sensors instead of the single sensor.
+    void StartWithFourSensorsInLanguage()
+    {
+        SSimHubSettings settings;
+        settings.nUnits = 4;
+        ASSERT_NO_FATAL_FAILURE(PlugInInterface(settings));
+        m_pApp = std::make_unique<CTq7App>();
+        ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+        ASSERT_TRUE(ShowMainWindow(Frame(), kStepMs));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return Frame().m_nCountActivePorts == 4 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                       !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+            },
+            kConnectMs));
+        ASSERT_TRUE(RunMenuCommand(GetParam().iCommand));
+        ASSERT_TRUE(SizeWindow(1088, 705));
+    }
+
+    bool SizeWindow(int iWidth, int iHeight)
+    {
+        Frame().resize(iWidth, iHeight);
+        return ProcessEventsUntil([&] { return Frame().size() == QSize(iWidth, iHeight); }, kStepMs);
+    }
+
+    // The mode as the user chooses it from the menu, once the program takes it.
+    bool ChooseMode(int iCommand, int iMode)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                if (Frame().GetOperatingMode() != iMode)
+                    RunMenuCommand(iCommand);
+                return Frame().GetOperatingMode() == iMode;
+            },
+            kStepMs);
+    }
+
+    CPageDialog* Page(int iMode) const
+    {
+        for (QWidget* pPage :
+             Frame().MainView()->findChildren<CPageDialog*>(QString(), Qt::FindDirectChildrenOnly))
+            if (static_cast<CPageDialog*>(pPage)->DialogId() == iMode)
+                return static_cast<CPageDialog*>(pPage);
+        return nullptr;
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // The page as it is shown inside the main view; the view is what the bars leave of the window.
+    QStringList PageFaults(int iMode, const QString& strWhere)
+    {
+        Settle();
+        CPageDialog* pPage = Page(iMode);
+        if (pPage == nullptr || !pPage->isVisible())
+            return {strWhere + QStringLiteral(": page not shown")};
+        QStringList faults;
+        const QRect rcView = Frame().MainView()->rect();
+        if (pPage->geometry() != rcView)
+            faults << strWhere + QStringLiteral(": page is %1x%2, the view %3x%4")
+                                     .arg(pPage->width())
+                                     .arg(pPage->height())
+                                     .arg(rcView.width())
+                                     .arg(rcView.height());
+        CFitCheck check(strWhere);
+        check.CheckWindow(pPage, pPage->rect().intersected(rcView.translated(-pPage->pos())));
+        faults << check.Faults();
+        return faults;
+    }
+
+    QStringList DialogFaults(QWidget* pDialog, const QString& strWhere)
+    {
+        pDialog->show();
+        Settle();
+        CFitCheck check(strWhere);
+        check.CheckWindow(pDialog, pDialog->rect());
+        Picture(pDialog, strWhere);
+        pDialog->hide();
+        return check.Faults();
+    }
+
+    void Picture(QWidget* pWidget, const QString& strName)
+    {
+        if (m_strPictures.isEmpty())
+            return;
+        QDir().mkpath(m_strPictures);
+        Settle();
+        pWidget->grab().save(m_strPictures + u'/' + QString::fromLatin1(GetParam().pszName) + u'-' + strName +
+                             QStringLiteral(".png"));
+    }
+
+    QString m_strPictures;
+};
+
+struct SModePage
+{
+    int iCommand;
+    int iMode;
+    const char* pszName;
+};
+
+// The diagnostic page is not among them: the menu leaves it out. The measuring page first: pages shown for
+// the first time after it must still take the view's whole size.
+constexpr SModePage kPages[] = {
+    {ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM, "measuring"},
+    {ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION, "information"},
+    {ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION, "documentation"},
+    {ID_MODE_SENSOR_CALIBRATION, OPMODE_SENSOR_CALIBRATION, "calibration"},
+    {ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION, "connection"},
+    {ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION, "settings"},
+};
+
+} // namespace
+
+TEST_P(PageFit, FourSensorsFitTheDefaultWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithFourSensorsInLanguage());
+    QStringList faults;
+    for (const SModePage& page : kPages)
+    {
+        ASSERT_TRUE(ChooseMode(page.iCommand, page.iMode)) << page.pszName;
+        faults << PageFaults(page.iMode, QStringLiteral("four sensors, %1").arg(QLatin1String(page.pszName)));
+        Picture(&Frame(), QStringLiteral("four-1088-%1").arg(QLatin1String(page.pszName)));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    ASSERT_TRUE(SizeWindow(1920, 1080));
+    for (const SModePage& page : kPages)
+    {
+        ASSERT_TRUE(ChooseMode(page.iCommand, page.iMode)) << page.pszName;
+        Settle();
+        Picture(&Frame(), QStringLiteral("four-1920-%1").arg(QLatin1String(page.pszName)));
+        if (page.iMode != OPMODE_MEASURE_AND_DIAGRAM)
+            continue;
+        // The four channel bars beside the page keep their height; the diagram takes the rest.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Frame().m_pDiagramBar->height() > 1080 / 3; }, kStepMs))
+            << Frame().m_pDiagramBar->height();
+    }
+}
+
+TEST_P(PageFit, EveryPageFitsTheDefaultWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInLanguage());
+    QStringList faults;
+    for (const SModePage& page : kPages)
+    {
+        ASSERT_TRUE(ChooseMode(page.iCommand, page.iMode)) << page.pszName;
+        faults << PageFaults(page.iMode, QString::fromLatin1(page.pszName));
+        Picture(&Frame(), QStringLiteral("1088-%1").arg(QLatin1String(page.pszName)));
+        // Entering a mode leaves the window at the size the user gave it.
+        if (Frame().size() != QSize(1088, 705))
+            faults << QStringLiteral("%1: the window became %2x%3")
+                          .arg(QLatin1String(page.pszName))
+                          .arg(Frame().width())
+                          .arg(Frame().height());
+    }
+    // A threshold trigger brings its direction, value and unit rows in.
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    for (const char* pszSource : {"1132", "1133"})
+    {
+        auto* pSource = Page(OPMODE_MEASURE_CONFIGURATION)->findChild<QComboBox*>(QLatin1String(pszSource));
+        ASSERT_NE(pSource, nullptr);
+        const int iThreshold = pSource->findData(QVariant::fromValue<qint64>(1));
+        ASSERT_GE(iThreshold, 0);
+        pSource->setCurrentIndex(iThreshold);
+        emit pSource->activated(iThreshold);
+    }
+    faults << PageFaults(OPMODE_MEASURE_CONFIGURATION, QStringLiteral("settings with threshold triggers"));
+    Picture(&Frame(), QStringLiteral("1088-settings-threshold"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    // On a large window the diagram takes the height the measuring page does not need.
+    ASSERT_TRUE(SizeWindow(1920, 1080));
+    for (const SModePage& page : kPages)
+    {
+        ASSERT_TRUE(ChooseMode(page.iCommand, page.iMode)) << page.pszName;
+        Settle();
+        Picture(&Frame(), QStringLiteral("1920-%1").arg(QLatin1String(page.pszName)));
+        if (page.iMode != OPMODE_MEASURE_AND_DIAGRAM)
+            continue;
+        // A window the user made that high keeps the measuring mode's larger minimum.
+        EXPECT_EQ(Frame().minimumHeight(), 735);
+        CPageDialog* pPage = Page(page.iMode);
+        ASSERT_NE(pPage, nullptr);
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return Frame().MainView()->height() <= pPage->minimumSizeHint().height() + 10; }, kStepMs))
+            << "the page has " << Frame().MainView()->height() << " rows and needs "
+            << pPage->minimumSizeHint().height();
+    }
+}
+
+TEST_P(PageFit, EveryDialogFitsItsTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(StartInLanguage());
+    QStringList faults;
+    {
+        CDlgInfo dialog(&Frame());
+        faults << DialogFaults(&dialog, QStringLiteral("info"));
+    }
+    {
+        CDlgAdvice dialog(&Frame());
+        faults << DialogFaults(&dialog, QStringLiteral("advice"));
+    }
+    {
+        CConfigEthernetInterfaceDlg dialog(Frame().GetLanguageOffset(), QStringLiteral("COM7"), &Frame());
+        faults << DialogFaults(&dialog, QStringLiteral("module"));
+    }
+    {
+        CDlgSaveMwMessage dialog(
+            &Frame(), [](int) {}, [](const QRect&) {});
+        faults << DialogFaults(&dialog, QStringLiteral("save-notice"));
+    }
+    if (CDlgStartUp* pStartUp = Frame().m_pDlgStartUp)
+        faults << DialogFaults(pStartUp, QStringLiteral("start-up"));
+
+    ASSERT_TRUE(ChooseMode(ID_MODE_SENSOR_CALIBRATION, OPMODE_SENSOR_CALIBRATION));
+    auto* pCalibration = Frame().ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
+    ASSERT_NE(pCalibration, nullptr);
+    std::vector<std::pair<const char*, std::unique_ptr<QDialog>>> steps;
+    steps.emplace_back("calib-begin", std::make_unique<CDlgCalibMsgDoCalib>(*pCalibration, pCalibration));
+    steps.emplace_back("calib-delete",
+                       std::make_unique<CDlgCalibMsgDeleteCalib>(*pCalibration, pCalibration));
+    steps.emplace_back("calib-wrong-scale",
+                       std::make_unique<CDlgCalibMsgWrongScaleValue>(*pCalibration, pCalibration));
+    steps.emplace_back("calib-range-failure",
+                       std::make_unique<CDlgCalibInaccuracyRangeFailure>(*pCalibration, pCalibration));
+    steps.emplace_back("calib-uncertainty",
+                       std::make_unique<CDlgCalibInaccuracyDefine>(*pCalibration, pCalibration));
+    for (auto& [pszName, pDialog] : steps)
+        faults << DialogFaults(pDialog.get(), QString::fromLatin1(pszName));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PageFit,
+                         ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN},
+                                           SLanguage{"en", ID_LANGUAGE_ENGLISH},
+                                           SLanguage{"fr", ID_LANGUAGE_FRENCH}),
+                         [](const auto& info) { return std::string(info.param.pszName); });
+
+// The interface is pulled out: no bar that is still shown keeps a sensor's number in its title.
+TEST_P(PageFit, ChannelBarsLoseTheSensorNumbersWithTheInterface)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithFourSensorsInLanguage());
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    const QString strSensor = LoadLangString(5111);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return Frame().m_aViewBar[0]->isVisible() &&
+                   Frame().m_aViewBar[0]->windowTitle().startsWith(strSensor);
+        },
+        kStepMs));
+    m_pHub->Stop();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_nCountActivePorts < 1; }, kConnectMs));
+    Settle();
+    for (int i = 0; i < 4; ++i)
+    {
+        QDockWidget* pBar = Frame().m_aViewBar[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return !pBar->isVisible() || pBar->windowTitle() == LoadLangString(5331 + i); }, kStepMs))
+            << i << " " << pBar->isVisible() << " " << pBar->windowTitle().toStdString();
+    }
+    // The navigation tree names the views by channel again as well.
+    QStringList tree;
+    for (QTreeWidgetItemIterator it(Frame().NavigationTree()); *it != nullptr; ++it)
+        tree << (*it)->text(0);
+    EXPECT_FALSE(tree.contains(strSensor + QStringLiteral(" 1"))) << tree.join(u',').toStdString();
+    Picture(&Frame(), QStringLiteral("four-interface-gone"));
+}

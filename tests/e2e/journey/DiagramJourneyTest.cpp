@@ -1,0 +1,398 @@
+// The diagram in the running program: the Y axes chosen on the settings page, the curves they
+// draw, the data cursor and "Zoom out" as the user reaches them from the diagram's menu.
+#include "tests/e2e/journey/JourneyFixture.h"
+
+#include "base/KombiBox.h"
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "chart/RangeSlider.h"
+#include "display/DataManager.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "protocol/TervikSend.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+
+class DiagramJourney : public CJourney
+{
+protected:
+    // TQ7_JOURNEY_SIZE=WxH sizes the window for the pictures.
+    void SizeForPictures()
+    {
+        if (const QStringList size = qEnvironmentVariable("TQ7_JOURNEY_SIZE").split(u'x'); size.size() == 2)
+            Frame().resize(size[0].toInt(), size[1].toInt());
+    }
+    CDlgMeasureAdjust* ShowSettingsPage()
+    {
+        if (!SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION))
+            return nullptr;
+        auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+        if (pPage == nullptr ||
+            !ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); },
+                                kStepMs))
+            return nullptr;
+        return pPage;
+    }
+    static CKombiBox* Combo(CDlgMeasureAdjust& rPage, int iId)
+    {
+        return qobject_cast<CKombiBox*>(rPage.findChild<QWidget*>(QString::number(iId)));
+    }
+    // What a combo offers (item data) and what it shows.
+    static std::set<int> Offers(CKombiBox* pCombo)
+    {
+        std::set<int> offers;
+        for (int i = 0; i < pCombo->count(); ++i)
+            offers.insert(static_cast<int>(pCombo->GetItemData(i)));
+        return offers;
+    }
+    static int Shown(CKombiBox* pCombo)
+    {
+        return pCombo->currentIndex() < 0 ? -1
+                                          : static_cast<int>(pCombo->GetItemData(pCombo->currentIndex()));
+    }
+    // A combo choice as the user makes it: the item, then the combo's report of it.
+    static bool Choose(CKombiBox* pCombo, int iData)
+    {
+        const int i = pCombo != nullptr ? pCombo->FindItemData(iData) : -1;
+        if (i < 0)
+            return false;
+        pCombo->setFocus();
+        pCombo->setCurrentIndex(i);
+        emit pCombo->activated(i);
+        return true;
+    }
+    // Y1 and Y2 each show a channel the other does not, and neither offers the other's channel.
+    static void ExpectYAxesApart(CDlgMeasureAdjust& rPage, const char* pszStep)
+    {
+        CKombiBox* pY1 = Combo(rPage, 1621);
+        CKombiBox* pY2 = Combo(rPage, 1622);
+        const int y1 = Shown(pY1);
+        const int y2 = Shown(pY2);
+        EXPECT_EQ(y1, rPage.Settings().sAxis[1].iMeasurand) << pszStep;
+        EXPECT_EQ(y2, rPage.Settings().sAxis[2].iMeasurand) << pszStep;
+        if (y1 >= 2)
+            EXPECT_EQ(Offers(pY2).count(y1), 0u) << pszStep << ": Y2 offers Y1's channel " << y1;
+        if (y2 >= 2)
+            EXPECT_EQ(Offers(pY1).count(y2), 0u) << pszStep << ": Y1 offers Y2's channel " << y2;
+        if (y1 >= 2 && y2 >= 2)
+            EXPECT_NE(y1, y2) << pszStep;
+    }
+    // Mean distance of a curve's first points from a channel's values as the sensor sent them.
+    double DistanceFromChannel(int iCurve, int iChannel)
+    {
+        const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
+        const CDataManager& data = *Diagram()->DataManager();
+        const double dFactor = Frame().CComPort::m_adChannelFactor[static_cast<std::size_t>(iChannel)];
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(data.getCount(iCurve)), sent.size());
+        if (n == 0)
+            return 1e99;
+        const DATAPOINT* pPoints = data.GetCurveData(iCurve);
+        double dSum = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            dSum += std::abs(pPoints[i].fY - (iChannel == 0 ? sent[i].iA : sent[i].iB) * dFactor);
+        return dSum / static_cast<double>(n);
+    }
+    bool Measure(int nPoints)
+    {
+        if (!SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM) ||
+            !ClickMeasureButton(CDlgMeasureDiagram::IDC_START) ||
+            !ProcessEventsUntil(
+                [&]
+                {
+                    return Diagram()->DataManager()->getCount(0) >= nPoints &&
+                           Diagram()->DataManager()->getCount(1) >= nPoints;
+                },
+                kStepMs) ||
+            !ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP))
+            return false;
+        // The run has ended once Start is offered again (the diagram has had its last refresh).
+        return ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring == 0 &&
+                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+            },
+            kStepMs);
+    }
+};
+
+TEST_F(DiagramJourney, SwappedAxesTheCursorAndZoomOut)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    SizeForPictures();
+    CDlgMeasureAdjust* pPage = ShowSettingsPage();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_EQ(pPage->ChannelsInUse(), 2);
+    CKombiBox* pY1 = Combo(*pPage, 1621);
+    CKombiBox* pY2 = Combo(*pPage, 1622);
+    ASSERT_TRUE(pY1 != nullptr && pY2 != nullptr && pY2->isVisible());
+    ExpectYAxesApart(*pPage, "as read");
+
+    // Y1 = channel B, Y2 = channel A, by the way the combos offer it: Y2 off, Y1 to B, Y2 to A.
+    ASSERT_TRUE(Choose(pY2, 0));
+    ExpectYAxesApart(*pPage, "Y2 off");
+    ASSERT_TRUE(Choose(pY1, 3));
+    ExpectYAxesApart(*pPage, "Y1 = B");
+    ASSERT_TRUE(Choose(pY2, 2));
+    ExpectYAxesApart(*pPage, "Y2 = A");
+    // And back: Y1 off, Y2 to B, Y1 to A.
+    ASSERT_TRUE(Choose(pY1, 0));
+    ExpectYAxesApart(*pPage, "Y1 off");
+    ASSERT_TRUE(Choose(pY2, 3));
+    ExpectYAxesApart(*pPage, "Y2 = B");
+    ASSERT_TRUE(Choose(pY1, 2));
+    ExpectYAxesApart(*pPage, "Y1 = A");
+    // Swapped again for the run.
+    ASSERT_TRUE(Choose(pY2, 0));
+    ASSERT_TRUE(Choose(pY1, 3));
+    ASSERT_TRUE(Choose(pY2, 2));
+    ExpectYAxesApart(*pPage, "swapped");
+    Picture("20-settings-swapped-axes");
+
+    // Each axis is titled with the channel its curve draws.
+    ASSERT_TRUE(Measure(150));
+    CXGraph& graph = *Diagram()->Graph();
+    EXPECT_TRUE(graph.GetYAxis(0).GetLabel().startsWith(LoadLangString(5322)))
+        << graph.GetYAxis(0).GetLabel().toStdString();
+    EXPECT_TRUE(graph.GetYAxis(1).GetLabel().startsWith(LoadLangString(5321)))
+        << graph.GetYAxis(1).GetLabel().toStdString();
+    EXPECT_LT(DistanceFromChannel(0, 1), DistanceFromChannel(0, 0)) << "curve 0 (Y1) draws channel B";
+    EXPECT_LT(DistanceFromChannel(1, 0), DistanceFromChannel(1, 1)) << "curve 1 (Y2) draws channel A";
+    Picture("21-swapped-axes-measured");
+
+    // The data cursor from the diagram's menu: its box reads the two visible Y axes only.
+    Diagram()->OnCommand(ID_DIAGRAM_CURSOR);
+    const SRect rcPlot = graph.GetPlotRect();
+    const QPoint ptMouse((rcPlot.left + rcPlot.right) / 2, (rcPlot.top + rcPlot.bottom) / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(ptMouse), QPointF(graph.mapToGlobal(ptMouse)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&graph, &move);
+    graph.update();
+    QCoreApplication::processEvents();
+    graph.PaintToSnapshot();
+    const QString strBox = graph.m_CursorLabel.m_strText;
+    EXPECT_EQ(strBox.count(QStringLiteral("Y[")), 2) << strBox.toStdString();
+    // No reading of a curve that is not drawn (channels C and D have hidden curves).
+    EXPECT_FALSE(strBox.contains(QStringLiteral("[03]")) || strBox.contains(QStringLiteral("[04]")))
+        << strBox.toStdString();
+    const QChar chSeparator = DecimalSeparatorOf();
+    EXPECT_TRUE(strBox.contains(chSeparator)) << strBox.toStdString();
+    Picture("22-cursor");
+    EXPECT_FALSE(graph.GetXAxis(0).m_bAutoStep);
+
+    // "Zoom out" gives the axes their own steps back and the sliders the whole range.
+    Diagram()->OnCommand(ID_DIAGRAM_ZOOM_OUT);
+    EXPECT_TRUE(graph.GetXAxis(0).m_bAutoStep);
+    double fFrom = 0, fTo = 0;
+    graph.GetXAxis(0).GetRange(fFrom, fTo);
+    double fLeft = 0, fRight = 0;
+    Diagram()->IntervalSlider()->GetRange(fLeft, fRight);
+    EXPECT_DOUBLE_EQ(fLeft, fFrom);
+    EXPECT_DOUBLE_EQ(fRight, fTo);
+    graph.PaintToSnapshot();
+    const QString strTick = graph.GetXAxis(0).FormatTickText(graph.GetXAxis(0).m_fStep, false);
+    EXPECT_LE(strTick.size(), 5) << strTick.toStdString();
+    Picture("23-zoomed-out");
+
+    // Cursor again, then a new run: its time axis chooses its step again.
+    Diagram()->OnCommand(ID_DIAGRAM_CURSOR);
+    EXPECT_FALSE(graph.GetXAxis(0).m_bAutoStep);
+    ASSERT_TRUE(Measure(150));
+    EXPECT_TRUE(graph.GetXAxis(0).m_bAutoStep);
+    Picture("24-next-run");
+
+    // The swapped axes as the sensor keeps them: at the next start the page reads them back, the
+    // combos keep them apart and the curves still follow their titles.
+    CloseProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    pPage = ShowSettingsPage();
+    ASSERT_NE(pPage, nullptr);
+    ExpectYAxesApart(*pPage, "read back");
+    EXPECT_EQ(pPage->Settings().sAxis[1].iMeasurand, 3);
+    EXPECT_EQ(pPage->Settings().sAxis[2].iMeasurand, 2);
+    Picture("25-settings-read-back");
+    ASSERT_TRUE(Measure(150));
+    CXGraph& graph2 = *Diagram()->Graph();
+    EXPECT_TRUE(graph2.GetYAxis(0).GetLabel().startsWith(LoadLangString(5322)))
+        << graph2.GetYAxis(0).GetLabel().toStdString();
+    EXPECT_TRUE(graph2.GetYAxis(1).GetLabel().startsWith(LoadLangString(5321)))
+        << graph2.GetYAxis(1).GetLabel().toStdString();
+    EXPECT_LT(DistanceFromChannel(0, 1), DistanceFromChannel(0, 0)) << "curve 0 (Y1) draws channel B";
+    EXPECT_LT(DistanceFromChannel(1, 0), DistanceFromChannel(1, 1)) << "curve 1 (Y2) draws channel A";
+    Picture("26-read-back-measured");
+
+    // Y2 switched off and read back at the next start: Y2 offers only the channel Y1 does not show.
+    pPage = ShowSettingsPage();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(Choose(Combo(*pPage, 1622), 0));
+    ExpectYAxesApart(*pPage, "Y2 off again");
+    CloseProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    pPage = ShowSettingsPage();
+    ASSERT_NE(pPage, nullptr);
+    ExpectYAxesApart(*pPage, "Y2 off read back");
+    pY1 = Combo(*pPage, 1621);
+    pY2 = Combo(*pPage, 1622);
+    const int iY1 = Shown(pY1);
+    Picture("27-y2-off-read-back");
+    // Whatever Y2 offers leaves Y1 showing its channel.
+    for (const int m : Offers(pY2))
+    {
+        if (m == Shown(pY2))
+            continue;
+        ASSERT_TRUE(Choose(pY2, m));
+        EXPECT_EQ(Shown(pY1), iY1) << "Y2 := " << m;
+        ExpectYAxesApart(*pPage, "Y2 changed after read-back");
+        break;
+    }
+}
+
+// A quadrature encoder measures speed on channel A: its axis, its curve name and its channel view
+// read the speed unit the sensor keeps (1/min, the first of the speed units).
+TEST_F(DiagramJourney, AnEncodersAxisReadsItsSpeedUnit)
+{
+    m_pSim->Stop();
+    SSimSensorSettings encoder;
+    encoder.byStatorId = 9;
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(encoder));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Diagram()->DataManager()->getCount(0) >= 50; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+        },
+        kStepMs));
+    SSensorRecord stored;
+    std::string strReply;
+    m_pSim->WithSensor([&](CSimSensor& rSensor)
+                       { strReply = rSensor.ReadBlockReply(TERSEND_BLOCKNR_STATOR_SW_CONFIG); });
+    ASSERT_GE(Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, stored), 0);
+    EXPECT_EQ(stored.m_byUnitIndexA, 0);
+    CXGraph& graph = *Diagram()->Graph();
+    const QString strTitle = graph.GetYAxis(0).GetLabel();
+    EXPECT_TRUE(strTitle.endsWith(QStringLiteral("[1/min]"))) << strTitle.toStdString();
+    EXPECT_TRUE(graph.GetSerie(0).GetLabel().endsWith(QStringLiteral("[1/min]")))
+        << graph.GetSerie(0).GetLabel().toStdString();
+    EXPECT_TRUE(ShownValue(0).endsWith(QStringLiteral("1/min"))) << ShownValue(0).toStdString();
+    Picture("30-encoder-measured");
+}
+
+// Qt's own dialogs and box buttons in the language the user picks from the menu: the file dialog
+// (save as), the print dialog and a Yes/No question, switched back and forth.
+// TQ7_JOURNEY_SIZE=WxH sizes the window for the pictures; on a real display the whole screen is
+// kept, dialog and window together.
+TEST_F(DiagramJourney, QtsOwnDialogsSpeakTheChosenLanguage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    SizeForPictures();
+    const auto buttonTexts = [](QWidget* pDialog)
+    {
+        QStringList texts;
+        for (QAbstractButton* pButton : pDialog->findChildren<QAbstractButton*>())
+            if (pButton->isVisible() && !pButton->text().isEmpty())
+                texts << pButton->text().remove(u'&');
+        return texts.join(u'|');
+    };
+    const auto keep = [&](QWidget* pDialog, const QString& strName)
+    {
+        const QString strFolder = qEnvironmentVariable("TQ7_JOURNEY_PICTURES");
+        if (strFolder.isEmpty())
+            return;
+        QDir().mkpath(strFolder);
+        QCoreApplication::processEvents();
+        QPixmap picture;
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") && QGuiApplication::primaryScreen())
+            picture = QGuiApplication::primaryScreen()->grabWindow(0);
+        if (picture.isNull())
+            picture = pDialog->grab();
+        picture.save(strFolder +
+                     QStringLiteral("/%1-%2x%3.png").arg(strName).arg(Frame().width()).arg(Frame().height()));
+    };
+    struct SCase
+    {
+        int iCommand;
+        const char* pszCode;
+        const char* pszSave;
+        const char* pszPrint;
+        const char* pszNo;
+    } const cases[] = {
+        {ID_LANGUAGE_GERMAN, "de", "Speichern", "Drucken", "Nein"},
+        {ID_LANGUAGE_ENGLISH, "en", "Save", "Print", "No"},
+        {ID_LANGUAGE_FRENCH, "fr", "Enregistrer", "Imprimer", "Non"},
+        {ID_LANGUAGE_GERMAN, "de", "Speichern", "Drucken", "Nein"},
+    };
+    // The dialogs open in the documentation page's folders (made here, as a saving run makes them).
+    const SDocumentationPaths& paths = Frame().DocumentationData().settings.Paths();
+    const QString strMwFolder = paths.strMwTargetDirectory;
+    const QString strDmFolder = paths.strDmTargetDirectory;
+    QDir().mkpath(strMwFolder);
+    QDir().mkpath(strDmFolder);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        ASSERT_TRUE(RunMenuCommand(c.iCommand));
+        const QString strCode = QString::fromLatin1(c.pszCode);
+
+        QFileDialog save(&Frame());
+        save.setOption(QFileDialog::DontUseNativeDialog);
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        save.setDirectory(CMainFrame::OutputDialogFolder(strMwFolder));
+        save.setNameFilter(QStringLiteral("(*.csv)"));
+        save.open();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return save.isVisible(); }, kStepMs));
+        EXPECT_TRUE(buttonTexts(&save).split(u'|').contains(QString::fromUtf8(c.pszSave)))
+            << buttonTexts(&save).toStdString();
+        keep(&save, strCode + QStringLiteral("-save-dialog"));
+        save.reject();
+
+        QPrinter printer;
+        Frame().PrepareMeasurementPrinter(printer);
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            EXPECT_EQ(QFileInfo(printer.outputFileName()).absolutePath(),
+                      CMainFrame::OutputDialogFolder(strDmFolder));
+        QPrintDialog print(&printer, &Frame());
+        print.open();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return print.isVisible(); }, kStepMs));
+        EXPECT_TRUE(buttonTexts(&print).split(u'|').contains(QString::fromUtf8(c.pszPrint)))
+            << buttonTexts(&print).toStdString();
+        keep(&print, strCode + QStringLiteral("-print-dialog"));
+        print.reject();
+
+        QMessageBox question(QMessageBox::Warning, QStringLiteral("TQ7"), LoadLangString(5239),
+                             QMessageBox::Yes | QMessageBox::No, &Frame());
+        question.setDefaultButton(QMessageBox::No);
+        question.open();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return question.isVisible(); }, kStepMs));
+        EXPECT_EQ(question.button(QMessageBox::No)->text().remove(u'&'), QString::fromUtf8(c.pszNo));
+        keep(&question, strCode + QStringLiteral("-question"));
+        question.reject();
+    }
+}
+
+} // namespace
