@@ -224,8 +224,10 @@ public:
     int m_iFirstUsedChannel = 0;
     uint8_t m_bTriggerArmedStart = 0;
 
-private:
+    // The channel record of a channel (its sensor's record with several sensors).
     const SChannelRecord& RecordOf(int iChannel) const;
+
+private:
     // The power of P1 or P2 from the processed torque and speed values; false when a unit
     // factor leaves it undefined.
     bool ComputePower(int iChannel, double& dOut) const;

@@ -52,6 +52,7 @@ void CMyEdit::SetText(const QString& strText)
     m_strPrevText = strShown;
     m_strLastText = strShown;
     m_strText = strShown;
+    m_bTextSetByProgram = true;
     setText(strShown);
 }
 
@@ -98,11 +99,15 @@ bool CMyEdit::HasChanged()
 {
     if (m_bFirstCheck)
     {
-        // The first look takes the current text as the baseline.
+        // The first look takes the current text as the baseline. A text the program showed
+        // before stays the one to go back to: the user's first change is a change of it.
         GetValue();
         m_bFirstCheck = false;
+        if (m_bTextSetByProgram && m_strText != m_strLastText)
+            m_strPrevText = m_strLastText;
+        else
+            m_strPrevText = m_strText;
         m_strLastText = m_strText;
-        m_strPrevText = m_strText;
         return true;
     }
     if (m_bChangedByProgram != 0)

@@ -72,6 +72,8 @@ private:
     // Differs from m_dValue's start value, so the first value comparison reports a change.
     double m_dLastValue = -6666.666666;
     bool m_bFirstCheck = true;
+    // SetText has shown a text: it is the baseline of the first check.
+    bool m_bTextSetByProgram = false;
     QString m_strAllowedChars;
     std::array<int, 4> m_aiLanguageOffsets{0, 1000, 2000, 3000};
     const int* m_piLanguageOffset = nullptr;

@@ -16,11 +16,11 @@
 #include <memory>
 #include <numbers>
 
-#include "display/AFormChannelX.h"
-#include "display/ChannelViewTable.h"
 #include "base/ChannelValues.h"
 #include "base/PowerChannels.h"
 #include "base/UnitTables.h"
+#include "display/AFormChannelX.h"
+#include "display/ChannelViewTable.h"
 
 namespace
 {

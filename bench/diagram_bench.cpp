@@ -1,11 +1,13 @@
-// A long live recording: 40 million channel values over four curves (10 million samples of
-// channels A to D at 5000 values per second) are appended to the diagram while its form refreshes
-// the view on its own timer, with the diagram 1000 pixels wide on the offscreen platform. Reports
-// the cost of one appended value and the time of the refreshes (curves handed over, X window set,
-// chart repainted), and a full refresh and repaints of the whole recording at the end. Goal: a
-// repaint under 16 ms.
+// A long live recording: 40 million channel values (10 million samples of channels A to D at 5000
+// values per second) are appended to the diagram while its form refreshes the view on its own
+// timer, with the diagram 1000 pixels wide on the offscreen platform. The X axis shows the time
+// (four curves) or one of the channels (the other three drawn against it). Reports the cost of
+// one appended value, the time of the refreshes (curves handed over, X window set, chart
+// repainted), a full refresh and repaints of the whole recording at the end, and last the
+// longest time the event loop was kept from its other work while the recording ran and at its
+// end. Goals: a repaint under 16 ms, no stall of the event loop above 50 ms.
 //
-//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [values]
+//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--picture FILE] [values]
 #include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
 #include "platform/WindowTimers.h"
@@ -16,21 +18,29 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace
 {
 constexpr int kCurves = 4;
+// Samples the receive path hands over at once (20 ms of four channels at 5000 values per second
+// would be 100; a busy port hands over more).
+constexpr long long kChunkSamples = 2'000;
 constexpr double kInterval = 1.0 / 5000.0;
 
 class CBenchHost : public IDiagramFormHost
 {
 public:
     std::array<SChannelRecord, kChannelCount> asRecord{};
+    // The X axis' measurand: the time or a channel.
+    int iXMeasurand = AXIS_MEASURAND_TIME;
     CBenchHost()
     {
         for (auto& r : asRecord)
@@ -58,7 +68,7 @@ public:
     {
         SDiagramSettings settings;
         settings.dSampleInterval = kInterval;
-        settings.sAxis[0] = {AXIS_MEASURAND_TIME, true};
+        settings.sAxis[0] = {iXMeasurand, true};
         for (int k = 0; k < kChannelCount; ++k)
             settings.sAxis[static_cast<std::size_t>(k + 1)] = {k + AXIS_MEASURAND_CHANNEL_A, k < kCurves};
         return settings;
@@ -90,8 +100,7 @@ struct SStats
     std::vector<double> afWall;
     std::vector<double> afCpu;
 
-    template <class Step>
-    void Time(Step step)
+    template <class Step> void Time(Step step)
     {
         const double fCpu = ThreadCpuMs();
         QElapsedTimer clock;
@@ -115,6 +124,38 @@ struct SStats
                     w.size(), w[w.size() / 2], w.back(), c[c.size() / 2], c.back());
     }
 };
+// Times every paint of a widget.
+class CPaintTimer : public QObject
+{
+public:
+    CPaintTimer(QWidget& widget, SStats& stats) : m_widget(widget), m_stats(stats)
+    {
+        widget.installEventFilter(this);
+    }
+    ~CPaintTimer() override { m_widget.removeEventFilter(this); }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pWatched == &m_widget && pEvent->type() == QEvent::Paint)
+        {
+            // The paint is timed from here to the next event: the filter sees it before the widget.
+            bool bResult = false;
+            m_stats.Time(
+                [&]
+                {
+                    m_widget.removeEventFilter(this);
+                    bResult = QCoreApplication::sendEvent(&m_widget, pEvent);
+                    m_widget.installEventFilter(this);
+                });
+            return bResult;
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    QWidget& m_widget;
+    SStats& m_stats;
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,10 +163,35 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const long long nValues = argc > 1 ? std::atoll(argv[1]) : 40'000'000LL;
+    long long nValues = 40'000'000LL;
+    int iXMeasurand = AXIS_MEASURAND_TIME;
+    QString strPicture;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--x") == 0 && i + 1 < argc)
+        {
+            const std::string strX = argv[++i];
+            if (strX.size() == 1 && std::toupper(strX[0]) >= 'A' && std::toupper(strX[0]) <= 'D')
+                iXMeasurand = AXIS_MEASURAND_CHANNEL_A + (std::toupper(strX[0]) - 'A');
+            else if (strX != "time")
+            {
+                std::fprintf(stderr, "--x takes time, A, B, C or D\n");
+                return 2;
+            }
+        }
+        else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc)
+        {
+            strPicture = QString::fromLocal8Bit(argv[++i]);
+        }
+        else
+        {
+            nValues = std::atoll(argv[i]);
+        }
+    }
     const long long nSamples = nValues / kCurves;
 
     CBenchHost host;
+    host.iXMeasurand = iXMeasurand;
     CAFormDiagram form;
     form.SetHost(&host);
     // The diagram window inside the form is 1000 pixels wide; the chart spans it.
@@ -138,8 +204,8 @@ int main(int argc, char** argv)
     sizing.Time(
         [&]
         {
-            bSized = form.ReallocateStorage(static_cast<int>(std::min<long long>(nSamples + 2, 2'000'000'000LL)),
-                                            abInUse);
+            bSized = form.ReallocateStorage(
+                static_cast<int>(std::min<long long>(nSamples + 2, 2'000'000'000LL)), abInUse);
         });
     if (!bSized)
         return 1;
@@ -148,8 +214,35 @@ int main(int argc, char** argv)
         return 1;
 
     CXGraph& chart = *form.GraphWnd()->Graph();
-    std::printf("chart %d x %d pixels, %lld values over %d curves\n", chart.width(), chart.height(),
-                nSamples * kCurves, kCurves);
+    const bool bChannelOnX = iXMeasurand != AXIS_MEASURAND_TIME;
+    std::printf("chart %d x %d pixels, %lld values of %d channels, X axis: %s\n", chart.width(),
+                chart.height(), nSamples * kCurves, kCurves,
+                bChannelOnX ? QStringLiteral("channel %1")
+                                  .arg(QChar('A' + iXMeasurand - AXIS_MEASURAND_CHANNEL_A))
+                                  .toLatin1()
+                                  .constData()
+                            : "time");
+
+    // The event loop's turns: a probe timer that should fire every millisecond; the longest gap
+    // between two of its turns is the longest time anything kept the loop busy.
+    QElapsedTimer probeClock;
+    probeClock.start();
+    qint64 nLastProbeNs = 0;
+    double fLongestStallMs = 0.0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&]
+                     {
+                         const qint64 nNow = probeClock.nsecsElapsed();
+                         fLongestStallMs =
+                             std::max(fLongestStallMs, static_cast<double>(nNow - nLastProbeNs) / 1e6);
+                         nLastProbeNs = nNow;
+                     });
+    // And the chart's own paints, each timed.
+    SStats paintsWhileRecording;
+    CPaintTimer paintTimer(chart, paintsWhileRecording);
 
     // The refreshes run from the form's own timer meanwhile; besides, the same step is run and timed
     // from here at regular counts.
@@ -166,7 +259,7 @@ int main(int argc, char** argv)
                      {
                          // A chunk of samples as the receive path would hand them over, then back to
                          // the event loop, where the refresh timer may fire.
-                         const long long nChunk = std::min<long long>(50'000, nSamples - nDone);
+                         const long long nChunk = std::min<long long>(kChunkSamples, nSamples - nDone);
                          appendClock.start();
                          for (long long i = 0; i < nChunk; ++i)
                          {
@@ -182,7 +275,7 @@ int main(int argc, char** argv)
                          }
                          nAppendNs += appendClock.nsecsElapsed();
                          nDone += nChunk;
-                         if (nDone % 1'000'000 == 0)
+                         if (nDone % 1'000'000 < kChunkSamples)
                          {
                              // Every million samples one refresh is also taken at once, so the
                              // figures cover the whole growth and not only the timer's moments.
@@ -195,9 +288,16 @@ int main(int argc, char** argv)
                          }
                      });
     appender.start();
+    nLastProbeNs = probeClock.nsecsElapsed();
+    probe.start();
     // A loop of its own: quitting the application's loop would close the form, and the repaints at
     // the end would then paint a hidden chart.
     recording.exec();
+    // What the last refreshes left to do (a picture drawn in steps) runs out in the event loop.
+    QEventLoop settle;
+    QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+    settle.exec();
+    probe.stop();
 
     std::printf("append: %.1f ns per value (%.2f s for all)\n",
                 static_cast<double>(nAppendNs) / (nSamples * kCurves), nAppendNs / 1e9);
@@ -231,5 +331,10 @@ int main(int argc, char** argv)
     }
     finals.Print("full refresh, whole recording");
     timePaints("repaint, whole recording");
+    paintsWhileRecording.Print("paint while recording");
+    if (!strPicture.isEmpty())
+        form.grab().save(strPicture);
+    // Last: the longest stall of the event loop while the recording ran.
+    std::printf("longest_event_loop_stall_ms=%.1f\n", fLongestStallMs);
     return 0;
 }

@@ -2,16 +2,26 @@
 // per second reach the owner, and how long a chunk waits between the reader thread and the
 // owner's thread. The program's fastest line runs at 230400 baud (23040 bytes/s); the reader must
 // keep up with at least 100 times that.
+//
+// Each round pushes the same bytes through the same pseudo-terminal twice: once into a plain read
+// loop (a thread that reads the terminal in pieces of the chunk size and counts them), once into
+// the port manager's owner. Both are timed in the same run, one after the other, so a busy machine
+// weighs on both alike; the last lines are port_vs_plain_read_<chunk>=<ratio>, the program's chunk
+// size (256) last.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -81,9 +91,11 @@ public:
         if (nMsgId == 2000)
         {
             m_nBytes.fetch_add(wParam);
+            m_nDataMessages.fetch_add(1);
         }
     }
     uint64_t Bytes() const { return m_nBytes.load(); }
+    uint64_t DataMessages() const { return m_nDataMessages.load(); }
     // Latencies (microseconds) of the chunks handled since the last call.
     std::vector<double> TakeLatencies()
     {
@@ -122,9 +134,107 @@ private:
     std::deque<SCall> m_calls;
     std::vector<double> m_latencies;
     std::atomic<uint64_t> m_nBytes{0};
+    std::atomic<uint64_t> m_nDataMessages{0};
     bool m_bStop = false;
     std::thread m_thread;
 };
+
+// The plain read loop: a thread reads the terminal's slave (raw, as the port sets its line) in
+// pieces of the chunk size with blocking reads and counts the bytes.
+class CPlainReader
+{
+public:
+    CPlainReader(const char* pszPath, size_t nChunk) : m_buffer(nChunk)
+    {
+        m_fd = ::open(pszPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios tio{};
+        if (m_fd < 0 || tcgetattr(m_fd, &tio) != 0)
+        {
+            return;
+        }
+        cfmakeraw(&tio);
+        tio.c_cc[VMIN] = 1;
+        tio.c_cc[VTIME] = 0;
+        if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
+        {
+            return;
+        }
+        m_thread = std::thread(&CPlainReader::Run, this);
+    }
+    ~CPlainReader() { close(m_fd); }
+    bool IsValid() const { return m_thread.joinable(); }
+    uint64_t Bytes() const { return m_nBytes.load(); }
+    // Ends the loop with one zero byte through the master (the stream's bytes are never zero): the
+    // blocking read returns, and the byte is read here, not left for whoever opens the terminal next.
+    void Stop(int fdMaster)
+    {
+        const char by = 0;
+        if (write(fdMaster, &by, 1) == 1)
+        {
+            m_thread.join();
+        }
+        else
+        {
+            m_thread.detach();
+        }
+    }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            const ssize_t n = read(m_fd, m_buffer.data(), m_buffer.size());
+            if (n <= 0 || m_buffer[static_cast<size_t>(n) - 1] == 0)
+            {
+                return;
+            }
+            m_nBytes.fetch_add(static_cast<uint64_t>(n));
+        }
+    }
+    int m_fd = -1;
+    std::vector<char> m_buffer;
+    std::atomic<uint64_t> m_nBytes{0};
+    std::thread m_thread;
+};
+
+// Writes nBytes into the master and waits until received() has counted them all; the seconds it
+// took, or a negative value when the bytes were not all received (a reader that loses bytes or
+// stalls ends the run with an error instead of hanging it).
+double PushAndWait(int fdMaster, size_t nBytes, const std::function<uint64_t()>& received)
+{
+    static const std::vector<char> block(64 * 1024, 0x5A);
+    const uint64_t nTarget = received() + nBytes;
+    const auto started = Clock::now();
+    for (size_t nDone = 0; nDone < nBytes;)
+    {
+        const ssize_t n = write(fdMaster, block.data(), std::min(block.size(), nBytes - nDone));
+        if (n <= 0)
+        {
+            return -1;
+        }
+        nDone += static_cast<size_t>(n);
+    }
+    const auto giveUp = Clock::now() + std::chrono::seconds(30);
+    while (received() < nTarget && Clock::now() < giveUp)
+    {
+        // A short sleep, not a spin: the waiting thread must not take a core from the readers.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    if (received() != nTarget)
+    {
+        return -1;
+    }
+    return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+// Bytes per second of both ways by chunk size, for the ratios printed at the end.
+struct SRates
+{
+    double dPort = 0;
+    double dPlain = 0;
+};
+std::map<int64_t, SRates> g_rates;
 
 void BM_PortStreamIntoOwner(benchmark::State& state)
 {
@@ -134,53 +244,77 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    CSinglePortList list(ptsname(fdMaster));
+    const std::string strSlave = ptsname(fdMaster);
+    const auto nChunk = static_cast<unsigned int>(state.range(0));
+    constexpr size_t kBytesPerRound = 4 * 1024 * 1024;
+    CSinglePortList list(strSlave);
     CThreadOwner owner;
     {
         CPortMan man(list, &owner, 2200, 2000, true, 0);
         man.m_dcb.BaudRate = 230400;
         man.SetFlowControl(0);
-        if (!man.OpenPort("COM1", nullptr, static_cast<unsigned int>(state.range(0))))
-        {
-            state.SkipWithError("the port did not open");
-            close(fdMaster);
-            return;
-        }
-        const std::vector<char> block(64 * 1024, 0x5A);
-        constexpr size_t kBytesPerIteration = 4 * 1024 * 1024;
-        uint64_t nSent = 0;
+        double dPortSeconds = 0;
+        double dPlainSeconds = 0;
+        uint64_t nRounds = 0;
+        bool bFailed = false;
         std::vector<double> latencies;
-        const auto started = Clock::now();
         for (auto _ : state)
         {
-            for (size_t nDone = 0; nDone < kBytesPerIteration;)
+            // The plain read loop and the port on the same terminal, in turns first: neither gains
+            // by its place in the round.
+            const auto pushPlain = [&]() -> double
             {
-                const ssize_t n =
-                    write(fdMaster, block.data(), std::min(block.size(), kBytesPerIteration - nDone));
-                if (n <= 0)
+                CPlainReader plain(strSlave.c_str(), nChunk);
+                if (!plain.IsValid())
                 {
-                    state.SkipWithError("write to the pseudo-terminal failed");
-                    break;
+                    return -1.0;
                 }
-                nDone += static_cast<size_t>(n);
-                nSent += static_cast<size_t>(n);
-            }
-            // A reader that loses bytes or stalls ends the run with an error instead of hanging it.
-            const auto giveUp = Clock::now() + std::chrono::seconds(30);
-            while (owner.Bytes() < nSent && Clock::now() < giveUp)
+                const double dSeconds = PushAndWait(fdMaster, kBytesPerRound, [&] { return plain.Bytes(); });
+                plain.Stop(fdMaster);
+                return dSeconds;
+            };
+            const auto pushPort = [&]() -> double
             {
-                std::this_thread::yield();
-            }
-            if (owner.Bytes() < nSent)
+                if (!man.OpenPort("COM1", nullptr, nChunk))
+                {
+                    return -1;
+                }
+                const double dSeconds = PushAndWait(fdMaster, kBytesPerRound, [&] { return owner.Bytes(); });
+                man.ClosePort(false);
+                return dSeconds;
+            };
+            double dPlain = 0;
+            double dPort = 0;
+            if (nRounds % 2 == 0)
             {
-                state.SkipWithError("the owner did not receive every byte");
+                dPlain = pushPlain();
+                dPort = dPlain < 0 ? 0 : pushPort();
+            }
+            else
+            {
+                dPort = pushPort();
+                dPlain = dPort < 0 ? 0 : pushPlain();
+            }
+            if (dPlain < 0 || dPort < 0)
+            {
+                state.SkipWithError(dPlain < 0 ? "the plain reader did not receive every byte"
+                                               : "the owner did not receive every byte");
+                bFailed = true;
                 break;
             }
+            state.SetIterationTime(dPort);
+            dPortSeconds += dPort;
+            dPlainSeconds += dPlain;
+            ++nRounds;
             std::vector<double> more = owner.TakeLatencies();
             latencies.insert(latencies.end(), more.begin(), more.end());
         }
-        const double dSeconds = std::chrono::duration<double>(Clock::now() - started).count();
-        man.ClosePort(false);
+        if (bFailed || nRounds == 0 || dPortSeconds <= 0 || dPlainSeconds <= 0)
+        {
+            close(fdMaster);
+            return;
+        }
+        const double nSent = static_cast<double>(nRounds * kBytesPerRound);
         state.SetBytesProcessed(static_cast<int64_t>(nSent));
         std::sort(latencies.begin(), latencies.end());
         if (!latencies.empty())
@@ -190,19 +324,49 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
             {
                 dSum += d;
             }
-            state.counters["chunks"] = static_cast<double>(latencies.size());
-            state.counters["chunk_latency_mean_us"] = dSum / static_cast<double>(latencies.size());
-            state.counters["chunk_latency_p99_us"] = latencies[latencies.size() * 99 / 100];
-            state.counters["chunk_latency_max_us"] = latencies.back();
+            state.counters["calls"] = static_cast<double>(latencies.size());
+            state.counters["call_latency_mean_us"] = dSum / static_cast<double>(latencies.size());
+            state.counters["call_latency_p99_us"] = latencies[latencies.size() * 99 / 100];
+            state.counters["call_latency_max_us"] = latencies.back();
         }
+        state.counters["chunks"] = static_cast<double>(owner.DataMessages());
         // Bytes per second over the byte rate of a 230400 baud line (10 bits per byte); at least 100.
-        if (dSeconds > 0)
-        {
-            state.counters["times_230400_baud"] = static_cast<double>(nSent) * 10.0 / 230400.0 / dSeconds;
-        }
+        state.counters["times_230400_baud"] = nSent * 10.0 / 230400.0 / dPortSeconds;
+        SRates& rates = g_rates[state.range(0)];
+        rates.dPort = nSent / dPortSeconds;
+        rates.dPlain = nSent / dPlainSeconds;
+        state.counters["plain_read_MBps"] = rates.dPlain / 1e6;
+        state.counters["port_MBps"] = rates.dPort / 1e6;
     }
     close(fdMaster);
 }
-BENCHMARK(BM_PortStreamIntoOwner)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Two seconds of port time per chunk size: enough rounds that a busy machine weighs on both ways alike.
+BENCHMARK(BM_PortStreamIntoOwner)
+    ->Arg(1024)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const int64_t nChunk : {int64_t{1024}, int64_t{256}})
+    {
+        const auto it = g_rates.find(nChunk);
+        if (it != g_rates.end() && it->second.dPlain > 0)
+        {
+            std::printf("port_vs_plain_read_%lld=%.3f\n", static_cast<long long>(nChunk),
+                        it->second.dPort / it->second.dPlain);
+        }
+    }
+    return 0;
+}

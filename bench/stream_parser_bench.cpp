@@ -62,7 +62,8 @@ void StreamParser(benchmark::State& state, bool bTwoChannels)
         link.m_bySequence = 0;
         link.m_bMeasureActive = 1;
         for (const std::string& strChunk : chunks)
-            link.COM_OnReceive(static_cast<int>(strChunk.size()), reinterpret_cast<const uint8_t*>(strChunk.data()));
+            link.COM_OnReceive(static_cast<int>(strChunk.size()),
+                               reinterpret_cast<const uint8_t*>(strChunk.data()));
     }
     if (nDelivered != static_cast<int64_t>(state.iterations()) * kRecords)
         state.SkipWithError("not every record was delivered");

@@ -36,7 +36,8 @@ void CChartPage::SetTextSource(ChartTextSource texts)
     if (!m_texts)
         return;
     setWindowTitle(m_texts(IDS_PROPERTIES_TITLE));
-    for (CChartPropertyPage* pPage : {Page(EChartPageTab::Chart), Page(EChartPageTab::Curve), Page(EChartPageTab::Axis)})
+    for (CChartPropertyPage* pPage :
+         {Page(EChartPageTab::Chart), Page(EChartPageTab::Curve), Page(EChartPageTab::Axis)})
         if (pPage != nullptr)
             pPage->ApplyTemplateTexts(m_texts);
 }

@@ -132,21 +132,18 @@ int FirstIndexAtColumn(const Point* pPoints, int nFirst, int nCount, int nColumn
     return static_cast<int>(hi);
 }
 
-// mapPoint(point) -> QPoint, mapColumn(point) -> int, equal to mapPoint(point).x(). nMargin: the
-// columns beside the plot whose drawing may still reach into it.
+// mapPoint(point) -> QPoint, mapColumn(point) -> int, equal to mapPoint(point).x(). The walk
+// covers the columns nLow..nHigh: it starts at the last drawn point left of nLow and ends at the
+// first drawn point right of nHigh.
 template <class Point, class MapPoint, class MapColumn>
-void WalkAscendingPoints(const Point* pPoints, int nCount, MapPoint mapPoint, MapColumn mapColumn,
-                         const SRect& rcPlot, int nMargin, std::vector<QPoint>& drawn,
-                         std::vector<XGSegment>& segments)
+void WalkAscendingStrip(const Point* pPoints, int nCount, MapPoint mapPoint, MapColumn mapColumn,
+                        const SRect& rcPlot, int nLow, int nHigh, std::vector<QPoint>& drawn,
+                        std::vector<XGSegment>& segments)
 {
     drawn.clear();
     segments.clear();
     if (!pPoints || nCount <= 0)
         return;
-    const auto clampColumn = [](std::int64_t v)
-    { return static_cast<int>(v < INT_MIN + 1 ? INT_MIN + 1 : (v > INT_MAX - 1 ? INT_MAX - 1 : v)); };
-    const int nLow = clampColumn(std::int64_t{rcPlot.left} - nMargin);
-    const int nHigh = clampColumn(std::int64_t{rcPlot.right} + nMargin);
 
     // The walk starts at the drawn point just before the strip: the first point of the column
     // that precedes the first column at or after the strip's left end.
@@ -174,6 +171,62 @@ void WalkAscendingPoints(const Point* pPoints, int nCount, MapPoint mapPoint, Ma
         const QPoint next = mapPoint(pPoints[nIndex]);
         AddStep(prev, next, rcPlot, drawn, segments);
         prev = next;
+    }
+}
+
+inline int ClampedColumn(std::int64_t v)
+{
+    return static_cast<int>(v < INT_MIN + 1 ? INT_MIN + 1 : (v > INT_MAX - 1 ? INT_MAX - 1 : v));
+}
+
+// The strip is the plot widened by nMargin columns on both sides: the columns beside the plot
+// whose drawing may still reach into it.
+template <class Point, class MapPoint, class MapColumn>
+void WalkAscendingPoints(const Point* pPoints, int nCount, MapPoint mapPoint, MapColumn mapColumn,
+                         const SRect& rcPlot, int nMargin, std::vector<QPoint>& drawn,
+                         std::vector<XGSegment>& segments)
+{
+    WalkAscendingStrip(pPoints, nCount, mapPoint, mapColumn, rcPlot,
+                       ClampedColumn(std::int64_t{rcPlot.left} - nMargin),
+                       ClampedColumn(std::int64_t{rcPlot.right} + nMargin), drawn, segments);
+}
+
+// The outline of a series whose columns never decrease, walked backwards from its last point to
+// its first, as a filled area closes over it, with each column's run of points cut to the run's
+// two ends. Where the points of one column go up and down, the straight line between the ends
+// crosses every pixel row as often, odd or even, as the run did, so an area filled by the
+// odd-even rule covers the same pixels. Points outside the columns nLow..nHigh are left out but
+// for the first and the last point and the nearest on each side: the straight line between them
+// stays beside the strip and crosses each pixel row as often, odd or even, as the points it stands
+// for did, so the area inside the strip is the same. Appends to outline.
+template <class Point, class MapPoint, class MapColumn>
+void AppendReversedColumnEnds(const Point* pPoints, int nCount, MapPoint mapPoint, MapColumn mapColumn,
+                              int nLow, int nHigh, std::vector<QPoint>& outline)
+{
+    if (!pPoints || nCount <= 0)
+        return;
+    // First index of the first column after the strip, and of the column that holds the last
+    // point before the strip.
+    const int nAfter = FirstIndexAtColumn(pPoints, 0, nCount, nHigh + 1, mapColumn, nCount - 1);
+    const int nInStrip = FirstIndexAtColumn(pPoints, 0, nAfter, nLow, mapColumn, 0);
+    if (nAfter < nCount)
+    {
+        outline.push_back(mapPoint(pPoints[nCount - 1]));
+        outline.push_back(mapPoint(pPoints[nAfter]));
+    }
+    int nRunEnd = nAfter;
+    while (nRunEnd > nInStrip)
+    {
+        const int nColumn = mapColumn(pPoints[nRunEnd - 1]);
+        const int nRunStart = FirstIndexAtColumn(pPoints, nInStrip, nRunEnd, nColumn, mapColumn, nRunEnd - 1);
+        outline.push_back(mapPoint(pPoints[nRunEnd - 1]));
+        outline.push_back(mapPoint(pPoints[nRunStart]));
+        nRunEnd = nRunStart;
+    }
+    if (nInStrip > 0)
+    {
+        outline.push_back(mapPoint(pPoints[nInStrip - 1]));
+        outline.push_back(mapPoint(pPoints[0]));
     }
 }
 } // namespace SerieWalk

@@ -7,6 +7,7 @@
 #include "chart/XGraphDataSerie.h"
 #include "chart/XGraphLabel.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -199,8 +200,11 @@ public:
     // The picture of the last paint.
     const QImage& GetSnapshot() const { return m_Snapshot; }
     // Paints now as a paint of the window would, without a window on screen: into the snapshot,
-    // or onto the printer's page while m_pPrintDC is set.
+    // or onto the printer's page while m_pPrintDC is set. The snapshot is the whole picture.
     const QImage& PaintToSnapshot();
+    // The same as one turn of the window's paints: a curve drawn anew in steps (see
+    // SetPaintBudget) may be drawn in part.
+    const QImage& PaintStepToSnapshot();
     // Writes the picture of the last paint (cursor, zoom rectangle, labels and notations included)
     // as a BMP file; before the first paint the chart is painted into a picture first. False when
     // the file cannot be created, written or closed (the previous file then stays as it was).
@@ -213,6 +217,18 @@ public:
     bool PrintTo(QPrinter& printer);
     // How often the kept picture was drawn anew.
     int GetBaseRebuildCount() const { return m_nBaseRebuilds; }
+
+    // Series that keep their picture from paint to paint (those whose points are not in rising x
+    // order) draw it anew after a change of the axes or the size in steps: the paints of one turn
+    // of the event loop spend about this many milliseconds on it and leave the rest to a paint in
+    // the next turn, which the chart asks for. 0: every paint draws everything.
+    void SetPaintBudget(int nMilliseconds) { m_nPaintBudgetMs = nMilliseconds; }
+    // The last paint drew every series whole (no series left part of its points for a later paint).
+    bool IsDrawingComplete() const { return !m_bDrawingIncomplete; }
+    // For a series drawing in steps: the time of this paint is spent.
+    bool IsPaintBudgetSpent() const;
+    // A series left part of its points for the next paint.
+    void MarkDrawingIncomplete() { m_bDrawingIncomplete = true; }
 
     // ---- IXGraph ----
 
@@ -432,4 +448,9 @@ private:
     bool m_bBaseDirty = true;
     SBaseState m_BaseState;
     int m_nBaseRebuilds = 0;
+    int m_nPaintBudgetMs = 10;
+    QElapsedTimer m_PaintClock;
+    bool m_bDrawingIncomplete = false;
+    bool m_bPaintingBase = false;
+    bool m_bFollowUpQueued = false;
 };

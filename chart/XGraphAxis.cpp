@@ -25,8 +25,6 @@ namespace
 {
 
 constexpr double kSecondsPerDay = 86400.0;
-// Pixel coordinates stay within this bound, far outside any window but well inside an int.
-constexpr double kPixelBound = 1e8;
 
 SLogFont DefaultFont(int nHeight, int nWeight)
 {
@@ -569,13 +567,20 @@ void CXGraphAxis::ComputeNiceStep(CDCEx* pDC)
     if (!(fCandidate > 0.0))
         return;
     m_fStep = fCandidate;
+    // An end that lies on a whole step already, but for the last places of the number (a range
+    // widened by an earlier paint), stays: otherwise every paint would widen the range once more.
+    const auto offStep = [this](double fRemainder)
+    {
+        const double fSlack = 1e-9 * m_fStep;
+        return std::fabs(fRemainder) > fSlack && std::fabs(std::fabs(fRemainder) - m_fStep) > fSlack;
+    };
     const double fD = m_fCurMin - m_fStep;
     double r = std::fmod(fD, m_fStep);
-    if (r != 0.0)
+    if (r != 0.0 && offStep(r))
         m_fCurMin = m_fCurMin - (r + m_fStep);
     const double fF = m_fCurMax + m_fStep;
     r = std::fmod(fF, m_fStep);
-    if (r != 0.0)
+    if (r != 0.0 && offStep(r))
         m_fCurMax = m_fCurMax - (r - m_fStep);
 }
 
@@ -621,42 +626,33 @@ void CXGraphAxis::GetTimeTickStart(double& fMin, double& fMax, double fStepDays)
 // ---------------------------------------------------------------------------------------------
 // Conversion
 
-namespace
-{
-
-// Pixels that are not numbers go to the plot edge they lean to; all others are kept within a
-// bound that an int holds.
-int SaturatedPixel(double fPixel, int nLowEdge, int nHighEdge, int nStartEdge)
-{
-    if (std::isnan(fPixel))
-        return nStartEdge;
-    if (std::isinf(fPixel))
-        return fPixel > 0 ? nHighEdge : nLowEdge;
-    return static_cast<int>(std::trunc(std::clamp(fPixel, -kPixelBound, kPixelBound)));
-}
-
-} // namespace
-
-int CXGraphAxis::ValueToPixelCoord(double fValue) const
+SAxisPixelMap CXGraphAxis::GetPixelMap() const
 {
     m_fSpan = m_fCurMax - m_fCurMin;
     const SRect rcPlot = PlotRect();
-    const double fLength = m_nPixelLength;
-    double fPixel = 0.0;
+    SAxisPixelMap map;
+    map.bHorizontal = IsXAxis();
+    map.bLinear = m_bLinear;
+    map.fCurMin = m_fCurMin;
+    map.fLength = m_nPixelLength;
     if (m_bLinear)
     {
-        const double fOffset = fLength / m_fSpan * (fValue - m_fCurMin);
-        fPixel = IsXAxis() ? fOffset + rcPlot.left : rcPlot.bottom - fOffset;
+        map.fScale = map.fLength / m_fSpan;
     }
     else
     {
-        const double fLogMin = std::log10(m_fCurMin);
-        const double fRatio = (std::log10(fValue) - fLogMin) / (std::log10(m_fCurMax) - fLogMin);
-        fPixel = IsXAxis() ? fRatio * fLength + rcPlot.left : rcPlot.bottom - fRatio * fLength;
+        map.fLogMin = std::log10(m_fCurMin);
+        map.fLogSpan = std::log10(m_fCurMax) - map.fLogMin;
     }
-    if (IsXAxis())
-        return SaturatedPixel(fPixel, rcPlot.left, rcPlot.right, rcPlot.left);
-    return SaturatedPixel(fPixel, rcPlot.top, rcPlot.bottom, rcPlot.bottom);
+    map.nOrigin = map.bHorizontal ? rcPlot.left : rcPlot.bottom;
+    map.nLowEdge = map.bHorizontal ? rcPlot.left : rcPlot.top;
+    map.nHighEdge = map.bHorizontal ? rcPlot.right : rcPlot.bottom;
+    return map;
+}
+
+int CXGraphAxis::ValueToPixelCoord(double fValue) const
+{
+    return GetPixelMap().Map(fValue);
 }
 
 QPoint CXGraphAxis::ValueToPixel(const TDataPoint& point)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/AxisPixelMap.h"
 #include "chart/DCEx.h"
 #include "chart/XGraphObject.h"
 
@@ -121,6 +122,8 @@ public:
     QPoint ValueToPixel(const TDataPoint& point);
     // Pixel coordinate of one value along this axis (refreshes m_fSpan from the current range).
     int ValueToPixelCoord(double fValue) const;
+    // The same conversion taken once, for mapping many values (refreshes m_fSpan as well).
+    SAxisPixelMap GetPixelMap() const;
     double PixelToValue(int nPixel);
 
     // Index of the point of series nSerie that x falls on.

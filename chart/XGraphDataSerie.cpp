@@ -2,10 +2,16 @@
 
 #include "chart/DCEx.h"
 #include "chart/DrawingObjects.h"
+#include "chart/PolygonCoverage.h"
 #include "chart/XGraph.h"
 #include "chart/XGraphAxis.h"
 
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -86,6 +92,8 @@ CXGraphDataSerie& CXGraphDataSerie::operator=(CXGraphDataSerie&& other) noexcept
     m_Scan = other.m_Scan;
     m_bColumnSearch = other.m_bColumnSearch;
     m_bLastDrawSearched = other.m_bLastDrawSearched;
+    m_bLastDrawKept = false;
+    ForgetKeptPictures();
     other.m_pPoints = nullptr;
     other.m_nCount = 0;
     other.m_bOwnPoints = false;
@@ -114,6 +122,8 @@ void CXGraphDataSerie::CopyFrom(const CXGraphDataSerie& other)
     m_aSegments = other.m_aSegments;
     m_bColumnSearch = other.m_bColumnSearch;
     m_bLastDrawSearched = false;
+    m_bLastDrawKept = false;
+    ForgetKeptPictures();
     if (other.m_bOwnPoints && other.m_pPoints)
     {
         SetPoints(other.m_pPoints, other.m_nCount, true);
@@ -167,6 +177,7 @@ double CXGraphDataSerie::GetY(int i) const
 void CXGraphDataSerie::PointsChanged()
 {
     m_Scan = SPointScan{};
+    ForgetKeptPictures();
 }
 
 void CXGraphDataSerie::AdoptExtent(const TDataPoint* pPoints, const SPointExtent& extent)
@@ -309,16 +320,9 @@ COLORREF CXGraphDataSerie::PenColour(const CDCEx* pDC) const
     return m_bSelected ? Complement(m_crColor) : m_crColor;
 }
 
-bool CXGraphDataSerie::CanSearchColumns(CXGraphAxis& xAxis) const
+bool CXGraphDataSerie::CanSearchColumns(const CXGraphAxis& xAxis) const
 {
     if (!m_bColumnSearch || !IsXNonDecreasing())
-        return false;
-    // A one-pixel styled pen lays its pattern along the whole line from its first point: a line
-    // that started elsewhere would show other dashes.
-    if (m_ePenStyle != EPenStyle::Solid && m_nLineWidth <= 1)
-        return false;
-    // A fill towards another series closes over that series' points and needs every drawn point.
-    if (m_bFill && m_nFillTo != FILL_TO_BOTTOM)
         return false;
     // The columns must rise with x: a positive scale, and no end of the series that maps beyond
     // the range of numbers (which the axis would put at the plot's edge, out of order).
@@ -336,21 +340,76 @@ bool CXGraphDataSerie::CanSearchColumns(CXGraphAxis& xAxis) const
     return fFirst > 0.0 && xAxis.m_fCurMin > 0.0 && std::isfinite(std::log10(fLast));
 }
 
-void CXGraphDataSerie::WalkPoints(CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot)
+bool CXGraphDataSerie::CanReduceFillTarget(const SAxisPixelMap& xMap) const
 {
-    const auto pixel = [&xAxis, &yAxis](const TDataPoint& p)
-    { return QPoint(xAxis.ValueToPixelCoord(p.fX), yAxis.ValueToPixelCoord(p.fY)); };
-    m_bLastDrawSearched = CanSearchColumns(xAxis);
+    // A fill towards another series closes over that series' points: they can be cut to the strip
+    // and to each column's ends when they rise in x through the same columns as this series.
+    CXGraph* pGraph = Graph();
+    if (!m_bFill || m_nFillTo == FILL_TO_BOTTOM)
+        return true;
+    if (!pGraph || m_nFillTo < 0 || m_nFillTo >= pGraph->GetSerieCount())
+        return true;
+    const CXGraphDataSerie& other = pGraph->GetSerie(m_nFillTo);
+    if (!other.m_pPoints || other.m_nCount <= 0)
+        return true;
+    const CXGraphAxis* pOtherX = pGraph->GetAxis(EAxisKind::X, other.m_nXAxis);
+    if (!pOtherX || !other.IsXNonDecreasing() || !(pOtherX->GetPixelMap() == xMap))
+        return false;
+    return CanSearchColumns(*pOtherX) || &other == this;
+}
+
+void CXGraphDataSerie::WalkPoints(const CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis,
+                                  const SRect& rcPlot)
+{
+    const SAxisPixelMap xMap = xAxis.GetPixelMap();
+    const SAxisPixelMap yMap = yAxis.GetPixelMap();
+    const auto pixel = [&xMap, &yMap](const TDataPoint& p) { return QPoint(xMap.Map(p.fX), yMap.Map(p.fY)); };
+    m_bLastDrawSearched = CanSearchColumns(xAxis) && CanReduceFillTarget(xMap);
+    const int nReach = DrawingReach(m_nLineWidth);
+    m_nStripLow = SerieWalk::ClampedColumn(std::int64_t{rcPlot.left} - nReach);
+    m_nStripHigh = SerieWalk::ClampedColumn(std::int64_t{rcPlot.right} + nReach);
+    if (m_bLastDrawSearched && m_ePenStyle != EPenStyle::Solid && m_nLineWidth <= 1)
+    {
+        // A one-pixel styled pen lays its pattern along the line from its first point, but only
+        // over the pieces that reach into the picture: the picture's rasteriser skips a piece that
+        // lies wholly beyond its left or right edge (with one pixel to spare on the left and two
+        // on the right) without moving on in the pattern. A walk over the whole picture's width
+        // then starts the pattern where the full walk has it.
+        const QPaintDevice* pDevice = pDC->GetDevice();
+        if (pDC->m_bPrinting || !pDC->IsRasterTarget() || !pDevice)
+        {
+            m_bLastDrawSearched = false;
+        }
+        else
+        {
+            m_nStripLow = std::min(m_nStripLow, -1 - nReach);
+            m_nStripHigh = std::max(m_nStripHigh, pDevice->width() + 2 + nReach);
+        }
+    }
     if (m_bLastDrawSearched)
     {
-        const auto column = [&xAxis](const TDataPoint& p) { return xAxis.ValueToPixelCoord(p.fX); };
-        SerieWalk::WalkAscendingPoints(m_pPoints, m_nCount, pixel, column, rcPlot, DrawingReach(m_nLineWidth),
-                                       m_aDrawn, m_aSegments);
+        const auto column = [&xMap](const TDataPoint& p) { return xMap.Map(p.fX); };
+        SerieWalk::WalkAscendingStrip(m_pPoints, m_nCount, pixel, column, rcPlot, m_nStripLow, m_nStripHigh,
+                                      m_aDrawn, m_aSegments);
     }
     else
     {
         SerieWalk::WalkAllPoints(m_pPoints, m_nCount, pixel, rcPlot, m_aDrawn, m_aSegments);
     }
+}
+
+void CXGraphDataSerie::DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::size_t nCount,
+                                       bool bJoined) const
+{
+    if (m_eDrawMode == ESerieDrawMode::Lines)
+    {
+        if (bJoined && nCount > 1)
+            pDC->Polyline(pPoints, static_cast<int>(nCount));
+        return;
+    }
+    const int w = m_nLineWidth;
+    for (std::size_t i = 0; i < nCount; ++i)
+        pDC->Ellipse(pPoints[i].x() - w, pPoints[i].y() - w, pPoints[i].x() + w, pPoints[i].y() + w);
 }
 
 void CXGraphDataSerie::Draw(CDCEx* pDC)
@@ -360,31 +419,113 @@ void CXGraphDataSerie::Draw(CDCEx* pDC)
         return;
     CXGraphAxis* pXAxis = pGraph->GetAxis(EAxisKind::X, m_nXAxis);
     CXGraphAxis* pYAxis = pGraph->GetAxis(EAxisKind::Y, m_nYAxis);
-    m_aSegments.clear();
-    m_aDrawn.clear();
+    m_bLastDrawKept = false;
     if (!pXAxis || !pYAxis || !m_pPoints || m_nCount <= 0)
+    {
+        m_aSegments.clear();
+        m_aDrawn.clear();
+        ForgetKeptPictures();
         return;
+    }
 
     CPenSelector pen(PenColour(pDC), m_nLineWidth, pDC, m_ePenStyle);
     const SRect rcPlot = pGraph->GetPlotRect();
-    WalkPoints(*pXAxis, *pYAxis, rcPlot);
-
-    if (m_eDrawMode == ESerieDrawMode::Lines)
+    if (m_bColumnSearch && !CanSearchColumns(*pXAxis) && CanKeepPicture(pDC))
     {
-        // One call for the whole line; it leaves the pen where a run of LineTo would.
-        if (m_aDrawn.size() > 1)
-            pDC->Polyline(m_aDrawn.data(), static_cast<int>(m_aDrawn.size()));
-        pDC->MoveTo(m_aDrawn.back());
+        m_bLastDrawSearched = false;
+        DrawKeptPicture(pDC, *pXAxis, *pYAxis, rcPlot);
     }
     else
     {
-        const int w = m_nLineWidth;
-        for (const QPoint& pt : m_aDrawn)
-            pDC->Ellipse(pt.x() - w, pt.y() - w, pt.x() + w, pt.y() + w);
+        ForgetKeptPictures();
+        m_aSegments.clear();
+        m_aDrawn.clear();
+        WalkPoints(pDC, *pXAxis, *pYAxis, rcPlot);
+        DrawDrawnPoints(pDC, m_aDrawn.data(), m_aDrawn.size(), true);
+    }
+    // A run of LineTo would have left the pen at the last drawn point.
+    if (m_eDrawMode == ESerieDrawMode::Lines && !m_aDrawn.empty())
+        pDC->MoveTo(m_aDrawn.back());
+
+    if (m_bFill && !m_aDrawn.empty())
+        DrawFill(pDC, rcPlot);
+}
+
+bool CXGraphDataSerie::FillOutlineQuickly(CDCEx* pDC, const SRect& rcPlot)
+{
+    // The area is laid over the picture from a picture of its own, made with the covered pixels
+    // worked out here: the same pixels as the rasteriser's polygon, for a pixel image in the
+    // window's own units. A raster operation other than the fill's own, or a hatch combined
+    // with one, is left to the rasteriser.
+    QPainter* pPainter = pDC->GetPainter();
+    const QPaintDevice* pDevice = pDC->GetDevice();
+    if (!pPainter || !pDevice || pDC->m_bPrinting || !pDC->IsRasterTarget() ||
+        !pPainter->transform().isIdentity() || pPainter->opacity() < 1.0 || m_aPolygon.size() < 3)
+        return false;
+    const SBrush& brush = pDC->GetCurrentBrush();
+    const bool bSolid = brush.nHatch < 0 || brush.nHatch >= 6;
+    const ERop2 eRop = pDC->GetROP2();
+    if (brush.bNull || !(eRop == ERop2::CopyPen || (eRop == ERop2::NotXorPen && bSolid)))
+        return false;
+    const QRect rcClip = QRect(rcPlot.left, rcPlot.top, rcPlot.Width(), rcPlot.Height()) &
+                         QRect(0, 0, pDevice->width(), pDevice->height());
+    if (rcClip.isEmpty())
+        return true;
+    OddEvenCoverage(m_aPolygon.data(), static_cast<int>(m_aPolygon.size()), rcClip, m_aCover);
+
+    const QColor colour = ToQColor(brush.crColor);
+    if (eRop == ERop2::NotXorPen)
+    {
+        // White leaves a pixel as it is under this operation; the brush's colour is combined.
+        if (m_FillLayer.size() != rcClip.size() || m_FillLayer.format() != QImage::Format_RGB32)
+            m_FillLayer = QImage(rcClip.size(), QImage::Format_RGB32);
+        const QRgb nFill = colour.rgb();
+        for (int y = 0; y < rcClip.height(); ++y)
+        {
+            auto* pLine = reinterpret_cast<QRgb*>(m_FillLayer.scanLine(y));
+            const std::uint8_t* pCover = m_aCover.data() + static_cast<std::size_t>(y) * rcClip.width();
+            for (int x = 0; x < rcClip.width(); ++x)
+                pLine[x] = pCover[x] ? nFill : 0xFFFFFFFFu;
+        }
+        const QPainter::CompositionMode eOld = pPainter->compositionMode();
+        pPainter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        pPainter->drawImage(rcClip.topLeft(), m_FillLayer);
+        pPainter->setCompositionMode(eOld);
+        return true;
     }
 
-    if (m_bFill)
-        DrawFill(pDC, rcPlot);
+    // The brush is laid on a picture of the target's size, so that a hatch lies where it would
+    // on the target; what the area does not cover is cleared.
+    const QSize deviceSize(pDevice->width(), pDevice->height());
+    if (m_FillLayer.size() != deviceSize || m_FillLayer.format() != QImage::Format_ARGB32_Premultiplied)
+        m_FillLayer = QImage(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter layer(&m_FillLayer);
+        layer.setCompositionMode(QPainter::CompositionMode_Source);
+        layer.fillRect(rcClip, Qt::transparent);
+        layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        layer.setBackground(ToQColor(pDC->GetBkColor()));
+        layer.setBackgroundMode(pDC->GetBkMode() == EBkMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                      Qt::FDiagPattern, Qt::BDiagPattern,
+                                                      Qt::CrossPattern, Qt::DiagCrossPattern};
+        layer.fillRect(rcClip, bSolid ? QBrush(colour) : QBrush(colour, kHatches[brush.nHatch]));
+    }
+    for (int y = 0; y < rcClip.height(); ++y)
+    {
+        auto* pLine = reinterpret_cast<QRgb*>(m_FillLayer.scanLine(rcClip.top() + y)) + rcClip.left();
+        const std::uint8_t* pCover = m_aCover.data() + static_cast<std::size_t>(y) * rcClip.width();
+        for (int x = 0; x < rcClip.width(); ++x)
+        {
+            if (!pCover[x])
+                pLine[x] = 0;
+        }
+    }
+    const QPainter::CompositionMode eOld = pPainter->compositionMode();
+    pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    pPainter->drawImage(rcClip.topLeft(), m_FillLayer, rcClip);
+    pPainter->setCompositionMode(eOld);
+    return true;
 }
 
 void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
@@ -410,7 +551,8 @@ void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
         m_aPolygon.clear();
         const std::size_t nOther =
             pOther && pOther->m_pPoints ? static_cast<std::size_t>(pOther->m_nCount) : 0;
-        m_aPolygon.reserve(m_aDrawn.size() + (pOther ? nOther : 2));
+        const bool bReduced = pOther && m_bLastDrawSearched;
+        m_aPolygon.reserve(m_aDrawn.size() + (pOther && !bReduced ? nOther : 2));
         m_aPolygon.assign(m_aDrawn.begin(), m_aDrawn.end());
     }
     catch (const std::bad_alloc&)
@@ -427,10 +569,20 @@ void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
     }
     else
     {
-        for (int i = pOther->m_nCount - 1; i >= 0 && pOther->m_pPoints; --i)
+        const SAxisPixelMap xMap = pOtherX->GetPixelMap();
+        const SAxisPixelMap yMap = pOtherY->GetPixelMap();
+        const auto pixel = [&xMap, &yMap](const TDataPoint& p)
+        { return QPoint(xMap.Map(p.fX), yMap.Map(p.fY)); };
+        if (m_bLastDrawSearched && pOther->m_pPoints)
         {
-            const TDataPoint& p = pOther->m_pPoints[i];
-            m_aPolygon.emplace_back(pOtherX->ValueToPixelCoord(p.fX), pOtherY->ValueToPixelCoord(p.fY));
+            const auto column = [&xMap](const TDataPoint& p) { return xMap.Map(p.fX); };
+            SerieWalk::AppendReversedColumnEnds(pOther->m_pPoints, pOther->m_nCount, pixel, column,
+                                                m_nStripLow, m_nStripHigh, m_aPolygon);
+        }
+        else
+        {
+            for (int i = pOther->m_nCount - 1; i >= 0 && pOther->m_pPoints; --i)
+                m_aPolygon.push_back(pixel(pOther->m_pPoints[i]));
         }
     }
 
@@ -443,7 +595,8 @@ void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
         if (m_eFillStyle != ESerieFillStyle::Solid)
             brush.nHatch = static_cast<int>(m_eFillStyle);
         CBrushSelector brushSelector(brush, pDC);
-        pDC->Polygon(m_aPolygon.data(), static_cast<int>(m_aPolygon.size()));
+        if (!m_bColumnSearch || !FillOutlineQuickly(pDC, rcPlot))
+            pDC->Polygon(m_aPolygon.data(), static_cast<int>(m_aPolygon.size()));
     }
     pDC->SetROP2(eOldRop);
     pDC->SetBkMode(eOldMode);

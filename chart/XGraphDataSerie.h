@@ -1,13 +1,18 @@
 #pragma once
 
+#include "chart/AxisPixelMap.h"
 #include "chart/ChartTypes.h"
+#include "chart/DCEx.h"
 #include "chart/PointExtent.h"
 #include "chart/SerieWalk.h"
 #include "chart/XGraphObject.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class CDCEx;
@@ -105,10 +110,14 @@ public:
     void AdoptExtent(const TDataPoint* pPoints, const SPointExtent& extent);
 
     // The drawn points of the last drawing are those of the full walk over every point (false)
-    // or of the column search where it applies (true, the default). Both draw the same picture.
+    // or of the quicker ways where they apply (true, the default): the column search for points
+    // in rising x order, and the kept picture for the others. Both draw the same picture.
     void SetColumnSearch(bool bAllowed) { m_bColumnSearch = bAllowed; }
     // The last drawing searched columns instead of walking every point.
     bool LastDrawSearchedColumns() const { return m_bLastDrawSearched; }
+    // The last drawing added to the series' kept picture the points that arrived since, or drew
+    // it anew in steps, instead of walking every point.
+    bool LastDrawKeptPicture() const { return m_bLastDrawKept; }
 
     int m_nXAxis = 0;
     int m_nYAxis = 0;
@@ -144,12 +153,56 @@ private:
         TDataPoint last;
     };
 
+    // What the kept picture was drawn for; any change draws it anew.
+    struct SPictureKey
+    {
+        const TDataPoint* pPoints = nullptr;
+        QSize device;
+        SRect rcPlot;
+        SAxisPixelMap xMap;
+        SAxisPixelMap yMap;
+        SPen pen;
+        SBrush brush;
+        COLORREF crBk = 0;
+        EBkMode eBkMode = EBkMode::Opaque;
+        ESerieDrawMode eDrawMode = ESerieDrawMode::Lines;
+        int nLineWidth = 1;
+
+        friend bool operator==(const SPictureKey&, const SPictureKey&) = default;
+    };
+    // The series' line or dots alone on a transparent picture of the target's size, for series
+    // whose points are not in rising x order: a paint walks only the points that arrived since
+    // the last one. m_aDrawn and m_aSegments grow with it.
+    struct SKeptPicture
+    {
+        SPictureKey key;
+        QImage image;
+        // Points walked so far, and the first and the last of them as they were.
+        int nWalked = 0;
+        TDataPoint first;
+        TDataPoint last;
+        // Drawn points already on the picture (a styled pen's pattern runs along the whole line,
+        // so its line is drawn in one piece once every point is walked).
+        std::size_t nPainted = 0;
+        // The drawn points and segments of a picture put aside (m_aDrawn and m_aSegments belong
+        // to the picture in use).
+        std::vector<QPoint> aDrawn;
+        std::vector<XGSegment> aSegments;
+    };
+
     CXGraph* Graph() const;
     void UpdateScan() const;
     COLORREF PenColour(const CDCEx* pDC) const;
-    bool CanSearchColumns(CXGraphAxis& xAxis) const;
-    void WalkPoints(CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
+    bool CanSearchColumns(const CXGraphAxis& xAxis) const;
+    bool CanReduceFillTarget(const SAxisPixelMap& xMap) const;
+    bool CanKeepPicture(const CDCEx* pDC) const;
+    void WalkPoints(const CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
+    void DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::size_t nCount, bool bJoined) const;
+    void DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
+    bool KeptPictureStillHolds(const SKeptPicture& kept, const SPictureKey& key) const;
+    void ForgetKeptPictures();
     void DrawFill(CDCEx* pDC, const SRect& rcPlot);
+    bool FillOutlineQuickly(CDCEx* pDC, const SRect& rcPlot);
     void CopyFrom(const CXGraphDataSerie& other);
 
     const TDataPoint* m_pPoints = nullptr;
@@ -160,9 +213,19 @@ private:
     mutable SPointScan m_Scan;
     bool m_bColumnSearch = true;
     bool m_bLastDrawSearched = false;
+    bool m_bLastDrawKept = false;
+    // The columns the last column search covered.
+    int m_nStripLow = 0;
+    int m_nStripHigh = 0;
+    // The picture in use, and the one before it: a chart whose layout goes to and fro between two
+    // states (an axis shown and hidden) finds both kept.
+    SKeptPicture m_Kept;
+    SKeptPicture m_KeptBefore;
     // Reused from paint to paint: the drawn pixels and the fill polygon.
     std::vector<QPoint> m_aDrawn;
     std::vector<QPoint> m_aPolygon;
+    std::vector<std::uint8_t> m_aCover;
+    QImage m_FillLayer;
 };
 
 // The extent of a series as the chart fits its axes to it; false for an empty series.

@@ -429,8 +429,8 @@ bool CXGraph::ActOnAxes(const QPoint& pt, bool bDoubleClick)
                 WalkMarkers(axis, bY, nDragMarker, pt, false);
             const bool bUnder = Contains(axis.m_rect, pt);
             if (m_nInteraction == XG_MODE_NONE && axis.m_bSelected && !bUnder)
-                axis.AddMarker(static_cast<int>(axis.m_aMarkers.size()), axis.PixelToValue(bY ? pt.y() : pt.x()), 0,
-                               EPenStyle::Solid);
+                axis.AddMarker(static_cast<int>(axis.m_aMarkers.size()),
+                               axis.PixelToValue(bY ? pt.y() : pt.x()), 0, EPenStyle::Solid);
             axis.m_bSelected = bUnder;
             if (!bUnder)
                 continue;
@@ -511,8 +511,8 @@ void CXGraph::SelectSerieAt(int nSerie, const QPoint& pt, bool bDoubleClick)
 void CXGraph::DragEditedPoint(const QPoint& pt)
 {
     m_bShowEditValue = false;
-    if (m_nInteraction == XG_MODE_EDIT && m_bLButtonDown && SerieIndexValid(m_nDragSerie) && m_nDragPoint >= 0 &&
-        m_nDragPoint < GetSerie(m_nDragSerie).GetCount())
+    if (m_nInteraction == XG_MODE_EDIT && m_bLButtonDown && SerieIndexValid(m_nDragSerie) &&
+        m_nDragPoint >= 0 && m_nDragPoint < GetSerie(m_nDragSerie).GetCount())
     {
         CXGraphDataSerie& serie = GetSerie(m_nDragSerie);
         if (CXGraphAxis* pYAxis = GetAxis(EAxisKind::Y, serie.m_nYAxis))
@@ -884,7 +884,8 @@ void CXGraph::mouseMoveEvent(QMouseEvent* pEvent)
     if (m_pTracking && (pEvent->buttons() & Qt::LeftButton))
         TrackerMove(pt);
     else
-        OnMouseMove(pt, (pEvent->buttons() & Qt::LeftButton) != 0, (pEvent->buttons() & Qt::RightButton) != 0);
+        OnMouseMove(pt, (pEvent->buttons() & Qt::LeftButton) != 0,
+                    (pEvent->buttons() & Qt::RightButton) != 0);
     QWidget::mouseMoveEvent(pEvent);
 }
 

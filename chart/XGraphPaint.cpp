@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +69,19 @@ void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
 
 const QImage& CXGraph::PaintToSnapshot()
 {
+    // A snapshot (a saved picture, the tests' look) is the whole picture, never one step of it.
+    const int nBudget = m_nPaintBudgetMs;
+    m_nPaintBudgetMs = 0;
+    PaintStepToSnapshot();
+    m_nPaintBudgetMs = nBudget;
+    return m_Snapshot;
+}
+
+const QImage& CXGraph::PaintStepToSnapshot()
+{
     m_ptLastCursor = QPoint(-1, -1);
+    // Asked for directly, not by the event loop: a turn of its own.
+    m_PaintClock.invalidate();
     if (!PaintToPrinter())
         ComposeFrame();
     return m_Snapshot;
@@ -114,8 +127,23 @@ CXGraph::SBaseState CXGraph::CurrentBaseState() const
     return state;
 }
 
+bool CXGraph::IsPaintBudgetSpent() const
+{
+    // Only the window's kept picture is drawn in steps; a page or a file gets everything at once.
+    // The budget is for one turn of the event loop: a second paint in the same turn (a repaint
+    // asked for at once, then the one the update queued) finds it spent.
+    return m_nPaintBudgetMs > 0 && m_bPaintingBase && m_PaintClock.isValid() &&
+           m_PaintClock.elapsed() >= m_nPaintBudgetMs;
+}
+
 void CXGraph::RenderBase()
 {
+    // The turn's budget starts with its first paint and ends when the event loop has had its turn
+    // (the follow-up below) or when nothing is left to draw.
+    if (!m_PaintClock.isValid())
+        m_PaintClock.start();
+    m_bDrawingIncomplete = false;
+    m_bPaintingBase = true;
     const QSize size(std::max(width(), 1), std::max(height(), 1));
     if (m_Base.size() != size)
         m_Base = QImage(size, QImage::Format_RGB32);
@@ -126,10 +154,31 @@ void CXGraph::RenderBase()
         DrawBaseLayer(&dc, SRect{0, 0, size.width(), size.height()});
         dc.RestoreDC();
     }
+    m_bPaintingBase = false;
     // Taken after drawing: drawing may widen an axis' range to whole steps.
     m_BaseState = CurrentBaseState();
     m_bBaseDirty = false;
     ++m_nBaseRebuilds;
+    if (m_bDrawingIncomplete)
+    {
+        // The rest follows in the next paint, after the event loop has had its turn.
+        m_bBaseDirty = true;
+        if (!m_bFollowUpQueued)
+        {
+            m_bFollowUpQueued = true;
+            QTimer::singleShot(0, this,
+                               [this]
+                               {
+                                   m_bFollowUpQueued = false;
+                                   m_PaintClock.invalidate();
+                                   update();
+                               });
+        }
+    }
+    else if (!m_bFollowUpQueued)
+    {
+        m_PaintClock.invalidate();
+    }
 }
 
 void CXGraph::ComposeFrame()

@@ -14,8 +14,15 @@
 
 bool CXGraph::SaveBitmap(const QString& strPath)
 {
-    if (m_Snapshot.isNull())
+    if (m_Snapshot.isNull() || m_bDrawingIncomplete)
+    {
+        // The file gets the whole picture, not one step of a picture drawn in steps.
+        const int nBudget = m_nPaintBudgetMs;
+        m_nPaintBudgetMs = 0;
+        m_bBaseDirty = true;
         PaintToSnapshot();
+        m_nPaintBudgetMs = nBudget;
+    }
     if (m_Snapshot.isNull())
         return false;
     return CEnvironment::SaveWindowAsBitmap(strPath, m_Snapshot);

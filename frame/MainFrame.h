@@ -373,6 +373,10 @@ public:
     bool IsAnyPowerChannelAvailable() override;
     // The end of a measurement: the measure page shows its buttons for the connected sensor again.
     void FinishMeasurement() override;
+    void ShowLastRecordedValues();
+    void ReconnectAfterLostSensor();
+    // A sensor is connected and ready again on the main port.
+    bool IsSensorFoundAgain();
     void RepeatCloseAfterRun() override;
     // The measure page's start sizes and maps the diagram, the link's start begins its recording,
     // and the measurement's end refreshes it a last time and ends the recording
@@ -413,6 +417,7 @@ public:
     void UpdateTriggerChannels() override;
     void PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
                              bool bUserArmed) override;
+    void SetTriggerArming(bool bArming) override;
     void StartTriggeredRecording() override;
     bool HasRecordingStarted() override { return m_bRecordingStarted != 0; }
     int SeriesNumber() override;
@@ -434,6 +439,7 @@ public:
     uint8_t m_bRecordingStarted = 0;
     void ReleaseCalibrationButtons(bool bEnable) override;
     void AfterSensorVerdict() override;
+    void EnableUncertaintyOption(bool bConnected, bool bHasUncertainty) override;
     // m_bProtocolError: the receive watchdog ended the last measurement.
     uint8_t m_bProtocolError = 0;
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
@@ -672,6 +678,10 @@ public:
     uint8_t m_bDataReceived = 0;
     uint8_t m_bDeviceChangeBlocked = 0;
     uint8_t m_bSensorLostDuringMeasurement = 0;
+    // The connected port went during the run: the end of the run reconnects.
+    uint8_t m_bReconnectPending = 0;
+    // The trigger is armed and its run has not started.
+    uint8_t m_bTriggerArming = 0;
     uint8_t m_bSensorInitDone = 0;
     // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
     // nothing written back at exit.

@@ -5,6 +5,7 @@
 #include "frame/MainFrame.h"
 
 #include "display/AFormDiagram.h"
+#include "display/DlgAroundTriggers.h"
 
 #include <algorithm>
 #include <ctime>
@@ -24,7 +25,20 @@ int64_t CMainFrame::CalendarTimeNow() const
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-void CMainFrame::UpdateAroundTriggerDialog(const SAroundTriggerValues&) {}
+// The around-trigger window follows each evaluated value of the trigger channel, with the source
+// of the trigger the value was judged against.
+void CMainFrame::UpdateAroundTriggerDialog(const SAroundTriggerValues& sValues)
+{
+    auto* pDialog = ViewAs<CDlgAroundTriggers>(VT_TRIGGER_DIALOG);
+    if (pDialog == nullptr)
+        return;
+    const bool bStop = sValues.iStartOrStop == 1;
+    const int iSource = bStop ? m_channelValues.m_iTrigStopSource : m_channelValues.m_iTrigStartSource;
+    pDialog->UpdateValues(bStop ? ETriggerKind::Stop : ETriggerKind::Start,
+                          sValues.iDirection == 1 ? ETriggerDirection::DropBelow : ETriggerDirection::Exceed,
+                          sValues.dValue, sValues.chCompare, sValues.chSign, sValues.dThreshold,
+                          sValues.dHysteresis, sValues.bArmed, iSource);
+}
 
 void CMainFrame::PressStop()
 {
@@ -49,7 +63,12 @@ double CMainFrame::AddSampleToDiagram(const ChannelVector& adValue, bool bSevera
 
 bool CMainFrame::IsTriggerArming() const
 {
-    return false;
+    return m_bTriggerArming != 0;
+}
+
+void CMainFrame::SetTriggerArming(bool bArming)
+{
+    m_bTriggerArming = bArming ? 1 : 0;
 }
 
 

@@ -185,6 +185,7 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         {
             m_strConnectedPort = m_strActivePort;
             m_bSensorLostDuringMeasurement = 1;
+            m_bReconnectPending = 1;
             NoteRunEnd(ERunEnd::PortLost);
             PressMeasureStop();
             if (auto* pAdjust = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST))

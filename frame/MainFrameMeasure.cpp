@@ -7,9 +7,15 @@
 #include "frame/MainFrame.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "protocol/link/ComPortStates.h"
 #include "protocol/link/ILinkMeasureDiagram.h"
 
+#include "base/NumberText.h"
+
 #include <QTimer>
+
+#include <cmath>
+#include <limits>
 
 int CMainFrame::GetMeasureRateIndex()
 {
@@ -23,6 +29,8 @@ void CMainFrame::ClearMeasureStartFlags()
     // The verdict at the end judges the extremes of this run only.
     m_channelValues.ResetExtremes();
     m_bProtocolError = 0;
+    // A sensor lost in an earlier run has been found again since: this run ends on its own terms.
+    m_bSensorLostDuringMeasurement = 0;
 }
 
 void CMainFrame::ClearTriggerStarted()
@@ -59,20 +67,83 @@ void CMainFrame::FinishMeasurement()
     m_channelValues.m_bStoppedByTrigger = 0;
     m_bStreamStarted = 0;
     m_bRecordingStarted = 0;
+    ShowLastRecordedValues();
     if (pPage != nullptr)
     {
         // The verdict first, so the light shows it when the buttons come back.
         pPage->EvaluateAndRunStopProgram();
         pPage->OnSensorsActivated();
-        if (m_bSensorLostDuringMeasurement != 0)
-            pPage->OnSensorDisconnected();
     }
     // An automatic picture continues the series once it is written; otherwise it goes on now.
     const bool bPictureSaved = pPage != nullptr && IsDiagramAutoSaved();
     FinishDiagramRecording();
     FinishRecordingOutput();
-    if (pPage != nullptr && !bPictureSaved && !bTriggerArmed && pPage->IsAutoRepeatChecked())
+    // A trigger disarmed before its start has left nothing to record; the next arming sets it again.
+    m_bTriggerArming = 0;
+    // The files of the run are written from the diagram's curves and need no sensor: the search
+    // for the lost one need not wait for them.
+    if (m_bReconnectPending != 0)
+        ReconnectAfterLostSensor();
+    if (pPage != nullptr && !bPictureSaved && !bTriggerArmed && pPage->IsAutoRepeatChecked() &&
+        m_bSensorLostDuringMeasurement == 0)
         pPage->RestartSeries(0);
+}
+
+// The run's views end on the values the diagram recorded last, not on whichever value the views'
+// rate of refresh let through last. A channel the diagram did not record keeps its text, and so
+// do all of them after a single measurement, which records nothing.
+void CMainFrame::ShowLastRecordedValues()
+{
+    const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);
+    if (pDiagram == nullptr || !pDiagram->IsRecordingRunning())
+        return;
+    for (int i = 0; i < kChannelCount; ++i)
+    {
+        CAFormChannelX* pView = m_channelViews.View(i);
+        const double dValue = pDiagram->LastSample(i);
+        if (pView == nullptr || dValue == DIAGRAM_ABSENT_VALUE || !std::isfinite(dValue))
+            continue;
+        const auto u = static_cast<std::size_t>(i);
+        const int nDecimals = m_channelValues.RecordOf(i).m_iDecimals;
+        pView->ShowActualValue(FormatNumber(dValue, nDecimals));
+        // The next value that differs from the one shown now is shown again.
+        m_channelValues.m_adShownValue[u] = dValue;
+        // The extremes of the run as they stand at its end, not as the rate of refresh last let
+        // them through: the view never shows a value beyond its own maximum.
+        const double dMinimum = m_channelValues.m_adMinimum[u];
+        const double dMaximum = m_channelValues.m_adMaximum[u];
+        if (std::isfinite(dMinimum) && std::abs(dMinimum) < 1e98)
+        {
+            pView->ShowMinimum(FormatNumber(dMinimum, nDecimals));
+            m_channelValues.m_adShownMinimum[u] = dMinimum;
+        }
+        if (std::isfinite(dMaximum) && std::abs(dMaximum) < 1e98)
+        {
+            pView->ShowMaximum(FormatNumber(dMaximum, nDecimals));
+            m_channelValues.m_adShownMaximum[u] = dMaximum;
+        }
+    }
+}
+
+bool CMainFrame::IsSensorFoundAgain()
+{
+    const auto* pPage = MeasurePage();
+    return pPage != nullptr && pPage->IsSensorActive() != 0 && COM_IsMainPortOpen() &&
+           COM_GetState() == ZM_STOP_MEASURE;
+}
+
+// The sensor's port went during the run. Now that the run has ended the sensor counts as
+// disconnected and the link looks for it again, as when the port goes between runs; the search
+// starts again when a port comes.
+void CMainFrame::ReconnectAfterLostSensor()
+{
+    m_bReconnectPending = 0;
+    if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
+        pPage->OnSensorDisconnected();
+    ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
+    m_pfnReplyHandler = nullptr;
+    m_bSearchOnArrival = 1;
+    LinkUpdateConnection(0);
 }
 
 void CMainFrame::ShowNoChannelValues()
@@ -88,6 +159,11 @@ void CMainFrame::ShowNoChannelValues()
         pView->ShowMinimum(strNone);
         pView->ShowMaximum(strNone);
     }
+    // The next values are written whatever they are: the views no longer show the last ones.
+    const double dNone = std::numeric_limits<double>::quiet_NaN();
+    for (ChannelVector* pShown : {&m_channelValues.m_adShownValue, &m_channelValues.m_adShownTare,
+                                  &m_channelValues.m_adShownMinimum, &m_channelValues.m_adShownMaximum})
+        pShown->fill(dNone);
 }
 
 bool CMainFrame::TakeValuesArrived()

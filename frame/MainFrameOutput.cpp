@@ -546,3 +546,9 @@ bool CMainFrame::PrintMeasurementTo(QPrinter& printer)
     texts.strTime = host.TimeText(tNow);
     return PrintMeasurementPage(printer, texts, m_strPrintLogoBmp, m_strTempDiagramBmp);
 }
+
+void CMainFrame::EnableUncertaintyOption(bool bConnected, bool bHasUncertainty)
+{
+    if (auto* pPage = ViewAs<CDlgDocumentation>(VT_PAGE_DOCUMENTATION))
+        pPage->EnableUncertaintyOption(bConnected, bHasUncertainty);
+}

@@ -207,7 +207,10 @@ void CMainFrame::OnTimer(unsigned uId)
         LinkSearchActivatePort(1);
         break;
     case TMR_MF_SEARCH_AFTER_ARRIVAL:
-        // The sensor is read anew, as at start-up; a measurement still stopping waits a little.
+        // The sensor is read anew, as at start-up; a measurement still stopping waits a little. A
+        // sensor the connection update has found again meanwhile is not searched for.
+        if (IsSensorFoundAgain())
+            break;
         if (!IsMeasurementRunning())
             LinkStartSearch(4);
         else

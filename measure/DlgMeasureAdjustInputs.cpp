@@ -127,6 +127,10 @@ void CDlgMeasureAdjust::SetDigitalInputMode(int iPair, bool bAngle, bool bForce)
 {
     if (m_bFilling || (iPair != 0 && iPair != 1))
         return;
+    // The two radios of a pair are one choice: the one clicked is checked, the other is not, also
+    // when the click chose the mode the pair is in already.
+    m_apSpeedRadio[Ix(iPair)]->setChecked(!bAngle);
+    m_apAngleRadio[Ix(iPair)]->setChecked(bAngle);
     if ((bAngle && !bForce && IsAngleMode(iPair)) || (!bAngle && IsSpeedMode(iPair)))
         return;
     IMeasureAdjustHost* pHost = Host();

@@ -490,7 +490,9 @@ void CDlgMeasureAdjust::RefreshChannelRows()
     const bool bPowerAvailable = n > 1 && CountAvailablePowerChannels() > 0;
     for (int p = 0; p < 2; ++p)
     {
-        const bool bPossible = bPowerAvailable && (p == 0 ? IsP1Possible() : IsP2Possible());
+        // An encoder that measures the angle gives no speed: its pair has no power to offer.
+        const bool bPossible =
+            bPowerAvailable && (p == 0 ? IsP1Possible() : IsP2Possible()) && !IsAngleMode(p);
         m_apPowerBox[Ix(p)]->setVisible(bPossible);
         const bool bSpeedAvailable = bPowerAvailable && (p == 0 ? IsP1Available() : IsP2Available());
         for (QWidget* w :

@@ -281,8 +281,7 @@ void CDlgMeasureAdjust::OnStartSourceChosen()
     const int iSource = static_cast<int>(m_apSource[0]->GetItemData(m_apSource[0]->currentIndex()));
     if (IMeasureAdjustHost* pHost = Host())
         if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
-            if (iSource == SOURCE_TIME)
-                pDiagram->SetAutoRepeatCheck(false);
+            pDiagram->AllowAutoRepeat(iSource != SOURCE_TIME);
     if (iSource == SOURCE_OFF || iSource != m_psMeasureSettings->iTrigStartSource)
         ApplyTriggerSetting(0, iSource);
     if (iSource == 1 || iSource == 2)

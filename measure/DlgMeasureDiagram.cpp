@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "base/ImageResources.h"
@@ -663,6 +664,8 @@ void CDlgMeasureDiagram::OnSensorReady()
         pHost->NoteRunEnd(ERunEnd::Normal);
         pHost->ShowStatusMessage(IDS_READY);
     }
+    if (pHost != nullptr)
+        pHost->EnableUncertaintyOption(true, AnySensorHasUncertainty());
     ShowSensorSummary(0);
     // Further sensors of an interface become active after this one: the summary is made again
     // when the page is next shown, so that it lists every sensor.
@@ -670,6 +673,31 @@ void CDlgMeasureDiagram::OnSensorReady()
         m_iRefreshTexts = 1;
     if (isVisible())
         FillMeasurementCountCombo();
+    // The sensor's log notes the connection with what was read from the sensor.
+    if (pHost != nullptr)
+        if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
+            pFrame->WriteSensorLog(pHost->MeasureLink().m_aSensor[0], {}, {});
+}
+
+// With one sensor its two channels, with several each sensor's channel.
+bool CDlgMeasureDiagram::AnySensorHasUncertainty()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return false;
+    const CComPort& rLink = pHost->MeasureLink();
+    const int nSensors = std::clamp(rLink.m_nCountActivePorts, 1, static_cast<int>(CComPort::SENSORS));
+    for (int i = 0; i < nSensors; ++i)
+        for (bool bChannelA : {true, false})
+        {
+            if (nSensors > 1 && !bChannelA)
+                continue;
+            uint8_t byValid = 0;
+            rLink.COM_GetInaccuracy(i, &byValid, nullptr, nullptr, bChannelA);
+            if (byValid != 0)
+                return true;
+        }
+    return false;
 }
 
 void CDlgMeasureDiagram::ClearMeasuringState()
@@ -688,18 +716,29 @@ void CDlgMeasureDiagram::ResetMeasurementState()
 {
     ClearMeasuringState();
     m_bSensorActive = 0;
+    // Without a sensor there is no angle to zero.
+    m_sMsureDgrm.sIsVisible.BtnAngleZero = 0;
+    if (m_pAngleZeroButton != nullptr)
+        m_pAngleZeroButton->setEnabled(false);
+    // The log entry goes to the log of the sensor that went, not to that of the emptied record.
+    std::optional<SSensorRecord> lost;
     if (IMeasureDiagramHost* pHost = Host())
     {
         CComPort& rLink = pHost->MeasureLink();
+        lost = rLink.m_aSensor[0];
         rLink.COM_ResetSensorRecords();
         rLink.COM_ResetChannelValues();
         pHost->ShowNoChannelValues();
         pHost->ShowStatusMessage(IDS_DISCONNECTED);
         pHost->ReleaseCalibrationButtons(false);
+        pHost->EnableUncertaintyOption(false, false);
     }
     if (m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));
     ShowSensorSummary(-1);
+    if (IMeasureDiagramHost* pHost = Host(); pHost != nullptr && lost)
+        if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
+            pFrame->WriteSensorLog(*lost, "Sensor getrennt", {});
 }
 
 void CDlgMeasureDiagram::OnSensorDisconnected()
@@ -918,7 +957,15 @@ bool CDlgMeasureDiagram::IsAngleZeroChecked(int iEncoder) const
 
 void CDlgMeasureDiagram::SetAutoRepeatCheck(bool bChecked)
 {
-    m_pAutoRepeat->setChecked(bChecked);
+    m_pAutoRepeat->setChecked(bChecked && m_bAutoRepeatAllowed);
+}
+
+void CDlgMeasureDiagram::AllowAutoRepeat(bool bAllowed)
+{
+    m_bAutoRepeatAllowed = bAllowed;
+    if (!bAllowed)
+        m_pAutoRepeat->setChecked(false);
+    m_pAutoRepeat->setEnabled(bAllowed);
 }
 
 bool CDlgMeasureDiagram::IsAutoRepeatChecked()

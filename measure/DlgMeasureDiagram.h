@@ -250,8 +250,10 @@ public:
     bool IsEncoderWarningShown() const;
     QString EncoderWarningText() const;
 
-    // Box 1341 "Trigger Auto-Repeat".
+    // Box 1341 "Trigger Auto-Repeat"; it stays unchecked while repeating is not allowed.
     void SetAutoRepeatCheck(bool bChecked);
+    // A start at a time of day happens once: box 1341 is unchecked and disabled for it.
+    void AllowAutoRepeat(bool bAllowed);
     // The user checked or unchecked box 1341.
     void OnBnClickedAutoRepeat(bool bChecked);
     bool IsAutoRepeatChecked() override;
@@ -292,6 +294,8 @@ private:
     void ShowLight(ELightState eState);
     void RunMeasureProgram(bool bStop);
     void OnSensorReady();
+    // A connected sensor's calibration gives a measurement uncertainty.
+    bool AnySensorHasUncertainty();
     void ReadAngleFlags();
 
 public:
@@ -348,6 +352,7 @@ private:
     QPushButton* m_pTrigger = nullptr;
     QPushButton* m_pControl = nullptr;
     QPushButton* m_pAngleZeroButton = nullptr;
+    bool m_bAutoRepeatAllowed = true;
     CLedButton* m_pTriggerLed = nullptr;
     CLedButton* m_pControlLed = nullptr;
     std::array<QLabel*, 3> m_apSummaryLabel{};

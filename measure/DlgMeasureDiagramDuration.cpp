@@ -83,6 +83,8 @@ void CDlgMeasureDiagram::CreateRunControls()
     m_pTrigger = MakeButton(this, IDC_TRIGGER);
     m_pControl = MakeButton(this, IDC_CONTROL);
     m_pAngleZeroButton = MakeButton(this, IDC_ANGLE_ZERO);
+    // Offered from the end of the first run with a sensor on.
+    m_pAngleZeroButton->setEnabled(false);
     m_pTriggerLed = MakeLed(this, IDC_TRIGGER_LED, {IDI_LED_OFF, IDI_LED_YELLOW, IDI_LED_RED});
     m_pControlLed = MakeLed(this, IDC_CONTROL_LED, {IDI_LED_OFF, IDI_LED_ON});
     connect(m_pTrigger, &QPushButton::clicked, this, [this] { OnBnClickedTrigger(); });

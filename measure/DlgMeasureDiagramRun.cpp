@@ -269,6 +269,7 @@ void CDlgMeasureDiagram::StartMeasurement()
     }
     SetStatusLed(STATUS_IDLE, QStringLiteral(" - "));
     m_sMsureDgrm.bTrggrWasActiveLastTime = 0;
+    pHost->SetTriggerArming(false);
     if (!bArmed)
         rLink.COM_UpdateAnswerTimeout();
     if (bArmed)
@@ -385,6 +386,7 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
         m_sMsureDgrm.bTriggerRun = 1;
         if (m_recordingStartHook)
             m_recordingStartHook();
+        pHost->SetTriggerArming(true);
         rLink.COM_StartMeasurement(ZM_TRIGGER_ACTIV, false);
         if (m_pDurationCombo != nullptr)
             m_pDurationCombo->setEnabled(false);

@@ -61,6 +61,9 @@ public:
     {
         (void)dStartDeadBand, (void)dStopDeadBand, (void)iPlannedSeconds, (void)bUserArmed;
     }
+    // The trigger is armed and the run has not started (true), or a run starts (false): while
+    // armed, the values are watched for the start event and not recorded.
+    virtual void SetTriggerArming(bool bArming) { (void)bArming; }
     // The start event (or Start while armed): the diagram starts a cleared recording of this run.
     virtual void StartTriggeredRecording() {}
     // The start event has begun the recording of this run.
@@ -106,6 +109,12 @@ public:
     // The calibration page's buttons follow the sensor: released when one is ready, locked when
     // it is gone.
     virtual void ReleaseCalibrationButtons(bool /*bEnable*/) {}
+    // The documentation page offers the measurement uncertainty for its files while a sensor is
+    // connected whose calibration gives one.
+    virtual void EnableUncertaintyOption(bool bConnected, bool bHasUncertainty)
+    {
+        (void)bConnected, (void)bHasUncertainty;
+    }
     // The link has read (or failed to read) the sensor again: a calibration dialog that waited for
     // it closes, and the information page shows the sensor anew at its next showing.
     virtual void AfterSensorVerdict() {}

@@ -18,7 +18,7 @@ namespace
 {
 // Rows go to the file in pieces of about this size: one write per piece, never one per row.
 constexpr std::size_t kChunkBytes = 2u << 20;
-// How much the writer's threads give way to the window's thread.
+// How much the formatters give way to the program's other threads (the window's above all).
 constexpr int kWorkerNice = 5;
 
 // The cores this process may run on (at most four are worth a formatter each).
@@ -64,12 +64,13 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     int iLastPercent = 0;
     Clock::time_point tLast = Clock::now();
     long long nLastBytes = 0;
-    // Pieces are formatted side by side by a few formatters into a ring of buffers and written
-    // strictly in their order, so the file gets the same bytes as from one formatter. There is no
-    // writer thread: a formatter that finds the next piece to write ready, and nobody writing,
-    // writes it and every piece ready after it, then goes back to formatting. The text thus mostly
-    // goes to the file from the cache of the core that formatted it, and while one write waits for
-    // the system (a full page cache, a slow disk) the others format on into the free buffers.
+    // Pieces are formatted side by side by a formatter per core into a ring of buffers; the calling
+    // thread writes them strictly in their order, so the file gets the same bytes as from one
+    // formatter, and formats the next piece itself whenever the one it is to write is not ready.
+    // The formatters give way to every other thread of the program (the window's above all); the
+    // writer keeps the caller's priority, so on a busy machine the file is written at the pace of a
+    // plain write as far as the text is ready, and while a write waits for the system (a full page
+    // cache, a slow disk) the formatters fill the free buffers.
     const int nPieces = nRows / nRowsPerChunk + (nRows % nRowsPerChunk != 0 ? 1 : 0);
     const int nFormatters = std::min(UsableCores(), std::max(1, nPieces));
     const int nSlots = 2 * nFormatters; // the pieces formatted ahead of the file, at most
@@ -81,96 +82,106 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
     };
     std::vector<SSlot> aSlot(static_cast<std::size_t>(nSlots));
     std::mutex mutex;
-    std::condition_variable cvChanged; // a piece was formatted or written, or the rows stop
-    int nWritten = 0;                  // guarded by mutex
-    bool bWriting = false;             // guarded by mutex: a formatter is writing
-    bool bStop = false;                // guarded by mutex
-    std::atomic<int> iNextPiece{0};
-    const auto nextReady = [&] // with mutex held
+    std::condition_variable cvFormatted; // a piece was formatted (the writer waits for it)
+    std::condition_variable cvWritten;   // a piece was written or the rows stop (formatters wait)
+    int nWritten = 0;                    // guarded by mutex
+    bool bStop = false;                  // guarded by mutex
+    std::atomic<int> iNextPiece{0};      // the next piece nobody formats yet
+    const auto format = [&](int k)
     {
-        return !bWriting && nWritten < nPieces &&
-               aSlot[static_cast<std::size_t>(nWritten % nSlots)].iPiece == nWritten;
-    };
-    // Writes the ready pieces in order, with the lock held on entry and on return.
-    const auto writeReady = [&](std::unique_lock<std::mutex>& lock)
-    {
-        bWriting = true;
-        while (!bStop && nWritten < nPieces &&
-               aSlot[static_cast<std::size_t>(nWritten % nSlots)].iPiece == nWritten)
+        SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
+        const int iFrom = k * nRowsPerChunk;
+        slot.nBytes = plan.FormatRowsInto(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText, 0);
         {
-            const int k = nWritten;
-            const SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
-            lock.unlock();
-            // Only the writer touches the counts below and the slot it writes.
-            const bool bAbandoned = pAbandon != nullptr && pAbandon->load();
-            const bool bWritten = !bAbandoned && sink.Write(slot.strText.data(), slot.nBytes);
-            if (bWritten)
+            std::lock_guard<std::mutex> lock(mutex);
+            slot.iPiece = k;
+        }
+        cvFormatted.notify_one();
+    };
+    const auto formatter = [&]
+    {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
+        for (;;)
+        {
+            const int k = iNextPiece.fetch_add(1);
+            if (k >= nPieces)
+                return;
             {
-                result.nBytes += static_cast<long long>(slot.nBytes);
-                const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
-                const int iPercent = nStep > 0 ? iDone / nStep : 0;
-                if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
-                {
-                    const Clock::time_point tNow = Clock::now();
-                    const double dSeconds = std::chrono::duration<double>(tNow - tLast).count();
-                    SCsvWriteProgress progress;
-                    progress.iPercent = iPercent;
-                    progress.bRateValid = dSeconds > 0.0;
-                    progress.dRateKBytesPerSecond =
-                        dSeconds > 0.0 ? static_cast<double>((result.nBytes - nLastBytes) >> 10) / dSeconds
-                                       : 0.0;
-                    fnProgress(progress);
-                    tLast = tNow;
-                    nLastBytes = result.nBytes;
-                    iLastPercent = iPercent;
-                }
+                // The piece's slot is free once the piece formatted in it before is written.
+                std::unique_lock<std::mutex> lock(mutex);
+                cvWritten.wait(lock, [&] { return bStop || k < nWritten + nSlots; });
+                if (bStop)
+                    return;
             }
-            else if (!bAbandoned)
+            format(k);
+        }
+    };
+    std::vector<std::thread> formatters;
+    formatters.reserve(static_cast<std::size_t>(nFormatters));
+    for (int i = 0; i < nFormatters; ++i)
+        formatters.emplace_back(formatter);
+    for (int k = 0; k < nPieces; ++k)
+    {
+        const SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
+        for (;;)
+        {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (slot.iPiece == k)
+                    break;
+            }
+            // Rather than wait for the formatters, the writer formats the next piece itself when
+            // its slot is free (the piece before in that slot is written): on a busy machine the
+            // formatters get little of the cores, the writer its full share.
+            int j = iNextPiece.load();
+            if (j < nPieces && j < k + nSlots && iNextPiece.compare_exchange_strong(j, j + 1))
+            {
+                format(j);
+                continue;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            cvFormatted.wait(lock, [&] { return slot.iPiece == k; });
+            break;
+        }
+        const bool bAbandoned = pAbandon != nullptr && pAbandon->load();
+        if (bAbandoned || !sink.Write(slot.strText.data(), slot.nBytes))
+        {
+            if (!bAbandoned)
             {
                 result.bOk = false;
                 result.iError = sink.LastError();
             }
-            lock.lock();
-            if (bWritten)
-                ++nWritten;
-            else
-                bStop = true;
-            cvChanged.notify_all();
+            break;
         }
-        bWriting = false;
-    };
-    const auto formatter = [&]
-    {
-        for (;;)
+        result.nBytes += static_cast<long long>(slot.nBytes);
         {
-            const int k = iNextPiece.fetch_add(1);
-            std::unique_lock<std::mutex> lock(mutex);
-            // Wait until the piece's slot is free (the piece formatted in it before is written),
-            // writing meanwhile whatever is ready.
-            for (;;)
-            {
-                if (nextReady())
-                    writeReady(lock);
-                if (bStop || k >= nPieces || k < nWritten + nSlots)
-                    break;
-                cvChanged.wait(lock, [&] { return bStop || k < nWritten + nSlots || nextReady(); });
-            }
-            if (bStop || k >= nPieces)
-                return;
-            lock.unlock();
-            SSlot& slot = aSlot[static_cast<std::size_t>(k % nSlots)];
-            const int iFrom = k * nRowsPerChunk;
-            slot.nBytes = plan.FormatRowsInto(iFrom, std::min(nRows, iFrom + nRowsPerChunk), slot.strText, 0);
-            lock.lock();
-            slot.iPiece = k;
-            cvChanged.notify_all();
+            std::lock_guard<std::mutex> lock(mutex);
+            nWritten = k + 1;
         }
-    };
-    // The calling thread is one of the formatters.
-    std::vector<std::thread> formatters;
-    for (int i = 1; i < nFormatters; ++i)
-        formatters.emplace_back(formatter);
-    formatter();
+        cvWritten.notify_all();
+        const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
+        result.nRows = iDone;
+        const int iPercent = nStep > 0 ? iDone / nStep : 0;
+        if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
+        {
+            const Clock::time_point tNow = Clock::now();
+            const double dSeconds = std::chrono::duration<double>(tNow - tLast).count();
+            SCsvWriteProgress progress;
+            progress.iPercent = iPercent;
+            progress.bRateValid = dSeconds > 0.0;
+            progress.dRateKBytesPerSecond =
+                dSeconds > 0.0 ? static_cast<double>((result.nBytes - nLastBytes) >> 10) / dSeconds : 0.0;
+            fnProgress(progress);
+            tLast = tNow;
+            nLastBytes = result.nBytes;
+            iLastPercent = iPercent;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        bStop = true;
+    }
+    cvWritten.notify_all();
     for (std::thread& thread : formatters)
         thread.join();
     return result;
@@ -194,9 +205,6 @@ bool CCsvRowWriter::Start(SCsvRowPlan plan, std::unique_ptr<IOutputSink> pSink, 
         [this, nRun, plan = std::move(plan), pWorkSink, pGuard, fnProgress = std::move(fnProgress),
          fnDone = std::move(fnDone)]() mutable
         {
-            // The window's thread comes first: the writer and the formatters it starts (they take
-            // its priority over) yield to it whenever it has events.
-            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
             const auto report = [pGuard, &fnProgress](const SCsvWriteProgress& progress)
             {
                 if (!fnProgress || pGuard.isNull())

@@ -405,22 +405,27 @@ uint32_t CComm2::BuildEventMask() const
 
 bool CComm2::DeliverReceived(unsigned char* pBuffer, unsigned int nChunkSize)
 {
-    for (;;)
+    // One burst: chunks are read back to back until the line has nothing more (a chunk that comes
+    // short says so without another read) or a burst's worth has been read; then the reader goes
+    // back to its wait, which also sees a stop or refresh request.
+    const size_t nBurstLimit = std::max<size_t>(kBurstBytes, nChunkSize);
+    bool bCut = true;
+    for (size_t nRead = 0; nRead < nBurstLimit;)
     {
         const int k = ReadAvailable(pBuffer, static_cast<int>(nChunkSize));
         if (k > 0)
         {
             DeliverData(pBuffer, static_cast<unsigned int>(k));
+            nRead += static_cast<size_t>(k);
         }
-        if (m_stop.IsRequested())
+        if (k <= 0 || static_cast<unsigned int>(k) < nChunkSize)
         {
-            return false;
-        }
-        if (k <= 0)
-        {
-            return true;
+            bCut = false;
+            break;
         }
     }
+    EndDataBurst();
+    return bCut;
 }
 
 void CComm2::NoteLineErrorEvent(int& nErrorCount, uint32_t dwPortMask)
@@ -479,11 +484,7 @@ int CComm2::ReaderRun()
         }
         if (bDeliverData && (fds[1].revents & POLLIN) != 0)
         {
-            if (!DeliverReceived(buffer.data(), nChunkSize))
-            {
-                nResult = 0;
-                break;
-            }
+            DeliverReceived(buffer.data(), nChunkSize);
             NoteLineErrorEvent(nErrorCount, dwPortMask);
         }
         else if (bRxEvent)
@@ -499,9 +500,8 @@ int CComm2::ReaderRun()
         {
             // The device has gone (unplugged adapter, closed pseudo-terminal): hand on what it sent
             // before, then let the manager close the port and tell its owner.
-            if (bDeliverData)
+            while (bDeliverData && DeliverReceived(buffer.data(), nChunkSize))
             {
-                DeliverReceived(buffer.data(), nChunkSize);
             }
             ReportDeviceGone(m_strOpenedName);
             nResult = EIO;
@@ -528,14 +528,11 @@ int CComm2::ReaderRun()
             {
                 nChunkSize = nNewChunk;
             }
-            const bool bStopSeen = (dwMask & EV_RXCHAR) != 0 && (dwPortMask & EV_RXCHAR) == 0 &&
-                                   !DeliverReceived(buffer.data(), nChunkSize);
-            m_refresh.Acknowledge();
-            if (bStopSeen)
+            if ((dwMask & EV_RXCHAR) != 0 && (dwPortMask & EV_RXCHAR) == 0)
             {
-                nResult = 0;
-                break;
+                DeliverReceived(buffer.data(), nChunkSize);
             }
+            m_refresh.Acknowledge();
         }
     }
     return nResult;

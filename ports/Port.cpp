@@ -267,9 +267,24 @@ void CPort::ReportDeviceGone(const std::string& strName)
 
 void CPort::DeliverData(const unsigned char* pBytes, unsigned int nCount)
 {
-    if (CPortDataTarget* pTarget = m_pDataTarget.load())
+    CPortDataTarget* pTarget = m_pDataTarget.load();
+    if (pTarget != m_pBurstTarget)
+    {
+        EndDataBurst();
+        m_pBurstTarget = pTarget;
+    }
+    if (pTarget != nullptr)
     {
         (*pTarget)(pBytes, nCount);
+    }
+}
+
+void CPort::EndDataBurst()
+{
+    if (m_pBurstTarget != nullptr)
+    {
+        m_pBurstTarget->EndOfBurst();
+        m_pBurstTarget = nullptr;
     }
 }
 

@@ -125,8 +125,11 @@ protected:
     // The reader saw the device strName go away (hang-up): the manager closes the port and tells
     // its owner, as for a removal notification.
     void ReportDeviceGone(const std::string& strName);
-    // Calls the targets when they are set.
+    // Calls the targets when they are set. DeliverData hands on one chunk of a burst, EndDataBurst
+    // ends the burst; both on the reader thread. A burst whose data target changes midway is ended
+    // on the target its chunks went to.
     void DeliverData(const unsigned char* pBytes, unsigned int nCount);
+    void EndDataBurst();
     void DeliverEvent(unsigned long dwBits, unsigned long dwArgument);
     bool HasDataTarget() const { return m_pDataTarget.load() != nullptr; }
     bool HasEventTarget() const { return m_pEventTarget.load() != nullptr; }
@@ -152,6 +155,7 @@ private:
     // Waits for the acknowledgement of a request, or until the pass has ended by itself.
     bool WaitPassAcknowledge(CSignalPair& pair, int nMilliseconds);
 
+    CPortDataTarget* m_pBurstTarget = nullptr; // reader thread only: where the burst's chunks went
     std::mutex m_csPass;
     std::condition_variable m_cvPass;
     bool m_bRunning = false;

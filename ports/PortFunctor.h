@@ -22,6 +22,42 @@ private:
     Member m_pMember;
 };
 
-// Data target: (bytes, count); event target: (event bits, argument). Results are ignored.
-using CPortDataTarget = CPortFunctor2<bool, const unsigned char*, unsigned int>;
+// Data target: (bytes, count) for each chunk, in the order read; event target: (event bits,
+// argument). Results are ignored. After the last chunk of a burst (what the reader could read
+// without waiting) the reader calls EndOfBurst: a target that gathers chunks hands them on there
+// at the latest, so no chunk waits for more bytes to come.
+class CPortDataTarget : public CPortFunctor2<bool, const unsigned char*, unsigned int>
+{
+public:
+    virtual void EndOfBurst() {}
+};
 using CPortEventTarget = CPortFunctor2<bool, unsigned long, unsigned long>;
+
+// Binds one object, its member function taking a chunk and, if given, its member for the end of
+// a burst.
+template <class T> class TSpecificDataTarget : public CPortDataTarget
+{
+public:
+    using Member = bool (T::*)(const unsigned char*, unsigned int);
+    using EndMember = void (T::*)();
+    TSpecificDataTarget(T* pObject, Member pMember, EndMember pEndMember = nullptr)
+        : m_pObject(pObject), m_pMember(pMember), m_pEndMember(pEndMember)
+    {
+    }
+    bool operator()(const unsigned char* pBytes, unsigned int nCount) override
+    {
+        return (m_pObject->*m_pMember)(pBytes, nCount);
+    }
+    void EndOfBurst() override
+    {
+        if (m_pEndMember != nullptr)
+        {
+            (m_pObject->*m_pEndMember)();
+        }
+    }
+
+private:
+    T* m_pObject;
+    Member m_pMember;
+    EndMember m_pEndMember;
+};

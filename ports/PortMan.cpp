@@ -10,10 +10,31 @@
 #include "ports/PortDetailArray.h"
 #include "ports/ThreadMan.h"
 
+namespace
+{
+// A batch takes chunks until it holds this many bytes (or one chunk, when that is larger); then it
+// is handed over and the next chunk starts a new one, so one queued call never keeps the owner's
+// thread long.
+constexpr size_t kBatchBytes = 64 * 1024;
+} // namespace
+
+// Received chunks on their way to the owner. The reader gathers the chunks of a burst in the open
+// batch and hands it over at the burst's end with one queued call; until that call runs, later
+// bursts join the same batch. The call closes the batch and gives the owner its chunks one by one,
+// in the order they were read. So a stream costs one queued call (and at most one wake-up of the
+// owner's thread) per batch, not per chunk, and each chunk still reaches the owner as a message of
+// its own, at most the chunk size.
+struct CPortMan::SChunkBatch
+{
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned int> sizes; // each chunk's length, in order
+    uint64_t nGeneration = 0;        // the port session the chunks were read in
+};
+
 // What the queued calls to the owner need after the manager has moved on: the owner, the message
 // ids and the generation of the port session. A queued chunk whose generation is no longer the
 // current one belongs to a port that has been closed or replaced since, and is dropped.
-struct CPortMan::SDeliveryGate
+struct CPortMan::SDeliveryGate : std::enable_shared_from_this<CPortMan::SDeliveryGate>
 {
     std::mutex cs;
     IPortOwner* pOwner = nullptr;
@@ -21,6 +42,39 @@ struct CPortMan::SDeliveryGate
     unsigned int nDataMsgId = 0;
     CPortMan* pManager = nullptr;
     uint64_t nGeneration = 0;
+    // Counts every change of the owner, the data message or the generation, so the delivering call
+    // sees one between two chunks without taking the lock for each.
+    std::atomic<uint64_t> nChanges{0};
+    // The batch the reader gathers into; bOpenQueued: its delivering call is in the owner's queue.
+    std::shared_ptr<SChunkBatch> pOpenBatch;
+    bool bOpenQueued = false;
+    std::shared_ptr<SChunkBatch> pSpareBatch; // a delivered batch kept for reuse
+
+    // With cs held. Queues the open batch's delivering call unless it is queued already.
+    void HandOverOpenBatch()
+    {
+        if (pOpenBatch == nullptr || bOpenQueued)
+        {
+            return;
+        }
+        if (pOwner == nullptr || nDataMsgId == 0 || pOpenBatch->nGeneration != nGeneration)
+        {
+            pOpenBatch.reset(); // nobody to deliver to, or read in an earlier session
+            return;
+        }
+        bOpenQueued = true;
+        pOwner->PostToOwner([pGate = this->shared_from_this(), pBatch = pOpenBatch]() mutable
+                            { CPortMan::DeliverBatch(*pGate, std::move(pBatch)); });
+    }
+    // With cs held, before anything else is posted to the owner: the gathered chunks are handed over
+    // first and later ones go into a new batch, so no chunk overtakes an event or the other way round.
+    void CloseBatch()
+    {
+        HandOverOpenBatch();
+        pOpenBatch.reset();
+        bOpenQueued = false;
+    }
+    void NoteChange() { nChanges.fetch_add(1, std::memory_order_release); }
 };
 
 CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventMsgId, unsigned int nDataMsgId,
@@ -36,7 +90,8 @@ CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventM
     m_portList.RefreshPortList();
     ApplyTimeouts();
     m_pDefaultEventTarget = std::make_unique<CEventFunctor>(this, &CPortMan::PostEventToOwner);
-    m_pDefaultDataTarget = std::make_unique<CDataFunctor>(this, &CPortMan::SendDataToOwner);
+    m_pDefaultDataTarget =
+        std::make_unique<CDataFunctor>(this, &CPortMan::SendDataToOwner, &CPortMan::HandOverChunks);
     SetOwner(pOwner, nEventMsgId, nDataMsgId, bOwnDeviceThread);
     StartDeviceEvents();
 }
@@ -65,6 +120,8 @@ CPortMan::~CPortMan()
         std::lock_guard lock(m_pGate->cs);
         m_pGate->pOwner = nullptr;
         m_pGate->pManager = nullptr;
+        m_pGate->CloseBatch();
+        m_pGate->NoteChange();
     }
     ClosePort(false);
     m_pThreadMan->SetPort(nullptr);
@@ -79,9 +136,11 @@ bool CPortMan::SetOwner(IPortOwner* pOwner, unsigned int nEventMsgId, unsigned i
 {
     {
         std::lock_guard lock(m_pGate->cs);
+        m_pGate->CloseBatch(); // what was read before goes to the owner it was read for
         m_pGate->pOwner = pOwner;
         m_pGate->nEventMsgId = nEventMsgId;
         m_pGate->nDataMsgId = nDataMsgId;
+        m_pGate->NoteChange();
     }
     ReplaceDeviceHandler(bOwnDeviceThread);
     ReplaceBorrowPartner(bOwnDeviceThread);
@@ -137,31 +196,83 @@ void CPortMan::SetEventTarget(CPortEventTarget* pTarget)
 bool CPortMan::SendDataToOwner(const unsigned char* pBytes, unsigned int nCount)
 {
     std::lock_guard lock(m_pGate->cs);
-    if (m_pGate->pOwner == nullptr || m_pGate->nDataMsgId == 0)
+    SDeliveryGate& gate = *m_pGate;
+    if (gate.pOwner == nullptr || gate.nDataMsgId == 0 || nCount == 0)
     {
         return true;
     }
-    m_pGate->pOwner->PostToOwner(
-        [pGate = m_pGate, nGeneration = m_pGate->nGeneration,
-         data = std::vector<unsigned char>(pBytes, pBytes + nCount)]
-        {
-            IPortOwner* pOwner = nullptr;
-            unsigned int nMsgId = 0;
-            {
-                std::lock_guard gate(pGate->cs);
-                if (pGate->nGeneration != nGeneration)
-                {
-                    return; // read from a port that has been closed or replaced since
-                }
-                pOwner = pGate->pOwner;
-                nMsgId = pGate->nDataMsgId;
-            }
-            if (pOwner != nullptr && nMsgId != 0)
-            {
-                pOwner->OnPortMessage(nMsgId, data.size(), reinterpret_cast<intptr_t>(data.data()));
-            }
-        });
+    if (gate.pOpenBatch != nullptr && (gate.pOpenBatch->nGeneration != gate.nGeneration ||
+                                       gate.pOpenBatch->bytes.size() + nCount > kBatchBytes))
+    {
+        gate.CloseBatch();
+    }
+    if (gate.pOpenBatch == nullptr)
+    {
+        gate.pOpenBatch =
+            gate.pSpareBatch != nullptr ? std::move(gate.pSpareBatch) : std::make_shared<SChunkBatch>();
+        gate.pOpenBatch->nGeneration = gate.nGeneration;
+        gate.bOpenQueued = false;
+    }
+    gate.pOpenBatch->bytes.insert(gate.pOpenBatch->bytes.end(), pBytes, pBytes + nCount);
+    gate.pOpenBatch->sizes.push_back(nCount);
     return true;
+}
+
+void CPortMan::HandOverChunks()
+{
+    std::lock_guard lock(m_pGate->cs);
+    m_pGate->HandOverOpenBatch();
+}
+
+void CPortMan::DeliverBatch(SDeliveryGate& gate, std::shared_ptr<SChunkBatch> pBatch)
+{
+    IPortOwner* pOwner = nullptr;
+    unsigned int nMsgId = 0;
+    uint64_t nGeneration = 0;
+    uint64_t nChangesSeen = 0;
+    const auto readGate = [&] // with cs held
+    {
+        pOwner = gate.pOwner;
+        nMsgId = gate.nDataMsgId;
+        nGeneration = gate.nGeneration;
+        nChangesSeen = gate.nChanges.load(std::memory_order_acquire);
+    };
+    {
+        std::lock_guard lock(gate.cs);
+        if (gate.pOpenBatch == pBatch)
+        {
+            // Closed: the reader gathers into a new batch from here on.
+            gate.pOpenBatch.reset();
+            gate.bOpenQueued = false;
+        }
+        readGate();
+    }
+    size_t nOffset = 0;
+    for (const unsigned int nCount : pBatch->sizes)
+    {
+        // The owner's handling of the chunk before may have closed the port or changed the owner.
+        if (gate.nChanges.load(std::memory_order_acquire) != nChangesSeen)
+        {
+            std::lock_guard lock(gate.cs);
+            readGate();
+        }
+        if (nGeneration != pBatch->nGeneration)
+        {
+            break; // read from a port that has been closed or replaced since
+        }
+        if (pOwner != nullptr && nMsgId != 0)
+        {
+            pOwner->OnPortMessage(nMsgId, nCount, reinterpret_cast<intptr_t>(pBatch->bytes.data() + nOffset));
+        }
+        nOffset += nCount;
+    }
+    pBatch->bytes.clear();
+    pBatch->sizes.clear();
+    std::lock_guard lock(gate.cs);
+    if (gate.pSpareBatch == nullptr && pBatch->bytes.capacity() <= 2 * kBatchBytes)
+    {
+        gate.pSpareBatch = std::move(pBatch);
+    }
 }
 
 bool CPortMan::PostEventToOwner(unsigned long dwBits, unsigned long dwArgument)
@@ -171,6 +282,7 @@ bool CPortMan::PostEventToOwner(unsigned long dwBits, unsigned long dwArgument)
     {
         return true;
     }
+    m_pGate->CloseBatch();
     m_pGate->pOwner->PostToOwner(
         [pGate = m_pGate, dwBits, dwArgument]
         {
@@ -360,6 +472,8 @@ void CPortMan::DropChunksInFlight()
 {
     std::lock_guard gate(m_pGate->cs);
     ++m_pGate->nGeneration;
+    m_pGate->NoteChange();
+    m_pGate->CloseBatch(); // gathered chunks of the old session are dropped here
 }
 
 bool CPortMan::IsSamePort(const std::string& strName)
@@ -439,6 +553,7 @@ void CPortMan::QueueDeviceChange(const std::string& strName, bool bArrival)
     {
         return;
     }
+    m_pGate->CloseBatch();
     m_pGate->pOwner->PostToOwner(
         [pGate = m_pGate, strName, bArrival]
         {

@@ -48,7 +48,10 @@ public:
     void SetDataTarget(CPortDataTarget* pTarget);
     void SetEventTarget(CPortEventTarget* pTarget);
     // The default targets: copy / pass the values into a queued call of the owner's handler.
+    // SendDataToOwner gathers a chunk; HandOverChunks queues the gathered ones (the reader calls it
+    // at the end of each burst), and anything posted to the owner later hands them over first.
     bool SendDataToOwner(const unsigned char* pBytes, unsigned int nCount);
+    void HandOverChunks();
     bool PostEventToOwner(unsigned long dwBits, unsigned long dwArgument);
     void NotifyEvent(uint32_t dwBits);
     bool StartReading(CPortEventTarget* pEventTarget, uint32_t dwEventMask);
@@ -117,9 +120,12 @@ public:
 
 private:
     struct SDeliveryGate;
-    using CDataFunctor = TSpecificPortFunctor2<CPortMan, bool, const unsigned char*, unsigned int>;
+    struct SChunkBatch;
+    using CDataFunctor = TSpecificDataTarget<CPortMan>;
     using CEventFunctor = TSpecificPortFunctor2<CPortMan, bool, unsigned long, unsigned long>;
 
+    // Runs on the owner's thread: hands the batch's chunks to the owner, one message each.
+    static void DeliverBatch(SDeliveryGate& gate, std::shared_ptr<SChunkBatch> pBatch);
     bool TryOpenOnce();
     // Chunks read before this call are dropped when they reach the owner.
     void DropChunksInFlight();

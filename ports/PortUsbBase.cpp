@@ -95,8 +95,9 @@ int CPortUsbBase::GetErrorStringId()
 }
 
 bool CPortUsbBase::OpenUsbDevice(const std::string& strName, const std::function<int()>& openDevice,
-                                 const std::function<unsigned int()>& readerChunk, CPortDataTarget* pDataTarget,
-                                 CPortEventTarget* pEventTarget, uint32_t dwEventMask)
+                                 const std::function<unsigned int()>& readerChunk,
+                                 CPortDataTarget* pDataTarget, CPortEventTarget* pEventTarget,
+                                 uint32_t dwEventMask)
 {
     if (IsOpen())
     {
@@ -134,16 +135,19 @@ void CPortUsbBase::DeliverOrQueue(std::span<const uint8_t> data)
     {
         return;
     }
-    if (!HasDataTarget())
+    CPortDataTarget* pTarget = m_pDataTarget.load();
+    if (pTarget == nullptr)
     {
         GetRxQueue()->Put(data.data(), data.size());
         return;
     }
+    // One report is one burst: it goes on as soon as it is split into chunks.
     const size_t nChunk = std::max(1u, m_nChunkSize.load());
     for (size_t nDone = 0; nDone < data.size(); nDone += nChunk)
     {
-        DeliverData(data.data() + nDone, static_cast<unsigned int>(std::min(nChunk, data.size() - nDone)));
+        (*pTarget)(data.data() + nDone, static_cast<unsigned int>(std::min(nChunk, data.size() - nDone)));
     }
+    pTarget->EndOfBurst();
 }
 
 int CPortUsbBase::ReaderRun()

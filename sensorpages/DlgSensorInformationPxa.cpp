@@ -939,6 +939,7 @@ void CDlgSensorInformationPxa::OnApplyPulsesPerRevolution()
     if (m_abPulsesChanged[0] != 0 || m_abPulsesChanged[1] != 0)
     {
         pHost->BeginBusyCursor();
+        const int iStateBefore = pLink->COM_GetState();
         pLink->COM_SetState(ZM_CNFG_ST_HARDWARE_RESTART);
         bool bWritten = false;
         for (int c = 0; c < nPower; ++c)
@@ -967,9 +968,12 @@ void CDlgSensorInformationPxa::OnApplyPulsesPerRevolution()
                                                                       : ZM_CNFG_ST_HARDWARE_NO_RESTART) ||
                 bWritten;
         }
-        // Nothing went out: no answer will end the busy cursor.
+        // Nothing went out: no answer will end the busy cursor or bring the link back to rest.
         if (!bWritten)
+        {
+            pLink->COM_SetState(iStateBefore);
             pHost->EndBusyCursor();
+        }
     }
     m_bPulsesDisplayMode = m_bPulsesDisplayMode != 0 ? 0 : 1;
     m_pPulsesApply->setChecked(m_bPulsesDisplayMode == 0);

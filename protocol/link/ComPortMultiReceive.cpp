@@ -131,6 +131,9 @@ void CComPort::COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort)
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         m_bBlockTransferPending = 0;
         COM_RestartAllPorts();
+        // The sensors have taken the block: the write the busy cursor stood for is over, whether
+        // or not the sub-units announce their restart.
+        COM_EndBusyCursor();
         if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
             pPage->SetMultiSensorReady(0);
         return;

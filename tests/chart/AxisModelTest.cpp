@@ -143,6 +143,36 @@ TEST(AxisStep, NumericStepIsOneTwoOrFiveTimesAPowerOfTenAndTheRangeGrowsToWholeS
     }
 }
 
+TEST(AxisStep, ARangeOnWholeStepsStaysSoOnTheNextPaint)
+{
+    // Ends that lie on whole steps but for the last places of the number (49.55 is no exact
+    // multiple of 0.05): drawing again must not widen the range by another step each time. A
+    // widened range may ask for a larger step once or twice; then the range stays.
+    const double aafRanges[][2] = {
+        {49.57, 50.43}, {0.35, 0.75}, {-10.3, 7.1}, {1e-7, 3.3e-7}, {-1234.5, -3.2}};
+    for (const auto& afRange : aafRanges)
+    {
+        for (const int n : {3, 7, 11})
+        {
+            CFakeGraph graph;
+            CXGraphAxis& axis = graph.AddAxis(EAxisKind::Y);
+            axis.SetRange(afRange[0], afRange[1]);
+            RoomForLabels(graph, axis, n);
+            CScreenDC dc;
+            for (int k = 0; k < 3; ++k)
+                axis.ComputeNiceStep(&dc);
+            const double fMin = axis.m_fCurMin;
+            const double fMax = axis.m_fCurMax;
+            const double fStep = axis.m_fStep;
+            for (int k = 0; k < 5; ++k)
+                axis.ComputeNiceStep(&dc);
+            EXPECT_EQ(axis.m_fCurMin, fMin) << afRange[0] << ".." << afRange[1] << " n=" << n;
+            EXPECT_EQ(axis.m_fCurMax, fMax) << afRange[0] << ".." << afRange[1] << " n=" << n;
+            EXPECT_EQ(axis.m_fStep, fStep);
+        }
+    }
+}
+
 TEST(AxisStep, LogAxisOnlyWidensToWholeDecades)
 {
     CFakeGraph graph;

@@ -361,7 +361,7 @@ TEST(ChartPaint, ColumnSearchDrawsTheSamePictureAsTheFullWalk)
         {"dots", ESerieDrawMode::Dots, 2, EPenStyle::Solid, false, 98.0, 99.5},
         {"hatched fill", ESerieDrawMode::Lines, 1, EPenStyle::Solid, true, 60.0, 140.0},
         {"whole series", ESerieDrawMode::Lines, 1, EPenStyle::Solid, false, -50.0, 300.0},
-        {"dashed line takes the full walk", ESerieDrawMode::Lines, 1, EPenStyle::Dash, false, 95.0, 97.0},
+        {"dashed line", ESerieDrawMode::Lines, 1, EPenStyle::Dash, false, 95.0, 97.0},
     };
     for (const Case& c : cases)
     {
@@ -379,7 +379,7 @@ TEST(ChartPaint, ColumnSearchDrawsTheSamePictureAsTheFullWalk)
         f.graph.GetXAxis(0).SetCurrentRange(c.fFrom, c.fTo, (c.fTo - c.fFrom) / 5);
 
         const QImage searched = f.graph.PaintToSnapshot();
-        EXPECT_EQ(serie.LastDrawSearchedColumns(), c.eStyle == EPenStyle::Solid);
+        EXPECT_TRUE(serie.LastDrawSearchedColumns());
         const std::vector<XGSegment> searchedSegments = serie.m_aSegments;
 
         serie.SetColumnSearch(false);
@@ -390,6 +390,231 @@ TEST(ChartPaint, ColumnSearchDrawsTheSamePictureAsTheFullWalk)
         EXPECT_FALSE(searchedSegments.empty());
         EXPECT_EQ(searchedSegments, serie.m_aSegments);
         EXPECT_EQ(searched, walked);
+    }
+}
+
+namespace
+{
+// A recording in time order: repeated time stamps, a slow wave with noise, values beyond the Y
+// range now and then.
+std::vector<TDataPoint> TimeOrdered(int n, unsigned nSeed, double fOffset)
+{
+    std::mt19937 rng(nSeed);
+    std::uniform_real_distribution<double> step(0.0, 2.0 / n);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<TDataPoint> points;
+    points.reserve(static_cast<std::size_t>(n));
+    double x = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        points.push_back({x, fOffset + 8.0 * std::sin(x * 9.0) + noise(rng) * (i % 500 < 20 ? 6.0 : 0.8)});
+        if (i % 5 != 0)
+            x += step(rng);
+    }
+    return points;
+}
+
+// One channel against another: x wanders back and forth, with jumps now and then.
+std::vector<TDataPoint> ChannelAgainstChannel(int n, unsigned nSeed)
+{
+    std::mt19937 rng(nSeed);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<TDataPoint> points;
+    points.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i * 40.0 / n;
+        const double x = 0.8 * std::sin(t * 1.3) + 0.05 * noise(rng) + (i % 997 == 0 ? 0.6 : 0.0);
+        const double y = 7.0 * std::sin(t * 0.7 + x) + 0.3 * noise(rng);
+        points.push_back({x, y});
+    }
+    return points;
+}
+
+int DifferentPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+enum class EData
+{
+    TimeOrdered,
+    ChannelOnX,
+};
+enum class EFill
+{
+    None,
+    Bottom,
+    OtherSerie,
+};
+} // namespace
+
+TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
+{
+    // Every kind of curve at 1000 pixels, drawn the quick way and by walking every point. The
+    // pictures are the same to the pixel, except where a kept picture was drawn in pieces (points
+    // that arrived later, or a paint's time spent): the join of two pieces may differ by the odd
+    // pixel the rasteriser adds or leaves out at a bend.
+    struct Case
+    {
+        const char* name;
+        EData eData;
+        int n;
+        ESerieDrawMode eMode;
+        int nWidth;
+        EPenStyle eStyle;
+        EFill eFill;
+        double fFrom, fTo;
+        double fYMin, fYMax;
+    };
+    const Case cases[] = {
+        {"time, whole", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1, EPenStyle::Solid, EFill::None,
+         -0.1, 1.3, -12, 12},
+        {"dashed, zoomed into the middle", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1,
+         EPenStyle::Dash, EFill::None, 0.5, 0.52, -12, 12},
+        {"dashed, whole", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1, EPenStyle::Dash, EFill::None,
+         -0.1, 1.3, -12, 12},
+        {"dotted, zoomed and cut at the top", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1,
+         EPenStyle::Dot, EFill::None, 0.3, 0.45, -2, 4},
+        {"dash-dot, start left of the plot", EData::TimeOrdered, 5000, ESerieDrawMode::Lines, 1,
+         EPenStyle::DashDot, EFill::None, 0.7, 2.0, -12, 12},
+        {"dashed wide pen", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 3, EPenStyle::Dash,
+         EFill::None, 0.2, 0.3, -12, 12},
+        {"filled to another series, whole", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1,
+         EPenStyle::Solid, EFill::OtherSerie, -0.1, 1.3, -12, 12},
+        {"filled to another series, zoomed", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1,
+         EPenStyle::Solid, EFill::OtherSerie, 0.61, 0.64, -6, 6},
+        {"filled to another series, short", EData::TimeOrdered, 700, ESerieDrawMode::Lines, 2, EPenStyle::Dot,
+         EFill::OtherSerie, 0.1, 0.9, -12, 12},
+        {"channel on X, solid", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Solid,
+         EFill::None, -1.5, 1.5, -10, 10},
+        {"channel on X, zoomed", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Solid,
+         EFill::None, 0.2, 0.4, -3, 5},
+        {"channel on X, dashed", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Dash,
+         EFill::None, -1.5, 1.5, -10, 10},
+        {"channel on X, dotted, zoomed", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Dot,
+         EFill::None, -0.3, 0.1, -10, 0},
+        {"channel on X, wide pen", EData::ChannelOnX, 50000, ESerieDrawMode::Lines, 4, EPenStyle::Solid,
+         EFill::None, -1.5, 1.5, -10, 10},
+        {"channel on X, dots", EData::ChannelOnX, 50000, ESerieDrawMode::Dots, 2, EPenStyle::Solid,
+         EFill::None, -1.5, 1.5, -10, 10},
+        {"channel on X, filled to the bottom", EData::ChannelOnX, 20000, ESerieDrawMode::Lines, 1,
+         EPenStyle::Solid, EFill::Bottom, -1.5, 1.5, -10, 10},
+        {"channel on X, one point", EData::ChannelOnX, 1, ESerieDrawMode::Lines, 1, EPenStyle::Solid,
+         EFill::None, -1.5, 1.5, -10, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChartFixture f(1000, 600);
+        const std::vector<TDataPoint> data =
+            c.eData == EData::TimeOrdered ? TimeOrdered(c.n, 11, 0.0) : ChannelAgainstChannel(c.n, 12);
+        const std::vector<TDataPoint> other = TimeOrdered(c.n + 37, 13, -3.0);
+        CXGraphDataSerie& serie = f.Add(data, c.fYMin, c.fYMax);
+        if (c.eFill == EFill::OtherSerie)
+        {
+            f.graph.SetData(other.data(), static_cast<int>(other.size()), 1, 0, 0, false);
+            f.graph.GetSerie(1).m_crColor = RGB(0, 128, 0);
+        }
+        CXGraphDataSerie& drawn = f.graph.GetSerie(0);
+        drawn.m_eDrawMode = c.eMode;
+        drawn.m_nLineWidth = c.nWidth;
+        drawn.m_ePenStyle = c.eStyle;
+        drawn.m_bFill = c.eFill != EFill::None;
+        drawn.m_nFillTo = c.eFill == EFill::OtherSerie ? 1 : FILL_TO_BOTTOM;
+        drawn.m_bFillXor = c.eFill == EFill::OtherSerie;
+        drawn.m_crFill = RGB(200, 120, 40);
+        drawn.m_eFillStyle =
+            c.eFill == EFill::OtherSerie ? ESerieFillStyle::Solid : ESerieFillStyle::ForwardDiagonal;
+        f.graph.GetXAxis(0).SetCurrentRange(c.fFrom, c.fTo, (c.fTo - c.fFrom) / 5);
+        f.graph.GetYAxis(0).SetCurrentRange(c.fYMin, c.fYMax, (c.fYMax - c.fYMin) / 5);
+        (void)serie;
+
+        const QImage quick = f.graph.PaintToSnapshot();
+        EXPECT_TRUE(drawn.LastDrawSearchedColumns() || drawn.LastDrawKeptPicture());
+        EXPECT_EQ(drawn.LastDrawKeptPicture(), c.eData == EData::ChannelOnX && c.n > 1);
+        const std::vector<XGSegment> quickSegments = drawn.m_aSegments;
+        // A second paint of a kept picture adds nothing and draws the same.
+        f.graph.Invalidate();
+        EXPECT_EQ(f.graph.PaintToSnapshot(), quick);
+
+        drawn.SetColumnSearch(false);
+        f.graph.Invalidate();
+        const QImage walked = f.graph.PaintToSnapshot();
+        EXPECT_FALSE(drawn.LastDrawSearchedColumns() || drawn.LastDrawKeptPicture());
+        EXPECT_EQ(quickSegments, drawn.m_aSegments);
+        EXPECT_EQ(DifferentPixels(quick, walked), 0);
+    }
+}
+
+TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
+{
+    // A recording with a channel on X, lent by its writer and growing; the chart paints between
+    // the appends, and a second chart draws the same points by walking every point. Then a change
+    // of the axes draws the picture anew in steps of a short paint budget. Each time the result
+    // is what the full walk draws, but for the odd pixel where two pieces of the line meet.
+    const std::vector<TDataPoint> data = ChannelAgainstChannel(900000, 21);
+    for (const EPenStyle eStyle : {EPenStyle::Solid, EPenStyle::Dash, EPenStyle::DashDotDot})
+    {
+        SCOPED_TRACE(static_cast<int>(eStyle));
+        ChartFixture quick(1000, 600);
+        ChartFixture full(1000, 600);
+        for (ChartFixture* pChart : {&quick, &full})
+        {
+            pChart->graph.SetData(data.data(), 1000, 0, 0, 0, false);
+            pChart->graph.GetSerie(0).m_ePenStyle = eStyle;
+            pChart->graph.GetXAxis(0).SetCurrentRange(-1.5, 1.5, 0.5);
+            pChart->graph.GetYAxis(0).SetCurrentRange(-10, 10, 5);
+            for (CXGraphAxis* pAxis : {&pChart->graph.GetXAxis(0), &pChart->graph.GetYAxis(0)})
+            {
+                pAxis->m_bAutoStep = false;
+                pAxis->m_bShowSerieMarkers = false;
+            }
+        }
+        full.graph.GetSerie(0).SetColumnSearch(false);
+        const auto paintUntilComplete = [&quick]
+        {
+            int nPaints = 0;
+            do
+            {
+                quick.graph.Invalidate();
+                quick.graph.PaintStepToSnapshot();
+                ++nPaints;
+            } while (!quick.graph.IsDrawingComplete() && nPaints < 1000);
+            EXPECT_TRUE(quick.graph.IsDrawingComplete());
+        };
+
+        quick.graph.SetPaintBudget(0);
+        for (const int n : {1000, 1001, 5000, 123456, 262145, 900000})
+        {
+            for (ChartFixture* pChart : {&quick, &full})
+                pChart->graph.SetData(data.data(), n, 0, 0, 0, false);
+            paintUntilComplete();
+            EXPECT_TRUE(quick.graph.GetSerie(0).LastDrawKeptPicture());
+            full.graph.Invalidate();
+            EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), 8)
+                << n << " points";
+            EXPECT_EQ(quick.graph.GetSerie(0).m_aSegments, full.graph.GetSerie(0).m_aSegments);
+        }
+
+        quick.graph.SetPaintBudget(1);
+        for (ChartFixture* pChart : {&quick, &full})
+            pChart->graph.GetXAxis(0).SetCurrentRange(-1.0, 1.0, 0.5);
+        paintUntilComplete();
+        full.graph.Invalidate();
+        EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), 8);
+        // A snapshot asked for in the middle of the steps is the whole picture.
+        for (ChartFixture* pChart : {&quick, &full})
+            pChart->graph.GetXAxis(0).SetCurrentRange(-1.2, 0.9, 0.3);
+        quick.graph.PaintStepToSnapshot();
+        full.graph.Invalidate();
+        EXPECT_LE(DifferentPixels(quick.graph.PaintToSnapshot(), full.graph.PaintToSnapshot()), 8);
     }
 }
 

@@ -55,7 +55,7 @@ public:
     }
     bool WaitFor(const std::function<bool()>& pred) { return WaitUntil(pred); }
 
-    TSpecificPortFunctor2<CRecorder, bool, const unsigned char*, unsigned int> data{this, &CRecorder::OnData};
+    TSpecificDataTarget<CRecorder> data{this, &CRecorder::OnData};
     TSpecificPortFunctor2<CRecorder, bool, unsigned long, unsigned long> event{this, &CRecorder::OnEvent};
 
 private:
@@ -100,8 +100,8 @@ protected:
 
 TEST(SerialReader, StartingTwiceRefreshesTheRunningPass)
 {
+    CRecorder recorder; // outlives the port: the reader may still call it until the port closes
     SPortOnPty p;
-    CRecorder recorder;
     ASSERT_TRUE(p.port.Open(p.pty.SlavePath(), SDcb{}, &recorder.data, 256, nullptr, 0));
     ASSERT_TRUE(p.port.IsReaderRunning());
     ASSERT_TRUE(p.pty.Write(std::string(1000, 'a')));
@@ -127,8 +127,8 @@ TEST(SerialReader, StartingTwiceRefreshesTheRunningPass)
 
 TEST(SerialReader, StopOnAnEndedPassKeepsTheTargets)
 {
+    CRecorder recorder; // outlives the port: the reader may still call it until the port closes
     SPortOnPty p;
-    CRecorder recorder;
     // Starting on a closed port only stores what the next open would use.
     EXPECT_TRUE(p.port.StartReader(&recorder.data, 64, nullptr, 0));
     EXPECT_FALSE(p.port.IsReaderRunning());
@@ -143,8 +143,8 @@ TEST(SerialReader, StopOnAnEndedPassKeepsTheTargets)
 
 TEST(SerialReader, RxCharInTheEventMaskIsReportedInsteadOfDelivered)
 {
+    CRecorder recorder; // outlives the port: the reader may still call it until the port closes
     SPortOnPty p;
-    CRecorder recorder;
     ASSERT_TRUE(p.port.Open(p.pty.SlavePath(), SDcb{}, &recorder.data, 256, &recorder.event, EV_RXCHAR));
     ASSERT_TRUE(p.pty.Write("xyz"));
     ASSERT_TRUE(recorder.WaitFor([&] { return (recorder.Events() & EV_RXCHAR) != 0; }));
@@ -155,8 +155,8 @@ TEST(SerialReader, RxCharInTheEventMaskIsReportedInsteadOfDelivered)
 
 TEST(SerialReader, StopEndsThePassWhileDataKeepsComing)
 {
+    CRecorder recorder; // outlives the port: the reader may still call it until the port closes
     SPortOnPty p;
-    CRecorder recorder;
     ASSERT_TRUE(p.port.Open(p.pty.SlavePath(), SDcb{}, &recorder.data, 256, nullptr, 0));
     // Non-blocking, so the writer never hangs once nobody reads any more.
     fcntl(p.pty.Fd(), F_SETFL, fcntl(p.pty.Fd(), F_GETFL) | O_NONBLOCK);

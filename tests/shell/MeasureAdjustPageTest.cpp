@@ -509,12 +509,21 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
     EXPECT_TRUE(IsP1Available());
     Shot(*m_pFrame, "digital-input-speed");
 
-    // Speed again changes nothing.
+    auto* pPower = Control<QCheckBox>(&page, 1566);
+    ASSERT_NE(pPower, nullptr);
+    EXPECT_TRUE(pPower->isVisibleTo(&page)) << "speed: the pair offers its power";
+
+    // Speed again changes nothing, and T stays the one choice.
     pSpeed->click();
     EXPECT_TRUE(page.isEnabled());
+    EXPECT_TRUE(pSpeed->isChecked());
+    EXPECT_FALSE(pAngle->isChecked());
 
     pAngle->click();
     EXPECT_FALSE(page.isEnabled()) << "the page waits for the encoder";
+    EXPECT_TRUE(pAngle->isChecked());
+    EXPECT_FALSE(pSpeed->isChecked()) << "T and A are one choice";
+    EXPECT_FALSE(pPower->isVisibleTo(&page)) << "an angle gives no power";
     EXPECT_EQ(page.Timers().IntervalOf(TMR_MA_REENABLE), 15000);
     EXPECT_TRUE(IsAngleMode(0));
     EXPECT_FALSE(::IsPowerChannelOn(0));
@@ -527,6 +536,9 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
         page.Timers().Fire(TMR_MA_REENABLE);
     }
     EXPECT_TRUE(page.isEnabled());
+    EXPECT_TRUE(pAngle->isChecked());
+    EXPECT_FALSE(pSpeed->isChecked());
+    EXPECT_FALSE(pPower->isVisibleTo(&page));
 
     // The angle option re-applies angle mode and writes the encoder again: mode 7.
     auto* pOption = Control<QCheckBox>(&page, 1565);

@@ -157,6 +157,30 @@ TEST_F(MyEditTest, HasChangedOnATextEditAndRestorePreviousText)
     EXPECT_FALSE(m_edit.IsProgrammaticChange());
 }
 
+// The owner shows a text and skips the program's changes; the user's first keystroke is the
+// first change the owner looks at. Putting the previous text back restores the shown text.
+TEST_F(MyEditTest, RestorePreviousTextAfterTheFirstChangeGivesBackTheShownText)
+{
+    Configure(LANG_GERMAN, kNameChars, false);
+    QObject::connect(&m_edit, &QLineEdit::textChanged, &m_edit,
+                     [this]
+                     {
+                         if (!m_edit.IsProgrammaticChange() && m_edit.HasChanged())
+                             m_taken.append(m_edit.text());
+                     });
+    m_edit.show();
+    m_edit.SetProgrammaticChange();
+    m_edit.SetText("123456");
+    m_edit.ClearProgrammaticChange();
+    m_edit.setFocus();
+    m_edit.end(false);
+    QTest::keyClick(&m_edit, Qt::Key_Backspace);
+    EXPECT_EQ(m_taken, QStringList({"12345"}));
+    m_edit.RestorePreviousText();
+    EXPECT_EQ(m_edit.text(), "123456");
+    EXPECT_EQ(m_taken.size(), 1);
+}
+
 TEST_F(MyEditTest, SetTextLocalisesAndLimits)
 {
     const struct

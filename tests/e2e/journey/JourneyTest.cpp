@@ -6,6 +6,7 @@
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "display/AFormLight.h"
+#include "display/DlgAroundTriggers.h"
 #include "display/DataManager.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/MeasureSettingsRules.h"
@@ -214,6 +215,10 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     // A single measurement asks the sensor once and shows what it answered: the load has moved
     // since the run, so the views change.
     const QString strBefore = ShownValue(0);
+    // The end of the run has just written the views; a field takes a new value once its refresh
+    // period is over.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return ChannelView(0)->IsFieldUpdateAllowed(EChannelField::Value); }, kStepMs));
     const std::size_t nRequests = m_pSim->Requests().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_SINGLE_SHOT));
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
@@ -257,6 +262,81 @@ TEST_F(MeasuringJourney, PullingOutTheInterfaceIsReported)
     ASSERT_NE(pList, nullptr);
     EXPECT_TRUE(ProcessEventsUntil([&] { return pList->FindActiveRow() >= 0; }, kStepMs));
     Picture("06-connected-again");
+}
+
+// The interface is pulled out while values flow: the run ends and the program says the sensor is
+// gone. Plugged in again, the sensor is found and measures as before: a run starts, stops, and
+// leaves the program ready for the next one.
+TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const int iSerial = Frame().m_aSensor[0].m_iSerialNumber;
+    ASSERT_NE(iSerial, 0);
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return MeasurePage()->RunState().bMeasuring != 0 && m_pSim->StreamedRecords().size() > 20; },
+        kStepMs));
+
+    UnplugSensor();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+    EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+    EXPECT_FALSE(MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+    Picture("05-lost-during-run");
+
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    EXPECT_EQ(Frame().m_aSensor[0].m_iSerialNumber, iSerial);
+    // The user waits until the busy cursor of the connection has gone.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
+
+    // Two runs in a row, each started and stopped by the user.
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        const std::size_t nBefore = m_pSim->StreamedRecords().size();
+        ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START)) << "run " << nRun;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring != 0 &&
+                       m_pSim->StreamedRecords().size() > nBefore + 20;
+            },
+            kStepMs))
+            << "run " << nRun << ", link state " << Frame().COM_GetState() << ", measuring "
+            << int(MeasurePage()->RunState().bMeasuring) << ", sent " << m_pSim->StreamedRecords().size()
+ << ", writing " << Frame().IsWaitingForSensorWrite() << ", status " << Frame().StatusText().toStdString() << ", boxes " << m_pBoxes->Boxes().size()
+            << " " << (m_pBoxes->Boxes().empty() ? QString() : m_pBoxes->Boxes().back().strText).toStdString();
+        ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP)) << "run " << nRun;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring == 0 &&
+                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+            },
+            kStepMs))
+            << "run " << nRun << ": the run buttons stay grey";
+        EXPECT_EQ(Frame().m_aSensor[0].m_iSerialNumber, iSerial) << "run " << nRun;
+        // The views end on the last values the diagram recorded.
+        auto* pForm = Frame().ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+        const QString strLast =
+            FormatNumber(pForm->LastSample(0), Frame().ChannelValues().Settings()[0].m_iDecimals);
+        EXPECT_TRUE(ShownValue(0).startsWith(strLast + QLatin1Char(' ')))
+            << "run " << nRun << ": " << ShownValue(0).toStdString() << " for " << strLast.toStdString();
+        // With the extremes of the run around it, none of them left at "---" by the lost sensor.
+        const CChannelValues& values = Frame().ChannelValues();
+        const int nDecimals = values.Settings()[0].m_iDecimals;
+        for (const auto& [eField, dValue] : {std::pair{EChannelField::Minimum, values.m_adMinimum[0]},
+                                             std::pair{EChannelField::Maximum, values.m_adMaximum[0]}})
+            EXPECT_TRUE(ChannelView(0)->Field(eField)->text().startsWith(FormatNumber(dValue, nDecimals) + ' '))
+                << "run " << nRun << ": " << ChannelView(0)->Field(eField)->text().toStdString();
+        // The diagram keeps its samples rounded to the channel's decimals.
+        const double dHalfDigit = 0.5 * std::pow(10.0, -nDecimals) + 1e-9;
+        EXPECT_LE(values.m_adMinimum[0], pForm->LastSample(0) + dHalfDigit);
+        EXPECT_GE(values.m_adMaximum[0], pForm->LastSample(0) - dHalfDigit);
+        EXPECT_EQ(Frame().StatusText(), StatusMessageText(STATUS_SENSOR_READY, {})) << "run " << nRun;
+    }
+    Picture("06-measuring-again-after-loss");
 }
 
 // A simulator that is killed leaves its port's path behind, pointing at a terminal that has gone,
@@ -493,7 +573,35 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
         ASSERT_NO_FATAL_FAILURE(ExpectRunEndedWithVerdict(eExpected, 300));
         Picture(pszPicture);
     };
+    // The around-trigger window, opened from the View menu before the run, follows channel A
+    // against the start threshold.
+    ASSERT_TRUE(RunMenuCommand(ID_VIEW_AROUND_TRIGGER));
+    auto* pAround = Frame().ViewAs<CDlgAroundTriggers>(CMainFrame::VT_TRIGGER_DIALOG);
+    ASSERT_NE(pAround, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAround->isVisible(); }, kStepMs));
     ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::Ok, "21-verdict-ok"));
+    {
+        const double dThreshold = units(8000).toDouble();
+        const CDlgAroundTriggers::SRowControls& start = pAround->Row(ETriggerKind::Start);
+        EXPECT_EQ(start.pGiven->text(), QString::asprintf("%.3f", dThreshold));
+        EXPECT_EQ(start.pDirection->text(), QStringLiteral("^ exceed"));
+        EXPECT_EQ(start.pSource->text(), QStringLiteral("Sensor 1"));
+        // The value that fired the start, after the checkpoint was passed.
+        bool bNumber = false;
+        const double dFired = start.pActualArmed->text().toDouble(&bNumber);
+        EXPECT_TRUE(bNumber && start.pActualArmed->isEnabled()) << start.pActualArmed->text().toStdString();
+        EXPECT_GE(dFired, dThreshold - 0.0005);
+        QCoreApplication::processEvents();
+        if (const QString strFolder = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strFolder.isEmpty())
+            pAround->grab().save(strFolder + QStringLiteral("/%1-21-around-trigger-window.png")
+                                                 .arg(qEnvironmentVariable("TQ7_JOURNEY_LANGUAGE", "xx")));
+        pAround->close();
+        // The values streamed while the start was awaited are not part of the recording: its first
+        // vector is the one that started it.
+        ASSERT_FALSE(Frame().RecordingList().IsEmpty());
+        EXPECT_GE(Frame().RecordingList()[0][0], dThreshold - 1e-9);
+        EXPECT_FALSE(Frame().IsTriggerArming());
+    }
 
     // An upper limit at 9000 digits: the run rises over it.
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));

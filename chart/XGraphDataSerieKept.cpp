@@ -1,0 +1,171 @@
+// The kept picture of a series whose points are not in rising x order (a channel on the X axis):
+// every point must be walked to find the drawn ones, so the walk is done once per point and its
+// line kept on a picture of its own; a paint walks only the points that arrived since the last
+// one and lays the picture onto the chart. A change of the axes, the size or the pen starts the
+// picture anew, drawn in steps over as many paints as the chart's paint budget asks.
+#include "chart/XGraphDataSerie.h"
+
+#include "chart/XGraph.h"
+#include "chart/XGraphAxis.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cstring>
+#include <utility>
+
+namespace
+{
+// Points walked between two looks at the paint's clock.
+constexpr int kWalkSlice = 1 << 18;
+
+bool SamePoint(const TDataPoint& a, const TDataPoint& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+bool CXGraphDataSerie::CanKeepPicture(const CDCEx* pDC) const
+{
+    // The picture is laid over the chart's own: that gives the same pixels when the pen would have
+    // painted over them, on a pixel image in the window's own units, with nothing between.
+    const QPainter* pPainter = pDC->GetPainter();
+    return pPainter && !pDC->m_bPrinting && pDC->IsRasterTarget() && pDC->GetDevice() &&
+           pDC->GetROP2() == ERop2::CopyPen && pPainter->transform().isIdentity() &&
+           pPainter->opacity() >= 1.0;
+}
+
+bool CXGraphDataSerie::KeptPictureStillHolds(const SKeptPicture& kept, const SPictureKey& key) const
+{
+    if (kept.image.isNull() || !(kept.key == key) || kept.nWalked > m_nCount)
+        return false;
+    // A buffer cleared and filled anew behind the series' back shows itself at its ends.
+    return kept.nWalked == 0 ||
+           (SamePoint(m_pPoints[0], kept.first) && SamePoint(m_pPoints[kept.nWalked - 1], kept.last));
+}
+
+void CXGraphDataSerie::ForgetKeptPictures()
+{
+    m_Kept = SKeptPicture{};
+    m_KeptBefore = SKeptPicture{};
+}
+
+void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis,
+                                       const SRect& rcPlot)
+{
+    CXGraph* pGraph = Graph();
+    const QPaintDevice* pDevice = pDC->GetDevice();
+    SPictureKey key;
+    key.pPoints = m_pPoints;
+    key.device = QSize(pDevice->width(), pDevice->height());
+    key.rcPlot = rcPlot;
+    key.xMap = xAxis.GetPixelMap();
+    key.yMap = yAxis.GetPixelMap();
+    key.pen = pDC->GetCurrentPen();
+    key.brush = pDC->GetCurrentBrush();
+    key.crBk = pDC->GetBkColor();
+    key.eBkMode = pDC->GetBkMode();
+    key.eDrawMode = m_eDrawMode;
+    key.nLineWidth = m_nLineWidth;
+
+    const bool bStyled = m_eDrawMode == ESerieDrawMode::Lines && key.pen.eStyle != EPenStyle::Solid &&
+                         key.pen.eStyle != EPenStyle::Null && key.pen.nWidth <= 1;
+    if (!KeptPictureStillHolds(m_Kept, key))
+    {
+        // The picture before may be the one asked for again; the one in use is put aside.
+        m_Kept.aDrawn = std::move(m_aDrawn);
+        m_Kept.aSegments = std::move(m_aSegments);
+        std::swap(m_Kept, m_KeptBefore);
+        m_aDrawn = std::move(m_Kept.aDrawn);
+        m_aSegments = std::move(m_Kept.aSegments);
+        m_Kept.aDrawn = {};
+        m_Kept.aSegments = {};
+        if (!KeptPictureStillHolds(m_Kept, key))
+        {
+            QImage image = std::move(m_Kept.image);
+            m_Kept = SKeptPicture{};
+            m_Kept.key = key;
+            m_Kept.image = image.size() == key.device
+                               ? std::move(image)
+                               : QImage(key.device, QImage::Format_ARGB32_Premultiplied);
+            m_Kept.image.fill(Qt::transparent);
+            m_aDrawn.clear();
+            m_aSegments.clear();
+        }
+    }
+    if (bStyled && m_Kept.nPainted > 0 && m_Kept.nWalked < m_nCount)
+    {
+        // A styled line that grew is drawn anew in one piece, from the drawn points kept: its
+        // pattern runs on from the first point.
+        m_Kept.image.fill(Qt::transparent);
+        m_Kept.nPainted = 0;
+    }
+    m_bLastDrawKept = true;
+
+    const SAxisPixelMap& xMap = m_Kept.key.xMap;
+    const SAxisPixelMap& yMap = m_Kept.key.yMap;
+    {
+        QPainter painter(&m_Kept.image);
+        CDCEx dc(&painter);
+        dc.SelectPen(key.pen);
+        dc.SelectBrush(key.brush);
+        dc.SetBkColor(key.crBk);
+        dc.SetBkMode(key.eBkMode);
+        dc.SetClipRect(rcPlot);
+
+        while (m_Kept.nWalked < m_nCount)
+        {
+            if (pGraph && pGraph->IsPaintBudgetSpent())
+                break;
+            const int nFrom = m_Kept.nWalked;
+            const int nTo = m_nCount - nFrom > kWalkSlice ? nFrom + kWalkSlice : m_nCount;
+            const std::size_t nDrawnBefore = m_aDrawn.size();
+            int i = nFrom;
+            if (nFrom == 0)
+            {
+                m_aDrawn.emplace_back(xMap.Map(m_pPoints[0].fX), yMap.Map(m_pPoints[0].fY));
+                m_Kept.first = m_pPoints[0];
+                i = 1;
+            }
+            QPoint prev = m_aDrawn.back();
+            for (; i < nTo; ++i)
+            {
+                const TDataPoint& p = m_pPoints[i];
+                const int x = xMap.Map(p.fX);
+                if (x == prev.x())
+                    continue;
+                const QPoint next(x, yMap.Map(p.fY));
+                SerieWalk::AddStep(prev, next, rcPlot, m_aDrawn, m_aSegments);
+                prev = next;
+            }
+            m_Kept.nWalked = nTo;
+            m_Kept.last = m_pPoints[nTo - 1];
+            if (!bStyled)
+            {
+                // The new piece of the line starts at the last point drawn before it; dots only
+                // at the new points.
+                const std::size_t nFirst = m_eDrawMode == ESerieDrawMode::Lines && nDrawnBefore > 0
+                                               ? nDrawnBefore - 1
+                                               : nDrawnBefore;
+                DrawDrawnPoints(&dc, m_aDrawn.data() + nFirst, m_aDrawn.size() - nFirst, true);
+                m_Kept.nPainted = m_aDrawn.size();
+            }
+        }
+        if (bStyled && m_Kept.nWalked == m_nCount && m_Kept.nPainted == 0)
+        {
+            DrawDrawnPoints(&dc, m_aDrawn.data(), m_aDrawn.size(), true);
+            m_Kept.nPainted = m_aDrawn.size();
+        }
+    }
+    if (m_Kept.nWalked < m_nCount && pGraph)
+        pGraph->MarkDrawingIncomplete();
+
+    QPainter* pPainter = pDC->GetPainter();
+    const QPainter::CompositionMode eOldMode = pPainter->compositionMode();
+    pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRect rcDraw =
+        QRect(rcPlot.left, rcPlot.top, rcPlot.Width(), rcPlot.Height()) & m_Kept.image.rect();
+    if (!rcDraw.isEmpty())
+        pPainter->drawImage(rcDraw.topLeft(), m_Kept.image, rcDraw);
+    pPainter->setCompositionMode(eOldMode);
+}

@@ -1,0 +1,281 @@
+// The states a technician meets around a sensor coming and going: the serial-number question on
+// the information page, the angle zeroing, the documentation page's uncertainty option and the
+// sensor's log, and an interface whose encoder gets new pulses per revolution.
+#include "tests/e2e/journey/JourneyFixture.h"
+
+#include "base/MyEdit.h"
+#include "platform/WindowTimers.h"
+#include "output/DlgDocumentation.h"
+#include "protocol/TervikSend.h"
+#include "protocol/link/ComPortStates.h"
+#include "protocol/link/ComPortTimers.h"
+#include "sensorpages/DlgSensorInformationPxa.h"
+#include "tools/sensorsim/SimSensor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include "base/PowerChannels.h"
+
+namespace
+{
+class StatesJourney : public CJourney
+{
+protected:
+    CDlgSensorInformationPxa* InformationPage() const
+    {
+        return Frame().ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
+    }
+
+    // The log switch (Ctrl+Shift+L) pressed on the window; true when logging is on afterwards.
+    bool SwitchLogOn()
+    {
+        Frame().activateWindow();
+        Frame().setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QWidget* pFocus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &Frame();
+        QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        return Frame().m_bWriteLogFile == 0;
+    }
+
+    // The log file of the sensor with this serial number; empty when there is none.
+    QString SensorLog(int iSerial)
+    {
+        QString strDataDir;
+        if (!Frame().GetLocalAppDataDir(strDataDir))
+            return {};
+        QFile file(strDataDir + QStringLiteral("/Tervik/Sensors/%1.txt").arg(iSerial));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll());
+    }
+};
+
+// Answering No to the question whether to change the serial number puts the shown text back and
+// writes nothing to the sensor.
+TEST_F(StatesJourney, NoToTheSerialNumberQuestionKeepsTheSensorsText)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION));
+    const QString strSerial = QString::fromStdString(Frame().m_aSensor[0].m_strSerialA);
+    ASSERT_FALSE(strSerial.isEmpty());
+    auto* pEdit = InformationPage()->findChild<CMyEdit*>(QStringLiteral("1472"));
+    ASSERT_NE(pEdit, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pEdit->isVisible() && pEdit->isEnabled() && pEdit->text() == strSerial; }, kStepMs))
+        << pEdit->text().toStdString();
+
+    m_pBoxes->ClearRecord();
+    m_pBoxes->QueueBoxAnswer(IDNO);
+    QTest::mouseClick(pEdit, Qt::LeftButton);
+    QTest::keyClick(pEdit, Qt::Key_End);
+    QTest::keyClick(pEdit, Qt::Key_Backspace);
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << "the question";
+    EXPECT_EQ(pEdit->text(), strSerial);
+    EXPECT_EQ(Frame().m_aSensor[0].m_strSerialA, strSerial.toStdString());
+    EXPECT_FALSE(Frame().FrameTimers().IsArmed(TMR_MF_WRITE_SERIAL_NUMBER)) << "nothing is written";
+    Picture("states-01-serial-number-kept");
+}
+
+// "Angle of rotation = 0" is offered once a run has ended, and only while the sensor is there.
+TEST_F(StatesJourney, TheAngleZeroButtonGoesWithTheSensor)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    QPushButton* pAngleZero = MeasurePage()->Button(CDlgMeasureDiagram::IDC_ANGLE_ZERO);
+    ASSERT_NE(pAngleZero, nullptr);
+    EXPECT_FALSE(pAngleZero->isEnabled()) << "no sensor yet";
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    // The user waits until the busy cursor of the connection has gone.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring != 0; }, kStepMs))
+        << "state " << Frame().COM_GetState() << " boxes " << m_pBoxes->Boxes().size() << " busy "
+        << int(Frame().m_bBusyCursor) << " status " << Frame().StatusText().toStdString() << " "
+        << (m_pBoxes->Boxes().empty() ? QString() : m_pBoxes->Boxes()[0].strText).toStdString();
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pAngleZero->isEnabled(); }, kStepMs)) << "after the run";
+
+    UnplugSensor();
+    ASSERT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+    EXPECT_FALSE(pAngleZero->isEnabled()) << "the sensor is gone";
+    Picture("states-02-no-sensor-no-angle-zero");
+}
+
+// A sensor that becomes ready offers its measurement uncertainty to the files, and its log notes
+// the connection; a lost sensor takes the offer back and its log notes that too.
+TEST_F(StatesJourney, AReadySensorOffersItsUncertaintyAndIsLogged)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const int iSerial = Frame().m_aSensor[0].m_iSerialNumber;
+    uint8_t byValid = 0;
+    Frame().COM_GetInaccuracy(0, &byValid, nullptr, nullptr, true);
+    ASSERT_NE(byValid, 0) << "the simulated sensor's calibration gives an uncertainty";
+    ASSERT_TRUE(SwitchMode(ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION));
+    auto* pDocumentation = Frame().ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
+    ASSERT_NE(pDocumentation, nullptr);
+    auto* pUncertainty = pDocumentation->findChild<QCheckBox*>(QStringLiteral("InfoUncertainty"));
+    ASSERT_NE(pUncertainty, nullptr);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pUncertainty->isVisible() && pUncertainty->isEnabled(); },
+                                   kStepMs));
+    QTest::mouseClick(pUncertainty, Qt::LeftButton);
+    EXPECT_TRUE(pUncertainty->isChecked()) << "the user can switch the file's uncertainty line on";
+    Picture("states-03-uncertainty-offered");
+
+    ASSERT_TRUE(SwitchLogOn());
+    UnplugSensor();
+    ASSERT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+    EXPECT_FALSE(pUncertainty->isEnabled());
+    EXPECT_FALSE(pUncertainty->isChecked());
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    EXPECT_TRUE(pUncertainty->isEnabled());
+    EXPECT_TRUE(pUncertainty->isChecked()) << "the user's choice comes back with the sensor";
+
+    const QString strLog = SensorLog(iSerial);
+    const qsizetype iLost = strLog.indexOf(QStringLiteral("\"Sensor getrennt\""));
+    const qsizetype iConnected = strLog.lastIndexOf(QStringLiteral("\"Sensor Verbunden\""));
+    EXPECT_GE(iLost, 0) << strLog.toStdString();
+    EXPECT_GT(iConnected, iLost) << strLog.toStdString();
+}
+
+// Start at a time of day happens once: the measuring page's auto-repeat box is unchecked and
+// cannot be ticked while that start is chosen, and comes back with another start.
+TEST_F(StatesJourney, AStartAtATimeOfDayIsNotRepeated)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    auto* pRepeat = MeasurePage()->findChild<QCheckBox*>(QStringLiteral("1341"));
+    ASSERT_NE(pRepeat, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pRepeat->isVisible() && pRepeat->isEnabled(); }, kStepMs));
+    QTest::mouseClick(pRepeat, Qt::LeftButton);
+    ASSERT_TRUE(pRepeat->isChecked());
+
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pPage = Frame().ViewAs<QWidget>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    auto* pSource = pPage->findChild<QComboBox*>(QStringLiteral("1132"));
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pSource->isVisible() && pSource->isEnabled(); }, kStepMs));
+    const auto choose = [&](int iSource)
+    {
+        const int iIndex = pSource->findData(iSource);
+        if (iIndex < 0)
+            return false;
+        pSource->setFocus();
+        QTest::keyClick(pSource, Qt::Key_Home);
+        for (int i = 0; i < iIndex; ++i)
+            QTest::keyClick(pSource, Qt::Key_Down);
+        return pSource->currentIndex() == iIndex;
+    };
+    ASSERT_TRUE(choose(7));
+
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    EXPECT_FALSE(pRepeat->isChecked());
+    EXPECT_FALSE(pRepeat->isEnabled());
+    QTest::mouseClick(pRepeat, Qt::LeftButton);
+    EXPECT_FALSE(pRepeat->isChecked()) << "a click does not tick a disabled box";
+    Picture("states-04-time-start-not-repeated");
+
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pSource->isVisible() && pSource->isEnabled(); }, kStepMs));
+    ASSERT_TRUE(choose(0));
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    EXPECT_TRUE(pRepeat->isEnabled());
+}
+
+// New pulses per revolution for the encoder of an interface's torque/speed pair: the sensors are
+// written and restarted, the busy cursor ends and the pages can be switched again.
+TEST_F(StatesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = true;
+    ASSERT_NO_FATAL_FAILURE(PlugInInterface(settings));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return Frame().m_nCountActivePorts == 2 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                   !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && CBusyCursor::Count() == 0;
+        },
+        kConnectMs))
+        << Frame().m_nCountActivePorts << " busy " << CBusyCursor::Count();
+    // The measurement settings page takes the torque/speed pair into use: its power channel is
+    // possible, so the encoder's pulses may be changed.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return IsP1Possible(); }, kStepMs));
+    ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION));
+    CDlgSensorInformationPxa* pInfo = InformationPage();
+    auto* pApply = pInfo->findChild<QPushButton*>(QStringLiteral("1469"));
+    auto* pPulses = pInfo->findChild<QComboBox*>(QStringLiteral("1470"));
+    ASSERT_NE(pApply, nullptr);
+    ASSERT_NE(pPulses, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pApply->isVisible() && pApply->isEnabled(); }, kStepMs));
+
+    // Edit, choose 120, apply.
+    QTest::mouseClick(pApply, Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPulses->isVisible(); }, kStepMs));
+    const int i120 = pPulses->findText(QStringLiteral("120"));
+    ASSERT_GE(i120, 0);
+    pPulses->setFocus();
+    QTest::keyClick(pPulses, Qt::Key_Home);
+    for (int i = 0; i < i120; ++i)
+        QTest::keyClick(pPulses, Qt::Key_Down);
+    ASSERT_EQ(pPulses->currentIndex(), i120);
+    QTest::mouseClick(pApply, Qt::LeftButton);
+
+    const int iEncoder = Frame().m_aiChannelSensor[1];
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            SSensorRecord held;
+            m_pHub->WithUnit(iEncoder,
+                             [&](CSimSensor& rSensor)
+                             {
+                                 CTervik_Send codec;
+                                 codec.TerSend_TakeStatorHardware(
+                                     rSensor.ReadBlockReply(TERSEND_BLOCKNR_STATOR_HARDWARE), held);
+                             });
+            return held.m_iPulsesPerRevolution == 120;
+        },
+        kStepMs))
+        << "the encoder keeps the new pulses";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return CBusyCursor::Count() == 0; }, kConnectMs))
+        << "busy " << CBusyCursor::Count() << ", link state " << Frame().COM_GetState();
+    EXPECT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    Picture("states-05-pulses-applied");
+}
+} // namespace
+namespace
+{
+// At a polled rate the program asks for every value while the run lasts, and stops asking with the
+// run: between runs nothing is asked for that no view would show.
+TEST_F(StatesJourney, APolledRunStopsAskingForValuesWithItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
+    const auto valueRequests = [&]
+    {
+        std::size_t n = 0;
+        for (const SSimRequest& request : m_pSim->Requests())
+            n += request.byCode == 'A' ? 1 : 0;
+        return n;
+    };
+    Frame().ChannelValues().Settings().m_iMeasureRateIndex = 13; // 10/s, asked for one by one
+    const std::size_t nBefore = valueRequests();
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return valueRequests() > nBefore + 5; }, kStepMs));
+    EXPECT_TRUE(MeasurePage()->IsMultimediaTimerRunning());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !ShownValue(0).isEmpty() && ShownValue(0) != "---"; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+    EXPECT_FALSE(MeasurePage()->IsMultimediaTimerRunning()) << "nothing asks between runs";
+}
+} // namespace
