@@ -1,7 +1,8 @@
 // The tq7 program.
-#include "platform/TerminationSignals.h"
 #include "frame/MainFrame.h"
 #include "frame/Tq7App.h"
+#include "platform/FileSizeSignal.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     // Qt takes the C library's locale from the environment; number texts are made by the
     // program's own helpers, which expect '.' from the C library.
     std::setlocale(LC_NUMERIC, "C");
+    IgnoreFileSizeSignal();
 
     CTq7App app;
     // Log-out, shut-down or Ctrl+C close the main window the way the user would, so the program

@@ -78,6 +78,10 @@ public:
     CEnvironment(const CEnvironment&) = delete;
     CEnvironment& operator=(const CEnvironment&) = delete;
 
+    // A notice found while the program starts (a data folder that cannot be written), for the
+    // main window to show once it is up; empty when there is none. Taking it clears it.
+    QString TakeStartNotice();
+
     void SetScreenInfo(std::unique_ptr<IScreenInfo> screens);
 
     // Start-up collection: fills m_sEnvReg and the folders, builds the diagnostic text and
@@ -184,4 +188,5 @@ private:
     void PlaceWindow(QWidget& frame, const SRect& rect) const;
 
     std::unique_ptr<IScreenInfo> m_pScreens;
+    QString m_strStartNotice;
 };

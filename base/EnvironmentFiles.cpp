@@ -1,5 +1,6 @@
 #include "base/Environment.h"
 
+#include "base/LangStrings.h"
 #include "platform/Folders.h"
 #include "platform/MessageBoxService.h"
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -74,6 +76,8 @@ bool CEnvironment::GetDocumentsDir(QString& path)
 
 namespace
 {
+constexpr int IDS_DATA_FOLDER_READ_ONLY = 5971;
+
 // The folder that could not be made and the system's reason, for the user's box: asked of the
 // system once more, since the folder layer only tells whether it worked.
 QString WhyNoFolder(const QString& path)
@@ -97,7 +101,13 @@ QString CEnvironment::CreateAppDataSubDir(const QString& name)
     switch (CFolders::MakeDir(path))
     {
     case CFolders::EMakeDir::Created:
+        return path;
     case CFolders::EMakeDir::Exists:
+        // The program measures without its data folder; that files cannot be kept there is said
+        // once the window is up, without holding up the start.
+        if (::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)
+            m_strStartNotice = LoadLangString(IDS_DATA_FOLDER_READ_ONLY)
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return path;
     case CFolders::EMakeDir::MissingParent:
         ShowError(QStringLiteral("Error: 84866 Path could not be found!") + WhyNoFolder(path));
@@ -107,6 +117,11 @@ QString CEnvironment::CreateAppDataSubDir(const QString& name)
     }
     ShowError(QStringLiteral("Error: 84833 SE Path could not be found!") + WhyNoFolder(path));
     return dataDir;
+}
+
+QString CEnvironment::TakeStartNotice()
+{
+    return std::exchange(m_strStartNotice, QString());
 }
 
 bool CEnvironment::FileExists(const QString& path)

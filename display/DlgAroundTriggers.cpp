@@ -69,18 +69,24 @@ CDlgAroundTriggers::SRowControls CDlgAroundTriggers::MakeRow(const QString& strT
     pGrid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(strTitle)), nRow, 0);
     pGrid->addWidget(new QLabel(strGivenLabel), nRow, 2);
     SRowControls row;
-    auto edit = [this]
+    // Each edit is wide enough for the longest text it gets, so the window grows instead of
+    // cutting a value off.
+    auto edit = [this](const QString& strWidest)
     {
         auto* pEdit = new QLineEdit(this);
         pEdit->setReadOnly(true);
+        const QMargins margins = pEdit->textMargins();
+        pEdit->setMinimumWidth(pEdit->fontMetrics().horizontalAdvance(strWidest) + margins.left() +
+                               margins.right() + 12);
         return pEdit;
     };
-    row.pDirection = edit();
-    row.pGiven = edit();
-    row.pHysteresis = edit();
-    row.pCheckpoint = edit();
-    row.pActualBeforeArming = edit();
-    row.pActualArmed = edit();
+    const QString kWidestNumber = QStringLiteral("-000000.000000");
+    row.pDirection = edit(kBingoDroppedBelow);
+    row.pGiven = edit(kWidestNumber);
+    row.pHysteresis = edit(kWidestNumber);
+    row.pCheckpoint = edit(kWidestNumber);
+    row.pActualBeforeArming = edit(kWidestNumber);
+    row.pActualArmed = edit(kWidestNumber);
     row.pHysteresisSign = new QLabel(this);
     row.pArmCompare = new QLabel(this);
     row.pFireCompare = new QLabel(this);

@@ -1,4 +1,5 @@
 #include "frame/Tq7App.h"
+#include "platform/MessageBoxService.h"
 
 #include "platform/PortProfileStore.h"
 #include "platform/ProfileStore.h"
@@ -115,6 +116,13 @@ bool CTq7App::InitInstance(const QStringList& arguments)
     m_pMainFrame->MainView()->OnInitialUpdate();
     m_pMainFrame->show();
     ReportSettingsProblem();
+    // What the start found (a data folder that cannot be written) is said now that the window is up.
+    if (const QString strNotice = m_pMainFrame->TakeStartNotice(); !strNotice.isEmpty())
+    {
+        qWarning("%s", qPrintable(strNotice));
+        CMessageBoxService::ShowLater(m_pMainFrame.get(),
+                                      SBoxRequest{strNotice, QString(), EBoxButtons::Ok, EBoxIcon::Warning});
+    }
 
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->installEventFilter(this);
@@ -135,6 +143,9 @@ void CTq7App::ReportSettingsProblem()
     QString strText = LoadLangString(iText) + QStringLiteral("\n\n") + problem.strPath;
     if (!problem.strReason.isEmpty())
         strText += QStringLiteral("\n(") + problem.strReason + QLatin1Char(')');
+    if (!problem.strCopyPath.isEmpty())
+        strText +=
+            QStringLiteral("\n\n") + LoadLangString(IDS_SETTINGS_DAMAGED_COPY).arg(problem.strCopyPath);
     qWarning("%s", qPrintable(strText));
     m_pMainFrame->ShowMessageLater(strText.toStdString(), true);
 }

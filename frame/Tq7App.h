@@ -52,6 +52,7 @@ protected:
 private:
     static constexpr int IDS_SETTINGS_CANNOT_BE_READ = 5987;
     static constexpr int IDS_SETTINGS_DAMAGED = 5988;
+    static constexpr int IDS_SETTINGS_DAMAGED_COPY = 5972;
     static constexpr int IDS_SETTINGS_CANNOT_BE_WRITTEN = 5989;
     void ReportSettingsProblem();
     bool m_bSettingsProblemShown = false;

@@ -264,7 +264,9 @@ void CDlgMeasureAdjust::LoadStopTriggerFromSensors(const SConnectedSensors& sens
             {
                 r.iTrigStopSource = SOURCE_TIME;
                 r.bTrigStopByDuration = 1;
-                r.dMeasureDuration = static_cast<double>(uData);
+                // A stored duration is capped as the page's own edit caps it.
+                r.dMeasureDuration = MeasureRules::CapDurationToValueLimit(
+                    m_iChannelsInUse, static_cast<double>(uData), r.dSampleInterval);
                 r.dNumberOfMeasurements =
                     r.dSampleInterval > 0.0 ? r.dMeasureDuration / r.dSampleInterval : 0.0;
                 break;
@@ -277,6 +279,8 @@ void CDlgMeasureAdjust::LoadStopTriggerFromSensors(const SConnectedSensors& sens
                     r.iTrigStopSource = SOURCE_OFF;
                     continue;
                 }
+                r.dNumberOfMeasurements =
+                    MeasureRules::CapCountToValueLimit(m_iChannelsInUse, r.dNumberOfMeasurements);
                 r.iTrigStopSource = SOURCE_COUNT;
                 r.bTrigStopByCount = 1;
                 break;

@@ -3,6 +3,7 @@
 #include "base/LangStrings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -148,13 +149,26 @@ double TriggerDeadBand(const SDeadBandInput& in)
     return scaled();
 }
 
+namespace
+{
+// Whole units of a value rounded up, kept within int: a value beyond it (or not a number) would
+// make the cast undefined.
+int CeilToInt(double d)
+{
+    const double dUp = std::ceil(d - 0.000001);
+    if (!(dUp > 0.0))
+        return 0;
+    return dUp >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(dUp);
+}
+} // namespace
+
 int PlannedSeconds(int iStopSource, double dMeasureDuration, double dNumberOfMeasurements,
                    double dSampleInterval)
 {
     if (iStopSource == 7)
-        return static_cast<int>(dMeasureDuration + 0.999999);
+        return CeilToInt(dMeasureDuration);
     if (iStopSource == 8)
-        return static_cast<int>(dNumberOfMeasurements * dSampleInterval + 0.999999);
+        return CeilToInt(dNumberOfMeasurements * dSampleInterval);
     return -1;
 }
 
@@ -162,13 +176,14 @@ SPointLimit ArmedPointLimit(int iStopSource, double dNumberOfMeasurements, doubl
                             double dSampleInterval)
 {
     if (iStopSource == 8)
-        return {true, static_cast<int>(dNumberOfMeasurements)};
+        return {true, CeilToInt(std::floor(dNumberOfMeasurements))};
     if (iStopSource == 7)
     {
         // Without a usable interval the count the settings derived from the duration stands.
         const double dPoints =
             dSampleInterval >= 0.000001 ? dMeasureDuration / dSampleInterval : dNumberOfMeasurements;
-        return {true, static_cast<int>(dPoints + 0.999999) + 1};
+        const int nPoints = CeilToInt(dPoints);
+        return {true, nPoints == INT_MAX ? INT_MAX : nPoints + 1};
     }
     return {};
 }

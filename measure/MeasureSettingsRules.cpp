@@ -383,6 +383,12 @@ double CapDurationToValueLimit(int iChannelsInUse, double dDuration, double dInt
     return dDuration;
 }
 
+double CapCountToValueLimit(int iChannelsInUse, double dCount)
+{
+    const double dCap = static_cast<double>(MAX_RECORDED_VALUES / ChannelsForBound(iChannelsInUse));
+    return dCount > dCap ? dCap : dCount;
+}
+
 // --- diagram axes -------------------------------------------------------------------------------
 void ResetAxisAssignment(SMeasureSettings& r)
 {

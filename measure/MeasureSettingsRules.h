@@ -85,6 +85,8 @@ SRateRange OfferedRates(const SRateInputs& in);
 int ChooseRateIndex(const SRateRange& range, int iStored);
 // The duration capped so that channels x duration / interval stays within the bound.
 double CapDurationToValueLimit(int iChannelsInUse, double dDuration, double dInterval);
+// A count of measurements capped as the count edit caps it: at most the bound / channels.
+double CapCountToValueLimit(int iChannelsInUse, double dCount);
 
 // --- diagram axes -------------------------------------------------------------------------------
 // What the axis rules read besides the record.

@@ -160,6 +160,7 @@ SCsvWriteResult CCsvRowWriter::WriteRows(const SCsvRowPlan& plan, IOutputSink& s
         }
         cvWritten.notify_all();
         const int iDone = std::min(nRows, (k + 1) * nRowsPerChunk);
+        result.nRows = iDone;
         const int iPercent = nStep > 0 ? iDone / nStep : 0;
         if (nStep > 0 && iPercent > iLastPercent && iDone < nRows && fnProgress)
         {

@@ -25,6 +25,7 @@ struct SCsvWriteResult
     bool bOk = true;
     int iError = 0; // the system error of a failed write
     long long nBytes = 0;
+    int nRows = 0; // the rows in those bytes: all whole rows, even when a write failed
 };
 
 // Formats the rows of a recording and appends them to the file on a worker thread, so a recording

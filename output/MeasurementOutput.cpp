@@ -17,6 +17,8 @@ QString Text(int iId)
 }
 
 const CsvTextFn kText = [](int iId) { return Text(iId); };
+
+constexpr int IDS_FILE_HOLDS_FIRST_ROWS = 5970;
 } // namespace
 
 CMeasurementOutput::CMeasurementOutput(IMeasurementOutputHost& host, CThreadedConvertFile* pPacing)
@@ -212,6 +214,8 @@ void CMeasurementOutput::WriteCsvChunk()
     input.iFirstRowNumber = m_iCsvRowNumber;
     SCsvRowPlan plan = MakeCsvRowPlan(input);
     m_nRowsInFlight = plan.nRows;
+    m_llRowsStart = m_pMeasuredValues->Length();
+    m_strRowLineEnd = plan.strLineEnd;
     std::unique_ptr<IOutputSink> pFile = std::move(m_pMeasuredValues);
     m_writer.Start(
         std::move(plan), std::move(pFile), m_host.ReportContext(),
@@ -223,18 +227,41 @@ void CMeasurementOutput::WriteCsvChunk()
 void CMeasurementOutput::OnRowsWritten(std::unique_ptr<IOutputSink> pFile, const SCsvWriteResult& result)
 {
     m_pMeasuredValues = std::move(pFile);
+    const int nRowsHeld = m_iCsvRowNumber + result.nRows;
     m_iCsvRowNumber += m_nRowsInFlight;
     m_nRowsInFlight = 0;
     if (!result.bOk && m_pMeasuredValues != nullptr)
     {
-        // The rows could not all be stored (a full disk, a vanished medium): the file is closed as
-        // far as it got, the user is told which one, and the recording stays for another save.
+        // The rows could not all be stored (a full disk, a vanished medium): the failed write may
+        // have left a part of a row, so the file is cut back to its last whole row and closed, the
+        // user is told which file and how many rows it holds, and the recording stays for another
+        // save.
+        long long llKeep = m_llRowsStart + result.nBytes;
+        int nRowsKept = nRowsHeld;
+        // The failed piece may have left whole rows before the cut one: they are kept too.
+        std::string strTail;
+        if (!m_strRowLineEnd.empty() && m_pMeasuredValues->ReadBack(llKeep, strTail))
+        {
+            const std::size_t uEnd = strTail.rfind(m_strRowLineEnd);
+            if (uEnd != std::string::npos)
+            {
+                const std::size_t uKeep = uEnd + m_strRowLineEnd.size();
+                for (std::size_t u = strTail.find(m_strRowLineEnd); u < uKeep;
+                     u = strTail.find(m_strRowLineEnd, u + m_strRowLineEnd.size()))
+                    ++nRowsKept;
+                llKeep += static_cast<long long>(uKeep);
+            }
+        }
+        const bool bCut = m_pMeasuredValues->Truncate(llKeep);
         m_pMeasuredValues->Close();
         m_pMeasuredValues.reset();
         if (m_bCsvConversionPending)
             m_host.EndBusyCursor();
         m_bCsvConversionPending = false;
-        m_host.ShowOutputMessage(MakeFileInUseMessage(m_strMeasuredValuesPath, kText));
+        QString strText = MakeFileInUseMessage(m_strMeasuredValuesPath, kText);
+        if (bCut)
+            strText += QStringLiteral("\n") + Text(IDS_FILE_HOLDS_FIRST_ROWS).arg(nRowsKept);
+        m_host.ShowOutputMessage(strText);
     }
     FinishAutoSaveFiles();
     m_host.ClearSaveProgress();

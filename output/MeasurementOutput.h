@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 // How an output starts: automatically with a measurement, or by the save command.
 enum class EOutputStart : int
@@ -133,4 +134,6 @@ private:
     bool m_bCsvOutputFinished = true;
     bool m_bIoNioHeaderDue = false;
     int m_nRowsInFlight = 0;
+    long long m_llRowsStart = 0; // the file's length before the rows in flight
+    std::string m_strRowLineEnd; // the line end of those rows
 };

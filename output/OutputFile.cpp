@@ -22,7 +22,7 @@ std::unique_ptr<COutputFile> COutputFile::OpenForAppend(const QString& strPath, 
             *piError = errno;
         return nullptr;
     }
-    return std::unique_ptr<COutputFile>(new COutputFile(fd));
+    return std::unique_ptr<COutputFile>(new COutputFile(fd, path));
 }
 
 bool COutputFile::Write(const char* pData, std::size_t nBytes)
@@ -69,4 +69,40 @@ long long COutputFile::Length() const
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;
     return static_cast<long long>(st.st_size);
+}
+
+bool COutputFile::Truncate(long long nLength)
+{
+    if (m_fd < 0 || nLength < 0)
+        return false;
+    while (::ftruncate(m_fd, static_cast<off_t>(nLength)) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+bool COutputFile::ReadBack(long long nFrom, std::string& strOut) const
+{
+    strOut.clear();
+    const long long nLength = Length();
+    if (m_fd < 0 || nFrom < 0 || nFrom > nLength)
+        return false;
+    const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    strOut.resize(static_cast<std::size_t>(nLength - nFrom));
+    std::size_t nDone = 0;
+    while (nDone < strOut.size())
+    {
+        const ssize_t n = ::pread(fd, strOut.data() + nDone, strOut.size() - nDone,
+                                  static_cast<off_t>(nFrom + static_cast<long long>(nDone)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        nDone += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    strOut.resize(nDone);
+    return nDone > 0 || nFrom == nLength;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 // Where the bytes of an output file go. Writing is all or nothing per call; a failure keeps its
 // system error for the message.
@@ -16,6 +18,11 @@ public:
     virtual bool Close() = 0;
     virtual long long Length() const = 0;
     virtual int LastError() const = 0;
+    // Cuts the file back to nLength bytes (after a failed write); false when it cannot.
+    virtual bool Truncate(long long /*nLength*/) { return false; }
+    // What the file holds from nFrom on (to find the last whole row after a failed write); false
+    // when it cannot be read back.
+    virtual bool ReadBack(long long /*nFrom*/, std::string& /*strOut*/) const { return false; }
 };
 
 // An output file opened the way the writers need it: created when absent, its contents kept,
@@ -32,9 +39,12 @@ public:
     bool Close() override;
     long long Length() const override;
     int LastError() const override { return m_iError; }
+    bool Truncate(long long nLength) override;
+    bool ReadBack(long long nFrom, std::string& strOut) const override;
 
 private:
-    explicit COutputFile(int fd) : m_fd(fd) {}
+    COutputFile(int fd, QByteArray path) : m_fd(fd), m_path(std::move(path)) {}
     int m_fd = -1;
+    QByteArray m_path;
     int m_iError = 0;
 };

@@ -64,8 +64,10 @@ CFolders::EMakeDir CFolders::MakeDir(const QString& path)
     if (::mkdir(native.constData(), 0700) == 0)
         return EMakeDir::Created;
     const int error = errno;
-    if (error == EEXIST)
-        return QFileInfo(path).isDir() ? EMakeDir::Exists : EMakeDir::Failed;
+    // A folder that is there counts as there, whatever the system says first: on a read-only file
+    // system mkdir may report EROFS before EEXIST.
+    if (QFileInfo(path).isDir())
+        return EMakeDir::Exists;
     if (error == ENOENT)
         return EMakeDir::MissingParent;
     return EMakeDir::Failed;

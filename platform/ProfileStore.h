@@ -33,9 +33,22 @@ enum class EProfileProblem
 struct SProfileProblem
 {
     EProfileProblem eKind = EProfileProblem::None;
-    QString strPath;   // the settings file as the user knows it
-    QString strReason; // the system's words for what is wrong, if any
+    QString strPath;     // the settings file as the user knows it
+    QString strReason;   // the system's words for what is wrong, if any
+    QString strCopyPath; // a damaged file: where the file as it was is kept
 };
+
+// The lines of a settings file the program can take: blank lines, comments, [sections] and
+// entries whose value is a plain text or byte block. Everything else is damage: lines that are not
+// UTF-8 or hold a NUL, lines that are none of these kinds, a line continued on the next, and
+// values in a typed form ("@Variant(...", "@DateTime(...", "@Rect(...", ...) that the program
+// never writes and that would reach a decoder of their own.
+struct SSettingsText
+{
+    QByteArray clean; // the lines that can be taken, each ending in a line end
+    int nDamagedLines = 0;
+};
+SSettingsText CheckSettingsText(const QByteArray& text);
 
 class CProfileStore
 {
@@ -98,6 +111,7 @@ private:
     static QString KeyOf(const QString& section, const QString& entry);
     static QString GroupOf(const QString& sectionPath);
     bool ReportWritable();
+    bool SetDamagedFileAside(const QString& filePath);
 
     SProfileProblem m_problem;
     std::unique_ptr<QTemporaryDir> m_pStandIn;

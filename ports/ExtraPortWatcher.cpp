@@ -27,6 +27,28 @@ bool IsUsable(const std::string& path)
 {
     return CheckExtraPortPath(path).empty();
 }
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// The folder to watch for a port's folder: the folder itself, or while it is not there (a simulator
+// or bridge that makes it when it starts) the nearest folder above it that is.
+std::string WatchableFolder(std::string folder)
+{
+    while (!IsFolder(folder))
+    {
+        const std::string parent = std::filesystem::path(folder).parent_path().string();
+        if (parent.empty() || parent == folder)
+            return {};
+        folder = parent;
+    }
+    return folder;
+}
+
+constexpr uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ATTRIB;
 } // namespace
 
 CExtraPortWatcher::CExtraPortWatcher(std::vector<std::string> paths) : m_paths(std::move(paths)) {}
@@ -52,18 +74,30 @@ bool CExtraPortWatcher::Start(Listener listener)
         Stop();
         return false;
     }
-    std::set<std::string> folders;
     for (const std::string& path : m_paths)
-    {
         m_present[path] = IsUsable(path);
-        folders.insert(FolderOf(path));
-    }
-    for (const std::string& folder : folders)
-        if (inotify_add_watch(m_fdNotify, folder.c_str(),
-                              IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ATTRIB) < 0)
-            PortLog("Extra ports in " + folder + " are not watched: " + std::strerror(errno));
+    WatchFolders();
     m_thread = std::thread(&CExtraPortWatcher::Run, this, std::move(listener));
     return true;
+}
+
+void CExtraPortWatcher::WatchFolders()
+{
+    std::set<std::string> folders;
+    for (const std::string& path : m_paths)
+        folders.insert(FolderOf(path));
+    for (const std::string& folder : folders)
+    {
+        const std::string watched = WatchableFolder(folder);
+        if (watched.empty() || m_watched.count(watched) != 0)
+            continue;
+        if (inotify_add_watch(m_fdNotify, watched.c_str(), kWatchedEvents) < 0)
+        {
+            PortLog("Extra ports in " + folder + " are not watched: " + std::strerror(errno));
+            continue;
+        }
+        m_watched.insert(watched);
+    }
 }
 
 void CExtraPortWatcher::Stop()
@@ -79,6 +113,7 @@ void CExtraPortWatcher::Stop()
     if (m_fdStop >= 0)
         close(m_fdStop);
     m_fdNotify = m_fdStop = -1;
+    m_watched.clear();
 }
 
 void CExtraPortWatcher::Run(Listener listener)
@@ -119,6 +154,8 @@ void CExtraPortWatcher::ReadEvents(const Listener& listener)
             i += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
         }
     }
+    // A port's folder made meanwhile is watched from now on.
+    WatchFolders();
     Recheck(listener, created);
 }
 

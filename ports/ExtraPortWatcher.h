@@ -13,7 +13,8 @@
 // Watches the ports named in TQ7_EXTRA_PORTS (pseudo-terminals of the sensor simulator, a network
 // bridge) coming and going, as udev does for USB serial adapters: an inotify watch on each port's
 // folder reports its path being created or removed. A path that appears but is no character device
-// yet is reported once it is one (a link made before its target, a node whose mode changes).
+// yet is reported once it is one (a link made before its target, a node whose mode changes). A
+// port's folder that is not there yet is watched for through the nearest folder above it.
 class CExtraPortWatcher : public IDeviceEventSource
 {
 public:
@@ -28,9 +29,12 @@ private:
     void Run(Listener listener);
     void ReadEvents(const Listener& listener);
     void Recheck(const Listener& listener, const std::set<std::string>& created);
+    // Adds a watch for each port's folder, or the nearest folder above it while it is missing.
+    void WatchFolders();
 
     std::vector<std::string> m_paths;
     std::map<std::string, bool> m_present; // path -> last reported presence
+    std::set<std::string> m_watched;       // folders with a watch
     int m_fdNotify = -1;
     int m_fdStop = -1;
     std::thread m_thread;

@@ -268,10 +268,16 @@ void CLendingEndpoint::DropPeer(size_t nIndex)
     m_peers.erase(m_peers.begin() + static_cast<std::ptrdiff_t>(nIndex));
 }
 
+void LogLendingRefusal(const std::string& strLine)
+{
+    static CLogThrottle throttle("Port lending: refused messages");
+    throttle.Log(strLine);
+}
+
 void CLendingEndpoint::Refuse(const std::string& strWhy)
 {
     ++m_nRefused;
-    PortLog("Port lending: " + strWhy + " was refused");
+    LogLendingRefusal("Port lending: " + strWhy + " was refused");
 }
 
 CLendingConnection::~CLendingConnection()

@@ -26,6 +26,10 @@
 
 // A connection to one endpoint of the folder: made first, so a lender knows the asking endpoint is
 // there before it lets its port go, then used to deliver the answer.
+// Logs a refused lending message: the first ones as they come, then only their count, so a flood
+// of forged messages cannot fill a log.
+void LogLendingRefusal(const std::string& strLine);
+
 class CLendingConnection
 {
 public:

@@ -124,7 +124,9 @@ void CPortEnumerator::AddExtraPorts(std::vector<SCandidate>& candidates)
         const std::string reason = CheckExtraPortPath(port.strPath);
         if (!reason.empty())
         {
-            LogOnce(std::string(kExtraPortsVariable) + ": " + port.strPath + " ignored: " + reason);
+            // A port that is not there yet (a simulator or bridge started later) is watched for.
+            LogOnce(std::string(kExtraPortsVariable) + ": " + port.strPath + " not listed for now (" +
+                    reason + "); it is listed once it is a character device");
             continue;
         }
         if (listedNodes.count(CanonicalOrSelf(port.strPath)))

@@ -140,8 +140,8 @@ int CPortMan::OnBorrowQuery(const std::string& strSender, int64_t nParam, const 
         // Only a port this manager holds open is lent; a query for any other port changes nothing.
         if (m_nState.load() != PORT_STATE_OPEN || !IsSamePort(strName))
         {
-            PortLog("Port lending: the query of " + strSender + " for " + strName +
-                    " was refused: this instance does not hold that port open");
+            LogLendingRefusal("Port lending: the query of " + strSender + " for " + strName +
+                              " was refused: this instance does not hold that port open");
             return 0;
         }
         // The port goes only to an endpoint that is there to hear the answer; otherwise nobody
@@ -149,8 +149,8 @@ int CPortMan::OnBorrowQuery(const std::string& strSender, int64_t nParam, const 
         CLendingConnection connection = pBorrow->GetEndpoint().Connect(strSender);
         if (!connection.IsConnected())
         {
-            PortLog("Port lending: the query of " + strSender + " for " + strName +
-                    " was refused: its endpoint cannot be reached");
+            LogLendingRefusal("Port lending: the query of " + strSender + " for " + strName +
+                              " was refused: its endpoint cannot be reached");
             return 0;
         }
         ClosePort(false);
@@ -180,8 +180,8 @@ int CPortMan::OnBorrowReply(const std::string& strName)
         // Only the answer to this manager's own question counts.
         if (pBorrow == nullptr || m_strAskedPort.empty() || !m_portList.IsSameEntry(strName, m_strAskedPort))
         {
-            PortLog("Port lending: an answer for " + strName +
-                    " that this instance did not ask for was ignored");
+            LogLendingRefusal("Port lending: an answer for " + strName +
+                              " that this instance did not ask for was ignored");
             return 0;
         }
         m_strAskedPort.clear();
@@ -209,8 +209,8 @@ int CPortMan::OnBorrowReturn(const std::string& strSender, const std::string& st
         // Only the instance that has the port may give it back.
         if (strSender != m_strLentTo)
         {
-            PortLog("Port lending: the return of " + strName + " by " + strSender +
-                    " was refused: the port is lent to " + m_strLentTo);
+            LogLendingRefusal("Port lending: the return of " + strName + " by " + strSender +
+                              " was refused: the port is lent to " + m_strLentTo);
             return 0;
         }
     }

@@ -8,7 +8,11 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libudev-dev libhidapi-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The Ethernet module's echo where unprivileged ICMP sockets are not allowed (ping_group_range).
+  iputils-ping
   locales tzdata xvfb xauth
+  # The fuzz targets: clang with libFuzzer and the sanitizers' run-time libraries.
+  clang libclang-rt-dev
 )
 
 missing=()

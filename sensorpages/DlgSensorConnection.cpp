@@ -39,6 +39,7 @@ SBoxRequest TextBox(const QString& strText)
 }
 
 constexpr int TEXT_GROUP = 5021;
+constexpr int TEXT_XPICO_ECHO_UNAVAILABLE = 5973;
 constexpr int TEXT_ACTIVE = 5125;
 constexpr int TEXT_AVAILABLE = 5126;
 constexpr int TEXT_NOT_AVAILABLE = 5129;
@@ -893,9 +894,25 @@ void CDlgSensorConnection::CheckXpicoPortThenConnect(int iRow)
             if (!strAddress.isEmpty())
             {
                 // Up to three echoes; the last one decides.
+                XpicoAddress::EEchoResult eEcho = XpicoAddress::EEchoResult::NoReply;
+                QString strWhy;
                 for (int i = 0; i < 3 && !m_bStopXpicoCheck; ++i)
-                    bReachable = echo(strAddress, 50);
-                if (!bReachable)
+                {
+                    eEcho = echo(strAddress, 50, &strWhy);
+                    if (eEcho == XpicoAddress::EEchoResult::Unavailable)
+                        break;
+                }
+                bReachable = eEcho == XpicoAddress::EEchoResult::Reply;
+                if (eEcho == XpicoAddress::EEchoResult::Unavailable)
+                {
+                    // Said once for this port, with the system's reason in the log.
+                    m_eXpicoFailure = EXpicoCheckFailure::EchoUnavailable;
+                    const QString strText =
+                        LoadLangString(TEXT_XPICO_ECHO_UNAVAILABLE).arg(strAddress, strCom);
+                    qWarning("%s (%s)", qPrintable(strText), qPrintable(strWhy));
+                    message(strText);
+                }
+                else if (!bReachable)
                     m_eXpicoFailure = EXpicoCheckFailure::NoEcho;
                 else
                 {
@@ -931,7 +948,8 @@ void CDlgSensorConnection::OnXpicoCheckDone(int iRow, bool bReachable,
     if (pHost == nullptr)
         return;
     pHost->EndBusyCursor();
-    if (!bReachable && m_eXpicoFailure != EXpicoCheckFailure::None)
+    if (!bReachable && m_eXpicoFailure != EXpicoCheckFailure::None &&
+        m_eXpicoFailure != EXpicoCheckFailure::EchoUnavailable)
     {
         AskToCheckXpicoAgain(iRow);
         return;

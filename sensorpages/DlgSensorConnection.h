@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sensorpages/XpicoAddress.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -27,8 +29,9 @@ class QTableWidget;
 enum class EXpicoCheckFailure
 {
     None,
-    NoEcho,       // its address does not answer an echo
-    SetupRefused, // its set-up port refuses the connection
+    NoEcho,          // its address does not answer an echo
+    SetupRefused,    // its set-up port refuses the connection
+    EchoUnavailable, // this system lets the program send no echo: the port is left alone
 };
 
 // The sensor-connection page: the list of the ports the sensor search found, one row per port
@@ -243,6 +246,7 @@ public:
 
     // How the Ethernet-module check reaches the module: an echo of its address, and its set-up
     // port. Tests give a loopback stand-in.
-    std::function<bool(const QString& strAddress, int iTimeoutMs)> m_xpicoEcho;
+    std::function<XpicoAddress::EEchoResult(const QString& strAddress, int iTimeoutMs, QString* pstrWhy)>
+        m_xpicoEcho;
     uint16_t m_uXpicoSetupPort = CSetDefaults::XPICO_SETUP_PORT;
 };

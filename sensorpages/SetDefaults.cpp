@@ -235,6 +235,13 @@ void CSetDefaults::CloseXpicoSocket()
     m_iSocket = -1;
 }
 
+void CSetDefaults::AdoptSocket(int iSocket)
+{
+    CloseXpicoSocket();
+    m_iSocket = iSocket;
+    m_bPeerClosed = false;
+}
+
 bool CSetDefaults::SendText(const std::string& strText)
 {
     std::size_t uSent = 0;
@@ -244,7 +251,10 @@ bool CSetDefaults::SendText(const std::string& strText)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
+        {
+            m_bPeerClosed = n < 0 && (errno == EPIPE || errno == ECONNRESET);
             return false;
+        }
         uSent += static_cast<std::size_t>(n);
     }
     return true;
@@ -270,7 +280,10 @@ int CSetDefaults::ReadChunk(std::string& rText)
     while (n < 0 && errno == EINTR);
     // A peer that closed the connection will send nothing more: that is a failed read.
     if (n <= 0)
+    {
+        m_bPeerClosed = n == 0 || errno == ECONNRESET;
         return -1;
+    }
     rText.assign(achBuffer, static_cast<std::size_t>(n));
     return static_cast<int>(n);
 }
@@ -321,7 +334,9 @@ int CSetDefaults::Connect(bool bShowError)
             char szText[120];
             std::snprintf(szText, sizeof szText, "can't connect to %s:%u: %d\n", m_strIpAddress.c_str(),
                           static_cast<unsigned>(m_uPort), iError);
-            Message(szText);
+            m_strLastConnectError = szText;
+            if (!m_bRestartWait)
+                Message(szText);
             ProgressTick();
             Pause(m_timing.iBannerRetryMs);
             iResult = CONNECT_REFUSED;
@@ -442,8 +457,10 @@ int CSetDefaults::ReadAnswers(int iList)
     int iRead = ReadChunk(strChunk);
     for (;;)
     {
+        // A module that ends the connection in the middle of a step is reported as the step that
+        // could not be read, not as a failure of the network.
         if (iRead < 0 || nReads > MOST_READS)
-            return m_iResult = nReads >= READS_BEFORE_GIVING_UP ? READ_GAVE_UP : READ_FAILED;
+            return m_iResult = nReads >= READS_BEFORE_GIVING_UP || m_bPeerClosed ? READ_GAVE_UP : READ_FAILED;
         ++nReads;
         if (bNewChunk && iRead > 0)
         {
@@ -473,7 +490,7 @@ int CSetDefaults::ReadAnswers(int iList)
                 if (!bNewChunk)
                 {
                     if (!SendText(strAnswer))
-                        return m_iResult = READ_FAILED;
+                        return m_iResult = m_bPeerClosed ? READ_GAVE_UP : READ_FAILED;
                     Pause(m_timing.iAnswerPauseMs);
                 }
             }
@@ -499,7 +516,7 @@ bool CSetDefaults::RunSection(const char* pszCommand, int iList)
 {
     if (!SendText(pszCommand))
     {
-        m_iResult = READ_FAILED;
+        m_iResult = m_bPeerClosed ? READ_GAVE_UP : READ_FAILED;
         return false;
     }
     Pause(m_timing.iCommandPauseMs);
@@ -514,6 +531,7 @@ bool CSetDefaults::Execute(const std::string& strAddress, const std::string& str
 {
     m_iResult = -1;
     m_strIpAddress = strAddress;
+    m_bPeerClosed = false;
     if (Connect(true) != CONNECT_OK)
         return false;
     bool bDone = SendText("\r") && ReadBanner();
@@ -548,12 +566,17 @@ bool CSetDefaults::CheckForReboot(const std::string& strAddress)
         return false;
     }
     int iResult = CONNECT_REFUSED;
+    // The module refuses connections while it restarts: the dialog's notice says that it is being
+    // waited for, and only a connect that still fails when the wait ends is reported.
+    m_bRestartWait = true;
+    m_strLastConnectError.clear();
     for (int iAttempt = 0; iAttempt < m_timing.iRebootAttempts && !Stopped(); ++iAttempt)
     {
         ProgressTick();
         iResult = Connect(false);
         if (iResult == CONNECT_OK)
         {
+            m_bRestartWait = false;
             ProgressTick();
             CloseXpicoSocket();
             ProgressTick();
@@ -561,6 +584,9 @@ bool CSetDefaults::CheckForReboot(const std::string& strAddress)
         }
         Pause(m_timing.iRebootRetryMs);
     }
+    m_bRestartWait = false;
+    if (iResult == CONNECT_REFUSED && !m_strLastConnectError.empty())
+        Message(m_strLastConnectError);
     Message(FormatReconnectText(strAddress, iResult));
     return false;
 }

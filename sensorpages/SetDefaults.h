@@ -84,6 +84,10 @@ public:
     int CheckConnectionOnce(const std::string& strAddress, const std::string& strCom);
 
     int Connect(bool bShowError);
+    // Takes over a connected stream or packet socket as the set-up connection (a test's or the
+    // fuzzing harness's end of a socket pair) and reads the module's greeting from it.
+    void AdoptSocket(int iSocket);
+    bool ReadGreeting() { return CheckXpicoBanner(); }
     int ReadAnswers(int iList);
     void CloseXpicoSocket();
     int Result() const { return m_iResult; }
@@ -114,6 +118,12 @@ private:
     SXpicoTiming m_timing;
     std::string m_strIpAddress;
     int m_iResult = -1;
+    // Set while the module restarts: a refused connect is expected then and is not reported; the
+    // last one is kept for the case that the wait ends without the module.
+    bool m_bRestartWait = false;
+    std::string m_strLastConnectError;
+    // The module ended the connection (closed or reset it): a step it cut short is named.
+    bool m_bPeerClosed = false;
     uint8_t m_bExitMode = 0;
     bool m_bProgressOn = false;
     int m_iProgressStep = 0;

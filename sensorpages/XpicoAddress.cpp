@@ -36,12 +36,17 @@ QString LeadingAddress(const QString& strText)
     return strText.left(n);
 }
 
-// An echo through the unprivileged ICMP datagram socket; nullopt when the system allows none.
-std::optional<bool> EchoBySocket(const in_addr& address, int iTimeoutMs)
+// An echo through the unprivileged ICMP datagram socket; nullopt when the system allows none, with
+// the reason in strWhy.
+std::optional<bool> EchoBySocket(const in_addr& address, int iTimeoutMs, QString& strWhy)
 {
     const int iSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (iSocket < 0)
+    {
+        strWhy = QStringLiteral("ICMP echo socket: %1 (net.ipv4.ping_group_range)")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
+    }
     // The kernel fills in the identifier and the checksum of a datagram echo.
     unsigned char abyPacket[8 + 12] = {};
     abyPacket[0] = ICMP_ECHO;
@@ -137,23 +142,40 @@ QString XpicoAddress::Lookup(const QString& strCom, const std::function<void(con
     return strAddress;
 }
 
-bool XpicoAddress::Echo(const QString& strAddress, int iTimeoutMs)
+XpicoAddress::EEchoResult XpicoAddress::Echo(const QString& strAddress, int iTimeoutMs, QString* pstrWhy)
+{
+    return EchoBy(strAddress, iTimeoutMs, true, QStringLiteral("ping"), pstrWhy);
+}
+
+XpicoAddress::EEchoResult XpicoAddress::EchoBy(const QString& strAddress, int iTimeoutMs, bool bSocket,
+                                               const QString& strPingProgram, QString* pstrWhy)
 {
     in_addr address{};
     if (::inet_pton(AF_INET, strAddress.toLatin1().constData(), &address) != 1)
-        return false;
-    if (const std::optional<bool> bReply = EchoBySocket(address, iTimeoutMs))
-        return *bReply;
+        return EEchoResult::NoReply;
+    QString strWhySocket = QStringLiteral("ICMP echo socket not tried");
+    if (bSocket)
+        if (const std::optional<bool> bReply = EchoBySocket(address, iTimeoutMs, strWhySocket))
+            return *bReply ? EEchoResult::Reply : EEchoResult::NoReply;
     QProcess ping;
-    ping.start(QStringLiteral("ping"), {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
-                                        QString::number(std::max(1, (iTimeoutMs + 999) / 1000)), strAddress});
-    if (!ping.waitForStarted(2000) || !ping.waitForFinished(iTimeoutMs + 3000))
+    ping.start(strPingProgram, {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
+                                QString::number(std::max(1, (iTimeoutMs + 999) / 1000)), strAddress});
+    if (!ping.waitForStarted(2000))
+    {
+        // Neither way can be tried: that is not a module that stays silent.
+        if (pstrWhy != nullptr)
+            *pstrWhy = strWhySocket + QStringLiteral("; ") + strPingProgram + QStringLiteral(": ") +
+                       ping.errorString();
+        return EEchoResult::Unavailable;
+    }
+    if (!ping.waitForFinished(iTimeoutMs + 3000))
     {
         ping.kill();
         ping.waitForFinished(1000);
-        return false;
+        return EEchoResult::NoReply;
     }
-    return ping.exitStatus() == QProcess::NormalExit && ping.exitCode() == 0;
+    return ping.exitStatus() == QProcess::NormalExit && ping.exitCode() == 0 ? EEchoResult::Reply
+                                                                             : EEchoResult::NoReply;
 }
 
 QString XpicoAddress::FilterIpAddressText(const QString& strText, const QString& strLast, int iMaxLength)

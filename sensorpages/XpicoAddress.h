@@ -28,8 +28,18 @@ QStringList PortInfoCommand(const QString& strConfigured, const QString& strCom)
 QString Lookup(const QString& strCom, const std::function<void(const QString&)>& message);
 
 // One ICMP echo to the address, answered within iTimeoutMs: through an unprivileged ICMP
-// datagram socket, or, where the system allows none, through "ping -c 1".
-bool Echo(const QString& strAddress, int iTimeoutMs);
+// datagram socket, or, where the system allows none, through "ping -c 1". Unavailable when
+// neither way can be tried; *pstrWhy then says why, in the system's words.
+enum class EEchoResult
+{
+    Reply,
+    NoReply,
+    Unavailable,
+};
+EEchoResult Echo(const QString& strAddress, int iTimeoutMs, QString* pstrWhy = nullptr);
+// The same with the ways chosen: the datagram socket or not, and the ping program to run.
+EEchoResult EchoBy(const QString& strAddress, int iTimeoutMs, bool bSocket, const QString& strPingProgram,
+                   QString* pstrWhy = nullptr);
 
 // The address field's typing filter: the text to show instead of strText (equal when it stays),
 // given the text after the last accepted change.

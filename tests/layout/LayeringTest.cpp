@@ -62,6 +62,7 @@ constexpr SFolderRank kFolderRanks[] = {
     {"testsupport", 11, 10},
     {"bench", 12, 11},
     {"tests", 12, 11},
+    {"fuzz", 12, 10},         // the fuzz targets drive the program's own code, never the tests'
 };
 // clang-format on
 

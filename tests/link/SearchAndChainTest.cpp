@@ -256,6 +256,27 @@ TEST_F(SearchAndChain, ABlockThatIsNeverAnsweredEndsTheInitialisationAsUnstable)
     EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
 }
 
+// The search reads a sensor it found compatible, and its block stays unanswered: the guard gives
+// the sensor up, and it no longer counts as found.
+TEST_F(SearchAndChain, ASensorTheSearchGivesUpOnIsNoLongerCountedCompatible)
+{
+    link.m_aPortAkt[0].m_strName = "COM9   here";
+    link.m_aPortAkt[0].m_iState = PORT_REC_COMPATIBLE;
+    link.m_nScanRecords = 1;
+    link.m_iScanIndex = 0;
+    link.m_nCompatibleFound = 1;
+    link.m_iZMCOMConfgFlow = ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED;
+    std::string strRequest;
+    link.TerSend_BuildReadBlock(&strRequest, TERSEND_BLOCKNR_STATOR_HEADER);
+    ASSERT_TRUE(link.COM_WriteToMainPort(strRequest));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
+                               [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); }))
+            << i;
+    EXPECT_EQ(link.m_aPortAkt[0].m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(link.m_nCompatibleFound, 0);
+}
+
 TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAndCloses)
 {
     link.m_iActiveRecord = 3;

@@ -101,6 +101,11 @@ TEST(MeasureRulesRates, OfferedRatesBySensorBaudAndChannels)
     }
     EXPECT_EQ(ChooseRateIndex({2, 18}, 0), 2);
     EXPECT_EQ(ChooseRateIndex({2, 18}, 11), 11);
+    // The last offered rate is offered: a sensor keeping it keeps it, with one sensor and several.
+    EXPECT_EQ(ChooseRateIndex(OfferedRates({1, 5, 9, 230400, true, false, false}), 18), 18);
+    EXPECT_EQ(ChooseRateIndex(OfferedRates({2, 5, 9, 230400, true, false, false}), 12), 12);
+    EXPECT_EQ(ChooseRateIndex(OfferedRates({2, 5, 9, 230400, true, false, false}), 13), 0);
+    EXPECT_EQ(ChooseRateIndex({2, 18}, 1), 2);
 }
 
 TEST(MeasureRulesRates, ValueCapacity)
@@ -354,6 +359,8 @@ TEST(MeasureRulesTriggers, SourcesSetTheirFields)
     UpdateStartSourceFields(r, 1, 1000);
     EXPECT_EQ(r.tTrigStartTime, 1015);
     EXPECT_EQ(StartTimeNotInPast(900, 1000), 1015);
+    EXPECT_EQ(StartTimeNotInPast(1000, 1000), 1015); // now is not ahead either
+    EXPECT_EQ(StartTimeNotInPast(1001, 1000), 1001);
     EXPECT_EQ(StartTimeNotInPast(2000, 1000), 2000);
 }
 
@@ -441,6 +448,8 @@ TEST(MeasureRulesPrograms, ProgramPathChecks)
     EXPECT_EQ(CheckProgramPath(QString()), EProgramCheck::None);
     EXPECT_EQ(CheckProgramPath(strFile), EProgramCheck::Run);
     EXPECT_EQ(CheckProgramPath(dir.filePath(QStringLiteral("gone"))), EProgramCheck::Missing);
+    // A folder is not a program.
+    EXPECT_EQ(CheckProgramPath(dir.path()), EProgramCheck::Missing);
     EXPECT_EQ(CheckProgramPath(QString(1024, QLatin1Char('a'))), EProgramCheck::TooLong);
 }
 

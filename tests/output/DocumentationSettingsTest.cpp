@@ -6,6 +6,9 @@
 
 #include <QSet>
 
+#include <functional>
+#include <string>
+
 namespace
 {
 CDocumentationSettings Defaults(int iLanguage, CDocumentationSettings::SLocaleOptions locale = {})
@@ -101,6 +104,73 @@ TEST(DocumentationSettings, AStoredRecordIsTakenOnlyWhole_InRange_AndOfThisVersi
         EXPECT_EQ(other.Record().iColumnSeparator, 1) << pszName;
         EXPECT_EQ(other.Paths().strMwPrefix, QStringLiteral("TAB")) << pszName;
     }
+}
+
+// Each option one past what the page offers, in a record whose check fields are right: the whole
+// record falls back to the defaults. The last value in range is taken.
+TEST(DocumentationSettings, AnyOptionOnePastItsRangeMakesTheWholeRecordFallBack)
+{
+    const auto readText = [](const char*, QString& strValue)
+    {
+        strValue = QStringLiteral("T");
+        return true;
+    };
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void(SDocumentationRecord&, int)> set; // sets the field to the value given
+        int iLast;
+    };
+    const SCase cases[] = {
+        {"line end", [](SDocumentationRecord& r, int v) { r.iLineEnd = v; }, 3},
+        {"column separator", [](SDocumentationRecord& r, int v) { r.iColumnSeparator = v; }, 4},
+        {"decimal sign", [](SDocumentationRecord& r, int v) { r.iDecimalSeparator = v; }, 1},
+        {"measured-value storage", [](SDocumentationRecord& r, int v) { r.iAutoStorageMW = v; }, 2},
+        {"OK/not-OK storage", [](SDocumentationRecord& r, int v) { r.iAutoStorageIONIO = v; }, 2},
+        {"diagram storage", [](SDocumentationRecord& r, int v) { r.iAutoStorageDM = v; }, 2},
+        {"picture size", [](SDocumentationRecord& r, int v) { r.iPictureSize = v; }, 3},
+        {"measured-value notice",
+         [](SDocumentationRecord& r, int v) { r.bShowNoticeMW = static_cast<uint8_t>(v); }, 1},
+        {"OK/not-OK notice",
+         [](SDocumentationRecord& r, int v) { r.bShowNoticeIONIO = static_cast<uint8_t>(v); }, 1},
+        {"headline", [](SDocumentationRecord& r, int v) { r.bHeadline = static_cast<uint8_t>(v); }, 1},
+        {"physical unit", [](SDocumentationRecord& r, int v) { r.bPhysicalUnit = static_cast<uint8_t>(v); },
+         1},
+        {"comment shown", [](SDocumentationRecord& r, int v) { r.bShowComment = static_cast<uint8_t>(v); },
+         1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        for (const int iValue : {c.iLast, c.iLast + 1})
+        {
+            CDocumentationSettings stored = Defaults(0);
+            stored.Record().iLineEnd = 2; // not a default: shows whether the record was taken
+            c.set(stored.Record(), iValue);
+            const auto bytes = Checked(stored);
+            CDocumentationSettings loaded;
+            EXPECT_EQ(loaded.Load(bytes, true, readText, 0, {}, QStringLiteral("/d")), iValue == c.iLast)
+                << iValue;
+            const int iTakenLineEnd = std::string(c.pszName) == "line end" ? iValue : 2;
+            EXPECT_EQ(loaded.Record().iLineEnd, iValue == c.iLast ? iTakenLineEnd : 0) << iValue;
+        }
+    }
+
+    // The OK/not-OK notice flag comes from its own byte, not from the measured-value one.
+    CDocumentationSettings stored = Defaults(0);
+    stored.Record().bShowNoticeMW = 1;
+    stored.Record().bShowNoticeIONIO = 0;
+    const auto bytes = Checked(stored);
+    CDocumentationSettings loaded;
+    ASSERT_TRUE(loaded.Load(bytes, true, readText, 0, {}, QStringLiteral("/d")));
+    EXPECT_EQ(loaded.Record().bShowNoticeMW, 1);
+    EXPECT_EQ(loaded.Record().bShowNoticeIONIO, 0);
+    stored.Record().bShowNoticeMW = 0;
+    stored.Record().bShowNoticeIONIO = 1;
+    const auto swapped = Checked(stored);
+    ASSERT_TRUE(loaded.Load(swapped, true, readText, 0, {}, QStringLiteral("/d")));
+    EXPECT_EQ(loaded.Record().bShowNoticeMW, 0);
+    EXPECT_EQ(loaded.Record().bShowNoticeIONIO, 1);
 }
 
 TEST(DocumentationSettings, ChangingAnyCountedByteFailsTheCheck)

@@ -1,5 +1,6 @@
 #include "output/MeasurementOutput.h"
 #include "base/LangStrings.h"
+#include "platform/FileSizeSignal.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,37 @@ public:
     int LastError() const override { return ENOSPC; }
 
 private:
+    std::size_t m_nRoom;
+};
+
+// A file on a disk that fills up: the write that does not fit stores what fits, as a real disk does.
+class CFillingSink final : public IOutputSink
+{
+public:
+    CFillingSink(QByteArray& stored, std::size_t nRoom) : m_stored(stored), m_nRoom(nRoom) {}
+    bool Write(const char* p, std::size_t n) override
+    {
+        const std::size_t nFits = std::min(n, m_nRoom);
+        m_stored.append(p, static_cast<qsizetype>(nFits));
+        m_nRoom -= nFits;
+        return nFits == n;
+    }
+    bool Close() override { return true; }
+    long long Length() const override { return m_stored.size(); }
+    int LastError() const override { return ENOSPC; }
+    bool Truncate(long long n) override
+    {
+        m_stored.truncate(static_cast<qsizetype>(n));
+        return true;
+    }
+    bool ReadBack(long long nFrom, std::string& strOut) const override
+    {
+        strOut = m_stored.mid(static_cast<qsizetype>(nFrom)).toStdString();
+        return true;
+    }
+
+private:
+    QByteArray& m_stored;
     std::size_t m_nRoom;
 };
 } // namespace
@@ -284,6 +316,28 @@ TEST_F(MeasurementOutputTest, AFullDiskClosesTheFileAndSaysSoAndTheRecordingCanB
     EXPECT_TRUE(ReadAll(strSaved).contains("\r\n2999;1499,50 N\xB7m;-749,750 1/min;\r\n"));
 }
 
+TEST_F(MeasurementOutputTest, AFullDiskLeavesNoPartOfARowAndTheMessageSaysHowManyRowsTheFileHolds)
+{
+    host.data.settings.Record().iAutoStorageMW = 2;
+    CMeasurementOutput output(host);
+    QByteArray stored;
+    output.SetFileOpener([&stored](const QString&, int*)
+                         { return std::make_unique<CFillingSink>(stored, 40000); });
+    RunMeasurement(output, host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_TRUE(stored.endsWith("\r\n")) << stored.right(40).constData();
+    // The last row kept is whole and its number tells how many rows the file holds.
+    const QByteArray last =
+        stored.left(stored.size() - 2).mid(stored.left(stored.size() - 2).lastIndexOf('\n') + 1);
+    ASSERT_TRUE(last.endsWith(" 1/min;")) << last.constData();
+    const int nRows = last.left(last.indexOf(';')).toInt() + 1;
+    EXPECT_GT(nRows, 100);
+    EXPECT_LT(nRows, 3000);
+    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("enthält nur die ersten %1 Zeilen").arg(nRows)))
+        << host.messages[0].toStdString();
+    EXPECT_EQ(host.nFreed, 1); // the recording is kept for the save command
+}
+
 TEST_F(MeasurementOutputTest, ANewStartCompletesTheRowsStillBeingWritten)
 {
     host.data.settings.Record().iAutoStorageMW = 2;
@@ -340,4 +394,57 @@ TEST(OutputFile, AWriteBeyondTheFileSizeLimitFailsAndTheWriterReportsIt)
     ASSERT_TRUE(WIFEXITED(iStatus));
     EXPECT_EQ(WEXITSTATUS(iStatus), 0);
     EXPECT_LE(QFileInfo(strPath).size(), 8192);
+}
+
+// The program's own set-up for the size limit: the process lives on and the write fails with EFBIG;
+// closing the file then reports the failure too.
+TEST(OutputFile, AWritePastTheFileSizeLimitFailsWithoutEndingTheProgram)
+{
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("limited.csv"));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        IgnoreFileSizeSignal();
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        auto pFile = COutputFile::OpenForAppend(strPath);
+        if (pFile == nullptr)
+            _exit(2);
+        const std::string strRows(8192, 'x');
+        const bool bWritten = pFile->Write(strRows.data(), strRows.size());
+        const int iError = pFile->LastError();
+        const bool bClosed = pFile->Close();
+        _exit(!bWritten && iError == EFBIG && !bClosed ? 0 : 1);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << (WIFSIGNALED(iStatus) ? WTERMSIG(iStatus) : 0);
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
+}
+
+TEST(OutputFile, ClosingAfterAFailedWriteReportsTheFailure)
+{
+    auto pFile = COutputFile::OpenForAppend(QStringLiteral("/dev/full"));
+    ASSERT_NE(pFile, nullptr);
+    const char text[] = "0;1,00 N·m;\r\n";
+    EXPECT_FALSE(pFile->Write(text, sizeof text - 1));
+    EXPECT_EQ(pFile->LastError(), ENOSPC);
+    EXPECT_FALSE(pFile->Close());
+}
+
+TEST(OutputFile, ReadsBackWhatItHoldsAndIsCutBack)
+{
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("rows.csv"));
+    auto pFile = COutputFile::OpenForAppend(strPath);
+    ASSERT_NE(pFile, nullptr);
+    ASSERT_TRUE(pFile->Write("0;1\r\n1;2\r\n2;", 12));
+    std::string strTail;
+    ASSERT_TRUE(pFile->ReadBack(5, strTail));
+    EXPECT_EQ(strTail, "1;2\r\n2;");
+    ASSERT_TRUE(pFile->Truncate(10));
+    EXPECT_TRUE(pFile->Close());
+    EXPECT_EQ(ReadAll(strPath), QByteArray("0;1\r\n1;2\r\n"));
 }

@@ -147,6 +147,97 @@ TEST(ProfileStore, DamagedFileGivesDefaultsAndCanBeReset)
     EXPECT_EQ(reopened.GetProfileString("Version", "Version"), "3.03");
 }
 
+TEST(ProfileStore, OnlyPlainLinesOfASettingsFileAreTaken)
+{
+    struct SCase
+    {
+        QByteArray line;
+        bool bTaken;
+    };
+    const SCase cases[] = {
+        {"[Language]", true},
+        {"; a comment", true},
+        {"Language=1000", true},
+        {"Name=user@host, \"a@b\"", true},
+        {"Text=@@at the start", true},
+        {"Block=@ByteArray(\\x1\\0abc)", true},
+        {"Raw=@String(\\0a)", true},
+        {"Empty=", true},
+        // Typed values would reach a decoder of their own, however they are spelled.
+        {"Big=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xff)", false},
+        {"When=@DateTime(\\0)", false},
+        {"Rect=@Rect(0 0 1 1)", false},
+        {"List=a, @Variant(\\0)", false},
+        {"Quoted=\"@Variant(\\0)\"", false},
+        {"Empty quotes=\"\"@Variant(\\0)", false},
+        {"Hex=\\x40Variant(\\0)", false},
+        {"Hex4=\\x0040Variant(\\0)", false},
+        {"Octal=\\100Variant(\\0)", false},
+        {"Escaped letters=@\\x56\\x61riant(\\0)", false},
+        {"Continued=abc\\", false},
+        {"no equals sign", false},
+        {"=no key", false},
+        {"[Section", false},
+        {"[Sec;tion]", false},
+        {"Ke;y=1", false},
+        {"Value=1 ; a comment", true},
+        {QByteArray("Nul=a\0b", 7), false},
+        {"Latin1=\xe4", false},
+    };
+    for (const SCase& c : cases)
+    {
+        const SSettingsText checked = CheckSettingsText(c.line + "\r\n");
+        EXPECT_EQ(checked.nDamagedLines, c.bTaken ? 0 : 1) << c.line.constData();
+        EXPECT_EQ(checked.clean, c.bTaken ? c.line + "\n" : QByteArray()) << c.line.constData();
+    }
+}
+
+// A settings file of random bytes, or with a typed value among good ones: the user is told (the
+// store's problem), the file as it was is kept beside it, and what can be read is read.
+TEST(ProfileStore, ADamagedFileIsKeptBesideAndItsGoodEntriesAreRead)
+{
+    CTempConfigHome home;
+    const QString path = CProfileStore::DefaultFilePath();
+    {
+        CProfileStore store;
+        store.WriteProfileInt("Language", "Language", 1000);
+    }
+    QByteArray damaged;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        damaged = file.readAll() + "Big=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xff)\n\x93\xff\x01\n";
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+    }
+    {
+        CProfileStore store;
+        EXPECT_EQ(store.Problem().eKind, EProfileProblem::Damaged);
+        EXPECT_EQ(store.Problem().strCopyPath, path + ".damaged");
+        EXPECT_EQ(store.GetProfileInt("Language", "Language", 0), 1000);
+        EXPECT_FALSE(store.HasEntry("Language", "Big"));
+    }
+    QFile copy(path + ".damaged");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    // Told once: the file read next time is sound.
+    CProfileStore reopened;
+    EXPECT_EQ(reopened.Problem().eKind, EProfileProblem::None);
+    EXPECT_EQ(reopened.GetProfileInt("Language", "Language", 0), 1000);
+
+    // A second damaged file does not take the place of the first copy.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("\xff\xfe\x00garbage");
+    }
+    CProfileStore third(path);
+    EXPECT_EQ(third.Problem().strCopyPath, path + ".damaged-2");
+}
+
 TEST(ProfileStore, UnwritableFolderIsReported)
 {
     CTempConfigHome home;

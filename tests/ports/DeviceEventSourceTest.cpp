@@ -230,3 +230,27 @@ TEST_F(DeviceEventResolution, ExtraPortWatcherReportsThePathGoingComingAndMadeAn
     watcher.Stop();
     EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"-" + strEntry, "+" + strEntry, "+" + strEntry}));
 }
+
+// A port that is not there when the program starts, in a folder that is not there either (a
+// simulator or bridge started later makes both): its arrival is reported.
+TEST_F(DeviceEventResolution, ExtraPortWatcherReportsAPortThatWasNotThereAtTheStart)
+{
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    std::filesystem::create_directories(m_sysfs.DevRoot());
+    const std::string strFolder = m_sysfs.DevRoot() + "/later/bridge";
+    const std::string strLink = strFolder + "/tq7-sim0";
+    Configure(strLink + "=Tervik USB sensor interface port");
+    RefreshPortList();
+
+    SRecorder recorder;
+    CExtraPortWatcher watcher({strLink});
+    ASSERT_TRUE(watcher.Start(recorder.Listener()));
+    std::filesystem::create_directories(strFolder);
+    ASSERT_EQ(symlink(pty.SlavePath().c_str(), strLink.c_str()), 0);
+    ASSERT_TRUE(recorder.WaitForEvents(1));
+    watcher.Stop();
+    ASSERT_EQ(recorder.Events().size(), 1u);
+    EXPECT_EQ(recorder.Events()[0].substr(0, 2), "+C");
+    EXPECT_NE(recorder.Events()[0].find(strLink), std::string::npos);
+}

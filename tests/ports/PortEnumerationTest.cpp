@@ -203,9 +203,12 @@ TEST_F(ExtraPortEnumeration, AcceptsCharacterDevicesOnlyAndTellsWhyOthersAreIgno
 
     const auto log = Log();
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0], "TQ7_EXTRA_PORTS: " + regular + " ignored: not a character device");
-    EXPECT_NE(log[1].find(missing + " ignored: No such file or directory"), std::string::npos);
-    EXPECT_EQ(log[2], "TQ7_EXTRA_PORTS: " + m_sysfs.DevRoot() + " ignored: not a character device");
+    const std::string later = "; it is listed once it is a character device";
+    EXPECT_EQ(log[0], "TQ7_EXTRA_PORTS: " + regular + " not listed for now (not a character device)" + later);
+    EXPECT_NE(log[1].find(missing + " not listed for now (No such file or directory)" + later),
+              std::string::npos);
+    EXPECT_EQ(log[2], "TQ7_EXTRA_PORTS: " + m_sysfs.DevRoot() +
+                          " not listed for now (not a character device)" + later);
 
     // A standing problem is told once, not at every enumeration.
     RefreshPortList();

@@ -18,7 +18,12 @@
 #include "ports/LendingEndpoint.h"
 #include "ports/LendingMessage.h"
 #include "ports/PortCom.h"
+#include "ports/PortLog.h"
 #include "ports/PortMan.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
 
 namespace
 {
@@ -257,6 +262,157 @@ TEST(PortLending, IdlePeersDoNotDelayAQuery)
     // The lender marks the port lent once its answer has been delivered, a moment after the
     // borrower has it.
     EXPECT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_GRANTED; }));
+}
+
+namespace
+{
+// Counts the ports the managers open (a close and a reopen counts again).
+std::atomic<int> g_nPortsMade{0};
+std::unique_ptr<CPort> CountingCreatePortCom(CPortMan& manager, uint8_t byOption)
+{
+    ++g_nPortsMade;
+    return CreatePortCom(manager, byOption);
+}
+
+// The port library's log lines while it lives.
+class CLogLines
+{
+public:
+    CLogLines()
+    {
+        SetPortLogSink(
+            [this](const std::string& line)
+            {
+                std::lock_guard lock(m_cs);
+                m_lines.push_back(line);
+            });
+    }
+    ~CLogLines() { SetPortLogSink({}); }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard lock(m_cs);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_cs;
+    std::vector<std::string> m_lines;
+};
+} // namespace
+
+// A query whose sender cannot be answered leaves the lender's port as it is: never closed (and
+// opened again) on the way to finding that out.
+TEST(PortLending, AQueryFromAnUnreachableSenderLeavesThePortOpen)
+{
+    CLendingFolder folder;
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    CFakePortList list;
+    list.Add("COM5", pty.SlavePath(), &CountingCreatePortCom, "USB Serial Port");
+    CQueueOwner owner{kDataMsg};
+    CPortMan lender{list, &owner, kEventMsg, kDataMsg, true, 0};
+    lender.StartReading(nullptr, PORT_EV_BORROW | PORT_EV_REOPENED | PORT_EV_REMOVED);
+    ASSERT_TRUE(lender.OpenPort("COM5", nullptr, 256));
+    const int nMade = g_nPortsMade.load();
+    CInterProcCommPortBorrow third([](const SLendingMessage&) {});
+    const int nHandled = lender.GetLendingMessagesHandled();
+    third.GetEndpoint().SendTo(
+        lender.GetBorrowPartner()->GetReceiverName(),
+        {ELendingMessage::Query, std::to_string(getpid()) + "-999999.lend", 0, "COM5"});
+    ASSERT_TRUE(WaitUntil([&] { return lender.GetLendingMessagesHandled() == nHandled + 1; }));
+    EXPECT_EQ(lender.GetState(), PORT_STATE_OPEN);
+    EXPECT_EQ(g_nPortsMade.load(), nMade);
+    lender.ClosePort(false);
+}
+
+// The borrower takes only the answer for the port it asked for.
+TEST(PortLending, AReplyForAnotherPortIsNotTaken)
+{
+    SLendingFixture fx;
+    // Nobody holds COM5, so only the forged answers below come.
+    ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 1));
+    auto pBorrower = fx.borrower.GetBorrowPartner();
+    CInterProcCommPortBorrow third([](const SLendingMessage&) {});
+    const int nHandled = fx.borrower.GetLendingMessagesHandled();
+    third.PostReply(pBorrower->GetReceiverName(), 1, "COM6");
+    ASSERT_TRUE(WaitUntil([&] { return fx.borrower.GetLendingMessagesHandled() >= nHandled + 1; }));
+    EXPECT_FALSE(fx.Replied());
+    // The answer for the port asked for is taken.
+    third.PostReply(pBorrower->GetReceiverName(), 1, "COM5");
+    EXPECT_TRUE(WaitUntil([&] { return fx.Replied(); }));
+}
+
+// A borrower missing at one look may only be between two runs of its endpoint: the port is taken
+// back only once it has been missing for the grace time.
+TEST(PortLending, ABorrowerIsCountedGoneOnlyAfterTheGraceTime)
+{
+    SLendingFixture fx;
+    ASSERT_TRUE(fx.ptyA.IsValid());
+    ASSERT_TRUE(fx.lender.OpenPort("COM5", nullptr, 256));
+    ASSERT_TRUE(fx.borrower.AskToBorrow("COM5", 1));
+    ASSERT_TRUE(WaitUntil([&] { return fx.Replied(); }));
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_GRANTED; }));
+    const auto tGone = std::chrono::steady_clock::now();
+    fx.borrower.GetBorrowPartner()->GetEndpoint().Stop();
+    ASSERT_TRUE(WaitUntil([&] { return fx.lender.GetState() == PORT_STATE_OPEN; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - tGone,
+              std::chrono::milliseconds(CPortMan::LENDING_BORROWER_GONE_MS));
+    fx.lender.ClosePort(false);
+}
+
+// A flood of malformed messages: the first refusals are logged, then only their count.
+TEST(PortLending, AFloodOfRefusedMessagesLogsACountNotALineEach)
+{
+    CLendingFolder folder;
+    CLendingEndpoint endpoint([](const SLendingMessage&) {});
+    ASSERT_TRUE(endpoint.Start());
+    CLogLines log;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string strPath = folder.Path() + "/" + endpoint.GetName();
+    ASSERT_LT(strPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, strPath.c_str(), strPath.size() + 1);
+    constexpr int nSent = 400;
+    for (int i = 0; i < nSent; ++i)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, "TQ7Lxx", 6, MSG_NOSIGNAL), 6);
+        ::close(fd);
+        // Never more peers at once than the endpoint keeps.
+        if (i % 32 == 31)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return endpoint.GetRefusedPeerCount() == i + 1; }));
+        }
+    }
+    ASSERT_TRUE(WaitUntil([&] { return endpoint.GetRefusedPeerCount() == nSent; }));
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_LT(lines.size(), 20u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(" so far; the last: Port lending: a malformed message was refused"),
+              std::string::npos)
+        << lines.back();
+}
+
+TEST(LogThrottle, TheFirstLinesThenTheCountAtEachDoubling)
+{
+    CLogLines log;
+    CLogThrottle throttle("refusals", 3);
+    for (int i = 1; i <= 100; ++i)
+        throttle.Log("line " + std::to_string(i));
+    const std::vector<std::string> expected = {
+        "line 1",
+        "line 2",
+        "line 3\nrefusals: further ones are counted, not logged",
+        "refusals: 6 so far; the last: line 6",
+        "refusals: 12 so far; the last: line 12",
+        "refusals: 24 so far; the last: line 24",
+        "refusals: 48 so far; the last: line 48",
+        "refusals: 96 so far; the last: line 96",
+    };
+    EXPECT_EQ(log.Lines(), expected);
+    EXPECT_EQ(throttle.Count(), 100u);
 }
 
 TEST(PortLending, MessagesOnTheWire)

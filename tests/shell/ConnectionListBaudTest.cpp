@@ -174,10 +174,11 @@ TEST(ConnectionListBaud, AModuleThatRefusesIsCheckedAgainOnOkAndGivenUpOnCancel)
     ASSERT_TRUE(page.Create(&parent));
     page.SetPortRow("COM7   Lantronix CPR Port", 0, 5, 815, CDlgSensorConnection::WHITE);
     std::atomic<int> nEchoes{0};
-    page.m_xpicoEcho = [&nEchoes](const QString& strAddress, int)
+    page.m_xpicoEcho = [&nEchoes](const QString& strAddress, int, QString*)
     {
         ++nEchoes;
-        return strAddress == QStringLiteral("127.0.0.1");
+        return strAddress == QStringLiteral("127.0.0.1") ? XpicoAddress::EEchoResult::Reply
+                                                         : XpicoAddress::EEchoResult::NoReply;
     };
     page.m_uXpicoSetupPort = RefusingLoopbackPort();
 
@@ -204,12 +205,33 @@ TEST(ConnectionListBaud, AModuleThatRefusesIsCheckedAgainOnOkAndGivenUpOnCancel)
     // A module that does not answer the echo gets the warning alone; Cancel gives up at once.
     pScript->ClearRecord();
     pScript->QueueBoxAnswer(IDCANCEL);
-    page.m_xpicoEcho = [](const QString&, int) { return false; };
+    page.m_xpicoEcho = [](const QString&, int, QString*) { return XpicoAddress::EEchoResult::NoReply; };
     page.ConnectPortOfRow(0, ERowConnectMode::AfterBaudChange);
     ASSERT_TRUE(ProcessEventsUntil([&] { return host.nBaudUnknown > 1; }, 30000));
     ASSERT_EQ(pScript->Boxes().size(), 1u);
     EXPECT_EQ(pScript->Boxes()[0].strText, QString::fromStdString(strWarning));
     EXPECT_EQ(pScript->Boxes()[0].eButtons, EBoxButtons::OkCancel);
+
+    // A system that lets the program send no echo at all (no ICMP datagram socket, no ping): the
+    // port is left alone and the user is told why, once, without the module's connection warning.
+    SetLanguageOffset(LANG_ENGLISH);
+    pScript->ClearRecord();
+    std::atomic<int> nTries{0};
+    page.m_xpicoEcho = [&nTries](const QString& strAddress, int iTimeoutMs, QString* pstrWhy)
+    {
+        ++nTries;
+        return XpicoAddress::EchoBy(strAddress, iTimeoutMs, false, QStringLiteral("/nonexistent/ping"),
+                                    pstrWhy);
+    };
+    page.ConnectPortOfRow(0, ERowConnectMode::AfterBaudChange);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return host.nBaudUnknown > 2; }, 30000));
+    ASSERT_EQ(pScript->Boxes().size(), 1u);
+    EXPECT_TRUE(
+        pScript->Boxes()[0].strText.startsWith("The Ethernet module at 127.0.0.1 (COM7) was not checked and "
+                                               "not used: this system allows the program no echo"))
+        << pScript->Boxes()[0].strText.toStdString();
+    EXPECT_EQ(nTries.load(), 1);
+    SetLanguageOffset(0);
 }
 
 // A row names the sensor its port found: its serial number (the stator header's 32-bit number,

@@ -177,6 +177,9 @@ TEST_F(MeasureAdjustSensorSettings, TriggersComeFromTheFirstSensorThatNamesThem)
          double(ALL_BITS)},
         {"stop after a number of measurements", {{0, Flags(0, 3), NONE, 250}}, 0, -1, FLT_MAX, 8, 250.0},
         {"all bits set is no threshold", {{0, Flags(0, 0), ALL_BITS, ALL_BITS}}, 0, -1, FLT_MAX, 0, 0.0},
+        // Stored stops beyond the page's value bound are capped as its edits cap them.
+        {"a count beyond the bound", {{0, Flags(0, 3), NONE, 4294967294u}}, 0, -1, FLT_MAX, 8, 40000000.0},
+        {"a duration beyond the bound", {{0, Flags(0, 2), NONE, 3355238922u}}, 0, -1, FLT_MAX, 7, 40000000.0},
     };
     for (const SCase& c : cases)
     {

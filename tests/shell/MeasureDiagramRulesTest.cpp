@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace
 {
 TEST(MeasureDiagramRules, ButtonPatternsPerRunState)
@@ -144,6 +146,10 @@ TEST(MeasureDiagramRules, PlannedTimeAndPointLimitOfTimedAndCountedStops)
     EXPECT_EQ(PlannedSeconds(8, 0.0, 2500.0, 0.001), 3);
     EXPECT_EQ(PlannedSeconds(8, 0.0, 2000.0, 0.001), 2);
     EXPECT_EQ(PlannedSeconds(1, 5.0, 5.0, 1.0), -1);
+    // Any part of a second counts as a whole one, not only from a half on.
+    EXPECT_EQ(PlannedSeconds(7, 2.2, 0.0, 0.001), 3);
+    EXPECT_EQ(PlannedSeconds(8, 0.0, 2200.0, 0.001), 3);
+    EXPECT_EQ(PlannedSeconds(7, 3355238922.0, 0.0, 0.001), INT_MAX);
 
     struct SCase
     {
@@ -158,6 +164,11 @@ TEST(MeasureDiagramRules, PlannedTimeAndPointLimitOfTimedAndCountedStops)
         {7, 7.0, 1.0, 0.0, {true, 8}}, // no interval: the count the settings hold
         {0, 300.0, 2.0, 0.001, {false, 0}},
         {3, 300.0, 2.0, 0.001, {false, 0}},
+        // Values beyond int (a sensor's stored stop taken as it is) stay the largest limit, never
+        // a negative one that records nothing.
+        {8, 4294967294.0, 0.0, 0.001, {true, INT_MAX}},
+        {7, 0.0, 3355238922.0, 0.001, {true, INT_MAX}},
+        {7, 0.0, 2147483.647, 0.001, {true, INT_MAX}},
     };
     for (const SCase& c : cases)
     {

@@ -121,7 +121,10 @@ TEST(ModuleSetup, ARestoreSendsTheAnswerListsInOrderAndTheModuleComesBackAfterIt
             EXPECT_EQ(strSent.substr(0, 3), std::string("\r0\r"));
             EXPECT_EQ(strSent.substr(strSent.size() - 2), "9\r");
         }
+        const std::size_t nBefore = client.astrMessages.size();
         EXPECT_TRUE(client.client.CheckForReboot(strAddress)) << client.Messages();
+        // The connects the restarting module refused are expected: no box for any of them.
+        EXPECT_EQ(client.astrMessages.size(), nBefore) << client.Messages();
         EXPECT_FALSE(client.client.CheckForReboot("127.0.0.2"));
         EXPECT_EQ(client.astrMessages.back(),
                   "Error: improper call of CheckForReboot, IP Address is changed");
@@ -147,8 +150,9 @@ TEST(ModuleSetup, EachFailureOfTheModuleEndsTheRestoreWithItsMessage)
          "does not match the detected firmware version\nV6.11.0.2 (160101)"},
         {"wrong library", EPeerFault::WrongAesLibrary, "It isn't a address of some XPico",
          "does not match the version ( 1.9.0.0 )"},
-        {"closed in a section", EPeerFault::CloseInSection, "Error : SOCKET_ERROR.", nullptr},
-        {"reset in a section", EPeerFault::ResetInSection, "Error : SOCKET_ERROR.", nullptr},
+        // A module that ends the connection in a section: the step is named.
+        {"closed in a section", EPeerFault::CloseInSection, "Error  by reading of device settings ", nullptr},
+        {"reset in a section", EPeerFault::ResetInSection, "Error  by reading of device settings ", nullptr},
         {"two prompts in one chunk", EPeerFault::TwoPromptsInOneChunk,
          "Error  by reading of device settings ", nullptr},
     };
@@ -178,6 +182,30 @@ TEST(ModuleSetup, EachFailureOfTheModuleEndsTheRestoreWithItsMessage)
     }
 }
 
+// The greeting in two reads, cut in a label, in a version line and in the mode line: recognised.
+TEST(ModuleSetup, AGreetingSplitAcrossTwoReadsIsRecognised)
+{
+    const std::string strGreeting = "*** Lantronix XPICO Device Server ***\r\nMAC address 00204A000000\r\n"
+                                    "Software version V6.10.0.1 (141023)\r\nAES library version 1.8.2.1\r\n"
+                                    "\r\nPress Enter for Setup Mode \r\n";
+    const std::size_t uAes = strGreeting.find("AES library version");
+    const std::size_t uMode = strGreeting.find("Mode");
+    // The first read must bring a whole greeting line's worth (100 bytes): the firmware line is cut
+    // just before its line end.
+    for (const std::size_t uSplit : {uAes - 2, uAes + 5, uAes + 22, uMode + 2})
+    {
+        SModulePeerSettings settings;
+        settings.uGreetingSplitAt = uSplit;
+        CModulePeer peer(settings);
+        std::string strError;
+        ASSERT_TRUE(peer.Start(&strError)) << strError;
+        SClient client(peer.Port());
+        EXPECT_EQ(client.client.CheckConnectionOnce("127.0.0.1", "7"), CSetDefaults::CONNECT_OK)
+            << "split at " << uSplit << ": " << client.Messages();
+        EXPECT_TRUE(client.astrMessages.empty()) << "split at " << uSplit << ": " << client.Messages();
+    }
+}
+
 TEST(ModuleSetup, TheConnectionCheckAndTheRestartWaitGiveUpOnAModuleThatStaysAway)
 {
     SModulePeerSettings settings;
@@ -192,7 +220,11 @@ TEST(ModuleSetup, TheConnectionCheckAndTheRestartWaitGiveUpOnAModuleThatStaysAwa
     SXpicoTiming timing = FastTiming();
     timing.iRebootAttempts = 5;
     client.client.SetTiming(timing);
+    const std::size_t nBefore = client.astrMessages.size();
     EXPECT_FALSE(client.client.CheckForReboot("127.0.0.1"));
+    // Only the connect that still fails when the wait ends is reported, with the reason.
+    ASSERT_EQ(client.astrMessages.size(), nBefore + 2) << client.Messages();
+    EXPECT_EQ(client.astrMessages[nBefore].rfind("can't connect to 127.0.0.1:", 0), 0u);
     EXPECT_NE(client.astrMessages.back().find("Can't establish a connection with this address: 127.0.0.1"),
               std::string::npos);
     EXPECT_EQ(client.client.CheckConnectionOnce("127.0.0.1", "7"), CSetDefaults::CONNECT_REFUSED);

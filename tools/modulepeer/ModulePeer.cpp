@@ -1,11 +1,13 @@
 #include "tools/modulepeer/ModulePeer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include <vector>
@@ -292,7 +294,15 @@ bool CModulePeer::AskSection(int iClient, int iSection)
 void CModulePeer::Serve(int iClient)
 {
     bool bSaved = false;
-    if (Send(iClient, Greeting(m_settings.eFault)))
+    const std::string strGreeting = Greeting(m_settings.eFault);
+    const std::size_t uSplit = std::min(m_settings.uGreetingSplitAt, strGreeting.size());
+    bool bGreeted = true;
+    if (uSplit > 0)
+    {
+        bGreeted = Send(iClient, strGreeting.substr(0, uSplit));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    if (bGreeted && Send(iClient, strGreeting.substr(uSplit)))
     {
         std::string strAnswer;
         // Enter opens the set-up menu.

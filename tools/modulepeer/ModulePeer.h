@@ -30,6 +30,9 @@ struct SModulePeerSettings
     // After "Parameters stored" the module restarts: it refuses connections for this long; a
     // negative time keeps it away for good.
     std::chrono::milliseconds restart{300};
+    // Above 0: the greeting goes out in two parts, the second this many bytes on and a moment
+    // later, as a slow network delivers it.
+    std::size_t uGreetingSplitAt = 0;
 };
 
 // A loopback stand-in for the Ethernet module's set-up port: greets with its identity and
