@@ -55,6 +55,8 @@ public:
     virtual void CancelScalingDialog() = 0;
     // A new measuring rate is still being written to the sensors one after the other.
     virtual bool IsWritingRateToSensors() const { return false; }
+    // What low-pass combo iCombo (0..3) shows; empty when it shows none.
+    virtual QString LowPassText(int /*iCombo*/) const { return {}; }
     // The program paths and the serial number of the sensor used last, as the settings keep them.
     virtual void LoadProfileTexts(const QString& /*strStart*/, const QString& /*strStop*/,
                                   int /*iLastUsedSerialNo*/)

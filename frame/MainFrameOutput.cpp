@@ -342,8 +342,17 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
     f.strMeasureRate = LoadLangString(
         MeasureRules::GetMeasureRateTextId(std::clamp(m_channelSettings.m_iMeasureRateIndex, 0, 19)));
     const int nLowPass = std::max(n, CountCurvesInUse());
+    // With several sensors every row of the measurement settings has its own filter: the line
+    // shows what each row's choice shows (nothing for a row without one). One sensor keeps its
+    // channels' filters A and B, also where its revision offers no choice of them.
+    const auto* pAdjust = n > 1 ? ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST) : nullptr;
     for (int k = 0; k < nLowPass; ++k)
     {
+        if (pAdjust != nullptr)
+        {
+            f.astrLowPass.push_back(pAdjust->LowPassText(k));
+            continue;
+        }
         const SSensorRecord& r =
             m_aSensor[static_cast<std::size_t>(std::min(k / 2, static_cast<int>(SENSORS) - 1))];
         const int iHz = k % 2 == 0 ? r.m_iLowPassA : r.m_iLowPassB;

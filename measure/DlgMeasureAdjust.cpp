@@ -352,6 +352,14 @@ double CDlgMeasureAdjust::GetSampleInterval()
     return m_psMeasureSettings->dSampleInterval;
 }
 
+QString CDlgMeasureAdjust::LowPassText(int iCombo) const
+{
+    if (iCombo < 0 || iCombo >= static_cast<int>(m_apLowPass.size()))
+        return {};
+    const auto u = static_cast<std::size_t>(iCombo);
+    return m_abLowPassShown[u] != 0 && m_apLowPass[u] != nullptr ? m_apLowPass[u]->currentText() : QString();
+}
+
 int CDlgMeasureAdjust::GetLowPassHz(int iSensor, int iChannel)
 {
     if (iSensor < 0 || iSensor >= SENSORS || (iChannel != 0 && iChannel != 1))

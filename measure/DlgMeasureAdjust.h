@@ -133,6 +133,7 @@ public:
     SMeasureAdjustTexts ProfileTexts() override;
     void CancelScalingDialog() override;
     bool IsWritingRateToSensors() const override { return m_iRateSendNext >= 0 && m_bRateAckAwaited != 0; }
+    QString LowPassText(int iCombo) const override;
     void LoadProfileTexts(const QString& strStart, const QString& strStop, int iLastUsedSerialNo) override;
 
     // IFrameRefreshablePage

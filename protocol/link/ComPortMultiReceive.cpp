@@ -114,8 +114,11 @@ void CComPort::COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort)
         ZMCOMConfg_AnalyseStreamMultiPort(iPort);
         return;
     case ZM_CNFG_NEW_LOW_PASS_IS_SETTED:
+        // The sensor is back with its new filters: the link is ready again.
         m_bBlockTransferPending = 0;
         COM_EndBusyCursor();
+        m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        m_aPortRx[static_cast<std::size_t>(iPort)].Clear();
         if (IsPort(m_nCurrentSensor))
             m_aPortRx[static_cast<std::size_t>(m_nCurrentSensor)].Clear();
         return;

@@ -140,7 +140,14 @@ bool CComPort::COM_WriteLowPassFilter(int iSensor)
         return false;
     const int iRealSensor = m_aiChannelPort[static_cast<std::size_t>(iSensor)];
     SSensorRecord& rSensor = m_aSensor[static_cast<std::size_t>(iSensor)];
-    if (TerSend_GetBlockSlot(TERSEND_SLOT_STATOR_OPERATION).nReadVerdict != TERSEND_BLOCK_OK)
+    // The sub-units of an interface each keep their own block: the write starts from what this
+    // sensor holds, so no byte of another sensor's block (its limits, its digital input) is written
+    // into it.
+    const bool bOwnBlock = m_nCountActivePorts >= 2 && !rSensor.m_strWriteBackStatorOperation.empty();
+    std::string& rBase = bOwnBlock ? rSensor.m_strWriteBackStatorOperation : m_strRawStatorOperation;
+    const int iVerdict = bOwnBlock ? rSensor.m_iStatorOperationVerdict
+                                   : TerSend_GetBlockSlot(TERSEND_SLOT_STATOR_OPERATION).nReadVerdict;
+    if (iVerdict != TERSEND_BLOCK_OK)
         COM_ApplyStatorOperationDefaults(rSensor, COM_BaudCodeOfRate(m_iCurrentBaud));
     if (ILinkMeasureAdjust* pPage = COM_MeasureAdjustPage())
     {
@@ -158,11 +165,11 @@ bool CComPort::COM_WriteLowPassFilter(int iSensor)
     sFields.m_tOperationTime = COM_WriteTime();
     std::string strSealed;
     const std::string strWire = COM_SealWriteFrame(
-        m_strRawStatorOperation, TERSEND_BLOCKNR_STATOR_OPERATION,
+        rBase, TERSEND_BLOCKNR_STATOR_OPERATION,
         [&](std::string& text) { TerSend_FillStatorOperation(text, sFields); }, false, &strSealed);
     const bool bWritten = COM_WriteToPortOfSensor(iSensor, strWire);
     if (bWritten)
-        m_strRawStatorOperation = strSealed;
+        rBase = strSealed;
     return bWritten;
 }
 

@@ -74,9 +74,8 @@ class MultiPortEndToEnd : public ::testing::Test
 {
 protected:
     // nUnits sub-units; abyIndex the sensor index each reports.
-    void Open(int nUnits, std::vector<uint8_t> abyIndex)
+    void Open(int nUnits, std::vector<uint8_t> abyIndex, SSimHubSettings settings = {})
     {
-        SSimHubSettings settings;
         settings.nUnits = nUnits;
         settings.abySensorIndex = abyIndex;
         m_pHub = std::make_unique<CSimHub>(settings);
@@ -383,5 +382,72 @@ TEST_F(MultiPortEndToEnd, ProcessMonitorCountsWhileHiddenAndArtificialValuesReac
         ASSERT_EQ(m_rounds.rounds[r][0], static_cast<int>(r)) << r;
         ASSERT_EQ(m_rounds.rounds[r][1], static_cast<int>(r)) << r;
     }
+    EXPECT_TRUE(m_frame.messages.empty());
+}
+
+// A new low-pass filter for the second sensor of an interface: only its sub-unit gets the filters
+// and the restart, and once it is back the link is ready again, with no transfer left pending (the
+// frame refuses every page switch while one is).
+TEST_F(MultiPortEndToEnd, ANewLowPassFilterGoesToItsSensorAndTheLinkIsReadyAfterItsRestart)
+{
+    SSimHubSettings settings;
+    settings.bAnnounceRestart = true;
+    ASSERT_NO_FATAL_FAILURE(Open(2, {1, 2}, settings));
+    // Each sub-unit's block as the connection read it, with a limit only the first one holds; the
+    // first one's was read last.
+    std::array<std::string, 2> astrBefore;
+    for (int u : {1, 0})
+        m_pHub->WithUnit(u, [&](CSimSensor& rSensor) {
+            std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+            if (u == 0)
+                block[23 - FRAME_TO_BLOCK] = 0x40;
+            CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+            rSensor.StoreBlock(TERSEND_BLOCKNR_STATOR_OPERATION, block);
+            astrBefore[static_cast<std::size_t>(u)] = block;
+            const std::string strReply = ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION);
+            m_link.TerSend_TakeStatorOperation(strReply, m_link.m_aSensor[static_cast<std::size_t>(u)]);
+            m_link.m_strRawStatorOperation = strReply;
+        });
+    m_link.COM_SetState(ZM_STOP_MEASURE);
+    m_frame.aaiLowPass[1][0] = 300;
+    m_frame.aaiLowPass[1][1] = 30;
+    ASSERT_TRUE(m_link.COM_WriteLowPassFilter(1));
+    EXPECT_EQ(m_link.m_bBlockTransferPending, 1);
+    ASSERT_TRUE(RunUntil([&] { return m_frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_LOWPASS_RESTART); }));
+    ASSERT_TRUE(m_frame.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_LOWPASS_RESTART,
+                             [&] { m_link.COM_RunWriteTimerStep(TMR_MF_LOWPASS_RESTART); }));
+    ASSERT_TRUE(RunUntil([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE && m_link.m_bBlockTransferPending == 0; }))
+        << "state " << m_link.COM_GetState() << " pending " << int(m_link.m_bBlockTransferPending);
+
+    const auto restarts = [&](int u)
+    {
+        const auto requests = m_pHub->Requests(u);
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const SSimRequest& r) { return r.byCode == TERSEND_RESTART; });
+    };
+    EXPECT_EQ(restarts(0), 0);
+    EXPECT_EQ(restarts(1), 1);
+    EXPECT_TRUE(BlocksWritten(m_pHub->Requests(0)).empty());
+    for (int u = 0; u < 2; ++u)
+        m_pHub->WithUnit(u, [&](CSimSensor& rSensor) {
+            SCOPED_TRACE(u);
+            const std::string strStator = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+            const std::string& strBefore = astrBefore[static_cast<std::size_t>(u)];
+            std::vector<std::size_t> differ;
+            for (std::size_t n = 11; n <= 33; ++n) // past the time stamp
+                if (strStator[n - FRAME_TO_BLOCK] != strBefore[n - FRAME_TO_BLOCK])
+                    differ.push_back(n);
+            // Low-pass A 300 Hz (bytes 19, 20) and B 30 Hz (21, 22), high byte first.
+            const std::vector<std::size_t> expected =
+                u == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{19, 20, 21, 22};
+            EXPECT_EQ(differ, expected);
+            if (u == 1)
+            {
+                EXPECT_EQ(static_cast<uint8_t>(strStator[19 - FRAME_TO_BLOCK]) * 256 +
+                              static_cast<uint8_t>(strStator[20 - FRAME_TO_BLOCK]), 300);
+                EXPECT_EQ(static_cast<uint8_t>(strStator[21 - FRAME_TO_BLOCK]) * 256 +
+                              static_cast<uint8_t>(strStator[22 - FRAME_TO_BLOCK]), 30);
+            }
+        });
     EXPECT_TRUE(m_frame.messages.empty());
 }

@@ -169,6 +169,9 @@ void CSimHub::Run()
             if (AnyStreaming())
                 iTimeoutMs = std::max(1, static_cast<int>(Period().count() / 1000));
         }
+        for (const SUnit& rUnit : m_aUnit)
+            if (rUnit.restartDue)
+                iTimeoutMs = std::min(iTimeoutMs, 10);
         if (::poll(aFd.data(), aFd.size(), iTimeoutMs) < 0 && errno != EINTR)
             return;
         if (m_bStop)
@@ -177,6 +180,20 @@ void CSimHub::Run()
             if ((aFd[i].revents & POLLIN) != 0)
                 ReadUnit(m_aUnit[i], static_cast<int>(i));
         StreamDueRounds();
+        AnnounceDueRestarts();
+    }
+}
+
+void CSimHub::AnnounceDueRestarts()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (SUnit& rUnit : m_aUnit)
+    {
+        if (!rUnit.restartDue || now < *rUnit.restartDue)
+            continue;
+        rUnit.restartDue.reset();
+        rUnit.pSensor->Restart();
+        SendFrame(rUnit, rUnit.pSensor->RestartNotice(rUnit.byRestartDest));
     }
 }
 
@@ -250,8 +267,14 @@ void CSimHub::HandleRequest(SUnit& rUnit, int iUnit, const SSimRequest& request)
         SendFrame(rUnit, ack);
         return;
     }
-    for (const std::string& frame : rUnit.pSensor->Answer(request).frames)
+    const SSimAnswer answer = rUnit.pSensor->Answer(request);
+    for (const std::string& frame : answer.frames)
         SendFrame(rUnit, frame);
+    if (answer.bRestart && m_settings.bAnnounceRestart)
+    {
+        rUnit.restartDue = std::chrono::steady_clock::now() + m_settings.restartDelay;
+        rUnit.byRestartDest = request.bySrc;
+    }
 }
 
 void CSimHub::SendFrame(SUnit& rUnit, std::string frame)

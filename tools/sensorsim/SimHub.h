@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -32,6 +33,10 @@ struct SSimHubSettings
     // code of the master's start request, 200 us per code step. A fixed period (e.g. 1 ms) gives
     // tests a fast stream whatever rate the program set.
     std::chrono::microseconds recordPeriod{0};
+    // A sub-unit told to restart ('K') announces that it is back with the restart notice this long
+    // after the request, as a sensor does. Off: it restarts silently.
+    bool bAnnounceRestart = false;
+    std::chrono::milliseconds restartDelay{100};
 };
 
 // A multi-sensor interface on N pseudo-terminals: every sub-unit answers at address 1 like a
@@ -92,6 +97,9 @@ private:
         // The stop run that ended a stream may go on in the next reads: its 0x02 bytes start no frame.
         bool bInStopRun = false;
         std::vector<int> aiLostRounds;
+        // The restart notice is due then (the sub-unit was told to restart).
+        std::optional<std::chrono::steady_clock::time_point> restartDue;
+        uint8_t byRestartDest = 0;
     };
 
     void Run();
@@ -100,6 +108,7 @@ private:
     void SendFrame(SUnit& rUnit, std::string frame);
     void WriteBytes(SUnit& rUnit, const std::string& bytes);
     void StreamDueRounds();
+    void AnnounceDueRestarts();
     bool AnyStreaming() const;
     std::chrono::microseconds Period() const; // with m_mutex held
 

@@ -18,14 +18,16 @@ void PrintUsage()
 {
     std::fprintf(stderr,
                  "usage: tq7-hubsim [--units N] [--serial N] [--encoder-pairs] [--encoder-pulses-code N]\n"
-                 "                  [--link-prefix PATH] [--out-of-step N]\n"
+                 "                  [--link-prefix PATH] [--out-of-step N] [--announce-restart]\n"
                  "  --units N          sub-units, 1..4 (default 2)\n"
                  "  --encoder-pairs    sub-units 2 and 4 are quadrature encoders beside torque sensors\n"
                  "  --encoder-pulses-code N  the encoders' stator pulses code (default 3)\n"
                  "  --serial N         the interface's serial number (default 0x123456)\n"
                  "  --link-prefix PATH keep symbolic links PATH0, PATH1, ... to the pseudo-terminals\n"
                  "  --out-of-step N    in the first measuring stream, the last sub-unit's record of\n"
-                 "                     round N carries a sequence number out of step\n");
+                 "                     round N carries a sequence number out of step\n"
+                 "  --announce-restart a sub-unit told to restart announces that it is back, as a\n"
+                 "                     sensor does (without it the sub-units restart silently)\n");
 }
 
 bool ParseNumber(const char* psz, long lMin, long lMax, long& rValue)
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
             settings.iSerialNumber = static_cast<int32_t>(lValue);
             ++i;
         }
+        else if (arg == "--announce-restart")
+            settings.bAnnounceRestart = true;
         else if (arg == "--encoder-pairs")
             settings.bEncoderPairs = true;
         else if (arg == "--encoder-pulses-code" && i + 1 < argc && ParseNumber(argv[i + 1], 0, 255, lValue))

@@ -14,6 +14,7 @@
 #include "output/CsvNumber.h"
 #include "output/DlgDocumentation.h"
 #include "protocol/Cp1252.h"
+#include "protocol/TervikSend.h"
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/SensorInformationTexts.h"
 
@@ -382,6 +383,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     COutputDialogs* pDialogs = InstallDialogs();
     SSimHubSettings hub;
     hub.nUnits = 2;
+    hub.bAnnounceRestart = true;
     ASSERT_NO_FATAL_FAILURE(PlugInInterface(hub));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitForInterface(2)) << Frame().m_nCountActivePorts;
@@ -468,6 +470,22 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     const QString strUserUnit = Frame().ChannelSettings()[1].SelectedUnitText();
     // Sensor 2 averages over 8 values.
     ASSERT_TRUE(ProcessEventsUntil([&] { return choose(1111, 3); }, kStepMs));
+    // Sensor 2 filters at 300 Hz; its sub-unit restarts with it and the link is ready again.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
+    ASSERT_TRUE(choose(1452, CTervik_Send::TerSend_FilterToCode(300)));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            bool bTaken = false;
+            m_pHub->WithUnit(1, [&](CSimSensor& rSensor) {
+                const std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value_or("");
+                bTaken = block.size() > 14 &&
+                         static_cast<uint8_t>(block[13]) * 256 + static_cast<uint8_t>(block[14]) == 300;
+            });
+            return bTaken && Frame().m_bBlockTransferPending == 0 && Frame().COM_GetState() == ZM_STOP_MEASURE;
+        },
+        kStepMs))
+        << "state " << Frame().COM_GetState() << ", pending " << int(Frame().m_bBlockTransferPending);
     // Condition 1: sensor 1 at most a value it never reaches.
     ASSERT_TRUE(choose(1515, 0));
     ASSERT_TRUE(type(1518, QStringLiteral("1000000")));
@@ -534,6 +552,11 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     ASSERT_EQ(Frame().ChannelSettings()[1].m_iAveraging, 3);
     EXPECT_TRUE(strFile.contains(eol + text(5293) + QStringLiteral(":") + sep +
                                  QString::number(1 << iAveragingA) + sep + QStringLiteral("8") + eol))
+        << strFile.left(2000).toStdString();
+    // Each sensor's own low-pass filter, as its row of the measurement settings shows it.
+    const QString strHz = QStringLiteral(" ") + text(5375);
+    EXPECT_TRUE(strFile.contains(eol + text(5374) + QStringLiteral(":") + sep + QStringLiteral("1000") + strHz +
+                                 sep + QStringLiteral("300") + strHz + sep + eol))
         << strFile.left(2000).toStdString();
     // The columns and rows of both sensors, sensor 2 in kp.
     EXPECT_TRUE(strFile.contains(eol + QStringLiteral("#") + sep + text(5111) + QStringLiteral(" 1 (N·m)") +
