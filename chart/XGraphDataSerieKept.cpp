@@ -113,9 +113,12 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
         dc.SetBkMode(key.eBkMode);
         dc.SetClipRect(rcPlot);
 
+        // Every paint walks at least one slice, so the picture is finished even on a machine
+        // where the rest of a paint alone spends the budget.
+        const int nWalkedBefore = m_Kept.nWalked;
         while (m_Kept.nWalked < m_nCount)
         {
-            if (pGraph && pGraph->IsPaintBudgetSpent())
+            if (pGraph && m_Kept.nWalked > nWalkedBefore && pGraph->IsPaintBudgetSpent())
                 break;
             const int nFrom = m_Kept.nWalked;
             const int nTo = m_nCount - nFrom > kWalkSlice ? nFrom + kWalkSlice : m_nCount;
