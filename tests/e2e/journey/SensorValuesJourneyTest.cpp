@@ -206,7 +206,14 @@ TEST_F(SensorValuesJourney, ALanguageSwitchAfterARunKeepsItsExtremes)
         },
         kStepMs));
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+    // The run has ended once Start is offered again: its end writes the run's last extremes.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+        },
+        kStepMs));
     // The sensor holds still, so the value after the run is neither extreme.
     m_pSim->SetRisingLoad(false);
     QCoreApplication::processEvents();
