@@ -331,7 +331,10 @@ TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
             return m_pSim->StreamsStarted() == 2 && m_pSim->StreamedRecords().size() > 20 &&
                    m_link.m_bStreamStarted == 1;
         },
-        10000));
+        10000))
+        << "streams " << m_pSim->StreamsStarted() << ", records " << m_pSim->StreamedRecords().size()
+        << ", started " << m_link.m_bStreamStarted << ", state " << m_link.COM_GetState() << ", run ends "
+        << m_host.nFinished;
     EXPECT_EQ(m_page.RunState().iCtrlSignal, 1);
     bool bControlOn = false;
     m_pSim->WithSensor([&](CSimSensor& rSensor) { bControlOn = rSensor.ControlSignal(); });

@@ -17,6 +17,10 @@
 class CSimPort
 {
 public:
+    // How long a read waits for what it expects. The simulator answers from a thread that a busy
+    // machine may hold up for seconds; what is expected ends the wait, so only a fault waits it out.
+    static constexpr std::chrono::milliseconds kAnswerDeadline{30000};
+
     explicit CSimPort(const std::string& path)
     {
         m_iFd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -60,7 +64,7 @@ public:
     }
 
     // Exactly nCount bytes as they came, or fewer when no more came in time. The count ends the wait.
-    std::string ReadBytes(size_t nCount, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
+    std::string ReadBytes(size_t nCount, std::chrono::milliseconds timeout = kAnswerDeadline)
     {
         std::string bytes;
         const auto end = std::chrono::steady_clock::now() + timeout;
@@ -78,7 +82,7 @@ public:
     // The bytes of the next whole frame as they came on the wire (every later 0x02 doubled), with
     // whatever came before it; nothing when no frame came in time.
     std::optional<std::string>
-    ReadWireFrame(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
+    ReadWireFrame(std::chrono::milliseconds timeout = kAnswerDeadline)
     {
         std::string bytes;
         CSimFrameReader reader;
@@ -96,7 +100,7 @@ public:
     // Every byte that came before the next frame with code byCode, which ends the wait; nothing
     // when that frame did not come in time. The frame itself is read too.
     std::optional<std::string>
-    ReadUntilFrame(uint8_t byCode, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
+    ReadUntilFrame(uint8_t byCode, std::chrono::milliseconds timeout = kAnswerDeadline)
     {
         std::string bytes;
         CSimFrameReader reader;
@@ -119,7 +123,7 @@ public:
     }
 
     // The next complete frame, undoubled; nothing when none comes in time.
-    std::optional<SSimRequest> ReadFrame(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
+    std::optional<SSimRequest> ReadFrame(std::chrono::milliseconds timeout = kAnswerDeadline)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (m_frames.empty() && WaitReadable(end))

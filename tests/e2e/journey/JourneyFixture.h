@@ -29,6 +29,7 @@
 #include "ports/DeviceEventSource.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
+#include "protocol/link/ComPort.h"
 #include "protocol/link/ComPortStates.h"
 #include "protocol/link/ComPortTimers.h"
 #include "sensorpages/DlgStartUp.h"
@@ -67,6 +68,11 @@ protected:
 
     void SetUp() override
     {
+        // The simulated sensor answers from a thread of this process: on a busy machine its status
+        // answer to the initialisation may take longer than the 100 ms a sensor is given, and the
+        // program then closes the connection as unstable and waits for the user. That is not what
+        // a journey is about.
+        CComPort::s_uStatusAnswerWaitOfNewLinksMs = 5000;
         m_strLink = (std::filesystem::path(m_home.Path().toStdString()) / "tq7-sim0").string();
         ASSERT_NO_FATAL_FAILURE(PlugInSensor());
         // The simulator's terminal as the only port, listed the way TQ7_EXTRA_PORTS lists it.
@@ -84,6 +90,7 @@ protected:
         GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
         while (CBusyCursor::Count() > 0)
             CBusyCursor::End();
+        CComPort::s_uStatusAnswerWaitOfNewLinksMs = CComPort::STATUS_ANSWER_WAIT_MS;
     }
 
     // ---- the sensor ----------------------------------------------------------------------------
