@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart/ChartTypes.h"
-#include "chart/IXGraph.h"
+#include "chart/ISerieGraph.h"
 #include "chart/Markers.h"
 #include "chart/XGraphAxis.h"
 #include "chart/XGraphDataSerie.h"
@@ -141,7 +141,7 @@ inline constexpr std::array<COLORREF, 12> DefaultSerieColors = {
 // Invalidate() afterwards; ranges, sizes and points the chart notices itself.
 class QPrinter;
 
-class CXGraph : public QWidget, public IXGraph
+class CXGraph : public QWidget, public ISerieGraph
 {
     Q_OBJECT
 
@@ -167,10 +167,10 @@ public:
 
     // Element i; the index must be valid. A reference is good until the next series or axis is
     // added or deleted.
-    CXGraphDataSerie& GetSerie(int i);
+    CXGraphDataSerie& GetSerie(int i) override;
     CXGraphAxis& GetXAxis(int i);
     CXGraphAxis& GetYAxis(int i);
-    int GetSerieIndex(const CXGraphDataSerie* pSerie) const;
+    int GetSerieIndex(const CXGraphDataSerie* pSerie) const override;
     int GetXAxisIndex(const CXGraphAxis* pAxis) const;
     int GetXAxisCount() const { return static_cast<int>(m_aXAxes.size()); }
     int GetYAxisCount() const { return static_cast<int>(m_aYAxes.size()); }
@@ -226,9 +226,10 @@ public:
     // The last paint drew every series whole (no series left part of its points for a later paint).
     bool IsDrawingComplete() const { return !m_bDrawingIncomplete; }
     // For a series drawing in steps: the time of this paint is spent.
-    bool IsPaintBudgetSpent() const;
+    bool IsPaintBudgetSpent() const override;
     // A series left part of its points for the next paint.
-    void MarkDrawingIncomplete() { m_bDrawingIncomplete = true; }
+    void MarkDrawingIncomplete() override { m_bDrawingIncomplete = true; }
+    bool IsEditingPoints() const override { return m_nInteraction == XG_MODE_EDIT; }
 
     // ---- IXGraph ----
 

@@ -2,8 +2,8 @@
 
 #include "chart/DCEx.h"
 #include "chart/DrawingObjects.h"
+#include "chart/ISerieGraph.h"
 #include "chart/PolygonCoverage.h"
-#include "chart/XGraph.h"
 #include "chart/XGraphAxis.h"
 
 #include <QPaintDevice>
@@ -308,9 +308,9 @@ std::vector<TDataPoint> CXGraphDataSerie::GetCubicTrend(int nExtra) const
 
 // ---- drawing ----
 
-CXGraph* CXGraphDataSerie::Graph() const
+ISerieGraph* CXGraphDataSerie::Graph() const
 {
-    return dynamic_cast<CXGraph*>(m_pGraph);
+    return dynamic_cast<ISerieGraph*>(m_pGraph);
 }
 
 COLORREF CXGraphDataSerie::PenColour(const CDCEx* pDC) const
@@ -344,7 +344,7 @@ bool CXGraphDataSerie::CanReduceFillTarget(const SAxisPixelMap& xMap) const
 {
     // A fill towards another series closes over that series' points: they can be cut to the strip
     // and to each column's ends when they rise in x through the same columns as this series.
-    CXGraph* pGraph = Graph();
+    ISerieGraph* pGraph = Graph();
     if (!m_bFill || m_nFillTo == FILL_TO_BOTTOM)
         return true;
     if (!pGraph || m_nFillTo < 0 || m_nFillTo >= pGraph->GetSerieCount())
@@ -414,7 +414,7 @@ void CXGraphDataSerie::DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::s
 
 void CXGraphDataSerie::Draw(CDCEx* pDC)
 {
-    CXGraph* pGraph = Graph();
+    ISerieGraph* pGraph = Graph();
     if (!pGraph || !pDC)
         return;
     CXGraphAxis* pXAxis = pGraph->GetAxis(EAxisKind::X, m_nXAxis);
@@ -530,7 +530,7 @@ bool CXGraphDataSerie::FillOutlineQuickly(CDCEx* pDC, const SRect& rcPlot)
 
 void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
 {
-    CXGraph* pGraph = Graph();
+    ISerieGraph* pGraph = Graph();
     const CXGraphDataSerie* pOther = nullptr;
     CXGraphAxis* pOtherX = nullptr;
     CXGraphAxis* pOtherY = nullptr;
@@ -604,7 +604,7 @@ void CXGraphDataSerie::DrawFill(CDCEx* pDC, const SRect& rcPlot)
 
 void CXGraphDataSerie::DrawMarkers(CDCEx* pDC)
 {
-    CXGraph* pGraph = Graph();
+    ISerieGraph* pGraph = Graph();
     if (!pGraph || !pDC || !m_pPoints || m_nCount <= 0)
         return;
     CXGraphAxis* pXAxis = pGraph->GetAxis(EAxisKind::X, m_nXAxis);
@@ -615,7 +615,7 @@ void CXGraphDataSerie::DrawMarkers(CDCEx* pDC)
     const int nSize = m_nMarkerSize;
     const int a = nSize > 0 ? ((rcPlot.right - rcPlot.left) / nSize) / 4 : 0;
     int nStep = a > 0 && m_nCount / a > 0 ? m_nCount / a : 2;
-    if (pGraph->m_nInteraction == XG_MODE_EDIT)
+    if (pGraph->IsEditingPoints())
         nStep = 1;
     const COLORREF crMarker = pDC->m_bMono ? kBlack : m_crColor;
     const bool bSymbol = m_eMarkerKind == ESerieMarkerKind::Symbol;

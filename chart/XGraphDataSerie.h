@@ -16,7 +16,7 @@
 #include <vector>
 
 class CDCEx;
-class CXGraph;
+class ISerieGraph;
 class CXGraphAxis;
 
 // How a series joins its points.
@@ -190,7 +190,7 @@ private:
         std::vector<XGSegment> aSegments;
     };
 
-    CXGraph* Graph() const;
+    ISerieGraph* Graph() const;
     void UpdateScan() const;
     COLORREF PenColour(const CDCEx* pDC) const;
     bool CanSearchColumns(const CXGraphAxis& xAxis) const;

@@ -5,7 +5,7 @@
 // picture anew, drawn in steps over as many paints as the chart's paint budget asks.
 #include "chart/XGraphDataSerie.h"
 
-#include "chart/XGraph.h"
+#include "chart/ISerieGraph.h"
 #include "chart/XGraphAxis.h"
 
 #include <QPaintDevice>
@@ -53,7 +53,7 @@ void CXGraphDataSerie::ForgetKeptPictures()
 void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis,
                                        const SRect& rcPlot)
 {
-    CXGraph* pGraph = Graph();
+    ISerieGraph* pGraph = Graph();
     const QPaintDevice* pDevice = pDC->GetDevice();
     SPictureKey key;
     key.pPoints = m_pPoints;

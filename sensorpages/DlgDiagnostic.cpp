@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "platform/MessageBoxService.h"
-#include "ports/PortMan.h"
 #include "protocol/link/ComPortStates.h"
 #include "protocol/link/ComPortTimers.h"
 #include "protocol/link/ILinkTimerHost.h"
@@ -187,19 +186,9 @@ bool CDlgDiagnostic::IsPortInMultiPortGroup(const std::string& strPort)
 
 void CDlgDiagnostic::SendRawRequest(ERawRequest eRequest)
 {
-    IDiagnosticHost* pHost = Host();
-    if (pHost == nullptr)
-        return;
-    std::string strFrame;
-    pHost->DiagnosticLink().COM_PrepareRawRequest(eRequest, strFrame);
-    WriteToPort(strFrame);
-}
-
-void CDlgDiagnostic::WriteToPort(const std::string& strFrame)
-{
-    IDiagnosticHost* pHost = Host();
-    if (pHost != nullptr && pHost->DiagnosticLink().m_pPortMan != nullptr)
-        pHost->DiagnosticLink().m_pPortMan->WriteString(strFrame);
+    // The result of the write is not evaluated: the answers arrive through the link's receive path.
+    if (IDiagnosticHost* pHost = Host())
+        pHost->DiagnosticLink().COM_SendRawRequest(eRequest);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,7 +63,7 @@ public:
     void MarkTextsOutdated() override { m_bTextsOutdated = 1; }
 
     bool SetLanguageTexts() override;
-    // Builds one raw request, empties the link's receive buffer and writes it to the main port.
+    // Has the link send one raw request to the sensor (its receive buffer emptied first).
     void SendRawRequest(ERawRequest eRequest);
 
     QComboBox& PortCombo() { return *m_pPortCombo; }
@@ -75,8 +75,6 @@ protected:
     bool OnInitDialog() override;
     void showEvent(QShowEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
-    // Writes a request's bytes to the main port; the result is not evaluated.
-    virtual void WriteToPort(const std::string& strFrame);
 
 private:
     IDiagnosticHost* Host();

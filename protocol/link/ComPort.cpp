@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ports/PortDetailArray.h"
+#include "ports/PortMan.h"
 #include "ports/TextTrim.h"
 #include "protocol/link/ILinkFrame.h"
 #include "protocol/link/ILinkTimerHost.h"
@@ -91,6 +92,15 @@ void CComPort::COM_PrepareRawRequest(ERawRequest eRequest, std::string& strFrame
     m_strReceiveCOM.clear();
     if (eRequest == ERawRequest::ReadStatusLong)
         COM_SetState(ZM_GET_STATUS_LONG);
+}
+
+bool CComPort::COM_SendRawRequest(ERawRequest eRequest)
+{
+    std::string strFrame;
+    COM_PrepareRawRequest(eRequest, strFrame);
+    if (eRequest == ERawRequest::ReadStatusLong)
+        return COM_WriteToMainPort(strFrame);
+    return m_pPortMan != nullptr && m_pPortMan->WriteString(strFrame);
 }
 
 std::string CComPort::ZMStateToText(int iState)

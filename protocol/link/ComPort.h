@@ -97,8 +97,13 @@ public:
     // The process monitor's test values: every measured value replaced by a counter per port.
     void COM_SetArtificialValues(bool bOn) { m_bArtificialValues = bOn ? 1 : 0; }
     // Builds a raw request into strFrame with an empty receive buffer; the answer to the long
-    // status request is taken as the long status. The caller writes the frame to the main port.
+    // status request is taken as the long status.
     void COM_PrepareRawRequest(ERawRequest eRequest, std::string& strFrame);
+    // Builds a raw request as above and writes it to the main port. The long status request goes
+    // through the link's own request write, so it becomes the request the link waits on: a guard
+    // still waiting for an earlier answer ends. The acknowledgements and the restart wait for
+    // nothing and leave the request the link waits on as it is. False when nothing was written.
+    bool COM_SendRawRequest(ERawRequest eRequest);
 
     // --- receive path --------------------------------------------------------------------------
     // Bytes from the main port (valid only during the call). Always returns 0.

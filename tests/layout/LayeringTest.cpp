@@ -437,8 +437,6 @@ TEST(Layering, NoTwoUnitsIncludeEachOther)
     // Knots not untied yet, each exactly as it stands: a new knot or a unit joining one fails, and
     // so does a listed knot that no longer exists, so the list only shrinks.
     const std::vector<std::vector<std::string>> knownKnots{
-        // A series paints through its chart, which holds the series.
-        {"chart/XGraph", "chart/XGraphDataSerie"},
         // The application, the main frame and the view still reach each other directly.
         {"frame/BarViews", "frame/DiagramFrameHost", "frame/DlgInfo", "frame/DlgQvBk", "frame/MainFrame",
          "frame/Tq7App", "frame/Tq7View"},

@@ -256,6 +256,65 @@ TEST_F(SearchAndChain, ABlockThatIsNeverAnsweredEndsTheInitialisationAsUnstable)
     EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
 }
 
+// A raw long-status request in the middle of the initialisation becomes the request the link
+// waits on: the guard on the block request ends, and the answer is taken as the long status.
+// The acknowledgements and the restart wait for nothing: the guard goes on repeating the block
+// request, not them.
+TEST_F(SearchAndChain, ARawRequestIsSentByTheLinkAndKeepsItsGuardInStep)
+{
+    const auto FireChainTimer = [this]
+    {
+        return frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
+                          [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); });
+    };
+    struct SCase
+    {
+        ERawRequest eRequest;
+        char chCode;
+    };
+    const SCase noAnswer[] = {
+        {ERawRequest::Ack, 0x06}, {ERawRequest::Nack, 0x15}, {ERawRequest::Restart, 'K'}};
+    for (const SCase& c : noAnswer)
+    {
+        SCOPED_TRACE(c.chCode);
+        CRecordingPort::Writes().clear();
+        ASSERT_TRUE(link.COM_StartInit());
+        Receive(StatusAnswer());
+        ASSERT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
+        link.m_strReceiveCOM = "stale";
+        ASSERT_TRUE(link.COM_SendRawRequest(c.eRequest));
+        ASSERT_EQ(CRecordingPort::Writes().size(), 3u);
+        EXPECT_EQ(Unstuff(CRecordingPort::Writes().back())[1], c.chCode);
+        EXPECT_TRUE(link.m_strReceiveCOM.empty());
+        EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
+        ASSERT_TRUE(FireChainTimer());
+        EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x00}));
+        EXPECT_EQ(CRecordingPort::Writes().size(), 4u);
+    }
+
+    CRecordingPort::Writes().clear();
+    ASSERT_TRUE(link.COM_StartInit());
+    Receive(StatusAnswer());
+    ASSERT_TRUE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
+    link.m_strReceiveCOM = "stale";
+    ASSERT_TRUE(link.COM_SendRawRequest(ERawRequest::ReadStatusLong));
+    ASSERT_EQ(CRecordingPort::Writes().size(), 3u);
+    EXPECT_EQ(Unstuff(CRecordingPort::Writes().back())[1], 'B');
+    EXPECT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
+    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER))
+        << "the guard must not wait on the block request any longer";
+    Receive(StatusAnswer(0x03, 9, 8));
+    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 9);
+    EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
+
+    // Without a port manager nothing is written, and the link says so.
+    link.m_pPortMan.reset();
+    EXPECT_FALSE(link.COM_SendRawRequest(ERawRequest::Ack));
+    EXPECT_FALSE(link.COM_SendRawRequest(ERawRequest::ReadStatusLong));
+}
+
 // The search reads a sensor it found compatible, and its block stays unanswered: the guard gives
 // the sensor up, and it no longer counts as found.
 TEST_F(SearchAndChain, ASensorTheSearchGivesUpOnIsNoLongerCountedCompatible)

@@ -12,7 +12,10 @@
 #include "protocol/link/ComPortTimers.h"
 #include "frame/MainFrame.h"
 #include "frame/Tq7View.h"
+#include "tests/link/LinkFrames.h"
+#include "tests/link/RecordingPort.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "ports/PortMan.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,29 +27,6 @@
 namespace
 {
 
-// Keeps what the page writes to the port and the link state at that moment.
-class CWritingDiagnosticPage : public CDlgDiagnostic
-{
-public:
-    struct SWrite
-    {
-        std::string strFrame;
-        int iStateAtWrite;
-        bool bReceiveEmpty;
-    };
-    std::vector<SWrite> writes;
-
-protected:
-    void WriteToPort(const std::string& strFrame) override
-    {
-        CMainFrame* pFrame = m_pFrame;
-        writes.push_back({strFrame, pFrame->COM_GetState(), pFrame->m_strReceiveCOM.empty()});
-    }
-
-public:
-    CMainFrame* m_pFrame = nullptr;
-};
-
 class DiagnosticPageTest : public ::testing::Test
 {
 protected:
@@ -54,7 +34,6 @@ protected:
     {
         m_frame.LoadFrame("TQ7");
         m_page.SetHost(&m_frame);
-        m_page.m_pFrame = &m_frame;
     }
     void TearDown() override
     {
@@ -88,7 +67,7 @@ protected:
     CScopedBoxes m_boxes;
     CScriptedBoxPresenter* m_pBoxes = m_boxes.Get();
     CStepRecordingFrame m_frame;
-    CWritingDiagnosticPage m_page;
+    CDlgDiagnostic m_page;
 };
 
 TEST_F(DiagnosticPageTest, SixteenQualifyingPortsAreGroupedSeventeenAreRefused)
@@ -168,8 +147,14 @@ TEST_F(DiagnosticPageTest, PortNumberIsTheNumberAfterComInTheLastBracketPart)
         EXPECT_EQ(CDlgDiagnostic::PortNumberOfName(pszName), iNumber) << pszName;
 }
 
-TEST_F(DiagnosticPageTest, EachButtonWritesItsRequestWithAnEmptyReceiveBuffer)
+// The buttons have the link send their requests: each reaches the link's port, and the answer to
+// the long status request comes back through the link as the long status.
+TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
 {
+    CRecordingPortList portList;
+    CRecordingPort::Writes().clear();
+    m_frame.COM_CreatePortManager(nullptr, &portList);
+    ASSERT_TRUE(m_frame.m_pPortMan->OpenPort("COM9", nullptr, 256));
     m_frame.TerSend_SetAddresses(1, 0xFF);
     m_frame.COM_SetState(ZM_STOP_MEASURE);
     struct SCase
@@ -186,20 +171,27 @@ TEST_F(DiagnosticPageTest, EachButtonWritesItsRequestWithAnEmptyReceiveBuffer)
     {
         SCOPED_TRACE(c.iButton);
         m_frame.m_strReceiveCOM = "stale";
-        m_page.writes.clear();
+        CRecordingPort::Writes().clear();
         ASSERT_NE(m_page.Button(c.iButton), nullptr);
         m_page.Button(c.iButton)->click();
-        ASSERT_EQ(m_page.writes.size(), 1u);
-        const std::string& strFrame = m_page.writes[0].strFrame;
+        ASSERT_EQ(CRecordingPort::Writes().size(), 1u);
+        const std::string& strFrame = CRecordingPort::Writes()[0];
         ASSERT_GE(strFrame.size(), 7u);
         EXPECT_EQ(static_cast<uint8_t>(strFrame[0]), 0x02);
         EXPECT_EQ(static_cast<uint8_t>(strFrame[1]), c.byCode);
         EXPECT_EQ(static_cast<uint8_t>(strFrame[2]), 1) << "to the sensor's address";
-        EXPECT_TRUE(m_page.writes[0].bReceiveEmpty);
-        // The long status answer is expected before the request leaves.
-        EXPECT_EQ(m_page.writes[0].iStateAtWrite, c.iState);
+        EXPECT_TRUE(m_frame.m_strReceiveCOM.empty());
+        EXPECT_EQ(m_frame.COM_GetState(), c.iState);
     }
     EXPECT_EQ(m_page.Button(CDlgDiagnostic::IDC_ACK)->text(), QStringLiteral("ACK"));
+
+    m_page.Button(CDlgDiagnostic::IDC_READ_STATUS_LONG)->click();
+    const std::string strAnswer = StatusAnswer(0x03, 9, 8);
+    m_frame.COM_OnReceive(static_cast<int>(strAnswer.size()),
+                          reinterpret_cast<const uint8_t*>(strAnswer.data()));
+    EXPECT_EQ(m_frame.m_aSensor[0].m_byStatorId, 9);
+    EXPECT_EQ(m_frame.COM_GetState(), ZM_STOP_MEASURE);
+    m_frame.m_pPortMan->ClosePort(false);
 }
 
 // The page fills the main view and its group box keeps a margin, never smaller than 500 x 400.
