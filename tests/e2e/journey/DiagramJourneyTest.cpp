@@ -65,17 +65,6 @@ protected:
         return pCombo->currentIndex() < 0 ? -1
                                           : static_cast<int>(pCombo->GetItemData(pCombo->currentIndex()));
     }
-    // A combo choice as the user makes it: the item, then the combo's report of it.
-    static bool Choose(CKombiBox* pCombo, int iData)
-    {
-        const int i = pCombo != nullptr ? pCombo->FindItemData(iData) : -1;
-        if (i < 0)
-            return false;
-        pCombo->setFocus();
-        pCombo->setCurrentIndex(i);
-        emit pCombo->activated(i);
-        return true;
-    }
     // Y1 and Y2 each show a channel the other does not, and neither offers the other's channel.
     static void ExpectYAxesApart(CDlgMeasureAdjust& rPage, const char* pszStep)
     {

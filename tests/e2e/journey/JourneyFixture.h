@@ -10,6 +10,7 @@
 // TQ7_JOURNEY_PICTURES=<folder> keeps a picture of the window after each named step;
 // TQ7_JOURNEY_LANGUAGE=de|en|fr switches the program's language through its menu first.
 
+#include "base/KombiBox.h"
 #include "chart/XGraph.h"
 #include "chart/XGraphDataSerie.h"
 #include "display/AFormChannelX.h"
@@ -222,6 +223,19 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // A combo choice as the user makes it: the item, then the combo's report of it; false when the
+    // combo does not offer it.
+    static bool Choose(CKombiBox* pCombo, int iData)
+    {
+        const int i = pCombo != nullptr ? pCombo->FindItemData(iData) : -1;
+        if (i < 0)
+            return false;
+        pCombo->setFocus();
+        pCombo->setCurrentIndex(i);
+        emit pCombo->activated(i);
+        return true;
     }
 
     // ---- the measure-and-diagram page ------------------------------------------------------------

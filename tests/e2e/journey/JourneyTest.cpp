@@ -6,8 +6,8 @@
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "display/AFormLight.h"
-#include "display/DlgAroundTriggers.h"
 #include "display/DataManager.h"
+#include "display/DlgAroundTriggers.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/MeasureSettingsRules.h"
 #include "protocol/TervikSend.h"
@@ -217,8 +217,8 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     const QString strBefore = ShownValue(0);
     // The end of the run has just written the views; a field takes a new value once its refresh
     // period is over.
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return ChannelView(0)->IsFieldUpdateAllowed(EChannelField::Value); }, kStepMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ChannelView(0)->IsFieldUpdateAllowed(EChannelField::Value); },
+                                   kStepMs));
     const std::size_t nRequests = m_pSim->Requests().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_SINGLE_SHOT));
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
@@ -297,16 +297,16 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
         const std::size_t nBefore = m_pSim->StreamedRecords().size();
         ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START)) << "run " << nRun;
         ASSERT_TRUE(ProcessEventsUntil(
-            [&]
-            {
+            [&] {
                 return MeasurePage()->RunState().bMeasuring != 0 &&
                        m_pSim->StreamedRecords().size() > nBefore + 20;
             },
             kStepMs))
             << "run " << nRun << ", link state " << Frame().COM_GetState() << ", measuring "
             << int(MeasurePage()->RunState().bMeasuring) << ", sent " << m_pSim->StreamedRecords().size()
- << ", writing " << Frame().IsWaitingForSensorWrite() << ", status " << Frame().StatusText().toStdString() << ", boxes " << m_pBoxes->Boxes().size()
-            << " " << (m_pBoxes->Boxes().empty() ? QString() : m_pBoxes->Boxes().back().strText).toStdString();
+            << ", writing " << Frame().IsWaitingForSensorWrite() << ", status "
+            << Frame().StatusText().toStdString() << ", boxes " << m_pBoxes->Boxes().size() << " "
+            << (m_pBoxes->Boxes().empty() ? QString() : m_pBoxes->Boxes().back().strText).toStdString();
         ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP)) << "run " << nRun;
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
@@ -328,7 +328,8 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
         const int nDecimals = values.Settings()[0].m_iDecimals;
         for (const auto& [eField, dValue] : {std::pair{EChannelField::Minimum, values.m_adMinimum[0]},
                                              std::pair{EChannelField::Maximum, values.m_adMaximum[0]}})
-            EXPECT_TRUE(ChannelView(0)->Field(eField)->text().startsWith(FormatNumber(dValue, nDecimals) + ' '))
+            EXPECT_TRUE(
+                ChannelView(0)->Field(eField)->text().startsWith(FormatNumber(dValue, nDecimals) + ' '))
                 << "run " << nRun << ": " << ChannelView(0)->Field(eField)->text().toStdString();
         // The diagram keeps its samples rounded to the channel's decimals.
         const double dHalfDigit = 0.5 * std::pow(10.0, -nDecimals) + 1e-9;
@@ -414,16 +415,8 @@ TEST_F(MeasuringJourney, SetUpTheMeasurementOnTheSettingsPageAndAccept)
     ASSERT_NE(pPage, nullptr);
     const auto control = [&](int iId) { return pPage->findChild<QWidget*>(QString::number(iId)); };
     // A combo choice as the keyboard makes it: the item, then the combo's report of it.
-    const auto choose = [&](int iId, int iData) {
-        auto* pCombo = qobject_cast<CKombiBox*>(control(iId));
-        const int i = pCombo != nullptr ? pCombo->FindItemData(iData) : -1;
-        if (i < 0)
-            return false;
-        pCombo->setFocus();
-        pCombo->setCurrentIndex(i);
-        emit pCombo->activated(i);
-        return true;
-    };
+    const auto choose = [&](int iId, int iData)
+    { return Choose(qobject_cast<CKombiBox*>(control(iId)), iData); };
     Picture("10-settings-page");
 
     // Both channels in use; B off and on again with a click on its box.

@@ -192,16 +192,8 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
     auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pAdjust, nullptr);
-    const auto choose = [&](int iComboId, int iRow)
-    {
-        auto* pCombo = pAdjust->findChild<CKombiBox*>(QString::number(iComboId));
-        const int i = pCombo != nullptr ? pCombo->FindItemData(iRow) : -1;
-        if (i < 0)
-            return false;
-        pCombo->setCurrentIndex(i);
-        emit pCombo->activated(i);
-        return true;
-    };
+    const auto choose = [&](int iComboId, int iData)
+    { return Choose(pAdjust->findChild<CKombiBox*>(QString::number(iComboId)), iData); };
     const auto type = [&](int iEditId, const QString& strText)
     {
         auto* pEdit = pAdjust->findChild<QLineEdit*>(QString::number(iEditId));
@@ -419,15 +411,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pAdjust, nullptr);
     const auto choose = [&](int iComboId, int iData)
-    {
-        auto* pCombo = pAdjust->findChild<CKombiBox*>(QString::number(iComboId));
-        const int i = pCombo != nullptr ? pCombo->FindItemData(iData) : -1;
-        if (i < 0)
-            return false;
-        pCombo->setCurrentIndex(i);
-        emit pCombo->activated(i);
-        return true;
-    };
+    { return Choose(pAdjust->findChild<CKombiBox*>(QString::number(iComboId)), iData); };
     const auto type = [&](int iEditId, const QString& strText)
     {
         auto* pEdit = pAdjust->findChild<QLineEdit*>(QString::number(iEditId));
@@ -477,12 +461,17 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
         [&]
         {
             bool bTaken = false;
-            m_pHub->WithUnit(1, [&](CSimSensor& rSensor) {
-                const std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value_or("");
-                bTaken = block.size() > 14 &&
-                         static_cast<uint8_t>(block[13]) * 256 + static_cast<uint8_t>(block[14]) == 300;
-            });
-            return bTaken && Frame().m_bBlockTransferPending == 0 && Frame().COM_GetState() == ZM_STOP_MEASURE;
+            m_pHub->WithUnit(1,
+                             [&](CSimSensor& rSensor)
+                             {
+                                 const std::string block =
+                                     rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value_or("");
+                                 bTaken = block.size() > 14 && static_cast<uint8_t>(block[13]) * 256 +
+                                                                       static_cast<uint8_t>(block[14]) ==
+                                                                   300;
+                             });
+            return bTaken && Frame().m_bBlockTransferPending == 0 &&
+                   Frame().COM_GetState() == ZM_STOP_MEASURE;
         },
         kStepMs))
         << "state " << Frame().COM_GetState() << ", pending " << int(Frame().m_bBlockTransferPending);
@@ -555,8 +544,8 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
         << strFile.left(2000).toStdString();
     // Each sensor's own low-pass filter, as its row of the measurement settings shows it.
     const QString strHz = QStringLiteral(" ") + text(5375);
-    EXPECT_TRUE(strFile.contains(eol + text(5374) + QStringLiteral(":") + sep + QStringLiteral("1000") + strHz +
-                                 sep + QStringLiteral("300") + strHz + sep + eol))
+    EXPECT_TRUE(strFile.contains(eol + text(5374) + QStringLiteral(":") + sep + QStringLiteral("1000") +
+                                 strHz + sep + QStringLiteral("300") + strHz + sep + eol))
         << strFile.left(2000).toStdString();
     // The columns and rows of both sensors, sensor 2 in kp.
     EXPECT_TRUE(strFile.contains(eol + QStringLiteral("#") + sep + text(5111) + QStringLiteral(" 1 (N·m)") +
