@@ -37,17 +37,6 @@ protected:
         if (const QStringList size = qEnvironmentVariable("TQ7_JOURNEY_SIZE").split(u'x'); size.size() == 2)
             Frame().resize(size[0].toInt(), size[1].toInt());
     }
-    CDlgMeasureAdjust* ShowSettingsPage()
-    {
-        if (!SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION))
-            return nullptr;
-        auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-        if (pPage == nullptr ||
-            !ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); },
-                                kStepMs))
-            return nullptr;
-        return pPage;
-    }
     static CKombiBox* Combo(CDlgMeasureAdjust& rPage, int iId)
     {
         return qobject_cast<CKombiBox*>(rPage.findChild<QWidget*>(QString::number(iId)));

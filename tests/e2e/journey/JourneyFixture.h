@@ -23,6 +23,7 @@
 #include "frame/OperatingModes.h"
 #include "frame/StatusTexts.h"
 #include "frame/Tq7App.h"
+#include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageBoxService.h"
@@ -225,6 +226,19 @@ protected:
         return false;
     }
 
+    // The measurement settings page, shown and holding what the sensor keeps; nullptr when it
+    // does not come.
+    CDlgMeasureAdjust* ShowSettingsPage()
+    {
+        if (!SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION))
+            return nullptr;
+        auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+        if (pPage == nullptr ||
+            !ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); },
+                                kStepMs))
+            return nullptr;
+        return pPage;
+    }
     // A combo choice as the user makes it: the item, then the combo's report of it; false when the
     // combo does not offer it.
     static bool Choose(CKombiBox* pCombo, int iData)

@@ -45,19 +45,6 @@ protected:
         return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
     }
 
-    // The measurement settings page, shown and holding what the sensor keeps; nullptr when it
-    // does not come.
-    CDlgMeasureAdjust* ShowSettingsPage()
-    {
-        if (!SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION))
-            return nullptr;
-        auto* pPage = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-        if (pPage == nullptr ||
-            !ProcessEventsUntil([&] { return pPage->isVisible() && pPage->HoldsSettingsOfSensor(0); },
-                                kStepMs))
-            return nullptr;
-        return pPage;
-    }
 
     // A combo choice by keys on the settings page: the first item, then down until the wanted one.
     static bool ChooseByKeys(CDlgMeasureAdjust& rPage, int iId, int iData)
