@@ -31,9 +31,6 @@ void CMainFrame::ClearMeasureStartFlags()
     m_bProtocolError = 0;
     // A sensor lost in an earlier run has been found again since: this run ends on its own terms.
     m_bSensorLostDuringMeasurement = 0;
-    // A run starts only with the sensor there: a reconnect an earlier run left pending (its port
-    // went after that run had already ended) has been overtaken by the sensor being found again.
-    m_bReconnectPending = 0;
 }
 
 void CMainFrame::ClearTriggerStarted()

@@ -208,15 +208,14 @@ void CMainFrame::OnTimer(unsigned uId)
         break;
     case TMR_MF_SEARCH_AFTER_ARRIVAL:
         // The sensor is read anew, as at start-up; a measurement still stopping waits a little. A
-        // sensor the connection update has found again meanwhile is not searched for.
+        // sensor the connection update has found again meanwhile is not searched for: reading it
+        // anew would break the run the user starts next.
         if (IsSensorFoundAgain() || (m_bSensorInitDone != 0 && COM_IsMainPortOpen()))
             break;
         if (!IsMeasurementRunning())
             LinkStartSearch(4);
-        else if (m_bSensorLostDuringMeasurement != 0)
+        else
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_AFTER_ARRIVAL, kSearchAfterArrivalMs);
-        // A run started since the arrival has the sensor: reading it anew would break that run
-        // or the next one.
         break;
     case TMR_MF_START_SEARCH:
         LinkStartSearch(4);
