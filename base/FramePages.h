@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-// What the main window needs of its pages beyond what the link needs of them (protocol/link/ILink*.h).
+// What the main window needs of its pages beyond what the link needs of them (link/ILink*.h).
 // A page offers an interface by deriving from it; the main window finds it through its view table
 // and skips the step while the page does not offer it.
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 #include "testsupport/LinkFakes.h"
 
 namespace

@@ -1,12 +1,12 @@
 # The program's libraries, layered bottom-up; a lower layer never includes an upper one:
-#   tq7codec    protocol/ (its own files, not its subfolders): frames, blocks, float, record,
+#   tq7codec    protocol/: frames, blocks, float, record,
 #               tables and the link's named types (Qt-free)
 #   tq7ports    ports/: port objects, reader threads, manager, back-ends (Qt-free)
 #   tq7platform platform/: the stand-ins for the desktop services (Qt), on tq7ports
 #   tq7core     everything above, folder by folder from the bottom:
 #               base/          texts, number texts, port names, environment, own controls, page
 #                              base, channel records, values and power channels
-#               protocol/link/ the link: the state machine, its seams to the frame and the pages
+#               link/          the link: the state machine, its seams to the frame and the pages
 #               chart/, display/, measure/, sensorpages/, output/  the chart engine and the pages
 #               frame/         application, document, view, main frame and what only they use
 #               and the compiled-in resources
@@ -66,7 +66,7 @@ if(TARGET tq7platform)
   tq7_qt_pch(tq7platform)
 endif()
 
-tq7_collect(core_sources base/*.cpp base/*.h protocol/link/*.cpp protocol/link/*.h chart/*.cpp chart/*.h
+tq7_collect(core_sources base/*.cpp base/*.h link/*.cpp link/*.h chart/*.cpp chart/*.h
   display/*.cpp display/*.h measure/*.cpp measure/*.h sensorpages/*.cpp sensorpages/*.h output/*.cpp
   output/*.h frame/*.cpp frame/*.h)
 set(core_libs Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network)

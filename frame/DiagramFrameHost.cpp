@@ -3,8 +3,8 @@
 #include "base/FramePages.h"
 #include "frame/MainFrame.h"
 #include "frame/TreeCtrlStruct.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
+#include "link/ComPort.h"
+#include "link/ILinkMeasureAdjust.h"
 
 #include <QTimer>
 

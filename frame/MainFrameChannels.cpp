@@ -1,7 +1,7 @@
 // The channel processing the link triggers. The channel records, their units and the value
 // processing live with the channels; these are the main window's entry points to them.
 
-#include "protocol/link/ILinkMeasureAdjust.h"
+#include "link/ILinkMeasureAdjust.h"
 #include "frame/MainFrame.h"
 #include "base/PowerChannels.h"
 

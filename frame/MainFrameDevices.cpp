@@ -5,7 +5,7 @@
 #include "ports/DeviceEventSource.h"
 #include "ports/PortMan.h"
 #include "platform/QueuedPortOwner.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
+#include "link/ILinkMeasureDiagram.h"
 #include "sensorpages/DlgStartUp.h"
 #include "base/FramePages.h"
 #include "frame/MainFrame.h"

@@ -7,8 +7,8 @@
 #include "frame/MainFrame.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
-#include "protocol/link/ComPortStates.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
+#include "link/ComPortStates.h"
+#include "link/ILinkMeasureDiagram.h"
 
 #include "base/NumberText.h"
 

@@ -2,7 +2,7 @@
 // window: one page of the main view is shown at a time, and every text follows the language.
 
 #include "platform/MessageBoxService.h"
-#include "protocol/link/ILinkSensorConnection.h"
+#include "link/ILinkSensorConnection.h"
 #include "base/FrameModePages.h"
 #include "base/FramePages.h"
 #include "base/LangStrings.h"

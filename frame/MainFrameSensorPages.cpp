@@ -1,9 +1,9 @@
 // What the calibration and sensor-information pages ask of the main window.
 
-#include "protocol/link/ComPortTimers.h"
-#include "protocol/link/ILinkCalibEndDialog.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
-#include "protocol/link/ILinkSensorCalibration.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkCalibEndDialog.h"
+#include "link/ILinkMeasureDiagram.h"
+#include "link/ILinkSensorCalibration.h"
 #include "base/FrameModePages.h"
 #include "frame/MainFrame.h"
 

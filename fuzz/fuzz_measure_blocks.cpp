@@ -10,7 +10,7 @@
 #include "measure/MeasureSettingsRules.h"
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 #include <QApplication>
 

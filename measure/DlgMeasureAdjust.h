@@ -5,7 +5,7 @@
 #include "display/AFormDiagram.h"
 #include "measure/MeasureAdjustHost.h"
 #include "protocol/MeasureSettings.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
+#include "link/ILinkMeasureAdjust.h"
 
 #include "base/FrameModePages.h"
 

@@ -4,9 +4,9 @@
 #include "measure/DlgMeasureAdjust.h"
 
 #include "measure/DlgMeasureDiagram.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ComPortStates.h"
-#include "protocol/link/ComPortTimers.h"
+#include "link/ComPort.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
 #include "base/KombiBox.h"

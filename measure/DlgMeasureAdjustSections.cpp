@@ -11,8 +11,8 @@
 #include "base/UnitTables.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPort.h"
+#include "link/ComPortStates.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // The measurement settings each sensor keeps in its stator-operation and rotor-operation blocks
 // (trigger, diagram axes, power channel display, angle zero, auto-repeat, OK/not-OK limits), taken
 // over by the measure-configuration page after a sensor configuration was read. The close writes
-// them back from the page (protocol/link/SensorWriteBack.cpp), so what is read here must give the same
+// them back from the page (link/SensorWriteBack.cpp), so what is read here must give the same
 // bytes again when nothing was changed.
 
 #include "measure/DlgMeasureAdjust.h"

@@ -25,10 +25,10 @@
 #include "measure/ProcessMonitor.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkFrame.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
-#include "protocol/link/ILinkTimerHost.h"
+#include "link/ComPort.h"
+#include "link/ILinkFrame.h"
+#include "link/ILinkMeasureAdjust.h"
+#include "link/ILinkTimerHost.h"
 
 namespace
 {

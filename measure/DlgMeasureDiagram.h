@@ -12,7 +12,7 @@
 #include "display/AFormLight.h"
 #include "measure/MeasureDiagramRules.h"
 #include "protocol/MeasureSettings.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
+#include "link/ILinkMeasureDiagram.h"
 
 class CLedButton;
 class IMeasureDiagramHost;

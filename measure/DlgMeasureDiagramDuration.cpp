@@ -22,9 +22,9 @@
 #include "display/DisplayHelper.h"
 #include "measure/MeasureDiagramHost.h"
 #include "platform/MessageBoxService.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkFrame.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
+#include "link/ComPort.h"
+#include "link/ILinkFrame.h"
+#include "link/ILinkMeasureAdjust.h"
 
 #include <algorithm>
 

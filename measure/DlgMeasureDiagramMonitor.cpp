@@ -14,7 +14,7 @@
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProfileStore.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 namespace
 {

@@ -15,9 +15,9 @@
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "measure/MeasureDiagramHost.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ComPortTimers.h"
-#include "protocol/link/ILinkTimerHost.h"
+#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkTimerHost.h"
 
 namespace
 {

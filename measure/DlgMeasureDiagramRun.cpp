@@ -16,10 +16,10 @@
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProgramStarter.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkFrame.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
-#include "protocol/link/ILinkTimerHost.h"
+#include "link/ComPort.h"
+#include "link/ILinkFrame.h"
+#include "link/ILinkMeasureAdjust.h"
+#include "link/ILinkTimerHost.h"
 
 #include <cstdio>
 

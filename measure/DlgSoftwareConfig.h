@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/link/ILinkSoftwareConfig.h"
+#include "link/ILinkSoftwareConfig.h"
 
 #include <QDialog>
 #include <QString>

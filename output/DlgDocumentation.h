@@ -5,7 +5,7 @@
 #include "base/PageDialog.h"
 #include "display/AFormDiagram.h"
 #include "output/DocumentationData.h"
-#include "protocol/link/ILinkDocumentation.h"
+#include "link/ILinkDocumentation.h"
 
 class IDocumentationHost;
 class QComboBox;

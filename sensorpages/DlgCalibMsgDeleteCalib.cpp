@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "base/LangStrings.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 #include "sensorpages/CalibRunShared.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 #include "sensorpages/CalibRunShared.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/link/ILinkCalibEndDialog.h"
+#include "link/ILinkCalibEndDialog.h"
 #include "sensorpages/CalibStepDialog.h"
 
 class QLineEdit;

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "base/LangStrings.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/CalibRunShared.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/link/ILinkCalibZeroDialog.h"
+#include "link/ILinkCalibZeroDialog.h"
 #include "sensorpages/CalibStepDialog.h"
 
 class QCheckBox;

@@ -7,9 +7,9 @@
 #include <QPushButton>
 
 #include "platform/MessageBoxService.h"
-#include "protocol/link/ComPortStates.h"
-#include "protocol/link/ComPortTimers.h"
-#include "protocol/link/ILinkTimerHost.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkTimerHost.h"
 #include "sensorpages/DiagnosticHost.h"
 #include "sensorpages/PortCombo.h"
 #include "base/LangStrings.h"

@@ -6,9 +6,9 @@
 
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ILinkDiagnostic.h"
-#include "protocol/link/MasterSlaveDetector.h"
+#include "link/ComPort.h"
+#include "link/ILinkDiagnostic.h"
+#include "link/MasterSlaveDetector.h"
 
 class IDiagnosticHost;
 class QComboBox;

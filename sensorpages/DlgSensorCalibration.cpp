@@ -7,7 +7,7 @@
 
 #include "base/LangStrings.h"
 #include "platform/MessageBoxService.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"
 #include "sensorpages/DlgCalibInaccuracyRangeFailure.h"

@@ -10,7 +10,7 @@
 
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
-#include "protocol/link/ILinkSensorCalibration.h"
+#include "link/ILinkSensorCalibration.h"
 #include "sensorpages/CalibRunShared.h"
 
 class CComPort;

@@ -23,7 +23,7 @@
 #include "platform/MessageBoxService.h"
 #include "protocol/PortRecord.h"
 #include "protocol/TervikSend.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPortStates.h"
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/SensorConnectionHost.h"

@@ -13,7 +13,7 @@
 #include "base/FrameModePages.h"
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
-#include "protocol/link/ILinkSensorConnection.h"
+#include "link/ILinkSensorConnection.h"
 #include "sensorpages/SetDefaults.h"
 #include "sensorpages/StartUpHost.h"
 

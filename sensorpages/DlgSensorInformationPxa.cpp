@@ -20,10 +20,10 @@
 #include "base/MyEdit.h"
 #include "display/DisplayHelper.h"
 #include "platform/MessageBoxService.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ComPortStates.h"
-#include "protocol/link/ILinkFrame.h"
-#include "protocol/link/ILinkWriteBack.h"
+#include "link/ComPort.h"
+#include "link/ComPortStates.h"
+#include "link/ILinkFrame.h"
+#include "link/ILinkWriteBack.h"
 #include "sensorpages/SensorInformationHost.h"
 
 namespace

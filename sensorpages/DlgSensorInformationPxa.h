@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "protocol/link/ILinkSensorInformation.h"
+#include "link/ILinkSensorInformation.h"
 #include "sensorpages/SensorInformationTexts.h"
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/link/ILinkStartUp.h"
+#include "link/ILinkStartUp.h"
 
 #include <QDialog>
 

@@ -5,7 +5,7 @@
 
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/MeasureDiagramHost.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 // What the page needs of the main window, on the test's link and timers.
 class CTestHost : public IMeasureDiagramHost

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/link/ComPortStates.h"
-#include "protocol/link/ComPortTimers.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "testsupport/LinkFakes.h"
 #include "tests/shell/TempXdgHome.h"

@@ -48,8 +48,7 @@ constexpr SFolderRank kFolderRanks[] = {
     {"ports", 1, 0},
     {"platform", 2, 1},
     {"base", 3, 2},
-    {"protocol/link", 4, 3},  // the link, until it has a top-level folder of its own
-    {"link", 4, 3},
+    {"link", 4, 3},           // the link
     {"chart", 5, 4},
     {"display", 6, 5},
     {"measure", 7, 6},        // the pages: each folder stands apart from the others
@@ -320,8 +319,8 @@ TEST(Layering, TheScanSeesTheProgramsSources)
     const std::vector<SInclude> incs = ReadIncludes(Root(), {"protocol", "frame"});
     EXPECT_GT(incs.size(), 100u);
     EXPECT_TRUE(std::any_of(incs.begin(), incs.end(),
-                            [](const SInclude& i) { return i.strTarget == "protocol/link/ComPort.h"; }));
-    EXPECT_EQ(LayerOf("protocol/link/ComPort.cpp"), "protocol/link");
+                            [](const SInclude& i) { return i.strTarget == "link/ComPort.h"; }));
+    EXPECT_EQ(LayerOf("link/ComPort.cpp"), "link");
     EXPECT_EQ(LayerOf("protocol/Frame.h"), "protocol");
     EXPECT_EQ(LayerOf("tools/sensorsim/SimSensor.h"), "tools");
     EXPECT_EQ(LayerOf("newpages/Page.h"), "newpages");
@@ -368,7 +367,7 @@ TEST(Layering, TheCodecAndThePortsAreQtFree)
     // Checked on quoted includes too: a Qt header found through an include path is still Qt.
     const auto bad =
         Offending({"protocol", "ports"}, [](const SInclude& inc)
-                  { return LayerOf(inc.strFile) != "protocol/link" && IsQtHeader(inc.strTarget); });
+                  { return IsQtHeader(inc.strTarget); });
     EXPECT_TRUE(bad.empty()) << Describe(bad);
 }
 
@@ -388,7 +387,7 @@ TEST(Layering, TheCodecAndThePortsIncludeOnlyEachOther)
     const auto bad = Offending({"protocol", "ports"},
                                [](const SInclude& inc)
                                {
-                                   if (inc.bSystem || LayerOf(inc.strFile) == "protocol/link")
+                                   if (inc.bSystem)
                                        return false;
                                    const std::string strLayer = LayerOf(inc.strTarget);
                                    const bool bFromCodec = LayerOf(inc.strFile) == "protocol";
@@ -432,7 +431,7 @@ TEST(Layering, NoTwoUnitsIncludeEachOther)
     // understood, built or tested alone; the way round is a forward declaration or a small
     // interface the lower one calls.
     EXPECT_EQ(UnitOf("ports/PortMan.cpp"), "ports/PortMan");
-    EXPECT_EQ(UnitOf("protocol/link/ComPortSearch.cpp"), "protocol/link/ComPort");
+    EXPECT_EQ(UnitOf("link/ComPortSearch.cpp"), "link/ComPort");
 
     // Knots not untied yet, each exactly as it stands: a new knot or a unit joining one fails, and
     // so does a listed knot that no longer exists, so the list only shrinks.

@@ -14,7 +14,7 @@
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
 #include "ports/PortMan.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/link/ComPortStates.h"
-#include "protocol/link/ConnectionChoice.h"
+#include "link/ComPortStates.h"
+#include "link/ConnectionChoice.h"
 
 namespace
 {

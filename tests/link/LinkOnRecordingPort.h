@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ports/PortMan.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 #include "tests/link/RecordingPort.h"
 #include "testsupport/LinkFakes.h"
 

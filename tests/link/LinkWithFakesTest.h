@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/LinkFakes.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 class CLinkWithFakesTest : public ::testing::Test
 {

@@ -13,13 +13,13 @@
 
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPort.h"
+#include "link/ComPortStates.h"
 #include "tests/protocol/BlockFixture.h"
 #include "tests/protocol/RandomBytes.h"
 #include "RecordingPort.h"
 #include "ports/PortMan.h"
-#include "protocol/link/ComPortTimers.h"
+#include "link/ComPortTimers.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
-#include "protocol/link/ILinkMultiPortFrame.h"
-#include "protocol/link/MasterSlaveDetector.h"
+#include "link/ILinkMultiPortFrame.h"
+#include "link/MasterSlaveDetector.h"
 #include "base/LangStrings.h"
 
 namespace

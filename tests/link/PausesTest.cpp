@@ -8,8 +8,8 @@
 #include "platform/MessageBoxService.h"
 #include "platform/QueuedPortOwner.h"
 #include "ports/PortMan.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/ComPortTimerHost.h"
+#include "link/ComPort.h"
+#include "link/ComPortTimerHost.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "testsupport/LinkFakes.h"
 

@@ -8,7 +8,7 @@
 #include "LinkOnRecordingPort.h"
 #include "ports/PortDefs.h"
 #include "ports/PortMan.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 namespace
 {

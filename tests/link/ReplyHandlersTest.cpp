@@ -6,7 +6,7 @@
 
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
 #include "ports/PortMan.h"
-#include "protocol/link/ComPort.h"
-#include "protocol/link/SensorWriteBack.h"
+#include "link/ComPort.h"
+#include "link/SensorWriteBack.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "LinkOnRecordingPort.h"
 #include "platform/MessageIds.h"
 #include "ports/PortMan.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 namespace
 {

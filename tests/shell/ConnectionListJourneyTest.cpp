@@ -9,7 +9,7 @@
 #include "base/LangStrings.h"
 #include "frame/Tq7App.h"
 #include "platform/WindowTimers.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPortStates.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"

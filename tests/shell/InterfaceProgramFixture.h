@@ -10,7 +10,7 @@
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/WindowTimers.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPortStates.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SimHub.h"

@@ -2,7 +2,7 @@
 
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPortStates.h"
 
 #include "QtPrint.h"
 

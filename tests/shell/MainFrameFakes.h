@@ -5,9 +5,9 @@
 // that records the link operations its deferred steps call.
 
 #include "ports/DeviceEventSource.h"
-#include "protocol/link/ILinkMeasureAdjust.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
-#include "protocol/link/ILinkWriteBack.h"
+#include "link/ILinkMeasureAdjust.h"
+#include "link/ILinkMeasureDiagram.h"
+#include "link/ILinkWriteBack.h"
 #include "base/FramePages.h"
 #include "frame/MainFrame.h"
 #include "base/PageDialog.h"

@@ -13,7 +13,7 @@
 #include "platform/QtTranslations.h"
 #include "platform/WindowTimers.h"
 #include "ports/ExtraPorts.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
+#include "link/ILinkMeasureDiagram.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"

@@ -1,7 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include "display/AFormChannelX.h"
-#include "protocol/link/ILinkMeasureDiagram.h"
+#include "link/ILinkMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
 
 #include "MainFrameFakes.h"

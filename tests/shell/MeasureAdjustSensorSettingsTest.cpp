@@ -7,7 +7,7 @@
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 
 #include <gtest/gtest.h>
 

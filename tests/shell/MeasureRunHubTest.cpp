@@ -18,7 +18,7 @@
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/Cp1252.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPortStates.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"

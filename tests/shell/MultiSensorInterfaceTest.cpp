@@ -17,7 +17,7 @@
 #include "platform/WindowTimers.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPortStates.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "tests/platform/ProcessEventsUntil.h"

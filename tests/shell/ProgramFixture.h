@@ -12,7 +12,7 @@
 #include "ports/ExtraPorts.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
-#include "protocol/link/ComPort.h"
+#include "link/ComPort.h"
 #include "tests/platform/ScopedVariable.h"
 #include "testsupport/ScopedBoxes.h"
 

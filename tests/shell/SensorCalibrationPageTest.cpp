@@ -13,7 +13,7 @@
 #include "frame/Tq7App.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "protocol/TervikSend.h"
-#include "protocol/link/ILinkCalibZeroDialog.h"
+#include "link/ILinkCalibZeroDialog.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"

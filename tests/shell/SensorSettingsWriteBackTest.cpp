@@ -12,7 +12,7 @@
 #include "platform/ScriptedBoxPresenter.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
-#include "protocol/link/SensorWriteBack.h"
+#include "link/SensorWriteBack.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgStartUp.h"
 #include "base/KombiBox.h"

@@ -7,8 +7,8 @@
 #include "platform/WindowTimers.h"
 #include "output/DlgDocumentation.h"
 #include "protocol/TervikSend.h"
-#include "protocol/link/ComPortStates.h"
-#include "protocol/link/ComPortTimers.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "tools/sensorsim/SimSensor.h"
 

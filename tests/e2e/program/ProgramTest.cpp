@@ -4,7 +4,7 @@
 // what it stored at exit tells what it had reached.
 
 #include "platform/ProfileStore.h"
-#include "protocol/link/ComPortStates.h"
+#include "link/ComPortStates.h"
 #include "protocol/TervikSend.h"
 #include "tools/sensorsim/SensorSimulator.h"
 

@@ -1,0 +1,645 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/AdjustPhaseValues.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
+#include "link/MultiPortStream.h"
+#include "protocol/PortRecord.h"
+#include "protocol/SensorRecord.h"
+#include "protocol/TervikSend.h"
+
+class CPortMan;
+class IPortList;
+class IPortOwner;
+class ILinkFrame;
+class ILinkMeasureAdjust;
+class ILinkMeasureDiagram;
+class ILinkStartUp;
+class ILinkSensorConnection;
+class ILinkTimerHost;
+class ILinkMultiPortFrame;
+class CQueuedPortOwner;
+enum class EConnectionAftermath;
+
+// Which identification texts a rotor-operation write carries; the other keeps its read value.
+enum class ERotorTextChoice : int
+{
+    TextA = 0,
+    TextB = 1,
+    Both = -1,
+};
+
+// The raw requests of the diagnostic page.
+enum class ERawRequest : int
+{
+    Ack,
+    Nack,
+    ReadStatusLong,
+    Restart,
+};
+
+// The link between the program and its sensors. Every request sets the link state and the answer the
+// codec expects; received bytes are collected in one buffer, synchronised on their start byte and
+// handed to the reply handler chosen by the expected reply code; the handler decides by the link
+// state what comes next. Steps that must wait are left to one-shot timers of the frame or a page.
+// Everything runs in the user-interface thread; the link takes no lock.
+class CComPort : public CTervik_Send
+{
+public:
+    // A reply handler works on m_strReceiveCOM; null in the slot means no answer is expected.
+    using ReplyHandler = void (CComPort::*)();
+
+    static constexpr std::size_t RECEIVE_LIMIT = 1024; // most bytes kept pending
+    static constexpr int SCAN_RECORDS = 256;
+    static constexpr int SENSORS = 4;
+    static constexpr std::size_t STATUS_ANSWER_LENGTH = 21;
+    static constexpr std::size_t BLOCK_ANSWER_LENGTH = 40;
+
+    CComPort();
+    ~CComPort();
+    CComPort(const CComPort&) = delete;
+    CComPort& operator=(const CComPort&) = delete;
+
+    // --- wiring --------------------------------------------------------------------------------
+    // Takes the frame once; the pages are reached through it when they are needed.
+    void COM_AttachMainFrame(ILinkFrame* pFrame);
+    void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
+    // Pauses the link for uMs (one-shot timer of its own window), then runs next; bytes received
+    // meanwhile are kept and handled after next, as if they had arrived after the pause. A pause
+    // asked for while another runs follows it.
+    void COM_PauseThen(unsigned uMs, std::function<void()> next);
+    // A timer of the link's own window has expired (the timer host calls this).
+    void COM_OnLinkTimer(unsigned uId);
+    // True while a pause of the link runs: received bytes are kept and looked at when it ends.
+    bool COM_IsPaused() const { return m_bPaused; }
+
+    // --- state ---------------------------------------------------------------------------------
+    int COM_GetState() const { return m_iZMCOMConfgFlow; }
+    // A software-configuration write is out and the sensor has not acknowledged it yet (the
+    // acknowledgement makes the written block the stored one).
+    bool COM_IsSoftwareConfigWriteUnanswered() const
+    {
+        return m_iZMCOMConfgFlow >= ZM_CNFG_SW_CONFIG_SET_SCALING_A &&
+               m_iZMCOMConfgFlow <= ZM_CNFG_SW_CONFIG_DELETE_BLOCK && m_strSwConfigWritten != m_strRawSwConfig;
+    }
+    int COM_SetState(int iState) { return m_iZMCOMConfgFlow = iState; }
+    bool COM_IsNotRestarting() const;
+    static std::string ZMStateToText(int iState);
+    // The sensor's blocks are read or written: the pages may be switched again.
+    void COM_EndBlockTransfer() { m_bBlockTransferPending = 0; }
+    // The process monitor's test values: every measured value replaced by a counter per port.
+    void COM_SetArtificialValues(bool bOn) { m_bArtificialValues = bOn ? 1 : 0; }
+    // Builds a raw request into strFrame with an empty receive buffer; the answer to the long
+    // status request is taken as the long status.
+    void COM_PrepareRawRequest(ERawRequest eRequest, std::string& strFrame);
+    // Builds a raw request as above and writes it to the main port. The long status request goes
+    // through the link's own request write, so it becomes the request the link waits on: a guard
+    // still waiting for an earlier answer ends. The acknowledgements and the restart wait for
+    // nothing and leave the request the link waits on as it is. False when nothing was written.
+    bool COM_SendRawRequest(ERawRequest eRequest);
+
+    // --- receive path --------------------------------------------------------------------------
+    // Bytes from the main port (valid only during the call). Always returns 0.
+    int COM_OnReceive(int nCount, const uint8_t* pbyData);
+    bool COM_SyncAnswer();
+    void COM_SelectReplyHandler();
+    // Removes the doubled 0x02 bytes of the frame at the front of strText, up to the expected length.
+    // *pnConsumed (when given) receives the number of input bytes the frame took.
+    std::string COM_UnstuffAnswer(const std::string& strText, std::size_t* pnConsumed = nullptr) const;
+    void COM_CallSavedHandler();
+    void COM_ContinueAsAcked(int iState);
+    bool COM_IsDefaultAck(const std::string& strBytes) const;
+    bool COM_IsExpectedAck(const std::string& strText) const;
+
+    // --- generic reply handlers ----------------------------------------------------------------
+    void ZMCOMConfg_AnalyseAck();
+    void ZMCOMConfg_AnalyseNak();
+    void ZMCOMConfg_AnalyseRestartNotice();
+
+    // --- reply handlers of the initialisation, search, measuring and multi-sensor concerns -----
+    void ZMCOMConfg_AnalyseStatusLong();
+    void ZMCOMConfg_AnalyseBlockStatorHeader();
+    void ZMCOMConfg_AnalyseBlockStatorHardware();
+    void ZMCOMConfg_AnalyseBlockStatorOperation();
+    void ZMCOMConfg_AnalyseBlockStatorSoftwareConfig();
+    void ZMCOMConfg_AnalyseBlockRotorHeader();
+    void ZMCOMConfg_AnalyseBlockRotorCalibFactory();
+    void ZMCOMConfg_AnalyseBlockRotorCalibUser();
+    void ZMCOMConfg_AnalyseBlockRotorOperation();
+    void ZMCOMConfg_AnalyseValues();
+    void ZMCOMConfg_AnalyseValuesCalib();
+    void ZMCOMConfg_AnalyseStreamTwoChannels();
+    void ZMCOMConfg_AnalyseStreamOneChannel();
+    void ZMCOMConfg_AnalyseAckMultiPort();
+    void ZMCOMConfg_TakeSoftwareConfigBlock();
+
+    // --- measuring -----------------------------------------------------------------------------
+    // One row of the rate table: whether the rate streams, the display decimation and the period
+    // of the polled request.
+    struct SRateRow
+    {
+        bool bStreaming;
+        int nValuesPer50ms;
+        int nSamplePeriodMs;
+    };
+    static constexpr int RATE_COUNT = 20;
+    static constexpr int FIRST_POLLED_RATE = 13;
+    static SRateRow COM_RateRow(int iRateIndex);
+    void COM_ApplyRateIndex();
+    void COM_UpdateAnswerTimeout();
+    int COM_StartMeasurement(int iState = -1, bool bClearGraph = true);
+    int COM_StopMeasurement();
+    double COM_Unwrap16(int iSlot, int iValue, int iReset);
+    // Channel B of an amplifier with a digital input is the state of that input.
+    int COM_ChannelBValue(int iReceived) const;
+
+    // --- port ----------------------------------------------------------------------------------
+    // Makes the main port manager, owned by pOwner (which hands its data to COM_OnReceive), on the
+    // given port list (the process-wide one when null): addresses 1 and 0xFF, reading armed for the
+    // re-opened and removed events, port closed, its closed status text kept, 8N1 at the current
+    // baud rate.
+    void COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList = nullptr);
+    IPortOwner* m_pPortOwner = nullptr; // the owner and list the main port manager was made with
+    IPortList* m_pPortList = nullptr;
+    // True while the main port manager's port is open.
+    bool COM_IsMainPortOpen();
+    // The remembered port, when the port library lists it now; empty otherwise. A stale name from
+    // the profile must not be opened.
+    std::string COM_LastUsedPortIfListed();
+    // Writes one request text to the main port; false without a port manager or when it fails.
+    bool COM_WriteToMainPort(const std::string& strRequest);
+
+    // --- configuration write-back at exit ------------------------------------------------------
+    // Writes one finished block-write request of the write-back to sensor iSensor: through the main
+    // port with one sensor, through that sensor's port on a multi-sensor interface. On success the
+    // acknowledgement is awaited at most WRITE_BACK_ACK_MS; false when the write failed.
+    bool COM_WriteBackBlock(int iSensor, const std::string& strRequest);
+    // No acknowledgement is awaited any more (the step went on, or it wrote nothing).
+    void COM_StopWriteBackWait();
+    // The acknowledgement of a write-back block did not come in time: the chain goes on as if it had,
+    // so the program can always close.
+    void COM_WriteBackWithoutAnswer();
+    static constexpr unsigned WRITE_BACK_ACK_MS = 2000;
+
+    // --- requests the generic handlers continue with -------------------------------------------
+    bool COM_InitSensor() { return COM_StartInit(); }
+    bool COM_StartInit();
+    bool COM_RequestValues();
+    bool COM_RequestSingleShot();
+    bool COM_SendStartMeasure();
+    void COM_StartSingleShot(bool bForSoftwareConfig, int iSensor);
+    void COM_RestartSensorDelayed();
+    void COM_RestartSensor(const int* piState = nullptr);
+    int COM_StartRawCalibAcquisition(ECalibPhase ePhase);
+
+    // --- configuration writes and device commands -----------------------------------------------
+    // (ComPortWrite.cpp, ComPortUserCalib.cpp, ComPortCommands.cpp.) Each write starts from the last
+    // accepted text of its block, changes only its own fields and returns whether the request was
+    // written. Sensor i goes through the main port with fewer than two active ports, else through
+    // port i.
+    void COM_BeginBlockWrite(int iState);
+    bool COM_WriteStatorOperationBlock(int iSensor);
+    bool COM_WriteLowPassFilter(int iSensor);
+    bool COM_WriteBaudRate(int iRow, int iBaudCode);
+    bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
+    bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
+    bool COM_WriteNewUserCalib();
+    bool COM_ActivateUserCalib(int iSensor);
+    bool COM_DeactivateUserCalib(int iSensor);
+    bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty);
+    bool COM_WriteRotorOperationBlock(int iSensor, ERotorTextChoice eWhich);
+    bool COM_WriteSoftwareConfigBlock(int iSensor, int iState);
+    bool COM_WriteStatorHardwareBlock(int iSensor, int iState);
+    bool COM_WriteStatorHardwareToPort(int iSensor, int iState);
+    bool COM_ControlSignalOn();
+    bool COM_ControlSignalOff();
+    bool COM_ControlSignalOnStreaming();
+    bool COM_ControlSignalOffStreaming();
+    bool COM_SetAngleToZero(bool bSetState);
+    // The link's part of the frame timers of the write sequences (ids 32, 35, 41 and 42); false for
+    // another id.
+    bool COM_RunWriteTimerStep(unsigned uId);
+    // Writes a request to the port of sensor iSensor (the main port with fewer than two active ports).
+    bool COM_WriteToPortOfSensor(int iSensor, const std::string& strRequest);
+    // The sensor's baud-rate code of a line rate: 16 for 230400, 9 for any other.
+    static uint8_t COM_BaudCodeOfRate(int iRate);
+    // The time stamp of written blocks, seconds since 1970; the system clock when not set.
+    std::function<int64_t()> m_fnWriteClock;
+    // How long the initialisation waits for the sensor's status answer before it declares the
+    // connection unstable: 100 ms. Tests whose simulated sensor shares a busy machine with the
+    // program give the links they make from then on longer (s_uStatusAnswerWaitOfNewLinksMs).
+    static constexpr unsigned STATUS_ANSWER_WAIT_MS = 100;
+    static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
+    unsigned m_uStatusAnswerWaitMs = s_uStatusAnswerWaitOfNewLinksMs;
+
+    // --- sensor search ---------------------------------------------------------------------------
+    void COM_StartSearch(int iMode);
+    void COM_SearchStep();
+    void COM_SearchActivatePort(int iStep);
+    void COM_SearchProbePort(const std::string& strPort, bool bNoProbe);
+    void COM_SearchEvaluateSensor(int iSensor);
+    void COM_SearchEnd();
+    void COM_SaveScan() { COM_CopyScanToPrevious(); }
+    void COM_CopyScanToPrevious();
+    void COM_MarkChangedPorts(int nCount, bool bForce);
+    bool COM_IsRememberedPortMissing() const;
+    void COM_StoreSensorText(const std::string& strText);
+    std::string COM_MakePortDisplayName(const std::string& strPort);
+    std::string COM_PortNameFromDisplay(const std::string& strDisplay) const;
+    static bool IsTervikUsbPortName(const std::string& strLowerText);
+    static bool IsLantronixCprPortName(const std::string& strText);
+    static bool COM_IsCompatibleDevice(uint8_t byStatorId, uint8_t byStatorRev, uint8_t byOem);
+    bool COM_AllPortsAnswered() const;
+    // The baud rates a new port is probed at, in order: the forced or remembered rate, then 115200
+    // and 230400, none twice; a port of the Ethernet module without such a rate while only previously
+    // available ports are searched gets {-1} (passed over).
+    static std::vector<int> COM_MakeBaudList(int iForcedOrRemembered, bool bEthernet, bool bOnlyPrevious);
+    // The remembered rate of a port number; -1 for a number outside the table.
+    int COM_RememberedBaud(int iComNumber) const;
+
+    // The link's part of a main-frame timer step (ComPortTimers.h ids 13, 23, 24, 26, 27, 28, 29, 30,
+    // 31 and 33, and those of COM_RunWriteTimerStep); false for an id that is not the link's. The
+    // frame runs it from its timer handler.
+    bool COM_RunFrameTimerStep(unsigned uId);
+    // Page 138's timers 1 (deferred search start) and 9 (no status answer: unstable connection).
+    bool COM_RunMeasureDiagramTimerStep(unsigned uId);
+
+    // --- connection and initialisation --------------------------------------------------------
+    void COM_UpdateConnection(int iSensor, int iMode);
+    // The page and cursor effects of a connection choice (ConnectionChoice.h).
+    void COM_ApplyConnectionAftermath(EConnectionAftermath eAftermath);
+    int COM_ConnectPortIndex(int iSensor, const std::string& strPort, int iRecord, int iState);
+    // Opens record iRecord's port for a probe: closed, opened after 100 ms, once more 100 ms later
+    // when that fails; done(opened) continues.
+    void COM_ActivatePort(int iRecord, std::function<void(bool)> done);
+    void COM_OpenFirstPort();
+    bool COM_SelectPortFromList(int iRow, std::string strPort, int iMode);
+    void COM_HandleUnstableConnection();
+    void COM_FinishInit();
+    void COM_CompleteConnection();
+    void COM_CalcScaleFactor(int iChannel);
+    void COM_ResetChannelValues();
+    double COM_GetInaccuracy(int iSensor, uint8_t* pbyFlag, uint8_t* pbyKind, const double* pdValue,
+                             bool bChannelA) const;
+    bool COM_IsUserCalibSameAsFactory(int iSensor) const;
+    static bool COM_IsSupportedBaud(int iRate, int* piRate = nullptr);
+    int COM_SensorOfChannel(int iChannel) const;
+    void COM_ResetChannelMap();
+    bool COM_AnyPortMarked() const;
+    void COM_SetInterpolateSamples(uint8_t bFlag) { m_bInterpolateSamples = bFlag; }
+    static bool IsPxaWithDigitalInput(const SSensorRecord& rSensor);
+    void COM_ShowPrepareError();
+
+    // --- calibration flags ---------------------------------------------------------------------
+    void COM_ResetCalib();
+    void COM_SetCalibRunning();
+    void COM_ClearCalibRunning();
+    bool COM_IsCalibRunning() const;
+    // The calibration page's part of m_sCalib: the channels the user declared without a built-in
+    // control signal, and the adjustment it computed (zero offsets, factors and, for a channel
+    // without control, the control readings replaced by the scale readings).
+    void COM_SetCalibWithoutControl(uint8_t bWithoutControlA, uint8_t bWithoutControlB);
+    void COM_TakeAdjustment(const AdjustPhaseValues& sAdjusted);
+    // The sensors of a multi-sensor interface are connected one at a time from now on (the
+    // calibration page works on one sensor only).
+    void COM_SplitMultiPort();
+
+    // --- calibration acquisition ----------------------------------------------------------------
+    // A phase takes this many value answers; its requests follow the measure page's periodic timer.
+    static constexpr int CALIB_PHASE_ANSWERS = 300;
+    static constexpr unsigned CALIB_TICK_MS = 25;
+    // Ticks without an answer after which the value request counts as lost and is sent again.
+    static constexpr int CALIB_RESEND_TICKS = 10;
+    // One tick of the measure page's periodic timer in ZM_READ_RAW_CALIB_INIT: asks for the next
+    // value once the last one has been answered, or again when its answer is overdue.
+    void COM_OnCalibTick();
+
+    ECalibPhase m_iCalibPhase = ECalibPhase::Zero;
+    int m_nCalibValueCount = 0;               // value answers of the running phase
+    int m_iCalibValueRequest = 1;             // 1: the next tick may ask for a value
+    int m_nCalibSilentTicks = 0;              // ticks since the outstanding value request was sent
+    std::array<int, 2> m_aiCalibRawReading{}; // raw bridge readings A and B of the last value answer
+    int32_t m_iCalibScaleSumA = 0;            // channel-A values of the scaling phase, summed
+    uint8_t m_bCalibProcedureActive = 0;      // set by the calibration page while its procedure runs
+    uint8_t m_bPxaNoDigitalInput = 0;         // sensor 0 is a PXA amplifier without digital input
+
+    // --- the connected sensor ------------------------------------------------------------------
+    void COM_ResetSensorRecords();
+    // A PXA measuring amplifier (device kind 1) without digital input (digital-input byte 1).
+    static bool IsPxaWithoutDigitalInput(const SSensorRecord& rSensor);
+
+    // --- data model (read by the frame and the pages) -------------------------------------------
+    ILinkFrame* m_pMainFrame = nullptr;
+    std::string m_strLastUsedComPort;
+    std::string m_strRawUserCalib;
+    std::string m_strRawFactoryCalib;
+    std::string m_strRawStatorHeader;
+    std::string m_strRawRotorHeader;
+    std::string m_strRawStatorHardware;
+    std::string m_strRawStatorOperation;
+    std::string m_strRawSwConfig;
+    std::string m_strSwConfigWritten;
+    std::string m_strRawRotorOperation;
+    std::shared_ptr<CPortMan> m_pPortMan; // main port manager of the single-port path
+    // Per-port managers of a multi-sensor interface; the first may be the main port manager itself.
+    std::array<std::shared_ptr<CPortMan>, 4> m_apPortMan{};
+    std::string m_strClosedStatus;
+    std::string m_strReceiveCOM; // receive buffer of the single-port path (bytes)
+    std::string m_strActivePort;
+    std::string m_strConnectedPort;
+    std::string m_strStatusAtSearch;
+    std::array<SSensorRecord, SENSORS> m_aSensor{};
+    std::array<SPortRecord, SCAN_RECORDS> m_aPortAkt{};
+    std::array<SPortRecord, SCAN_RECORDS> m_aPortPrev{};
+
+    // search and connection
+    int m_iCurrentBaud = -1;
+    int m_iForcedBaud = -1;
+    int m_iForcedBaudRecord = -1;
+    int m_iActiveRecord = -1;
+    int m_iScanIndex = 0;
+    int m_nScanRecords = 0;
+    int m_nCompatibleFound = 0;
+    uint8_t m_bFirstSearch = 1;
+    int m_iChosenRecord = -1;
+    int m_iLastCompatibleRecord = -1;
+    int m_iOpenPortRecord = -1;
+    uint8_t m_bRefreshSearch = 0;
+    uint8_t m_bPortsChanged = 0;
+    uint8_t m_bInitCompleted = 0;
+    std::array<int, 256> m_aiBaudByComNumber{};
+    std::array<int, 256> m_aiAnswerCount{};
+    uint8_t m_bEthernetPortSeen = 0;
+    uint8_t m_bRetryPort = 0;
+    void (CComPort::*m_pfnSearchContinuation)() = nullptr;
+
+    int m_nCountActivePorts = -1;
+    // Counts the clearing and new reading of the sensor records, so a page can tell whether what
+    // it took over from them still belongs to the sensors connected now.
+    unsigned m_uSensorRecordGeneration = 0;
+    int m_nCurrentSensor = 0;
+    std::string m_strInterfaceName;
+    uint8_t m_bSearchDeferred = 0;
+    std::string m_strInterfaceDescription;
+    uint8_t m_bBlockTransferPending = 0;
+    AdjustPhaseValues m_sCalib;
+    ReplyHandler m_pfnReplyHandler = nullptr;
+    ReplyHandler m_pfnSavedReplyHandler = nullptr;
+    int m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    int m_iNextZMCOMConfgFlow = -1;
+    int m_iAnswerTimeout = 500;
+    int m_iMultiPortMode = 0;
+    std::array<int, 6> m_aiChannelPort{0, 1, 2, 3, 4, 5};
+    std::array<int, 6> m_aiChannelSensor{0, 1, 2, 3, 4, 5};
+    std::array<uint8_t, 4> m_abPortAnswered{};
+
+    // search step values kept from one step to the next
+    std::vector<int> m_aiBaudList;     // rates still to try on the port under test
+    int m_iLastBaud = -2;              // -2 port finished, -1 new baud list, else the record's rate
+    bool m_bPortMarkedDone = false;    // the Ethernet-module rule marked the port under test done
+    uint8_t m_bMarkChangedAllowed = 1; // the remembered check values are taken once
+    int m_nSelectCounter = 0;          // sensor slot of the next row marked "aktiv"
+
+    // channel value set
+    std::array<double, 6> m_adChannelFactor{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    std::array<double, 6> m_adValue{};
+    std::array<double, 6> m_adShownValue{};
+    std::array<double, 6> m_adTare{};
+    std::array<double, 6> m_adShownTare{};
+    std::array<double, 6> m_adMinimum{};
+    std::array<double, 6> m_adShownMinimum{};
+    std::array<double, 6> m_adMaximum{};
+    std::array<double, 6> m_adShownMaximum{};
+    std::array<double, 6> m_adPeakMaximum{};
+    std::array<int, 4> m_aiRawValue{};
+    std::array<int, 4> m_aiLastRawValue{};
+    bool m_bRawValuesCleared = false;
+    uint8_t m_bInterpolateSamples = 0;
+
+    // measuring, commands and write-back members the generic handlers touch
+    uint8_t m_bStreamStarted = 0;         // the sensor acknowledged the start-measure request
+    int m_nRecordCount = 0;               // value records received
+    uint8_t m_bValueToSoftwareConfig = 0; // the next value answer goes to the scaling dialog
+    uint8_t m_bWriteBackDone = 0;         // the last write-back step has been acknowledged
+
+    // measuring
+    uint8_t m_bStreamingMode = 0;               // the current rate index streams
+    uint8_t m_bMeasureActive = 1;               // started, and no parser has broken the stream off
+    int m_nValuesPer50ms = 1;                   // display decimation of the rate
+    int m_nDisplayCountdown = 0;                // values left until the next display refresh
+    int m_nSamplePeriodMs = 1;                  // period of the polled request
+    uint8_t m_bySequence = 0;                   // expected sequence byte of the next stream record
+    uint8_t m_bInterpolatePending = 0;          // the record in hand lags by one
+    std::array<int, 4> m_auRawReading{};        // unsigned bridge readings of the last value answer
+    std::array<uint8_t, 4> m_abControlSignal{}; // control signal of the last value answer
+    uint8_t m_bStreamRefused = 0;               // the sensor refused the start with ERROR_BAD_PARM
+    struct SUnwrapSlot
+    {
+        double dLast = 0.0;
+        double dOffset = 0.0;
+    };
+    std::array<SUnwrapSlot, 2> m_aUnwrap{};
+
+    // ===== Multi-sensor interface: several sub-units, one port each ===============================
+    // Wiring: the frame's side of the multi-port path (power channels, trigger stop, the round
+    // delivery, the serial-number conflict); null leaves those steps out.
+    void COM_AttachMultiPortFrame(ILinkMultiPortFrame* pFrame) { m_pMultiPortFrame = pFrame; }
+    // Opens the next port of the interface (one attempt of the activation, iSensor its counter).
+    void COM_OpenNextPort(int iSensor);
+    // Channel slots A..D from the sensor indices the sub-units report.
+    void COM_MapHubSensorIndex();
+    // True when the ready sensors of the scan agree on one serial number.
+    bool COM_CheckSerialNumbers();
+    // Bytes of port iPort (valid during the call only).
+    void COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort);
+    bool COM_ParsePortFrame(int iPort);
+    // Verdict of the frame at the front of a port buffer: 0, or 4 / 8 (first / second check byte
+    // wrong, added), or 16 (longer than any answer).
+    static int COM_CheckPortFrame(const uint8_t* pbyBuffer, int nBytes);
+    void COM_SelectMultiPortHandler();
+    void COM_SendSlaveBroadcast();
+    bool COM_SendStartMeasureMulti();
+    bool COM_InitSensorAtConnection(int iBaudCode);
+    bool COM_RestartAllPorts();
+    bool COM_RequestValuesAllPorts(int iSensor);
+    void COM_ClearPortBuffers();
+    // Stops the multi-port stream: stop bytes to every port, the page re-arms the broadcast.
+    void COM_StopMultiPortStream();
+    // Closes and releases the per-port managers (a new search, the end of the program).
+    void COM_ReleasePortManagers();
+    void ZMCOMConfg_AnalyseNakMultiPort();
+    void ZMCOMConfg_AnalyseValuesMultiPort();
+    void ZMCOMConfg_AnalyseStreamMultiPort(int iPort);
+    // The slave broadcast frame as written to the slave ports.
+    static std::string COM_BuildSlaveBroadcast();
+    // Writes one text to the manager of port iPort; false without one or when the write fails.
+    bool COM_WriteToPort(int iPort, const std::string& strText);
+
+    ILinkMultiPortFrame* m_pMultiPortFrame = nullptr;
+    // One queued owner per port, tagged with its port index; made with the port's first manager and
+    // kept while the link lives (the managers that deliver to it go first).
+    std::array<std::shared_ptr<CQueuedPortOwner>, 4> m_apPortOwner{};
+    std::array<CPortBuffer, 4> m_aPortRx{}; // receive buffer of each port
+    std::array<SPortStream, 4> m_aPortStream{};
+    SRoundState m_sRound;
+    int m_nSlaveAckCount = 0;
+    int m_nConnectAckCount = 0;
+    int m_iLastOpenedRecord = -1;
+    uint8_t m_bSyncErrorShown = 0;
+    // Process-monitor test hooks: the measured values replaced by a counter per port, and the one
+    // gap of the page's one-gap test (fired once per stream, its port's counter then skips a value).
+    uint8_t m_bArtificialValues = 0;
+    std::array<int, 4> m_aiTestCounter{};
+    uint8_t m_bGapTestFired = 0;
+    uint8_t m_bGapTestSkip = 0;
+    int m_iGapTestPort = -1;
+
+private:
+    bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);
+    void COM_PutArtificialValues(int iPort);
+    void COM_ShowMultiPortMessage(const std::string& strText, bool bError);
+    void COM_MultiPortSyncError(int iPort, const char* pszCause);
+    void COM_FreshRound();
+    void COM_DeliverRounds();
+    void COM_NoteReceiveStatistics(int iPort);
+    void COM_NoteQueueStatistics(int iPort);
+    void COM_ParseStreamOfPort(int iPort);
+    // The steps of COM_ParseStreamOfPort; nPorts is the count of ports streaming in step.
+    void COM_StartStreamOfPort(int iPort, int nPorts, ILinkMeasureDiagram* pPage);
+    int COM_TakeStreamRecords(int iPort, int nPorts, ILinkMeasureDiagram* pPage);
+    bool COM_QueueStreamRecord(int iPort, uint8_t bySequence, int iValue, int iAt);
+    void COM_EndStreamRound(int iPort, int nPorts, int iAt, ILinkMeasureDiagram* pPage);
+    void COM_RecountRoundAfterGap(int nPorts);
+    void COM_NoteStreamRemainder(int iPort, bool bGapSeen, ILinkMeasureDiagram* pPage);
+    void COM_CallPortHandlerEarly();
+    bool m_bPortHandlerCalled = false; // the frame search has called the handler already
+    // The per-port parser is not re-entered for the same port.
+    std::array<bool, 4> m_abParsing{};
+
+public:
+    // ===== end of the multi-sensor interface ======================================================
+
+private:
+    // measuring helpers
+    template <std::size_t N> void COM_AnalyseStream();
+    bool COM_StreamFirstPhase(bool bTwoChannels);
+    void COM_DeliverValues(bool bReadA, bool bReadB);
+    void COM_BreakStreamOff();
+    int COM_AckAtBoundary(const std::string& strCopy, std::size_t nPos) const;
+    void COM_EndStreamByAck(std::size_t nConsumed);
+
+    void COM_AppendReceived(int nCount, const uint8_t* pbyData);
+    bool COM_ProcessReceived();
+    bool COM_WaitsForShortAnswer() const;
+    void COM_WaitForShortAnswer();
+    void COM_HandleStreamingProbeAnswer();
+    void COM_DispatchByState();
+    bool COM_IsDispatchState() const;
+    bool COM_CheckFoundFrame();
+    void COM_RejectFrame(std::size_t nFrameLength, int iVerdict);
+    // The guard of the connection chain's answers (ComPortChainGuard.cpp).
+    static bool COM_IsGuardedChainState(int iState);
+    void COM_NoteChainRequest(const std::string& strRequest);
+    void COM_EndChainGuard();
+    bool COM_IsChainRequestPending() const;
+    bool COM_RepeatChainRequest(const char* pszWhy);
+    void COM_OnChainAnswerRejected();
+    void COM_OnChainAnswerTimeout();
+    void COM_RestoreExpectation();
+    void COM_CallReplyHandler();
+    void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
+    void COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs);
+    void COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId);
+    void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
+    void COM_RemoveFront(std::size_t nCount);
+    void COM_InitScanRecords();
+    ILinkMeasureDiagram* COM_MeasureDiagramPage() const;
+    ILinkMeasureAdjust* COM_MeasureAdjustPage() const;
+    ILinkStartUp* COM_StartUpDialog() const;
+    void COM_EndBusyCursor();
+    void COM_ShowControlSignal(int iCtrlSignal);
+    void COM_TellLinkCheckResult(ELinkCheckResult eResult);
+    void COM_RunWriteBackStep(EWriteBackStep eStep);
+    void COM_CommitSoftwareConfigWrite();
+    void COM_ContinueChainWithoutSoftwareConfig();
+    void COM_SetLastError(int iSensor, uint8_t byError);
+    void COM_ClearSoftwareConfigFlags(int iSensor);
+    void COM_StoreStatusAnswer(int iSensor);
+    void COM_TracePending(const char* pszOperation);
+    // calibration acquisition helpers
+    bool COM_TakeCalibValueAnswer();
+    void COM_CollectCalibReadings();
+    void COM_CalibZeroStep();
+    void COM_CalibControlStep();
+    void COM_CalibScalingStep();
+    void COM_StoreCalibMeans(ECalibPhase ePhase);
+    void COM_ComputeAdjustmentAndWrite();
+    void COM_StopCalibTimer();
+    // search and chain helpers
+    SPortRecord* COM_RecordAt(int iIndex);
+    ILinkSensorConnection* COM_ConnectionPage() const;
+    bool COM_OnlyPreviouslyAvailable() const;
+    bool COM_OnlyUsb() const;
+    void COM_StepStartUp();
+    void COM_PortDone(int iPort);
+    void COM_CloseMainPort();
+    void COM_SearchFinishPort(int nTicks);
+    void COM_AnalyseStatusForSearch();
+    bool COM_SendSearchProbe(const std::string& strPort);
+    void COM_ApplyQuadratureFlags(SSensorRecord& rSensor);
+    void COM_SearchSensorFound();
+    bool COM_TakeBlockAnswer(int (CTervik_Send::*pfnTake)(std::string_view, SSensorRecord&),
+                             std::string& rRawAnswer);
+    void COM_ContinueChain(uint8_t byNextBlock);
+    bool COM_CheckStatorAgainstRotor(SSensorRecord& rSensor);
+    void COM_ApplyQuadratureFullScale(SSensorRecord& rSensor);
+    void COM_FinishSearchChain();
+    void COM_FinishInitChain();
+    void COM_RejectInconsistentDevice();
+    void COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud);
+    void COM_StoreWriteBackBlocks();
+    std::string COM_Text(int iId) const;
+    // write helpers (ComPortWrite.cpp)
+    int64_t COM_WriteTime() const;
+    bool COM_WriteStatorBlock(int iSensor, int iState, bool bHardware);
+    std::string COM_SealWriteFrame(std::string strBase, uint8_t byBlock,
+                                   const std::function<void(std::string&)>& fill, bool bInvalid,
+                                   std::string* pSealed);
+    bool COM_IsSensorIndex(int iSensor) const { return iSensor >= 0 && iSensor < SENSORS; }
+    void COM_ApplyStatorOperationDefaults(SSensorRecord& rSensor, uint8_t byBaudCode);
+    void COM_EndBaudChange();
+    bool COM_WriteUserCalibBlock(int iSensor, int iState, bool bInvalid);
+    bool COM_WriteControlSignal(bool bOn);
+
+    ILinkTimerHost* m_pTimerHost = nullptr;
+    bool m_bPaused = false;
+    std::function<void()> m_pauseNext;
+    // Set by the synchroniser when the frame it found failed its check and was dropped.
+    bool m_bFrameRejected = false;
+    // The request of the connection chain that waits for its answer, the state it was written in,
+    // its expectation and how often it has been written again.
+    std::string m_strChainRequest;
+    int m_iChainRequestState = -1;
+    uint8_t m_byChainExpectedCmd = 0;
+    int m_iChainExpectedLen = 0;
+    int m_nChainRetries = 0;
+    bool m_bChainRetrying = false;
+    // Set by the synchroniser when the frame it found still waits for bytes its doubling held back.
+    bool m_bFrameHeldBack = false;
+    // Expectation and handler slots before the synchroniser looked at the buffer; a rejected frame
+    // restores them, so it counts as not received.
+    struct SExpectationSnapshot
+    {
+        uint8_t byCmd = 0;
+        int iLen = 0;
+        ReplyHandler pfnHandler = nullptr;
+        ReplyHandler pfnSaved = nullptr;
+    } m_sBeforeSync;
+};
