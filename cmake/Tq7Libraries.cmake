@@ -29,8 +29,11 @@ set(TQ7_STD_PCH <algorithm> <array> <cmath> <cstdint> <cstdio> <functional> <map
 set(TQ7_QT_PCH <QString> <QStringList> <QObject> <QPointer> <QWidget> <QDialog> <QLabel> <QLineEdit>
   <QPushButton> <QComboBox> <QCheckBox> <QPainter> <QVBoxLayout> <QGridLayout> <QTimer> <QKeyEvent>
   <QMouseEvent> <QImage> <QApplication>)
+# A target built as a unity build (CMAKE_UNITY_BUILD) reads the headers once per unit anyway and
+# gets none: making the header would cost more than it saves.
 function(tq7_qt_pch target)
-  if(TQ7_PCH)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(TQ7_PCH AND NOT unity)
     target_precompile_headers(${target} PRIVATE ${TQ7_STD_PCH} ${TQ7_QT_PCH} ${ARGN})
   endif()
 endfunction()
@@ -78,6 +81,8 @@ endforeach()
 tq7_library(tq7core SOURCES ${core_sources} PUBLIC_LIBS ${core_libs})
 if(TARGET tq7core)
   set_target_properties(tq7core PROPERTIES AUTOMOC ON AUTOUIC ON)
+  # Not in unity builds (CMAKE_UNITY_BUILD): its files keep many same-named file-local helpers.
+  set_target_properties(tq7core PROPERTIES UNITY_BUILD OFF)
   tq7_qt_pch(tq7core)
   # Compiled-in resources (string tables, layouts, pictures) join tq7core here.
   if(EXISTS ${CMAKE_SOURCE_DIR}/resources/Resources.cmake)
