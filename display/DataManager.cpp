@@ -13,6 +13,7 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +24,8 @@ constexpr std::int64_t kPointBytes = static_cast<std::int64_t>(sizeof(DATAPOINT)
 constexpr std::int64_t kSmallestHalvedRequest = 10000;
 // A curve always has room for two points, so an append never writes past its end.
 constexpr int kSmallestCapacity = 2;
+// From this size on an array lies in address space set aside for its growth.
+constexpr std::size_t kLargeArrayBytes = std::size_t{4} << 20;
 
 QString AcuteQuoted(const char* pszName)
 {
@@ -48,30 +51,90 @@ DATAPOINT* CDataManager::NewPoints(std::size_t nPoints)
 {
     // A fresh array reads as (0, 0) everywhere. It comes cleared from the system instead of being
     // written point by point: sizing a long recording then takes no time, and its memory is taken
-    // up only as the points arrive.
+    // up only as the points arrive. Large pages are not asked for: the system may compact memory
+    // for each of them when it is first written, which on a busy machine held the window tens of
+    // milliseconds per page.
     static_assert(std::is_trivially_copyable_v<DATAPOINT> && std::is_trivially_destructible_v<DATAPOINT>);
     if (nPoints > std::numeric_limits<std::size_t>::max() / sizeof(DATAPOINT))
         return nullptr;
-    auto* pPoints = static_cast<DATAPOINT*>(std::calloc(nPoints, sizeof(DATAPOINT)));
-#ifdef __linux__
-    // A long recording's array is taken up in large pages where the system offers them: far fewer
-    // page faults while the points arrive.
-    constexpr std::size_t kLargeArray = std::size_t{4} << 20;
-    const std::size_t nBytes = nPoints * sizeof(DATAPOINT);
-    if (pPoints && nBytes >= kLargeArray)
+    if (nPoints * sizeof(DATAPOINT) >= kLargeArrayBytes)
     {
-        const auto nPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto nBegin = (reinterpret_cast<std::uintptr_t>(pPoints) + nPage - 1) / nPage * nPage;
-        const auto nEnd = (reinterpret_cast<std::uintptr_t>(pPoints) + nBytes) / nPage * nPage;
-        if (nEnd > nBegin)
-            madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_HUGEPAGE);
+        if (DATAPOINT* pReserved = ReservePoints(nPoints))
+            return pReserved;
     }
-#endif
+    return static_cast<DATAPOINT*>(std::calloc(nPoints, sizeof(DATAPOINT)));
+}
+
+DATAPOINT* CDataManager::ReservePoints(std::size_t nPoints)
+{
+#ifdef __linux__
+    // Set aside room for the largest array a curve reaches (its count is an int); only what is
+    // in use is memory. A process whose address space is limited gets no such room: it would
+    // count against the limit.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY)
+        return nullptr;
+    const auto nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto roundUp = [nPage](std::size_t n) { return (n + nPage - 1) / nPage * nPage; };
+    const std::size_t nReserved = roundUp(static_cast<std::size_t>(INT_MAX) * sizeof(DATAPOINT));
+    const std::size_t nCommitted = roundUp(nPoints * sizeof(DATAPOINT));
+    if (nCommitted > nReserved)
+        return nullptr;
+    void* pBase = mmap(nullptr, nReserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pBase == MAP_FAILED)
+        return nullptr;
+    if (mprotect(pBase, nCommitted, PROT_READ | PROT_WRITE) != 0)
+    {
+        munmap(pBase, nReserved);
+        return nullptr;
+    }
+    auto* pPoints = static_cast<DATAPOINT*>(pBase);
+    m_reservations[pPoints] = SReservation{nReserved, nCommitted};
     return pPoints;
+#else
+    (void)nPoints;
+    return nullptr;
+#endif
+}
+
+bool CDataManager::GrowInPlace(DATAPOINT* pPoints, std::size_t nPoints)
+{
+#ifdef __linux__
+    const auto it = m_reservations.find(pPoints);
+    if (it == m_reservations.end() || nPoints > it->second.nReservedBytes / sizeof(DATAPOINT))
+        return false;
+    const auto nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t nWanted = (nPoints * sizeof(DATAPOINT) + nPage - 1) / nPage * nPage;
+    SReservation& reservation = it->second;
+    if (nWanted > reservation.nCommittedBytes)
+    {
+        // The new part reads as zeros, like a fresh array, and becomes memory as it is written.
+        if (mprotect(reinterpret_cast<char*>(pPoints) + reservation.nCommittedBytes,
+                     nWanted - reservation.nCommittedBytes, PROT_READ | PROT_WRITE) != 0)
+            return false;
+        reservation.nCommittedBytes = nWanted;
+    }
+    return true;
+#else
+    (void)pPoints;
+    (void)nPoints;
+    return false;
+#endif
 }
 
 void CDataManager::ReleasePoints(DATAPOINT* pPoints)
 {
+    if (!pPoints)
+        return;
+#ifdef __linux__
+    const auto it = m_reservations.find(pPoints);
+    if (it != m_reservations.end())
+    {
+        munmap(pPoints, it->second.nReservedBytes);
+        m_reservations.erase(it);
+        return;
+    }
+#endif
     std::free(pPoints);
 }
 
@@ -88,19 +151,20 @@ void CDataManager::HandOver(unsigned int nCurve, const DATAPOINT* pPoints, SCurv
         // reading the whole array again.
         if (m_aExtent[nCurve].nPoints == nCount && static_cast<int>(nCurve) < link.m_pGraph->GetSerieCount())
             link.m_pGraph->GetSerie(static_cast<int>(nCurve)).AdoptExtent(pPoints, m_aExtent[nCurve]);
-        link.m_pGraph->SetData(pPoints, nCount, static_cast<int>(nCurve), 0, static_cast<int>(nCurve), true, false,
-                               false);
+        link.m_pGraph->SetData(pPoints, nCount, static_cast<int>(nCurve), 0, static_cast<int>(nCurve), true,
+                               false, false);
     }
     link.m_apRegisteredData[nCurve] = pPoints;
 }
 
 void CDataManager::ReportFailedRequest(int nCurve, std::int64_t nPoints, int nCurves) const
 {
-    ShowError(QStringLiteral("The Curve No. %1. Allocation for %2 Bytes faled.\n(%3 Curves, %4 Points on each.)")
-                  .arg(nCurve + 1)
-                  .arg(formatGrouped(static_cast<std::uint64_t>(nPoints * kPointBytes), '.'))
-                  .arg(nCurves)
-                  .arg(formatGrouped(static_cast<std::uint64_t>(nPoints), '.')));
+    ShowError(
+        QStringLiteral("The Curve No. %1. Allocation for %2 Bytes faled.\n(%3 Curves, %4 Points on each.)")
+            .arg(nCurve + 1)
+            .arg(formatGrouped(static_cast<std::uint64_t>(nPoints * kPointBytes), '.'))
+            .arg(nCurves)
+            .arg(formatGrouped(static_cast<std::uint64_t>(nPoints), '.')));
 }
 
 bool CDataManager::ReallocateMemory(int nMaxPoints, std::span<const bool> abCurveInUse, SCurveChartLink& link)
@@ -118,8 +182,9 @@ bool CDataManager::ReallocateMemory(int nMaxPoints, std::span<const bool> abCurv
     // anything changes, so a later sizing with the same figures is not taken as already done.
     if (std::any_of(m_apCurveData.begin(), m_apCurveData.end(), [](const DATAPOINT* p) { return !p; }))
     {
-        ShowError(QStringLiteral("CDataManager::ReallocateMemory( ... - Error wrong parameter %1.\nAction ailed.")
-                      .arg(AcuteQuoted("nCountOfCurves")));
+        ShowError(
+            QStringLiteral("CDataManager::ReallocateMemory( ... - Error wrong parameter %1.\nAction ailed.")
+                .arg(AcuteQuoted("nCountOfCurves")));
         return false;
     }
 
@@ -181,11 +246,12 @@ bool CDataManager::ReallocateMemory(int nMaxPoints, std::span<const bool> abCurv
     }
 
     if (bReduced)
-        CMessageBoxService::Show(nullptr,
-                                 QStringLiteral("Due to the lack of memory, the maximum number of measurements is "
-                                                "reduced to %1.")
-                                     .arg(formatGrouped(static_cast<std::uint64_t>(m_nMaxPoints), '.')),
-                                 EBoxButtons::Ok, EBoxIcon::None);
+        CMessageBoxService::Show(
+            nullptr,
+            QStringLiteral("Due to the lack of memory, the maximum number of measurements is "
+                           "reduced to %1.")
+                .arg(formatGrouped(static_cast<std::uint64_t>(m_nMaxPoints), '.')),
+            EBoxButtons::Ok, EBoxIcon::None);
     return true;
 }
 
@@ -220,16 +286,24 @@ int CDataManager::addPoint(unsigned int nCurve, double x, double y, SCurveChartL
         const std::int64_t nWanted = 2 * static_cast<std::int64_t>(std::max(nOldCapacity, 1));
         if (nWanted > INT_MAX)
             return fail(nWanted);
-        DATAPOINT* pNew = NewPoints(static_cast<std::size_t>(nWanted));
-        if (!pNew)
-            return fail(nWanted);
         DATAPOINT* pOld = m_apCurveData[nCurve];
-        std::copy(pOld, pOld + m_anCount[nCurve], pNew);
-        m_apCurveData[nCurve] = pNew;
-        m_anCapacity[nCurve] = static_cast<int>(nWanted);
-        // The chart reads the new array before the old one goes.
-        HandOver(nCurve, pNew, link);
-        ReleasePoints(pOld);
+        if (GrowInPlace(pOld, static_cast<std::size_t>(nWanted)))
+        {
+            // Same array, same address: the chart draws it on as it is.
+            m_anCapacity[nCurve] = static_cast<int>(nWanted);
+        }
+        else
+        {
+            DATAPOINT* pNew = NewPoints(static_cast<std::size_t>(nWanted));
+            if (!pNew)
+                return fail(nWanted);
+            std::copy(pOld, pOld + m_anCount[nCurve], pNew);
+            m_apCurveData[nCurve] = pNew;
+            m_anCapacity[nCurve] = static_cast<int>(nWanted);
+            // The chart reads the new array before the old one goes.
+            HandOver(nCurve, pNew, link);
+            ReleasePoints(pOld);
+        }
     }
 
     DATAPOINT& point = m_apCurveData[nCurve][m_anCount[nCurve]];
