@@ -11,15 +11,16 @@
 // the whole recording at once). The events that ran in the longest stall are listed before the
 // last line.
 //
-//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--sized] [--picture FILE] [values]
+//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--sized] [--picture FILE]
+//   [values]
 #include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
 #include "platform/WindowTimers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMetaEnum>
 #include <QEventLoop>
+#include <QMetaEnum>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,8 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -182,7 +183,8 @@ void ThreadSystemUse(double& fSystemMs, long& nFaults)
 {
     rusage use{};
     getrusage(RUSAGE_THREAD, &use);
-    fSystemMs = static_cast<double>(use.ru_stime.tv_sec) * 1e3 + static_cast<double>(use.ru_stime.tv_usec) / 1e3;
+    fSystemMs =
+        static_cast<double>(use.ru_stime.tv_sec) * 1e3 + static_cast<double>(use.ru_stime.tv_usec) / 1e3;
     nFaults = use.ru_minflt + use.ru_majflt;
 }
 struct SEventLog
@@ -324,6 +326,9 @@ int main(int argc, char** argv)
     probeClock.start();
     qint64 nLastProbeNs = 0;
     double fLongestStallMs = 0.0;
+    // The most processor time the thread spent between two turns: the part of a stall that is
+    // the program's own work, not waiting for a core.
+    double fMostCpuInAGapMs = 0.0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
@@ -333,6 +338,7 @@ int main(int argc, char** argv)
                          const qint64 nNow = probeClock.nsecsElapsed();
                          const double fGap = static_cast<double>(nNow - nLastProbeNs) / 1e6;
                          const double fCpu = ThreadCpuMs();
+                         fMostCpuInAGapMs = std::max(fMostCpuInAGapMs, fCpu - g_eventLog.fCpuAtProbe);
                          if (fGap > fLongestStallMs)
                          {
                              fLongestStallMs = fGap;
@@ -364,28 +370,38 @@ int main(int argc, char** argv)
                          // the event loop, where the refresh timer may fire.
                          const long long nChunk = std::min<long long>(kChunkSamples, nSamples - nDone);
                          appendClock.start();
-                         g_eventLog.Time("appending a chunk", 1, [&] {
-                         for (long long i = 0; i < nChunk; ++i)
-                         {
-                             const double t = static_cast<double>(nDone + i) * kInterval;
-                             const std::array<double, kChannelCount> adValue{
-                                 100.0 * std::sin(t * 0.05) + t * 0.01,
-                                 50.0 + t * 0.002,
-                                 std::fmod(t, 10.0),
-                                 -t * 0.001,
-                                 0.0,
-                                 0.0};
-                             form.AddSample(adValue, true, abPresent, 0, -1.0);
-                         }
-                         });
+                         g_eventLog.Time("appending a chunk", 1,
+                                         [&]
+                                         {
+                                             for (long long i = 0; i < nChunk; ++i)
+                                             {
+                                                 const double t = static_cast<double>(nDone + i) * kInterval;
+                                                 const std::array<double, kChannelCount> adValue{
+                                                     100.0 * std::sin(t * 0.05) + t * 0.01,
+                                                     50.0 + t * 0.002,
+                                                     std::fmod(t, 10.0),
+                                                     -t * 0.001,
+                                                     0.0,
+                                                     0.0};
+                                                 form.AddSample(adValue, true, abPresent, 0, -1.0);
+                                             }
+                                         });
                          nAppendNs += appendClock.nsecsElapsed();
                          nDone += nChunk;
                          if (nDone % 1'000'000 < kChunkSamples)
                          {
-                             // Every million samples one refresh is also taken at once, so the
-                             // figures cover the whole growth and not only the timer's moments.
-                             g_eventLog.Time("refresh taken by the benchmark", 1, [&] {
-                             refreshes.Time([&] { form.UpdateView(EViewRefresh::Timer); }); });
+                             // Every million samples one refresh is also taken, so the figures
+                             // cover the whole growth and not only the timer's moments; in a turn
+                             // of the event loop of its own, as the form's timer runs it.
+                             QTimer::singleShot(
+                                 0, &form,
+                                 [&]
+                                 {
+                                     g_eventLog.Time(
+                                         "refresh taken by the benchmark", 1,
+                                         [&]
+                                         { refreshes.Time([&] { form.UpdateView(EViewRefresh::Timer); }); });
+                                 });
                          }
                          if (nDone >= nSamples)
                          {
@@ -395,6 +411,7 @@ int main(int argc, char** argv)
                      });
     appender.start();
     nLastProbeNs = probeClock.nsecsElapsed();
+    g_eventLog.fCpuAtProbe = ThreadCpuMs();
     probe.start();
     // A loop of its own: quitting the application's loop would close the form, and the repaints at
     // the end would then paint a hidden chart.
@@ -443,17 +460,19 @@ int main(int argc, char** argv)
     // What ran in the longest gap, longest first (depth 1: within the event above it).
     {
         std::vector<STimedEvent> a = g_eventLog.aWorstGap;
-        std::stable_sort(a.begin(), a.end(), [](const STimedEvent& l, const STimedEvent& r) { return l.fWallMs > r.fWallMs; });
+        std::stable_sort(a.begin(), a.end(),
+                         [](const STimedEvent& l, const STimedEvent& r) { return l.fWallMs > r.fWallMs; });
         double fSum = 0.0;
         for (const STimedEvent& e : g_eventLog.aWorstGap)
             fSum += e.nDepth == 0 ? e.fWallMs : 0.0;
-        std::printf("longest gap: %.1f ms, thread CPU %.1f ms; events in it (top level) %.1f ms:\n", fLongestStallMs,
-                    g_eventLog.fWorstGapCpuMs, fSum);
+        std::printf("longest gap: %.1f ms, thread CPU %.1f ms; events in it (top level) %.1f ms:\n",
+                    fLongestStallMs, g_eventLog.fWorstGapCpuMs, fSum);
         for (std::size_t i = 0; i < std::min<std::size_t>(a.size(), 6); ++i)
             std::printf("  %s%-50s %.2f ms (CPU %.2f ms, of it system %.1f ms, %ld page faults)\n",
                         a[i].nDepth ? "  within: " : "", a[i].strWhat.c_str(), a[i].fWallMs, a[i].fCpuMs,
                         a[i].fSystemMs, a[i].nPageFaults);
     }
+    std::printf("most thread CPU time between two turns of the event loop: %.1f ms\n", fMostCpuInAGapMs);
     // Last: the longest stall of the event loop while the recording ran.
     std::printf("longest_event_loop_stall_ms=%.1f\n", fLongestStallMs);
     return 0;

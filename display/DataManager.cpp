@@ -24,8 +24,10 @@ constexpr std::int64_t kPointBytes = static_cast<std::int64_t>(sizeof(DATAPOINT)
 constexpr std::int64_t kSmallestHalvedRequest = 10000;
 // A curve always has room for two points, so an append never writes past its end.
 constexpr int kSmallestCapacity = 2;
-// From this size on an array lies in address space set aside for its growth.
-constexpr std::size_t kLargeArrayBytes = std::size_t{4} << 20;
+// From this size on an array lies in address space set aside for its growth: the program's
+// curves start at 100 000 points (1.6 MB) and so never move; a copy of a few megabytes into
+// fresh memory already held a loaded machine's window for tens of milliseconds per curve.
+constexpr std::size_t kLargeArrayBytes = std::size_t{1} << 20;
 
 QString AcuteQuoted(const char* pszName)
 {

@@ -29,7 +29,7 @@ struct SCurveChartLink
 
 // The measured points of the diagram: ten curves of (x, y) pairs in arrays that grow by doubling.
 //
-// A long curve's array (from 4 MiB) lies at the front of address space set aside for the largest
+// A long curve's array (from 1 MiB) lies at the front of address space set aside for the largest
 // array a curve can reach: it doubles where it is, without a copy and without a new address, so a
 // growing recording never keeps the user-interface thread busy copying it, and the chart goes on
 // drawing the same array. Where no address space can be set aside the array is copied as below.

@@ -116,8 +116,9 @@ TEST_F(StoreFixture, SizingWithoutACurveInUseIsRefused)
         EXPECT_FALSE(store.ReallocateMemory(20000, c.flags, link));
         ASSERT_EQ(pBoxes->Boxes().size(), 1u);
         EXPECT_EQ(pBoxes->Boxes()[0].strText,
-                  QString::fromUtf8("CDataManager::ReallocateMemory( ... - wrong parameter \u00B4nCountOfCurves\u00B4."
-                                    "\nAction ailed."));
+                  QString::fromUtf8(
+                      "CDataManager::ReallocateMemory( ... - wrong parameter \u00B4nCountOfCurves\u00B4."
+                      "\nAction ailed."));
         EXPECT_EQ(pBoxes->Boxes()[0].eIcon, EBoxIcon::Error);
         EXPECT_EQ(store.getCount(0), 30);
         EXPECT_EQ(store.GetCountOfCurves(), -1);
@@ -291,7 +292,8 @@ struct ChartStoreFixture : StoreFixture
         for (int c = 0; c < 2; ++c)
         {
             const auto nCurve = static_cast<unsigned int>(c);
-            ASSERT_NE(graph.SetData(store.GetCurveData(nCurve), store.getCount(nCurve), c, 0, c, true), nullptr);
+            ASSERT_NE(graph.SetData(store.GetCurveData(nCurve), store.getCount(nCurve), c, 0, c, true),
+                      nullptr);
             link.m_apRegisteredData[nCurve] = store.GetCurveData(nCurve);
         }
         // Every allocation and every box repaints the chart from whatever it holds then.
@@ -331,6 +333,56 @@ TEST_F(ChartStoreFixture, GrowthHandsTheNewArrayToTheChartBeforeReleasingTheOld)
     graph.PaintToSnapshot();
 }
 
+// A long curve doubles where it is: no new array, no copy, and the chart draws the same array on,
+// with every point it held before and after, as a chart given a copy of the points draws them.
+TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndIsDrawnAsACopyOfItsPointsIs)
+{
+    const bool kFirstTwo[2] = {true, true};
+    constexpr int kStart = 70000; // 1.1 MB: set aside for growth where the system allows it
+    ASSERT_TRUE(store.ReallocateMemory(kStart, kFirstTwo, link));
+    const DATAPOINT* pFirst = store.GetCurveData(0);
+    const bool bInPlace = store.GrowsInPlace(0);
+    EXPECT_FALSE(store.GrowsInPlace(5)); // two points: ordinary memory
+    const int nAllocations = store.m_nAllocations;
+    auto y = [](int i) { return std::sin(i * 0.001) * 100.0 + (i % 7); };
+    // Three doublings, with the chart told of the points and painted in between.
+    for (int i = 1; i < 5 * kStart; ++i)
+    {
+        ASSERT_EQ(store.addPoint(0, i * 0.5, y(i), link), i + 1);
+        if (i % 50000 == 0)
+        {
+            graph.SetData(store.GetCurveData(0), store.getCount(0), 0, 0, 0, true);
+            graph.PaintToSnapshot();
+        }
+    }
+    EXPECT_EQ(store.GetCapacity(0), 8 * kStart);
+    if (bInPlace)
+    {
+        EXPECT_EQ(store.GetCurveData(0), pFirst);
+        EXPECT_EQ(store.m_nAllocations, nAllocations);
+    }
+    EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
+    const DATAPOINT* pPoints = store.GetCurveData(0);
+    for (int i : {1, kStart - 1, kStart, 2 * kStart, 4 * kStart, 5 * kStart - 1})
+    {
+        EXPECT_EQ(pPoints[i].fX, i * 0.5) << i;
+        EXPECT_EQ(pPoints[i].fY, y(i)) << i;
+    }
+
+    graph.SetData(store.GetCurveData(0), store.getCount(0), 0, 0, 0, true);
+    const QImage picture = graph.PaintToSnapshot().copy();
+    CXGraph copy;
+    copy.resize(graph.size());
+    ASSERT_NE(copy.SetData(pPoints, store.getCount(0), 0, 0, 0, true, true), nullptr);
+    copy.GetSerie(0).m_crColor = graph.GetSerie(0).m_crColor;
+    EXPECT_EQ(copy.PaintToSnapshot(), picture);
+
+    // A new sizing lets go of the space set aside; the curve starts again from one point.
+    ASSERT_TRUE(store.ReallocateMemory(kStart + 1, kFirstTwo, link));
+    EXPECT_EQ(store.getCount(0), 1);
+    EXPECT_EQ(store.addPoint(0, 1.0, 2.0, link), 2);
+}
+
 TEST_F(ChartStoreFixture, SizingShortOfMemoryHalvesAndReportsTheReducedMaximum)
 {
     const bool kFirstTwo[2] = {true, true};
@@ -341,12 +393,13 @@ TEST_F(ChartStoreFixture, SizingShortOfMemoryHalvesAndReportsTheReducedMaximum)
     EXPECT_EQ(store.GetCapacity(0), 2500);
     EXPECT_EQ(store.GetCapacity(1), 2500);
     EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
-    EXPECT_EQ(BoxTexts(), QStringList({"The Curve No. 1. Allocation for 160.000 Bytes faled.\n"
-                                       "(2 Curves, 10.000 Points on each.)",
-                                       "The Curve No. 1. Allocation for 80.000 Bytes faled.\n"
-                                       "(2 Curves, 5.000 Points on each.)",
-                                       "Due to the lack of memory, the maximum number of measurements is reduced "
-                                       "to 2.500."}));
+    EXPECT_EQ(BoxTexts(),
+              QStringList({"The Curve No. 1. Allocation for 160.000 Bytes faled.\n"
+                           "(2 Curves, 10.000 Points on each.)",
+                           "The Curve No. 1. Allocation for 80.000 Bytes faled.\n"
+                           "(2 Curves, 5.000 Points on each.)",
+                           "Due to the lack of memory, the maximum number of measurements is reduced "
+                           "to 2.500."}));
     EXPECT_EQ(pBoxes->Boxes().back().eIcon, EBoxIcon::None);
 }
 
