@@ -369,13 +369,17 @@ TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndIsDrawnAsACopyOfItsPointsIs)
         EXPECT_EQ(pPoints[i].fY, y(i)) << i;
     }
 
-    graph.SetData(store.GetCurveData(0), store.getCount(0), 0, 0, 0, true);
-    const QImage picture = graph.PaintToSnapshot().copy();
-    CXGraph copy;
-    copy.resize(graph.size());
-    ASSERT_NE(copy.SetData(pPoints, store.getCount(0), 0, 0, 0, true, true), nullptr);
-    copy.GetSerie(0).m_crColor = graph.GetSerie(0).m_crColor;
-    EXPECT_EQ(copy.PaintToSnapshot(), picture);
+    // The store's array draws what the points written draw.
+    std::vector<DATAPOINT> aWritten(static_cast<std::size_t>(store.getCount(0)));
+    for (std::size_t i = 1; i < aWritten.size(); ++i)
+        aWritten[i] = DATAPOINT{static_cast<double>(i) * 0.5, y(static_cast<int>(i))};
+    CXGraph fromStore;
+    CXGraph fromWritten;
+    for (CXGraph* pChart : {&fromStore, &fromWritten})
+        pChart->resize(400, 300);
+    ASSERT_NE(fromStore.SetData(pPoints, store.getCount(0), 0, 0, 0, true), nullptr);
+    ASSERT_NE(fromWritten.SetData(aWritten.data(), static_cast<int>(aWritten.size()), 0, 0, 0, true, true), nullptr);
+    EXPECT_EQ(fromStore.PaintToSnapshot(), fromWritten.PaintToSnapshot());
 
     // A new sizing lets go of the space set aside; the curve starts again from one point.
     ASSERT_TRUE(store.ReallocateMemory(kStart + 1, kFirstTwo, link));
