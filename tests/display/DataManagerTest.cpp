@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -335,13 +339,19 @@ TEST_F(ChartStoreFixture, GrowthHandsTheNewArrayToTheChartBeforeReleasingTheOld)
 
 // A long curve doubles where it is: no new array, no copy, and the chart draws the same array on,
 // with every point it held before and after, as a chart given a copy of the points draws them.
-TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndIsDrawnAsACopyOfItsPointsIs)
+TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndDrawsThePointsWritten)
 {
     const bool kFirstTwo[2] = {true, true};
     constexpr int kStart = 70000; // 1.1 MB: set aside for growth where the system allows it
     ASSERT_TRUE(store.ReallocateMemory(kStart, kFirstTwo, link));
     const DATAPOINT* pFirst = store.GetCurveData(0);
     const bool bInPlace = store.GrowsInPlace(0);
+#ifdef __linux__
+    // Only a process with a limited address space is refused the room.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
+        EXPECT_TRUE(bInPlace);
+#endif
     EXPECT_FALSE(store.GrowsInPlace(5)); // two points: ordinary memory
     const int nAllocations = store.m_nAllocations;
     auto y = [](int i) { return std::sin(i * 0.001) * 100.0 + (i % 7); };
@@ -378,7 +388,8 @@ TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndIsDrawnAsACopyOfItsPointsIs)
     for (CXGraph* pChart : {&fromStore, &fromWritten})
         pChart->resize(400, 300);
     ASSERT_NE(fromStore.SetData(pPoints, store.getCount(0), 0, 0, 0, true), nullptr);
-    ASSERT_NE(fromWritten.SetData(aWritten.data(), static_cast<int>(aWritten.size()), 0, 0, 0, true, true), nullptr);
+    ASSERT_NE(fromWritten.SetData(aWritten.data(), static_cast<int>(aWritten.size()), 0, 0, 0, true, true),
+              nullptr);
     EXPECT_EQ(fromStore.PaintToSnapshot(), fromWritten.PaintToSnapshot());
 
     // A new sizing lets go of the space set aside; the curve starts again from one point.
