@@ -153,20 +153,19 @@ void CDataManager::HandOver(unsigned int nCurve, const DATAPOINT* pPoints, SCurv
         // reading the whole array again.
         if (m_aExtent[nCurve].nPoints == nCount && static_cast<int>(nCurve) < link.m_pGraph->GetSerieCount())
             link.m_pGraph->GetSerie(static_cast<int>(nCurve)).AdoptExtent(pPoints, m_aExtent[nCurve]);
-        link.m_pGraph->SetData(pPoints, nCount, static_cast<int>(nCurve), 0, static_cast<int>(nCurve), true,
-                               false, false);
+        link.m_pGraph->SetData(pPoints, nCount, static_cast<int>(nCurve), 0, static_cast<int>(nCurve), true, false,
+                               false);
     }
     link.m_apRegisteredData[nCurve] = pPoints;
 }
 
 void CDataManager::ReportFailedRequest(int nCurve, std::int64_t nPoints, int nCurves) const
 {
-    ShowError(
-        QStringLiteral("The Curve No. %1. Allocation for %2 Bytes faled.\n(%3 Curves, %4 Points on each.)")
-            .arg(nCurve + 1)
-            .arg(formatGrouped(static_cast<std::uint64_t>(nPoints * kPointBytes), '.'))
-            .arg(nCurves)
-            .arg(formatGrouped(static_cast<std::uint64_t>(nPoints), '.')));
+    ShowError(QStringLiteral("The Curve No. %1. Allocation for %2 Bytes faled.\n(%3 Curves, %4 Points on each.)")
+                  .arg(nCurve + 1)
+                  .arg(formatGrouped(static_cast<std::uint64_t>(nPoints * kPointBytes), '.'))
+                  .arg(nCurves)
+                  .arg(formatGrouped(static_cast<std::uint64_t>(nPoints), '.')));
 }
 
 bool CDataManager::ReallocateMemory(int nMaxPoints, std::span<const bool> abCurveInUse, SCurveChartLink& link)
@@ -184,9 +183,8 @@ bool CDataManager::ReallocateMemory(int nMaxPoints, std::span<const bool> abCurv
     // anything changes, so a later sizing with the same figures is not taken as already done.
     if (std::any_of(m_apCurveData.begin(), m_apCurveData.end(), [](const DATAPOINT* p) { return !p; }))
     {
-        ShowError(
-            QStringLiteral("CDataManager::ReallocateMemory( ... - Error wrong parameter %1.\nAction ailed.")
-                .arg(AcuteQuoted("nCountOfCurves")));
+        ShowError(QStringLiteral("CDataManager::ReallocateMemory( ... - Error wrong parameter %1.\nAction ailed.")
+                      .arg(AcuteQuoted("nCountOfCurves")));
         return false;
     }
 
@@ -248,12 +246,11 @@ bool CDataManager::ReallocateMemory(int nMaxPoints, std::span<const bool> abCurv
     }
 
     if (bReduced)
-        CMessageBoxService::Show(
-            nullptr,
-            QStringLiteral("Due to the lack of memory, the maximum number of measurements is "
-                           "reduced to %1.")
-                .arg(formatGrouped(static_cast<std::uint64_t>(m_nMaxPoints), '.')),
-            EBoxButtons::Ok, EBoxIcon::None);
+        CMessageBoxService::Show(nullptr,
+                                 QStringLiteral("Due to the lack of memory, the maximum number of measurements is "
+                                                "reduced to %1.")
+                                     .arg(formatGrouped(static_cast<std::uint64_t>(m_nMaxPoints), '.')),
+                                 EBoxButtons::Ok, EBoxIcon::None);
     return true;
 }
 

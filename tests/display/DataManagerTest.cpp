@@ -120,9 +120,8 @@ TEST_F(StoreFixture, SizingWithoutACurveInUseIsRefused)
         EXPECT_FALSE(store.ReallocateMemory(20000, c.flags, link));
         ASSERT_EQ(pBoxes->Boxes().size(), 1u);
         EXPECT_EQ(pBoxes->Boxes()[0].strText,
-                  QString::fromUtf8(
-                      "CDataManager::ReallocateMemory( ... - wrong parameter \u00B4nCountOfCurves\u00B4."
-                      "\nAction ailed."));
+                  QString::fromUtf8("CDataManager::ReallocateMemory( ... - wrong parameter \u00B4nCountOfCurves\u00B4."
+                                    "\nAction ailed."));
         EXPECT_EQ(pBoxes->Boxes()[0].eIcon, EBoxIcon::Error);
         EXPECT_EQ(store.getCount(0), 30);
         EXPECT_EQ(store.GetCountOfCurves(), -1);
@@ -296,8 +295,7 @@ struct ChartStoreFixture : StoreFixture
         for (int c = 0; c < 2; ++c)
         {
             const auto nCurve = static_cast<unsigned int>(c);
-            ASSERT_NE(graph.SetData(store.GetCurveData(nCurve), store.getCount(nCurve), c, 0, c, true),
-                      nullptr);
+            ASSERT_NE(graph.SetData(store.GetCurveData(nCurve), store.getCount(nCurve), c, 0, c, true), nullptr);
             link.m_apRegisteredData[nCurve] = store.GetCurveData(nCurve);
         }
         // Every allocation and every box repaints the chart from whatever it holds then.
@@ -338,7 +336,7 @@ TEST_F(ChartStoreFixture, GrowthHandsTheNewArrayToTheChartBeforeReleasingTheOld)
 }
 
 // A long curve doubles where it is: no new array, no copy, and the chart draws the same array on,
-// with every point it held before and after, as a chart given a copy of the points draws them.
+// with every point it held before and after: it draws what the points written draw.
 TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndDrawsThePointsWritten)
 {
     const bool kFirstTwo[2] = {true, true};
@@ -408,13 +406,12 @@ TEST_F(ChartStoreFixture, SizingShortOfMemoryHalvesAndReportsTheReducedMaximum)
     EXPECT_EQ(store.GetCapacity(0), 2500);
     EXPECT_EQ(store.GetCapacity(1), 2500);
     EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
-    EXPECT_EQ(BoxTexts(),
-              QStringList({"The Curve No. 1. Allocation for 160.000 Bytes faled.\n"
-                           "(2 Curves, 10.000 Points on each.)",
-                           "The Curve No. 1. Allocation for 80.000 Bytes faled.\n"
-                           "(2 Curves, 5.000 Points on each.)",
-                           "Due to the lack of memory, the maximum number of measurements is reduced "
-                           "to 2.500."}));
+    EXPECT_EQ(BoxTexts(), QStringList({"The Curve No. 1. Allocation for 160.000 Bytes faled.\n"
+                                       "(2 Curves, 10.000 Points on each.)",
+                                       "The Curve No. 1. Allocation for 80.000 Bytes faled.\n"
+                                       "(2 Curves, 5.000 Points on each.)",
+                                       "Due to the lack of memory, the maximum number of measurements is reduced "
+                                       "to 2.500."}));
     EXPECT_EQ(pBoxes->Boxes().back().eIcon, EBoxIcon::None);
 }
 
