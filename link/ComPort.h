@@ -9,6 +9,7 @@
 
 #include "protocol/AdjustPhaseValues.h"
 #include "link/ComPortStates.h"
+#include "link/LinkState.h"
 #include "link/ComPortTimers.h"
 #include "link/MultiPortStream.h"
 #include "protocol/PortRecord.h"
@@ -50,15 +51,15 @@ enum class ERawRequest : int
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
 // state what comes next. Steps that must wait are left to one-shot timers of the frame or a page.
 // Everything runs in the user-interface thread; the link takes no lock.
-class CComPort : public CTervik_Send
+class CComPort : public CTervik_Send, public SLinkState
 {
 public:
     // A reply handler works on m_strReceiveCOM; null in the slot means no answer is expected.
-    using ReplyHandler = void (CComPort::*)();
+    using ReplyHandler = LinkStep;
 
     static constexpr std::size_t RECEIVE_LIMIT = 1024; // most bytes kept pending
-    static constexpr int SCAN_RECORDS = 256;
-    static constexpr int SENSORS = 4;
+    static constexpr int SCAN_RECORDS = LINK_SCAN_RECORDS;
+    static constexpr int SENSORS = LINK_SENSORS;
     static constexpr std::size_t STATUS_ANSWER_LENGTH = 21;
     static constexpr std::size_t BLOCK_ANSWER_LENGTH = 40;
 
@@ -66,6 +67,9 @@ public:
     ~CComPort();
     CComPort(const CComPort&) = delete;
     CComPort& operator=(const CComPort&) = delete;
+
+    // What the link knows, to read.
+    const SLinkState& LinkState() const { return *this; }
 
     // --- wiring --------------------------------------------------------------------------------
     // Takes the frame once; the pages are reached through it when they are needed.
@@ -166,8 +170,6 @@ public:
     // re-opened and removed events, port closed, its closed status text kept, 8N1 at the current
     // baud rate.
     void COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList = nullptr);
-    IPortOwner* m_pPortOwner = nullptr; // the owner and list the main port manager was made with
-    IPortList* m_pPortList = nullptr;
     // True while the main port manager's port is open.
     bool COM_IsMainPortOpen();
     // The remembered port, when the port library lists it now; empty otherwise. A stale name from
@@ -230,14 +232,11 @@ public:
     bool COM_WriteToPortOfSensor(int iSensor, const std::string& strRequest);
     // The sensor's baud-rate code of a line rate: 16 for 230400, 9 for any other.
     static uint8_t COM_BaudCodeOfRate(int iRate);
-    // The time stamp of written blocks, seconds since 1970; the system clock when not set.
-    std::function<int64_t()> m_fnWriteClock;
     // How long the initialisation waits for the sensor's status answer before it declares the
     // connection unstable: 100 ms. Tests whose simulated sensor shares a busy machine with the
     // program give the links they make from then on longer (s_uStatusAnswerWaitOfNewLinksMs).
     static constexpr unsigned STATUS_ANSWER_WAIT_MS = 100;
-    static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
-    unsigned m_uStatusAnswerWaitMs = s_uStatusAnswerWaitOfNewLinksMs;
+    static void COM_SetStatusAnswerWaitOfNewLinks(unsigned uMs) { s_uStatusAnswerWaitOfNewLinksMs = uMs; }
 
     // --- sensor search ---------------------------------------------------------------------------
     void COM_StartSearch(int iMode);
@@ -321,131 +320,12 @@ public:
     // value once the last one has been answered, or again when its answer is overdue.
     void COM_OnCalibTick();
 
-    ECalibPhase m_iCalibPhase = ECalibPhase::Zero;
-    int m_nCalibValueCount = 0;               // value answers of the running phase
-    int m_iCalibValueRequest = 1;             // 1: the next tick may ask for a value
-    int m_nCalibSilentTicks = 0;              // ticks since the outstanding value request was sent
-    std::array<int, 2> m_aiCalibRawReading{}; // raw bridge readings A and B of the last value answer
-    int32_t m_iCalibScaleSumA = 0;            // channel-A values of the scaling phase, summed
-    uint8_t m_bCalibProcedureActive = 0;      // set by the calibration page while its procedure runs
-    uint8_t m_bPxaNoDigitalInput = 0;         // sensor 0 is a PXA amplifier without digital input
 
     // --- the connected sensor ------------------------------------------------------------------
     void COM_ResetSensorRecords();
     // A PXA measuring amplifier (device kind 1) without digital input (digital-input byte 1).
     static bool IsPxaWithoutDigitalInput(const SSensorRecord& rSensor);
 
-    // --- data model (read by the frame and the pages) -------------------------------------------
-    ILinkFrame* m_pMainFrame = nullptr;
-    std::string m_strLastUsedComPort;
-    std::string m_strRawUserCalib;
-    std::string m_strRawFactoryCalib;
-    std::string m_strRawStatorHeader;
-    std::string m_strRawRotorHeader;
-    std::string m_strRawStatorHardware;
-    std::string m_strRawStatorOperation;
-    std::string m_strRawSwConfig;
-    std::string m_strSwConfigWritten;
-    std::string m_strRawRotorOperation;
-    std::shared_ptr<CPortMan> m_pPortMan; // main port manager of the single-port path
-    // Per-port managers of a multi-sensor interface; the first may be the main port manager itself.
-    std::array<std::shared_ptr<CPortMan>, 4> m_apPortMan{};
-    std::string m_strClosedStatus;
-    std::string m_strReceiveCOM; // receive buffer of the single-port path (bytes)
-    std::string m_strActivePort;
-    std::string m_strConnectedPort;
-    std::string m_strStatusAtSearch;
-    std::array<SSensorRecord, SENSORS> m_aSensor{};
-    std::array<SPortRecord, SCAN_RECORDS> m_aPortAkt{};
-    std::array<SPortRecord, SCAN_RECORDS> m_aPortPrev{};
-
-    // search and connection
-    int m_iCurrentBaud = -1;
-    int m_iForcedBaud = -1;
-    int m_iForcedBaudRecord = -1;
-    int m_iActiveRecord = -1;
-    int m_iScanIndex = 0;
-    int m_nScanRecords = 0;
-    int m_nCompatibleFound = 0;
-    uint8_t m_bFirstSearch = 1;
-    int m_iChosenRecord = -1;
-    int m_iLastCompatibleRecord = -1;
-    int m_iOpenPortRecord = -1;
-    uint8_t m_bRefreshSearch = 0;
-    uint8_t m_bPortsChanged = 0;
-    uint8_t m_bInitCompleted = 0;
-    std::array<int, 256> m_aiBaudByComNumber{};
-    std::array<int, 256> m_aiAnswerCount{};
-    uint8_t m_bEthernetPortSeen = 0;
-    uint8_t m_bRetryPort = 0;
-    void (CComPort::*m_pfnSearchContinuation)() = nullptr;
-
-    int m_nCountActivePorts = -1;
-    // Counts the clearing and new reading of the sensor records, so a page can tell whether what
-    // it took over from them still belongs to the sensors connected now.
-    unsigned m_uSensorRecordGeneration = 0;
-    int m_nCurrentSensor = 0;
-    std::string m_strInterfaceName;
-    uint8_t m_bSearchDeferred = 0;
-    std::string m_strInterfaceDescription;
-    uint8_t m_bBlockTransferPending = 0;
-    AdjustPhaseValues m_sCalib;
-    ReplyHandler m_pfnReplyHandler = nullptr;
-    ReplyHandler m_pfnSavedReplyHandler = nullptr;
-    int m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
-    int m_iNextZMCOMConfgFlow = -1;
-    int m_iAnswerTimeout = 500;
-    int m_iMultiPortMode = 0;
-    std::array<int, 6> m_aiChannelPort{0, 1, 2, 3, 4, 5};
-    std::array<int, 6> m_aiChannelSensor{0, 1, 2, 3, 4, 5};
-    std::array<uint8_t, 4> m_abPortAnswered{};
-
-    // search step values kept from one step to the next
-    std::vector<int> m_aiBaudList;     // rates still to try on the port under test
-    int m_iLastBaud = -2;              // -2 port finished, -1 new baud list, else the record's rate
-    bool m_bPortMarkedDone = false;    // the Ethernet-module rule marked the port under test done
-    uint8_t m_bMarkChangedAllowed = 1; // the remembered check values are taken once
-    int m_nSelectCounter = 0;          // sensor slot of the next row marked "aktiv"
-
-    // channel value set
-    std::array<double, 6> m_adChannelFactor{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-    std::array<double, 6> m_adValue{};
-    std::array<double, 6> m_adShownValue{};
-    std::array<double, 6> m_adTare{};
-    std::array<double, 6> m_adShownTare{};
-    std::array<double, 6> m_adMinimum{};
-    std::array<double, 6> m_adShownMinimum{};
-    std::array<double, 6> m_adMaximum{};
-    std::array<double, 6> m_adShownMaximum{};
-    std::array<double, 6> m_adPeakMaximum{};
-    std::array<int, 4> m_aiRawValue{};
-    std::array<int, 4> m_aiLastRawValue{};
-    bool m_bRawValuesCleared = false;
-    uint8_t m_bInterpolateSamples = 0;
-
-    // measuring, commands and write-back members the generic handlers touch
-    uint8_t m_bStreamStarted = 0;         // the sensor acknowledged the start-measure request
-    int m_nRecordCount = 0;               // value records received
-    uint8_t m_bValueToSoftwareConfig = 0; // the next value answer goes to the scaling dialog
-    uint8_t m_bWriteBackDone = 0;         // the last write-back step has been acknowledged
-
-    // measuring
-    uint8_t m_bStreamingMode = 0;               // the current rate index streams
-    uint8_t m_bMeasureActive = 1;               // started, and no parser has broken the stream off
-    int m_nValuesPer50ms = 1;                   // display decimation of the rate
-    int m_nDisplayCountdown = 0;                // values left until the next display refresh
-    int m_nSamplePeriodMs = 1;                  // period of the polled request
-    uint8_t m_bySequence = 0;                   // expected sequence byte of the next stream record
-    uint8_t m_bInterpolatePending = 0;          // the record in hand lags by one
-    std::array<int, 4> m_auRawReading{};        // unsigned bridge readings of the last value answer
-    std::array<uint8_t, 4> m_abControlSignal{}; // control signal of the last value answer
-    uint8_t m_bStreamRefused = 0;               // the sensor refused the start with ERROR_BAD_PARM
-    struct SUnwrapSlot
-    {
-        double dLast = 0.0;
-        double dOffset = 0.0;
-    };
-    std::array<SUnwrapSlot, 2> m_aUnwrap{};
 
     // ===== Multi-sensor interface: several sub-units, one port each ===============================
     // Wiring: the frame's side of the multi-port path (power channels, trigger stop, the round
@@ -482,24 +362,6 @@ public:
     // Writes one text to the manager of port iPort; false without one or when the write fails.
     bool COM_WriteToPort(int iPort, const std::string& strText);
 
-    ILinkMultiPortFrame* m_pMultiPortFrame = nullptr;
-    // One queued owner per port, tagged with its port index; made with the port's first manager and
-    // kept while the link lives (the managers that deliver to it go first).
-    std::array<std::shared_ptr<CQueuedPortOwner>, 4> m_apPortOwner{};
-    std::array<CPortBuffer, 4> m_aPortRx{}; // receive buffer of each port
-    std::array<SPortStream, 4> m_aPortStream{};
-    SRoundState m_sRound;
-    int m_nSlaveAckCount = 0;
-    int m_nConnectAckCount = 0;
-    int m_iLastOpenedRecord = -1;
-    uint8_t m_bSyncErrorShown = 0;
-    // Process-monitor test hooks: the measured values replaced by a counter per port, and the one
-    // gap of the page's one-gap test (fired once per stream, its port's counter then skips a value).
-    uint8_t m_bArtificialValues = 0;
-    std::array<int, 4> m_aiTestCounter{};
-    uint8_t m_bGapTestFired = 0;
-    uint8_t m_bGapTestSkip = 0;
-    int m_iGapTestPort = -1;
 
 private:
     bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);
@@ -618,6 +480,7 @@ private:
     bool COM_WriteUserCalibBlock(int iSensor, int iState, bool bInvalid);
     bool COM_WriteControlSignal(bool bOn);
 
+    static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
     ILinkTimerHost* m_pTimerHost = nullptr;
     bool m_bPaused = false;
     std::function<void()> m_pauseNext;
