@@ -9,6 +9,7 @@
 
 #include "protocol/AdjustPhaseValues.h"
 #include "link/ComPortStates.h"
+#include "link/ILinkOperations.h"
 #include "link/LinkState.h"
 #include "link/ComPortTimers.h"
 #include "link/MultiPortStream.h"
@@ -29,37 +30,18 @@ class ILinkMultiPortFrame;
 class CQueuedPortOwner;
 enum class EConnectionAftermath;
 
-// Which identification texts a rotor-operation write carries; the other keeps its read value.
-enum class ERotorTextChoice : int
-{
-    TextA = 0,
-    TextB = 1,
-    Both = -1,
-};
-
-// The raw requests of the diagnostic page.
-enum class ERawRequest : int
-{
-    Ack,
-    Nack,
-    ReadStatusLong,
-    Restart,
-};
-
 // The link between the program and its sensors. Every request sets the link state and the answer the
 // codec expects; received bytes are collected in one buffer, synchronised on their start byte and
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
 // state what comes next. Steps that must wait are left to one-shot timers of the frame or a page.
 // Everything runs in the user-interface thread; the link takes no lock.
-class CComPort : public CTervik_Send, public SLinkState
+class CComPort : public CTervik_Send, public ILinkOperations, public SLinkState
 {
 public:
     // A reply handler works on m_strReceiveCOM; null in the slot means no answer is expected.
     using ReplyHandler = LinkStep;
 
     static constexpr std::size_t RECEIVE_LIMIT = 1024; // most bytes kept pending
-    static constexpr int SCAN_RECORDS = LINK_SCAN_RECORDS;
-    static constexpr int SENSORS = LINK_SENSORS;
     static constexpr std::size_t STATUS_ANSWER_LENGTH = 21;
     static constexpr std::size_t BLOCK_ANSWER_LENGTH = 40;
 
@@ -69,7 +51,7 @@ public:
     CComPort& operator=(const CComPort&) = delete;
 
     // What the link knows, to read.
-    const SLinkState& LinkState() const { return *this; }
+    const SLinkState& LinkView() const override { return *this; }
 
     // --- wiring --------------------------------------------------------------------------------
     // Takes the frame once; the pages are reached through it when they are needed.
@@ -85,21 +67,21 @@ public:
     bool COM_IsPaused() const { return m_bPaused; }
 
     // --- state ---------------------------------------------------------------------------------
-    int COM_GetState() const { return m_iZMCOMConfgFlow; }
+    int COM_GetState() const override { return m_iZMCOMConfgFlow; }
     // A software-configuration write is out and the sensor has not acknowledged it yet (the
     // acknowledgement makes the written block the stored one).
-    bool COM_IsSoftwareConfigWriteUnanswered() const
+    bool COM_IsSoftwareConfigWriteUnanswered() const override
     {
         return m_iZMCOMConfgFlow >= ZM_CNFG_SW_CONFIG_SET_SCALING_A &&
                m_iZMCOMConfgFlow <= ZM_CNFG_SW_CONFIG_DELETE_BLOCK && m_strSwConfigWritten != m_strRawSwConfig;
     }
-    int COM_SetState(int iState) { return m_iZMCOMConfgFlow = iState; }
-    bool COM_IsNotRestarting() const;
+    int COM_SetState(int iState) override { return m_iZMCOMConfgFlow = iState; }
+    bool COM_IsNotRestarting() const override;
     static std::string ZMStateToText(int iState);
     // The sensor's blocks are read or written: the pages may be switched again.
-    void COM_EndBlockTransfer() { m_bBlockTransferPending = 0; }
+    void COM_EndBlockTransfer() override { m_bBlockTransferPending = 0; }
     // The process monitor's test values: every measured value replaced by a counter per port.
-    void COM_SetArtificialValues(bool bOn) { m_bArtificialValues = bOn ? 1 : 0; }
+    void COM_SetArtificialValues(bool bOn) override { m_bArtificialValues = bOn ? 1 : 0; }
     // Builds a raw request into strFrame with an empty receive buffer; the answer to the long
     // status request is taken as the long status.
     void COM_PrepareRawRequest(ERawRequest eRequest, std::string& strFrame);
@@ -107,7 +89,7 @@ public:
     // through the link's own request write, so it becomes the request the link waits on: a guard
     // still waiting for an earlier answer ends. The acknowledgements and the restart wait for
     // nothing and leave the request the link waits on as it is. False when nothing was written.
-    bool COM_SendRawRequest(ERawRequest eRequest);
+    bool COM_SendRawRequest(ERawRequest eRequest) override;
 
     // --- receive path --------------------------------------------------------------------------
     // Bytes from the main port (valid only during the call). Always returns 0.
@@ -153,13 +135,11 @@ public:
         int nValuesPer50ms;
         int nSamplePeriodMs;
     };
-    static constexpr int RATE_COUNT = 20;
-    static constexpr int FIRST_POLLED_RATE = 13;
     static SRateRow COM_RateRow(int iRateIndex);
-    void COM_ApplyRateIndex();
-    void COM_UpdateAnswerTimeout();
-    int COM_StartMeasurement(int iState = -1, bool bClearGraph = true);
-    int COM_StopMeasurement();
+    void COM_ApplyRateIndex() override;
+    void COM_UpdateAnswerTimeout() override;
+    int COM_StartMeasurement(int iState = -1, bool bClearGraph = true) override;
+    int COM_StopMeasurement() override;
     double COM_Unwrap16(int iSlot, int iValue, int iReset);
     // Channel B of an amplifier with a digital input is the state of that input.
     int COM_ChannelBValue(int iReceived) const;
@@ -194,12 +174,12 @@ public:
     bool COM_InitSensor() { return COM_StartInit(); }
     bool COM_StartInit();
     bool COM_RequestValues();
-    bool COM_RequestSingleShot();
+    bool COM_RequestSingleShot() override;
     bool COM_SendStartMeasure();
-    void COM_StartSingleShot(bool bForSoftwareConfig, int iSensor);
+    void COM_StartSingleShot(bool bForSoftwareConfig, int iSensor) override;
     void COM_RestartSensorDelayed();
     void COM_RestartSensor(const int* piState = nullptr);
-    int COM_StartRawCalibAcquisition(ECalibPhase ePhase);
+    int COM_StartRawCalibAcquisition(ECalibPhase ePhase) override;
 
     // --- configuration writes and device commands -----------------------------------------------
     // (ComPortWrite.cpp, ComPortUserCalib.cpp, ComPortCommands.cpp.) Each write starts from the last
@@ -207,24 +187,24 @@ public:
     // written. Sensor i goes through the main port with fewer than two active ports, else through
     // port i.
     void COM_BeginBlockWrite(int iState);
-    bool COM_WriteStatorOperationBlock(int iSensor);
-    bool COM_WriteLowPassFilter(int iSensor);
+    bool COM_WriteStatorOperationBlock(int iSensor) override;
+    bool COM_WriteLowPassFilter(int iSensor) override;
     bool COM_WriteBaudRate(int iRow, int iBaudCode);
     bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
     bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
     bool COM_WriteNewUserCalib();
-    bool COM_ActivateUserCalib(int iSensor);
-    bool COM_DeactivateUserCalib(int iSensor);
-    bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty);
+    bool COM_ActivateUserCalib(int iSensor) override;
+    bool COM_DeactivateUserCalib(int iSensor) override;
+    bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty) override;
     bool COM_WriteRotorOperationBlock(int iSensor, ERotorTextChoice eWhich);
-    bool COM_WriteSoftwareConfigBlock(int iSensor, int iState);
-    bool COM_WriteStatorHardwareBlock(int iSensor, int iState);
+    bool COM_WriteSoftwareConfigBlock(int iSensor, int iState) override;
+    bool COM_WriteStatorHardwareBlock(int iSensor, int iState) override;
     bool COM_WriteStatorHardwareToPort(int iSensor, int iState);
-    bool COM_ControlSignalOn();
-    bool COM_ControlSignalOff();
-    bool COM_ControlSignalOnStreaming();
-    bool COM_ControlSignalOffStreaming();
-    bool COM_SetAngleToZero(bool bSetState);
+    bool COM_ControlSignalOn() override;
+    bool COM_ControlSignalOff() override;
+    bool COM_ControlSignalOnStreaming() override;
+    bool COM_ControlSignalOffStreaming() override;
+    bool COM_SetAngleToZero(bool bSetState) override;
     // The link's part of the frame timers of the write sequences (ids 32, 35, 41 and 42); false for
     // another id.
     bool COM_RunWriteTimerStep(unsigned uId);
@@ -254,7 +234,6 @@ public:
     std::string COM_PortNameFromDisplay(const std::string& strDisplay) const;
     static bool IsTervikUsbPortName(const std::string& strLowerText);
     static bool IsLantronixCprPortName(const std::string& strText);
-    static bool COM_IsCompatibleDevice(uint8_t byStatorId, uint8_t byStatorRev, uint8_t byOem);
     bool COM_AllPortsAnswered() const;
     // The baud rates a new port is probed at, in order: the forced or remembered rate, then 115200
     // and 230400, none twice; a port of the Ethernet module without such a rate while only previously
@@ -284,31 +263,39 @@ public:
     void COM_FinishInit();
     void COM_CompleteConnection();
     void COM_CalcScaleFactor(int iChannel);
-    void COM_ResetChannelValues();
+    void COM_ResetChannelValues() override;
     double COM_GetInaccuracy(int iSensor, uint8_t* pbyFlag, uint8_t* pbyKind, const double* pdValue,
-                             bool bChannelA) const;
-    bool COM_IsUserCalibSameAsFactory(int iSensor) const;
+                             bool bChannelA) const override;
+    bool COM_IsUserCalibSameAsFactory(int iSensor) const override;
     static bool COM_IsSupportedBaud(int iRate, int* piRate = nullptr);
-    int COM_SensorOfChannel(int iChannel) const;
+    int COM_SensorOfChannel(int iChannel) const override;
     void COM_ResetChannelMap();
     bool COM_AnyPortMarked() const;
     void COM_SetInterpolateSamples(uint8_t bFlag) { m_bInterpolateSamples = bFlag; }
-    static bool IsPxaWithDigitalInput(const SSensorRecord& rSensor);
     void COM_ShowPrepareError();
 
+    // --- the settings of a connected sensor (ComPortSettings.cpp) ------------------------------
+    void COM_SetRateIndex(int iSensor, int iRateIndex) override;
+    void COM_SetAngleOption(int iSensor, bool bZeroAtStart) override;
+    void COM_SetDigitalInputMode(int iSensor, bool bAngle) override;
+    void COM_SetSensorScaling(int iSensor, bool bChannelB, double dFactor, const std::string& strUnit) override;
+    void COM_SetSerialNumber(int iSensor, bool bChannelB, const std::string& strSerial) override;
+    void COM_SetPulsesCode(int iSensor, uint8_t byCode) override;
+    void COM_ResetRecordCount() override { m_nRecordCount = 0; }
+
     // --- calibration flags ---------------------------------------------------------------------
-    void COM_ResetCalib();
-    void COM_SetCalibRunning();
-    void COM_ClearCalibRunning();
+    void COM_ResetCalib() override;
+    void COM_SetCalibRunning() override;
+    void COM_ClearCalibRunning() override;
     bool COM_IsCalibRunning() const;
     // The calibration page's part of m_sCalib: the channels the user declared without a built-in
     // control signal, and the adjustment it computed (zero offsets, factors and, for a channel
     // without control, the control readings replaced by the scale readings).
-    void COM_SetCalibWithoutControl(uint8_t bWithoutControlA, uint8_t bWithoutControlB);
-    void COM_TakeAdjustment(const AdjustPhaseValues& sAdjusted);
+    void COM_SetCalibWithoutControl(uint8_t bWithoutControlA, uint8_t bWithoutControlB) override;
+    void COM_TakeAdjustment(const AdjustPhaseValues& sAdjusted) override;
     // The sensors of a multi-sensor interface are connected one at a time from now on (the
     // calibration page works on one sensor only).
-    void COM_SplitMultiPort();
+    void COM_SplitMultiPort() override;
 
     // --- calibration acquisition ----------------------------------------------------------------
     // A phase takes this many value answers; its requests follow the measure page's periodic timer.
@@ -318,11 +305,11 @@ public:
     static constexpr int CALIB_RESEND_TICKS = 10;
     // One tick of the measure page's periodic timer in ZM_READ_RAW_CALIB_INIT: asks for the next
     // value once the last one has been answered, or again when its answer is overdue.
-    void COM_OnCalibTick();
+    void COM_OnCalibTick() override;
 
 
     // --- the connected sensor ------------------------------------------------------------------
-    void COM_ResetSensorRecords();
+    void COM_ResetSensorRecords() override;
     // A PXA measuring amplifier (device kind 1) without digital input (digital-input byte 1).
     static bool IsPxaWithoutDigitalInput(const SSensorRecord& rSensor);
 
@@ -344,7 +331,7 @@ public:
     // wrong, added), or 16 (longer than any answer).
     static int COM_CheckPortFrame(const uint8_t* pbyBuffer, int nBytes);
     void COM_SelectMultiPortHandler();
-    void COM_SendSlaveBroadcast();
+    void COM_SendSlaveBroadcast() override;
     bool COM_SendStartMeasureMulti();
     bool COM_InitSensorAtConnection(int iBaudCode);
     bool COM_RestartAllPorts();

@@ -28,7 +28,7 @@ inline constexpr int LINK_SCAN_RECORDS = 256;
 
 // What the link knows: the connected sensors, the port records of the search, the channel values,
 // the state of the running request and of the measuring stream. The link alone changes it; the
-// frame and the pages read it through the link's const view (ILinkOperations::LinkState) and change
+// frame and the pages read it through the link's const view (ILinkOperations::LinkView) and change
 // it through the link's named operations.
 struct SLinkState
 {

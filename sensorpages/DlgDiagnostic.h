@@ -6,7 +6,7 @@
 
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
-#include "link/ComPort.h"
+#include "link/ILinkOperations.h"
 #include "link/ILinkDiagnostic.h"
 #include "link/MasterSlaveDetector.h"
 
