@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/AdjustPhaseValues.h"
@@ -35,7 +36,7 @@ enum class EConnectionAftermath;
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
 // state what comes next. Steps that must wait are left to one-shot timers of the frame or a page.
 // Everything runs in the user-interface thread; the link takes no lock.
-class CComPort : public CTervik_Send, public ILinkOperations, public SLinkState
+class CComPort : public CTervik_Send, public ILinkOperations, protected SLinkState
 {
 public:
     // A reply handler works on m_strReceiveCOM; null in the slot means no answer is expected.
@@ -50,6 +51,11 @@ public:
     CComPort(const CComPort&) = delete;
     CComPort& operator=(const CComPort&) = delete;
 
+    // The link's own helpers work on its data.
+    friend class CSensorWriteBack;
+    // Tests set up states no operation leads to directly (testsupport/LinkTestAccess.h).
+    friend struct SLinkTestAccess;
+
     // What the link knows, to read.
     const SLinkState& LinkView() const override { return *this; }
 
@@ -57,6 +63,8 @@ public:
     // Takes the frame once; the pages are reached through it when they are needed.
     void COM_AttachMainFrame(ILinkFrame* pFrame);
     void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
+    // The clock of the time stamp of written blocks (seconds since 1970); the system clock when empty.
+    void COM_SetWriteClock(std::function<int64_t()> fnClock) { m_fnWriteClock = std::move(fnClock); }
     // Pauses the link for uMs (one-shot timer of its own window), then runs next; bytes received
     // meanwhile are kept and handled after next, as if they had arrived after the pause. A pause
     // asked for while another runs follows it.
