@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/LinkTestAccess.h"
 #include "link/ComPort.h"
 #include "testsupport/LinkFakes.h"
+#include "testsupport/LinkTestAccess.h"
 
 namespace
 {

@@ -286,7 +286,8 @@ public:
     void COM_SetRateIndex(int iSensor, int iRateIndex) override;
     void COM_SetAngleOption(int iSensor, bool bZeroAtStart) override;
     void COM_SetDigitalInputMode(int iSensor, bool bAngle) override;
-    void COM_SetSensorScaling(int iSensor, bool bChannelB, double dFactor, const std::string& strUnit) override;
+    void COM_SetSensorScaling(int iSensor, bool bChannelB, double dFactor,
+                              const std::string& strUnit) override;
     void COM_SetSerialNumber(int iSensor, bool bChannelB, const std::string& strSerial) override;
     void COM_SetPulsesCode(int iSensor, uint8_t byCode) override;
     void COM_ResetRecordCount() override { m_nRecordCount = 0; }

@@ -82,7 +82,8 @@ public:
     // follows, the angle zeroed at the start when the angle option is set.
     virtual void COM_SetDigitalInputMode(int iSensor, bool bAngle) = 0;
     // The user's scaling factor and unit of channel A or B of sensor iSensor.
-    virtual void COM_SetSensorScaling(int iSensor, bool bChannelB, double dFactor, const std::string& strUnit) = 0;
+    virtual void COM_SetSensorScaling(int iSensor, bool bChannelB, double dFactor,
+                                      const std::string& strUnit) = 0;
     // The serial number of channel A or B of sensor iSensor.
     virtual void COM_SetSerialNumber(int iSensor, bool bChannelB, const std::string& strSerial) = 0;
     // The pulses-per-revolution code of sensor iSensor, and the count it stands for.

@@ -259,7 +259,8 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
                     return;
                 pHostNow->BeginBusyCursor();
                 ILinkOperations& rLinkNow = pHostNow->MeasureLink();
-                const SSensorRecord& rTarget = rLinkNow.LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
+                const SSensorRecord& rTarget =
+                    rLinkNow.LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
                 const bool bOwn =
                     (n == 1 && iRow == 1) ? rTarget.m_byScalingActiveB != 0 : rTarget.m_byScalingActiveA != 0;
                 if (!bOwn)

@@ -591,8 +591,9 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
         m_bProtocolErrorNoted = 1;
         // A stream the sensor neither acknowledged nor refused did not start at all: the status
         // says so.
-        const bool bNeverStarted = rLink.LinkView().m_bStreamingMode != 0 && rLink.LinkView().m_bStreamStarted == 0 &&
-                                   rLink.LinkView().m_bStreamRefused == 0 && rLink.LinkView().m_nCountActivePorts < 2;
+        const bool bNeverStarted =
+            rLink.LinkView().m_bStreamingMode != 0 && rLink.LinkView().m_bStreamStarted == 0 &&
+            rLink.LinkView().m_bStreamRefused == 0 && rLink.LinkView().m_nCountActivePorts < 2;
         pHost->NoteRunEnd(bNeverStarted ? ERunEnd::NotStarted : ERunEnd::NoAnswer);
         rLink.COM_SetState(ZM_STOP_MEASURE);
         if (m_pStatus != nullptr)
@@ -627,9 +628,10 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
     ILinkOperations& rLink = pHost->MeasureLink();
     rLink.COM_EndBlockTransfer();
     const int iSensor = eResult == ELinkCheckResult::MultiSensor ? rLink.LinkView().m_nCurrentSensor : 0;
-    const SSensorRecord& rSensor =
-        rLink.LinkView().m_aSensor[static_cast<std::size_t>(iSensor >= 0 && iSensor < ILinkOperations::SENSORS ? iSensor : 0)];
-    if (ILinkOperations::COM_IsCompatibleDevice(rSensor.m_byStatorId, rSensor.m_byStatorRev, rSensor.m_byOemFlag))
+    const SSensorRecord& rSensor = rLink.LinkView().m_aSensor[static_cast<std::size_t>(
+        iSensor >= 0 && iSensor < ILinkOperations::SENSORS ? iSensor : 0)];
+    if (ILinkOperations::COM_IsCompatibleDevice(rSensor.m_byStatorId, rSensor.m_byStatorRev,
+                                                rSensor.m_byOemFlag))
     {
         OnSensorReady();
         pHost->ReleaseCalibrationButtons(true);
@@ -687,7 +689,8 @@ bool CDlgMeasureDiagram::AnySensorHasUncertainty()
     if (pHost == nullptr)
         return false;
     const ILinkOperations& rLink = pHost->MeasureLink();
-    const int nSensors = std::clamp(rLink.LinkView().m_nCountActivePorts, 1, static_cast<int>(ILinkOperations::SENSORS));
+    const int nSensors =
+        std::clamp(rLink.LinkView().m_nCountActivePorts, 1, static_cast<int>(ILinkOperations::SENSORS));
     for (int i = 0; i < nSensors; ++i)
         for (bool bChannelA : {true, false})
         {

@@ -321,8 +321,9 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
     const int nSensors = std::clamp(rLink.LinkView().m_nCountActivePorts, 0, ILinkOperations::SENSORS);
     if (nSensors <= 0)
         return false;
-    m_apSummaryLabel[0]->setText(
-        QStringLiteral("%1: %2").arg(LoadLangString(IDS_SERIAL)).arg(rLink.LinkView().m_aSensor[0].m_iSerialNumber));
+    m_apSummaryLabel[0]->setText(QStringLiteral("%1: %2")
+                                     .arg(LoadLangString(IDS_SERIAL))
+                                     .arg(rLink.LinkView().m_aSensor[0].m_iSerialNumber));
     m_apSummaryLabel[1]->setText(LoadLangString(IDS_FULL_SCALE));
     m_apSummaryLabel[2]->setText(LoadLangString(IDS_UNCERTAINTY));
     auto orDash = [](const std::string& s)

@@ -472,7 +472,8 @@ void CDlgMeasureDiagram::RunMeasureProgram(bool bStop)
     {
         ILinkOperations& rLink = pHost->MeasureLink();
         if (ILinkFrame* pFrame = rLink.LinkView().m_pMainFrame)
-            pFrame->WriteSensorLog(rLink.LinkView().m_aSensor[0], "Programm nicht gestartet", strProgram.toStdString());
+            pFrame->WriteSensorLog(rLink.LinkView().m_aSensor[0], "Programm nicht gestartet",
+                                   strProgram.toStdString());
     }
 }
 

@@ -453,7 +453,8 @@ bool CDlgSensorCalibration::ComputeAdjustment(bool bAsk, EAdjustmentInput eInput
     SAdjustmentInput sInput;
     sInput.adAcceptedScale = {m_dAcceptedScaleA, m_dAcceptedScaleB};
     sInput.adUnitFactor = {m_dUnitFactorA, m_dUnitFactorB};
-    sInput.adFullScale = {pLink->LinkView().m_aSensor[0].m_dFullScaleA, pLink->LinkView().m_aSensor[0].m_dFullScaleB};
+    sInput.adFullScale = {pLink->LinkView().m_aSensor[0].m_dFullScaleA,
+                          pLink->LinkView().m_aSensor[0].m_dFullScaleB};
     sInput.astrDigits = {m_strDigitsA.toStdString(), m_strDigitsB.toStdString()};
     AdjustPhaseValues sCalib = pLink->LinkView().m_sCalib;
     const SAdjustmentResult sResult = ::ComputeAdjustment(

@@ -444,9 +444,12 @@ void CDlgSensorInformationPxa::WaitForPortIdle()
 bool CDlgSensorInformationPxa::IsCurrentPortActive() const
 {
     const ILinkOperations* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
-    if (pLink == nullptr || pLink->LinkView().m_iActiveRecord < 0 || pLink->LinkView().m_iActiveRecord >= ILinkOperations::SCAN_RECORDS)
+    if (pLink == nullptr || pLink->LinkView().m_iActiveRecord < 0 ||
+        pLink->LinkView().m_iActiveRecord >= ILinkOperations::SCAN_RECORDS)
         return false;
-    return pLink->LinkView().m_aPortAkt[static_cast<std::size_t>(pLink->LinkView().m_iActiveRecord)].m_iState == PORT_STATE_ACTIVE;
+    return pLink->LinkView()
+               .m_aPortAkt[static_cast<std::size_t>(pLink->LinkView().m_iActiveRecord)]
+               .m_iState == PORT_STATE_ACTIVE;
 }
 
 bool CDlgSensorInformationPxa::IsSeveral() const
@@ -599,8 +602,8 @@ SChannelRange CDlgSensorInformationPxa::FormatChannelRange(int iSensor, bool bWi
     ILinkOperations* pLink = Link();
     if (pLink == nullptr || iSensor < 0 || iSensor >= ILinkOperations::SENSORS)
         return {};
-    return ::FormatChannelRange(pLink->LinkView().m_aSensor[static_cast<std::size_t>(iSensor)], bWithQuantity, iType,
-                                chLetter, LanguageOffset());
+    return ::FormatChannelRange(pLink->LinkView().m_aSensor[static_cast<std::size_t>(iSensor)], bWithQuantity,
+                                iType, chLetter, LanguageOffset());
 }
 
 QString CDlgSensorInformationPxa::GetChannelQuantityName(bool bWithQuantity, int iChannel)
@@ -632,8 +635,11 @@ void CDlgSensorInformationPxa::FillSensorList(int i)
     const SChannelRange sRangeB = FormatChannelRange(i, false, r.m_iSensorType, r.m_chQuantityB);
     ValueLabel(IDC_TYPE)->setText(sRangeA.strResult);
     std::string strPortDevice;
-    if (pLink->LinkView().m_iActiveRecord >= 0 && pLink->LinkView().m_iActiveRecord < ILinkOperations::SCAN_RECORDS)
-        strPortDevice = pLink->LinkView().m_aPortAkt[static_cast<std::size_t>(pLink->LinkView().m_iActiveRecord)].m_strName;
+    if (pLink->LinkView().m_iActiveRecord >= 0 &&
+        pLink->LinkView().m_iActiveRecord < ILinkOperations::SCAN_RECORDS)
+        strPortDevice = pLink->LinkView()
+                            .m_aPortAkt[static_cast<std::size_t>(pLink->LinkView().m_iActiveRecord)]
+                            .m_strName;
     m_pHeading->setTitle(SensorHeading(r, LoadLangString(IDS_SENSOR), sRangeA, sRangeB,
                                        QString::fromStdString(strPortDevice)));
     ValueLabel(IDC_SERIAL)->setText(SerialNumberText(r.m_iSerialNumber));
@@ -818,7 +824,8 @@ bool CDlgSensorInformationPxa::ShowChannelSerialEdit(int k)
         if (!pHost->DisablesInsteadOfHiding())
             pEdit->show();
         pEdit->setEnabled(true);
-        const SSensorRecord& r = pLink->LinkView().m_aSensor[static_cast<std::size_t>(bSeveral ? iChannel : 0)];
+        const SSensorRecord& r =
+            pLink->LinkView().m_aSensor[static_cast<std::size_t>(bSeveral ? iChannel : 0)];
         strText = QString::fromStdString(!bSeveral && k == 1 ? r.m_strSerialB : r.m_strSerialA);
     }
     else
@@ -894,11 +901,13 @@ void CDlgSensorInformationPxa::LayoutPulsesGroup(int n)
     const int iFirst = bSeveral ? pLink->LinkView().m_aiChannelSensor[1] : 0;
     const int iSecond = pLink->LinkView().m_aiChannelSensor[3];
     ValueLabel(IDC_PULSES_VALUE_X)
-        ->setText(PulsesText(
-            pLink->LinkView().m_aSensor[static_cast<std::size_t>(std::clamp(iFirst, 0, 3))].m_iPulsesPerRevolution));
+        ->setText(PulsesText(pLink->LinkView()
+                                 .m_aSensor[static_cast<std::size_t>(std::clamp(iFirst, 0, 3))]
+                                 .m_iPulsesPerRevolution));
     ValueLabel(IDC_PULSES_VALUE_Y)
-        ->setText(PulsesText(
-            pLink->LinkView().m_aSensor[static_cast<std::size_t>(std::clamp(iSecond, 0, 3))].m_iPulsesPerRevolution));
+        ->setText(PulsesText(pLink->LinkView()
+                                 .m_aSensor[static_cast<std::size_t>(std::clamp(iSecond, 0, 3))]
+                                 .m_iPulsesPerRevolution));
     const QString strLabel = LoadLangString(IDS_PULSES_PER_REVOLUTION) + QStringLiteral(":");
     if (bSeveral && pHost->IsP1Possible())
     {

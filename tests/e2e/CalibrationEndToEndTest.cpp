@@ -120,7 +120,8 @@ TEST_F(CalibrationEndToEnd, ZeroAndControlReadingsAreTheMeansOfWhatTheSensorSent
     m_link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
     ASSERT_EQ(m_page.calls.back(), "StartMultimediaTimer(25)");
 
-    ASSERT_TRUE(RunUntil([&] { return m_link.LinkView().m_nCalibValueCount == 100 && ValueRequests() > 100; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return m_link.LinkView().m_nCalibValueCount == 100 && ValueRequests() > 100; },
+                         30000));
     m_sim.Resume();
     const auto closed = [&]
     { return std::count(m_page.calls.begin(), m_page.calls.end(), "ScheduleClose") == 1; };

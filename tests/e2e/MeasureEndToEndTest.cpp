@@ -278,7 +278,8 @@ TEST_F(MeasureEndToEnd, WatchdogEndOnAnRs485LineReconnectsTheSensor)
 {
     LinkStateForTest(m_link).m_strConnectedPort =
         ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath(), "USB-RS485 converter"}})[0].m_strPortName;
-    LinkStateForTest(m_link).m_aSensor[0].m_byDeviceKind = 0; // a sensor interface of its own, not an amplifier
+    LinkStateForTest(m_link).m_aSensor[0].m_byDeviceKind =
+        0; // a sensor interface of its own, not an amplifier
     m_pSim->SetStreamFaults({.byRefuse = 43});
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
     // A loaded machine may take its time over the two watchdog periods.
@@ -334,8 +335,8 @@ TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
         },
         10000))
         << "streams " << m_pSim->StreamsStarted() << ", records " << m_pSim->StreamedRecords().size()
-        << ", started " << m_link.LinkView().m_bStreamStarted << ", state " << m_link.COM_GetState() << ", run ends "
-        << m_host.nFinished;
+        << ", started " << m_link.LinkView().m_bStreamStarted << ", state " << m_link.COM_GetState()
+        << ", run ends " << m_host.nFinished;
     EXPECT_EQ(m_page.RunState().iCtrlSignal, 1);
     bool bControlOn = false;
     m_pSim->WithSensor([&](CSimSensor& rSensor) { bControlOn = rSensor.ControlSignal(); });

@@ -251,10 +251,11 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     m_frame.messages.clear();
     ASSERT_NO_FATAL_FAILURE(StartStream());
     ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 100; }))
-        << "rounds " << m_rounds.rounds.size() << " active " << int(m_link.LinkView().m_bMeasureActive) << " state "
-        << m_link.COM_GetState() << " messages " << m_frame.messages.size() << " sync " << m_rounds.bSyncError
-        << " started " << int(m_link.LinkView().m_bStreamStarted) << " rx " << m_link.LinkView().m_aPortRx[0].Length() << "/"
-        << m_link.LinkView().m_aPortRx[1].Length() << "/" << m_link.LinkView().m_aPortRx[2].Length();
+        << "rounds " << m_rounds.rounds.size() << " active " << int(m_link.LinkView().m_bMeasureActive)
+        << " state " << m_link.COM_GetState() << " messages " << m_frame.messages.size() << " sync "
+        << m_rounds.bSyncError << " started " << int(m_link.LinkView().m_bStreamStarted) << " rx "
+        << m_link.LinkView().m_aPortRx[0].Length() << "/" << m_link.LinkView().m_aPortRx[1].Length() << "/"
+        << m_link.LinkView().m_aPortRx[2].Length();
     ASSERT_NO_FATAL_FAILURE(StopStream());
     EXPECT_TRUE(m_frame.messages.empty());
     EXPECT_EQ(m_frame.runEnds.size(), 1u) << "a stop by the user is no break-off";
@@ -406,7 +407,8 @@ TEST_F(MultiPortEndToEnd, ANewLowPassFilterGoesToItsSensorAndTheLinkIsReadyAfter
             rSensor.StoreBlock(TERSEND_BLOCKNR_STATOR_OPERATION, block);
             astrBefore[static_cast<std::size_t>(u)] = block;
             const std::string strReply = ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION);
-            m_link.TerSend_TakeStatorOperation(strReply, LinkStateForTest(m_link).m_aSensor[static_cast<std::size_t>(u)]);
+            m_link.TerSend_TakeStatorOperation(
+                strReply, LinkStateForTest(m_link).m_aSensor[static_cast<std::size_t>(u)]);
             LinkStateForTest(m_link).m_strRawStatorOperation = strReply;
         });
     m_link.COM_SetState(ZM_STOP_MEASURE);
@@ -417,7 +419,10 @@ TEST_F(MultiPortEndToEnd, ANewLowPassFilterGoesToItsSensorAndTheLinkIsReadyAfter
     ASSERT_TRUE(RunUntil([&] { return m_frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_LOWPASS_RESTART); }));
     ASSERT_TRUE(m_frame.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_LOWPASS_RESTART,
                              [&] { m_link.COM_RunWriteTimerStep(TMR_MF_LOWPASS_RESTART); }));
-    ASSERT_TRUE(RunUntil([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE && m_link.LinkView().m_bBlockTransferPending == 0; }))
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return m_link.COM_GetState() == ZM_STOP_MEASURE && m_link.LinkView().m_bBlockTransferPending == 0;
+        }))
         << "state " << m_link.COM_GetState() << " pending " << int(m_link.LinkView().m_bBlockTransferPending);
 
     const auto restarts = [&](int u)

@@ -187,7 +187,8 @@ protected:
         if (nHeard < nOther + m_host.Probes(pPort->strName))
             return false;
         const SSimSensorSettings settings = Settings(*pPort->pSim);
-        return pPort->bStalled || (settings.iBaudRate != 0 && settings.iBaudRate != m_link.LinkView().m_iCurrentBaud) ||
+        return pPort->bStalled ||
+               (settings.iBaudRate != 0 && settings.iBaudRate != m_link.LinkView().m_iCurrentBaud) ||
                (settings.byAddress != 1 && !settings.bAnswerEveryAddress);
     }
 

@@ -133,7 +133,8 @@ TEST_F(WriteEndToEnd, ALowPassChangeIsStoredAndItsRestartNoticeEndsTheBusyState)
     m_frame.calls.clear();
     ASSERT_TRUE(m_link.COM_WriteLowPassFilter(0));
     ASSERT_TRUE(Pump(
-        [&] {
+        [&]
+        {
             return m_link.COM_GetState() == ZM_CNFG_NEW_LOW_PASS_IS_SETTED &&
                    m_link.LinkView().m_bBlockTransferPending == 0;
         }));
@@ -158,21 +159,24 @@ TEST_F(WriteEndToEnd, TheControlSignalIsSwitchedAndAcknowledged)
     // No calibration runs and every phase is done: the acknowledgements start no acquisition, and
     // the last one closes the zero-value dialog.
     m_link.COM_ClearCalibRunning();
-    for (SCalibChannel* pChannel : {&LinkStateForTest(m_link).m_sCalib.a, &LinkStateForTest(m_link).m_sCalib.b})
+    for (SCalibChannel* pChannel :
+         {&LinkStateForTest(m_link).m_sCalib.a, &LinkStateForTest(m_link).m_sCalib.b})
     {
         pChannel->bControlDone = 1;
         pChannel->bZeroDone = 1;
     }
     m_frame.calls.clear();
     ASSERT_TRUE(m_link.COM_ControlSignalOn());
-    ASSERT_TRUE(Pump([&] { return m_frame.runState.iCtrlSignal == 1 && m_link.LinkView().m_strReceiveCOM.empty(); }));
+    ASSERT_TRUE(
+        Pump([&] { return m_frame.runState.iCtrlSignal == 1 && m_link.LinkView().m_strReceiveCOM.empty(); }));
     bool bOn = false;
     m_sim.WithSensor([&](CSimSensor& sensor) { bOn = sensor.ControlSignal(); });
     EXPECT_TRUE(bOn);
     EXPECT_EQ(m_link.COM_GetState(), ZM_SET_CTRL_ON);
 
     ASSERT_TRUE(m_link.COM_ControlSignalOff());
-    ASSERT_TRUE(Pump([&] { return m_frame.runState.iCtrlSignal == 0 && m_link.LinkView().m_strReceiveCOM.empty(); }));
+    ASSERT_TRUE(
+        Pump([&] { return m_frame.runState.iCtrlSignal == 0 && m_link.LinkView().m_strReceiveCOM.empty(); }));
     m_sim.WithSensor([&](CSimSensor& sensor) { bOn = sensor.ControlSignal(); });
     EXPECT_FALSE(bOn);
     EXPECT_EQ(m_frame.calls, (std::vector<std::string>{"ShowControlSignalLed(1)", "ShowControlSignalLed(0)",

@@ -229,7 +229,8 @@ TEST_F(CalibAcquisition, LostAnswerIsAskedForAgainAfterTenSilentTicks)
 
     RunPhase(299, [](int i) { return Unloaded(i + 1); });
     EXPECT_TRUE(link.LinkView().m_sCalib.a.bZeroDone);
-    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.a.dScalZero, 10 + 897.0 / 300); // the same 300 readings as always
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.a.dScalZero,
+                     10 + 897.0 / 300); // the same 300 readings as always
     EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.b.dScalZero, -18.0);
     EXPECT_EQ(Count("StepCalibProgress(0)"), 300);
 }
@@ -272,7 +273,8 @@ TEST_F(CalibAcquisition, ControlPhaseWithoutControlSignalTakesOneAnswer)
         EXPECT_EQ(link.LinkView().m_sCalib.a.iScalControl, ControlOn(0).iChannelA);
         EXPECT_EQ(link.LinkView().m_sCalib.b.iScalControl,
                   c.bPxaOneChannel ? ControlOn(0).iChannelA : ControlOn(0).iChannelB);
-        EXPECT_EQ(link.LinkView().m_sCalib.b.iRawControl, c.bPxaOneChannel ? ControlOn(0).iRawA : ControlOn(0).iRawB);
+        EXPECT_EQ(link.LinkView().m_sCalib.b.iRawControl,
+                  c.bPxaOneChannel ? ControlOn(0).iRawA : ControlOn(0).iRawB);
     }
 }
 

@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "LinkFrames.h"
 #include "LinkOverPortTest.h"
 #include "ScriptedSensorPeer.h"
+#include "testsupport/LinkTestAccess.h"
 
 namespace
 {

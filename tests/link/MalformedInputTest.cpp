@@ -285,8 +285,9 @@ std::string Outcome(const CComPort& link, const CRecordingLinkFrame& frame, cons
            " expected=" + std::to_string(link.TerSend_GetExpectedCmd()) + "\nvalues=" + strValues +
            "\nstream started=" + std::to_string(link.LinkView().m_bStreamStarted) +
            " sequence=" + std::to_string(link.LinkView().m_bySequence) +
-           "\nraw=" + std::to_string(link.LinkView().m_auRawReading[0]) + "," + std::to_string(link.LinkView().m_auRawReading[1]) +
-           "\nstator=" + std::to_string(r.m_byStatorId) + "/" + std::to_string(r.m_byStatorRev) +
+           "\nraw=" + std::to_string(link.LinkView().m_auRawReading[0]) + "," +
+           std::to_string(link.LinkView().m_auRawReading[1]) + "\nstator=" + std::to_string(r.m_byStatorId) +
+           "/" + std::to_string(r.m_byStatorRev) +
            " answers counted=" + std::to_string(link.LinkView().m_aiAnswerCount[0]) +
            " port answered=" + std::to_string(rPort.m_abAnswered[1]) + " interface check armed=" +
            std::to_string(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_CHECK_INTERFACE)) + "\n";

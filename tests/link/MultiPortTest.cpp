@@ -148,13 +148,16 @@ TEST_F(MultiPort, ChannelSlotsFollowTheSensorIndices)
         for (std::size_t j = 0; j < c.aiIndex.size(); ++j)
         {
             LinkStateForTest(link).m_aPortAkt[j + 1].m_iState = PORT_REC_CONNECTED;
-            LinkStateForTest(link).m_aPortAkt[j + 1].m_sSensor.m_byHeaderByteA = static_cast<uint8_t>(c.aiIndex[j]);
+            LinkStateForTest(link).m_aPortAkt[j + 1].m_sSensor.m_byHeaderByteA =
+                static_cast<uint8_t>(c.aiIndex[j]);
         }
         LinkStateForTest(link).m_nCountActivePorts = c.nPorts;
         link.COM_MapHubSensorIndex();
         for (int k = 0; k < 4; ++k)
         {
-            EXPECT_EQ(link.LinkView().m_aiChannelPort[static_cast<std::size_t>(k)], c.aiChannelPort[static_cast<std::size_t>(k)]) << k;
+            EXPECT_EQ(link.LinkView().m_aiChannelPort[static_cast<std::size_t>(k)],
+                      c.aiChannelPort[static_cast<std::size_t>(k)])
+                << k;
             if (!c.bMessage)
             {
                 EXPECT_EQ(link.LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)],

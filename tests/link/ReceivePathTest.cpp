@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "testsupport/LinkTestAccess.h"
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ComPort.h"
+#include "testsupport/LinkTestAccess.h"
 
 namespace
 {

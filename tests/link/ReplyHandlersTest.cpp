@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ComPort.h"
+#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
@@ -56,7 +56,8 @@ protected:
         EXPECT_EQ(frame.calls, c.calls);
         EXPECT_EQ(frame.timerCalls, c.timers);
         EXPECT_EQ(ToHex(link.LinkView().m_strReceiveCOM), ToHex(c.strLeft == "*" ? strBuffer : c.strLeft));
-        EXPECT_EQ(link.LinkView().m_pfnReplyHandler, c.pfnHandlerAfter == KEEP ? OLD_HANDLER : c.pfnHandlerAfter);
+        EXPECT_EQ(link.LinkView().m_pfnReplyHandler,
+                  c.pfnHandlerAfter == KEEP ? OLD_HANDLER : c.pfnHandlerAfter);
         EXPECT_EQ(frame.pauses, c.pauses);
         if (c.iExpectedCmdAfter >= 0)
         {

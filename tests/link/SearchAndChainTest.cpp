@@ -87,7 +87,8 @@ TEST(SearchNames, BoundedTablesAndEmptyCases)
     EXPECT_FALSE(link.COM_IsRememberedPortMissing()); // nothing connected
     LinkStateForTest(link).m_nCountActivePorts = 0;
     EXPECT_TRUE(link.COM_AllPortsAnswered());
-    LinkStateForTest(link).m_nCountActivePorts = 9; // more than there are ports: only four flags are looked at
+    LinkStateForTest(link).m_nCountActivePorts =
+        9; // more than there are ports: only four flags are looked at
     LinkStateForTest(link).m_abPortAnswered = {1, 1, 1, 1};
     EXPECT_TRUE(link.COM_AllPortsAnswered());
 
@@ -430,7 +431,8 @@ TEST_F(SearchAndChain, ListingSkipsNamesThatAreNoComPortAndProbesTheLastFirst)
     link.COM_StartSearch(4);
     EXPECT_EQ(link.LinkView().m_nScanRecords, 3);
     EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_strName, "COM1   a");
-    EXPECT_EQ(link.LinkView().m_aPortAkt[1].m_strName, "COM3   c"); // COMX's record was taken by the next item
+    EXPECT_EQ(link.LinkView().m_aPortAkt[1].m_strName,
+              "COM3   c"); // COMX's record was taken by the next item
     EXPECT_EQ(link.LinkView().m_aPortAkt[2].m_strName, "COM7   d");
     EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_LISTED);
     // The first port under test is the last listed one, at 115200 (nothing remembered).

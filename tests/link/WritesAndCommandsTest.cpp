@@ -91,7 +91,8 @@ class WritesAndCommands : public TLinkOnRecordingPort<CWriteFrame>
 protected:
     void SetUp() override
     {
-        LinkStateForTest(link).m_iCurrentBaud = 115200; // the port manager takes its line rate when it is made
+        LinkStateForTest(link).m_iCurrentBaud =
+            115200; // the port manager takes its line rate when it is made
         ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         link.COM_SetWriteClock([] { return WRITE_TIME; });
         LinkStateForTest(link).m_nCountActivePorts = 1;

@@ -277,8 +277,8 @@ TEST_F(ConnectionListJourney, AMultiSensorInterfaceDisconnectsAndConnectsAsAWhol
 
     // A double click on one of its rows disconnects the whole interface...
     DoubleClickRow(*pPage, aiRows[1]);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return allRows(Available()) && frame.LinkView().m_nCountActivePorts == 0; }, 10000))
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return allRows(Available()) && frame.LinkView().m_nCountActivePorts == 0; }, 10000))
         << Status(*pPage, aiRows[0]) << " / " << Status(*pPage, aiRows[1]) << " " << BoxTexts();
     // ... and another connects all its ports again.
     DoubleClickRow(*pPage, aiRows[0]);

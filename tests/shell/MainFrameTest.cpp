@@ -690,7 +690,8 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     CMainFrame frame;
     for (int i = 0; i < 3; ++i)
     {
-        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_strName = "COM" + std::to_string(i + 1) + "   port";
+        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_strName =
+            "COM" + std::to_string(i + 1) + "   port";
         LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
     }
     LinkStateForTest(frame).m_aPortAkt[3].m_iState = PORT_REC_RESET;

@@ -114,9 +114,9 @@ protected:
                        !frame.m_pDlgStartUp->isVisible();
             },
             60000))
-            << "link state " << frame.COM_GetState() << ", sensors " << frame.LinkView().m_nCountActivePorts << ", held "
-            << m_pPage->HoldsSettingsOfSensor(nSensors - 1) << ", busy " << int{frame.m_bBusyCursor}
-            << ", start-up dialog " << frame.m_pDlgStartUp->isVisible();
+            << "link state " << frame.COM_GetState() << ", sensors " << frame.LinkView().m_nCountActivePorts
+            << ", held " << m_pPage->HoldsSettingsOfSensor(nSensors - 1) << ", busy "
+            << int{frame.m_bBusyCursor} << ", start-up dialog " << frame.m_pDlgStartUp->isVisible();
         // Right after the connection the rows of the sensors are in use.
         EXPECT_TRUE(m_pPage->Settings().sChannel[0].bActive != 0);
         EXPECT_TRUE(m_pPage->findChild<QCheckBox*>(QStringLiteral("1291"))->isChecked());

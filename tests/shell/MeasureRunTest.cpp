@@ -4,8 +4,8 @@
 // what the sensor sent from the start event on, and the end brings the OK/not-OK verdict on the
 // light and runs the stop program once.
 
-#include "testsupport/LinkTestAccess.h"
 #include "frame/MainFrame.h"
+#include "testsupport/LinkTestAccess.h"
 
 #include "ProgramFixture.h"
 #include "base/LangStrings.h"
@@ -84,9 +84,9 @@ protected:
                        m_pPage->IsSensorActive() != 0 && m_pAdjust->HoldsSettingsOfSensor(0);
             },
             60000))
-            << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state " << frame.COM_GetState()
-            << ", sensor active " << int(m_pPage->IsSensorActive()) << ", settings held "
-            << m_pAdjust->HoldsSettingsOfSensor(0) << ", boxes " << BoxTexts();
+            << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state "
+            << frame.COM_GetState() << ", sensor active " << int(m_pPage->IsSensorActive())
+            << ", settings held " << m_pAdjust->HoldsSettingsOfSensor(0) << ", boxes " << BoxTexts();
         if (frame.m_pDlgStartUp)
             frame.m_pDlgStartUp->hide();
         frame.resize(1280, 900);

@@ -84,7 +84,8 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     {
         const int iPort = frame.LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)];
         ASSERT_GE(iPort, 0);
-        EXPECT_EQ(frame.LinkView().m_aSensor[static_cast<std::size_t>(iPort)].m_byHeaderByteA, k + 1) << "channel " << k;
+        EXPECT_EQ(frame.LinkView().m_aSensor[static_cast<std::size_t>(iPort)].m_byHeaderByteA, k + 1)
+            << "channel " << k;
         EXPECT_EQ(frame.LinkView().m_aiChannelPort[static_cast<std::size_t>(iPort)], k);
     }
 

@@ -64,7 +64,8 @@ protected:
             },
             WAIT_MS))
             << "link state " << frame.COM_GetState() << " busy " << int{frame.m_bBusyCursor} << " calib "
-            << int{frame.LinkView().m_aSensor[0].ucUsedCalib} << " start-up " << frame.m_pDlgStartUp->isVisible();
+            << int{frame.LinkView().m_aSensor[0].ucUsedCalib} << " start-up "
+            << frame.m_pDlgStartUp->isVisible();
         if (ShotLanguageOffset() >= 0)
             frame.SwitchLanguage(ShotLanguageOffset());
         ASSERT_TRUE(ProcessEventsUntil(
@@ -224,8 +225,9 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     SaveShot(pEnd, "calib-189-end-value");
     pDigitsA->setFocus();
     PressEnter(pEnd);
-    ProcessEventsUntil([&] { return frame.LinkView().m_nCalibValueCount > 150 && m_pPage->OpenStepDialog() == pEnd; },
-                       WAIT_MS);
+    ProcessEventsUntil(
+        [&] { return frame.LinkView().m_nCalibValueCount > 150 && m_pPage->OpenStepDialog() == pEnd; },
+        WAIT_MS);
     SaveShot(pEnd, "calib-189-end-value-acquiring");
 
     // The second showing acquires the load; the dialog closes once the sensor has been read again.
@@ -267,14 +269,16 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     pEditA->setText(LocalizeDecimalSeparator("0.5"));
     SaveShot(pDefine, "calib-194-uncertainty");
     ASSERT_NO_FATAL_FAILURE(Click(pDefine, IDOK));
-    ASSERT_TRUE(WaitUntilSettled([&] { return frame.LinkView().m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 5000; }));
+    ASSERT_TRUE(WaitUntilSettled(
+        [&] { return frame.LinkView().m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 5000; }));
     EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER).substr(1), StoredUserBlock());
 
     PageButton(CDlgSensorCalibration::IDC_UNCERTAINTY)->click();
     pDefine = WaitForStep(CDlgCalibInaccuracyDefine::IDD);
     ASSERT_NE(pDefine, nullptr);
     ASSERT_NO_FATAL_FAILURE(Click(pDefine, CDlgCalibInaccuracyDefine::IDC_DELETE_A));
-    ASSERT_TRUE(WaitUntilSettled([&] { return frame.LinkView().m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 0; }));
+    ASSERT_TRUE(
+        WaitUntilSettled([&] { return frame.LinkView().m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 0; }));
     EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 3);
 
     // An uncertainty out of range is refused with its own dialog and sends nothing.

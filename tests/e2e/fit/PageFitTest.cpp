@@ -279,7 +279,8 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return Frame().LinkView().m_nCountActivePorts == 4 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                return Frame().LinkView().m_nCountActivePorts == 4 &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE &&
                        !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
             },
             kConnectMs));

@@ -171,7 +171,8 @@ protected:
         return ProcessEventsUntil(
             [&]
             {
-                return Frame().LinkView().m_nCountActivePorts == nUnits && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                return Frame().LinkView().m_nCountActivePorts == nUnits &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE &&
                        !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
             },
             kConnectMs);

@@ -474,7 +474,8 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
                    Frame().COM_GetState() == ZM_STOP_MEASURE;
         },
         kStepMs))
-        << "state " << Frame().COM_GetState() << ", pending " << int(Frame().LinkView().m_bBlockTransferPending);
+        << "state " << Frame().COM_GetState() << ", pending "
+        << int(Frame().LinkView().m_bBlockTransferPending);
     // Condition 1: sensor 1 at most a value it never reaches.
     ASSERT_TRUE(choose(1515, 0));
     ASSERT_TRUE(type(1518, QStringLiteral("1000000")));
