@@ -103,6 +103,7 @@ enum class EKind
     Markers,
     ChannelOnX,
     ChannelOnXDashed,
+    ChannelOnXDotted,
     ChannelOnXDots,
 };
 
@@ -120,12 +121,14 @@ constexpr SKind kKinds[] = {
     {EKind::Markers, "markers"},
     {EKind::ChannelOnX, "xy"},
     {EKind::ChannelOnXDashed, "xy_dashed"},
+    {EKind::ChannelOnXDotted, "xy_dotted"},
     {EKind::ChannelOnXDots, "xy_dots"},
 };
 
 bool AgainstChannel(EKind e)
 {
-    return e == EKind::ChannelOnX || e == EKind::ChannelOnXDashed || e == EKind::ChannelOnXDots;
+    return e == EKind::ChannelOnX || e == EKind::ChannelOnXDashed || e == EKind::ChannelOnXDotted ||
+           e == EKind::ChannelOnXDots;
 }
 
 std::unique_ptr<CXGraph> MakeChart(EKind eKind, int nCount)
@@ -150,6 +153,7 @@ std::unique_ptr<CXGraph> MakeChart(EKind eKind, int nCount)
         serie.m_ePenStyle = EPenStyle::Dash;
         break;
     case EKind::Dotted:
+    case EKind::ChannelOnXDotted:
         serie.m_ePenStyle = EPenStyle::Dot;
         break;
     case EKind::FilledToSerie:

@@ -1,8 +1,10 @@
 // The kept picture of a series whose points are not in rising x order (a channel on the X axis):
 // every point must be walked to find the drawn ones, so the walk is done once per point and its
 // line kept on a picture of its own; a paint walks only the points that arrived since the last
-// one and lays the picture onto the chart. A change of the axes, the size or the pen starts the
-// picture anew, drawn in steps over as many paints as the chart's paint budget asks.
+// one and lays the picture onto the chart. A line one pixel wide, plain or styled, is set pixel by
+// pixel by a walk that goes on where it stood (chart/ThinLineWalk.h), so the grown picture is the
+// whole line's to the pixel, pattern and joins included. A change of the axes, the size or the pen
+// starts the picture anew, drawn in steps over as many paints as the chart's paint budget asks.
 #include "chart/XGraphDataSerie.h"
 
 #include "chart/ISerieGraph.h"
