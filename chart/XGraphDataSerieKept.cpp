@@ -19,8 +19,9 @@
 
 namespace
 {
-// Points walked between two looks at the paint's clock.
-constexpr int kWalkSlice = 1 << 18;
+// Points walked (and drawn points of a one-pixel line set) between two looks at the paint's clock:
+// a few milliseconds' work, so a picture drawn anew in steps keeps each paint short.
+constexpr int kWalkSlice = 1 << 16;
 
 bool SamePoint(const TDataPoint& a, const TDataPoint& b)
 {
