@@ -9,7 +9,7 @@
 // recording runs: the points that arrived since the last paint (5000, a second at 5000 values
 // per second) are added and the whole picture is drawn anew; their line also gives the time to
 // draw the whole curve after a change of the axes ("anew_ms"), which the chart spreads over
-// several paints.
+// several paints of a 12 ms budget (their number and the longest of them are given too).
 //
 // An overlay paint (a mouse move, which only redraws what lies on top of the kept picture) must
 // stay under 2 ms.
@@ -238,7 +238,8 @@ SFigures PaintTimeOrdered(EKind eKind, int nRuns, bool& bOk)
 }
 
 // Full paints while points arrive, and the whole curve drawn anew after a change of the axes.
-SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnewPaints, bool& bOk)
+SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnewPaints, double& fLongestStepMs,
+                             bool& bOk)
 {
     const int nStart = kPoints - nRuns * kArrivals;
     std::unique_ptr<CXGraph> pGraph = MakeChart(eKind, nStart);
@@ -254,9 +255,10 @@ SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnew
     pGraph->SetPaintBudget(12);
     pGraph->GetXAxis(0).SetRange(-150.0, 150.0);
     nAnewPaints = 0;
+    fLongestStepMs = 0.0;
     do
     {
-        pGraph->PaintStepToSnapshot();
+        fLongestStepMs = std::max(fLongestStepMs, TimeMs([&] { pGraph->PaintStepToSnapshot(); }));
         ++nAnewPaints;
     } while (!pGraph->IsDrawingComplete() && nAnewPaints < 100000);
 
@@ -342,13 +344,14 @@ int main(int argc, char** argv)
         bool bOk = false;
         double fAnewMs = 0.0;
         int nAnewPaints = 0;
+        double fLongestStepMs = 0.0;
         const bool bChannel = AgainstChannel(kind.eKind);
-        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, fAnewMs, nAnewPaints, bOk)
+        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, fAnewMs, nAnewPaints, fLongestStepMs, bOk)
                                           : PaintTimeOrdered(kind.eKind, nRuns, bOk);
         std::printf("%-16s full_paint_ms=%.2f (min %.2f, max %.2f)", kind.pszName, figures.Median(),
                     figures.Min(), figures.Max());
         if (bChannel)
-            std::printf(" anew_ms=%.0f (in %d paints)", fAnewMs, nAnewPaints);
+            std::printf(" anew_ms=%.0f (in %d paints, longest %.1f ms)", fAnewMs, nAnewPaints, fLongestStepMs);
         const auto it = reference.find(kind.pszName);
         if (it != reference.end() && it->second > 0.0)
             std::printf(" reference_ms=%.2f vs_reference=%.3f", it->second, figures.Median() / it->second);
