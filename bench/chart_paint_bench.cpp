@@ -9,7 +9,8 @@
 // recording runs: the points that arrived since the last paint (5000, a second at 5000 values
 // per second) are added and the whole picture is drawn anew; their line also gives the time to
 // draw the whole curve after a change of the axes ("anew_ms"), which the chart spreads over
-// several paints of a 12 ms budget (their number and the longest of them are given too).
+// several paints of a 12 ms budget (their number and the longest of them, wall and CPU time, are
+// given too).
 //
 // An overlay paint (a mouse move, which only redraws what lies on top of the kept picture) must
 // stay under 2 ms.
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -195,6 +197,14 @@ struct SFigures
     double Max() const { return afMs.empty() ? 0.0 : *std::max_element(afMs.begin(), afMs.end()); }
 };
 
+// CPU time of the calling thread, ms.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 template <class Step> double TimeMs(Step step)
 {
     QElapsedTimer clock;
@@ -239,7 +249,7 @@ SFigures PaintTimeOrdered(EKind eKind, int nRuns, bool& bOk)
 
 // Full paints while points arrive, and the whole curve drawn anew after a change of the axes.
 SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnewPaints, double& fLongestStepMs,
-                             bool& bOk)
+                             double& fLongestStepCpuMs, bool& bOk)
 {
     const int nStart = kPoints - nRuns * kArrivals;
     std::unique_ptr<CXGraph> pGraph = MakeChart(eKind, nStart);
@@ -256,9 +266,12 @@ SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnew
     pGraph->GetXAxis(0).SetRange(-150.0, 150.0);
     nAnewPaints = 0;
     fLongestStepMs = 0.0;
+    fLongestStepCpuMs = 0.0;
     do
     {
+        const double fCpu = ThreadCpuMs();
         fLongestStepMs = std::max(fLongestStepMs, TimeMs([&] { pGraph->PaintStepToSnapshot(); }));
+        fLongestStepCpuMs = std::max(fLongestStepCpuMs, ThreadCpuMs() - fCpu);
         ++nAnewPaints;
     } while (!pGraph->IsDrawingComplete() && nAnewPaints < 100000);
 
@@ -345,13 +358,16 @@ int main(int argc, char** argv)
         double fAnewMs = 0.0;
         int nAnewPaints = 0;
         double fLongestStepMs = 0.0;
+        double fLongestStepCpuMs = 0.0;
         const bool bChannel = AgainstChannel(kind.eKind);
-        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, fAnewMs, nAnewPaints, fLongestStepMs, bOk)
+        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, fAnewMs, nAnewPaints, fLongestStepMs,
+                                                              fLongestStepCpuMs, bOk)
                                           : PaintTimeOrdered(kind.eKind, nRuns, bOk);
         std::printf("%-16s full_paint_ms=%.2f (min %.2f, max %.2f)", kind.pszName, figures.Median(),
                     figures.Min(), figures.Max());
         if (bChannel)
-            std::printf(" anew_ms=%.0f (in %d paints, longest %.1f ms)", fAnewMs, nAnewPaints, fLongestStepMs);
+            std::printf(" anew_ms=%.0f (in %d paints, longest %.1f ms, %.1f ms CPU)", fAnewMs, nAnewPaints,
+                        fLongestStepMs, fLongestStepCpuMs);
         const auto it = reference.find(kind.pszName);
         if (it != reference.end() && it->second > 0.0)
             std::printf(" reference_ms=%.2f vs_reference=%.3f", it->second, figures.Median() / it->second);

@@ -63,6 +63,11 @@ void CXGraphDataSerie::WalkKeptSlice(const SRect& rcPlot)
     int i = nFrom;
     if (nFrom == 0)
     {
+        // Room for every point at once: growing by doubling would copy the whole walk now and
+        // then, a long pause in one of the steps of a picture drawn anew. Pages not written to
+        // take no memory.
+        m_aDrawn.reserve(static_cast<std::size_t>(m_nCount));
+        m_aSegments.reserve(static_cast<std::size_t>(m_nCount));
         m_aDrawn.emplace_back(xMap.Map(m_pPoints[0].fX), yMap.Map(m_pPoints[0].fY));
         m_Kept.first = m_pPoints[0];
         i = 1;
