@@ -5,16 +5,18 @@
 #   ports/          tq7ports        port objects, reader threads, manager, back-ends (Qt-free)
 #   platform/       tq7platform     the stand-ins for the desktop services (Qt), on tq7ports
 #   base/           tq7base         texts, number texts, port names, environment, own controls, page
-#                                   base, channel records, values and power channels; with the
-#   resources/strings, images/, licence/  the generated string table and the compiled-in pictures
+#                                   base, channel records, values and power channels
+#   resources/strings/, images/, licence/
+#                   tq7base         the generated string table, the compiled-in pictures and licences
 #   link/           tq7link         the link: the state machine, its seams to the frame and the pages
-#   chart/          tq7chart        the chart engine and the curve store
-#   display/        tq7display      the live display and the diagram views
-#   measure/        tq7measure      the measuring pages         } the pages: side by side, none
-#   sensorpages/    tq7sensorpages  the sensor pages            } links another
-#   output/         tq7output       documentation and export    }
-#   frame/          tq7frame        application, document, view, main frame and what only they use;
-#   resources/icons                 with the navigation tree's and the menu's pictures
+#   chart/          tq7chart        the chart engine (axes, data series, labels, zoom, print), its dialogs
+#   display/        tq7display      channel, light and diagram views, the diagram window, the curve store
+#   measure/        tq7measure      the measuring pages                   } the pages: side by side,
+#   sensorpages/    tq7sensorpages  the sensor pages                      } none links another
+#   output/         tq7output       documentation, files, export, print   }
+#   frame/          tq7frame        application, document, view, main frame and what only they use
+#   resources/icons/
+#                   tq7frame        the navigation tree's and the menu's pictures
 #   (all of them)   tq7core         an interface library linking tq7frame, for programs and tests
 # Sources are collected per folder, so a new file needs no edit here.
 
