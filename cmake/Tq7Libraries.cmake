@@ -99,6 +99,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/generated/LayerCheck.cpp "int main() { return 0; 
 function(tq7_layer_check name)
   add_executable(${name}_check ${CMAKE_BINARY_DIR}/generated/LayerCheck.cpp)
   target_link_libraries(${name}_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  # Only the link's verdict counts: no debug information is written.
+  target_link_options(${name}_check PRIVATE -s)
   set_target_properties(${name}_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layercheck)
 endfunction()
 
