@@ -70,7 +70,7 @@ if(TARGET tq7ports)
 endif()
 tq7_library(tq7platform SOURCES ${platform_sources} PUBLIC_LIBS ${platform_libs})
 if(TARGET tq7platform)
-  set_target_properties(tq7platform PROPERTIES AUTOMOC ON)
+  set_target_properties(tq7platform PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
   tq7_qt_pch(tq7platform)
 endif()
 
@@ -85,7 +85,9 @@ function(tq7_layer name)
     list(APPEND sources ${found})
   endforeach()
   tq7_library(${name} SOURCES ${sources} PUBLIC_LIBS ${L_BELOW})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
+  # The meta-object compiler reads only the layer's own headers, none generated below it, so it
+  # need not wait for the lower libraries: the layers then compile side by side.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTOGEN_ORIGIN_DEPENDS OFF)
   # One precompiled header serves every layer: they compile with tq7platform's flags and headers.
   if(TQ7_PCH)
     target_precompile_headers(${name} REUSE_FROM tq7platform)
