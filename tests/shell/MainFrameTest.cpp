@@ -1,3 +1,4 @@
+#include "testsupport/LinkTestAccess.h"
 #include "frame/MainFrame.h"
 
 #include "display/AFormChannelX.h"
@@ -152,7 +153,7 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         EXPECT_EQ(frame.RegisteredMainView(), frame.MainView());
         EXPECT_EQ(frame.m_iLastStatusId, CMainFrame::IDS_SENSOR_DISCONNECTED);
         EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5271));
-        EXPECT_NE(frame.m_pPortMan, nullptr);
+        EXPECT_NE(frame.LinkView().m_pPortMan, nullptr);
         EXPECT_NE(frame.MainPortOwner(), nullptr);
         ASSERT_NE(frame.m_pDlgStartUp, nullptr);
         EXPECT_TRUE(frame.m_pDlgStartUp->isVisible());
@@ -166,10 +167,10 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         frame.m_bWriteLogFile = 0;
         frame.m_sTreeCtrl.ai[2] = 0;
         frame.m_pDlgStartUp->SetOnlyUsb(true);
-        frame.m_aPortAkt[0].m_strName = "COM2   Tervik USB sensor interface port";
-        frame.m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
-        frame.m_aPortAkt[0].m_iCheckValue = 1;
-        frame.m_aPortAkt[0].m_iBaud = 230400;
+        LinkStateForTest(frame).m_aPortAkt[0].m_strName = "COM2   Tervik USB sensor interface port";
+        LinkStateForTest(frame).m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
+        LinkStateForTest(frame).m_aPortAkt[0].m_iCheckValue = 1;
+        LinkStateForTest(frame).m_aPortAkt[0].m_iBaud = 230400;
         frame.close();
         EXPECT_TRUE(frame.IsDestroyed());
         app.ExitInstance(0);
@@ -186,10 +187,10 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
     EXPECT_EQ(frame.m_sTreeCtrl.ai[2], 0);
     EXPECT_EQ(frame.m_sTreeCtrl.ai[1], 1);
     EXPECT_TRUE(frame.m_pDlgStartUp->GetOnlyUsb());
-    EXPECT_EQ(frame.m_aPortAkt[0].m_strRememberedName, "COM2   Tervik USB sensor interface port");
-    EXPECT_EQ(frame.m_aPortAkt[0].m_iRememberedCheckValue, 1);
-    EXPECT_EQ(frame.m_aPortAkt[1].m_strRememberedName, "n.a.");
-    EXPECT_EQ(frame.m_aPortAkt[1].m_iRememberedCheckValue, -11);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_strRememberedName, "COM2   Tervik USB sensor interface port");
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_iRememberedCheckValue, 1);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_strRememberedName, "n.a.");
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_iRememberedCheckValue, -11);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), 230400);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_State  ID", 0), PORT_REC_CONNECTED);
     frame.close();
@@ -214,8 +215,8 @@ TEST_F(MainFrameTest, TheStartUpSearchConnectsTheSensorAndTheStatusBarSaysItIsRe
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_iLastStatusId == 5270; }, 60000))
         << "status " << frame.m_iLastStatusId << ", link state " << frame.COM_GetState();
     EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5270));
-    EXPECT_EQ(frame.m_nCountActivePorts, 1);
-    EXPECT_EQ(frame.m_aSensor[0].m_iSerialNumber, 123456);
+    EXPECT_EQ(frame.LinkView().m_nCountActivePorts, 1);
+    EXPECT_EQ(frame.LinkView().m_aSensor[0].m_iSerialNumber, 123456);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
     // The measure configuration's refresh after the connection ends the wait cursor, so the user
     // can switch pages.
@@ -260,9 +261,9 @@ TEST_F(MainFrameTest, TheMeasurePagesVerdictOnTheSensorSetsTheStatusText)
     {
         SCOPED_TRACE(c.pszName);
         frame.ShowStatusMessage(c.iStatus == 5270 ? 5271 : 5270);
-        frame.m_aSensor[0].m_byStatorId = c.byStatorId;
-        frame.m_aSensor[0].m_byStatorRev = c.byStatorRev;
-        frame.m_aSensor[0].m_byOemFlag = c.byOem;
+        LinkStateForTest(frame).m_aSensor[0].m_byStatorId = c.byStatorId;
+        LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = c.byStatorRev;
+        LinkStateForTest(frame).m_aSensor[0].m_byOemFlag = c.byOem;
         frame.COM_SetState(ZM_START_INIT);
         frame.BeginBusyCursor();
         pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
@@ -335,7 +336,7 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    frame.m_nCountActivePorts = 1;
+    LinkStateForTest(frame).m_nCountActivePorts = 1;
     frame.COM_SetState(ZM_STOP_MEASURE);
     program.measure.state.bMeasuring = 1;
     frame.m_pDlgStartUp->hide();
@@ -354,7 +355,7 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     EXPECT_FALSE(frame.IsDestroyed());
     EXPECT_EQ(program.pWriteBack->nStarts, 1);
     EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
-    frame.m_bWriteBackDone = 1;
+    LinkStateForTest(frame).m_bWriteBackDone = 1;
     frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE, 1000);
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_CLOSE));
     EXPECT_TRUE(frame.IsDestroyed());
@@ -369,7 +370,7 @@ TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    frame.m_nCountActivePorts = 2;
+    LinkStateForTest(frame).m_nCountActivePorts = 2;
     auto& rVisible = program.measure.state.sIsVisible;
     rVisible.BtnMeasureStart = 1;
     rVisible.BtnTrigger = 1;
@@ -386,7 +387,7 @@ TEST_F(MainFrameTest, CloseWhileConnectedWritesBackFirstAndASecondCloseDuringItS
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
     frame.m_pDlgStartUp->hide();
-    frame.m_nCountActivePorts = 1;
+    LinkStateForTest(frame).m_nCountActivePorts = 1;
     frame.COM_SetState(ZM_STOP_MEASURE);
 
     frame.close();
@@ -481,18 +482,18 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     ASSERT_TRUE(created.Fire(TMR_MF_START_SEARCH));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_TEST_PORT));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_OPEN_PORT));
-    frame.m_iScanIndex = 4;
+    LinkStateForTest(frame).m_iScanIndex = 4;
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_NO_ANSWER));
-    EXPECT_EQ(frame.m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
     EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"StartSearch 4", "SearchActivatePort 1",
                                                          "SearchActivatePort 2", "SearchStep"}));
 
     // The end of the search connects 100 ms later; a baud-rate change searches again.
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_DONE));
     EXPECT_EQ(created.Interval(TMR_MF_CONNECT), 100);
-    frame.m_strReceiveCOM = "rest";
+    LinkStateForTest(frame).m_strReceiveCOM = "rest";
     ASSERT_TRUE(created.Fire(TMR_MF_BAUDRATE_SET_CLOSE));
-    EXPECT_TRUE(frame.m_strReceiveCOM.empty());
+    EXPECT_TRUE(frame.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(created.Interval(TMR_MF_BAUDRATE_SET_SEARCH), 100);
 
     // Mode switches are allowed again every 50 ms once the first one armed it.
@@ -528,9 +529,9 @@ TEST_F(MainFrameTest, OnlyASensorWithAnOlderSettingsKindBringsTheOldSettingsNoti
     {
         SCreatedFrame created;
         CStepRecordingFrame& frame = created.frame;
-        frame.m_nCountActivePorts = 1;
-        frame.m_aSensor[0].m_byConfigKind = c.byKind;
-        frame.m_aSensor[0].m_bySwConfigValidKind = c.byValidKindFlag;
+        LinkStateForTest(frame).m_nCountActivePorts = 1;
+        LinkStateForTest(frame).m_aSensor[0].m_byConfigKind = c.byKind;
+        LinkStateForTest(frame).m_aSensor[0].m_bySwConfigValidKind = c.byValidKindFlag;
         frame.CheckSensorRecordVersions();
         EXPECT_EQ(created.Interval(TMR_MF_OLD_CONFIG_NOTICE) == 876, c.bNotice) << "kind " << int(c.byKind);
     }
@@ -559,10 +560,10 @@ TEST_F(MainFrameTest, TheRowBaudRateWaitsForTheEndOfTheInitialisation)
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
     frame.m_bSensorInitDone = 0;
-    frame.m_strReceiveCOM = "x";
+    LinkStateForTest(frame).m_strReceiveCOM = "x";
     ASSERT_TRUE(created.Fire(TMR_MF_APPLY_ROW_BAUDRATE));
     EXPECT_TRUE(frame.linkCalls.empty());
-    EXPECT_TRUE(frame.m_strReceiveCOM.empty());
+    EXPECT_TRUE(frame.LinkView().m_strReceiveCOM.empty());
 }
 
 TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLanguage)
@@ -582,7 +583,7 @@ TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLangua
         SCreatedFrame created;
         CStepRecordingFrame& frame = created.frame;
         frame.m_iLanguageOffset = c.iOffset;
-        frame.m_nCountActivePorts = 1;
+        LinkStateForTest(frame).m_nCountActivePorts = 1;
         m_pBoxes->ClearRecord();
         // Three attempts keep the wait cursor; the fourth ends the activation.
         for (int i = 0; i < 4; ++i)
@@ -633,8 +634,8 @@ TEST_F(MainFrameTest, AnEmptyProfileGivesTheDefaults)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame.m_sTreeCtrl.ai.begin()));
     for (int i : {0, 1, 255})
     {
-        EXPECT_EQ(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strRememberedName, "n.a.");
-        EXPECT_EQ(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iRememberedCheckValue, -11);
+        EXPECT_EQ(frame.LinkView().m_aPortAkt[static_cast<std::size_t>(i)].m_strRememberedName, "n.a.");
+        EXPECT_EQ(frame.LinkView().m_aPortAkt[static_cast<std::size_t>(i)].m_iRememberedCheckValue, -11);
     }
 }
 
@@ -689,11 +690,12 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     CMainFrame frame;
     for (int i = 0; i < 3; ++i)
     {
-        frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName = "COM" + std::to_string(i + 1) + "   port";
-        frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
+        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_strName =
+            "COM" + std::to_string(i + 1) + "   port";
+        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
     }
-    frame.m_aPortAkt[3].m_iState = PORT_REC_RESET;
-    frame.m_aPortAkt[4].m_iState = PORT_REC_COMPATIBLE;
+    LinkStateForTest(frame).m_aPortAkt[3].m_iState = PORT_REC_RESET;
+    LinkStateForTest(frame).m_aPortAkt[4].m_iState = PORT_REC_COMPATIBLE;
     frame.m_iLanguageOffset = 4000;
     frame.SaveSettings();
 
@@ -769,7 +771,7 @@ TEST_F(MainFrameTest, ARemovalThatFindsAMissingPortManagerBlocksNotificationsUnt
 {
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
-    frame.m_nCountActivePorts = 2;
+    LinkStateForTest(frame).m_nCountActivePorts = 2;
     const SDeviceNotification removed{SDeviceNotification::EKind::Device, true, "COM4"};
     EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::RemoveComplete, removed), 1);
     EXPECT_EQ(frame.m_bDeviceChangeBlocked, 1);
@@ -780,7 +782,7 @@ TEST_F(MainFrameTest, ARemovalThatFindsAMissingPortManagerBlocksNotificationsUnt
     // The end of the busy state lets notifications through again.
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_END_BUSY));
     EXPECT_EQ(frame.m_bDeviceChangeBlocked, 0);
-    EXPECT_EQ(frame.m_nCountActivePorts, 0);
+    EXPECT_EQ(frame.LinkView().m_nCountActivePorts, 0);
     EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::Arrival, removed), 1);
 }
 
@@ -828,7 +830,7 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
 
     // A removal while a measurement runs on another port leaves the measurement alone.
     program.measure.state.bMeasuring = 1;
-    frame.m_strConnectedPort = "COM2";
+    LinkStateForTest(frame).m_strConnectedPort = "COM2";
     SDeviceEvent removal;
     removal.strDeviceNode = "/dev/ttyUSB7";
     removal.strPortName = "COM7";
@@ -902,9 +904,9 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
     values.SetShownChannels(true, true, false, false);
-    frame.m_adChannelFactor[CHANNEL_A] = 1.0;
+    LinkStateForTest(frame).m_adChannelFactor[CHANNEL_A] = 1.0;
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        frame.m_aiRawValue[0] = 250;
+        LinkStateForTest(frame).m_aiRawValue[0] = 250;
         link.UpdateChannelValues(EChannelValueUpdate::Polled);
         return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
     })) << viewA.Field(EChannelField::Value)->text().toStdString();
@@ -926,8 +928,8 @@ TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
     frame.m_pDlgStartUp->hide();
     ILinkMeasureDiagram* pPage = frame.GetMeasureDiagramPage();
     ASSERT_NE(pPage, nullptr);
-    frame.m_aSensor[0].m_byStatorId = 4;
-    frame.m_aSensor[0].m_byStatorRev = 6;
+    LinkStateForTest(frame).m_aSensor[0].m_byStatorId = 4;
+    LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = 6;
 
     struct SCase
     {

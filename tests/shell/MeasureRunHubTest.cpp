@@ -129,8 +129,8 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
         values.m_adTare[static_cast<std::size_t>(k)] = 0.0;
     }
     frame.COM_ResetChannelValues();
-    const double dPerDigitA = frame.CComPort::m_adChannelFactor[0];
-    const double dPerDigitB = frame.CComPort::m_adChannelFactor[1];
+    const double dPerDigitA = frame.CComPort::LinkView().m_adChannelFactor[0];
+    const double dPerDigitB = frame.CComPort::LinkView().m_adChannelFactor[1];
     ASSERT_GT(dPerDigitA, 0.0);
     r.iTrigStartSource = 1;
     r.iTrigStartDirection = 0;
@@ -234,7 +234,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     // Sensor 2 runs through 2000..2699 digits.
     const int nDecimals = frame.ChannelSettings()[1].m_iDecimals;
     const double dHalfStep = 0.5 * std::pow(10.0, -nDecimals) + 1e-6;
-    const double dPerDigit = frame.CComPort::m_adChannelFactor[1];
+    const double dPerDigit = frame.CComPort::LinkView().m_adChannelFactor[1];
     const int nPoints = store.getCount(1);
     const DATAPOINT* pB = store.GetCurveData(1);
     for (int k = 0; k < nPoints; ++k)
@@ -421,7 +421,7 @@ TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)
         {
             pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
             pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-            return pPage != nullptr && pAdjust != nullptr && frame.m_nCountActivePorts == 2 &&
+            return pPage != nullptr && pAdjust != nullptr && frame.LinkView().m_nCountActivePorts == 2 &&
                    frame.COM_GetState() == ZM_STOP_MEASURE &&
                    !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
                    pAdjust->HoldsSettingsOfSensor(1) && IsP1Possible();

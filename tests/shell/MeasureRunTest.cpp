@@ -5,6 +5,7 @@
 // light and runs the stop program once.
 
 #include "frame/MainFrame.h"
+#include "testsupport/LinkTestAccess.h"
 
 #include "ProgramFixture.h"
 #include "base/LangStrings.h"
@@ -79,13 +80,13 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return frame.m_nCountActivePorts == 1 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                return frame.LinkView().m_nCountActivePorts == 1 && frame.COM_GetState() == ZM_STOP_MEASURE &&
                        m_pPage->IsSensorActive() != 0 && m_pAdjust->HoldsSettingsOfSensor(0);
             },
             60000))
-            << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState()
-            << ", sensor active " << int(m_pPage->IsSensorActive()) << ", settings held "
-            << m_pAdjust->HoldsSettingsOfSensor(0) << ", boxes " << BoxTexts();
+            << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state "
+            << frame.COM_GetState() << ", sensor active " << int(m_pPage->IsSensorActive())
+            << ", settings held " << m_pAdjust->HoldsSettingsOfSensor(0) << ", boxes " << BoxTexts();
         if (frame.m_pDlgStartUp)
             frame.m_pDlgStartUp->hide();
         frame.resize(1280, 900);
@@ -164,7 +165,7 @@ protected:
     double ValueOfDigits(int iDigits)
     {
         m_pFrame->COM_ResetChannelValues();
-        return iDigits * m_pFrame->CComPort::m_adChannelFactor[0];
+        return iDigits * m_pFrame->CComPort::LinkView().m_adChannelFactor[0];
     }
 
     QPushButton* Button(int iId) { return m_pPage->Button(iId); }
@@ -447,7 +448,7 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
     Button(CDlgMeasureDiagram::IDC_START)->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000))
         << "measuring " << int(m_pPage->RunState().bMeasuring) << " state " << m_pFrame->COM_GetState()
-        << " count " << Store().getCount(0) << " raw " << m_pFrame->m_aiRawValue[0] << " streamed "
+        << " count " << Store().getCount(0) << " raw " << m_pFrame->LinkView().m_aiRawValue[0] << " streamed "
         << m_sim.StreamedRecords().size() << " boxes " << BoxTexts() << " start enabled "
         << Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
     Button(CDlgMeasureDiagram::IDC_STOP)->click();
@@ -472,7 +473,7 @@ TEST_F(MeasureRunTest, ThresholdKeptInTheSensorArmsTheStart)
 {
     SetRate(kRate1000PerSecond);
     const float fThreshold = static_cast<float>(ValueOfDigits(8000));
-    SSensorRecord& rSensor = m_pFrame->m_aSensor[0];
+    SSensorRecord& rSensor = LinkStateForTest(*m_pFrame).m_aSensor[0];
     std::memcpy(&rSensor.m_uTrigStartData, &fThreshold, sizeof fThreshold);
     rSensor.m_byTriggerFlags = static_cast<uint8_t>(rSensor.m_byTriggerFlags & 0x1F); // a threshold, over-run
     rSensor.m_bTrigStartOnB = 0;

@@ -100,7 +100,7 @@ TEST_F(SensorPagesWithInterface, InformationListsOneRowPerSensorAndCalibrationIs
     pPerform->click();
     ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
     EXPECT_TRUE(m_pBoxes->Boxes()[0].strText.startsWith(LoadLangString(5393)));
-    EXPECT_EQ(frame.m_iMultiPortMode, 2);
+    EXPECT_EQ(frame.LinkView().m_iMultiPortMode, 2);
     EXPECT_EQ(pCalib->OpenStepDialog(), nullptr);
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.GetOperatingMode() == 133; }));
 }

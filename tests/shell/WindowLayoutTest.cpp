@@ -236,5 +236,5 @@ TEST_F(WindowLayout, WithoutASensorNoChannelBarIsShown)
         noteBars();
     }
     EXPECT_FALSE(bBarSeen);
-    EXPECT_LT(frame.m_nCountActivePorts, 1);
+    EXPECT_LT(frame.LinkView().m_nCountActivePorts, 1);
 }

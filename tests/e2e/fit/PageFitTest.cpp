@@ -279,7 +279,8 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return Frame().m_nCountActivePorts == 4 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                return Frame().LinkView().m_nCountActivePorts == 4 &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE &&
                        !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
             },
             kConnectMs));
@@ -524,7 +525,7 @@ TEST_P(PageFit, ChannelBarsLoseTheSensorNumbersWithTheInterface)
         },
         kStepMs));
     m_pHub->Stop();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_nCountActivePorts < 1; }, kConnectMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().LinkView().m_nCountActivePorts < 1; }, kConnectMs));
     Settle();
     for (int i = 0; i < 4; ++i)
     {

@@ -99,7 +99,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     {
         auto* pRate = MeasurePage()->findChild<QLabel*>(QStringLiteral("1245"));
         ASSERT_NE(pRate, nullptr);
-        const int iSensorRate = Frame().m_aSensor[0].m_iRateIndex;
+        const int iSensorRate = Frame().LinkView().m_aSensor[0].m_iRateIndex;
         const auto rateText = [&]
         {
             return LoadLangString(5151) + QStringLiteral(": ") +
@@ -149,7 +149,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     {
         const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
         const CDataManager& data = *Diagram()->DataManager();
-        const double dFactor = Frame().CComPort::m_adChannelFactor[0];
+        const double dFactor = Frame().CComPort::LinkView().m_adChannelFactor[0];
         ASSERT_GT(dFactor, 0.0);
         const std::size_t nPoints = static_cast<std::size_t>(data.getCount(0));
         ASSERT_GE(nPoints, 10u);
@@ -179,7 +179,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     Frame().ChannelValues().Settings().m_iMeasureRateIndex = 3; // 1000/s
     pAdjust->UpdateSampleInterval();
     Frame().COM_ResetChannelValues();
-    const double dPerDigit = Frame().CComPort::m_adChannelFactor[0];
+    const double dPerDigit = Frame().CComPort::LinkView().m_adChannelFactor[0];
     ASSERT_GT(dPerDigit, 0.0);
     SMeasureSettings& r = pAdjust->Settings();
     r.iTrigStartSource = 1; // channel A
@@ -258,7 +258,7 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    const int iSerial = Frame().m_aSensor[0].m_iSerialNumber;
+    const int iSerial = Frame().LinkView().m_aSensor[0].m_iSerialNumber;
     ASSERT_NE(iSerial, 0);
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
@@ -274,7 +274,7 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
 
     ASSERT_NO_FATAL_FAILURE(PlugInSensor());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    EXPECT_EQ(Frame().m_aSensor[0].m_iSerialNumber, iSerial);
+    EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_iSerialNumber, iSerial);
     // The user waits until the busy cursor of the connection has gone.
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
 
@@ -303,7 +303,7 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
             },
             kStepMs))
             << "run " << nRun << ": the run buttons stay grey";
-        EXPECT_EQ(Frame().m_aSensor[0].m_iSerialNumber, iSerial) << "run " << nRun;
+        EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_iSerialNumber, iSerial) << "run " << nRun;
         // The views end on the last values the diagram recorded.
         auto* pForm = Frame().ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
         const QString strLast =
@@ -502,7 +502,7 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
 
     // Channel A's display value of digits of the simulated load, as typed.
     Frame().COM_ResetChannelValues();
-    const double dPerDigit = Frame().CComPort::m_adChannelFactor[0];
+    const double dPerDigit = Frame().CComPort::LinkView().m_adChannelFactor[0];
     ASSERT_GT(dPerDigit, 0.0);
     const auto units = [&](int iDigits) { return QString::number(iDigits * dPerDigit, 'f', 4); };
     // 1000 values a second; the start where channel A rises over 8000 of the load's digits, the
@@ -660,7 +660,7 @@ TEST_F(MeasuringJourney, ReadTheSensorInformationAndBeginACalibration)
         {
             QLabel* pSerial = pInfo->ValueLabel(1047);
             return pSerial != nullptr && pSerial->isVisible() &&
-                   pSerial->text() == QString::number(Frame().m_aSensor[0].m_iSerialNumber);
+                   pSerial->text() == QString::number(Frame().LinkView().m_aSensor[0].m_iSerialNumber);
         },
         kStepMs));
     Picture("05-sensor-information");

@@ -232,7 +232,7 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     EXPECT_TRUE(automatic.contains(OutputFileBytes(LoadLangString(5252) + QLatin1Char(':'))));
     // The header names the sensor's type and quantity as its information page does.
     {
-        const SSensorRecord& rSensor = Frame().m_aSensor[0];
+        const SSensorRecord& rSensor = Frame().LinkView().m_aSensor[0];
         const SChannelRange range = FormatChannelRange(rSensor, false, rSensor.m_iSensorType,
                                                        rSensor.m_chQuantityA, Frame().GetLanguageOffset());
         const QString strSep = Frame().DocumentationData().settings.GetColumnSeparator();
@@ -378,7 +378,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     hub.bAnnounceRestart = true;
     ASSERT_NO_FATAL_FAILURE(PlugInInterface(hub));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitForInterface(2)) << Frame().m_nCountActivePorts;
+    ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts;
     const auto text = [](int iId) { return LoadLangString(iId); };
 
     // Documentation: each measurement in a file of its own index; the address on two lines.
@@ -470,11 +470,12 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
                                                                        static_cast<uint8_t>(block[14]) ==
                                                                    300;
                              });
-            return bTaken && Frame().m_bBlockTransferPending == 0 &&
+            return bTaken && Frame().LinkView().m_bBlockTransferPending == 0 &&
                    Frame().COM_GetState() == ZM_STOP_MEASURE;
         },
         kStepMs))
-        << "state " << Frame().COM_GetState() << ", pending " << int(Frame().m_bBlockTransferPending);
+        << "state " << Frame().COM_GetState() << ", pending "
+        << int(Frame().LinkView().m_bBlockTransferPending);
     // Condition 1: sensor 1 at most a value it never reaches.
     ASSERT_TRUE(choose(1515, 0));
     ASSERT_TRUE(type(1518, QStringLiteral("1000000")));

@@ -59,7 +59,7 @@ TEST_F(StatesJourney, NoToTheSerialNumberQuestionKeepsTheSensorsText)
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION));
-    const QString strSerial = QString::fromStdString(Frame().m_aSensor[0].m_strSerialA);
+    const QString strSerial = QString::fromStdString(Frame().LinkView().m_aSensor[0].m_strSerialA);
     ASSERT_FALSE(strSerial.isEmpty());
     auto* pEdit = InformationPage()->findChild<CMyEdit*>(QStringLiteral("1472"));
     ASSERT_NE(pEdit, nullptr);
@@ -74,7 +74,7 @@ TEST_F(StatesJourney, NoToTheSerialNumberQuestionKeepsTheSensorsText)
     QTest::keyClick(pEdit, Qt::Key_Backspace);
     ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << "the question";
     EXPECT_EQ(pEdit->text(), strSerial);
-    EXPECT_EQ(Frame().m_aSensor[0].m_strSerialA, strSerial.toStdString());
+    EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_strSerialA, strSerial.toStdString());
     EXPECT_FALSE(Frame().FrameTimers().IsArmed(TMR_MF_WRITE_SERIAL_NUMBER)) << "nothing is written";
     Picture("states-01-serial-number-kept");
 }
@@ -110,7 +110,7 @@ TEST_F(StatesJourney, AReadySensorOffersItsUncertaintyAndIsLogged)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    const int iSerial = Frame().m_aSensor[0].m_iSerialNumber;
+    const int iSerial = Frame().LinkView().m_aSensor[0].m_iSerialNumber;
     uint8_t byValid = 0;
     Frame().COM_GetInaccuracy(0, &byValid, nullptr, nullptr, true);
     ASSERT_NE(byValid, 0) << "the simulated sensor's calibration gives an uncertainty";
@@ -200,11 +200,11 @@ TEST_F(StatesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
-            return Frame().m_nCountActivePorts == 2 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+            return Frame().LinkView().m_nCountActivePorts == 2 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
                    !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && CBusyCursor::Count() == 0;
         },
         kConnectMs))
-        << Frame().m_nCountActivePorts << " busy " << CBusyCursor::Count();
+        << Frame().LinkView().m_nCountActivePorts << " busy " << CBusyCursor::Count();
     // The measurement settings page takes the torque/speed pair into use: its power channel is
     // possible, so the encoder's pulses may be changed.
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
@@ -229,7 +229,7 @@ TEST_F(StatesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
     ASSERT_EQ(pPulses->currentIndex(), i120);
     QTest::mouseClick(pApply, Qt::LeftButton);
 
-    const int iEncoder = Frame().m_aiChannelSensor[1];
+    const int iEncoder = Frame().LinkView().m_aiChannelSensor[1];
     EXPECT_TRUE(ProcessEventsUntil(
         [&]
         {
