@@ -617,3 +617,13 @@ qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qint
         return 0;
     }
 }
+
+CMainFrame::SCloseState CMainFrame::CloseState() const
+{
+    SCloseState state;
+    state.bAfterStreamStop = m_bCloseAfterStreamStop != 0;
+    state.bAfterPollStop = m_bCloseAfterPollStop != 0;
+    state.bWhileActive = m_bCloseWhileActive != 0;
+    state.bLogPending = m_bCloseLogPending != 0;
+    return state;
+}

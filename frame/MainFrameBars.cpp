@@ -100,3 +100,10 @@ void CMainFrame::CreateBars()
     OnUpdateDatePane();
     OnUpdateWeekdayPane();
 }
+
+QDockWidget* CMainFrame::ViewBar(int iBar) const
+{
+    if (iBar < 0 || iBar >= VIEW_BARS)
+        return nullptr;
+    return m_aViewBar[static_cast<std::size_t>(iBar)];
+}

@@ -166,14 +166,14 @@ void CTq7View::OnSize(int cx, int cy)
         return;
     CMainFrame* pFrame = Frame();
     if (m_pDlgTOBk && m_pDlgTOBk->IsCreated() && pFrame != nullptr &&
-        pFrame->m_iActivDisplayMenu == OPMODE_BACKDROP)
+        pFrame->GetOperatingMode() == OPMODE_BACKDROP)
     {
         m_pDlgTOBk->setGeometry(0, 0, cx, cy);
         m_pDlgTOBk->update();
         const SLogoPlacement logo = ComputeLogoPlacement(cx, cy);
         m_pDlgTOBk->PlaceLogo(logo.x, logo.y, logo.dZoom);
     }
-    else if (pFrame != nullptr && pFrame->m_bInitPending == 0 && m_pDlgSensorConnection &&
+    else if (pFrame != nullptr && !pFrame->IsFrameInitPending() && m_pDlgSensorConnection &&
              m_pDlgSensorConnection->isVisible())
     {
         m_pDlgSensorConnection->RecalcLayout();
