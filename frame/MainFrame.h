@@ -7,7 +7,9 @@
 #include "display/ControlBars.h"
 #include "display/DisplayFrameHost.h"
 #include "frame/ChannelSetup.h"
+#include "frame/FrameApplication.h"
 #include "frame/MainMenu.h"
+#include "frame/MainViewHost.h"
 #include "frame/NavigationTree.h"
 #include "frame/RecordingList.h"
 #include "frame/StatusTexts.h"
@@ -53,10 +55,10 @@ struct SDiagramSettings;
 class CDlgStartUp;
 class CPageDialog;
 class CProfileStore;
-class CTq7App;
 class CTq7View;
 class CWindowTimers;
 class IDeviceEventSource;
+class IDiagramFormHost;
 class IFrameDocumentationPage;
 class IFrameMeasureAdjustPage;
 class IFrameMeasureDiagramPage;
@@ -155,7 +157,8 @@ class CMainFrame : public QMainWindow,
                    public IStartUpHost,
                    public ISensorConnectionHost,
                    public ISensorCalibrationHost,
-                   public ISensorInformationHost
+                   public ISensorInformationHost,
+                   public IMainViewHost
 {
     Q_OBJECT
 
@@ -217,7 +220,7 @@ public:
     CTq7View* MainView() const { return m_pView; }
 
     // 1 when the main window consumes the key or mouse event before the window it is meant for.
-    virtual int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent);
+    int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent) override;
 
     qintptr OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam) override;
 
@@ -486,7 +489,7 @@ public:
     bool CycleOperatingMode(int iDirection);
     // Mode 133 as its menu command, then the connection page's port check (its timer 3).
     void OpenSensorConnectionPage();
-    int GetOperatingMode() const { return m_iActivDisplayMenu; }
+    int GetOperatingMode() const override { return m_iActivDisplayMenu; }
     int GetLanguageOffset() const { return m_iLanguageOffset; }
     // The worker of the language commands; true when the language changed and every text was
     // renewed.
@@ -581,6 +584,8 @@ public:
     // Every file of the last measurement is finished.
     void OnRecordingOutputFinished();
     void OnConvertFileEvent(EConvertFileEvent eEvent);
+    // The diagram form's host over this window: its channels, settings and the pages it asks.
+    std::unique_ptr<IDiagramFormHost> MakeDiagramFormHost();
     // The print command's page: the system's print dialog, then logo, headline, comment, date and
     // time, the diagram picture just written and the address on one A4 page. A cancelled dialog
     // prints nothing.
@@ -725,7 +730,7 @@ public:
 
     // --- operations on that state -------------------------------------------------------------
     // The application the window belongs to: its settings store and the start-up completion.
-    void AttachToApplication(CTq7App* pApp) { m_pApp = pApp; }
+    void AttachToApplication(IFrameApplication* pApp) { m_pApp = pApp; }
     // Ctrl+Shift+L: the per-sensor log and the receive trace are written or no longer written;
     // a box names the state just set.
     void ToggleSensorLog();
@@ -862,7 +867,7 @@ private:
     QDockWidget* m_pDiagramBar = nullptr;
     QDockWidget* m_pNaviBar = nullptr;
     CMyTreeCtrl* m_pTree = nullptr;
-    CTq7App* m_pApp = nullptr;
+    IFrameApplication* m_pApp = nullptr;
     int m_iLastStatusId = 0;
     ERunEnd m_eRunEnd = ERunEnd::Normal; // why the last run ended, until the sensor answers again
     QString m_strStatus;

@@ -2,7 +2,7 @@
 
 #include "display/DlgAroundTriggers.h"
 #include "frame/DlgQvBk.h"
-#include "frame/MainFrame.h"
+#include "frame/MainViewHost.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "output/DlgDocumentation.h"
@@ -164,7 +164,7 @@ void CTq7View::OnSize(int cx, int cy)
 {
     if (m_bFirstUpdate != 0)
         return;
-    CMainFrame* pFrame = Frame();
+    IMainViewHost* pFrame = Frame();
     if (m_pDlgTOBk && m_pDlgTOBk->IsCreated() && pFrame != nullptr &&
         pFrame->GetOperatingMode() == OPMODE_BACKDROP)
     {
@@ -207,9 +207,9 @@ CDlgAroundTriggers* CTq7View::AroundTriggersDialog() const
     return m_pDlgAroundTriggers.data();
 }
 
-CMainFrame* CTq7View::Frame() const
+IMainViewHost* CTq7View::Frame() const
 {
-    return dynamic_cast<CMainFrame*>(m_pMainFrame.data());
+    return dynamic_cast<IMainViewHost*>(m_pMainFrame.data());
 }
 
 bool CTq7View::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -237,6 +237,6 @@ bool CTq7View::PreTranslateMessage(QObject* pReceiver, QEvent* pEvent)
     for (CPageDialog* pPage : Pages())
         if (pPage != nullptr && (pWidget == pPage || pPage->isAncestorOf(pWidget)))
             return pPage->PreTranslateMessage(pReceiver, pEvent);
-    CMainFrame* pFrame = Frame();
+    IMainViewHost* pFrame = Frame();
     return pFrame != nullptr && pFrame->HandleShortcutKey(pReceiver, pEvent) == 1;
 }

@@ -1,7 +1,7 @@
-#include "frame/DiagramFrameHost.h"
+#include "frame/MainFrame.h"
 
 #include "base/FramePages.h"
-#include "frame/MainFrame.h"
+#include "display/AFormDiagram.h"
 #include "frame/TreeCtrlStruct.h"
 #include "link/ComPort.h"
 #include "link/ILinkMeasureAdjust.h"
@@ -120,7 +120,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<IDiagramFormHost> MakeFrameDiagramHost(CMainFrame& frame)
+std::unique_ptr<IDiagramFormHost> CMainFrame::MakeDiagramFormHost()
 {
-    return std::make_unique<CFrameDiagramHost>(frame);
+    return std::make_unique<CFrameDiagramHost>(*this);
 }
