@@ -30,6 +30,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,8 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         ASSERT_EQ(frame.GetOperatingMode(), 139);
         frame.ToggleSensorLog();
         ASSERT_TRUE(frame.IsSensorLogWritten());
-        ASSERT_EQ(frame.ToggleTreeFolder(NavTree::FolderData(2)), 1);
+        ASSERT_NE(frame.NavTreeItem(NavTree::FolderData(2)), nullptr);
+        frame.NavTreeItem(NavTree::FolderData(2))->setExpanded(false); // the user closes the folder
         ASSERT_EQ(frame.TreeCtrlState().ai[2], 0);
         frame.StartUpDialog()->SetOnlyUsb(true);
         frame.m_aPortAkt[0].m_strName = "COM2   Tervik USB sensor interface port";

@@ -4,6 +4,7 @@
 // start-up (the profile read, the pages made).
 
 #include "frame/MainFrame.h"
+#include "platform/ProfileStore.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 inline bool ShowMainWindow(CMainFrame& frame, int iLimitMs)
