@@ -82,7 +82,7 @@ protected:
     }
     static bool Connected(CMainFrame& frame, CDlgSensorConnection& page, int iRow = 0)
     {
-        return Status(page, iRow) == Active() && frame.COM_IsMainPortOpen() && frame.m_bSensorInitDone != 0 &&
+        return Status(page, iRow) == Active() && frame.COM_IsMainPortOpen() && frame.IsSensorInitDone() &&
                frame.COM_GetState() == ZM_STOP_MEASURE;
     }
     static bool Disconnected(CMainFrame& frame, CDlgSensorConnection& page, int iRow = 0)
@@ -93,7 +93,7 @@ protected:
     {
         return "rows " + std::to_string(page.GetRowCount()) + ", status '" + Status(page, 0) + "', open " +
                std::to_string(frame.COM_IsMainPortOpen()) + ", init " +
-               std::to_string(frame.m_bSensorInitDone) + ", state " + std::to_string(frame.COM_GetState()) +
+               std::to_string(frame.IsSensorInitDone()) + ", state " + std::to_string(frame.COM_GetState()) +
                "; ";
     }
     QTemporaryDir m_links;

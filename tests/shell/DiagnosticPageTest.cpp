@@ -195,12 +195,28 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
     m_frame.LinkView().m_pPortMan->ClosePort(false);
 }
 
+// The main window as the page sees it once the start-up has completed.
+class CStartedDiagnosticHost final : public IDiagnosticHost
+{
+public:
+    explicit CStartedDiagnosticHost(CMainFrame& frame) : m_frame(frame) {}
+    CComPort& DiagnosticLink() override { return m_frame.DiagnosticLink(); }
+    ILinkTimerHost& DiagnosticTimers() override { return m_frame.DiagnosticTimers(); }
+    bool IsFrameInitPending() const override { return false; }
+    void EndBusyCursor() override { m_frame.EndBusyCursor(); }
+    void PressStop() override { m_frame.PressStop(); }
+    std::optional<QRect> MainViewClientRect() const override { return m_frame.MainViewClientRect(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
 // The page fills the main view and its group box keeps a margin, never smaller than 500 x 400.
 TEST_F(DiagnosticPageTest, GroupBoxFollowsTheViewWithAMinimumSize)
 {
     CDlgDiagnostic page;
-    page.SetHost(&m_frame);
-    m_frame.m_bInitPending = 0;
+    CStartedDiagnosticHost host(m_frame);
+    page.SetHost(&host);
     CTq7View* pView = m_frame.MainView();
     ASSERT_NE(pView, nullptr);
     ASSERT_TRUE(page.Create(pView));

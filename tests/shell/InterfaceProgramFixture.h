@@ -72,7 +72,7 @@ protected:
                 return frame.LinkView().m_nCountActivePorts == nUnits &&
                        frame.COM_GetState() == ZM_STOP_MEASURE &&
                        !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
-                       (!bIdleCursor || frame.m_bBusyCursor == 0);
+                       (!bIdleCursor || !frame.IsBusyCursorShown());
             },
             60000))
             << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state "

@@ -110,13 +110,13 @@ protected:
             [&]
             {
                 return frame.LinkView().m_nCountActivePorts == nSensors &&
-                       m_pPage->HoldsSettingsOfSensor(nSensors - 1) && frame.m_bBusyCursor == 0 &&
-                       !frame.m_pDlgStartUp->isVisible();
+                       m_pPage->HoldsSettingsOfSensor(nSensors - 1) && !frame.IsBusyCursorShown() &&
+                       !frame.StartUpDialog()->isVisible();
             },
             60000))
-            << "link state " << frame.COM_GetState() << ", sensors " << frame.LinkView().m_nCountActivePorts
-            << ", held " << m_pPage->HoldsSettingsOfSensor(nSensors - 1) << ", busy "
-            << int{frame.m_bBusyCursor} << ", start-up dialog " << frame.m_pDlgStartUp->isVisible();
+            << "link state " << frame.COM_GetState() << ", sensors " << frame.LinkView().m_nCountActivePorts << ", held "
+            << m_pPage->HoldsSettingsOfSensor(nSensors - 1) << ", busy " << frame.IsBusyCursorShown()
+            << ", start-up dialog " << frame.StartUpDialog()->isVisible();
         // Right after the connection the rows of the sensors are in use.
         EXPECT_TRUE(m_pPage->Settings().sChannel[0].bActive != 0);
         EXPECT_TRUE(m_pPage->findChild<QCheckBox*>(QStringLiteral("1291"))->isChecked());
@@ -178,7 +178,7 @@ protected:
             {
                 if (!m_pFrame->IsDestroyed() &&
                     m_pFrame->FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) == false &&
-                    m_pFrame->m_bBusyCursor == 0)
+                    !m_pFrame->IsBusyCursorShown())
                     m_pFrame->close();
                 return m_pFrame->IsDestroyed();
             },

@@ -63,8 +63,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
         CMainFrame& frame = Frame();
-        if (frame.m_pDlgStartUp)
-            frame.m_pDlgStartUp->hide();
+        if (frame.StartUpDialog())
+            frame.StartUpDialog()->hide();
         m_pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
         m_pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
         ASSERT_NE(m_pPage, nullptr);
@@ -145,7 +145,7 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
 
     pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
     ASSERT_EQ(pPage->RunState().bTriggerArmed, 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bRecordingStarted != 0; }, 60000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.HasRecordingStarted(); }, 60000));
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
@@ -157,7 +157,7 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     CDataManager& store =
         *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
     ASSERT_EQ(store.getCount(0), 100)
-        << "the run ended as " << static_cast<int>(frame.m_eRunEnd) << ", boxes " << BoxTexts();
+        << "the run ended as " << static_cast<int>(frame.LastRunEnd()) << ", boxes " << BoxTexts();
     ASSERT_EQ(store.getCount(1), 100);
     // Each recorded round holds sensor 1's and sensor 2's value of the same round, rounds in order.
     const DATAPOINT* pA = store.GetCurveData(0);
@@ -382,7 +382,7 @@ TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
     ASSERT_TRUE(timers.IsArmed(CDlgMeasureAdjust::TMR_MA_RATE_NEXT))
         << "the second sensor's write is due next";
     timers.Kill(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bBusyCursor == 0; }, 30000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsBusyCursorShown(); }, 30000))
         << "the first sensor acknowledges its rate";
     ASSERT_TRUE(pAdjust->IsWritingRateToSensors());
     EXPECT_FALSE(frame.SwitchOperatingMode(138));
@@ -427,8 +427,8 @@ TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)
                    pAdjust->HoldsSettingsOfSensor(1) && IsP1Possible();
         },
         60000));
-    if (frame.m_pDlgStartUp)
-        frame.m_pDlgStartUp->hide();
+    if (frame.StartUpDialog())
+        frame.StartUpDialog()->hide();
     ASSERT_NE(pAdjust->Settings().sChannel[1].bActive, 0) << "the encoder's speed channel is in use";
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));

@@ -59,13 +59,12 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return frame.m_bBusyCursor == 0 && frame.LinkView().m_aSensor[0].ucUsedCalib == 2 &&
-                       frame.COM_GetState() == ZM_STOP_MEASURE && !frame.m_pDlgStartUp->isVisible();
+                return !frame.IsBusyCursorShown() && frame.LinkView().m_aSensor[0].ucUsedCalib == 2 &&
+                       frame.COM_GetState() == ZM_STOP_MEASURE && !frame.StartUpDialog()->isVisible();
             },
             WAIT_MS))
-            << "link state " << frame.COM_GetState() << " busy " << int{frame.m_bBusyCursor} << " calib "
-            << int{frame.LinkView().m_aSensor[0].ucUsedCalib} << " start-up "
-            << frame.m_pDlgStartUp->isVisible();
+            << "link state " << frame.COM_GetState() << " busy " << frame.IsBusyCursorShown() << " calib "
+            << int{frame.LinkView().m_aSensor[0].ucUsedCalib} << " start-up " << frame.StartUpDialog()->isVisible();
         if (ShotLanguageOffset() >= 0)
             frame.SwitchLanguage(ShotLanguageOffset());
         ASSERT_TRUE(ProcessEventsUntil(
@@ -174,7 +173,7 @@ protected:
             [&]
             {
                 return condition() && Frame().COM_GetState() == ZM_STOP_MEASURE &&
-                       Frame().m_bBusyCursor == 0 && Frame().LinkView().m_bBlockTransferPending == 0 &&
+                       !Frame().IsBusyCursorShown() && Frame().LinkView().m_bBlockTransferPending == 0 &&
                        !m_pPage->IsRunActive();
             },
             WAIT_MS);
@@ -443,7 +442,7 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
     // The sensor restarts and the program comes back to rest, measuring a single shot.
     ASSERT_TRUE(
         WaitUntilSettled([&] { return WritesOf(TERSEND_BLOCKNR_STATOR_HARDWARE) == nWritesBefore + 1; }))
-        << "state " << frame.COM_GetState() << " busy " << int{frame.m_bBusyCursor};
+        << "state " << frame.COM_GetState() << " busy " << frame.IsBusyCursorShown();
     EXPECT_EQ(frame.LinkView().m_aSensor[0].m_byPulsesCode, 5);
     // The block the sensor keeps is the one written, and reads back as 120 pulses.
     std::string strStored;

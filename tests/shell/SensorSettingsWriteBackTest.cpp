@@ -158,9 +158,9 @@ void ConnectChangeAndClose(const std::function<void(CDlgMeasureAdjust&)>& change
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return (pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST)) != nullptr; }));
     // Connected, and the measure configuration has taken over what the sensor keeps.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->HoldsSettingsOfSensor(0) && frame.m_bBusyCursor == 0; }, 60000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->HoldsSettingsOfSensor(0) && !frame.IsBusyCursorShown(); }, 60000))
         << "link state " << frame.COM_GetState();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.StartUpDialog()->isVisible(); }));
     if (change)
         change(*pPage);
 
@@ -272,7 +272,7 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pPage, nullptr);
     // The channel views are the main window's, not among what the page takes over.
@@ -311,7 +311,7 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pPage, nullptr);
     const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
@@ -376,7 +376,7 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
     ASSERT_NE(pPage, nullptr);

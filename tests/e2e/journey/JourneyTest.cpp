@@ -193,7 +193,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     pAdjust->SetLimit(1, -1, QString(), QString());
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().HasRecordingStarted(); }, kStepMs));
     Picture("05-triggered-run");
     ASSERT_NO_FATAL_FAILURE(
         ExpectRunEndedWithVerdict(ELightState::NotOk, 300, "the run rose over 9000 digits"));
@@ -539,14 +539,14 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
         ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs))
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().HasRecordingStarted(); }, kStepMs))
             << "rate " << Frame().ChannelValues().Settings().m_iMeasureRateIndex << ", source "
             << Frame().ChannelValues().m_iTrigStartSource << ", threshold "
             << Frame().ChannelValues().m_dTrigStartThreshold << ", band "
             << Frame().ChannelValues().m_dTrigStartHysteresis << ", value "
             << Frame().ChannelValues().m_adValue[0] << ", settings " << r.iTrigStartSource << " "
             << r.dTrigStartValue << ", state " << Frame().COM_GetState() << ", measuring "
-            << int(MeasurePage()->RunState().bMeasuring) << ", received " << int(Frame().m_bDataReceived)
+            << int(MeasurePage()->RunState().bMeasuring) << ", received " << Frame().IsDataReceived()
             << ", sent " << m_pSim->StreamedRecords().size() << ", boxes " << m_pBoxes->Boxes().size()
             << ", led '" << MeasurePage()->StatusFieldText().toStdString() << "', status '"
             << Frame().StatusText().toStdString() << "'";
@@ -613,7 +613,7 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
     // The write is on the line: the Trigger (as the frame's command presses it) arms nothing.
     ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().COM_GetState() == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS; },
                                    kStepMs));
-    EXPECT_NE(Frame().m_bBusyCursor, 0);
+    EXPECT_TRUE(Frame().IsBusyCursorShown());
     Frame().PressTrigger();
     EXPECT_EQ(MeasurePage()->RunState().bTriggerArmed, 0);
     EXPECT_EQ(MeasurePage()->RunState().bMeasuring, 0);
@@ -623,7 +623,7 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
     // The measuring page opens once the sensor has acknowledged; then the Trigger arms a stream
     // that lives.
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
-    EXPECT_EQ(Frame().m_bBusyCursor, 0);
+    EXPECT_FALSE(Frame().IsBusyCursorShown());
     EXPECT_EQ(StoredRateIndex(), iWanted);
     const std::size_t nBefore = m_pSim->StreamedRecords().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
@@ -631,7 +631,7 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
         [&]
         {
             return MeasurePage()->RunState().bMeasuring == 0 ||
-                   (Frame().m_bDataReceived != 0 && m_pSim->StreamedRecords().size() >= nBefore + 50);
+                   (Frame().IsDataReceived() && m_pSim->StreamedRecords().size() >= nBefore + 50);
         },
         kStepMs));
     ASSERT_EQ(MeasurePage()->RunState().bMeasuring, 1)
@@ -709,7 +709,7 @@ TEST_F(MeasuringJourney, DisconnectAndConnectTheSensorFromTheConnectionList)
     list.setCurrentCell(iRow, 0);
     QTest::keyClick(&list, Qt::Key_Return);
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return pPage->GetRowStatusText(iRow) == strActive && Frame().m_bSensorInitDone != 0; },
+        [&] { return pPage->GetRowStatusText(iRow) == strActive && Frame().IsSensorInitDone(); },
         kConnectMs));
     Picture("07-connected-again");
 }
@@ -726,14 +726,14 @@ TEST_F(MeasuringJourney, TheLogSwitchWorksFromEveryPage)
         pTarget->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
         QWidget* pFocus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : pTarget;
-        const int iBefore = Frame().m_bWriteLogFile;
+        const bool bOffBefore = Frame().IsSensorLogOff();
         m_pBoxes->ClearRecord();
         QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_NE(Frame().m_bWriteLogFile, iBefore)
+        EXPECT_NE(Frame().IsSensorLogOff(), bOffBefore)
             << pszWhere << ", focus on " << pFocus->metaObject()->className() << " "
             << pFocus->objectName().toStdString();
         ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << pszWhere;
-        EXPECT_EQ(m_pBoxes->Boxes()[0].strText, Frame().m_bWriteLogFile == 0 ? "Log active" : "Log inactive");
+        EXPECT_EQ(m_pBoxes->Boxes()[0].strText, Frame().IsSensorLogWritten() ? "Log active" : "Log inactive");
     };
     const struct
     {

@@ -288,10 +288,10 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     const QString strNotOk = LoadLangString(5412);
     const int iDecimalOffset = Frame().DocumentationData().settings.GetDecimalLanguageOffset();
     const QString strMaxA =
-        FormatNumber(Frame().m_adCriterionMax[0], Frame().ChannelSettings()[0].m_iDecimals, iDecimalOffset);
+        FormatNumber(Frame().CriterionMaxima()[0], Frame().ChannelSettings()[0].m_iDecimals, iDecimalOffset);
     const QString strMaxB =
-        FormatNumber(Frame().m_adCriterionMax[1], Frame().ChannelSettings()[1].m_iDecimals, iDecimalOffset);
-    EXPECT_GT(Frame().m_adCriterionMax[0], -1e30) << "the judged maximum, not the starting value";
+        FormatNumber(Frame().CriterionMaxima()[1], Frame().ChannelSettings()[1].m_iDecimals, iDecimalOffset);
+    EXPECT_GT(Frame().CriterionMaxima()[0], -1e30) << "the judged maximum, not the starting value";
     const QString strVerdicts = sep + strMaxA + sep + strUnitA + sep + strOk + sep + strMaxB + sep +
                                 strUnitB + sep + strNotOk + sep + strNotOk + sep;
     EXPECT_TRUE(ioNio.contains(strVerdicts))
@@ -501,7 +501,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().HasRecordingStarted(); }, kStepMs))
         << "source " << Frame().ChannelValues().m_iTrigStartSource << ", start at "
         << Frame().TriggerSettings().tStartTime << " for " << tStartAt << ", now "
         << QDateTime::currentSecsSinceEpoch() << ", state " << Frame().COM_GetState() << ", measuring "
@@ -607,11 +607,11 @@ TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     // The log switched on with the service key while the start-up search has the keyboard.
-    ASSERT_EQ(Frame().m_bWriteLogFile, 1);
+    ASSERT_TRUE(Frame().IsSensorLogOff());
     QWidget* pFocus = QApplication::focusWidget();
     ASSERT_NE(pFocus, nullptr);
     QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(Frame().m_bWriteLogFile, 0)
+    ASSERT_FALSE(Frame().IsSensorLogOff())
         << pFocus->metaObject()->className() << " " << pFocus->objectName().toStdString() << " in "
         << pFocus->window()->metaObject()->className();
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();

@@ -36,7 +36,7 @@ protected:
         QCoreApplication::processEvents();
         QWidget* pFocus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &Frame();
         QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        return Frame().m_bWriteLogFile == 0;
+        return !Frame().IsSensorLogOff();
     }
 
     // The log file of the sensor with this serial number; empty when there is none.
@@ -93,7 +93,7 @@ TEST_F(StatesJourney, TheAngleZeroButtonGoesWithTheSensor)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring != 0; }, kStepMs))
         << "state " << Frame().COM_GetState() << " boxes " << m_pBoxes->Boxes().size() << " busy "
-        << int(Frame().m_bBusyCursor) << " status " << Frame().StatusText().toStdString() << " "
+        << Frame().IsBusyCursorShown() << " status " << Frame().StatusText().toStdString() << " "
         << (m_pBoxes->Boxes().empty() ? QString() : m_pBoxes->Boxes()[0].strText).toStdString();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     EXPECT_TRUE(ProcessEventsUntil([&] { return pAngleZero->isEnabled(); }, kStepMs)) << "after the run";
