@@ -11,6 +11,7 @@
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -389,6 +390,7 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
             pDiagram->SetSensorInDiagramCheck(c, false);
 
     int iChannelAAxis = AXIS_NONE;
+    std::array<bool, 4> abRowOnYAxis{};
     for (int s = 0; s < n; ++s)
     {
         const SSensorRecord* p = sensors.apSensor[static_cast<std::size_t>(s)];
@@ -402,7 +404,11 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
         if (iAxis == 0)
             axis(0).iMeasurand = iRow + 2;
         else if (iAxis <= 6)
+        {
             axis(iAxis).iMeasurand = iRow + 2;
+            if (iRow >= 0 && iRow < 4)
+                abRowOnYAxis[static_cast<std::size_t>(iRow)] = true;
+        }
         else
             axis(2).iMeasurand = AXIS_OFF;
         if (pDiagram != nullptr)
@@ -461,6 +467,22 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
                 pDiagram->ApplySensorInDiagram(1);
             }
         }
+    }
+
+    // Against time each sensor of an interface has its own Y axis, the only one that offers it.
+    // Sensors last used alone (or never) all keep their channel on Y1: taken as they are, the
+    // last of them would take Y1 and the others no axis at all.
+    if (bSeveral && axis(0).iMeasurand == AXIS_TIME)
+    {
+        for (int iRow = 0; iRow < 4; ++iRow)
+            axis(iRow + 1).iMeasurand =
+                abRowOnYAxis[static_cast<std::size_t>(iRow)] && rowActive(iRow) ? iRow + 2 : AXIS_OFF;
+        for (int j = 5; j <= 6; ++j)
+            if (axis(j).iMeasurand >= 2 && axis(j).iMeasurand <= 5)
+                axis(j).iMeasurand = AXIS_OFF;
+        if (pDiagram != nullptr)
+            for (int iRow = 0; iRow < 4; ++iRow)
+                pDiagram->ApplySensorInDiagram(iRow);
     }
 
     // 4. Axes that have nothing to show.
