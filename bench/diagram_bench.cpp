@@ -7,7 +7,12 @@
 // longest time the event loop was kept from its other work while the recording ran and at its
 // end. Goals: a repaint under 16 ms, no stall of the event loop above 50 ms.
 //
-//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--picture FILE] [values]
+// The store starts as the program sizes it and grows while the points arrive (--sized: sized for
+// the whole recording at once). The events that ran in the longest stall are listed before the
+// last line.
+//
+//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--sized] [--picture FILE]
+//   [values]
 #include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
 #include "platform/WindowTimers.h"
@@ -15,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMetaEnum>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,6 +31,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -34,6 +41,9 @@ constexpr int kCurves = 4;
 // would be 100; a busy port hands over more).
 constexpr long long kChunkSamples = 2'000;
 constexpr double kInterval = 1.0 / 5000.0;
+// The program sizes the store for this many points per curve at a start and lets it grow as the
+// points arrive (--sized sizes it for the whole recording at once).
+constexpr int kProgramStartPoints = 100'000;
 
 class CBenchHost : public IDiagramFormHost
 {
@@ -156,16 +166,97 @@ private:
     QWidget& m_widget;
     SStats& m_stats;
 };
+// What kept the event loop busy: every event the application dispatches (and the paints sent
+// from within one) is timed; the events between two turns of the probe timer are kept, and those
+// of the longest gap are printed at the end with their wall and CPU times.
+struct STimedEvent
+{
+    std::string strWhat;
+    int nDepth = 0;
+    double fWallMs = 0.0;
+    double fCpuMs = 0.0;
+    double fSystemMs = 0.0;
+    long nPageFaults = 0;
+};
+// The system's part of this thread's CPU time, and its page faults.
+void ThreadSystemUse(double& fSystemMs, long& nFaults)
+{
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    fSystemMs =
+        static_cast<double>(use.ru_stime.tv_sec) * 1e3 + static_cast<double>(use.ru_stime.tv_usec) / 1e3;
+    nFaults = use.ru_minflt + use.ru_majflt;
+}
+struct SEventLog
+{
+    std::vector<STimedEvent> aSinceProbe;
+    std::vector<STimedEvent> aWorstGap;
+    double fWorstGapCpuMs = 0.0;
+    double fCpuAtProbe = 0.0;
+    // A step of the benchmark's own that is timed as an event of its own.
+    template <class Step> void Time(const char* pszWhat, int nDepth, Step step)
+    {
+        const double fCpu = ThreadCpuMs();
+        double fSystem = 0.0;
+        long nFaults = 0;
+        ThreadSystemUse(fSystem, nFaults);
+        QElapsedTimer clock;
+        clock.start();
+        step();
+        const double fWall = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (fWall >= 0.5)
+        {
+            double fSystemAfter = 0.0;
+            long nFaultsAfter = 0;
+            ThreadSystemUse(fSystemAfter, nFaultsAfter);
+            aSinceProbe.push_back({pszWhat, nDepth, fWall, ThreadCpuMs() - fCpu, fSystemAfter - fSystem,
+                                   nFaultsAfter - nFaults});
+        }
+    }
+};
+SEventLog g_eventLog;
+int g_nEventDepth = 0;
+
+std::string DescribeEvent(const QObject* pReceiver, const QEvent* pEvent)
+{
+    std::string str = pReceiver->metaObject()->className();
+    if (const auto* pTimer = qobject_cast<const QTimer*>(pReceiver))
+        str += " " + std::to_string(pTimer->interval()) + " ms";
+    else if (!pReceiver->objectName().isEmpty())
+        str += " '" + pReceiver->objectName().toStdString() + "'";
+    const char* pszType = QMetaEnum::fromType<QEvent::Type>().valueToKey(pEvent->type());
+    str += std::string(" ") + (pszType ? pszType : std::to_string(static_cast<int>(pEvent->type())).c_str());
+    return str;
+}
+
+class CTimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* pReceiver, QEvent* pEvent) override
+    {
+        if (g_nEventDepth > 1)
+            return QApplication::notify(pReceiver, pEvent);
+        bool bResult = false;
+        const int nDepth = g_nEventDepth++;
+        g_eventLog.Time("", nDepth, [&] { bResult = QApplication::notify(pReceiver, pEvent); });
+        --g_nEventDepth;
+        if (!g_eventLog.aSinceProbe.empty() && g_eventLog.aSinceProbe.back().strWhat.empty())
+            g_eventLog.aSinceProbe.back().strWhat = DescribeEvent(pReceiver, pEvent);
+        return bResult;
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    CTimedApplication app(argc, argv);
     long long nValues = 40'000'000LL;
     int iXMeasurand = AXIS_MEASURAND_TIME;
     QString strPicture;
+    bool bSizedForAll = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--x") == 0 && i + 1 < argc)
@@ -178,6 +269,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "--x takes time, A, B, C or D\n");
                 return 2;
             }
+        }
+        else if (std::strcmp(argv[i], "--sized") == 0)
+        {
+            bSizedForAll = true;
         }
         else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc)
         {
@@ -205,7 +300,9 @@ int main(int argc, char** argv)
         [&]
         {
             bSized = form.ReallocateStorage(
-                static_cast<int>(std::min<long long>(nSamples + 2, 2'000'000'000LL)), abInUse);
+                bSizedForAll ? static_cast<int>(std::min<long long>(nSamples + 2, 2'000'000'000LL))
+                             : kProgramStartPoints,
+                abInUse);
         });
     if (!bSized)
         return 1;
@@ -229,6 +326,9 @@ int main(int argc, char** argv)
     probeClock.start();
     qint64 nLastProbeNs = 0;
     double fLongestStallMs = 0.0;
+    // The most processor time the thread spent between two turns: the part of a stall that is
+    // the program's own work, not waiting for a core.
+    double fMostCpuInAGapMs = 0.0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
@@ -236,8 +336,17 @@ int main(int argc, char** argv)
                      [&]
                      {
                          const qint64 nNow = probeClock.nsecsElapsed();
-                         fLongestStallMs =
-                             std::max(fLongestStallMs, static_cast<double>(nNow - nLastProbeNs) / 1e6);
+                         const double fGap = static_cast<double>(nNow - nLastProbeNs) / 1e6;
+                         const double fCpu = ThreadCpuMs();
+                         fMostCpuInAGapMs = std::max(fMostCpuInAGapMs, fCpu - g_eventLog.fCpuAtProbe);
+                         if (fGap > fLongestStallMs)
+                         {
+                             fLongestStallMs = fGap;
+                             g_eventLog.aWorstGap = g_eventLog.aSinceProbe;
+                             g_eventLog.fWorstGapCpuMs = fCpu - g_eventLog.fCpuAtProbe;
+                         }
+                         g_eventLog.aSinceProbe.clear();
+                         g_eventLog.fCpuAtProbe = fCpu;
                          nLastProbeNs = nNow;
                      });
     // And the chart's own paints, each timed.
@@ -261,25 +370,38 @@ int main(int argc, char** argv)
                          // the event loop, where the refresh timer may fire.
                          const long long nChunk = std::min<long long>(kChunkSamples, nSamples - nDone);
                          appendClock.start();
-                         for (long long i = 0; i < nChunk; ++i)
-                         {
-                             const double t = static_cast<double>(nDone + i) * kInterval;
-                             const std::array<double, kChannelCount> adValue{
-                                 100.0 * std::sin(t * 0.05) + t * 0.01,
-                                 50.0 + t * 0.002,
-                                 std::fmod(t, 10.0),
-                                 -t * 0.001,
-                                 0.0,
-                                 0.0};
-                             form.AddSample(adValue, true, abPresent, 0, -1.0);
-                         }
+                         g_eventLog.Time("appending a chunk", 1,
+                                         [&]
+                                         {
+                                             for (long long i = 0; i < nChunk; ++i)
+                                             {
+                                                 const double t = static_cast<double>(nDone + i) * kInterval;
+                                                 const std::array<double, kChannelCount> adValue{
+                                                     100.0 * std::sin(t * 0.05) + t * 0.01,
+                                                     50.0 + t * 0.002,
+                                                     std::fmod(t, 10.0),
+                                                     -t * 0.001,
+                                                     0.0,
+                                                     0.0};
+                                                 form.AddSample(adValue, true, abPresent, 0, -1.0);
+                                             }
+                                         });
                          nAppendNs += appendClock.nsecsElapsed();
                          nDone += nChunk;
                          if (nDone % 1'000'000 < kChunkSamples)
                          {
-                             // Every million samples one refresh is also taken at once, so the
-                             // figures cover the whole growth and not only the timer's moments.
-                             refreshes.Time([&] { form.UpdateView(EViewRefresh::Timer); });
+                             // Every million samples one refresh is also taken, so the figures
+                             // cover the whole growth and not only the timer's moments; in a turn
+                             // of the event loop of its own, as the form's timer runs it.
+                             QTimer::singleShot(
+                                 0, &form,
+                                 [&]
+                                 {
+                                     g_eventLog.Time(
+                                         "refresh taken by the benchmark", 1,
+                                         [&]
+                                         { refreshes.Time([&] { form.UpdateView(EViewRefresh::Timer); }); });
+                                 });
                          }
                          if (nDone >= nSamples)
                          {
@@ -289,6 +411,7 @@ int main(int argc, char** argv)
                      });
     appender.start();
     nLastProbeNs = probeClock.nsecsElapsed();
+    g_eventLog.fCpuAtProbe = ThreadCpuMs();
     probe.start();
     // A loop of its own: quitting the application's loop would close the form, and the repaints at
     // the end would then paint a hidden chart.
@@ -334,6 +457,22 @@ int main(int argc, char** argv)
     paintsWhileRecording.Print("paint while recording");
     if (!strPicture.isEmpty())
         form.grab().save(strPicture);
+    // What ran in the longest gap, longest first (depth 1: within the event above it).
+    {
+        std::vector<STimedEvent> a = g_eventLog.aWorstGap;
+        std::stable_sort(a.begin(), a.end(),
+                         [](const STimedEvent& l, const STimedEvent& r) { return l.fWallMs > r.fWallMs; });
+        double fSum = 0.0;
+        for (const STimedEvent& e : g_eventLog.aWorstGap)
+            fSum += e.nDepth == 0 ? e.fWallMs : 0.0;
+        std::printf("longest gap: %.1f ms, thread CPU %.1f ms; events in it (top level) %.1f ms:\n",
+                    fLongestStallMs, g_eventLog.fWorstGapCpuMs, fSum);
+        for (std::size_t i = 0; i < std::min<std::size_t>(a.size(), 6); ++i)
+            std::printf("  %s%-50s %.2f ms (CPU %.2f ms, of it system %.1f ms, %ld page faults)\n",
+                        a[i].nDepth ? "  within: " : "", a[i].strWhat.c_str(), a[i].fWallMs, a[i].fCpuMs,
+                        a[i].fSystemMs, a[i].nPageFaults);
+    }
+    std::printf("most thread CPU time between two turns of the event loop: %.1f ms\n", fMostCpuInAGapMs);
     // Last: the longest stall of the event loop while the recording ran.
     std::printf("longest_event_loop_stall_ms=%.1f\n", fLongestStallMs);
     return 0;

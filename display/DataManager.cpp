@@ -13,6 +13,7 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +24,10 @@ constexpr std::int64_t kPointBytes = static_cast<std::int64_t>(sizeof(DATAPOINT)
 constexpr std::int64_t kSmallestHalvedRequest = 10000;
 // A curve always has room for two points, so an append never writes past its end.
 constexpr int kSmallestCapacity = 2;
+// From this size on an array lies in address space set aside for its growth: the program's
+// curves start at 100 000 points (1.6 MB) and so never move; a copy of a few megabytes into
+// fresh memory already held a loaded machine's window for tens of milliseconds per curve.
+constexpr std::size_t kLargeArrayBytes = std::size_t{1} << 20;
 
 QString AcuteQuoted(const char* pszName)
 {
@@ -48,30 +53,90 @@ DATAPOINT* CDataManager::NewPoints(std::size_t nPoints)
 {
     // A fresh array reads as (0, 0) everywhere. It comes cleared from the system instead of being
     // written point by point: sizing a long recording then takes no time, and its memory is taken
-    // up only as the points arrive.
+    // up only as the points arrive. Large pages are not asked for: the system may compact memory
+    // for each of them when it is first written, which on a busy machine held the window tens of
+    // milliseconds per page.
     static_assert(std::is_trivially_copyable_v<DATAPOINT> && std::is_trivially_destructible_v<DATAPOINT>);
     if (nPoints > std::numeric_limits<std::size_t>::max() / sizeof(DATAPOINT))
         return nullptr;
-    auto* pPoints = static_cast<DATAPOINT*>(std::calloc(nPoints, sizeof(DATAPOINT)));
-#ifdef __linux__
-    // A long recording's array is taken up in large pages where the system offers them: far fewer
-    // page faults while the points arrive.
-    constexpr std::size_t kLargeArray = std::size_t{4} << 20;
-    const std::size_t nBytes = nPoints * sizeof(DATAPOINT);
-    if (pPoints && nBytes >= kLargeArray)
+    if (nPoints * sizeof(DATAPOINT) >= kLargeArrayBytes)
     {
-        const auto nPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto nBegin = (reinterpret_cast<std::uintptr_t>(pPoints) + nPage - 1) / nPage * nPage;
-        const auto nEnd = (reinterpret_cast<std::uintptr_t>(pPoints) + nBytes) / nPage * nPage;
-        if (nEnd > nBegin)
-            madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_HUGEPAGE);
+        if (DATAPOINT* pReserved = ReservePoints(nPoints))
+            return pReserved;
     }
-#endif
+    return static_cast<DATAPOINT*>(std::calloc(nPoints, sizeof(DATAPOINT)));
+}
+
+DATAPOINT* CDataManager::ReservePoints(std::size_t nPoints)
+{
+#ifdef __linux__
+    // Set aside room for the largest array a curve reaches (its count is an int); only what is
+    // in use is memory. A process whose address space is limited gets no such room: it would
+    // count against the limit.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY)
+        return nullptr;
+    const auto nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto roundUp = [nPage](std::size_t n) { return (n + nPage - 1) / nPage * nPage; };
+    const std::size_t nReserved = roundUp(static_cast<std::size_t>(INT_MAX) * sizeof(DATAPOINT));
+    const std::size_t nCommitted = roundUp(nPoints * sizeof(DATAPOINT));
+    if (nCommitted > nReserved)
+        return nullptr;
+    void* pBase = mmap(nullptr, nReserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pBase == MAP_FAILED)
+        return nullptr;
+    if (mprotect(pBase, nCommitted, PROT_READ | PROT_WRITE) != 0)
+    {
+        munmap(pBase, nReserved);
+        return nullptr;
+    }
+    auto* pPoints = static_cast<DATAPOINT*>(pBase);
+    m_reservations[pPoints] = SReservation{nReserved, nCommitted};
     return pPoints;
+#else
+    (void)nPoints;
+    return nullptr;
+#endif
+}
+
+bool CDataManager::GrowInPlace(DATAPOINT* pPoints, std::size_t nPoints)
+{
+#ifdef __linux__
+    const auto it = m_reservations.find(pPoints);
+    if (it == m_reservations.end() || nPoints > it->second.nReservedBytes / sizeof(DATAPOINT))
+        return false;
+    const auto nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t nWanted = (nPoints * sizeof(DATAPOINT) + nPage - 1) / nPage * nPage;
+    SReservation& reservation = it->second;
+    if (nWanted > reservation.nCommittedBytes)
+    {
+        // The new part reads as zeros, like a fresh array, and becomes memory as it is written.
+        if (mprotect(reinterpret_cast<char*>(pPoints) + reservation.nCommittedBytes,
+                     nWanted - reservation.nCommittedBytes, PROT_READ | PROT_WRITE) != 0)
+            return false;
+        reservation.nCommittedBytes = nWanted;
+    }
+    return true;
+#else
+    (void)pPoints;
+    (void)nPoints;
+    return false;
+#endif
 }
 
 void CDataManager::ReleasePoints(DATAPOINT* pPoints)
 {
+    if (!pPoints)
+        return;
+#ifdef __linux__
+    const auto it = m_reservations.find(pPoints);
+    if (it != m_reservations.end())
+    {
+        munmap(pPoints, it->second.nReservedBytes);
+        m_reservations.erase(it);
+        return;
+    }
+#endif
     std::free(pPoints);
 }
 
@@ -220,16 +285,24 @@ int CDataManager::addPoint(unsigned int nCurve, double x, double y, SCurveChartL
         const std::int64_t nWanted = 2 * static_cast<std::int64_t>(std::max(nOldCapacity, 1));
         if (nWanted > INT_MAX)
             return fail(nWanted);
-        DATAPOINT* pNew = NewPoints(static_cast<std::size_t>(nWanted));
-        if (!pNew)
-            return fail(nWanted);
         DATAPOINT* pOld = m_apCurveData[nCurve];
-        std::copy(pOld, pOld + m_anCount[nCurve], pNew);
-        m_apCurveData[nCurve] = pNew;
-        m_anCapacity[nCurve] = static_cast<int>(nWanted);
-        // The chart reads the new array before the old one goes.
-        HandOver(nCurve, pNew, link);
-        ReleasePoints(pOld);
+        if (GrowInPlace(pOld, static_cast<std::size_t>(nWanted)))
+        {
+            // Same array, same address: the chart draws it on as it is.
+            m_anCapacity[nCurve] = static_cast<int>(nWanted);
+        }
+        else
+        {
+            DATAPOINT* pNew = NewPoints(static_cast<std::size_t>(nWanted));
+            if (!pNew)
+                return fail(nWanted);
+            std::copy(pOld, pOld + m_anCount[nCurve], pNew);
+            m_apCurveData[nCurve] = pNew;
+            m_anCapacity[nCurve] = static_cast<int>(nWanted);
+            // The chart reads the new array before the old one goes.
+            HandOver(nCurve, pNew, link);
+            ReleasePoints(pOld);
+        }
     }
 
     DATAPOINT& point = m_apCurveData[nCurve][m_anCount[nCurve]];

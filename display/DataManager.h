@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 
 class CXGraph;
@@ -27,6 +28,11 @@ struct SCurveChartLink
 };
 
 // The measured points of the diagram: ten curves of (x, y) pairs in arrays that grow by doubling.
+//
+// A long curve's array (from 1 MiB) lies at the front of address space set aside for the largest
+// array a curve can reach: it doubles where it is, without a copy and without a new address, so a
+// growing recording never keeps the user-interface thread busy copying it, and the chart goes on
+// drawing the same array. Where no address space can be set aside the array is copied as below.
 //
 // The chart does not copy the points; it draws straight from these arrays. So whenever a curve
 // gets a new array the new one is handed to the chart first and the old one released after: a
@@ -71,6 +77,11 @@ public:
         return nCurve < DM_CURVE_COUNT ? m_aExtent[nCurve] : none;
     }
     int GetCapacity(unsigned int nCurve) const { return nCurve < DM_CURVE_COUNT ? m_anCapacity[nCurve] : 0; }
+    // The curve's array lies in address space set aside for its growth (it doubles in place).
+    bool GrowsInPlace(unsigned int nCurve) const
+    {
+        return nCurve < DM_CURVE_COUNT && m_reservations.contains(m_apCurveData[nCurve]);
+    }
     int GetMaxPoints() const { return m_nMaxPoints; }
     int GetCountOfCurves() const { return m_nCountOfCurves; }
 
@@ -85,7 +96,19 @@ protected:
     virtual DATAPOINT* NewPoints(std::size_t nPoints);
 
 private:
-    static void ReleasePoints(DATAPOINT* pPoints);
+    // Address space set aside for an array: its whole size, and the part of it in use.
+    struct SReservation
+    {
+        std::size_t nReservedBytes = 0;
+        std::size_t nCommittedBytes = 0;
+    };
+    // A long array at the front of address space set aside for its growth; null when none can
+    // be had (the caller then takes ordinary memory).
+    DATAPOINT* ReservePoints(std::size_t nPoints);
+    // The array pPoints grows in place to nPoints; false when it is no such array, its space is
+    // used up, or the memory cannot be had.
+    bool GrowInPlace(DATAPOINT* pPoints, std::size_t nPoints);
+    void ReleasePoints(DATAPOINT* pPoints);
     // The chart draws the curve: it gets the new array at once.
     void HandOver(unsigned int nCurve, const DATAPOINT* pPoints, SCurveChartLink& link) const;
     void ReportFailedRequest(int nCurve, std::int64_t nPoints, int nCurves) const;
@@ -98,4 +121,5 @@ private:
     // A curve that could not grow takes no further point (and shows its message once).
     std::array<bool, DM_CURVE_COUNT> m_abGrowthFailed{};
     std::array<SPointExtent, DM_CURVE_COUNT> m_aExtent{};
+    std::map<const DATAPOINT*, SReservation> m_reservations;
 };

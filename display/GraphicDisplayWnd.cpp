@@ -24,6 +24,8 @@ namespace
 {
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr int kCurveCount = DM_CURVE_COUNT;
+// Milliseconds of drawing per turn of the event loop.
+constexpr int kPaintBudgetMs = 4;
 
 // The storage message appears once per run.
 bool g_bStorageMessagePending = true;
@@ -92,6 +94,9 @@ bool CGraphicDisplayWnd::Create(QWidget* pParent, int nId)
     m_pGraph->m_crBackground = m_crChartBackground;
     m_pGraph->m_crInnerArea = m_crChartOuter;
     m_pGraph->m_crPlotArea = m_crChartInner;
+    // A picture drawn anew (a curve against a channel after its axes moved) comes in short steps:
+    // on a machine busy with other work a step's wall time is a multiple of its own.
+    m_pGraph->SetPaintBudget(kPaintBudgetMs);
     m_pGraph->installEventFilter(this);
     m_link.m_pGraph = m_pGraph;
     // The chart's reports are handled after its own mouse handler has returned.
@@ -372,7 +377,9 @@ void CGraphicDisplayWnd::SetXRange(double a, double b)
             SetPositionSlider(SliderPosOf(fTo));
         }
         m_bSettingRange = false;
-        RedrawGraph();
+        // Painted in the event loop's next turn, not within this one: a refresh and its paint
+        // never keep the loop busy together, and a paint asked for again before it comes is one.
+        m_pGraph->Invalidate();
     }
     m_bUpdating = false;
 }

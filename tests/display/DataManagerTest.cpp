@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -329,6 +333,67 @@ TEST_F(ChartStoreFixture, GrowthHandsTheNewArrayToTheChartBeforeReleasingTheOld)
         store.addPoint(1, i, i % 17, link);
     EXPECT_EQ(graph.GetSerie(1).GetPoints(), store.GetCurveData(1));
     graph.PaintToSnapshot();
+}
+
+// A long curve doubles where it is: no new array, no copy, and the chart draws the same array on,
+// with every point it held before and after: it draws what the points written draw.
+TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndDrawsThePointsWritten)
+{
+    const bool kFirstTwo[2] = {true, true};
+    constexpr int kStart = 70000; // 1.1 MB: set aside for growth where the system allows it
+    ASSERT_TRUE(store.ReallocateMemory(kStart, kFirstTwo, link));
+    const DATAPOINT* pFirst = store.GetCurveData(0);
+    const bool bInPlace = store.GrowsInPlace(0);
+#ifdef __linux__
+    // Only a process with a limited address space is refused the room.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
+        EXPECT_TRUE(bInPlace);
+#endif
+    EXPECT_FALSE(store.GrowsInPlace(5)); // two points: ordinary memory
+    const int nAllocations = store.m_nAllocations;
+    auto y = [](int i) { return std::sin(i * 0.001) * 100.0 + (i % 7); };
+    // Three doublings, with the chart told of the points and painted in between.
+    for (int i = 1; i < 5 * kStart; ++i)
+    {
+        ASSERT_EQ(store.addPoint(0, i * 0.5, y(i), link), i + 1);
+        if (i % 50000 == 0)
+        {
+            graph.SetData(store.GetCurveData(0), store.getCount(0), 0, 0, 0, true);
+            graph.PaintToSnapshot();
+        }
+    }
+    EXPECT_EQ(store.GetCapacity(0), 8 * kStart);
+    if (bInPlace)
+    {
+        EXPECT_EQ(store.GetCurveData(0), pFirst);
+        EXPECT_EQ(store.m_nAllocations, nAllocations);
+    }
+    EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
+    const DATAPOINT* pPoints = store.GetCurveData(0);
+    for (int i : {1, kStart - 1, kStart, 2 * kStart, 4 * kStart, 5 * kStart - 1})
+    {
+        EXPECT_EQ(pPoints[i].fX, i * 0.5) << i;
+        EXPECT_EQ(pPoints[i].fY, y(i)) << i;
+    }
+
+    // The store's array draws what the points written draw.
+    std::vector<DATAPOINT> aWritten(static_cast<std::size_t>(store.getCount(0)));
+    for (std::size_t i = 1; i < aWritten.size(); ++i)
+        aWritten[i] = DATAPOINT{static_cast<double>(i) * 0.5, y(static_cast<int>(i))};
+    CXGraph fromStore;
+    CXGraph fromWritten;
+    for (CXGraph* pChart : {&fromStore, &fromWritten})
+        pChart->resize(400, 300);
+    ASSERT_NE(fromStore.SetData(pPoints, store.getCount(0), 0, 0, 0, true), nullptr);
+    ASSERT_NE(fromWritten.SetData(aWritten.data(), static_cast<int>(aWritten.size()), 0, 0, 0, true, true),
+              nullptr);
+    EXPECT_EQ(fromStore.PaintToSnapshot(), fromWritten.PaintToSnapshot());
+
+    // A new sizing lets go of the space set aside; the curve starts again from one point.
+    ASSERT_TRUE(store.ReallocateMemory(kStart + 1, kFirstTwo, link));
+    EXPECT_EQ(store.getCount(0), 1);
+    EXPECT_EQ(store.addPoint(0, 1.0, 2.0, link), 2);
 }
 
 TEST_F(ChartStoreFixture, SizingShortOfMemoryHalvesAndReportsTheReducedMaximum)
