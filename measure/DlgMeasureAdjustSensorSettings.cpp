@@ -390,7 +390,8 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
             pDiagram->SetSensorInDiagramCheck(c, false);
 
     int iChannelAAxis = AXIS_NONE;
-    std::array<bool, 4> abRowOnYAxis{};
+    // The Y axes a sensor of this load has taken already.
+    std::array<bool, 7> abAxisTaken{};
     for (int s = 0; s < n; ++s)
     {
         const SSensorRecord* p = sensors.apSensor[static_cast<std::size_t>(s)];
@@ -405,9 +406,22 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
             axis(0).iMeasurand = iRow + 2;
         else if (iAxis <= 6)
         {
-            axis(iAxis).iMeasurand = iRow + 2;
-            if (iRow >= 0 && iRow < 4)
-                abRowOnYAxis[static_cast<std::size_t>(iRow)] = true;
+            // Sensors of an interface last used alone (or never) all keep their channel on Y1:
+            // taken as they stand, the last of them would take the axis and the others none. A
+            // sensor whose axis an earlier one has taken goes on its own row's axis, else on the
+            // first free one.
+            int iTarget = iAxis;
+            if (bSeveral && abAxisTaken[static_cast<std::size_t>(iAxis)])
+            {
+                iTarget = iRow + 1;
+                for (int j = 1; j <= 4 && abAxisTaken[static_cast<std::size_t>(iTarget)]; ++j)
+                    iTarget = j;
+            }
+            if (!abAxisTaken[static_cast<std::size_t>(iTarget)] || !bSeveral)
+            {
+                axis(iTarget).iMeasurand = iRow + 2;
+                abAxisTaken[static_cast<std::size_t>(iTarget)] = true;
+            }
         }
         else
             axis(2).iMeasurand = AXIS_OFF;
@@ -467,22 +481,6 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
                 pDiagram->ApplySensorInDiagram(1);
             }
         }
-    }
-
-    // Against time each sensor of an interface has its own Y axis, the only one that offers it.
-    // Sensors last used alone (or never) all keep their channel on Y1: taken as they are, the
-    // last of them would take Y1 and the others no axis at all.
-    if (bSeveral && axis(0).iMeasurand == AXIS_TIME)
-    {
-        for (int iRow = 0; iRow < 4; ++iRow)
-            axis(iRow + 1).iMeasurand =
-                abRowOnYAxis[static_cast<std::size_t>(iRow)] && rowActive(iRow) ? iRow + 2 : AXIS_OFF;
-        for (int j = 5; j <= 6; ++j)
-            if (axis(j).iMeasurand >= 2 && axis(j).iMeasurand <= 5)
-                axis(j).iMeasurand = AXIS_OFF;
-        if (pDiagram != nullptr)
-            for (int iRow = 0; iRow < 4; ++iRow)
-                pDiagram->ApplySensorInDiagram(iRow);
     }
 
     // 4. Axes that have nothing to show.
