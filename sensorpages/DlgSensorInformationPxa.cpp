@@ -589,7 +589,15 @@ bool CDlgSensorInformationPxa::RefreshPage(bool bForce)
             pEdit->hide();
     }
     else if (bActive)
+    {
+        // Channel A's edit was hidden while there was no sensor. Where controls are disabled rather
+        // than hidden, showing the sensor only enables it: it comes back here, with the sensor,
+        // not half a second later (or later still, while the measuring page's single shot keeps
+        // the link busy), which left the page without it.
+        if (auto* pEdit = findChild<CMyEdit*>(QStringLiteral("1472")))
+            pEdit->show();
         SetTimer(TIMER_WAIT_IDLE, WAIT_IDLE_FIRST_MS);
+    }
 
     if (bAngleSpeed)
         FillPulsesCombos(n);

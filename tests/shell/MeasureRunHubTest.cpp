@@ -78,6 +78,24 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
     }
 
+    // Y2 switched off on the settings page (sensor 2 is then on no axis), then back on the
+    // measuring page.
+    void SwitchY2Off()
+    {
+        CMainFrame& frame = Frame();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
+        auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
+        ASSERT_NE(pY2, nullptr);
+        const int iOff = pY2->findData(0);
+        ASSERT_GE(iOff, 0);
+        pY2->setCurrentIndex(iOff);
+        emit pY2->activated(iOff);
+        ASSERT_EQ(m_pAdjust->Settings().sAxis[2].iMeasurand, 0);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || m_pPage->isVisible(); },
+                                       30000));
+    }
+
     // Y2 set to sensor 2 on the settings page, then back on the measuring page.
     void ShowSensor2OnY2()
     {
@@ -209,8 +227,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     ASSERT_NO_FATAL_FAILURE(StartTwoSensorsWithTheirSettings());
     CMainFrame& frame = Frame();
     CDlgMeasureDiagram* pPage = m_pPage;
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(SwitchY2Off());
     ASSERT_TRUE(WaitForSlaves(*pPage, 1));
     const SMeasureSettings& r = m_pAdjust->Settings();
     ASSERT_EQ(r.sAxis[1].iMeasurand, 2) << "Y1 shows sensor 1";
