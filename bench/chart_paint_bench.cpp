@@ -9,7 +9,8 @@
 // recording runs: the points that arrived since the last paint (5000, a second at 5000 values
 // per second) are added and the whole picture is drawn anew; their line also gives the time to
 // draw the whole curve after a change of the axes ("anew_ms"), which the chart spreads over
-// several paints.
+// several paints of a 12 ms budget (their number and the longest of them, wall and CPU time, are
+// given too).
 //
 // An overlay paint (a mouse move, which only redraws what lies on top of the kept picture) must
 // stay under 2 ms.
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -103,6 +105,7 @@ enum class EKind
     Markers,
     ChannelOnX,
     ChannelOnXDashed,
+    ChannelOnXDotted,
     ChannelOnXDots,
 };
 
@@ -120,12 +123,14 @@ constexpr SKind kKinds[] = {
     {EKind::Markers, "markers"},
     {EKind::ChannelOnX, "xy"},
     {EKind::ChannelOnXDashed, "xy_dashed"},
+    {EKind::ChannelOnXDotted, "xy_dotted"},
     {EKind::ChannelOnXDots, "xy_dots"},
 };
 
 bool AgainstChannel(EKind e)
 {
-    return e == EKind::ChannelOnX || e == EKind::ChannelOnXDashed || e == EKind::ChannelOnXDots;
+    return e == EKind::ChannelOnX || e == EKind::ChannelOnXDashed || e == EKind::ChannelOnXDotted ||
+           e == EKind::ChannelOnXDots;
 }
 
 std::unique_ptr<CXGraph> MakeChart(EKind eKind, int nCount)
@@ -150,6 +155,7 @@ std::unique_ptr<CXGraph> MakeChart(EKind eKind, int nCount)
         serie.m_ePenStyle = EPenStyle::Dash;
         break;
     case EKind::Dotted:
+    case EKind::ChannelOnXDotted:
         serie.m_ePenStyle = EPenStyle::Dot;
         break;
     case EKind::FilledToSerie:
@@ -190,6 +196,14 @@ struct SFigures
     double Min() const { return afMs.empty() ? 0.0 : *std::min_element(afMs.begin(), afMs.end()); }
     double Max() const { return afMs.empty() ? 0.0 : *std::max_element(afMs.begin(), afMs.end()); }
 };
+
+// CPU time of the calling thread, ms.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 template <class Step> double TimeMs(Step step)
 {
@@ -234,7 +248,8 @@ SFigures PaintTimeOrdered(EKind eKind, int nRuns, bool& bOk)
 }
 
 // Full paints while points arrive, and the whole curve drawn anew after a change of the axes.
-SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnewPaints, bool& bOk)
+SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnewPaints, double& fLongestStepMs,
+                             double& fLongestStepCpuMs, bool& bOk)
 {
     const int nStart = kPoints - nRuns * kArrivals;
     std::unique_ptr<CXGraph> pGraph = MakeChart(eKind, nStart);
@@ -250,9 +265,13 @@ SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnew
     pGraph->SetPaintBudget(12);
     pGraph->GetXAxis(0).SetRange(-150.0, 150.0);
     nAnewPaints = 0;
+    fLongestStepMs = 0.0;
+    fLongestStepCpuMs = 0.0;
     do
     {
-        pGraph->PaintStepToSnapshot();
+        const double fCpu = ThreadCpuMs();
+        fLongestStepMs = std::max(fLongestStepMs, TimeMs([&] { pGraph->PaintStepToSnapshot(); }));
+        fLongestStepCpuMs = std::max(fLongestStepCpuMs, ThreadCpuMs() - fCpu);
         ++nAnewPaints;
     } while (!pGraph->IsDrawingComplete() && nAnewPaints < 100000);
 
@@ -338,13 +357,17 @@ int main(int argc, char** argv)
         bool bOk = false;
         double fAnewMs = 0.0;
         int nAnewPaints = 0;
+        double fLongestStepMs = 0.0;
+        double fLongestStepCpuMs = 0.0;
         const bool bChannel = AgainstChannel(kind.eKind);
-        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, fAnewMs, nAnewPaints, bOk)
+        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, fAnewMs, nAnewPaints, fLongestStepMs,
+                                                              fLongestStepCpuMs, bOk)
                                           : PaintTimeOrdered(kind.eKind, nRuns, bOk);
         std::printf("%-16s full_paint_ms=%.2f (min %.2f, max %.2f)", kind.pszName, figures.Median(),
                     figures.Min(), figures.Max());
         if (bChannel)
-            std::printf(" anew_ms=%.0f (in %d paints)", fAnewMs, nAnewPaints);
+            std::printf(" anew_ms=%.0f (in %d paints, longest %.1f ms, %.1f ms CPU)", fAnewMs, nAnewPaints,
+                        fLongestStepMs, fLongestStepCpuMs);
         const auto it = reference.find(kind.pszName);
         if (it != reference.end() && it->second > 0.0)
             std::printf(" reference_ms=%.2f vs_reference=%.3f", it->second, figures.Median() / it->second);

@@ -48,19 +48,8 @@ QRect OutlineRect(const SRect& rc)
 
 QList<qreal> DashPattern(EPenStyle eStyle)
 {
-    switch (eStyle)
-    {
-    case EPenStyle::Dash:
-        return {18, 6};
-    case EPenStyle::Dot:
-        return {3, 3};
-    case EPenStyle::DashDot:
-        return {9, 6, 3, 6};
-    case EPenStyle::DashDotDot:
-        return {9, 3, 3, 3, 3, 3};
-    default:
-        return {};
-    }
+    const std::vector<int> anLengths = StyledPenPattern(eStyle);
+    return QList<qreal>(anLengths.begin(), anLengths.end());
 }
 
 QPainter::CompositionMode CompositionOf(ERop2 eRop)
@@ -89,6 +78,23 @@ QStringList TextLines(const QString& strText, bool bSingleLine)
 }
 
 } // namespace
+
+std::vector<int> StyledPenPattern(EPenStyle eStyle)
+{
+    switch (eStyle)
+    {
+    case EPenStyle::Dash:
+        return {18, 6};
+    case EPenStyle::Dot:
+        return {3, 3};
+    case EPenStyle::DashDot:
+        return {9, 6, 3, 6};
+    case EPenStyle::DashDotDot:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
+    }
+}
 
 CDCEx::CDCEx(QPainter* pPainter)
 {

@@ -53,6 +53,10 @@ struct SBrush
     friend bool operator==(const SBrush&, const SBrush&) = default;
 };
 
+// Lengths in pixels of dash, gap, dash, gap... of a one-pixel pen of the style, from the start of
+// the line; empty for a solid or a null pen.
+std::vector<int> StyledPenPattern(EPenStyle eStyle);
+
 // Resolution and colour depth of a drawing target. A colour count of -1 stands for more than
 // 8 bits per pixel.
 struct SDeviceCaps

@@ -5,6 +5,7 @@
 #include "chart/DCEx.h"
 #include "chart/PointExtent.h"
 #include "chart/SerieWalk.h"
+#include "chart/ThinLineWalk.h"
 #include "chart/XGraphObject.h"
 
 #include <QImage>
@@ -181,9 +182,14 @@ private:
         int nWalked = 0;
         TDataPoint first;
         TDataPoint last;
-        // Drawn points already on the picture (a styled pen's pattern runs along the whole line,
-        // so its line is drawn in one piece once every point is walked).
+        // Drawn points already on the picture.
         std::size_t nPainted = 0;
+        // A one-pixel line: where its walk stands (the line, and the background of a styled
+        // line's gaps), and whether it was begun as closed, coming back from ptBeforeLast.
+        CThinLineWalk line;
+        CThinLineWalk gaps;
+        bool bClosed = false;
+        QPoint ptBeforeLast;
         // The drawn points and segments of a picture put aside (m_aDrawn and m_aSegments belong
         // to the picture in use).
         std::vector<QPoint> aDrawn;
@@ -199,6 +205,8 @@ private:
     void WalkPoints(const CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
     void DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::size_t nCount, bool bJoined) const;
     void DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
+    void WalkKeptSlice(const SRect& rcPlot);
+    void DrawKeptThinLine(const SRect& rcPlot);
     bool KeptPictureStillHolds(const SKeptPicture& kept, const SPictureKey& key) const;
     void ForgetKeptPictures();
     void DrawFill(CDCEx* pDC, const SRect& rcPlot);

@@ -1,11 +1,14 @@
 // The kept picture of a series whose points are not in rising x order (a channel on the X axis):
 // every point must be walked to find the drawn ones, so the walk is done once per point and its
 // line kept on a picture of its own; a paint walks only the points that arrived since the last
-// one and lays the picture onto the chart. A change of the axes, the size or the pen starts the
-// picture anew, drawn in steps over as many paints as the chart's paint budget asks.
+// one and lays the picture onto the chart. A line one pixel wide, plain or styled, is set pixel by
+// pixel by a walk that goes on where it stood (chart/ThinLineWalk.h), so the grown picture is the
+// whole line's to the pixel, pattern and joins included. A change of the axes, the size or the pen
+// starts the picture anew, drawn in steps over as many paints as the chart's paint budget asks.
 #include "chart/XGraphDataSerie.h"
 
 #include "chart/ISerieGraph.h"
+#include "chart/ThinLineWalk.h"
 #include "chart/XGraphAxis.h"
 
 #include <QPaintDevice>
@@ -16,8 +19,9 @@
 
 namespace
 {
-// Points walked between two looks at the paint's clock.
-constexpr int kWalkSlice = 1 << 18;
+// Points walked (and drawn points of a one-pixel line set) between two looks at the paint's clock:
+// a few milliseconds' work, so a picture drawn anew in steps keeps each paint short.
+constexpr int kWalkSlice = 1 << 16;
 
 bool SamePoint(const TDataPoint& a, const TDataPoint& b)
 {
@@ -50,6 +54,104 @@ void CXGraphDataSerie::ForgetKeptPictures()
     m_KeptBefore = SKeptPicture{};
 }
 
+void CXGraphDataSerie::WalkKeptSlice(const SRect& rcPlot)
+{
+    const SAxisPixelMap& xMap = m_Kept.key.xMap;
+    const SAxisPixelMap& yMap = m_Kept.key.yMap;
+    const int nFrom = m_Kept.nWalked;
+    const int nTo = m_nCount - nFrom > kWalkSlice ? nFrom + kWalkSlice : m_nCount;
+    int i = nFrom;
+    if (nFrom == 0)
+    {
+        // Room for every point at once: growing by doubling would copy the whole walk now and
+        // then, a long pause in one of the steps of a picture drawn anew. Pages not written to
+        // take no memory.
+        m_aDrawn.reserve(static_cast<std::size_t>(m_nCount));
+        m_aSegments.reserve(static_cast<std::size_t>(m_nCount));
+        m_aDrawn.emplace_back(xMap.Map(m_pPoints[0].fX), yMap.Map(m_pPoints[0].fY));
+        m_Kept.first = m_pPoints[0];
+        i = 1;
+    }
+    QPoint prev = m_aDrawn.back();
+    for (; i < nTo; ++i)
+    {
+        const TDataPoint& p = m_pPoints[i];
+        const int x = xMap.Map(p.fX);
+        if (x == prev.x())
+            continue;
+        const QPoint next(x, yMap.Map(p.fY));
+        SerieWalk::AddStep(prev, next, rcPlot, m_aDrawn, m_aSegments);
+        prev = next;
+    }
+    m_Kept.nWalked = nTo;
+    m_Kept.last = m_pPoints[nTo - 1];
+}
+
+void CXGraphDataSerie::DrawKeptThinLine(const SRect& rcPlot)
+{
+    ISerieGraph* pGraph = Graph();
+    const SPictureKey& key = m_Kept.key;
+    const SThinLineTarget line = SThinLineTarget::OnImage(m_Kept.image, ToQColor(key.pen.crColor).rgba());
+    // The gaps of a styled pen show the background colour unless the mode is transparent; the
+    // dashes stay on top wherever the line crosses itself.
+    SThinLineTarget gaps = SThinLineTarget::OnImage(m_Kept.image, ToQColor(key.crBk).rgba());
+    gaps.bKeep = true;
+    gaps.nKeep = line.nValue;
+    const bool bGaps = key.pen.eStyle != EPenStyle::Solid && key.eBkMode == EBkMode::Opaque;
+
+    // Every paint takes at least one step, so the picture is finished even on a machine where
+    // the rest of a paint alone spends the budget.
+    for (int nSteps = 0;; ++nSteps)
+    {
+        if (nSteps > 0 && pGraph && pGraph->IsPaintBudgetSpent())
+            break;
+        if (m_Kept.nWalked < m_nCount)
+            WalkKeptSlice(rcPlot);
+        const std::size_t nDrawn = m_aDrawn.size();
+        if (m_Kept.nWalked == m_nCount && m_Kept.nPainted > 0)
+        {
+            // The painter starts a polyline whose last point lies on its first as a closed one,
+            // knowing the segment that comes back: such a line, or one that was closed and is no
+            // longer, is drawn anew.
+            const bool bClosed = nDrawn > 1 && m_aDrawn.front() == m_aDrawn.back();
+            if (bClosed != m_Kept.bClosed || (bClosed && m_aDrawn[nDrawn - 2] != m_Kept.ptBeforeLast))
+            {
+                m_Kept.image.fill(Qt::transparent);
+                m_Kept.nPainted = 0;
+            }
+        }
+        if (m_Kept.nPainted == 0 && nDrawn > 0)
+        {
+            const QRect rcDevice(QPoint(0, 0), key.device);
+            const QRect rcClip(rcPlot.left, rcPlot.top, rcPlot.Width(), rcPlot.Height());
+            m_Kept.line.Reset(StyledPenPattern(key.pen.eStyle), rcDevice, rcClip);
+            m_Kept.gaps.Reset({}, rcDevice, rcClip);
+            m_Kept.bClosed = m_Kept.nWalked == m_nCount && nDrawn > 1 && m_aDrawn.front() == m_aDrawn.back();
+            m_Kept.ptBeforeLast = m_Kept.bClosed ? m_aDrawn[nDrawn - 2] : QPoint();
+            for (CThinLineWalk* pWalk : {&m_Kept.line, &m_Kept.gaps})
+            {
+                if (m_Kept.bClosed)
+                    pWalk->BeginClosed(m_aDrawn.front(), m_Kept.ptBeforeLast);
+                else
+                    pWalk->Begin(m_aDrawn.front());
+            }
+            m_Kept.nPainted = 1;
+        }
+        const std::size_t nTo =
+            nDrawn - m_Kept.nPainted > static_cast<std::size_t>(kWalkSlice) ? m_Kept.nPainted + kWalkSlice : nDrawn;
+        if (nTo > m_Kept.nPainted)
+        {
+            const QPoint* pFrom = m_aDrawn.data() + m_Kept.nPainted;
+            m_Kept.line.LinesTo(pFrom, nTo - m_Kept.nPainted, line);
+            if (bGaps)
+                m_Kept.gaps.LinesTo(pFrom, nTo - m_Kept.nPainted, gaps);
+            m_Kept.nPainted = nTo;
+        }
+        if (m_Kept.nWalked == m_nCount && m_Kept.nPainted == m_aDrawn.size())
+            break;
+    }
+}
+
 void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis,
                                        const SRect& rcPlot)
 {
@@ -68,8 +170,11 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
     key.eDrawMode = m_eDrawMode;
     key.nLineWidth = m_nLineWidth;
 
-    const bool bStyled = m_eDrawMode == ESerieDrawMode::Lines && key.pen.eStyle != EPenStyle::Solid &&
-                         key.pen.eStyle != EPenStyle::Null && key.pen.nWidth <= 1;
+    // A line one pixel wide is walked pixel by pixel onto the picture, continued where it stood:
+    // its pattern runs on and its joins are those of the line drawn in one go. Wider lines and
+    // dots are drawn by the painter in pieces.
+    const bool bThin = m_eDrawMode == ESerieDrawMode::Lines && key.pen.nWidth <= 1 &&
+                       key.pen.eStyle != EPenStyle::Null;
     if (!KeptPictureStillHolds(m_Kept, key))
     {
         // The picture before may be the one asked for again; the one in use is put aside.
@@ -93,17 +198,13 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
             m_aSegments.clear();
         }
     }
-    if (bStyled && m_Kept.nPainted > 0 && m_Kept.nWalked < m_nCount)
-    {
-        // A styled line that grew is drawn anew in one piece, from the drawn points kept: its
-        // pattern runs on from the first point.
-        m_Kept.image.fill(Qt::transparent);
-        m_Kept.nPainted = 0;
-    }
     m_bLastDrawKept = true;
 
-    const SAxisPixelMap& xMap = m_Kept.key.xMap;
-    const SAxisPixelMap& yMap = m_Kept.key.yMap;
+    if (bThin)
+    {
+        DrawKeptThinLine(rcPlot);
+    }
+    else
     {
         QPainter painter(&m_Kept.image);
         CDCEx dc(&painter);
@@ -120,47 +221,18 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
         {
             if (pGraph && m_Kept.nWalked > nWalkedBefore && pGraph->IsPaintBudgetSpent())
                 break;
-            const int nFrom = m_Kept.nWalked;
-            const int nTo = m_nCount - nFrom > kWalkSlice ? nFrom + kWalkSlice : m_nCount;
             const std::size_t nDrawnBefore = m_aDrawn.size();
-            int i = nFrom;
-            if (nFrom == 0)
-            {
-                m_aDrawn.emplace_back(xMap.Map(m_pPoints[0].fX), yMap.Map(m_pPoints[0].fY));
-                m_Kept.first = m_pPoints[0];
-                i = 1;
-            }
-            QPoint prev = m_aDrawn.back();
-            for (; i < nTo; ++i)
-            {
-                const TDataPoint& p = m_pPoints[i];
-                const int x = xMap.Map(p.fX);
-                if (x == prev.x())
-                    continue;
-                const QPoint next(x, yMap.Map(p.fY));
-                SerieWalk::AddStep(prev, next, rcPlot, m_aDrawn, m_aSegments);
-                prev = next;
-            }
-            m_Kept.nWalked = nTo;
-            m_Kept.last = m_pPoints[nTo - 1];
-            if (!bStyled)
-            {
-                // The new piece of the line starts at the last point drawn before it; dots only
-                // at the new points.
-                const std::size_t nFirst = m_eDrawMode == ESerieDrawMode::Lines && nDrawnBefore > 0
-                                               ? nDrawnBefore - 1
-                                               : nDrawnBefore;
-                DrawDrawnPoints(&dc, m_aDrawn.data() + nFirst, m_aDrawn.size() - nFirst, true);
-                m_Kept.nPainted = m_aDrawn.size();
-            }
-        }
-        if (bStyled && m_Kept.nWalked == m_nCount && m_Kept.nPainted == 0)
-        {
-            DrawDrawnPoints(&dc, m_aDrawn.data(), m_aDrawn.size(), true);
+            WalkKeptSlice(rcPlot);
+            // The new piece of the line starts at the last point drawn before it; dots only at
+            // the new points.
+            const std::size_t nFirst = m_eDrawMode == ESerieDrawMode::Lines && nDrawnBefore > 0
+                                           ? nDrawnBefore - 1
+                                           : nDrawnBefore;
+            DrawDrawnPoints(&dc, m_aDrawn.data() + nFirst, m_aDrawn.size() - nFirst, true);
             m_Kept.nPainted = m_aDrawn.size();
         }
     }
-    if (m_Kept.nWalked < m_nCount && pGraph)
+    if ((m_Kept.nWalked < m_nCount || m_Kept.nPainted < m_aDrawn.size()) && pGraph)
         pGraph->MarkDrawingIncomplete();
 
     QPainter* pPainter = pDC->GetPainter();

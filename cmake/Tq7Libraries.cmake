@@ -1,15 +1,23 @@
-# The program's libraries, layered bottom-up; a lower layer never includes an upper one:
-#   tq7codec    protocol/: frames, blocks, float, record,
-#               tables and the link's named types (Qt-free)
-#   tq7ports    ports/: port objects, reader threads, manager, back-ends (Qt-free)
-#   tq7platform platform/: the stand-ins for the desktop services (Qt), on tq7ports
-#   tq7core     everything above, folder by folder from the bottom:
-#               base/          texts, number texts, port names, environment, own controls, page
-#                              base, channel records, values and power channels
-#               link/          the link: the state machine, its seams to the frame and the pages
-#               chart/, display/, measure/, sensorpages/, output/  the chart engine and the pages
-#               frame/         application, document, view, main frame and what only they use
-#               and the compiled-in resources
+# The program's libraries, layered bottom-up, one per layer; each links PUBLIC only the libraries
+# below it, so a lower layer can neither include nor call an upper one:
+#   folder          library         holds
+#   protocol/       tq7codec        frames, blocks, float, record, tables and the link's named types (Qt-free)
+#   ports/          tq7ports        port objects, reader threads, manager, back-ends (Qt-free)
+#   platform/       tq7platform     the stand-ins for the desktop services (Qt), on tq7ports
+#   base/           tq7base         texts, number texts, port names, environment, own controls, page
+#                                   base, channel records, values and power channels
+#   resources/strings/, images/, licence/
+#                   tq7base         the generated string table, the compiled-in pictures and licences
+#   link/           tq7link         the link: the state machine, its seams to the frame and the pages
+#   chart/          tq7chart        the chart engine (axes, data series, labels, zoom, print), its dialogs
+#   display/        tq7display      channel, light and diagram views, the diagram window, the curve store
+#   measure/        tq7measure      the measuring pages                   } the pages: side by side,
+#   sensorpages/    tq7sensorpages  the sensor pages                      } none links another
+#   output/         tq7output       documentation, files, export, print   }
+#   frame/          tq7frame        application, document, view, main frame and what only they use
+#   resources/icons/
+#                   tq7frame        the navigation tree's and the menu's pictures
+#   (all of them)   tq7core         an interface library linking tq7frame, for programs and tests
 # Sources are collected per folder, so a new file needs no edit here.
 
 function(tq7_collect out)
@@ -65,27 +73,67 @@ if(TARGET tq7ports)
 endif()
 tq7_library(tq7platform SOURCES ${platform_sources} PUBLIC_LIBS ${platform_libs})
 if(TARGET tq7platform)
-  set_target_properties(tq7platform PROPERTIES AUTOMOC ON)
+  set_target_properties(tq7platform PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+  # Built file by file also where the preset asks for unity builds: its precompiled header serves
+  # the layers above.
+  set_target_properties(tq7platform PROPERTIES UNITY_BUILD OFF)
   tq7_qt_pch(tq7platform)
 endif()
 
-tq7_collect(core_sources base/*.cpp base/*.h link/*.cpp link/*.h chart/*.cpp chart/*.h
-  display/*.cpp display/*.h measure/*.cpp measure/*.h sensorpages/*.cpp sensorpages/*.h output/*.cpp
-  output/*.h frame/*.cpp frame/*.h)
-set(core_libs Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network)
-foreach(lib tq7codec tq7ports tq7platform)
-  if(TARGET ${lib})
-    list(APPEND core_libs ${lib})
+# The layers above the platform: one static library each, linking PUBLIC only the libraries below
+# it. A call reaching up a layer finds no definition there; tq7_layer_check turns that into a link
+# error of the ordinary build, also for a file nothing below it uses yet.
+function(tq7_layer name)
+  cmake_parse_arguments(L "" "" "FOLDERS;BELOW" ${ARGN})
+  set(sources "")
+  foreach(folder ${L_FOLDERS})
+    tq7_collect(found ${folder}/*.cpp ${folder}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  tq7_library(${name} SOURCES ${sources} PUBLIC_LIBS ${L_BELOW})
+  # The meta-object compiler reads only the layer's own headers, none generated below it, so it
+  # need not wait for the lower libraries: the layers then compile side by side.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+  # Not in unity builds (CMAKE_UNITY_BUILD): the layers' files keep many same-named file-local
+  # helpers. They compile file by file with the precompiled header instead.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # One precompiled header serves every layer: they compile with tq7platform's flags and headers.
+  if(TQ7_PCH)
+    target_precompile_headers(${name} REUSE_FROM tq7platform)
   endif()
+endfunction()
+
+# tq7_layer_check(<library>) links every object of the library, with only the libraries below it,
+# into a small program that is never run: an object calling up a layer (or into a sibling page
+# folder) leaves an undefined symbol and stops the build, even when no program uses that object.
+file(WRITE ${CMAKE_BINARY_DIR}/generated/LayerCheck.cpp "int main() { return 0; }\n")
+function(tq7_layer_check name)
+  add_executable(${name}_check ${CMAKE_BINARY_DIR}/generated/LayerCheck.cpp)
+  target_link_libraries(${name}_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  # Only the link's verdict counts: no debug information is written.
+  target_link_options(${name}_check PRIVATE -s)
+  set_target_properties(${name}_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layercheck)
+endfunction()
+
+tq7_layer(tq7base FOLDERS base
+  BELOW Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Network tq7codec tq7ports tq7platform)
+tq7_layer(tq7link FOLDERS link BELOW tq7base)
+tq7_layer(tq7chart FOLDERS chart BELOW tq7link)
+tq7_layer(tq7display FOLDERS display BELOW tq7chart)
+# The page folders stand side by side: none of them links another.
+tq7_layer(tq7measure FOLDERS measure BELOW tq7display)
+tq7_layer(tq7sensorpages FOLDERS sensorpages BELOW tq7display)
+tq7_layer(tq7output FOLDERS output BELOW tq7display)
+tq7_layer(tq7frame FOLDERS frame BELOW tq7measure tq7sensorpages tq7output)
+
+# Compiled-in resources (string tables, pictures) join the layer that reads them.
+include(${CMAKE_SOURCE_DIR}/resources/Resources.cmake)
+
+# tq7frame needs none: nothing but main() sits above it.
+foreach(lib tq7base tq7link tq7chart tq7display tq7measure tq7sensorpages tq7output)
+  tq7_layer_check(${lib})
 endforeach()
-tq7_library(tq7core SOURCES ${core_sources} PUBLIC_LIBS ${core_libs})
-if(TARGET tq7core)
-  set_target_properties(tq7core PROPERTIES AUTOMOC ON AUTOUIC ON)
-  # Not in unity builds (CMAKE_UNITY_BUILD): its files keep many same-named file-local helpers.
-  set_target_properties(tq7core PROPERTIES UNITY_BUILD OFF)
-  tq7_qt_pch(tq7core)
-  # Compiled-in resources (string tables, layouts, pictures) join tq7core here.
-  if(EXISTS ${CMAKE_SOURCE_DIR}/resources/Resources.cmake)
-    include(${CMAKE_SOURCE_DIR}/resources/Resources.cmake)
-  endif()
-endif()
+
+# The whole program below main(), for the programs, tests and tools that use all of it.
+add_library(tq7core INTERFACE)
+target_link_libraries(tq7core INTERFACE tq7frame)

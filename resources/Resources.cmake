@@ -1,8 +1,9 @@
-# Compiled-in resources of tq7core. Included by cmake/Tq7Libraries.cmake once tq7core exists.
+# Compiled-in resources, each in the layer that reads it. Included by cmake/Tq7Libraries.cmake once
+# the layers exist.
 
 # String tables: resources/strings/{de,en,fr,es}.txt become one generated C++ table (the format is
-# described at the top of de.txt). The generator runs on the build machine and stops the build on a
-# broken line.
+# described at the top of de.txt), compiled into tq7base whose text layer reads it. The generator
+# runs on the build machine and stops the build on a broken line.
 add_executable(tq7strgen ${CMAKE_SOURCE_DIR}/resources/strgen/StringTableGen.cpp)
 target_link_libraries(tq7strgen PRIVATE tq7_warnings)
 
@@ -19,16 +20,17 @@ add_custom_command(
   DEPENDS tq7strgen ${tq7_string_tables}
   COMMENT "Generating the string table"
   VERBATIM)
-target_sources(tq7core PRIVATE ${tq7_string_table_cpp})
+target_sources(tq7base PRIVATE ${tq7_string_table_cpp})
 
-# The program's own pictures (navigation tree, menu), drawn as vectors at run time.
-target_sources(tq7core PRIVATE
+# The program's own pictures (navigation tree, menu), drawn as vectors at run time: the frame's.
+target_sources(tq7frame PRIVATE
   ${CMAKE_SOURCE_DIR}/resources/icons/NavTreeImages.cpp
   ${CMAKE_SOURCE_DIR}/resources/icons/NavTreeImages.h)
 
-# Pictures and documents: the logo, the state-button lamps and the licence conditions, compiled
-# into tq7core under ":/tq7/". The PNGs are drawn by tq7imggen (built only when asked for).
-qt_add_resources(tq7core "tq7_pictures"
+# Pictures and documents: the logo, the state-button lamps and the licence conditions, compiled in
+# under ":/tq7/" with tq7base, whose picture names (base/ImageResources.cpp) point there. The PNGs
+# are drawn by tq7imggen (built only when asked for).
+qt_add_resources(tq7base "tq7_pictures"
   PREFIX "/tq7"
   BASE ${CMAKE_SOURCE_DIR}/resources
   FILES

@@ -497,6 +497,10 @@ TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
          EFill::None, -1.5, 1.5, -10, 10},
         {"channel on X, dotted, zoomed", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Dot,
          EFill::None, -0.3, 0.1, -10, 0},
+        {"channel on X, dotted, whole", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Dot,
+         EFill::None, -1.5, 1.5, -10, 10},
+        {"channel on X, dash-dot-dot, leaving the plot", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1,
+         EPenStyle::DashDotDot, EFill::None, 0.1, 0.6, -4, 6},
         {"channel on X, wide pen", EData::ChannelOnX, 50000, ESerieDrawMode::Lines, 4, EPenStyle::Solid,
          EFill::None, -1.5, 1.5, -10, 10},
         {"channel on X, dots", EData::ChannelOnX, 50000, ESerieDrawMode::Dots, 2, EPenStyle::Solid,
@@ -555,17 +559,43 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
     // A recording with a channel on X, lent by its writer and growing; the chart paints between
     // the appends, and a second chart draws the same points by walking every point. Then a change
     // of the axes draws the picture anew in steps of a short paint budget. Each time the result
-    // is what the full walk draws, but for the odd pixel where two pieces of the line meet.
-    const std::vector<TDataPoint> data = ChannelAgainstChannel(900000, 21);
-    for (const EPenStyle eStyle : {EPenStyle::Solid, EPenStyle::Dash, EPenStyle::DashDotDot})
+    // is what the full walk draws: to the pixel for lines one pixel wide, plain or styled (their
+    // pattern runs on over the appended points), and for dots; a wider line drawn in pieces may
+    // differ by the odd pixel where two pieces meet. At 5000 points the line comes back to its
+    // first point (the painter starts such a line as a closed one), and leaves it again after.
+    std::vector<TDataPoint> data = ChannelAgainstChannel(300000, 21);
+    data[4999] = data[0];
+    struct Pen
     {
-        SCOPED_TRACE(static_cast<int>(eStyle));
+        EPenStyle eStyle;
+        int nWidth;
+        ESerieDrawMode eMode;
+        int nTolerance;
+        // The wide pen's own drawing is slow: it is grown to fewer points.
+        int nMaxPoints;
+    };
+    const Pen pens[] = {
+        {EPenStyle::Solid, 1, ESerieDrawMode::Lines, 0, 300000},
+        {EPenStyle::Dash, 1, ESerieDrawMode::Lines, 0, 300000},
+        {EPenStyle::Dot, 1, ESerieDrawMode::Lines, 0, 300000},
+        {EPenStyle::DashDot, 1, ESerieDrawMode::Lines, 0, 300000},
+        {EPenStyle::DashDotDot, 1, ESerieDrawMode::Lines, 0, 300000},
+        {EPenStyle::Solid, 1, ESerieDrawMode::Dots, 0, 300000},
+        {EPenStyle::Solid, 3, ESerieDrawMode::Lines, 8, 20000},
+    };
+    for (const Pen& pen : pens)
+    {
+        SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(pen.eStyle) << ", width " << pen.nWidth
+                                        << ", dots " << (pen.eMode == ESerieDrawMode::Dots));
         ChartFixture quick(1000, 600);
         ChartFixture full(1000, 600);
         for (ChartFixture* pChart : {&quick, &full})
         {
             pChart->graph.SetData(data.data(), 1000, 0, 0, 0, false);
-            pChart->graph.GetSerie(0).m_ePenStyle = eStyle;
+            CXGraphDataSerie& serie = pChart->graph.GetSerie(0);
+            serie.m_ePenStyle = pen.eStyle;
+            serie.m_nLineWidth = pen.nWidth;
+            serie.m_eDrawMode = pen.eMode;
             pChart->graph.GetXAxis(0).SetCurrentRange(-1.5, 1.5, 0.5);
             pChart->graph.GetYAxis(0).SetCurrentRange(-10, 10, 5);
             for (CXGraphAxis* pAxis : {&pChart->graph.GetXAxis(0), &pChart->graph.GetYAxis(0)})
@@ -588,14 +618,16 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
         };
 
         quick.graph.SetPaintBudget(0);
-        for (const int n : {1000, 1001, 5000, 123456, 262145, 900000})
+        for (const int n : {1000, 1001, 4999, 5000, 5001, 123456, 262145, 300000})
         {
+            if (n > pen.nMaxPoints)
+                break;
             for (ChartFixture* pChart : {&quick, &full})
                 pChart->graph.SetData(data.data(), n, 0, 0, 0, false);
             paintUntilComplete();
             EXPECT_TRUE(quick.graph.GetSerie(0).LastDrawKeptPicture());
             full.graph.Invalidate();
-            EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), 8)
+            EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance)
                 << n << " points";
             EXPECT_EQ(quick.graph.GetSerie(0).m_aSegments, full.graph.GetSerie(0).m_aSegments);
         }
@@ -605,13 +637,13 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
             pChart->graph.GetXAxis(0).SetCurrentRange(-1.0, 1.0, 0.5);
         paintUntilComplete();
         full.graph.Invalidate();
-        EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), 8);
+        EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance);
         // A snapshot asked for in the middle of the steps is the whole picture.
         for (ChartFixture* pChart : {&quick, &full})
             pChart->graph.GetXAxis(0).SetCurrentRange(-1.2, 0.9, 0.3);
         quick.graph.PaintStepToSnapshot();
         full.graph.Invalidate();
-        EXPECT_LE(DifferentPixels(quick.graph.PaintToSnapshot(), full.graph.PaintToSnapshot()), 8);
+        EXPECT_LE(DifferentPixels(quick.graph.PaintToSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance);
     }
 }
 

@@ -1,0 +1,99 @@
+#pragma once
+
+// A polyline one pixel wide, plain or with a dash pattern, set pixel by pixel the way the raster
+// painter sets a polyline of whole-pixel points drawn with a one-pixel (cosmetic) pen without
+// antialiasing and with flat ends: the same pixels along each segment, the pattern running on
+// from segment to segment, the same pixel left out or added where the line turns, the same cut
+// a pixel or two beyond the picture's edges.
+//
+// Unlike the painter the walk keeps where it stands after each point (the pattern's phase, the
+// last pixel set, the direction, the point it goes on from), so a polyline that grows is
+// continued later and ends with exactly the pixels of the whole polyline drawn in one go. The
+// one thing that looks back is a polyline whose last point lies on its first: the painter treats
+// it as closed and starts it knowing the segment that comes back; BeginClosed starts such a one.
+
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+
+#include <cstdint>
+#include <vector>
+
+class QImage;
+
+// Where the walk sets its pixels: a picture of 32-bit pixels and the value to set; with bKeep, a
+// pixel already holding nKeep is left as it is (the dashes of a styled line stay on top of the
+// background colour its gaps are drawn in, whichever is walked first).
+struct SThinLineTarget
+{
+    std::uint32_t* pPixels = nullptr;
+    int nPixelsPerLine = 0;
+    std::uint32_t nValue = 0;
+    std::uint32_t nKeep = 0;
+    bool bKeep = false;
+
+    // A target on an image of 32-bit pixels (RGB32 or premultiplied ARGB32), setting colour.
+    static SThinLineTarget OnImage(QImage& image, QRgb colour);
+};
+
+class CThinLineWalk
+{
+public:
+    // anPattern: dash, gap, dash, gap... in pixels from the start of the line, empty for a solid
+    // line. rcDevice: the whole picture; rcClip: the pixels that may be set (within rcDevice).
+    void Reset(const std::vector<int>& anPattern, const QRect& rcDevice, const QRect& rcClip);
+
+    // Starts the polyline at pt.
+    void Begin(const QPoint& pt);
+    // Starts a closed polyline at pt: its last point lies on pt and ptBeforeLast is the point
+    // before that last one (pt itself for a polyline of two points).
+    void BeginClosed(const QPoint& pt, const QPoint& ptBeforeLast);
+    // The next point of the polyline.
+    void LineTo(const QPoint& pt, const SThinLineTarget& target);
+    // Every point in turn.
+    void LinesTo(const QPoint* pPoints, std::size_t nCount, const SThinLineTarget& target);
+
+    bool HasBegun() const { return m_bBegun; }
+
+private:
+    struct SPixel
+    {
+        int x = 0;
+        int y = 0;
+    };
+    // Where a run of pixels stands in the pattern: the position in 64ths of a pixel and the piece.
+    struct SDash
+    {
+        const int* pEnds = nullptr;
+        int nOffset = 0;
+        int nIndex = 0;
+        int nOnParity = 1;
+    };
+
+    bool ClipSegment(double& x1, double& y1, double& x2, double& y2);
+    void LearnLastSegment(double x1, double y1, double x2, double y2);
+    bool Segment(double x1, double y1, double x2, double y2, const SThinLineTarget& target);
+    SDash StartDash(bool bReversed, int nStart, int nStop);
+    void StepDash(SDash& dash) const;
+    static bool DashOn(const SDash& dash) { return ((dash.nIndex + dash.nOnParity) & 1) != 0; }
+    void Set(const SThinLineTarget& target, int x, int y) const;
+
+    // Pattern ends (cumulative, in 64ths of a pixel), forwards and backwards.
+    std::vector<int> m_anEnds;
+    std::vector<int> m_anReversedEnds;
+    int m_nPatternLength = 0;
+    int m_nPhase = 0;
+
+    QRect m_rcClip;
+    double m_fXMin = 0.0;
+    double m_fXMax = 0.0;
+    double m_fYMin = 0.0;
+    double m_fYMax = 0.0;
+
+    bool m_bBegun = false;
+    bool m_bFirstSegment = true;
+    QPoint m_ptFrom;
+    SPixel m_lastPixel;
+    int m_eLastDirection = 0;
+    bool m_bLastAxisAligned = false;
+};
