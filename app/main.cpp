@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
         bool bNumber = false;
         const unsigned uWaitMs = wait.toUInt(&bNumber);
         if (bNumber && uWaitMs >= CComPort::STATUS_ANSWER_WAIT_MS && uWaitMs <= 60000)
-            CComPort::s_uStatusAnswerWaitOfNewLinksMs = uWaitMs;
+            CComPort::COM_SetStatusAnswerWaitOfNewLinks(uWaitMs);
     }
 
     CTq7App app;

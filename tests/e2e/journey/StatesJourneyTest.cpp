@@ -262,18 +262,18 @@ TEST_P(PulsesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
         EXPECT_TRUE(ProcessEventsUntil(
             [&]
             {
-                bSearchedAgain = bSearchedAgain || Frame().m_nCountActivePorts < 2;
-                return bSearchedAgain && Frame().m_nCountActivePorts == 2 &&
+                bSearchedAgain = bSearchedAgain || Frame().LinkView().m_nCountActivePorts < 2;
+                return bSearchedAgain && Frame().LinkView().m_nCountActivePorts == 2 &&
                        Frame().COM_GetState() == ZM_STOP_MEASURE &&
                        !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && CBusyCursor::Count() == 0;
             },
             kConnectMs))
-            << "searched again " << bSearchedAgain << ", " << Frame().m_nCountActivePorts << " sensors, state "
+            << "searched again " << bSearchedAgain << ", " << Frame().LinkView().m_nCountActivePorts << " sensors, state "
             << Frame().COM_GetState();
     }
     EXPECT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     // Still connected: both sensors active and a run of the interface measures.
-    EXPECT_EQ(Frame().m_nCountActivePorts, 2);
+    EXPECT_EQ(Frame().LinkView().m_nCountActivePorts, 2);
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
     EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring != 0; }, kStepMs));
@@ -343,7 +343,7 @@ TEST_F(StatesJourney, TheChannelSerialNumbersAreOfferedAfterTheMeasuringPage)
     {
         const char* pszEdit;
         std::string strSerial;
-    } edits[] = {{"1472", Frame().m_aSensor[0].m_strSerialA}, {"1474", Frame().m_aSensor[0].m_strSerialB}};
+    } edits[] = {{"1472", Frame().LinkView().m_aSensor[0].m_strSerialA}, {"1474", Frame().LinkView().m_aSensor[0].m_strSerialB}};
     for (const auto& edit : edits)
     {
         auto* pEdit = InformationPage()->findChild<CMyEdit*>(QLatin1String(edit.pszEdit));
@@ -364,7 +364,7 @@ TEST_F(StatesJourney, FourSensorsEachGetTheirOwnAxisBeforeTheFirstRun)
     settings.nUnits = 4;
     ASSERT_NO_FATAL_FAILURE(PlugInInterface(settings));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitForInterface(4)) << Frame().m_nCountActivePorts;
+    ASSERT_TRUE(WaitForInterface(4)) << Frame().LinkView().m_nCountActivePorts;
     ASSERT_NE(ShowSettingsPage(), nullptr);
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     ASSERT_NE(Diagram(), nullptr);
