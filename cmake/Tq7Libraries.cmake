@@ -37,8 +37,11 @@ set(TQ7_STD_PCH <algorithm> <array> <cmath> <cstdint> <cstdio> <functional> <map
 set(TQ7_QT_PCH <QString> <QStringList> <QObject> <QPointer> <QWidget> <QDialog> <QLabel> <QLineEdit>
   <QPushButton> <QComboBox> <QCheckBox> <QPainter> <QVBoxLayout> <QGridLayout> <QTimer> <QKeyEvent>
   <QMouseEvent> <QImage> <QApplication>)
+# A target built as a unity build (CMAKE_UNITY_BUILD) reads the headers once per unit anyway and
+# gets none: making the header would cost more than it saves.
 function(tq7_qt_pch target)
-  if(TQ7_PCH)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(TQ7_PCH AND NOT unity)
     target_precompile_headers(${target} PRIVATE ${TQ7_STD_PCH} ${TQ7_QT_PCH} ${ARGN})
   endif()
 endfunction()
@@ -71,6 +74,9 @@ endif()
 tq7_library(tq7platform SOURCES ${platform_sources} PUBLIC_LIBS ${platform_libs})
 if(TARGET tq7platform)
   set_target_properties(tq7platform PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+  # Built file by file also where the preset asks for unity builds: its precompiled header serves
+  # the layers above.
+  set_target_properties(tq7platform PROPERTIES UNITY_BUILD OFF)
   tq7_qt_pch(tq7platform)
 endif()
 
@@ -88,6 +94,9 @@ function(tq7_layer name)
   # The meta-object compiler reads only the layer's own headers, none generated below it, so it
   # need not wait for the lower libraries: the layers then compile side by side.
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+  # Not in unity builds (CMAKE_UNITY_BUILD): the layers' files keep many same-named file-local
+  # helpers. They compile file by file with the precompiled header instead.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # One precompiled header serves every layer: they compile with tq7platform's flags and headers.
   if(TQ7_PCH)
     target_precompile_headers(${name} REUSE_FROM tq7platform)

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,19 @@ std::string WatchableFolder(std::string folder)
     return folder;
 }
 
+// The entry a path names, told apart from one made anew under the same name (an inode number may
+// be used again at once, the change time is new); all zero while there is none.
+std::array<long long, 4> EntryIdentity(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (lstat(path.c_str(), &info) != 0)
+        return {};
+    return {static_cast<long long>(info.st_dev), static_cast<long long>(info.st_ino),
+            static_cast<long long>(info.st_ctim.tv_sec), static_cast<long long>(info.st_ctim.tv_nsec)};
+}
+
 constexpr uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_ATTRIB;
 } // namespace
 
@@ -75,7 +89,10 @@ bool CExtraPortWatcher::Start(Listener listener)
         return false;
     }
     for (const std::string& path : m_paths)
+    {
         m_present[path] = IsUsable(path);
+        m_entry[path] = EntryIdentity(path);
+    }
     WatchFolders();
     m_thread = std::thread(&CExtraPortWatcher::Run, this, std::move(listener));
     return true;
@@ -164,11 +181,14 @@ void CExtraPortWatcher::Recheck(const Listener& listener, const std::set<std::st
     for (auto& [path, bPresent] : m_present)
     {
         const bool bNow = IsUsable(path);
-        const bool bMadeAnew =
-            bNow && bPresent && created.count(std::filesystem::path(path).filename().string()) != 0;
+        const std::array<long long, 4> entry = EntryIdentity(path);
+        const bool bMadeAnew = bNow && bPresent &&
+                               created.count(std::filesystem::path(path).filename().string()) != 0 &&
+                               entry != m_entry[path];
         if (bNow == bPresent && !bMadeAnew)
             continue;
         bPresent = bNow;
+        m_entry[path] = entry;
         SDeviceEvent event;
         event.bArrival = bNow;
         event.strDeviceNode = path;

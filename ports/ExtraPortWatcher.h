@@ -2,6 +2,7 @@
 
 #include "ports/IDeviceEventSource.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,10 @@ private:
 
     std::vector<std::string> m_paths;
     std::map<std::string, bool> m_present; // path -> last reported presence
+    // path -> the entry under that name when last reported (device, inode and change time of the
+    // name itself): an entry made anew differs, while the creation event of an entry that was
+    // already reported present (made just after its folder) reports nothing twice.
+    std::map<std::string, std::array<long long, 4>> m_entry;
     std::set<std::string> m_watched;       // folders with a watch
     int m_fdNotify = -1;
     int m_fdStop = -1;

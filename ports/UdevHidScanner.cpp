@@ -10,7 +10,7 @@
 
 namespace
 {
-std::string Attribute(udev_device* pDevice, const char* pszName)
+std::string HidAttribute(udev_device* pDevice, const char* pszName)
 {
     const char* pszValue = pDevice != nullptr ? udev_device_get_sysattr_value(pDevice, pszName) : nullptr;
     return pszValue != nullptr ? pszValue : "";
@@ -38,11 +38,11 @@ std::string IndexedString2(udev_device* pUsbDevice)
     if (bytes.size() < 18)
         return {};
     if (bytes[14] == 2)
-        return Attribute(pUsbDevice, "manufacturer");
+        return HidAttribute(pUsbDevice, "manufacturer");
     if (bytes[15] == 2)
-        return Attribute(pUsbDevice, "product");
+        return HidAttribute(pUsbDevice, "product");
     if (bytes[16] == 2)
-        return Attribute(pUsbDevice, "serial");
+        return HidAttribute(pUsbDevice, "serial");
     return {};
 }
 
@@ -82,19 +82,19 @@ void FillRecord(udev_device* pHidraw, SHidDeviceRecord& record)
     }
     if (pInterface != nullptr)
     {
-        record.strInterfaceNumber = Attribute(pInterface, "bInterfaceNumber");
+        record.strInterfaceNumber = HidAttribute(pInterface, "bInterfaceNumber");
         record.strUsbPath = BelowDevices(udev_device_get_syspath(pInterface));
     }
     if (pUsb != nullptr)
     {
         // The USB strings, as the device reports them, take precedence over the HID name.
-        const std::string strProduct = Attribute(pUsb, "product");
+        const std::string strProduct = HidAttribute(pUsb, "product");
         if (!strProduct.empty())
             record.strProduct = strProduct;
-        const std::string strSerial = Attribute(pUsb, "serial");
+        const std::string strSerial = HidAttribute(pUsb, "serial");
         if (!strSerial.empty())
             record.strSerialNumber = strSerial;
-        record.uVersion = HexId(Attribute(pUsb, "bcdDevice"));
+        record.uVersion = HexId(HidAttribute(pUsb, "bcdDevice"));
         record.strIndexedString2 = IndexedString2(pUsb);
     }
 }

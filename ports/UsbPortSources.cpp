@@ -25,7 +25,7 @@ std::string Hex4(uint16_t u)
     return text;
 }
 
-bool Contains(const std::string& text, const char* pszPart)
+bool ContainsPart(const std::string& text, const char* pszPart)
 {
     return pszPart == nullptr || text.find(pszPart) != std::string::npos;
 }
@@ -42,7 +42,7 @@ const SBulkAllowEntry* FindBulkAllowEntry(const SBulkDeviceRecord& device)
     {
         if ((entry.uVendorId == 0 || entry.uVendorId == device.uVendorId) &&
             (entry.uProductId == 0 || entry.uProductId == device.uProductId) &&
-            Contains(device.strManufacturer, entry.pszManufacturerPart))
+            ContainsPart(device.strManufacturer, entry.pszManufacturerPart))
         {
             return &entry;
         }

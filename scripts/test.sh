@@ -14,7 +14,8 @@ elif [ "$preset" = asan ]; then
   # The suites and what they run; no tool or benchmark the suites do not need.
   scripts/build.sh "$preset" tests_all
 else
-  scripts/build.sh "$preset"
+  # Every suite, the program and the tools; the benchmarks are built by a plain build of the preset.
+  scripts/build.sh "$preset" tests_all tq7 tq7-sensorsim tq7-hubsim tq7-modulepeer
 fi
 export QT_QPA_PLATFORM=offscreen
 args=(--preset "$preset" -j "$(nproc)" --output-on-failure)

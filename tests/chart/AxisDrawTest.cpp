@@ -13,8 +13,6 @@
 namespace
 {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kGrid = 0x969696;
 
 // A chart with the plot 100,50 .. 500,350 inside the area 5,5 .. 635,395, and axes placed at the

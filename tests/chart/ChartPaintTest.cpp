@@ -11,9 +11,6 @@
 
 namespace
 {
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
 
 COLORREF PixelAt(const QImage& image, int x, int y)
 {

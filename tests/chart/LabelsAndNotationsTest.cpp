@@ -14,8 +14,6 @@
 namespace
 {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kPlot = RGB(0, 128, 0);
 
 // A chart with one series of twelve points on X axis 0 (seconds) and Y axis 0 (Nm).

@@ -7,9 +7,6 @@
 namespace
 {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-
 TEST(Markers, ShapesStandInTheirCell)
 {
     using V = std::vector<QPoint>;

@@ -11,6 +11,11 @@
 #include <memory>
 #include <vector>
 
+// The plain colours the chart tests check drawings against.
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+inline constexpr COLORREF kRed = RGB(255, 0, 0);
+
 struct SDrawn
 {
     enum EKind

@@ -106,7 +106,7 @@ QImage Walked(const std::vector<QPoint>& points, EPenStyle eStyle, EBkMode eBkMo
     return image;
 }
 
-int DifferentPixels(const QImage& a, const QImage& b)
+int DifferentPixelsOfWalk(const QImage& a, const QImage& b)
 {
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -157,10 +157,10 @@ TEST(ThinLineWalk, SetsThePixelsThePainterSets)
                                                     << ", opaque " << (eBkMode == EBkMode::Opaque)
                                                     << ", clipped " << (pClip != nullptr));
                     const QImage painted = Painted(c.points, eStyle, eBkMode, pClip, kWidth, kHeight);
-                    EXPECT_EQ(DifferentPixels(painted, Walked(c.points, eStyle, eBkMode, pClip, kWidth,
+                    EXPECT_EQ(DifferentPixelsOfWalk(painted, Walked(c.points, eStyle, eBkMode, pClip, kWidth,
                                                               kHeight, c.points.size())),
                               0);
-                    EXPECT_EQ(DifferentPixels(painted,
+                    EXPECT_EQ(DifferentPixelsOfWalk(painted,
                                               Walked(c.points, eStyle, eBkMode, pClip, kWidth, kHeight, 7)),
                               0);
                 }

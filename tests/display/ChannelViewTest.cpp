@@ -54,10 +54,10 @@ public:
 
 // Stands where the main window will be: takes the views' registrations into its view table, through
 // its event queue as the main window does.
-class CFrameStandIn : public QWidget, public CMessageReceiver, public IDisplayFrameHost
+class CChannelViewFrame : public QWidget, public CMessageReceiver, public IDisplayFrameHost
 {
 public:
-    explicit CFrameStandIn(CChannelViewTable& rTable) : m_rTable(rTable) {}
+    explicit CChannelViewFrame(CChannelViewTable& rTable) : m_rTable(rTable) {}
     void RegisterChannelView(CAFormChannelX& rView) override
     {
         CWindowMessages::Post(this, WM_REGISTER_CHANNEL_VIEW + static_cast<unsigned int>(rView.Channel()),
@@ -118,7 +118,7 @@ protected:
     CIdleHost host;
     CChannelValues values{settings, host};
     CChannelViewTable table{values};
-    CFrameStandIn frame{table};
+    CChannelViewFrame frame{table};
 };
 
 TEST_F(ChannelViewTest, ViewsRegisterOnceInTheirChannelSlot)

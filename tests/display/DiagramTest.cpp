@@ -43,7 +43,7 @@ struct WindowFixture : ::testing::Test
 };
 
 // The host of the form: the channels, the settings and what the picture output was asked.
-class CFakeHost : public IDiagramFormHost
+class CDiagramHost : public IDiagramFormHost
 {
 public:
     int nPorts = 1;
@@ -57,7 +57,7 @@ public:
     int nReadyCalls = 0;
     int iLanguage = 0;
 
-    CFakeHost()
+    CDiagramHost()
     {
         settings.sAxis[0] = {AXIS_MEASURAND_TIME, true};
         for (int k = 0; k < kChannelCount; ++k)
@@ -100,7 +100,7 @@ public:
 struct FormFixture : ::testing::Test
 {
     ScopedBoxes boxes;
-    CFakeHost host;
+    CDiagramHost host;
     CAFormDiagram form;
     void SetUp() override
     {

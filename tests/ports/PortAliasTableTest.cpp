@@ -12,15 +12,15 @@
 
 namespace
 {
-class TempFolder
+class CAliasFolder
 {
 public:
-    TempFolder()
+    CAliasFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tq7alias-XXXXXX").string();
         m_path = mkdtemp(pattern.data());
     }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
+    ~CAliasFolder() { std::filesystem::remove_all(m_path); }
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
 private:
@@ -30,7 +30,7 @@ private:
 
 TEST(PortAliasTable, NumbersAreStableAcrossRunsAndSurviveReplugging)
 {
-    TempFolder folder;
+    CAliasFolder folder;
     const std::string profile = folder.File("profile.ini");
     {
         CPortAliasTable table(std::make_shared<CFileKeyValueStore>(profile));
@@ -98,7 +98,7 @@ TEST(PortAliasTable, PortNameNumbers)
 
 TEST(FileKeyValueStore, KeepsValuesWithLineBreaksAndReportsAnUnwritableFile)
 {
-    TempFolder folder;
+    CAliasFolder folder;
     const std::string path = folder.File("store.ini");
     {
         CFileKeyValueStore store(path);

@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr unsigned int kEventMsg = 2200;
-constexpr unsigned int kDataMsg = 2000;
 
 // A USB adapter of the prepared sysfs tree whose device node leads to a pseudo-terminal, so the
 // port opens; unplugging closes the pseudo-terminal and removes node and sysfs entry.

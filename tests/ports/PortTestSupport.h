@@ -17,6 +17,10 @@
 #include "ports/PortList.h"
 #include "ports/PortOwner.h"
 
+// The message numbers the port tests give the manager for its state events and its data.
+inline constexpr unsigned int kEventMsg = 2200;
+inline constexpr unsigned int kDataMsg = 2000;
+
 // Polls pred until it holds or the limit has passed; true when it holds. The limit only keeps a
 // broken test from hanging: on a loaded machine (two cores, sanitizers) threads may take long to be
 // scheduled, so it is far above what any condition needs when things work.

@@ -27,8 +27,6 @@
 
 namespace
 {
-constexpr unsigned int kEventMsg = 2200;
-constexpr unsigned int kDataMsg = 2000;
 
 // A lending folder of the test's own, so no other program's endpoints take part.
 class CLendingFolder

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr unsigned int kEventMsg = 2200;
-constexpr unsigned int kDataMsg = 2000;
 
 // Bytes that show a lost, doubled or swapped piece anywhere in a long stream.
 std::string Pattern(size_t nCount)
@@ -26,7 +24,7 @@ std::string Pattern(size_t nCount)
     return strBytes;
 }
 
-const unsigned char* Bytes(const std::string& strText)
+const unsigned char* BytesOf(const std::string& strText)
 {
     return reinterpret_cast<const unsigned char*>(strText.data());
 }
@@ -61,15 +59,15 @@ TEST(PortHandOver, BurstsShareOneCallAndEventsKeepTheirPlace)
     const std::string strB = "chunk two";
     const std::string strC = "second burst";
     const std::string strD = "after the event";
-    fx.man.SendDataToOwner(Bytes(strA), static_cast<unsigned int>(strA.size()));
-    fx.man.SendDataToOwner(Bytes(strB), static_cast<unsigned int>(strB.size()));
+    fx.man.SendDataToOwner(BytesOf(strA), static_cast<unsigned int>(strA.size()));
+    fx.man.SendDataToOwner(BytesOf(strB), static_cast<unsigned int>(strB.size()));
     EXPECT_EQ(fx.owner.nPosts.load(), 0); // gathered until the burst ends
     fx.man.HandOverChunks();
-    fx.man.SendDataToOwner(Bytes(strC), static_cast<unsigned int>(strC.size()));
+    fx.man.SendDataToOwner(BytesOf(strC), static_cast<unsigned int>(strC.size()));
     fx.man.HandOverChunks();
     EXPECT_EQ(fx.owner.nPosts.load(), 1); // the second burst joined the queued call
     fx.man.PostEventToOwner(EV_ERR, 7);
-    fx.man.SendDataToOwner(Bytes(strD), static_cast<unsigned int>(strD.size()));
+    fx.man.SendDataToOwner(BytesOf(strD), static_cast<unsigned int>(strD.size()));
     // Not handed over by the reader: the next event hands it over before itself.
     fx.man.PostEventToOwner(EV_BREAK, 8);
     EXPECT_EQ(fx.owner.nPosts.load(), 4);
@@ -112,7 +110,7 @@ TEST(PortHandOver, ConcurrentStreamArrivesWholeInOrderWithItsEvents)
                 {
                     const size_t n =
                         std::min<size_t>(1 + (nRound * 31 + i * 17) % 256, strStream.size() - nSent);
-                    fx.man.SendDataToOwner(Bytes(strStream) + nSent, static_cast<unsigned int>(n));
+                    fx.man.SendDataToOwner(BytesOf(strStream) + nSent, static_cast<unsigned int>(n));
                     nSent += n;
                 }
                 if (nRound % 3 != 0)
@@ -175,9 +173,9 @@ TEST(PortHandOver, ChunksOfAClosedSessionAreDroppedGatheredOrQueued)
     CPortMan man{list, &owner, kEventMsg, kDataMsg, true, 0};
     ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
     const std::string strOld = "queued";
-    man.SendDataToOwner(Bytes(strOld), static_cast<unsigned int>(strOld.size()));
+    man.SendDataToOwner(BytesOf(strOld), static_cast<unsigned int>(strOld.size()));
     man.HandOverChunks();
-    man.SendDataToOwner(Bytes(strOld), static_cast<unsigned int>(strOld.size()));
+    man.SendDataToOwner(BytesOf(strOld), static_cast<unsigned int>(strOld.size()));
     man.ClosePort(false);
     man.HandOverChunks();
     owner.PumpPending();

@@ -4,12 +4,6 @@
 #include "PortTestSupport.h"
 #include "ports/PortMan.h"
 
-namespace
-{
-constexpr unsigned int kEventMsg = 2200;
-constexpr unsigned int kDataMsg = 2000;
-} // namespace
-
 TEST(PortManBasics, NewManagerIsPendingWithBadConfig)
 {
     CFakePortList list;

@@ -17,8 +17,6 @@
 
 namespace
 {
-constexpr unsigned int kEventMsg = 2200;
-constexpr unsigned int kDataMsg = 2000;
 
 // A port list with one serial entry "COM5" for the given device path.
 struct SSerialFixture
@@ -85,7 +83,7 @@ bool WaitUntilDeviceChangesHandled(CFakeDeviceEventHub& hub, CFakePortList& list
     return WaitUntil([&] { return !list.IsPresent("COM8"); });
 }
 
-std::string Pattern(size_t nCount)
+std::string SerialPattern(size_t nCount)
 {
     std::string strBytes(nCount, '\0');
     for (size_t i = 0; i < nCount; ++i)
@@ -117,7 +115,7 @@ TEST_F(SerialPortOnPty, OpensWritesAndDeliversInOrderedChunks)
     EXPECT_EQ(pty.Read(strFrame.size()), strFrame);
 
     // 5000 bytes arrive as chunks of at most 256 bytes, in order and complete.
-    const std::string strStream = Pattern(5000);
+    const std::string strStream = SerialPattern(5000);
     ASSERT_TRUE(pty.Write(strStream));
     ASSERT_TRUE(fx.owner.PumpUntil([&] { return fx.owner.ReceivedBytes().size() >= strStream.size(); }));
     EXPECT_EQ(fx.owner.ReceivedBytes(), strStream);

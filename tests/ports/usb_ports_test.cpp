@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr unsigned int kEventMsg = 2200;
-constexpr unsigned int kDataMsg = 2000;
 
 Bytes Report(size_t nLength, Bytes head)
 {

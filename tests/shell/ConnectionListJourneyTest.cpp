@@ -31,7 +31,7 @@ namespace
 
 // TQ7_SHOTS=<folder> keeps pictures of the windows on the way, named with TQ7_SHOTS_LANGUAGE; the
 // program's first start takes its language from the system's (LANG).
-void Shot(QWidget& window, const char* pszName)
+void SaveListShot(QWidget& window, const char* pszName)
 {
     const char* pszShots = std::getenv("TQ7_SHOTS");
     if (pszShots == nullptr || *pszShots == '\0')
@@ -127,7 +127,7 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
     {
         auto* pBar = pDialog->findChild<QWidget*>(QStringLiteral("Control%1").arg(CDlgStartUp::IDC_PROGRESS));
         if (pBar != nullptr && ProcessEventsUntil([&] { return pBar->isVisible(); }, 5000))
-            Shot(*pDialog, "startup-searching");
+            SaveListShot(*pDialog, "startup-searching");
     }
     int iRow = -1;
     ASSERT_TRUE(ProcessEventsUntil(
@@ -139,7 +139,7 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
         [&] { return page.isVisible() || frame.SwitchOperatingMode(CDlgSensorConnection::IDD); }, 10000));
     ASSERT_TRUE(ProcessEventsUntil([&] { return page.isVisible(); }, 5000));
 
-    Shot(frame, "list-single-sensor");
+    SaveListShot(frame, "list-single-sensor");
     DoubleClickRow(page, iRow);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Disconnected(frame, page, iRow); }, 10000))
         << Status(page, iRow);
@@ -218,7 +218,7 @@ TEST_F(ConnectionListJourney, StartUpDialogSearchesAgainAndFindsASensorPluggedIn
     ASSERT_TRUE(ProcessEventsUntil([&] { return pAgain->isVisible(); }, 30000)) << BoxTexts();
     EXPECT_TRUE(pText->isVisible());
     EXPECT_EQ(pText->text(), LoadLangString(5303));
-    Shot(*pDialog, "startup-not-found");
+    SaveListShot(*pDialog, "startup-not-found");
 
     SSimSensorSettings settings;
     CSensorSimulator sim(settings);
@@ -273,7 +273,7 @@ TEST_F(ConnectionListJourney, AMultiSensorInterfaceDisconnectsAndConnectsAsAWhol
                            [&](int r) { return Status(*pPage, r) == strStatus; });
     };
     EXPECT_TRUE(allRows(Active()));
-    Shot(frame, "list-interface");
+    SaveListShot(frame, "list-interface");
 
     // A double click on one of its rows disconnects the whole interface...
     DoubleClickRow(*pPage, aiRows[1]);

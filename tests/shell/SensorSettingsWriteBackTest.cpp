@@ -67,10 +67,10 @@ void KeepSettingsAsTheProgramLeavesThem(CSimSensor& rSensor)
     rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
 }
 
-using Bytes = std::vector<std::pair<std::size_t, uint8_t>>;
+using WrittenBytes = std::vector<std::pair<std::size_t, uint8_t>>;
 
 // Sets frame bytes of a block the sensor keeps.
-void EditBlock(CSimSensor& rSensor, uint8_t byBlock, const Bytes& bytes)
+void EditBlock(CSimSensor& rSensor, uint8_t byBlock, const WrittenBytes& bytes)
 {
     std::string block = rSensor.StoredBlock(byBlock).value();
     for (const auto& [nByte, byValue] : bytes)
@@ -251,8 +251,8 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
     struct SCase
     {
         const char* pszName;
-        Bytes rotor;
-        Bytes stator;
+        WrittenBytes rotor;
+        WrittenBytes stator;
     };
     const std::vector<SCase> cases = {
         {"start over 2.5 on A with one decimal, stop after 30 s, auto-repeat",
@@ -319,7 +319,7 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
 
     // Both: start over the power threshold, auto-repeat; the threshold's value and its two
     // decimals travel with the speed sensor.
-    const Bytes startOnPower = {{11, 0x40 | 0x20 | 0x02}, {22, 0x40}};
+    const WrittenBytes startOnPower = {{11, 0x40 | 0x20 | 0x02}, {22, 0x40}};
     SSimSensorSettings torqueSettings;
     CSimSensor torque(torqueSettings);
     EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);

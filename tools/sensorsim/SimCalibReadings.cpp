@@ -2,7 +2,7 @@
 
 namespace
 {
-void AppendU16(std::string& text, uint16_t u)
+void AppendReadingU16(std::string& text, uint16_t u)
 {
     text.push_back(static_cast<char>(u >> 8));
     text.push_back(static_cast<char>(u & 0xFF));
@@ -36,10 +36,10 @@ std::string CSimCalibReadings::NextValuesData(int16_t iLoadA, int16_t iLoadB, bo
     m_sent.push_back(reading);
 
     std::string data;
-    AppendU16(data, reading.uRawA);
-    AppendU16(data, reading.uRawB);
-    AppendU16(data, static_cast<uint16_t>(reading.iChannelA));
-    AppendU16(data, static_cast<uint16_t>(reading.iChannelB));
+    AppendReadingU16(data, reading.uRawA);
+    AppendReadingU16(data, reading.uRawB);
+    AppendReadingU16(data, static_cast<uint16_t>(reading.iChannelA));
+    AppendReadingU16(data, static_cast<uint16_t>(reading.iChannelB));
     data.push_back(bControl ? 1 : 0);
     return data;
 }
