@@ -1,10 +1,12 @@
 // The tq7 program.
 #include "frame/MainFrame.h"
+#include "link/ComPort.h"
 #include "frame/Tq7App.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QWidget>
 
 #include <clocale>
@@ -16,6 +18,16 @@ int main(int argc, char* argv[])
     // program's own helpers, which expect '.' from the C library.
     std::setlocale(LC_NUMERIC, "C");
     IgnoreFileSizeSignal();
+    // A sensor is given 100 ms for its status answer when it is connected. Tests that run the
+    // program beside a simulated sensor on a loaded machine give it longer (milliseconds, up to a
+    // minute); anything else in the variable is ignored.
+    if (const QByteArray wait = qgetenv("TQ7_STATUS_ANSWER_WAIT_MS"); !wait.isEmpty())
+    {
+        bool bNumber = false;
+        const unsigned uWaitMs = wait.toUInt(&bNumber);
+        if (bNumber && uWaitMs >= CComPort::STATUS_ANSWER_WAIT_MS && uWaitMs <= 60000)
+            CComPort::COM_SetStatusAnswerWaitOfNewLinks(uWaitMs);
+    }
 
     CTq7App app;
     // Log-out, shut-down or Ctrl+C close the main window the way the user would, so the program

@@ -10,6 +10,7 @@
 
 #include "link/ComPort.h"
 #include "testsupport/LinkFakes.h"
+#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
@@ -57,10 +58,10 @@ void StreamParser(benchmark::State& state, bool bTwoChannels)
     for (auto _ : state)
     {
         link.COM_SetState(ZM_START_MEASURE_SOSM);
-        link.m_strReceiveCOM.clear();
-        link.m_bStreamStarted = 1;
-        link.m_bySequence = 0;
-        link.m_bMeasureActive = 1;
+        LinkStateForTest(link).m_strReceiveCOM.clear();
+        LinkStateForTest(link).m_bStreamStarted = 1;
+        LinkStateForTest(link).m_bySequence = 0;
+        LinkStateForTest(link).m_bMeasureActive = 1;
         for (const std::string& strChunk : chunks)
             link.COM_OnReceive(static_cast<int>(strChunk.size()),
                                reinterpret_cast<const uint8_t*>(strChunk.data()));

@@ -4,7 +4,7 @@
 #include "platform/ProfileStore.h"
 #include "base/ImageResources.h"
 #include "base/LangStrings.h"
-#include "frame/Tq7App.h"
+#include "frame/FrameApplication.h"
 #include "base/WndImage.h"
 
 #include <QDialogButtonBox>
@@ -84,7 +84,7 @@ void CDlgInfo::OnInitDialog()
 
     setWindowTitle(LoadLangString(IDS_INFO_TITLE));
     m_pProduct->setText(QStringLiteral("TQ7"));
-    m_pVersion->setText(LoadLangString(IDS_VERSION) + u' ' + QLatin1String(CTq7App::kProgramVersion));
+    m_pVersion->setText(LoadLangString(IDS_VERSION) + u' ' + QLatin1String(ProgramVersion::kNumber));
     m_pRights->setText(RightsNotice());
 }
 

@@ -1,7 +1,6 @@
 #include "frame/DlgQvBk.h"
 
 #include "base/ImageResources.h"
-#include "frame/Tq7View.h"
 #include "base/WndImage.h"
 
 #include <QLabel>
@@ -61,9 +60,9 @@ void CDlgQvBk::showEvent(QShowEvent* pEvent)
     // Place the logo for the page's current size: the view's size handling does that.
     for (QWidget* pWidget = parentWidget(); pWidget != nullptr; pWidget = pWidget->parentWidget())
     {
-        if (auto* pView = qobject_cast<CTq7View*>(pWidget))
+        if (auto* pView = dynamic_cast<IBackdropView*>(pWidget))
         {
-            pView->OnSize(pView->width(), pView->height());
+            pView->PlaceBackdropLogo();
             break;
         }
     }

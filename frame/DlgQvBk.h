@@ -7,6 +7,16 @@
 #include <QPoint>
 #include <QPointer>
 
+// The view the start page sits in: it places the page's logo for the view's current size.
+class IBackdropView
+{
+public:
+    virtual void PlaceBackdropLogo() = 0;
+
+protected:
+    ~IBackdropView() = default;
+};
+
 // The start page: a light-blue backdrop that shows only the logo, placed and zoomed by the main
 // view so that it stays centred in the client area.
 class CDlgQvBk : public CPageDialog

@@ -16,7 +16,6 @@
 #include "sensorpages/DlgStartUp.h"
 #include "base/FramePages.h"
 #include "base/PageDialog.h"
-#include "frame/Tq7App.h"
 #include "frame/Tq7View.h"
 
 #include <QApplication>
@@ -87,11 +86,11 @@ bool CMainFrame::LoadFrame(const QString& strTitle)
 
 int CMainFrame::OnCreate()
 {
-    m_pApp = CTq7App::Instance();
+    m_pApp = IFrameApplication::Instance();
     COM_SetInterpolateSamples(1);
     m_bSameAppVersion = Profile().GetProfileString(QStringLiteral("DespiteReset"),
                                                    QStringLiteral("ApplicationVersion")) ==
-                        QLatin1String(CTq7App::kProgramVersion);
+                        QLatin1String(ProgramVersion::kNumber);
     LoadSettings();
 
     // The maker folder holds the temporary diagram picture and the logo printed on reports.
@@ -616,4 +615,14 @@ qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qint
     default:
         return 0;
     }
+}
+
+CMainFrame::SCloseState CMainFrame::CloseState() const
+{
+    SCloseState state;
+    state.bAfterStreamStop = m_bCloseAfterStreamStop != 0;
+    state.bAfterPollStop = m_bCloseAfterPollStop != 0;
+    state.bWhileActive = m_bCloseWhileActive != 0;
+    state.bLogPending = m_bCloseLogPending != 0;
+    return state;
 }

@@ -7,7 +7,9 @@
 #include "display/ControlBars.h"
 #include "display/DisplayFrameHost.h"
 #include "frame/ChannelSetup.h"
+#include "frame/FrameApplication.h"
 #include "frame/MainMenu.h"
+#include "frame/MainViewHost.h"
 #include "frame/NavigationTree.h"
 #include "frame/RecordingList.h"
 #include "frame/StatusTexts.h"
@@ -53,10 +55,10 @@ struct SDiagramSettings;
 class CDlgStartUp;
 class CPageDialog;
 class CProfileStore;
-class CTq7App;
 class CTq7View;
 class CWindowTimers;
 class IDeviceEventSource;
+class IDiagramFormHost;
 class IFrameDocumentationPage;
 class IFrameMeasureAdjustPage;
 class IFrameMeasureDiagramPage;
@@ -67,6 +69,7 @@ class QLabel;
 class QStatusBar;
 class QTreeWidget;
 struct SDeviceEvent;
+struct SCsvWriteProgress;
 
 // What registers in the main window's view table: the registration message numbers double as the
 // kinds, except for the channel views (0..5) and the light view (6).
@@ -154,7 +157,8 @@ class CMainFrame : public QMainWindow,
                    public IStartUpHost,
                    public ISensorConnectionHost,
                    public ISensorCalibrationHost,
-                   public ISensorInformationHost
+                   public ISensorInformationHost,
+                   public IMainViewHost
 {
     Q_OBJECT
 
@@ -216,7 +220,7 @@ public:
     CTq7View* MainView() const { return m_pView; }
 
     // 1 when the main window consumes the key or mouse event before the window it is meant for.
-    virtual int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent);
+    int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent) override;
 
     qintptr OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam) override;
 
@@ -435,13 +439,9 @@ public:
     bool ArePowerUnitsUsable() override;
     void ToggleViewBar(int iBar) override { OnDigitalView(iBar); }
     CDlgMeasureDiagram* MeasurePage() const;
-    // The start event has begun the recording of the run (m_bRecordingStarted).
-    uint8_t m_bRecordingStarted = 0;
     void ReleaseCalibrationButtons(bool bEnable) override;
     void AfterSensorVerdict() override;
     void EnableUncertaintyOption(bool bConnected, bool bHasUncertainty) override;
-    // m_bProtocolError: the receive watchdog ended the last measurement.
-    uint8_t m_bProtocolError = 0;
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
     CChannelViewTable& ChannelViewTable() { return m_channelViews; }
 
@@ -482,8 +482,6 @@ public:
     bool IsChannelPresent(int iChannel) override;
     bool DisablesInsteadOfHiding() override { return m_bViewUseFirstOption; }
     void WriteSerialNumberLater(int iSensor) override;
-    // The sensor whose rotor operation block frame timer 38 writes.
-    int m_iDeferredWriteSensor = 0;
 
     // === Operating modes, language, menu, keys, status bar, navigation tree and bar layout =======
     // --- modes, language, menu and keys (MainFrameModes.cpp, MainFrameCommands.cpp) ----------
@@ -491,7 +489,7 @@ public:
     bool CycleOperatingMode(int iDirection);
     // Mode 133 as its menu command, then the connection page's port check (its timer 3).
     void OpenSensorConnectionPage();
-    int GetOperatingMode() const { return m_iActivDisplayMenu; }
+    int GetOperatingMode() const override { return m_iActivDisplayMenu; }
     int GetLanguageOffset() const { return m_iLanguageOffset; }
     // The worker of the language commands; true when the language changed and every text was
     // renewed.
@@ -517,8 +515,6 @@ public:
     virtual bool IsCsvWriterBusy() const;
     // The manual save of the measured values to a chosen file (the documentation's output).
     virtual bool StartManualCsvSave(const QString& strPath);
-    QString m_strDiagramFile; // the diagram picture to write
-    QRect m_rcPrintDiagram;   // the diagram bar's rectangle kept for the printout
 
     // --- status bar (MainFrameStatus.cpp) --------------------------------------------------------
     void SetStatusText(const QString& strText);
@@ -529,10 +525,6 @@ public:
     void OnUpdateDatePane();
     void OnUpdateWeekdayPane();
     QString PaneText(int iPaneId) const;
-    // The CSV writer's progress, shown by status 5291.
-    SCsvProgress m_sCsvProgress;
-    uint8_t m_bWeekdayRefresh = 0;
-    uint8_t m_bDateForce = 1;
 
     // --- navigation tree (MainFrameNavTree.cpp) --------------------------------------------------
     void InitNavigationTree();
@@ -546,8 +538,6 @@ public:
     int OnNavTreeCommand(const QString& strEvent, const QString& strItem, int iData);
     CMyTreeCtrl* NavigationTree() const { return m_pTree; }
     QTreeWidgetItem* NavTreeItem(int iData) const;
-    // Every tree item by its data (the German-range id of its text); rebuilt with the tree.
-    std::map<int, QTreeWidgetItem*> m_mapTreeItem;
 
     // --- bars (MainFrameLayout.cpp) --------------------------------------------------------------
     bool IsStartUpComplete() const override { return m_bStartUpDone != 0; }
@@ -575,16 +565,6 @@ public:
     // Power bar of P1 (0) or P2 (1) wanted, power channel on (the power-channel state).
     virtual bool IsPowerBarWanted(int iPos) const;
     virtual bool IsPowerChannelOn(int iPos) const;
-    uint8_t m_bViewCommandsEnabled = 0;
-    // The diagram bar as it was before a picture was taken of it.
-    struct SDiagramBarNote
-    {
-        bool bNoSizing = false;
-        bool bWasVisible = false;
-        Qt::DockWidgetArea eArea = Qt::NoDockWidgetArea;
-        QRect rcFloating;
-    } m_sDiagramBarNote;
-    CMainMenu* m_pMainMenu = nullptr; // owned by this window
     // Keys and mouse moves for the bars and the tree go to HandleShortcutKey first.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     static bool IsLogSwitchKey(const QEvent* pEvent);
@@ -604,6 +584,8 @@ public:
     // Every file of the last measurement is finished.
     void OnRecordingOutputFinished();
     void OnConvertFileEvent(EConvertFileEvent eEvent);
+    // The diagram form's host over this window: its channels, settings and the pages it asks.
+    std::unique_ptr<IDiagramFormHost> MakeDiagramFormHost();
     // The print command's page: the system's print dialog, then logo, headline, comment, date and
     // time, the diagram picture just written and the address on one A4 page. A cancelled dialog
     // prints nothing.
@@ -631,61 +613,7 @@ public:
     int MonitorCount() override;
     void MarkMeasurePageTextsOutdated() override;
     std::optional<bool> AskSaveNotice() override;
-    // Values came in since the measurement started.
-    uint8_t m_bValuesRegistered = 0;
-    // The largest value each OK/not-OK criterion judged in the last measurement; the evaluation's
-    // starting value until a measurement with values has been judged.
-    static constexpr double kCriterionMaxInitial = -3.4028234663852886e+38;
-    std::array<double, 2> m_adCriterionMax{kCriterionMaxInitial, kCriterionMaxInitial};
 
-    // --- members other parts use ----------------------------------------------------------------
-    CDlgStartUp* m_pDlgStartUp = nullptr; // start-up and sensor-search dialog; child of this window
-    QStatusBar* m_pStatusBar = nullptr;
-    std::array<QDockWidget*, VIEW_BARS> m_aViewBar{}; // A, B, C, D, P1, P2, OK/not-OK
-    QDockWidget* m_pDiagramBar = nullptr;
-    QDockWidget* m_pNaviBar = nullptr;
-    CMyTreeCtrl* m_pTree = nullptr;
-    CTq7App* m_pApp = nullptr;
-    int m_iLastStatusId = 0;
-    ERunEnd m_eRunEnd = ERunEnd::Normal; // why the last run ended, until the sensor answers again
-    QString m_strStatus;
-    uint8_t m_bModeSwitchAllowed = 1;
-    // Current operating mode (the page's dialog id); 0 before the first switch.
-    int m_iActivDisplayMenu = 0;
-    STreeCtrlStruct m_sTreeCtrl{};
-    // The connected sensor's port went: the next port arrival starts a search.
-    uint8_t m_bSearchOnArrival = 0;
-    static constexpr unsigned kSearchAfterArrivalMs = 1500;
-    // Rows A..D the connected sensors keep in use (mirrored by the channel set-up).
-    std::array<bool, 4> m_abMeasureRowActive{};
-    int m_iLanguageOffset = 1000;
-    // 0 while the per-sensor log and the receive trace are written, 1 while they are not.
-    int m_bWriteLogFile = 1;
-    QString m_strTempDiagramBmp = QStringLiteral("TEMP_DIAGRAM.bmp");
-    QString m_strPrintLogoBmp = QStringLiteral("TEMP_TERVIK.bmp");
-    uint8_t m_bBusyCursor = 0;
-    // Set until every view and page has registered and the start-up has completed; views and pages
-    // skip their paint and show handling meanwhile.
-    int m_bInitPending = 1;
-    uint8_t m_bStartUpDone = 0;
-    uint8_t m_bSameAppVersion = 0;
-    uint8_t m_bRecordingAvailable = 0;
-    uint8_t m_bCloseAfterStreamStop = 0;
-    uint8_t m_bCloseAfterPollStop = 0;
-    uint8_t m_bCloseWhileActive = 0;
-    uint8_t m_bStatusResetAllowed = 1;
-    uint8_t m_bCloseLogPending = 0;
-    uint8_t m_bDataReceived = 0;
-    uint8_t m_bDeviceChangeBlocked = 0;
-    uint8_t m_bSensorLostDuringMeasurement = 0;
-    // The connected port went during the run: the end of the run reconnects.
-    uint8_t m_bReconnectPending = 0;
-    // The trigger is armed and its run has not started.
-    uint8_t m_bTriggerArming = 0;
-    uint8_t m_bSensorInitDone = 0;
-    // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
-    // nothing written back at exit.
-    uint8_t m_bSerialNumberConflict = 0;
 
     // --- the multi-sensor interface's side of the frame (MainFrameMultiPort.cpp) --------------
     bool IsP1Possible() override;
@@ -699,47 +627,7 @@ public:
     void DeliverStreamRound() override;
     uint32_t GetConnectionRowColour(int iRow) override;
     void OnSerialNumberConflict() override;
-    // A multi-port stream broke off: what the ports still send is dropped until the next broadcast.
-    uint8_t m_bMultiPortSyncError = 0;
     // --- end of the multi-sensor interface's side ---------------------------------------------
-    std::time_t m_tNow = 0;
-    // The measure-configuration page's two display options ("ViewUseShowWindow").
-    bool m_bViewUseFirstOption = true;
-    bool m_bViewUseSecondOption = false;
-
-    // Device-change bookkeeping.
-    int m_nDeviceChangeCalls = 0;
-    int m_nNodesChangedCount = 0;
-    int m_nRemovalCount = 0;
-    uint8_t m_bPortArrivalPending = 0;
-    uint8_t m_bPortListRefreshPending = 0;
-    // A removal kept for the repeat of timer 17: a copy, the notification itself is gone by then.
-    std::optional<SDeviceNotification> m_optKeptRemoval;
-
-    // The stored docking layout names only bars this window has; otherwise it is never loaded.
-    bool m_bStoredBarStateValid = true;
-    // The start-up dialog's only-USB choice ("SearchForOnlyUSBPorts").
-    bool m_bSearchForOnlyUsbPorts = false;
-
-    // Multi-sensor activation: attempts so far, the chosen group and the group slot per sensor.
-    int m_iActivationAttempts = 0;
-    int m_iChosenGroup = -1;
-    std::array<int, 4> m_aiSensorGroup{-1, -1, -1, -1};
-    // The search has found its sensors and the link is idle.
-    bool m_bConnectionReady = false;
-    // Port index of the multi-sensor interface in use; -1 without one.
-    int m_iMultiSensorPortIndex = -1;
-    // Serial number of the sensor used last ("LastUsedSerialNo").
-    int m_iLastUsedSerialNo = 0;
-    // Sensors the pages and outputs work with.
-    int m_nSensorsForPages = 1;
-
-    // Counts of work done, read by the tests and the trace.
-    int m_nStartUpCompletions = 0;
-    // The connection list's choice to search without detecting multi-sensor interfaces.
-    uint8_t m_bNoMultiportDetection = 0;
-    // The list row whose port the link uses; -1 none.
-    int m_iUsedPortRow = -1;
 
     // --- the start-up dialog's host (MainFrameSensorPagesHost.cpp) -------------------------------
     int StartUpLanguageOffset() override { return m_iLanguageOffset; }
@@ -789,6 +677,69 @@ public:
     void RestartAllInterfacePorts() override;
     void OnSensorDisconnected() override;
     void RefreshPorts() override;
+
+    // --- the window's state as its views, bars and the tests read it -----------------------------
+    CDlgStartUp* StartUpDialog() const { return m_pDlgStartUp; }
+    // The bar of a view by its index (A, B, C, D, P1, P2, OK/not-OK); null for any other index.
+    QDockWidget* ViewBar(int iBar) const;
+    QDockWidget* DiagramBar() const { return m_pDiagramBar; }
+    QDockWidget* NavigationBar() const { return m_pNaviBar; }
+    // The folder and bar states the settings keep.
+    const STreeCtrlStruct& TreeCtrlState() const { return m_sTreeCtrl; }
+    bool IsBusyCursorShown() const { return m_bBusyCursor != 0; }
+    // The string id the status pane shows last.
+    int LastStatusId() const { return m_iLastStatusId; }
+    ERunEnd LastRunEnd() const { return m_eRunEnd; }
+    bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed != 0; }
+    bool IsSensorInitDone() const { return m_bSensorInitDone != 0; }
+    // Bytes came in on the main port since the last run started.
+    bool IsDataReceived() const { return m_bDataReceived != 0; }
+    bool AreViewCommandsEnabled() const { return m_bViewCommandsEnabled != 0; }
+    // The per-sensor log and the receive trace are written (Ctrl+Shift+L switches).
+    bool IsSensorLogWritten() const { return m_bWriteLogFile == 0; }
+    // The largest value each OK/not-OK criterion judged in the last measurement.
+    const std::array<double, 2>& CriterionMaxima() const { return m_adCriterionMax; }
+    bool AreValuesRegistered() const { return m_bValuesRegistered != 0; }
+    bool IsStoredBarStateValid() const { return m_bStoredBarStateValid; }
+    int StartUpCompletions() const { return m_nStartUpCompletions; }
+    bool IsSensorLostDuringMeasurement() const { return m_bSensorLostDuringMeasurement != 0; }
+    // The diagram picture the user chose to write, and the one the printout uses.
+    QString DiagramFile() const { return m_strDiagramFile; }
+    QString TempDiagramPicture() const { return m_strTempDiagramBmp; }
+    // What a close request has left to wait for.
+    struct SCloseState
+    {
+        bool bAfterStreamStop = false; // the close repeats once the stream has stopped
+        bool bAfterPollStop = false;   // the close repeats once the polling has stopped
+        bool bWhileActive = false;     // the close came while the link was busy
+        bool bLogPending = false;      // the closing log entries are still to be written
+    };
+    SCloseState CloseState() const;
+    // Device-change bookkeeping: the notifications followed, the node changes and removals
+    // counted so far, a port arrival waiting for its node change, the removal kept for a repeat.
+    struct SDeviceChangeState
+    {
+        int nCalls = 0;
+        int nNodesChanged = 0;
+        int nRemovals = 0;
+        bool bPortArrivalPending = false;
+        bool bBlocked = false;
+    };
+    SDeviceChangeState DeviceChangeState() const;
+    const std::optional<SDeviceNotification>& KeptRemoval() const { return m_optKeptRemoval; }
+
+    // --- operations on that state -------------------------------------------------------------
+    // The application the window belongs to: its settings store and the start-up completion.
+    void AttachToApplication(IFrameApplication* pApp) { m_pApp = pApp; }
+    // Ctrl+Shift+L: the per-sensor log and the receive trace are written or no longer written;
+    // a box names the state just set.
+    void ToggleSensorLog();
+    // The multi-sensor interface in use sits on this port (-1: none); its ports going one after
+    // the other are taken as one removal.
+    void UseMultiSensorPort(int iPortIndex) { m_iMultiSensorPortIndex = iPortIndex; }
+    // The CSV writer's progress in the status bar, and its end.
+    void ShowCsvProgress(const SCsvWriteProgress& progress);
+    void ClearCsvProgress();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -878,4 +829,123 @@ private:
     uint8_t m_bRecordingActive = 0;
     uint8_t m_bOutputFinished = 1;
     CSensorLog m_sensorLog; // one log file per sensor
+
+    // --- the window's state: read through the accessors above, changed by the operations ---------
+    // Values came in since the measurement started.
+    uint8_t m_bValuesRegistered = 0;
+    // The start event has begun the recording of the run (m_bRecordingStarted).
+    uint8_t m_bRecordingStarted = 0;
+    // m_bProtocolError: the receive watchdog ended the last measurement.
+    uint8_t m_bProtocolError = 0;
+    // The sensor whose rotor operation block frame timer 38 writes.
+    int m_iDeferredWriteSensor = 0;
+    QString m_strDiagramFile; // the diagram picture to write
+    QRect m_rcPrintDiagram;   // the diagram bar's rectangle kept for the printout
+    // The CSV writer's progress, shown by status 5291.
+    SCsvProgress m_sCsvProgress;
+    uint8_t m_bWeekdayRefresh = 0;
+    uint8_t m_bDateForce = 1;
+    // Every tree item by its data (the German-range id of its text); rebuilt with the tree.
+    std::map<int, QTreeWidgetItem*> m_mapTreeItem;
+    uint8_t m_bViewCommandsEnabled = 0;
+    // The diagram bar as it was before a picture was taken of it.
+    struct SDiagramBarNote
+    {
+        bool bNoSizing = false;
+        bool bWasVisible = false;
+        Qt::DockWidgetArea eArea = Qt::NoDockWidgetArea;
+        QRect rcFloating;
+    } m_sDiagramBarNote;
+    CMainMenu* m_pMainMenu = nullptr; // owned by this window
+    // The largest value each OK/not-OK criterion judged in the last measurement; the evaluation's
+    // starting value until a measurement with values has been judged.
+    static constexpr double kCriterionMaxInitial = -3.4028234663852886e+38;
+    std::array<double, 2> m_adCriterionMax{kCriterionMaxInitial, kCriterionMaxInitial};
+    CDlgStartUp* m_pDlgStartUp = nullptr; // start-up and sensor-search dialog; child of this window
+    QStatusBar* m_pStatusBar = nullptr;
+    std::array<QDockWidget*, VIEW_BARS> m_aViewBar{}; // A, B, C, D, P1, P2, OK/not-OK
+    QDockWidget* m_pDiagramBar = nullptr;
+    QDockWidget* m_pNaviBar = nullptr;
+    CMyTreeCtrl* m_pTree = nullptr;
+    IFrameApplication* m_pApp = nullptr;
+    int m_iLastStatusId = 0;
+    ERunEnd m_eRunEnd = ERunEnd::Normal; // why the last run ended, until the sensor answers again
+    QString m_strStatus;
+    uint8_t m_bModeSwitchAllowed = 1;
+    // Current operating mode (the page's dialog id); 0 before the first switch.
+    int m_iActivDisplayMenu = 0;
+    STreeCtrlStruct m_sTreeCtrl{};
+    // The connected sensor's port went: the next port arrival starts a search.
+    uint8_t m_bSearchOnArrival = 0;
+    static constexpr unsigned kSearchAfterArrivalMs = 1500;
+    // Rows A..D the connected sensors keep in use (mirrored by the channel set-up).
+    std::array<bool, 4> m_abMeasureRowActive{};
+    int m_iLanguageOffset = 1000;
+    // 0 while the per-sensor log and the receive trace are written, 1 while they are not.
+    int m_bWriteLogFile = 1;
+    QString m_strTempDiagramBmp = QStringLiteral("TEMP_DIAGRAM.bmp");
+    QString m_strPrintLogoBmp = QStringLiteral("TEMP_TERVIK.bmp");
+    uint8_t m_bBusyCursor = 0;
+    // Set until every view and page has registered and the start-up has completed; views and pages
+    // skip their paint and show handling meanwhile.
+    int m_bInitPending = 1;
+    uint8_t m_bStartUpDone = 0;
+    uint8_t m_bSameAppVersion = 0;
+    uint8_t m_bRecordingAvailable = 0;
+    uint8_t m_bCloseAfterStreamStop = 0;
+    uint8_t m_bCloseAfterPollStop = 0;
+    uint8_t m_bCloseWhileActive = 0;
+    uint8_t m_bStatusResetAllowed = 1;
+    uint8_t m_bCloseLogPending = 0;
+    uint8_t m_bDataReceived = 0;
+    uint8_t m_bDeviceChangeBlocked = 0;
+    uint8_t m_bSensorLostDuringMeasurement = 0;
+    // The connected port went during the run: the end of the run reconnects.
+    uint8_t m_bReconnectPending = 0;
+    // The trigger is armed and its run has not started.
+    uint8_t m_bTriggerArming = 0;
+    uint8_t m_bSensorInitDone = 0;
+    // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
+    // nothing written back at exit.
+    uint8_t m_bSerialNumberConflict = 0;
+    // A multi-port stream broke off: what the ports still send is dropped until the next broadcast.
+    uint8_t m_bMultiPortSyncError = 0;
+    std::time_t m_tNow = 0;
+    // The measure-configuration page's two display options ("ViewUseShowWindow").
+    bool m_bViewUseFirstOption = true;
+    bool m_bViewUseSecondOption = false;
+
+    // Device-change bookkeeping.
+    int m_nDeviceChangeCalls = 0;
+    int m_nNodesChangedCount = 0;
+    int m_nRemovalCount = 0;
+    uint8_t m_bPortArrivalPending = 0;
+    uint8_t m_bPortListRefreshPending = 0;
+    // A removal kept for the repeat of timer 17: a copy, the notification itself is gone by then.
+    std::optional<SDeviceNotification> m_optKeptRemoval;
+
+    // The stored docking layout names only bars this window has; otherwise it is never loaded.
+    bool m_bStoredBarStateValid = true;
+    // The start-up dialog's only-USB choice ("SearchForOnlyUSBPorts").
+    bool m_bSearchForOnlyUsbPorts = false;
+
+    // Multi-sensor activation: attempts so far, the chosen group and the group slot per sensor.
+    int m_iActivationAttempts = 0;
+    int m_iChosenGroup = -1;
+    std::array<int, 4> m_aiSensorGroup{-1, -1, -1, -1};
+    // The search has found its sensors and the link is idle.
+    bool m_bConnectionReady = false;
+    // Port index of the multi-sensor interface in use; -1 without one.
+    int m_iMultiSensorPortIndex = -1;
+    // Serial number of the sensor used last ("LastUsedSerialNo").
+    int m_iLastUsedSerialNo = 0;
+    // Sensors the pages and outputs work with.
+    int m_nSensorsForPages = 1;
+
+    // Counts of work done, read by the tests and the trace.
+    int m_nStartUpCompletions = 0;
+    // The connection list's choice to search without detecting multi-sensor interfaces.
+    uint8_t m_bNoMultiportDetection = 0;
+    // The list row whose port the link uses; -1 none.
+    int m_iUsedPortRow = -1;
 };

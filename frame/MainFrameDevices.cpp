@@ -228,3 +228,14 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
     UpdateChannelBarTitles();
     UpdateNavTreeItems();
 }
+
+CMainFrame::SDeviceChangeState CMainFrame::DeviceChangeState() const
+{
+    SDeviceChangeState state;
+    state.nCalls = m_nDeviceChangeCalls;
+    state.nNodesChanged = m_nNodesChangedCount;
+    state.nRemovals = m_nRemovalCount;
+    state.bPortArrivalPending = m_bPortArrivalPending != 0;
+    state.bBlocked = m_bDeviceChangeBlocked != 0;
+    return state;
+}

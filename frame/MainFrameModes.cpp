@@ -299,11 +299,7 @@ int CMainFrame::HandleShortcutKey(QObject* pReceiver, QEvent* pEvent)
         return 1;
     case Qt::Key_L:
         if (bShift)
-        {
-            m_bWriteLogFile = m_bWriteLogFile == 0 ? 1 : 0;
-            CMessageBoxService::Show(this, m_bWriteLogFile == 0 ? QStringLiteral("Log active")
-                                                                 : QStringLiteral("Log inactive"));
-        }
+            ToggleSensorLog();
         return 1;
     case Qt::Key_M:
         OnCommand(ID_SAVE_MEASVALUE);
@@ -335,6 +331,12 @@ void CMainFrame::CopyEditSelectionToClipboard(QObject* pReceiver)
     // A selection across lines holds paragraph separators; the clipboard gets plain lines.
     strSelected.replace(QChar::ParagraphSeparator, u'\n');
     QApplication::clipboard()->setText(strSelected);
+}
+
+void CMainFrame::ToggleSensorLog()
+{
+    m_bWriteLogFile = m_bWriteLogFile == 0 ? 1 : 0;
+    CMessageBoxService::Show(this, m_bWriteLogFile == 0 ? QStringLiteral("Log active") : QStringLiteral("Log inactive"));
 }
 
 bool CMainFrame::IsLogSwitchKey(const QEvent* pEvent)

@@ -59,7 +59,7 @@ public:
     QString DurationText(int64_t tSeconds) override { return m_frame.FormatTime(tSeconds); }
     SCsvHeaderFacts HeaderFacts() override { return m_frame.CsvHeaderFacts(); }
     bool RowInput(SCsvRowInput& input) override { return m_frame.CsvRowInput(input); }
-    bool AreValuesRegistered() override { return m_frame.m_bValuesRegistered != 0; }
+    bool AreValuesRegistered() override { return m_frame.AreValuesRegistered(); }
     bool IsLimitConditionSet() override
     {
         auto* pPage = m_frame.ViewAs<IFrameLimitConditionPage>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
@@ -75,19 +75,8 @@ public:
         request.strText = strText;
         CMessageBoxService::ShowLater(&m_frame, request);
     }
-    void ShowSaveProgress(const SCsvWriteProgress& progress) override
-    {
-        m_frame.m_sCsvProgress.dPercent = progress.iPercent;
-        m_frame.m_sCsvProgress.dRateKBytesPerSecond = progress.dRateKBytesPerSecond;
-        m_frame.m_sCsvProgress.bRateValid = progress.bRateValid;
-        m_frame.ShowStatusMessage(STATUS_CSV_PROGRESS);
-    }
-    void ClearSaveProgress() override
-    {
-        m_frame.m_sCsvProgress = SCsvProgress{};
-        if (m_frame.m_iLastStatusId == STATUS_CSV_PROGRESS)
-            m_frame.ShowStatusMessage(0);
-    }
+    void ShowSaveProgress(const SCsvWriteProgress& progress) override { m_frame.ShowCsvProgress(progress); }
+    void ClearSaveProgress() override { m_frame.ClearCsvProgress(); }
     void FreeRecordedValues() override { m_frame.FreeRecording(); }
     void EndBusyCursor() override { m_frame.EndBusyCursor(); }
     void OnOutputFinished() override { m_frame.OnRecordingOutputFinished(); }
@@ -235,6 +224,21 @@ bool CMainFrame::StartAutoSave(EOutputStart eMode)
     const bool bResult = m_pOutput->StartAutoSave(EOutputStart::Automatic);
     m_bOutputFinished = 0;
     return bResult;
+}
+
+void CMainFrame::ShowCsvProgress(const SCsvWriteProgress& progress)
+{
+    m_sCsvProgress.dPercent = progress.iPercent;
+    m_sCsvProgress.dRateKBytesPerSecond = progress.dRateKBytesPerSecond;
+    m_sCsvProgress.bRateValid = progress.bRateValid;
+    ShowStatusMessage(STATUS_CSV_PROGRESS);
+}
+
+void CMainFrame::ClearCsvProgress()
+{
+    m_sCsvProgress = SCsvProgress{};
+    if (m_iLastStatusId == STATUS_CSV_PROGRESS)
+        ShowStatusMessage(0);
 }
 
 void CMainFrame::FinishRecordingOutput()

@@ -8,7 +8,6 @@
 #include "platform/QtTranslations.h"
 #include "sensorpages/DlgStartUp.h"
 
-#include "frame/Tq7App.h"
 #include <QTimer>
 
 #include <QDockWidget>
@@ -39,7 +38,7 @@ std::span<uint8_t> BytesOf(STreeCtrlStruct& rRecord)
 
 CProfileStore& CMainFrame::Profile() const
 {
-    if (CTq7App* pApp = CTq7App::Instance())
+    if (IFrameApplication* pApp = IFrameApplication::Instance())
         return pApp->Profile();
     if (!m_pOwnProfile)
         m_pOwnProfile = std::make_unique<CProfileStore>();
@@ -207,7 +206,7 @@ void CMainFrame::SaveSettings()
     if (!strDiagramVersion.isEmpty())
         rProfile.WriteProfileString(kDespiteReset, QStringLiteral("GrafikklasseVersion"), strDiagramVersion);
     rProfile.WriteProfileString(kDespiteReset, QStringLiteral("ApplicationVersion"),
-                                QLatin1String(CTq7App::kProgramVersion));
+                                QLatin1String(ProgramVersion::kNumber));
     rProfile.WriteProfileInt(kDespiteReset, QStringLiteral("LastUsedSerialNo"), m_aSensor[0].m_iSerialNumber);
     if (pDocumentation != nullptr)
     {
@@ -261,7 +260,7 @@ void CMainFrame::SaveSettings()
                                  m_sTreeCtrl.ai[static_cast<std::size_t>(i)]);
 
     rProfile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"),
-                                CTq7App::VersionForProfile());
+                                ProgramVersion::ForProfile());
 
     rProfile.WriteProfileInt(kLanguage, QStringLiteral("Language"),
                              m_iLanguageOffset == 4000 ? LANG_FRENCH : m_iLanguageOffset);

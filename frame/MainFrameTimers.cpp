@@ -316,6 +316,9 @@ void CMainFrame::StepActivateMultiport()
     m_iActivationAttempts = 0;
     m_iChosenGroup = -1;
     m_aiSensorGroup.fill(-1);
+    // The activation walks the list from its first row: after a search that follows a restart of
+    // the interface's ports, the rows opened before are its rows again.
+    m_iLastOpenedRecord = -1;
     ILinkDiagnostic* pDiagnostic = GetDiagnosticPage();
     const bool bRememberedMissing = !RememberedPortInScan();
     if (pDiagnostic != nullptr && pDiagnostic->HasMultiPortGroups() && m_iMultiPortMode != MULTIPORT_MODE_SPLIT)

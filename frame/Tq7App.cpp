@@ -55,11 +55,7 @@ bool CTq7App::WaitForPreviousInstance()
 
 QString CTq7App::VersionForProfile()
 {
-    const QString strVersion = QString::fromLatin1(kProgramVersion);
-    qsizetype nRun = 0;
-    while (nRun < strVersion.size() && QStringLiteral(".0123456789").contains(strVersion.at(nRun)))
-        ++nRun;
-    return strVersion.left(nRun);
+    return ProgramVersion::ForProfile();
 }
 
 bool CTq7App::ResetSettingsOnNewVersion(CProfileStore& profile)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/FrameApplication.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -11,12 +13,12 @@ class CTq7Doc;
 
 // The application: the start-up order, the wait for an instance being restarted, the reset of
 // all settings when another program version wrote them, and the exit.
-class CTq7App : public QObject
+class CTq7App : public QObject, public IFrameApplication
 {
     Q_OBJECT
 
 public:
-    static constexpr const char* kProgramVersion = "3.03";
+    static constexpr const char* kProgramVersion = ProgramVersion::kNumber;
     static constexpr const char* kRestartSwitch = "--Restart";
     // The lock an instance that restarts the program holds until it has ended.
     static constexpr const char* kRestartLockName = "UPRK_KFHWXLQ-NXUMJ_DKSZ";
@@ -40,7 +42,7 @@ public:
     // Deletes every setting when the stored version differs from this program's; true when it did.
     static bool ResetSettingsOnNewVersion(CProfileStore& profile);
 
-    CProfileStore& Profile();
+    CProfileStore& Profile() override;
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
 
     // Key of the last key press that passed the application.

@@ -2,7 +2,7 @@
 
 #include "display/DlgAroundTriggers.h"
 #include "frame/DlgQvBk.h"
-#include "frame/MainFrame.h"
+#include "frame/MainViewHost.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "output/DlgDocumentation.h"
@@ -164,16 +164,16 @@ void CTq7View::OnSize(int cx, int cy)
 {
     if (m_bFirstUpdate != 0)
         return;
-    CMainFrame* pFrame = Frame();
+    IMainViewHost* pFrame = Frame();
     if (m_pDlgTOBk && m_pDlgTOBk->IsCreated() && pFrame != nullptr &&
-        pFrame->m_iActivDisplayMenu == OPMODE_BACKDROP)
+        pFrame->GetOperatingMode() == OPMODE_BACKDROP)
     {
         m_pDlgTOBk->setGeometry(0, 0, cx, cy);
         m_pDlgTOBk->update();
         const SLogoPlacement logo = ComputeLogoPlacement(cx, cy);
         m_pDlgTOBk->PlaceLogo(logo.x, logo.y, logo.dZoom);
     }
-    else if (pFrame != nullptr && pFrame->m_bInitPending == 0 && m_pDlgSensorConnection &&
+    else if (pFrame != nullptr && !pFrame->IsFrameInitPending() && m_pDlgSensorConnection &&
              m_pDlgSensorConnection->isVisible())
     {
         m_pDlgSensorConnection->RecalcLayout();
@@ -207,9 +207,9 @@ CDlgAroundTriggers* CTq7View::AroundTriggersDialog() const
     return m_pDlgAroundTriggers.data();
 }
 
-CMainFrame* CTq7View::Frame() const
+IMainViewHost* CTq7View::Frame() const
 {
-    return dynamic_cast<CMainFrame*>(m_pMainFrame.data());
+    return dynamic_cast<IMainViewHost*>(m_pMainFrame.data());
 }
 
 bool CTq7View::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -237,6 +237,6 @@ bool CTq7View::PreTranslateMessage(QObject* pReceiver, QEvent* pEvent)
     for (CPageDialog* pPage : Pages())
         if (pPage != nullptr && (pWidget == pPage || pPage->isAncestorOf(pWidget)))
             return pPage->PreTranslateMessage(pReceiver, pEvent);
-    CMainFrame* pFrame = Frame();
+    IMainViewHost* pFrame = Frame();
     return pFrame != nullptr && pFrame->HandleShortcutKey(pReceiver, pEvent) == 1;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "frame/DlgQvBk.h"
+
 #include <QPlainTextEdit>
 #include <QPointer>
 
 #include <array>
 #include <memory>
 
-class CDlgQvBk;
 class CDlgSensorConnection;
 class CDlgSensorInformationPxa;
 class CDlgMeasureAdjust;
@@ -15,7 +16,7 @@ class CDlgSensorCalibration;
 class CDlgMeasureDiagram;
 class CDlgDiagnostic;
 class CDlgAroundTriggers;
-class CMainFrame;
+class IMainViewHost;
 class CPageDialog;
 
 // Where and how large the start page's logo is drawn.
@@ -32,7 +33,7 @@ struct SLogoPlacement
 //
 // The pages are constructed, created, hidden, registered and destroyed in one fixed order:
 // 131, 133, 202, 135, 136, 137, 138, 139.
-class CTq7View : public QPlainTextEdit
+class CTq7View : public QPlainTextEdit, public IBackdropView
 {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ public:
     void RegisterPagesWithFrame();
     // The size handling of the view; also called by the main window to lay the pages out again.
     void OnSize(int cx, int cy);
+    void PlaceBackdropLogo() override { OnSize(width(), height()); }
     // Destroys the pages in their order.
     void OnDestroy();
 
@@ -72,7 +74,7 @@ private:
     std::array<CPageDialog*, kPageCount> Pages() const;
     void ConstructAroundTriggersDialog();
     bool PreTranslateMessage(QObject* pReceiver, QEvent* pEvent);
-    CMainFrame* Frame() const;
+    IMainViewHost* Frame() const;
 
     QPointer<QWidget> m_pMainFrame;
     std::unique_ptr<CDlgQvBk> m_pDlgTOBk;

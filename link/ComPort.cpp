@@ -24,10 +24,11 @@ const char* const EMPTY_SW_CONFIG =
 } // namespace
 
 CComPort::CComPort()
-    : m_strRawSwConfig(EMPTY_SW_CONFIG),
-      m_strInterfaceName(LowerCasePortName(TrimSpaces(INTERFACE_DESCRIPTION))),
-      m_strInterfaceDescription(INTERFACE_DESCRIPTION)
 {
+    m_strRawSwConfig = EMPTY_SW_CONFIG;
+    m_strInterfaceName = LowerCasePortName(TrimSpaces(INTERFACE_DESCRIPTION));
+    m_strInterfaceDescription = INTERFACE_DESCRIPTION;
+    m_uStatusAnswerWaitMs = s_uStatusAnswerWaitOfNewLinksMs;
     m_aiBaudByComNumber.fill(-3);
     COM_ResetSensorRecords();
     COM_ResetCalib();

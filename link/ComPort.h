@@ -5,10 +5,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/AdjustPhaseValues.h"
 #include "link/ComPortStates.h"
+#include "link/ILinkOperations.h"
+#include "link/LinkState.h"
 #include "link/ComPortTimers.h"
 #include "link/MultiPortStream.h"
 #include "protocol/PortRecord.h"
@@ -28,37 +31,18 @@ class ILinkMultiPortFrame;
 class CQueuedPortOwner;
 enum class EConnectionAftermath;
 
-// Which identification texts a rotor-operation write carries; the other keeps its read value.
-enum class ERotorTextChoice : int
-{
-    TextA = 0,
-    TextB = 1,
-    Both = -1,
-};
-
-// The raw requests of the diagnostic page.
-enum class ERawRequest : int
-{
-    Ack,
-    Nack,
-    ReadStatusLong,
-    Restart,
-};
-
 // The link between the program and its sensors. Every request sets the link state and the answer the
 // codec expects; received bytes are collected in one buffer, synchronised on their start byte and
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
 // state what comes next. Steps that must wait are left to one-shot timers of the frame or a page.
 // Everything runs in the user-interface thread; the link takes no lock.
-class CComPort : public CTervik_Send
+class CComPort : public CTervik_Send, public ILinkOperations, protected SLinkState
 {
 public:
     // A reply handler works on m_strReceiveCOM; null in the slot means no answer is expected.
-    using ReplyHandler = void (CComPort::*)();
+    using ReplyHandler = LinkStep;
 
     static constexpr std::size_t RECEIVE_LIMIT = 1024; // most bytes kept pending
-    static constexpr int SCAN_RECORDS = 256;
-    static constexpr int SENSORS = 4;
     static constexpr std::size_t STATUS_ANSWER_LENGTH = 21;
     static constexpr std::size_t BLOCK_ANSWER_LENGTH = 40;
 
@@ -67,10 +51,20 @@ public:
     CComPort(const CComPort&) = delete;
     CComPort& operator=(const CComPort&) = delete;
 
+    // The link's own helpers work on its data.
+    friend class CSensorWriteBack;
+    // Tests set up states no operation leads to directly (testsupport/LinkTestAccess.h).
+    friend struct SLinkTestAccess;
+
+    // What the link knows, to read.
+    const SLinkState& LinkView() const override { return *this; }
+
     // --- wiring --------------------------------------------------------------------------------
     // Takes the frame once; the pages are reached through it when they are needed.
     void COM_AttachMainFrame(ILinkFrame* pFrame);
     void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
+    // The clock of the time stamp of written blocks (seconds since 1970); the system clock when empty.
+    void COM_SetWriteClock(std::function<int64_t()> fnClock) { m_fnWriteClock = std::move(fnClock); }
     // Pauses the link for uMs (one-shot timer of its own window), then runs next; bytes received
     // meanwhile are kept and handled after next, as if they had arrived after the pause. A pause
     // asked for while another runs follows it.
@@ -81,21 +75,21 @@ public:
     bool COM_IsPaused() const { return m_bPaused; }
 
     // --- state ---------------------------------------------------------------------------------
-    int COM_GetState() const { return m_iZMCOMConfgFlow; }
+    int COM_GetState() const override { return m_iZMCOMConfgFlow; }
     // A software-configuration write is out and the sensor has not acknowledged it yet (the
     // acknowledgement makes the written block the stored one).
-    bool COM_IsSoftwareConfigWriteUnanswered() const
+    bool COM_IsSoftwareConfigWriteUnanswered() const override
     {
         return m_iZMCOMConfgFlow >= ZM_CNFG_SW_CONFIG_SET_SCALING_A &&
                m_iZMCOMConfgFlow <= ZM_CNFG_SW_CONFIG_DELETE_BLOCK && m_strSwConfigWritten != m_strRawSwConfig;
     }
-    int COM_SetState(int iState) { return m_iZMCOMConfgFlow = iState; }
-    bool COM_IsNotRestarting() const;
+    int COM_SetState(int iState) override { return m_iZMCOMConfgFlow = iState; }
+    bool COM_IsNotRestarting() const override;
     static std::string ZMStateToText(int iState);
     // The sensor's blocks are read or written: the pages may be switched again.
-    void COM_EndBlockTransfer() { m_bBlockTransferPending = 0; }
+    void COM_EndBlockTransfer() override { m_bBlockTransferPending = 0; }
     // The process monitor's test values: every measured value replaced by a counter per port.
-    void COM_SetArtificialValues(bool bOn) { m_bArtificialValues = bOn ? 1 : 0; }
+    void COM_SetArtificialValues(bool bOn) override { m_bArtificialValues = bOn ? 1 : 0; }
     // Builds a raw request into strFrame with an empty receive buffer; the answer to the long
     // status request is taken as the long status.
     void COM_PrepareRawRequest(ERawRequest eRequest, std::string& strFrame);
@@ -103,7 +97,7 @@ public:
     // through the link's own request write, so it becomes the request the link waits on: a guard
     // still waiting for an earlier answer ends. The acknowledgements and the restart wait for
     // nothing and leave the request the link waits on as it is. False when nothing was written.
-    bool COM_SendRawRequest(ERawRequest eRequest);
+    bool COM_SendRawRequest(ERawRequest eRequest) override;
 
     // --- receive path --------------------------------------------------------------------------
     // Bytes from the main port (valid only during the call). Always returns 0.
@@ -149,13 +143,11 @@ public:
         int nValuesPer50ms;
         int nSamplePeriodMs;
     };
-    static constexpr int RATE_COUNT = 20;
-    static constexpr int FIRST_POLLED_RATE = 13;
     static SRateRow COM_RateRow(int iRateIndex);
-    void COM_ApplyRateIndex();
-    void COM_UpdateAnswerTimeout();
-    int COM_StartMeasurement(int iState = -1, bool bClearGraph = true);
-    int COM_StopMeasurement();
+    void COM_ApplyRateIndex() override;
+    void COM_UpdateAnswerTimeout() override;
+    int COM_StartMeasurement(int iState = -1, bool bClearGraph = true) override;
+    int COM_StopMeasurement() override;
     double COM_Unwrap16(int iSlot, int iValue, int iReset);
     // Channel B of an amplifier with a digital input is the state of that input.
     int COM_ChannelBValue(int iReceived) const;
@@ -166,8 +158,6 @@ public:
     // re-opened and removed events, port closed, its closed status text kept, 8N1 at the current
     // baud rate.
     void COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList = nullptr);
-    IPortOwner* m_pPortOwner = nullptr; // the owner and list the main port manager was made with
-    IPortList* m_pPortList = nullptr;
     // True while the main port manager's port is open.
     bool COM_IsMainPortOpen();
     // The remembered port, when the port library lists it now; empty otherwise. A stale name from
@@ -192,12 +182,12 @@ public:
     bool COM_InitSensor() { return COM_StartInit(); }
     bool COM_StartInit();
     bool COM_RequestValues();
-    bool COM_RequestSingleShot();
+    bool COM_RequestSingleShot() override;
     bool COM_SendStartMeasure();
-    void COM_StartSingleShot(bool bForSoftwareConfig, int iSensor);
+    void COM_StartSingleShot(bool bForSoftwareConfig, int iSensor) override;
     void COM_RestartSensorDelayed();
     void COM_RestartSensor(const int* piState = nullptr);
-    int COM_StartRawCalibAcquisition(ECalibPhase ePhase);
+    int COM_StartRawCalibAcquisition(ECalibPhase ePhase) override;
 
     // --- configuration writes and device commands -----------------------------------------------
     // (ComPortWrite.cpp, ComPortUserCalib.cpp, ComPortCommands.cpp.) Each write starts from the last
@@ -205,24 +195,24 @@ public:
     // written. Sensor i goes through the main port with fewer than two active ports, else through
     // port i.
     void COM_BeginBlockWrite(int iState);
-    bool COM_WriteStatorOperationBlock(int iSensor);
-    bool COM_WriteLowPassFilter(int iSensor);
+    bool COM_WriteStatorOperationBlock(int iSensor) override;
+    bool COM_WriteLowPassFilter(int iSensor) override;
     bool COM_WriteBaudRate(int iRow, int iBaudCode);
     bool COM_ZMCOMConfgSetNewBaudrateIsSetRestartDevice();
     bool COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
     bool COM_WriteNewUserCalib();
-    bool COM_ActivateUserCalib(int iSensor);
-    bool COM_DeactivateUserCalib(int iSensor);
-    bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty);
+    bool COM_ActivateUserCalib(int iSensor) override;
+    bool COM_DeactivateUserCalib(int iSensor) override;
+    bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty) override;
     bool COM_WriteRotorOperationBlock(int iSensor, ERotorTextChoice eWhich);
-    bool COM_WriteSoftwareConfigBlock(int iSensor, int iState);
-    bool COM_WriteStatorHardwareBlock(int iSensor, int iState);
+    bool COM_WriteSoftwareConfigBlock(int iSensor, int iState) override;
+    bool COM_WriteStatorHardwareBlock(int iSensor, int iState) override;
     bool COM_WriteStatorHardwareToPort(int iSensor, int iState);
-    bool COM_ControlSignalOn();
-    bool COM_ControlSignalOff();
-    bool COM_ControlSignalOnStreaming();
-    bool COM_ControlSignalOffStreaming();
-    bool COM_SetAngleToZero(bool bSetState);
+    bool COM_ControlSignalOn() override;
+    bool COM_ControlSignalOff() override;
+    bool COM_ControlSignalOnStreaming() override;
+    bool COM_ControlSignalOffStreaming() override;
+    bool COM_SetAngleToZero(bool bSetState) override;
     // The link's part of the frame timers of the write sequences (ids 32, 35, 41 and 42); false for
     // another id.
     bool COM_RunWriteTimerStep(unsigned uId);
@@ -230,14 +220,11 @@ public:
     bool COM_WriteToPortOfSensor(int iSensor, const std::string& strRequest);
     // The sensor's baud-rate code of a line rate: 16 for 230400, 9 for any other.
     static uint8_t COM_BaudCodeOfRate(int iRate);
-    // The time stamp of written blocks, seconds since 1970; the system clock when not set.
-    std::function<int64_t()> m_fnWriteClock;
     // How long the initialisation waits for the sensor's status answer before it declares the
     // connection unstable: 100 ms. Tests whose simulated sensor shares a busy machine with the
     // program give the links they make from then on longer (s_uStatusAnswerWaitOfNewLinksMs).
     static constexpr unsigned STATUS_ANSWER_WAIT_MS = 100;
-    static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
-    unsigned m_uStatusAnswerWaitMs = s_uStatusAnswerWaitOfNewLinksMs;
+    static void COM_SetStatusAnswerWaitOfNewLinks(unsigned uMs) { s_uStatusAnswerWaitOfNewLinksMs = uMs; }
 
     // --- sensor search ---------------------------------------------------------------------------
     void COM_StartSearch(int iMode);
@@ -255,7 +242,6 @@ public:
     std::string COM_PortNameFromDisplay(const std::string& strDisplay) const;
     static bool IsTervikUsbPortName(const std::string& strLowerText);
     static bool IsLantronixCprPortName(const std::string& strText);
-    static bool COM_IsCompatibleDevice(uint8_t byStatorId, uint8_t byStatorRev, uint8_t byOem);
     bool COM_AllPortsAnswered() const;
     // The baud rates a new port is probed at, in order: the forced or remembered rate, then 115200
     // and 230400, none twice; a port of the Ethernet module without such a rate while only previously
@@ -285,31 +271,40 @@ public:
     void COM_FinishInit();
     void COM_CompleteConnection();
     void COM_CalcScaleFactor(int iChannel);
-    void COM_ResetChannelValues();
+    void COM_ResetChannelValues() override;
     double COM_GetInaccuracy(int iSensor, uint8_t* pbyFlag, uint8_t* pbyKind, const double* pdValue,
-                             bool bChannelA) const;
-    bool COM_IsUserCalibSameAsFactory(int iSensor) const;
+                             bool bChannelA) const override;
+    bool COM_IsUserCalibSameAsFactory(int iSensor) const override;
     static bool COM_IsSupportedBaud(int iRate, int* piRate = nullptr);
-    int COM_SensorOfChannel(int iChannel) const;
+    int COM_SensorOfChannel(int iChannel) const override;
     void COM_ResetChannelMap();
     bool COM_AnyPortMarked() const;
     void COM_SetInterpolateSamples(uint8_t bFlag) { m_bInterpolateSamples = bFlag; }
-    static bool IsPxaWithDigitalInput(const SSensorRecord& rSensor);
     void COM_ShowPrepareError();
 
+    // --- the settings of a connected sensor (ComPortSettings.cpp) ------------------------------
+    void COM_SetRateIndex(int iSensor, int iRateIndex) override;
+    void COM_SetAngleOption(int iSensor, bool bZeroAtStart) override;
+    void COM_SetDigitalInputMode(int iSensor, bool bAngle) override;
+    void COM_SetSensorScaling(int iSensor, bool bChannelB, double dFactor,
+                              const std::string& strUnit) override;
+    void COM_SetSerialNumber(int iSensor, bool bChannelB, const std::string& strSerial) override;
+    void COM_SetPulsesCode(int iSensor, uint8_t byCode) override;
+    void COM_ResetRecordCount() override { m_nRecordCount = 0; }
+
     // --- calibration flags ---------------------------------------------------------------------
-    void COM_ResetCalib();
-    void COM_SetCalibRunning();
-    void COM_ClearCalibRunning();
+    void COM_ResetCalib() override;
+    void COM_SetCalibRunning() override;
+    void COM_ClearCalibRunning() override;
     bool COM_IsCalibRunning() const;
     // The calibration page's part of m_sCalib: the channels the user declared without a built-in
     // control signal, and the adjustment it computed (zero offsets, factors and, for a channel
     // without control, the control readings replaced by the scale readings).
-    void COM_SetCalibWithoutControl(uint8_t bWithoutControlA, uint8_t bWithoutControlB);
-    void COM_TakeAdjustment(const AdjustPhaseValues& sAdjusted);
+    void COM_SetCalibWithoutControl(uint8_t bWithoutControlA, uint8_t bWithoutControlB) override;
+    void COM_TakeAdjustment(const AdjustPhaseValues& sAdjusted) override;
     // The sensors of a multi-sensor interface are connected one at a time from now on (the
     // calibration page works on one sensor only).
-    void COM_SplitMultiPort();
+    void COM_SplitMultiPort() override;
 
     // --- calibration acquisition ----------------------------------------------------------------
     // A phase takes this many value answers; its requests follow the measure page's periodic timer.
@@ -319,133 +314,14 @@ public:
     static constexpr int CALIB_RESEND_TICKS = 10;
     // One tick of the measure page's periodic timer in ZM_READ_RAW_CALIB_INIT: asks for the next
     // value once the last one has been answered, or again when its answer is overdue.
-    void COM_OnCalibTick();
+    void COM_OnCalibTick() override;
 
-    ECalibPhase m_iCalibPhase = ECalibPhase::Zero;
-    int m_nCalibValueCount = 0;               // value answers of the running phase
-    int m_iCalibValueRequest = 1;             // 1: the next tick may ask for a value
-    int m_nCalibSilentTicks = 0;              // ticks since the outstanding value request was sent
-    std::array<int, 2> m_aiCalibRawReading{}; // raw bridge readings A and B of the last value answer
-    int32_t m_iCalibScaleSumA = 0;            // channel-A values of the scaling phase, summed
-    uint8_t m_bCalibProcedureActive = 0;      // set by the calibration page while its procedure runs
-    uint8_t m_bPxaNoDigitalInput = 0;         // sensor 0 is a PXA amplifier without digital input
 
     // --- the connected sensor ------------------------------------------------------------------
-    void COM_ResetSensorRecords();
+    void COM_ResetSensorRecords() override;
     // A PXA measuring amplifier (device kind 1) without digital input (digital-input byte 1).
     static bool IsPxaWithoutDigitalInput(const SSensorRecord& rSensor);
 
-    // --- data model (read by the frame and the pages) -------------------------------------------
-    ILinkFrame* m_pMainFrame = nullptr;
-    std::string m_strLastUsedComPort;
-    std::string m_strRawUserCalib;
-    std::string m_strRawFactoryCalib;
-    std::string m_strRawStatorHeader;
-    std::string m_strRawRotorHeader;
-    std::string m_strRawStatorHardware;
-    std::string m_strRawStatorOperation;
-    std::string m_strRawSwConfig;
-    std::string m_strSwConfigWritten;
-    std::string m_strRawRotorOperation;
-    std::shared_ptr<CPortMan> m_pPortMan; // main port manager of the single-port path
-    // Per-port managers of a multi-sensor interface; the first may be the main port manager itself.
-    std::array<std::shared_ptr<CPortMan>, 4> m_apPortMan{};
-    std::string m_strClosedStatus;
-    std::string m_strReceiveCOM; // receive buffer of the single-port path (bytes)
-    std::string m_strActivePort;
-    std::string m_strConnectedPort;
-    std::string m_strStatusAtSearch;
-    std::array<SSensorRecord, SENSORS> m_aSensor{};
-    std::array<SPortRecord, SCAN_RECORDS> m_aPortAkt{};
-    std::array<SPortRecord, SCAN_RECORDS> m_aPortPrev{};
-
-    // search and connection
-    int m_iCurrentBaud = -1;
-    int m_iForcedBaud = -1;
-    int m_iForcedBaudRecord = -1;
-    int m_iActiveRecord = -1;
-    int m_iScanIndex = 0;
-    int m_nScanRecords = 0;
-    int m_nCompatibleFound = 0;
-    uint8_t m_bFirstSearch = 1;
-    int m_iChosenRecord = -1;
-    int m_iLastCompatibleRecord = -1;
-    int m_iOpenPortRecord = -1;
-    uint8_t m_bRefreshSearch = 0;
-    uint8_t m_bPortsChanged = 0;
-    uint8_t m_bInitCompleted = 0;
-    std::array<int, 256> m_aiBaudByComNumber{};
-    std::array<int, 256> m_aiAnswerCount{};
-    uint8_t m_bEthernetPortSeen = 0;
-    uint8_t m_bRetryPort = 0;
-    void (CComPort::*m_pfnSearchContinuation)() = nullptr;
-
-    int m_nCountActivePorts = -1;
-    // Counts the clearing and new reading of the sensor records, so a page can tell whether what
-    // it took over from them still belongs to the sensors connected now.
-    unsigned m_uSensorRecordGeneration = 0;
-    int m_nCurrentSensor = 0;
-    std::string m_strInterfaceName;
-    uint8_t m_bSearchDeferred = 0;
-    std::string m_strInterfaceDescription;
-    uint8_t m_bBlockTransferPending = 0;
-    AdjustPhaseValues m_sCalib;
-    ReplyHandler m_pfnReplyHandler = nullptr;
-    ReplyHandler m_pfnSavedReplyHandler = nullptr;
-    int m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
-    int m_iNextZMCOMConfgFlow = -1;
-    int m_iAnswerTimeout = 500;
-    int m_iMultiPortMode = 0;
-    std::array<int, 6> m_aiChannelPort{0, 1, 2, 3, 4, 5};
-    std::array<int, 6> m_aiChannelSensor{0, 1, 2, 3, 4, 5};
-    std::array<uint8_t, 4> m_abPortAnswered{};
-
-    // search step values kept from one step to the next
-    std::vector<int> m_aiBaudList;     // rates still to try on the port under test
-    int m_iLastBaud = -2;              // -2 port finished, -1 new baud list, else the record's rate
-    bool m_bPortMarkedDone = false;    // the Ethernet-module rule marked the port under test done
-    uint8_t m_bMarkChangedAllowed = 1; // the remembered check values are taken once
-    int m_nSelectCounter = 0;          // sensor slot of the next row marked "aktiv"
-
-    // channel value set
-    std::array<double, 6> m_adChannelFactor{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-    std::array<double, 6> m_adValue{};
-    std::array<double, 6> m_adShownValue{};
-    std::array<double, 6> m_adTare{};
-    std::array<double, 6> m_adShownTare{};
-    std::array<double, 6> m_adMinimum{};
-    std::array<double, 6> m_adShownMinimum{};
-    std::array<double, 6> m_adMaximum{};
-    std::array<double, 6> m_adShownMaximum{};
-    std::array<double, 6> m_adPeakMaximum{};
-    std::array<int, 4> m_aiRawValue{};
-    std::array<int, 4> m_aiLastRawValue{};
-    bool m_bRawValuesCleared = false;
-    uint8_t m_bInterpolateSamples = 0;
-
-    // measuring, commands and write-back members the generic handlers touch
-    uint8_t m_bStreamStarted = 0;         // the sensor acknowledged the start-measure request
-    int m_nRecordCount = 0;               // value records received
-    uint8_t m_bValueToSoftwareConfig = 0; // the next value answer goes to the scaling dialog
-    uint8_t m_bWriteBackDone = 0;         // the last write-back step has been acknowledged
-
-    // measuring
-    uint8_t m_bStreamingMode = 0;               // the current rate index streams
-    uint8_t m_bMeasureActive = 1;               // started, and no parser has broken the stream off
-    int m_nValuesPer50ms = 1;                   // display decimation of the rate
-    int m_nDisplayCountdown = 0;                // values left until the next display refresh
-    int m_nSamplePeriodMs = 1;                  // period of the polled request
-    uint8_t m_bySequence = 0;                   // expected sequence byte of the next stream record
-    uint8_t m_bInterpolatePending = 0;          // the record in hand lags by one
-    std::array<int, 4> m_auRawReading{};        // unsigned bridge readings of the last value answer
-    std::array<uint8_t, 4> m_abControlSignal{}; // control signal of the last value answer
-    uint8_t m_bStreamRefused = 0;               // the sensor refused the start with ERROR_BAD_PARM
-    struct SUnwrapSlot
-    {
-        double dLast = 0.0;
-        double dOffset = 0.0;
-    };
-    std::array<SUnwrapSlot, 2> m_aUnwrap{};
 
     // ===== Multi-sensor interface: several sub-units, one port each ===============================
     // Wiring: the frame's side of the multi-port path (power channels, trigger stop, the round
@@ -464,7 +340,7 @@ public:
     // wrong, added), or 16 (longer than any answer).
     static int COM_CheckPortFrame(const uint8_t* pbyBuffer, int nBytes);
     void COM_SelectMultiPortHandler();
-    void COM_SendSlaveBroadcast();
+    void COM_SendSlaveBroadcast() override;
     bool COM_SendStartMeasureMulti();
     bool COM_InitSensorAtConnection(int iBaudCode);
     bool COM_RestartAllPorts();
@@ -482,24 +358,6 @@ public:
     // Writes one text to the manager of port iPort; false without one or when the write fails.
     bool COM_WriteToPort(int iPort, const std::string& strText);
 
-    ILinkMultiPortFrame* m_pMultiPortFrame = nullptr;
-    // One queued owner per port, tagged with its port index; made with the port's first manager and
-    // kept while the link lives (the managers that deliver to it go first).
-    std::array<std::shared_ptr<CQueuedPortOwner>, 4> m_apPortOwner{};
-    std::array<CPortBuffer, 4> m_aPortRx{}; // receive buffer of each port
-    std::array<SPortStream, 4> m_aPortStream{};
-    SRoundState m_sRound;
-    int m_nSlaveAckCount = 0;
-    int m_nConnectAckCount = 0;
-    int m_iLastOpenedRecord = -1;
-    uint8_t m_bSyncErrorShown = 0;
-    // Process-monitor test hooks: the measured values replaced by a counter per port, and the one
-    // gap of the page's one-gap test (fired once per stream, its port's counter then skips a value).
-    uint8_t m_bArtificialValues = 0;
-    std::array<int, 4> m_aiTestCounter{};
-    uint8_t m_bGapTestFired = 0;
-    uint8_t m_bGapTestSkip = 0;
-    int m_iGapTestPort = -1;
 
 private:
     bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);
@@ -618,6 +476,7 @@ private:
     bool COM_WriteUserCalibBlock(int iSensor, int iState, bool bInvalid);
     bool COM_WriteControlSignal(bool bOn);
 
+    static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
     ILinkTimerHost* m_pTimerHost = nullptr;
     bool m_bPaused = false;
     std::function<void()> m_pauseNext;

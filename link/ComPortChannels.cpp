@@ -177,7 +177,7 @@ bool CComPort::COM_AnyPortMarked() const
     return false;
 }
 
-bool CComPort::IsPxaWithDigitalInput(const SSensorRecord& rSensor)
+bool ILinkOperations::IsPxaWithDigitalInput(const SSensorRecord& rSensor)
 {
     return rSensor.m_byDeviceKind == 1 && rSensor.m_byDigitalInput == 0 && rSensor.m_byStatorId == 5;
 }

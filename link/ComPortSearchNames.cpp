@@ -28,7 +28,7 @@ bool CComPort::IsLantronixCprPortName(const std::string& strText)
     return LowerCasePortName(strText).find("lantronix cpr port") != std::string::npos;
 }
 
-bool CComPort::COM_IsCompatibleDevice(uint8_t byStatorId, uint8_t byStatorRev, uint8_t byOem)
+bool ILinkOperations::COM_IsCompatibleDevice(uint8_t byStatorId, uint8_t byStatorRev, uint8_t byOem)
 {
     return (byStatorId == 4 || byStatorId == 5 || byStatorId == 9) && byOem == 0 && byStatorRev >= 6;
 }

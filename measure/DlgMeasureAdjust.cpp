@@ -3,7 +3,7 @@
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/DlgSoftwareConfig.h"
 #include "measure/MeasureSettingsRules.h"
-#include "link/ComPort.h"
+#include "link/ILinkOperations.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
 #include "link/ILinkFrame.h"
@@ -96,8 +96,7 @@ void CDlgMeasureAdjust::ConnectControls()
                         return;
                     const int iEncoder = pHost->MeasureLink().COM_SensorOfChannel(2 * p + 1);
                     if (iEncoder >= 0 && iEncoder < SENSORS)
-                        pHost->MeasureLink().m_aSensor[static_cast<std::size_t>(iEncoder)].m_byAngleOption =
-                            bChecked ? 1 : 0;
+                        pHost->MeasureLink().COM_SetAngleOption(iEncoder, bChecked);
                     SetDigitalInputMode(p, true, true);
                 });
     }
@@ -205,13 +204,10 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
         return;
     const int n = SensorCount();
     const int iSensor = SensorOfRow(iRow);
-    CComPort& rLink = pHost->MeasureLink();
-    SSensorRecord& rSensor = rLink.m_aSensor[static_cast<std::size_t>(iSensor)];
+    ILinkOperations& rLink = pHost->MeasureLink();
+    const SSensorRecord& rSensor = rLink.LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
     if (n == 1 && iRow == 1 && rSensor.m_byScalingActiveA == 0)
-    {
-        rSensor.m_dScaleFactorA = 0.0;
-        rSensor.m_strUnitA = "n.a.";
-    }
+        rLink.COM_SetSensorScaling(iSensor, false, 0.0, "n.a.");
     const SChannelRecord& rec = pHost->PageChannelSettings()[iRow];
     const int iSlot = rec.m_iScalingSlot;
     const bool bSlot = iSlot >= 0 && iSlot < kUnitSlotCount;
@@ -262,8 +258,9 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
                 if (iResult != QDialog::Accepted || !std::isfinite(pDialog->m_dScaleFactor))
                     return;
                 pHostNow->BeginBusyCursor();
-                CComPort& rLinkNow = pHostNow->MeasureLink();
-                SSensorRecord& rTarget = rLinkNow.m_aSensor[static_cast<std::size_t>(iSensor)];
+                ILinkOperations& rLinkNow = pHostNow->MeasureLink();
+                const SSensorRecord& rTarget =
+                    rLinkNow.LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
                 const bool bOwn =
                     (n == 1 && iRow == 1) ? rTarget.m_byScalingActiveB != 0 : rTarget.m_byScalingActiveA != 0;
                 if (!bOwn)
@@ -272,10 +269,7 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
                 const bool bChannelB = (n == 1 && iRow == 1) || (n > 1 && rTarget.m_chQuantityA == 'Y' &&
                                                                  rTarget.m_bySecondChannelMode != 0);
                 if (!(n == 1 && iRow > 1))
-                {
-                    (bChannelB ? rTarget.m_dScaleFactorB : rTarget.m_dScaleFactorA) = pDialog->m_dScaleFactor;
-                    (bChannelB ? rTarget.m_strUnitB : rTarget.m_strUnitA) = strUnit;
-                }
+                    rLinkNow.COM_SetSensorScaling(iSensor, bChannelB, pDialog->m_dScaleFactor, strUnit);
                 SChannelRecord& rRec = pHostNow->PageChannelSettings()[iRow];
                 rRec.m_bNoTare = 0;
                 m_abSelectUserUnit[static_cast<std::size_t>(iRow)] = 1;

@@ -4,7 +4,7 @@
 #include "measure/DlgMeasureAdjust.h"
 
 #include "measure/DlgMeasureDiagram.h"
-#include "link/ComPort.h"
+#include "link/ILinkOperations.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
 #include "protocol/SensorRecord.h"
@@ -22,9 +22,6 @@ namespace
 {
 constexpr int IDS_HZ = 5375;
 constexpr unsigned REENABLE_MS = 15000;
-constexpr uint8_t DIGITAL_SPEED = 3;
-constexpr uint8_t DIGITAL_ANGLE = 4;
-constexpr uint8_t DIGITAL_ANGLE_ZEROED = 7;
 
 std::size_t Ix(int i)
 {
@@ -136,7 +133,7 @@ void CDlgMeasureAdjust::SetDigitalInputMode(int iPair, bool bAngle, bool bForce)
     IMeasureAdjustHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     const SConnectedSensors sensors = pHost->ConnectedSensors();
     // The next refresh takes the defaults; the page waits for it, at most 15 s.
     m_bSkipSensorSettings = 1;
@@ -153,12 +150,11 @@ void CDlgMeasureAdjust::SetDigitalInputMode(int iPair, bool bAngle, bool bForce)
     m_apPowerBox[p]->setVisible(!bAngle && bTorque);
     if (iEncoder < 0 || iEncoder >= sensors.nCount)
         return;
-    SSensorRecord& rEncoder = rLink.m_aSensor[Ix(iEncoder)];
-    rEncoder.m_bySecondChannelMode = bAngle ? 1 : 0;
+    const SSensorRecord& rEncoder = rLink.LinkView().m_aSensor[Ix(iEncoder)];
+    rLink.COM_SetDigitalInputMode(iEncoder, bAngle);
     rLink.COM_SetState(ZM_CNFG_ST_OPERATION_MEASURE_CONFIG);
     if (bAngle)
     {
-        rEncoder.m_byDigitalFunction = rEncoder.m_byAngleOption != 0 ? DIGITAL_ANGLE_ZEROED : DIGITAL_ANGLE;
         const bool bWas = m_bFilling;
         m_bFilling = true;
         m_apAngleOption[p]->setChecked(rEncoder.m_byAngleOption != 0);
@@ -168,10 +164,7 @@ void CDlgMeasureAdjust::SetDigitalInputMode(int iPair, bool bAngle, bool bForce)
         ApplyPowerDisplay(iPair);
     }
     else
-    {
-        rEncoder.m_byDigitalFunction = DIGITAL_SPEED;
         SetSpeedMode(iPair);
-    }
     RefreshChannelRows();
     rLink.COM_WriteStatorOperationBlock(iEncoder);
 }
@@ -183,7 +176,7 @@ bool CDlgMeasureAdjust::UpdateDigitalInputControls()
     IMeasureAdjustHost* pHost = Host();
     if (pHost == nullptr)
         return true;
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     const SConnectedSensors sensors = pHost->ConnectedSensors();
     SMeasureSettings& r = *m_psMeasureSettings;
     const bool bWas = m_bFilling;

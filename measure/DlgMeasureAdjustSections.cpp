@@ -11,7 +11,8 @@
 #include "base/UnitTables.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "link/ComPortStates.h"
 
 #include <QCheckBox>
@@ -75,7 +76,7 @@ int CDlgMeasureAdjust::SensorOfRow(int iRow)
 int CDlgMeasureAdjust::LinkBaudRate()
 {
     IMeasureAdjustHost* pHost = Host();
-    return pHost != nullptr ? pHost->MeasureLink().m_iCurrentBaud : 0;
+    return pHost != nullptr ? pHost->MeasureLink().LinkView().m_iCurrentBaud : 0;
 }
 
 MeasureRules::SAxisContext CDlgMeasureAdjust::AxisContext() const
@@ -199,7 +200,7 @@ bool CDlgMeasureAdjust::FillMeasureRateCombo()
         int& rIndex = pHost->PageChannelSettings().m_iMeasureRateIndex;
         rIndex = ChooseRateIndex(range, rIndex);
         if (pFirst != nullptr)
-            pHost->MeasureLink().m_aSensor[0].m_iRateIndex = rIndex;
+            pHost->MeasureLink().COM_SetRateIndex(0, rIndex);
         m_pRate->setCurrentIndex(m_pRate->FindItemData(rIndex));
         m_psMeasureSettings->iDurationUnitId = rIndex <= 14 ? IDS_UNIT_SECONDS : IDS_UNIT_MINUTES;
     }
@@ -522,7 +523,7 @@ void CDlgMeasureAdjust::UpdateScalingButton(int iRow)
         return;
     }
     const SChannelRecord& rec = pHost->PageChannelSettings()[iRow];
-    const SSensorRecord& sensor = pHost->MeasureLink().m_aSensor[Ix(SensorOfRow(iRow))];
+    const SSensorRecord& sensor = pHost->MeasureLink().LinkView().m_aSensor[Ix(SensorOfRow(iRow))];
     const bool bUsable = sensor.m_byConfigKind == 4 && rec.m_bScalingAllowed != 0 && (n > 1 || iRow < 2);
     if (!bUsable)
     {

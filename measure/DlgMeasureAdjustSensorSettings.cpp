@@ -11,6 +11,7 @@
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -389,6 +390,8 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
             pDiagram->SetSensorInDiagramCheck(c, false);
 
     int iChannelAAxis = AXIS_NONE;
+    // The Y axes a sensor of this load has taken already.
+    std::array<bool, 7> abAxisTaken{};
     for (int s = 0; s < n; ++s)
     {
         const SSensorRecord* p = sensors.apSensor[static_cast<std::size_t>(s)];
@@ -402,7 +405,24 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
         if (iAxis == 0)
             axis(0).iMeasurand = iRow + 2;
         else if (iAxis <= 6)
-            axis(iAxis).iMeasurand = iRow + 2;
+        {
+            // Sensors of an interface last used alone (or never) all keep their channel on Y1:
+            // taken as they stand, the last of them would take the axis and the others none. A
+            // sensor whose axis an earlier one has taken goes on its own row's axis, else on the
+            // first free one.
+            int iTarget = iAxis;
+            if (bSeveral && abAxisTaken[static_cast<std::size_t>(iAxis)])
+            {
+                iTarget = iRow + 1;
+                for (int j = 1; j <= 4 && abAxisTaken[static_cast<std::size_t>(iTarget)]; ++j)
+                    iTarget = j;
+            }
+            if (!abAxisTaken[static_cast<std::size_t>(iTarget)] || !bSeveral)
+            {
+                axis(iTarget).iMeasurand = iRow + 2;
+                abAxisTaken[static_cast<std::size_t>(iTarget)] = true;
+            }
+        }
         else
             axis(2).iMeasurand = AXIS_OFF;
         if (pDiagram != nullptr)

@@ -25,7 +25,8 @@
 #include "measure/ProcessMonitor.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "link/ILinkFrame.h"
 #include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkTimerHost.h"
@@ -45,7 +46,7 @@ constexpr int IDS_RS485_PROBLEM = 5377;  // the RS-485 sensor stopped answering:
 constexpr int IDS_NOT_STARTED = 5900;    // the sensor did not acknowledge the start
 
 // The nominal rate of each rate index.
-constexpr int kRateTextId[CComPort::RATE_COUNT] = {5169, 5170, 5171, 5172, 5173, 5174, 5175,
+constexpr int kRateTextId[ILinkOperations::RATE_COUNT] = {5169, 5170, 5171, 5172, 5173, 5174, 5175,
                                                    5305, 5176, 5177, 5306, 5178, 5179, 5180,
                                                    5181, 5182, 5183, 5184, 5185, 5186};
 
@@ -187,13 +188,13 @@ void CDlgMeasureDiagram::ShowMeasureRate()
     int iRate = -1;
     if (IMeasureDiagramHost* pHost = Host())
     {
-        CComPort& rLink = pHost->MeasureLink();
-        if (rLink.m_nCountActivePorts > 0)
-            iRate = rLink.m_aSensor[0].m_iRateIndex;
-        if ((iRate < 0 || iRate >= CComPort::RATE_COUNT) && rLink.m_pMainFrame != nullptr)
-            iRate = rLink.m_pMainFrame->GetMeasureRateIndex();
+        ILinkOperations& rLink = pHost->MeasureLink();
+        if (rLink.LinkView().m_nCountActivePorts > 0)
+            iRate = rLink.LinkView().m_aSensor[0].m_iRateIndex;
+        if ((iRate < 0 || iRate >= ILinkOperations::RATE_COUNT) && rLink.LinkView().m_pMainFrame != nullptr)
+            iRate = rLink.LinkView().m_pMainFrame->GetMeasureRateIndex();
     }
-    if (iRate < 0 || iRate >= CComPort::RATE_COUNT)
+    if (iRate < 0 || iRate >= ILinkOperations::RATE_COUNT)
         iRate = 0;
     m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + LoadLangString(kRateTextId[iRate]));
 }
@@ -262,10 +263,10 @@ void CDlgMeasureDiagram::OnBnClickedSingleShot()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr || m_sMsureDgrm.bMeasuring != 0)
         return;
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     rLink.COM_ResetChannelValues();
-    if (rLink.m_pMainFrame != nullptr)
-        rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
+    if (rLink.LinkView().m_pMainFrame != nullptr)
+        rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
     rLink.COM_StartSingleShot(false, -1);
     if (HasSeveralSensors())
         BeginMultiSensorWait();
@@ -324,11 +325,11 @@ bool CDlgMeasureDiagram::IsMultimediaTimerRunning() const
 // An interface of the maker's own is never a silent RS-485 line, whatever its sensor says.
 bool CDlgMeasureDiagram::IsSilentRs485Candidate()
 {
-    CComPort& rLink = Host()->MeasureLink();
-    const SSensorRecord& rSensor = rLink.m_aSensor[0];
+    ILinkOperations& rLink = Host()->MeasureLink();
+    const SSensorRecord& rSensor = rLink.LinkView().m_aSensor[0];
     if (rSensor.m_byStatorId != 5 || rSensor.m_byDeviceKind != 0)
         return false;
-    const std::string strName = GetPortDetailArray().GetDisplayNameOf(rLink.m_strConnectedPort);
+    const std::string strName = GetPortDetailArray().GetDisplayNameOf(rLink.LinkView().m_strConnectedPort);
     return strName.find(kMakerUsbInterface) == std::string::npos;
 }
 
@@ -337,11 +338,11 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     if (m_sMsureDgrm.bCtrlSignalRequest != 0)
     {
-        if (rLink.m_pMainFrame != nullptr)
-            rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PerChannel);
+        if (rLink.LinkView().m_pMainFrame != nullptr)
+            rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PerChannel);
         SendControlSignal(EControlSignalPhase::Idle);
         m_sMsureDgrm.bCtrlSignalRequest = 0;
         return;
@@ -349,13 +350,13 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
     if (m_sMsureDgrm.abAngleZeroRequest[0] != 0 && m_sMsureDgrm.abAngleSupported[0] != 0 &&
         m_bAngleZeroPending != 0)
     {
-        if (rLink.m_pMainFrame != nullptr)
-            rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::SpeedP1);
+        if (rLink.LinkView().m_pMainFrame != nullptr)
+            rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::SpeedP1);
         rLink.COM_SetAngleToZero(true);
         m_sMsureDgrm.abAngleZeroRequest[0] = 0;
         m_bAngleZeroPending = 0;
-        if (m_sMsureDgrm.bMeasuring != 0 && rLink.m_pMainFrame != nullptr)
-            rLink.m_pMainFrame->ResetAngleZeroOffsets();
+        if (m_sMsureDgrm.bMeasuring != 0 && rLink.LinkView().m_pMainFrame != nullptr)
+            rLink.LinkView().m_pMainFrame->ResetAngleZeroOffsets();
         return;
     }
     if (rLink.COM_GetState() == ZM_READ_RAW_CALIB_INIT)
@@ -501,7 +502,7 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
     UpdateSensorsInDiagramGroup();
     m_pEncoderWarning->hide();
     IMeasureDiagramHost* pHost = Host();
-    if (pHost != nullptr && pHost->MeasureLink().m_nCountActivePorts > 0)
+    if (pHost != nullptr && pHost->MeasureLink().LinkView().m_nCountActivePorts > 0)
     {
         if (m_sMsureDgrm.bMeasuring == 0)
             FillMeasurementCountCombo();
@@ -520,7 +521,7 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
 bool CDlgMeasureDiagram::HasSeveralSensors()
 {
     IMeasureDiagramHost* pHost = Host();
-    return pHost != nullptr && pHost->MeasureLink().m_nCountActivePorts > 1;
+    return pHost != nullptr && pHost->MeasureLink().LinkView().m_nCountActivePorts > 1;
 }
 
 void CDlgMeasureDiagram::ArmMultiSensorCheck(unsigned uDelayMs)
@@ -571,13 +572,13 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     if (m_sMsureDgrm.bMeasuring != 0)
     {
         if (m_bWatchdogWarned == 0)
         {
             pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG,
-                                            static_cast<unsigned>(rLink.m_iAnswerTimeout));
+                                            static_cast<unsigned>(rLink.LinkView().m_iAnswerTimeout));
             if (m_pStatus != nullptr)
             {
                 m_pStatus->setText(QStringLiteral(" YELLOW! ") +
@@ -590,8 +591,9 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
         m_bProtocolErrorNoted = 1;
         // A stream the sensor neither acknowledged nor refused did not start at all: the status
         // says so.
-        const bool bNeverStarted = rLink.m_bStreamingMode != 0 && rLink.m_bStreamStarted == 0 &&
-                                   rLink.m_bStreamRefused == 0 && rLink.m_nCountActivePorts < 2;
+        const bool bNeverStarted =
+            rLink.LinkView().m_bStreamingMode != 0 && rLink.LinkView().m_bStreamStarted == 0 &&
+            rLink.LinkView().m_bStreamRefused == 0 && rLink.LinkView().m_nCountActivePorts < 2;
         pHost->NoteRunEnd(bNeverStarted ? ERunEnd::NotStarted : ERunEnd::NoAnswer);
         rLink.COM_SetState(ZM_STOP_MEASURE);
         if (m_pStatus != nullptr)
@@ -623,12 +625,13 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     rLink.COM_EndBlockTransfer();
-    const int iSensor = eResult == ELinkCheckResult::MultiSensor ? rLink.m_nCurrentSensor : 0;
-    const SSensorRecord& rSensor =
-        rLink.m_aSensor[static_cast<std::size_t>(iSensor >= 0 && iSensor < CComPort::SENSORS ? iSensor : 0)];
-    if (CComPort::COM_IsCompatibleDevice(rSensor.m_byStatorId, rSensor.m_byStatorRev, rSensor.m_byOemFlag))
+    const int iSensor = eResult == ELinkCheckResult::MultiSensor ? rLink.LinkView().m_nCurrentSensor : 0;
+    const SSensorRecord& rSensor = rLink.LinkView().m_aSensor[static_cast<std::size_t>(
+        iSensor >= 0 && iSensor < ILinkOperations::SENSORS ? iSensor : 0)];
+    if (ILinkOperations::COM_IsCompatibleDevice(rSensor.m_byStatorId, rSensor.m_byStatorRev,
+                                                rSensor.m_byOemFlag))
     {
         OnSensorReady();
         pHost->ReleaseCalibrationButtons(true);
@@ -675,8 +678,8 @@ void CDlgMeasureDiagram::OnSensorReady()
         FillMeasurementCountCombo();
     // The sensor's log notes the connection with what was read from the sensor.
     if (pHost != nullptr)
-        if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
-            pFrame->WriteSensorLog(pHost->MeasureLink().m_aSensor[0], {}, {});
+        if (ILinkFrame* pFrame = pHost->MeasureLink().LinkView().m_pMainFrame)
+            pFrame->WriteSensorLog(pHost->MeasureLink().LinkView().m_aSensor[0], {}, {});
 }
 
 // With one sensor its two channels, with several each sensor's channel.
@@ -685,8 +688,9 @@ bool CDlgMeasureDiagram::AnySensorHasUncertainty()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return false;
-    const CComPort& rLink = pHost->MeasureLink();
-    const int nSensors = std::clamp(rLink.m_nCountActivePorts, 1, static_cast<int>(CComPort::SENSORS));
+    const ILinkOperations& rLink = pHost->MeasureLink();
+    const int nSensors =
+        std::clamp(rLink.LinkView().m_nCountActivePorts, 1, static_cast<int>(ILinkOperations::SENSORS));
     for (int i = 0; i < nSensors; ++i)
         for (bool bChannelA : {true, false})
         {
@@ -724,8 +728,8 @@ void CDlgMeasureDiagram::ResetMeasurementState()
     std::optional<SSensorRecord> lost;
     if (IMeasureDiagramHost* pHost = Host())
     {
-        CComPort& rLink = pHost->MeasureLink();
-        lost = rLink.m_aSensor[0];
+        ILinkOperations& rLink = pHost->MeasureLink();
+        lost = rLink.LinkView().m_aSensor[0];
         rLink.COM_ResetSensorRecords();
         rLink.COM_ResetChannelValues();
         pHost->ShowNoChannelValues();
@@ -737,7 +741,7 @@ void CDlgMeasureDiagram::ResetMeasurementState()
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));
     ShowSensorSummary(-1);
     if (IMeasureDiagramHost* pHost = Host(); pHost != nullptr && lost)
-        if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
+        if (ILinkFrame* pFrame = pHost->MeasureLink().LinkView().m_pMainFrame)
             pFrame->WriteSensorLog(*lost, "Sensor getrennt", {});
 }
 
@@ -889,7 +893,7 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
     IMeasureDiagramHost* pHost = Host();
     const SMeasureSettings* pSettings = nullptr;
     if (pHost != nullptr)
-        if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
+        if (ILinkFrame* pFrame = pHost->MeasureLink().LinkView().m_pMainFrame)
             if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
                 pSettings = &pAdjust->MeasureSettings();
     int iMeasurand = -1;

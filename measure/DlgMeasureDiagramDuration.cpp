@@ -22,7 +22,8 @@
 #include "display/DisplayHelper.h"
 #include "measure/MeasureDiagramHost.h"
 #include "platform/MessageBoxService.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "link/ILinkFrame.h"
 #include "link/ILinkMeasureAdjust.h"
 
@@ -316,12 +317,13 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
         }
         return false;
     }
-    CComPort& rLink = pHost->MeasureLink();
-    const int nSensors = std::clamp(rLink.m_nCountActivePorts, 0, CComPort::SENSORS);
+    ILinkOperations& rLink = pHost->MeasureLink();
+    const int nSensors = std::clamp(rLink.LinkView().m_nCountActivePorts, 0, ILinkOperations::SENSORS);
     if (nSensors <= 0)
         return false;
-    m_apSummaryLabel[0]->setText(
-        QStringLiteral("%1: %2").arg(LoadLangString(IDS_SERIAL)).arg(rLink.m_aSensor[0].m_iSerialNumber));
+    m_apSummaryLabel[0]->setText(QStringLiteral("%1: %2")
+                                     .arg(LoadLangString(IDS_SERIAL))
+                                     .arg(rLink.LinkView().m_aSensor[0].m_iSerialNumber));
     m_apSummaryLabel[1]->setText(LoadLangString(IDS_FULL_SCALE));
     m_apSummaryLabel[2]->setText(LoadLangString(IDS_UNCERTAINTY));
     auto orDash = [](const std::string& s)
@@ -341,7 +343,7 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
     QStringList serial, full, uncert;
     if (nSensors == 1)
     {
-        const SSensorRecord& r = rLink.m_aSensor[0];
+        const SSensorRecord& r = rLink.LinkView().m_aSensor[0];
         serial << QStringLiteral("   A. ") + orDash(r.m_strSerialA)
                << QStringLiteral("   B. ") + orDash(r.m_strSerialB);
         full << QStringLiteral("   A. ") + fullScale(r.m_wFullScaleA, r.m_chQuantityA)
@@ -353,7 +355,7 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
     {
         for (int i = 0; i < nSensors; ++i)
         {
-            const SSensorRecord& r = rLink.m_aSensor[static_cast<std::size_t>(i)];
+            const SSensorRecord& r = rLink.LinkView().m_aSensor[static_cast<std::size_t>(i)];
             serial << QStringLiteral("   %1. %2").arg(i + 1).arg(orDash(r.m_strSerialA));
             full << QStringLiteral("   %1. %2").arg(i + 1).arg(fullScale(r.m_wFullScaleA, r.m_chQuantityA));
             uncert << QStringLiteral("   %1. %2").arg(i + 1).arg(uncertainty(i, true));
@@ -370,7 +372,7 @@ bool CDlgMeasureDiagram::ShowSensorSummary(int iLanguage)
 void CDlgMeasureDiagram::UpdateSensorsInDiagramGroup()
 {
     IMeasureDiagramHost* pHost = Host();
-    const int nSensors = pHost != nullptr ? pHost->MeasureLink().m_nCountActivePorts : 0;
+    const int nSensors = pHost != nullptr ? pHost->MeasureLink().LinkView().m_nCountActivePorts : 0;
     const SMeasureSettings* p = Settings();
     for (int i = 0; i < 4; ++i)
     {

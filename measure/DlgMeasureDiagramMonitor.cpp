@@ -14,7 +14,8 @@
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProfileStore.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "measure/MeasureDiagramHost.h"
-#include "link/ComPort.h"
+#include "link/ILinkOperations.h"
 #include "link/ComPortTimers.h"
 #include "link/ILinkTimerHost.h"
 
@@ -88,7 +88,7 @@ void CDlgMeasureDiagram::SetOptionGroupTexts()
         m_apPhysicalPower[static_cast<std::size_t>(i)]->setText(EncoderText(i));
     }
     IMeasureDiagramHost* pHost = Host();
-    if (pHost == nullptr || pHost->MeasureLink().m_nCountActivePorts < 1)
+    if (pHost == nullptr || pHost->MeasureLink().LinkView().m_nCountActivePorts < 1)
         return;
     LayoutOptionGroups();
     if (!m_pEncoderWarning->isHidden())
@@ -102,7 +102,7 @@ void CDlgMeasureDiagram::LayoutOptionGroups()
         return;
     // The sensors of an interface are laid out once they follow the first; a single sensor has
     // no such set-up to wait for.
-    const int nSensors = pHost->MeasureLink().m_nCountActivePorts;
+    const int nSensors = pHost->MeasureLink().LinkView().m_nCountActivePorts;
     if (nSensors < 1 || (nSensors > 1 && m_bMultiSensorReady == 0))
         return;
     SPowerChannelFacts facts;
@@ -197,8 +197,8 @@ void CDlgMeasureDiagram::CheckQuadEncoderWarning()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    CComPort& rLink = pHost->MeasureLink();
-    const int nSensors = rLink.m_nCountActivePorts;
+    ILinkOperations& rLink = pHost->MeasureLink();
+    const int nSensors = rLink.LinkView().m_nCountActivePorts;
     const SMeasureSettings* pSettings = Settings();
     std::array<SEncoderFacts, 2> aEncoder{};
     for (int i = 0; i < 2; ++i)
@@ -206,9 +206,9 @@ void CDlgMeasureDiagram::CheckQuadEncoderWarning()
         // The encoder of P1 sits at hub position 2, that of P2 at position 4; a single sensor is
         // its own encoder and measures speed on channel A.
         const int iSensor = nSensors > 1 ? 2 * i + 1 : 0;
-        if (iSensor >= nSensors || iSensor >= static_cast<int>(rLink.m_aSensor.size()))
+        if (iSensor >= nSensors || iSensor >= static_cast<int>(rLink.LinkView().m_aSensor.size()))
             continue;
-        const SSensorRecord& rSensor = rLink.m_aSensor[static_cast<std::size_t>(iSensor)];
+        const SSensorRecord& rSensor = rLink.LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
         SEncoderFacts& e = aEncoder[static_cast<std::size_t>(i)];
         e.bPossible = i == 0 ? IsP1Possible() : IsP2Possible();
         e.bAngleSupported = rSensor.m_byAngleOption != 0;

@@ -16,7 +16,8 @@
 #include "measure/MeasureDiagramHost.h"
 #include "measure/ProcessMonitor.h"
 #include "platform/ProgramStarter.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "link/ILinkFrame.h"
 #include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkTimerHost.h"
@@ -54,7 +55,7 @@ const SMeasureSettings* CDlgMeasureDiagram::Settings()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return nullptr;
-    if (ILinkFrame* pFrame = pHost->MeasureLink().m_pMainFrame)
+    if (ILinkFrame* pFrame = pHost->MeasureLink().LinkView().m_pMainFrame)
         if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
             return &pAdjust->MeasureSettings();
     return nullptr;
@@ -127,7 +128,7 @@ void CDlgMeasureDiagram::SetStoppedButtons()
 void CDlgMeasureDiagram::PrepareStartButtons()
 {
     IMeasureDiagramHost* pHost = Host();
-    const bool bPolled = pHost != nullptr && pHost->MeasureLink().m_bStreamingMode == 0;
+    const bool bPolled = pHost != nullptr && pHost->MeasureLink().LinkView().m_bStreamingMode == 0;
     auto& v = m_sMsureDgrm.sIsVisible;
     const ERunButtons eState =
         m_sMsureDgrm.bTriggerArmed != 0 ? ERunButtons::TriggeredRecording : ERunButtons::FreeRun;
@@ -227,8 +228,8 @@ void CDlgMeasureDiagram::ReadAngleFlags()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    CComPort& rLink = pHost->MeasureLink();
-    const bool bSeveral = rLink.m_nCountActivePorts > 1;
+    ILinkOperations& rLink = pHost->MeasureLink();
+    const bool bSeveral = rLink.LinkView().m_nCountActivePorts > 1;
     for (int i = 0; i < 2; ++i)
     {
         const auto n = static_cast<std::size_t>(i);
@@ -240,7 +241,7 @@ void CDlgMeasureDiagram::ReadAngleFlags()
         }
         // The speed sensor of the pair: hub position 2 or 4, or the one sensor.
         const std::size_t iSensor = bSeveral ? static_cast<std::size_t>(2 * i + 1) : 0;
-        const uint8_t bSupported = rLink.m_aSensor[iSensor].m_byAngleOption != 0 ? 1 : 0;
+        const uint8_t bSupported = rLink.LinkView().m_aSensor[iSensor].m_byAngleOption != 0 ? 1 : 0;
         m_sMsureDgrm.abAngleSupported[n] = bSupported;
         m_sMsureDgrm.abAngleZeroRequest[n] = bSupported != 0 && GetAngleZeroOption(i) ? 1 : 0;
     }
@@ -256,7 +257,7 @@ void CDlgMeasureDiagram::StartMeasurement()
     if (!bArmed && m_sMsureDgrm.bMeasuring != 0)
         return;
     SetAngleZeroStateAll(ANGLE_ZERO_REQUESTED);
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     if (!rLink.COM_IsNotRestarting())
     {
         pHost->ShowMessageLater("Error 2587981", true);
@@ -338,7 +339,7 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr || m_bCtrlWait != 0 || m_bEncoderBlock != 0)
         return;
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     const bool bUser = m_bUserArmed != 0;
     // The user's arming waits until the sensor has acknowledged a pending write: Trigger stays
     // enabled and nothing is sent.
@@ -414,8 +415,8 @@ void CDlgMeasureDiagram::PrepareTriggerValues()
     const SMeasureSettings* p = Settings();
     if (pHost == nullptr || p == nullptr)
         return;
-    CComPort& rLink = pHost->MeasureLink();
-    const int nSensors = std::max(rLink.m_nCountActivePorts, 1);
+    ILinkOperations& rLink = pHost->MeasureLink();
+    const int nSensors = std::max(rLink.LinkView().m_nCountActivePorts, 1);
     auto inputOf = [&](int iSource, bool bStop)
     {
         SDeadBandInput in;
@@ -430,13 +431,13 @@ void CDlgMeasureDiagram::PrepareTriggerValues()
             return in;
         // The channel record the link maps the source to, and the sensor record of the same index.
         const int iChannel = iSource - 1;
-        const int iRecord = std::clamp(rLink.COM_SensorOfChannel(iChannel), 0, CComPort::SENSORS - 1);
+        const int iRecord = std::clamp(rLink.COM_SensorOfChannel(iChannel), 0, ILinkOperations::SENSORS - 1);
         const bool bChannelBOfOne = iSource == 2 && nSensors < 2;
         const SSensorRecord& rSensor =
-            rLink.m_aSensor[static_cast<std::size_t>(bChannelBOfOne ? 0 : iRecord)];
-        in.bPxaDigitalInput = CComPort::IsPxaWithDigitalInput(rSensor);
+            rLink.LinkView().m_aSensor[static_cast<std::size_t>(bChannelBOfOne ? 0 : iRecord)];
+        in.bPxaDigitalInput = ILinkOperations::IsPxaWithDigitalInput(rSensor);
         in.dFullScale = bChannelBOfOne ? rSensor.m_dFullScaleB : rSensor.m_dFullScaleA;
-        if (ILinkFrame* pFrame = rLink.m_pMainFrame)
+        if (ILinkFrame* pFrame = rLink.LinkView().m_pMainFrame)
         {
             SChannelScaling scaling;
             if (pFrame->GetChannelScaling(iChannel, scaling))
@@ -469,9 +470,10 @@ void CDlgMeasureDiagram::RunMeasureProgram(bool bStop)
     // not start is noted in the sensor's log; the measurement goes on.
     if (!CProgramStarter::Start(strProgram))
     {
-        CComPort& rLink = pHost->MeasureLink();
-        if (ILinkFrame* pFrame = rLink.m_pMainFrame)
-            pFrame->WriteSensorLog(rLink.m_aSensor[0], "Programm nicht gestartet", strProgram.toStdString());
+        ILinkOperations& rLink = pHost->MeasureLink();
+        if (ILinkFrame* pFrame = rLink.LinkView().m_pMainFrame)
+            pFrame->WriteSensorLog(rLink.LinkView().m_aSensor[0], "Programm nicht gestartet",
+                                   strProgram.toStdString());
     }
 }
 
@@ -521,7 +523,7 @@ void CDlgMeasureDiagram::OnSeriesFinished(ESeriesEnd eEnd)
             if (m_sMsureDgrm.bTriggerRun != 0 && m_sMsureDgrm.bTriggerArmed == 0)
             {
                 m_bUserArmed = 0;
-                pHost->MeasureLink().m_nRecordCount = 0;
+                pHost->MeasureLink().COM_ResetRecordCount();
                 OnBnClickedTrigger();
             }
         }
@@ -562,10 +564,10 @@ void CDlgMeasureDiagram::OnBnClickedControl()
         m_sMsureDgrm.bCtrlSignalRequest = 1;
         return;
     }
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     rLink.COM_ResetChannelValues();
-    if (rLink.m_pMainFrame != nullptr)
-        rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
+    if (rLink.LinkView().m_pMainFrame != nullptr)
+        rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
     SendControlSignal(EControlSignalPhase::Idle);
 }
 
@@ -581,7 +583,7 @@ void CDlgMeasureDiagram::SendControlSignal(EControlSignalPhase ePhase)
     if (pHost == nullptr)
         return;
     // The LED follows when the sensor acknowledges.
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     const bool bOff = rSignal == 1;
     if (ePhase == EControlSignalPhase::Streaming)
         bOff ? rLink.COM_ControlSignalOffStreaming() : rLink.COM_ControlSignalOnStreaming();
@@ -594,14 +596,14 @@ void CDlgMeasureDiagram::OnBnClickedAngleZero()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    CComPort& rLink = pHost->MeasureLink();
+    ILinkOperations& rLink = pHost->MeasureLink();
     if (m_sMsureDgrm.bMeasuring != 0)
         m_sMsureDgrm.abAngleZeroRequest = {1, 1};
     else
     {
-        rLink.m_nRecordCount = 0;
-        if (rLink.m_pMainFrame != nullptr)
-            rLink.m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
+        rLink.COM_ResetRecordCount();
+        if (rLink.LinkView().m_pMainFrame != nullptr)
+            rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
         rLink.COM_SetAngleToZero(true);
     }
     m_bAngleZeroPending = 1;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-class CComPort;
+class ILinkOperations;
 class CDlgMeasureDiagram;
 struct SChannelSettings;
 struct SSensorRecord;
@@ -48,7 +48,7 @@ public:
 
     // --- what the page's controls change ------------------------------------------------------
     // The link the page sends the sensors' configuration through.
-    virtual CComPort& MeasureLink() = 0;
+    virtual ILinkOperations& MeasureLink() = 0;
     // The six channel records (A..D, P1, P2) with the measure-rate index and the reduction factor.
     virtual SChannelSettings& PageChannelSettings() = 0;
     // The channel views show changed decimals, units or signs.

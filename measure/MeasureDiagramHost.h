@@ -9,7 +9,7 @@
 #include "display/AFormLight.h"
 #include "protocol/LinkTypes.h"
 
-class CComPort;
+class ILinkOperations;
 class ILinkTimerHost;
 
 // What the measure-and-diagram page needs of the main window: the link it drives, the timer table
@@ -19,7 +19,7 @@ class IMeasureDiagramHost
 public:
     virtual ~IMeasureDiagramHost() = default;
 
-    virtual CComPort& MeasureLink() = 0;
+    virtual ILinkOperations& MeasureLink() = 0;
     // The table of the page's one-shot timers; the link arms and kills the same timers.
     virtual ILinkTimerHost& MeasureTimers() = 0;
     // The end of a measurement (the watchdog of the page found the values stopped).

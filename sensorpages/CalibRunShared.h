@@ -7,7 +7,7 @@
 
 #include "protocol/LinkTypes.h"
 
-class CComPort;
+class ILinkOperations;
 class ISensorCalibrationHost;
 struct SSensorRecord;
 
@@ -30,7 +30,7 @@ public:
     virtual void MarkScaleBAccepted() = 0;
     // Sensor 0 of the link, the one a calibration works on.
     virtual const SSensorRecord* CalibSensor() = 0;
-    virtual CComPort* Link() = 0;
+    virtual ILinkOperations* Link() = 0;
 
     QRect m_rcStepDialog;
     uint8_t m_bWrongScale = 0;

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class CComPort;
+class ILinkOperations;
 class ILinkTimerHost;
 
 // What the diagnostic page needs of the main window: the link whose scan records it groups and
@@ -14,7 +14,7 @@ class IDiagnosticHost
 public:
     virtual ~IDiagnosticHost() = default;
 
-    virtual CComPort& DiagnosticLink() = 0;
+    virtual ILinkOperations& DiagnosticLink() = 0;
     // The frame's timer table: the activation of the groups found runs as a frame step.
     virtual ILinkTimerHost& DiagnosticTimers() = 0;
     // True while the main window is still being set up: the page neither lays itself out nor

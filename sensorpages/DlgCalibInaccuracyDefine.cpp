@@ -11,7 +11,8 @@
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "sensorpages/CalibRunShared.h"
 #include "sensorpages/SensorInformationTexts.h"
 
@@ -149,7 +150,7 @@ void CDlgCalibInaccuracyDefine::OnShow()
     SetLangWindowText(m_pDeleteB, IDS_DELETE);
     SetLangWindowText(m_pCancel, IDS_CANCEL);
 
-    CComPort* pLink = m_rPage.Link();
+    ILinkOperations* pLink = m_rPage.Link();
     uint8_t byValidA = 0;
     uint8_t byValidB = 0;
     const double dA = pLink != nullptr ? pLink->COM_GetInaccuracy(0, &byValidA, nullptr, nullptr, true) : 0.0;

@@ -4,7 +4,8 @@
 #include <QPushButton>
 
 #include "base/LangStrings.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "sensorpages/CalibRunShared.h"
 
 namespace
@@ -33,7 +34,7 @@ void CDlgCalibMsgDeleteCalib::OnShow()
 void CDlgCalibMsgDeleteCalib::OnYes()
 {
     ISensorCalibrationHost* pHost = Host();
-    CComPort* pLink = m_rPage.Link();
+    ILinkOperations* pLink = m_rPage.Link();
     if (pHost != nullptr)
         pHost->BeginBusyCursor();
     // A request that never went out gets no answer that would end the busy cursor.

@@ -11,7 +11,9 @@
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
+#include "protocol/TervikSend.h"
 #include "sensorpages/CalibRunShared.h"
 
 namespace
@@ -136,7 +138,7 @@ void CDlgCalibMsgGetValueEnd::OnShow()
     if (m_bAcquiring)
     {
         m_rPage.m_bAcquireOnShow = 0;
-        if (CComPort* pLink = m_rPage.Link())
+        if (ILinkOperations* pLink = m_rPage.Link())
             pLink->COM_StartRawCalibAcquisition(ECalibPhase::Scaling);
     }
 }
@@ -159,10 +161,10 @@ void CDlgCalibMsgGetValueEnd::SetTexts()
 
 void CDlgCalibMsgGetValueEnd::ShowValues(bool bAcquiring)
 {
-    CComPort* pLink = m_rPage.Link();
+    ILinkOperations* pLink = m_rPage.Link();
     if (pLink == nullptr)
         return;
-    const SSensorRecord& rSensor = pLink->m_aSensor[0];
+    const SSensorRecord& rSensor = pLink->LinkView().m_aSensor[0];
     // The full-scale value the sensor's record holds, in the unit its size calls for.
     const auto fullScale = [&](double dFullScale, uint8_t chLetter, QLineEdit* pEdit, QLabel* pUnit,
                                QLabel* pUnit2, double& dUnitFactor)

@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 #include "base/LangStrings.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/CalibRunShared.h"
 
@@ -100,7 +101,7 @@ void CDlgCalibMsgGetValueZero::UpdateProgress()
 
 void CDlgCalibMsgGetValueZero::OnNext()
 {
-    CComPort* pLink = m_rPage.Link();
+    ILinkOperations* pLink = m_rPage.Link();
     ISensorCalibrationHost* pHost = Host();
     if (pLink == nullptr || pHost == nullptr || m_bAcquiring)
         return;
@@ -116,7 +117,7 @@ void CDlgCalibMsgGetValueZero::OnNext()
     m_pWithoutControlB->setEnabled(false);
     const uint8_t bWithoutA = m_pWithoutControlA->isChecked() ? 1 : 0;
     const uint8_t bWithoutB =
-        pLink->m_bPxaNoDigitalInput != 0 ? bWithoutA : (m_pWithoutControlB->isChecked() ? 1 : 0);
+        pLink->LinkView().m_bPxaNoDigitalInput != 0 ? bWithoutA : (m_pWithoutControlB->isChecked() ? 1 : 0);
     pLink->COM_SetCalibWithoutControl(bWithoutA, bWithoutB);
     m_bAcquiring = true;
     pLink->COM_StartRawCalibAcquisition(pHost->IsControlSignalOn() ? ECalibPhase::Control

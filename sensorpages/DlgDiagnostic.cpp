@@ -119,15 +119,15 @@ void CDlgDiagnostic::DetectMultiPortDevices()
     IDiagnosticHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    CComPort& rLink = pHost->DiagnosticLink();
+    ILinkOperations& rLink = pHost->DiagnosticLink();
     const int nPorts = m_pPortCombo->count();
     CMasterSlaveDetector& rDetector = *m_pMasterSlaveDetector;
     rDetector.Reset();
     rDetector.ClearResults();
     int nQualifying = 0;
-    for (int i = 0; i < nPorts && i < CComPort::SCAN_RECORDS; ++i)
+    for (int i = 0; i < nPorts && i < ILinkOperations::SCAN_RECORDS; ++i)
     {
-        const SPortRecord& rRecord = rLink.m_aPortAkt[static_cast<std::size_t>(i)];
+        const SPortRecord& rRecord = rLink.LinkView().m_aPortAkt[static_cast<std::size_t>(i)];
         if (rRecord.m_iState != PORT_REC_COMPATIBLE && rRecord.m_iState != PORT_REC_CONNECTED)
             continue;
         if (nQualifying < MAX_DETECTED_PORTS)

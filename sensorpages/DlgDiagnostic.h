@@ -6,8 +6,8 @@
 
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
-#include "link/ComPort.h"
 #include "link/ILinkDiagnostic.h"
+#include "link/ILinkOperations.h"
 #include "link/MasterSlaveDetector.h"
 
 class IDiagnosticHost;

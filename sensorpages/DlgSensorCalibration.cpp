@@ -7,7 +7,8 @@
 
 #include "base/LangStrings.h"
 #include "platform/MessageBoxService.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"
 #include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
@@ -69,7 +70,7 @@ ISensorCalibrationHost* CDlgSensorCalibration::Host()
     return m_pHost;
 }
 
-CComPort* CDlgSensorCalibration::Link()
+ILinkOperations* CDlgSensorCalibration::Link()
 {
     ISensorCalibrationHost* pHost = Host();
     return pHost != nullptr ? &pHost->CalibrationLink() : nullptr;
@@ -77,8 +78,8 @@ CComPort* CDlgSensorCalibration::Link()
 
 const SSensorRecord* CDlgSensorCalibration::CalibSensor()
 {
-    CComPort* pLink = Link();
-    return pLink != nullptr ? &pLink->m_aSensor[0] : nullptr;
+    ILinkOperations* pLink = Link();
+    return pLink != nullptr ? &pLink->LinkView().m_aSensor[0] : nullptr;
 }
 
 // --- page set-up -------------------------------------------------------------------------------
@@ -198,8 +199,8 @@ bool CDlgSensorCalibration::HidesControlOptions()
 
 bool CDlgSensorCalibration::RefuseInMultiSensorMode(int iKind)
 {
-    CComPort* pLink = Link();
-    if (pLink == nullptr || pLink->m_nCountActivePorts < 2)
+    ILinkOperations* pLink = Link();
+    if (pLink == nullptr || pLink->LinkView().m_nCountActivePorts < 2)
         return false;
     const QString strText = LoadLangString(iKind == 0 ? IDS_REFUSE_CALIB_MULTI : IDS_REFUSE_OPERATION_MULTI) +
                             QStringLiteral("\n\n") + LoadLangString(IDS_RESYNC_IN_DIALOG) +
@@ -308,13 +309,13 @@ void CDlgSensorCalibration::OnZeroFinished(int iResult)
     ISensorCalibrationHost* pHost = Host();
     if (pHost != nullptr)
         pHost->EndBusyCursor();
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     if (iResult != IDOK || pLink == nullptr)
     {
         EndRun();
         return;
     }
-    if (CheckZeroReadings(pLink->m_sCalib, ECalibReadingSet::Raw) != 0)
+    if (CheckZeroReadings(pLink->LinkView().m_sCalib, ECalibReadingSet::Raw) != 0)
     {
         SBoxRequest request;
         request.strText = LoadLangString(IDS_ZERO_OUT_OF_TOLERANCE);
@@ -329,12 +330,12 @@ void CDlgSensorCalibration::OnZeroFinished(int iResult)
 // adjustment itself is computed by the link's reply handler, where no question can be asked.
 void CDlgSensorCalibration::AskAboutControlSignals(int iChannel)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     for (int c = iChannel; pLink != nullptr && c < 2; ++c)
     {
-        const SCalibChannel& rPart = c == 0 ? pLink->m_sCalib.a : pLink->m_sCalib.b;
+        const SCalibChannel& rPart = c == 0 ? pLink->LinkView().m_sCalib.a : pLink->LinkView().m_sCalib.b;
         if (rPart.bWithoutControl == 1 ||
-            IsControlSignalAwayFromZero(pLink->m_sCalib, c, ECalibReadingSet::Raw))
+            IsControlSignalAwayFromZero(pLink->LinkView().m_sCalib, c, ECalibReadingSet::Raw))
             continue;
         if (c == 1 && m_bHideChannelB != 0)
             break;
@@ -412,7 +413,7 @@ void CDlgSensorCalibration::EndRun()
     m_pGetValueZero = nullptr;
     m_pGetValueEnd = nullptr;
     m_pWrongScale = nullptr;
-    if (CComPort* pLink = Link())
+    if (ILinkOperations* pLink = Link())
         pLink->COM_SetCalibRunning();
 }
 
@@ -430,9 +431,9 @@ void CDlgSensorCalibration::ResetCalibProgress()
 
 void CDlgSensorCalibration::StepCalibProgress(ECalibProgressStep eStep)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     if (eStep == ECalibProgressStep::Reading)
-        m_iProgressTicks += pLink != nullptr && pLink->m_sCalib.bNoControlPhase != 0 ? 2 : 1;
+        m_iProgressTicks += pLink != nullptr && pLink->LinkView().m_sCalib.bNoControlPhase != 0 ? 2 : 1;
     else if (eStep == ECalibProgressStep::BlockWrite)
         m_iProgressTicks += PROGRESS_PER_WRITE;
     if (m_iProgressInterval == 0 || m_iProgressTicks % m_iProgressInterval != 0)
@@ -446,15 +447,16 @@ void CDlgSensorCalibration::StepCalibProgress(ECalibProgressStep eStep)
 
 bool CDlgSensorCalibration::ComputeAdjustment(bool bAsk, EAdjustmentInput eInput, int* piErrors)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     if (pLink == nullptr)
         return false;
     SAdjustmentInput sInput;
     sInput.adAcceptedScale = {m_dAcceptedScaleA, m_dAcceptedScaleB};
     sInput.adUnitFactor = {m_dUnitFactorA, m_dUnitFactorB};
-    sInput.adFullScale = {pLink->m_aSensor[0].m_dFullScaleA, pLink->m_aSensor[0].m_dFullScaleB};
+    sInput.adFullScale = {pLink->LinkView().m_aSensor[0].m_dFullScaleA,
+                          pLink->LinkView().m_aSensor[0].m_dFullScaleB};
     sInput.astrDigits = {m_strDigitsA.toStdString(), m_strDigitsB.toStdString()};
-    AdjustPhaseValues sCalib = pLink->m_sCalib;
+    AdjustPhaseValues sCalib = pLink->LinkView().m_sCalib;
     const SAdjustmentResult sResult = ::ComputeAdjustment(
         sInput, sCalib, bAsk, ReadingSetOf(eInput),
         [this](int iChannel) { return m_abWithoutControlAnswer[static_cast<std::size_t>(iChannel)]; });
@@ -579,7 +581,7 @@ void CDlgSensorCalibration::ShowUncertaintyDialog()
 
 void CDlgSensorCalibration::OnUncertaintyFinished(int iResult)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     if (iResult == IDCANCEL || pLink == nullptr)
     {
         EndUncertainty();

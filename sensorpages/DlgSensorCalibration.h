@@ -13,7 +13,7 @@
 #include "link/ILinkSensorCalibration.h"
 #include "sensorpages/CalibRunShared.h"
 
-class CComPort;
+class ILinkOperations;
 class CCalibStepDialog;
 class CDlgCalibMsgDoCalib;
 class CDlgCalibMsgGetValueZero;
@@ -97,7 +97,7 @@ public:
     void ResetCalibProgress();
     // Sensor 0 of the link, the one a calibration works on.
     const SSensorRecord* CalibSensor() override;
-    CComPort* Link() override;
+    ILinkOperations* Link() override;
 
     // The step dialog a user sees now (tests drive it).
     CCalibStepDialog* OpenStepDialog() const;

@@ -20,7 +20,8 @@
 #include "base/MyEdit.h"
 #include "display/DisplayHelper.h"
 #include "platform/MessageBoxService.h"
-#include "link/ComPort.h"
+#include "link/ComPortTimers.h"
+#include "link/ILinkOperations.h"
 #include "link/ComPortStates.h"
 #include "link/ILinkFrame.h"
 #include "link/ILinkWriteBack.h"
@@ -110,7 +111,7 @@ ISensorInformationHost* CDlgSensorInformationPxa::Host()
     return m_pHost;
 }
 
-CComPort* CDlgSensorInformationPxa::Link()
+ILinkOperations* CDlgSensorInformationPxa::Link()
 {
     ISensorInformationHost* pHost = Host();
     return pHost != nullptr ? &pHost->InformationLink() : nullptr;
@@ -284,7 +285,7 @@ void CDlgSensorInformationPxa::InitControls()
         pList->verticalHeader()->setMinimumSectionSize(iRow);
         pList->verticalHeader()->setDefaultSectionSize(iRow);
         const int iTitleRow = std::max(pList->horizontalHeader()->sizeHint().height(), iRow + 4);
-        pList->setMinimumHeight(iTitleRow + CComPort::SENSORS * iRow + 2 * pList->frameWidth());
+        pList->setMinimumHeight(iTitleRow + ILinkOperations::SENSORS * iRow + 2 * pList->frameWidth());
         pList->setMaximumHeight(pList->minimumHeight());
         pLayout->setContentsMargins(pLayout->contentsMargins().left(), 4, pLayout->contentsMargins().right(),
                                     4);
@@ -399,7 +400,7 @@ void CDlgSensorInformationPxa::OnTimer(unsigned uId)
         break;
     case TIMER_WAIT_IDLE:
     {
-        CComPort* pLink = Link();
+        ILinkOperations* pLink = Link();
         if (pLink != nullptr && pLink->COM_GetState() == ZM_STOP_MEASURE)
         {
             if (CMyEdit* pEdit = findChild<CMyEdit*>(QStringLiteral("1472")))
@@ -442,24 +443,27 @@ void CDlgSensorInformationPxa::WaitForPortIdle()
 
 bool CDlgSensorInformationPxa::IsCurrentPortActive() const
 {
-    const CComPort* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
-    if (pLink == nullptr || pLink->m_iActiveRecord < 0 || pLink->m_iActiveRecord >= CComPort::SCAN_RECORDS)
+    const ILinkOperations* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
+    if (pLink == nullptr || pLink->LinkView().m_iActiveRecord < 0 ||
+        pLink->LinkView().m_iActiveRecord >= ILinkOperations::SCAN_RECORDS)
         return false;
-    return pLink->m_aPortAkt[static_cast<std::size_t>(pLink->m_iActiveRecord)].m_iState == PORT_STATE_ACTIVE;
+    return pLink->LinkView()
+               .m_aPortAkt[static_cast<std::size_t>(pLink->LinkView().m_iActiveRecord)]
+               .m_iState == PORT_STATE_ACTIVE;
 }
 
 bool CDlgSensorInformationPxa::IsSeveral() const
 {
-    const CComPort* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
-    return pLink != nullptr && pLink->m_nCountActivePorts > 1 && IsCurrentPortActive();
+    const ILinkOperations* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
+    return pLink != nullptr && pLink->LinkView().m_nCountActivePorts > 1 && IsCurrentPortActive();
 }
 
 bool CDlgSensorInformationPxa::ShowsChannelB() const
 {
-    const CComPort* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
+    const ILinkOperations* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
     if (pLink == nullptr)
         return false;
-    const SSensorRecord& r = pLink->m_aSensor[0];
+    const SSensorRecord& r = pLink->LinkView().m_aSensor[0];
     return r.m_byStatorId == 4 || r.m_byStatorId == 6 || (r.m_byStatorId == 5 && r.m_byDeviceKind == 0);
 }
 
@@ -515,16 +519,16 @@ bool CDlgSensorInformationPxa::RefreshPage(bool bForce)
     const bool bFound = SetLabelTexts();
     if (m_pPageGroup == nullptr || (!bForce && !isVisible()))
         return bFound;
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     ISensorInformationHost* pHost = Host();
     if (pLink == nullptr || pHost == nullptr)
         return bFound;
 
-    const int n = pLink->m_nCountActivePorts;
+    const int n = pLink->LinkView().m_nCountActivePorts;
     const bool bActive = IsCurrentPortActive();
     const bool bSeveral = n > 1 && bActive;
     bool bAngleSpeed = pHost->CountAvailablePowerChannels() > 0;
-    if (n <= 1 && pLink->m_aSensor[0].m_byStatorId == 9)
+    if (n <= 1 && pLink->LinkView().m_aSensor[0].m_byStatorId == 9)
         bAngleSpeed = true;
 
     if (bActive && !bSeveral)
@@ -585,7 +589,15 @@ bool CDlgSensorInformationPxa::RefreshPage(bool bForce)
             pEdit->hide();
     }
     else if (bActive)
+    {
+        // Channel A's edit was hidden while there was no sensor. Where controls are disabled rather
+        // than hidden, showing the sensor only enables it: it comes back here, with the sensor,
+        // not half a second later (or later still, while the measuring page's single shot keeps
+        // the link busy), which left the page without it.
+        if (auto* pEdit = findChild<CMyEdit*>(QStringLiteral("1472")))
+            pEdit->show();
         SetTimer(TIMER_WAIT_IDLE, WAIT_IDLE_FIRST_MS);
+    }
 
     if (bAngleSpeed)
         FillPulsesCombos(n);
@@ -595,26 +607,26 @@ bool CDlgSensorInformationPxa::RefreshPage(bool bForce)
 SChannelRange CDlgSensorInformationPxa::FormatChannelRange(int iSensor, bool bWithQuantity, int32_t iType,
                                                            uint8_t chLetter)
 {
-    CComPort* pLink = Link();
-    if (pLink == nullptr || iSensor < 0 || iSensor >= CComPort::SENSORS)
+    ILinkOperations* pLink = Link();
+    if (pLink == nullptr || iSensor < 0 || iSensor >= ILinkOperations::SENSORS)
         return {};
-    return ::FormatChannelRange(pLink->m_aSensor[static_cast<std::size_t>(iSensor)], bWithQuantity, iType,
-                                chLetter, LanguageOffset());
+    return ::FormatChannelRange(pLink->LinkView().m_aSensor[static_cast<std::size_t>(iSensor)], bWithQuantity,
+                                iType, chLetter, LanguageOffset());
 }
 
 QString CDlgSensorInformationPxa::GetChannelQuantityName(bool bWithQuantity, int iChannel)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     if (pLink == nullptr || iChannel < 0 || iChannel > 3)
         return QStringLiteral(":");
     int iSensor = iChannel;
     bool bChannelB = false;
-    if (pLink->m_nCountActivePorts <= 1)
+    if (pLink->LinkView().m_nCountActivePorts <= 1)
     {
         iSensor = iChannel < 2 ? 0 : iChannel;
         bChannelB = iChannel == 1;
     }
-    const SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(iSensor)];
+    const SSensorRecord& r = pLink->LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
     const SChannelRange sRange = FormatChannelRange(iSensor, bWithQuantity, r.m_iSensorType,
                                                     bChannelB ? r.m_chQuantityB : r.m_chQuantityA);
     return QuantityNameOf(sRange.strResult);
@@ -622,17 +634,20 @@ QString CDlgSensorInformationPxa::GetChannelQuantityName(bool bWithQuantity, int
 
 void CDlgSensorInformationPxa::FillSensorList(int i)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     ISensorInformationHost* pHost = Host();
     if (pLink == nullptr || pHost == nullptr)
         return;
-    const SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(i)];
+    const SSensorRecord& r = pLink->LinkView().m_aSensor[static_cast<std::size_t>(i)];
     const SChannelRange sRangeA = FormatChannelRange(i, false, r.m_iSensorType, r.m_chQuantityA);
     const SChannelRange sRangeB = FormatChannelRange(i, false, r.m_iSensorType, r.m_chQuantityB);
     ValueLabel(IDC_TYPE)->setText(sRangeA.strResult);
     std::string strPortDevice;
-    if (pLink->m_iActiveRecord >= 0 && pLink->m_iActiveRecord < CComPort::SCAN_RECORDS)
-        strPortDevice = pLink->m_aPortAkt[static_cast<std::size_t>(pLink->m_iActiveRecord)].m_strName;
+    if (pLink->LinkView().m_iActiveRecord >= 0 &&
+        pLink->LinkView().m_iActiveRecord < ILinkOperations::SCAN_RECORDS)
+        strPortDevice = pLink->LinkView()
+                            .m_aPortAkt[static_cast<std::size_t>(pLink->LinkView().m_iActiveRecord)]
+                            .m_strName;
     m_pHeading->setTitle(SensorHeading(r, LoadLangString(IDS_SENSOR), sRangeA, sRangeB,
                                        QString::fromStdString(strPortDevice)));
     ValueLabel(IDC_SERIAL)->setText(SerialNumberText(r.m_iSerialNumber));
@@ -699,7 +714,7 @@ void CDlgSensorInformationPxa::ClearSensorInformation()
 // The four lists of a multi-sensor interface, one row per sensor, ordered by the sensor's number.
 void CDlgSensorInformationPxa::FillLists(int n)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     ISensorInformationHost* pHost = Host();
     if (pLink == nullptr || pHost == nullptr)
         return;
@@ -742,12 +757,12 @@ void CDlgSensorInformationPxa::FillLists(int n)
                                            {LoadLangString(IDS_UNCERTAINTY), 105}});
     List(IDC_LIST_PROPERTIES)->setColumnHidden(1, true);
 
-    const int nRows = std::clamp(n, 0, CComPort::SENSORS);
+    const int nRows = std::clamp(n, 0, ILinkOperations::SENSORS);
     std::vector<int> aiOrder(static_cast<std::size_t>(nRows));
     std::iota(aiOrder.begin(), aiOrder.end(), 0);
     const auto numberText = [&](int i)
     {
-        const int iIndex = pLink->m_aiChannelPort[static_cast<std::size_t>(i)];
+        const int iIndex = pLink->LinkView().m_aiChannelPort[static_cast<std::size_t>(i)];
         return QString(QChar('1' + iIndex));
     };
     std::stable_sort(aiOrder.begin(), aiOrder.end(),
@@ -766,7 +781,7 @@ void CDlgSensorInformationPxa::FillLists(int n)
     };
     for (int i : aiOrder)
     {
-        const SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(i)];
+        const SSensorRecord& r = pLink->LinkView().m_aSensor[static_cast<std::size_t>(i)];
         const SChannelRange sRange = FormatChannelRange(i, false, r.m_iSensorType, r.m_chQuantityA);
         const QString strNo = numberText(i);
         addRow(List(IDC_LIST_IDENTIFICATION),
@@ -793,36 +808,37 @@ void CDlgSensorInformationPxa::FillLists(int n)
 
 int CDlgSensorInformationPxa::SerialSensor(int k) const
 {
-    const CComPort* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
+    const ILinkOperations* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
     if (pLink == nullptr)
         return 0;
     if (IsSeveral())
-        return pLink->m_aiChannelSensor[static_cast<std::size_t>(k)];
+        return pLink->LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)];
     return 0;
 }
 
 bool CDlgSensorInformationPxa::ShowChannelSerialEdit(int k)
 {
     CMyEdit* pEdit = SerialEdit(k);
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     ISensorInformationHost* pHost = Host();
     if (pEdit == nullptr || pLink == nullptr || pHost == nullptr)
         return false;
     pEdit->SetProgrammaticChange();
     const bool bSeveral = IsSeveral();
-    const int iChannel = bSeveral ? pLink->m_aiChannelSensor[static_cast<std::size_t>(k)] : k;
+    const int iChannel = bSeveral ? pLink->LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)] : k;
     QString strText;
     if (pHost->IsChannelPresent(iChannel))
     {
         if (!pHost->DisablesInsteadOfHiding())
             pEdit->show();
         pEdit->setEnabled(true);
-        const SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(bSeveral ? iChannel : 0)];
+        const SSensorRecord& r =
+            pLink->LinkView().m_aSensor[static_cast<std::size_t>(bSeveral ? iChannel : 0)];
         strText = QString::fromStdString(!bSeveral && k == 1 ? r.m_strSerialB : r.m_strSerialA);
     }
     else
         pEdit->setVisible(!pHost->DisablesInsteadOfHiding() && k < 2 &&
-                          pLink->m_aSensor[0].m_byDeviceKind == 0);
+                          pLink->LinkView().m_aSensor[0].m_byDeviceKind == 0);
     const std::size_t uk = static_cast<std::size_t>(k);
     pEdit->SetTextKeepSelection(strText, &m_aiSerialSelStart[uk], &m_aiSerialSelEnd[uk]);
     pEdit->ClearProgrammaticChange();
@@ -831,13 +847,13 @@ bool CDlgSensorInformationPxa::ShowChannelSerialEdit(int k)
 
 void CDlgSensorInformationPxa::EditSerialNumber(int k)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     ISensorInformationHost* pHost = Host();
     CMyEdit* pEdit = SerialEdit(k);
     if (pEdit == nullptr || pLink == nullptr || pHost == nullptr)
         return;
     const bool bSeveral = IsSeveral();
-    if (bSeveral && k >= pLink->m_nCountActivePorts)
+    if (bSeveral && k >= pLink->LinkView().m_nCountActivePorts)
         return;
     m_bSerialEdited = 1;
     const std::size_t uk = static_cast<std::size_t>(k);
@@ -876,12 +892,8 @@ void CDlgSensorInformationPxa::EditSerialNumber(int k)
         return;
     m_bTextsOutdated = 1;
     const std::string strSerial = pEdit->text().toStdString();
-    const int iSensor = bSeveral ? pLink->m_aiChannelSensor[uk] : 0;
-    SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(iSensor)];
-    if (!bSeveral && k == 1)
-        r.m_strSerialB = strSerial;
-    else
-        r.m_strSerialA = strSerial;
+    const int iSensor = bSeveral ? pLink->LinkView().m_aiChannelSensor[uk] : 0;
+    pLink->COM_SetSerialNumber(iSensor, !bSeveral && k == 1, strSerial);
     pHost->WriteSerialNumberLater(iSensor);
 }
 
@@ -889,19 +901,21 @@ void CDlgSensorInformationPxa::EditSerialNumber(int k)
 
 void CDlgSensorInformationPxa::LayoutPulsesGroup(int n)
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     ISensorInformationHost* pHost = Host();
     if (pLink == nullptr || pHost == nullptr)
         return;
     const bool bSeveral = n > 1;
-    const int iFirst = bSeveral ? pLink->m_aiChannelSensor[1] : 0;
-    const int iSecond = pLink->m_aiChannelSensor[3];
+    const int iFirst = bSeveral ? pLink->LinkView().m_aiChannelSensor[1] : 0;
+    const int iSecond = pLink->LinkView().m_aiChannelSensor[3];
     ValueLabel(IDC_PULSES_VALUE_X)
-        ->setText(PulsesText(
-            pLink->m_aSensor[static_cast<std::size_t>(std::clamp(iFirst, 0, 3))].m_iPulsesPerRevolution));
+        ->setText(PulsesText(pLink->LinkView()
+                                 .m_aSensor[static_cast<std::size_t>(std::clamp(iFirst, 0, 3))]
+                                 .m_iPulsesPerRevolution));
     ValueLabel(IDC_PULSES_VALUE_Y)
-        ->setText(PulsesText(
-            pLink->m_aSensor[static_cast<std::size_t>(std::clamp(iSecond, 0, 3))].m_iPulsesPerRevolution));
+        ->setText(PulsesText(pLink->LinkView()
+                                 .m_aSensor[static_cast<std::size_t>(std::clamp(iSecond, 0, 3))]
+                                 .m_iPulsesPerRevolution));
     const QString strLabel = LoadLangString(IDS_PULSES_PER_REVOLUTION) + QStringLiteral(":");
     if (bSeveral && pHost->IsP1Possible())
     {
@@ -930,7 +944,7 @@ void CDlgSensorInformationPxa::FillPulsesCombos(int n)
 
 void CDlgSensorInformationPxa::OnApplyPulsesPerRevolution()
 {
-    CComPort* pLink = Link();
+    ILinkOperations* pLink = Link();
     ISensorInformationHost* pHost = Host();
     if (pLink == nullptr || pHost == nullptr)
         return;
@@ -947,15 +961,13 @@ void CDlgSensorInformationPxa::OnApplyPulsesPerRevolution()
             if (bSeveral && (m_abPulsesChanged[static_cast<std::size_t>(c)] == 0 ||
                              !(c == 0 ? pHost->IsP1Possible() : pHost->IsP2Possible())))
                 continue;
-            const int iSensor = !bSeveral ? 0 : pLink->m_aiChannelSensor[c == 0 ? 1 : 3];
+            const int iSensor = !bSeveral ? 0 : pLink->LinkView().m_aiChannelSensor[c == 0 ? 1 : 3];
             QComboBox* pCombo = PulsesCombo(c);
-            if (iSensor < 0 || iSensor >= CComPort::SENSORS || pCombo->currentIndex() < 0)
+            if (iSensor < 0 || iSensor >= ILinkOperations::SENSORS || pCombo->currentIndex() < 0)
                 continue;
-            SSensorRecord& r = pLink->m_aSensor[static_cast<std::size_t>(iSensor)];
-            r.m_byPulsesCode = static_cast<uint8_t>(pCombo->currentData().toInt());
-            // The count goes with the code: the page shows it again from the record, and the sensor
-            // is not read again after this restart.
-            r.m_iPulsesPerRevolution = PulseCountFromIndex(r.m_byPulsesCode);
+            pLink->COM_SetPulsesCode(iSensor, static_cast<uint8_t>(pCombo->currentData().toInt()));
+            // The page shows the count again from the record.
+            const SSensorRecord& r = pLink->LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
             ValueLabel(c == 0 ? IDC_PULSES_VALUE_X : IDC_PULSES_VALUE_Y)
                 ->setText(QString::number(r.m_iPulsesPerRevolution));
             const bool bRestartBoth = c == 0 && bSeveral && pHost->CountAvailablePowerChannels() > 1 &&

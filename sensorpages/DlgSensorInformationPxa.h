@@ -10,7 +10,7 @@
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
 
-class CComPort;
+class ILinkOperations;
 class CMyEdit;
 class ILinkWriteBack;
 class ISensorInformationHost;
@@ -104,7 +104,7 @@ private:
     bool IsSeveral() const;
     bool IsCurrentPortActive() const;
     bool ShowsChannelB() const;
-    CComPort* Link();
+    ILinkOperations* Link();
     int SerialSensor(int k) const;
     int LanguageOffset() const;
 

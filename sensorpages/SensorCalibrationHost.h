@@ -1,6 +1,6 @@
 #pragma once
 
-class CComPort;
+class ILinkOperations;
 class QObject;
 
 // The step dialogs of a calibration that the link reaches through the main window's view table.
@@ -21,7 +21,7 @@ class ISensorCalibrationHost
 public:
     virtual ~ISensorCalibrationHost() = default;
 
-    virtual CComPort& CalibrationLink() = 0;
+    virtual ILinkOperations& CalibrationLink() = 0;
     virtual void BeginBusyCursor() = 0;
     virtual void EndBusyCursor() = 0;
     // The main window's start-up has not completed: pages skip their show and paint handling.

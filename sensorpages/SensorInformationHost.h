@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class CComPort;
+class ILinkOperations;
 
 // What the sensor-information page needs of the main window: the link whose sensor records it
 // shows, the channel records and views, the power channels, and the deferred write of a changed
@@ -14,7 +14,7 @@ class ISensorInformationHost
 public:
     virtual ~ISensorInformationHost() = default;
 
-    virtual CComPort& InformationLink() = 0;
+    virtual ILinkOperations& InformationLink() = 0;
     virtual bool IsStartUpPending() = 0;
     // A running measurement is stopped (the measure page's Stop).
     virtual void StopMeasurementForPage() = 0;

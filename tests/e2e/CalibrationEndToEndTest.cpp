@@ -2,6 +2,7 @@
 // zero point, the control signal switched on, the control phase, the control signal switched off.
 // The means the link keeps are those of the readings the simulator sent.
 
+#include "testsupport/LinkTestAccess.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include "tests/link/LinkOverPortTest.h"
@@ -88,7 +89,7 @@ protected:
         m_sim.WithSensor([](CSimSensor& s) { s.CalibReadings().Enable(true); });
         ASSERT_NO_FATAL_FAILURE(OpenLinkOn(m_sim.SlavePath()));
         // The page stands in for the recording frame the fixture wired.
-        m_link.m_pMainFrame = &m_page;
+        LinkStateForTest(m_link).m_pMainFrame = &m_page;
         m_link.COM_SetTimerHost(&m_page);
     }
 
@@ -119,21 +120,22 @@ TEST_F(CalibrationEndToEnd, ZeroAndControlReadingsAreTheMeansOfWhatTheSensorSent
     m_link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
     ASSERT_EQ(m_page.calls.back(), "StartMultimediaTimer(25)");
 
-    ASSERT_TRUE(RunUntil([&] { return m_link.m_nCalibValueCount == 100 && ValueRequests() > 100; }, 30000));
+    ASSERT_TRUE(RunUntil([&] { return m_link.LinkView().m_nCalibValueCount == 100 && ValueRequests() > 100; },
+                         30000));
     m_sim.Resume();
     const auto closed = [&]
     { return std::count(m_page.calls.begin(), m_page.calls.end(), "ScheduleClose") == 1; };
     ASSERT_TRUE(RunUntil(closed, 30000))
-        << "state " << m_link.COM_GetState() << " count " << m_link.m_nCalibValueCount << " phase "
-        << LinkTypeNumber(m_link.m_iCalibPhase) << " requests " << ValueRequests() << " calls "
+        << "state " << m_link.COM_GetState() << " count " << m_link.LinkView().m_nCalibValueCount << " phase "
+        << LinkTypeNumber(m_link.LinkView().m_iCalibPhase) << " requests " << ValueRequests() << " calls "
         << m_page.calls.size() << " last " << m_page.calls.back();
 
     std::vector<SSimValueReading> sent;
     m_sim.WithSensor([&](CSimSensor& s) { sent = s.CalibReadings().Sent(); });
     const SMeans zero = MeansOfFirst(sent, false, 300);
     const SMeans control = MeansOfFirst(sent, true, 300);
-    const SCalibChannel& a = m_link.m_sCalib.a;
-    const SCalibChannel& b = m_link.m_sCalib.b;
+    const SCalibChannel& a = m_link.LinkView().m_sCalib.a;
+    const SCalibChannel& b = m_link.LinkView().m_sCalib.b;
     EXPECT_DOUBLE_EQ(a.dRawZero, zero.dRawA);
     EXPECT_DOUBLE_EQ(b.dRawZero, zero.dRawB);
     EXPECT_DOUBLE_EQ(a.dScalZero, zero.dScaledA);

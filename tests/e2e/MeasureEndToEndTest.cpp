@@ -2,6 +2,7 @@
 // link, the real port library carries the requests and the records at 230400 baud, and the
 // simulated sensor streams or answers. Every value the sensor sent must reach the channels in order.
 
+#include "testsupport/LinkTestAccess.h"
 #include "base/LangStrings.h"
 #include "display/AFormDiagram.h"
 #include "measure/DlgMeasureDiagram.h"
@@ -72,20 +73,20 @@ protected:
         m_frame.pPage = &m_page;
         m_frame.bQuietValues = true;
         m_frame.onChannelValues = [this](EChannelValueUpdate) {
-            delivered.push_back({m_link.m_aiRawValue[0], m_link.m_aiRawValue[1]});
+            delivered.push_back({m_link.LinkView().m_aiRawValue[0], m_link.LinkView().m_aiRawValue[1]});
         };
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_timers);
-        m_link.m_iCurrentBaud = kBaud;
-        m_link.m_strConnectedPort = strPort;
+        LinkStateForTest(m_link).m_iCurrentBaud = kBaud;
+        LinkStateForTest(m_link).m_strConnectedPort = strPort;
         m_link.COM_CreatePortManager(&m_owner);
-        ASSERT_TRUE(m_link.m_pPortMan->OpenPort(strPort, nullptr, 256));
+        ASSERT_TRUE(m_link.LinkView().m_pPortMan->OpenPort(strPort, nullptr, 256));
 
         m_page.SetHost(&m_host);
         ASSERT_TRUE(m_page.Create(&m_parent));
         // The sensor was read and accepted: the page is ready to measure.
-        m_link.m_aSensor[0].m_byStatorId = 5;
-        m_link.m_aSensor[0].m_byStatorRev = 6;
+        LinkStateForTest(m_link).m_aSensor[0].m_byStatorId = 5;
+        LinkStateForTest(m_link).m_aSensor[0].m_byStatorRev = 6;
         m_page.OnLinkCheckResult(ELinkCheckResult::Accepted);
         ASSERT_TRUE(m_page.Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
     }
@@ -93,7 +94,7 @@ protected:
     void TearDown() override
     {
         m_page.StopMultimediaTimer();
-        m_link.m_pPortMan.reset();
+        LinkStateForTest(m_link).m_pPortMan.reset();
         ForgetSimulatedPorts();
         m_pSim->Stop();
     }
@@ -147,7 +148,7 @@ TEST_F(MeasureEndToEnd, StreamedMeasurementDeliversEveryValueInOrderAndStopsClea
         SCOPED_TRACE(bTwoChannels ? "two channels" : "one channel");
         delivered.clear();
         m_host.nFinished = 0;
-        m_link.m_aiRawValue[1] = 0; // a one-channel stream leaves channel B alone
+        LinkStateForTest(m_link).m_aiRawValue[1] = 0; // a one-channel stream leaves channel B alone
         ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, bTwoChannels));
         ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 600; }, 10000));
         m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
@@ -275,9 +276,10 @@ TEST_F(MeasureEndToEnd, StartAndAutoRepeatTellWhatStandsInTheWay)
 // next start.
 TEST_F(MeasureEndToEnd, WatchdogEndOnAnRs485LineReconnectsTheSensor)
 {
-    m_link.m_strConnectedPort =
+    LinkStateForTest(m_link).m_strConnectedPort =
         ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath(), "USB-RS485 converter"}})[0].m_strPortName;
-    m_link.m_aSensor[0].m_byDeviceKind = 0; // a sensor interface of its own, not an amplifier
+    LinkStateForTest(m_link).m_aSensor[0].m_byDeviceKind =
+        0; // a sensor interface of its own, not an amplifier
     m_pSim->SetStreamFaults({.byRefuse = 43});
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
     // A loaded machine may take its time over the two watchdog periods.
@@ -285,7 +287,7 @@ TEST_F(MeasureEndToEnd, WatchdogEndOnAnRs485LineReconnectsTheSensor)
         << "status '" << m_page.StatusFieldText().toStdString() << "', measuring "
         << int(m_page.RunState().bMeasuring);
     EXPECT_EQ(m_page.IsProtocolErrorNoted(), 1)
-        << "port '" << GetPortDetailArray().GetDisplayNameOf(m_link.m_strConnectedPort) << "'";
+        << "port '" << GetPortDetailArray().GetDisplayNameOf(m_link.LinkView().m_strConnectedPort) << "'";
     EXPECT_EQ(m_host.nReconnects, 1);
     const std::string strAsk = LoadLangString(5377).toStdString();
     EXPECT_NE(std::find(m_host.messages.begin(), m_host.messages.end(), strAsk), m_host.messages.end());
@@ -322,19 +324,19 @@ TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
     ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 50; }, 10000));
     std::string strRequest;
     m_link.TerSend_BuildControlOn(strRequest);
-    m_link.m_iNextZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
+    LinkStateForTest(m_link).m_iNextZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
     ASSERT_TRUE(m_link.COM_WriteToMainPort(strRequest));
     // The acknowledgement switches the control signal on and starts a new stream.
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
             return m_pSim->StreamsStarted() == 2 && m_pSim->StreamedRecords().size() > 20 &&
-                   m_link.m_bStreamStarted == 1;
+                   m_link.LinkView().m_bStreamStarted == 1;
         },
         10000))
         << "streams " << m_pSim->StreamsStarted() << ", records " << m_pSim->StreamedRecords().size()
-        << ", started " << m_link.m_bStreamStarted << ", state " << m_link.COM_GetState() << ", run ends "
-        << m_host.nFinished;
+        << ", started " << m_link.LinkView().m_bStreamStarted << ", state " << m_link.COM_GetState()
+        << ", run ends " << m_host.nFinished;
     EXPECT_EQ(m_page.RunState().iCtrlSignal, 1);
     bool bControlOn = false;
     m_pSim->WithSensor([&](CSimSensor& rSensor) { bControlOn = rSensor.ControlSignal(); });
@@ -351,11 +353,11 @@ namespace
 TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
 {
     m_link.COM_SetState(ZM_READ_RAW_CALIB_INIT);
-    m_link.m_iCalibValueRequest = 0;
+    LinkStateForTest(m_link).m_iCalibValueRequest = 0;
     m_page.OnMultimediaTimerTick();
-    m_link.m_iCalibValueRequest = 1;
+    LinkStateForTest(m_link).m_iCalibValueRequest = 1;
     m_page.OnMultimediaTimerTick();
-    EXPECT_EQ(m_link.m_iCalibValueRequest, 0);
+    EXPECT_EQ(m_link.LinkView().m_iCalibValueRequest, 0);
     m_page.OnMultimediaTimerTick();
     // A request written after the ticks comes second: the ticks sent exactly one.
     std::string strStatus;
@@ -384,9 +386,9 @@ TEST_F(MeasureEndToEnd, DiagramStoresExactlyTheValuesTheChannelsReceived)
     m_frame.pDiagram = &form;
     m_frame.onChannelValues = [&](EChannelValueUpdate)
     {
-        delivered.push_back({m_link.m_aiRawValue[0], m_link.m_aiRawValue[1]});
-        form.AddSample({static_cast<double>(m_link.m_aiRawValue[0]),
-                        static_cast<double>(m_link.m_aiRawValue[1]), 0, 0, 0, 0},
+        delivered.push_back({m_link.LinkView().m_aiRawValue[0], m_link.LinkView().m_aiRawValue[1]});
+        form.AddSample({static_cast<double>(m_link.LinkView().m_aiRawValue[0]),
+                        static_cast<double>(m_link.LinkView().m_aiRawValue[1]), 0, 0, 0, 0},
                        false, abUsed, 3);
     };
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "testsupport/LinkTestAccess.h"
 #include "measure/ProcessMonitor.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
@@ -48,7 +49,7 @@ public:
     bool IsMultiPortSyncError() override { return bSyncError; }
     void SetMultiPortSyncError(bool b) override { bSyncError = b; }
     bool IsStartTriggerArmed() override { return false; }
-    void DeliverStreamRound() override { rounds.push_back(m_rLink.m_aiRawValue); }
+    void DeliverStreamRound() override { rounds.push_back(m_rLink.LinkView().m_aiRawValue); }
     uint32_t GetConnectionRowColour(int) override { return 0; }
     void OnSerialNumberConflict() override {}
 
@@ -93,12 +94,12 @@ protected:
         m_link.TerSend_SetAddresses(1, 0xFF);
         // The search's result: one connected row per sub-unit, in port order.
         const std::string strActive = LoadLangString(5125).toStdString();
-        m_link.m_nScanRecords = nUnits;
+        LinkStateForTest(m_link).m_nScanRecords = nUnits;
         for (int i = 0; i < nUnits; ++i)
         {
             const std::string strName = listed[static_cast<std::size_t>(i)].m_strPortName;
             ASSERT_FALSE(strName.empty());
-            SPortRecord& rRecord = m_link.m_aPortAkt[static_cast<std::size_t>(i)];
+            SPortRecord& rRecord = LinkStateForTest(m_link).m_aPortAkt[static_cast<std::size_t>(i)];
             rRecord.m_strName = strName;
             rRecord.m_iBaud = 230400;
             rRecord.m_iState = PORT_REC_COMPATIBLE;
@@ -106,11 +107,11 @@ protected:
             m_frame.rows.push_back({strName, 0, "", strActive});
         }
         // The activation: four attempts, each opening at most one port.
-        m_link.m_nCountActivePorts = 0;
-        m_link.m_iLastOpenedRecord = -1;
+        LinkStateForTest(m_link).m_nCountActivePorts = 0;
+        LinkStateForTest(m_link).m_iLastOpenedRecord = -1;
         for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
             m_link.COM_OpenNextPort(iAttempt);
-        ASSERT_EQ(m_link.m_nCountActivePorts, nUnits);
+        ASSERT_EQ(m_link.LinkView().m_nCountActivePorts, nUnits);
         m_link.COM_MapHubSensorIndex();
     }
 
@@ -147,7 +148,7 @@ protected:
                 3000);
         }
         ASSERT_TRUE(bAcknowledged);
-        m_link.m_bMeasureActive = 1;
+        LinkStateForTest(m_link).m_bMeasureActive = 1;
         m_link.COM_SetState(ZM_4xS_START_SSOSM);
         ASSERT_TRUE(m_link.COM_SendStartMeasureMulti());
     }
@@ -193,7 +194,7 @@ TEST_F(MultiPortEndToEnd, SubUnitsStreamInStepAndEveryRoundReachesTheChannels)
         ASSERT_NO_FATAL_FAILURE(StopStream());
         ExpectRoundsInStep(abyIndex, 400);
         EXPECT_TRUE(m_frame.messages.empty());
-        EXPECT_EQ(m_link.m_bMeasureActive, 0);
+        EXPECT_EQ(m_link.LinkView().m_bMeasureActive, 0);
         // Only the slaves heard the broadcast; only the master the start.
         for (int u = 0; u < nUnits; ++u)
         {
@@ -207,7 +208,7 @@ TEST_F(MultiPortEndToEnd, SubUnitsStreamInStepAndEveryRoundReachesTheChannels)
         m_rounds.rounds.clear();
         m_frame.rows.clear();
         m_frame.messages.clear();
-        m_link.m_bStreamStarted = 0;
+        LinkStateForTest(m_link).m_bStreamStarted = 0;
     }
 }
 
@@ -231,7 +232,7 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     ASSERT_NO_FATAL_FAILURE(Open(3, abyIndex));
     m_pHub->SendOutOfStep(2, 150);
     ASSERT_NO_FATAL_FAILURE(StartStream());
-    ASSERT_TRUE(RunUntil([&] { return m_link.m_bMeasureActive == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return m_link.LinkView().m_bMeasureActive == 0; }));
     // The stop bytes reached every sub-unit.
     ASSERT_TRUE(m_pHub->WaitForStreamEnd(30s));
     ASSERT_EQ(m_frame.messages.size(), 1u);
@@ -250,10 +251,11 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     m_frame.messages.clear();
     ASSERT_NO_FATAL_FAILURE(StartStream());
     ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 100; }))
-        << "rounds " << m_rounds.rounds.size() << " active " << int(m_link.m_bMeasureActive) << " state "
-        << m_link.COM_GetState() << " messages " << m_frame.messages.size() << " sync " << m_rounds.bSyncError
-        << " started " << int(m_link.m_bStreamStarted) << " rx " << m_link.m_aPortRx[0].Length() << "/"
-        << m_link.m_aPortRx[1].Length() << "/" << m_link.m_aPortRx[2].Length();
+        << "rounds " << m_rounds.rounds.size() << " active " << int(m_link.LinkView().m_bMeasureActive)
+        << " state " << m_link.COM_GetState() << " messages " << m_frame.messages.size() << " sync "
+        << m_rounds.bSyncError << " started " << int(m_link.LinkView().m_bStreamStarted) << " rx "
+        << m_link.LinkView().m_aPortRx[0].Length() << "/" << m_link.LinkView().m_aPortRx[1].Length() << "/"
+        << m_link.LinkView().m_aPortRx[2].Length();
     ASSERT_NO_FATAL_FAILURE(StopStream());
     EXPECT_TRUE(m_frame.messages.empty());
     EXPECT_EQ(m_frame.runEnds.size(), 1u) << "a stop by the user is no break-off";
@@ -312,7 +314,7 @@ TEST_F(MultiPortEndToEnd, ClosingWritesEachSensorItsOwnChangedBlocks)
 
     m_link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
     writeBack.Start();
-    ASSERT_TRUE(RunUntil([&] { return m_link.m_bWriteBackDone != 0; }));
+    ASSERT_TRUE(RunUntil([&] { return m_link.LinkView().m_bWriteBackDone != 0; }));
 
     for (int u = 0; u < 2; ++u)
     {
@@ -372,7 +374,7 @@ TEST_F(MultiPortEndToEnd, ProcessMonitorCountsWhileHiddenAndArtificialValuesReac
 
     // The artificial values: every channel counts the rounds from 0, whatever the sensors measure.
     page.ProcessMonitor()->Box(CProcessMonitor::IDC_ARTIFICIAL)->click();
-    ASSERT_EQ(m_link.m_bArtificialValues, 1);
+    ASSERT_EQ(m_link.LinkView().m_bArtificialValues, 1);
     m_rounds.rounds.clear();
     ASSERT_NO_FATAL_FAILURE(StartStream());
     ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 200; }));
@@ -405,19 +407,23 @@ TEST_F(MultiPortEndToEnd, ANewLowPassFilterGoesToItsSensorAndTheLinkIsReadyAfter
             rSensor.StoreBlock(TERSEND_BLOCKNR_STATOR_OPERATION, block);
             astrBefore[static_cast<std::size_t>(u)] = block;
             const std::string strReply = ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION);
-            m_link.TerSend_TakeStatorOperation(strReply, m_link.m_aSensor[static_cast<std::size_t>(u)]);
-            m_link.m_strRawStatorOperation = strReply;
+            m_link.TerSend_TakeStatorOperation(
+                strReply, LinkStateForTest(m_link).m_aSensor[static_cast<std::size_t>(u)]);
+            LinkStateForTest(m_link).m_strRawStatorOperation = strReply;
         });
     m_link.COM_SetState(ZM_STOP_MEASURE);
     m_frame.aaiLowPass[1][0] = 300;
     m_frame.aaiLowPass[1][1] = 30;
     ASSERT_TRUE(m_link.COM_WriteLowPassFilter(1));
-    EXPECT_EQ(m_link.m_bBlockTransferPending, 1);
+    EXPECT_EQ(m_link.LinkView().m_bBlockTransferPending, 1);
     ASSERT_TRUE(RunUntil([&] { return m_frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_LOWPASS_RESTART); }));
     ASSERT_TRUE(m_frame.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_LOWPASS_RESTART,
                              [&] { m_link.COM_RunWriteTimerStep(TMR_MF_LOWPASS_RESTART); }));
-    ASSERT_TRUE(RunUntil([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE && m_link.m_bBlockTransferPending == 0; }))
-        << "state " << m_link.COM_GetState() << " pending " << int(m_link.m_bBlockTransferPending);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return m_link.COM_GetState() == ZM_STOP_MEASURE && m_link.LinkView().m_bBlockTransferPending == 0;
+        }))
+        << "state " << m_link.COM_GetState() << " pending " << int(m_link.LinkView().m_bBlockTransferPending);
 
     const auto restarts = [&](int u)
     {

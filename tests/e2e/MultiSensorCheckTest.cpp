@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
 #include "tests/e2e/MeasurePageHost.h"
@@ -65,7 +66,7 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
     {
         SCOPED_TRACE(c.nSensors);
         m_frame.armed.clear();
-        m_link.m_nCountActivePorts = c.nSensors;
+        LinkStateForTest(m_link).m_nCountActivePorts = c.nSensors;
         m_page.SetMultiSensorReady(c.bReady);
         m_parent.show();
         m_page.show();
@@ -78,7 +79,7 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
     }
 
     // The check sends the slave broadcast and looks again a second later.
-    m_link.m_nCountActivePorts = 2;
+    LinkStateForTest(m_link).m_nCountActivePorts = 2;
     m_page.SetMultiSensorReady(0);
     m_page.show();
     FireCheck();
@@ -107,7 +108,7 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
 // check at once and starts the count again.
 TEST_F(MultiSensorCheck, AnUnconfirmedSetIsReportedAfterFiveBroadcasts)
 {
-    m_link.m_nCountActivePorts = 2;
+    LinkStateForTest(m_link).m_nCountActivePorts = 2;
     m_page.SetMultiSensorReady(1);
     FireCheck();
     EXPECT_FALSE(CheckArmed());
@@ -153,7 +154,7 @@ TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnsw
     ASSERT_NE(pStart, nullptr);
 
     // One sensor: nothing to wait for.
-    m_link.m_nCountActivePorts = 1;
+    LinkStateForTest(m_link).m_nCountActivePorts = 1;
     m_page.SetMultiSensorReady(1);
     pStart->setEnabled(true);
     m_page.OnBnClickedSingleShot();
@@ -161,7 +162,7 @@ TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnsw
     EXPECT_TRUE(pStart->isEnabled());
 
     // Two sensors: the wait ends with the answers.
-    m_link.m_nCountActivePorts = 2;
+    LinkStateForTest(m_link).m_nCountActivePorts = 2;
     m_page.OnBnClickedSingleShot();
     EXPECT_TRUE(m_page.IsBusyLedShown());
     EXPECT_FALSE(pStart->isEnabled());

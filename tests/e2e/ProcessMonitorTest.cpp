@@ -129,7 +129,7 @@ TEST_F(ProcessMonitorPage, TestSwitchesEnableOneAnotherAndReachTheLink)
     ASSERT_NO_FATAL_FAILURE(Create(true));
     EXPECT_FALSE(Box(CProcessMonitor::IDC_ONE_GAP)->isEnabled());
     Box(CProcessMonitor::IDC_ARTIFICIAL)->click();
-    EXPECT_EQ(m_link.m_bArtificialValues, 1);
+    EXPECT_EQ(m_link.LinkView().m_bArtificialValues, 1);
     ASSERT_TRUE(Box(CProcessMonitor::IDC_ONE_GAP)->isEnabled());
 
     Box(CProcessMonitor::IDC_ONE_GAP)->click();
@@ -152,7 +152,7 @@ TEST_F(ProcessMonitorPage, TestSwitchesEnableOneAnotherAndReachTheLink)
 
     // Off again: both gap boxes unchecked and disabled, every edit disabled.
     Box(CProcessMonitor::IDC_ARTIFICIAL)->click();
-    EXPECT_EQ(m_link.m_bArtificialValues, 0);
+    EXPECT_EQ(m_link.LinkView().m_bArtificialValues, 0);
     for (int iId : {CProcessMonitor::IDC_ONE_GAP, CProcessMonitor::IDC_TWO_GAPS})
     {
         EXPECT_FALSE(Box(iId)->isChecked()) << iId;

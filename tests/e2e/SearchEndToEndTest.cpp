@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
@@ -60,9 +61,9 @@ public:
         if (eWindow == ELinkTimerWindow::MainFrame && uId == TMR_MF_SEARCH_NO_ANSWER)
         {
             // One more probe went to the port under test.
-            const int iIndex = m_rLink.m_iScanIndex;
+            const int iIndex = m_rLink.LinkView().m_iScanIndex;
             if (iIndex >= 0 && iIndex < CComPort::SCAN_RECORDS)
-                ++m_probes[m_rLink.m_aPortAkt[static_cast<std::size_t>(iIndex)].m_strName];
+                ++m_probes[m_rLink.LinkView().m_aPortAkt[static_cast<std::size_t>(iIndex)].m_strName];
             uDelayMs = 10000;
         }
         else if ((eWindow == ELinkTimerWindow::SensorConnection && uId == TMR_SC_SEARCH_WATCHDOG) ||
@@ -104,7 +105,7 @@ class SearchEndToEnd : public ::testing::Test
 protected:
     void TearDown() override
     {
-        m_link.m_pPortMan.reset();
+        LinkStateForTest(m_link).m_pPortMan.reset();
         for (auto& rPort : m_ports)
             rPort.pSim->Stop();
         ForgetSimulatedPorts();
@@ -143,7 +144,7 @@ protected:
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_host);
-        m_link.m_iCurrentBaud = 115200;
+        LinkStateForTest(m_link).m_iCurrentBaud = 115200;
         m_link.COM_CreatePortManager(&m_owner);
     }
 
@@ -157,7 +158,7 @@ protected:
 
     const SPortRecord* RecordOf(const SPortUnderTest& rPort) const
     {
-        for (const SPortRecord& rRecord : m_link.m_aPortAkt)
+        for (const SPortRecord& rRecord : m_link.LinkView().m_aPortAkt)
             if (rRecord.m_strName == rPort.strName)
                 return &rRecord;
         return nullptr;
@@ -168,9 +169,9 @@ protected:
     {
         if (!m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_NO_ANSWER))
             return false;
-        const int iIndex = m_link.m_iScanIndex;
+        const int iIndex = m_link.LinkView().m_iScanIndex;
         const SPortRecord* pRecord = iIndex >= 0 && iIndex < CComPort::SCAN_RECORDS
-                                         ? &m_link.m_aPortAkt[static_cast<std::size_t>(iIndex)]
+                                         ? &m_link.LinkView().m_aPortAkt[static_cast<std::size_t>(iIndex)]
                                          : nullptr;
         SPortUnderTest* pPort = pRecord != nullptr ? PortNamed(pRecord->m_strName) : nullptr;
         if (pPort == nullptr)
@@ -186,7 +187,8 @@ protected:
         if (nHeard < nOther + m_host.Probes(pPort->strName))
             return false;
         const SSimSensorSettings settings = Settings(*pPort->pSim);
-        return pPort->bStalled || (settings.iBaudRate != 0 && settings.iBaudRate != m_link.m_iCurrentBaud) ||
+        return pPort->bStalled ||
+               (settings.iBaudRate != 0 && settings.iBaudRate != m_link.LinkView().m_iCurrentBaud) ||
                (settings.byAddress != 1 && !settings.bAnswerEveryAddress);
     }
 
@@ -225,14 +227,14 @@ protected:
             }))
             << Dump();
         EXPECT_EQ(RecordOf(m_ports[0])->m_iState, iPortState);
-        EXPECT_EQ(m_link.m_nCompatibleFound, 0);
+        EXPECT_EQ(m_link.LinkView().m_nCompatibleFound, 0);
         EXPECT_FALSE(m_link.COM_IsMainPortOpen());
     }
 
     std::string Dump() const
     {
         std::string str = "state " + std::to_string(m_link.COM_GetState()) + ", scan index " +
-                          std::to_string(m_link.m_iScanIndex) + ", paused " +
+                          std::to_string(m_link.LinkView().m_iScanIndex) + ", paused " +
                           std::to_string(m_link.COM_IsPaused()) + "\n";
         for (const auto& rPort : m_ports)
         {
@@ -255,8 +257,8 @@ protected:
     // An initialisation has finished and the connection is complete (sensor-ready timer armed).
     bool Connected()
     {
-        return m_link.m_bInitCompleted != 0 && m_link.COM_GetState() == ZM_STOP_MEASURE &&
-               m_link.m_nCountActivePorts == 1 &&
+        return m_link.LinkView().m_bInitCompleted != 0 && m_link.COM_GetState() == ZM_STOP_MEASURE &&
+               m_link.LinkView().m_nCountActivePorts == 1 &&
                !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SENSOR_READY);
     }
 
@@ -324,7 +326,7 @@ TEST_F(SearchEndToEnd, SearchMarksEachPortAndConnectsTheOneCompatibleSensor)
     EXPECT_EQ(pSecond->m_iState, PORT_REC_NO_ANSWER);
     EXPECT_EQ(pFast->m_iBaud, 230400);
     EXPECT_EQ(pOld->m_iBaud, 115200);
-    EXPECT_EQ(m_link.m_nCompatibleFound, 1);
+    EXPECT_EQ(m_link.LinkView().m_nCompatibleFound, 1);
 
     // The rates are remembered per port number; a silent port has none.
     const auto NumberOf = [](const std::string& strName) { return std::stoi(strName.substr(3)); };
@@ -372,15 +374,15 @@ TEST_F(SearchEndToEnd, SearchMarksEachPortAndConnectsTheOneCompatibleSensor)
     EXPECT_EQ(ToHex(requests[10].frame), "02 42 01 FF 00 42 0A");
 
     // The sensor record is what the sensor stores.
-    EXPECT_EQ(ToHex(m_link.m_strRawStatorHeader), ToHex(StoredBlockAnswer(rFast, 0x00)));
-    EXPECT_EQ(ToHex(m_link.m_strRawStatorHardware), ToHex(StoredBlockAnswer(rFast, 0x01)));
-    EXPECT_EQ(ToHex(m_link.m_strRawStatorOperation), ToHex(StoredBlockAnswer(rFast, 0x02)));
-    EXPECT_EQ(ToHex(m_link.m_strRawSwConfig), ToHex(StoredBlockAnswer(rFast, 0x03)));
-    EXPECT_EQ(ToHex(m_link.m_strRawRotorHeader), ToHex(StoredBlockAnswer(rFast, 0x80)));
-    EXPECT_EQ(ToHex(m_link.m_strRawFactoryCalib), ToHex(StoredBlockAnswer(rFast, 0x81)));
-    EXPECT_EQ(ToHex(m_link.m_strRawUserCalib), ToHex(StoredBlockAnswer(rFast, 0x82)));
-    EXPECT_EQ(ToHex(m_link.m_strRawRotorOperation), ToHex(StoredBlockAnswer(rFast, 0x83)));
-    const SSensorRecord& rSensor = m_link.m_aSensor[0];
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawStatorHeader), ToHex(StoredBlockAnswer(rFast, 0x00)));
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawStatorHardware), ToHex(StoredBlockAnswer(rFast, 0x01)));
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawStatorOperation), ToHex(StoredBlockAnswer(rFast, 0x02)));
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawSwConfig), ToHex(StoredBlockAnswer(rFast, 0x03)));
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawRotorHeader), ToHex(StoredBlockAnswer(rFast, 0x80)));
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawFactoryCalib), ToHex(StoredBlockAnswer(rFast, 0x81)));
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawUserCalib), ToHex(StoredBlockAnswer(rFast, 0x82)));
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawRotorOperation), ToHex(StoredBlockAnswer(rFast, 0x83)));
+    const SSensorRecord& rSensor = m_link.LinkView().m_aSensor[0];
     EXPECT_EQ(rSensor.m_iSerialNumber, 123456);
     EXPECT_EQ(rSensor.m_iRotorSerialNumber, 654321);
     EXPECT_EQ(rSensor.m_byHeaderByteA, 0); // a plain single sensor
@@ -390,7 +392,7 @@ TEST_F(SearchEndToEnd, SearchMarksEachPortAndConnectsTheOneCompatibleSensor)
     EXPECT_EQ(rSensor.m_iStatorHeaderVerdict, 0);
     EXPECT_EQ(rSensor.m_iRotorOperationVerdict, 0);
     EXPECT_TRUE(m_link.COM_IsMainPortOpen());
-    EXPECT_EQ(m_link.m_strActivePort, m_ports[2].strName);
+    EXPECT_EQ(m_link.LinkView().m_strActivePort, m_ports[2].strName);
     EXPECT_TRUE(Called("CheckSensorRecordVersions"));
 }
 
@@ -408,7 +410,7 @@ TEST_F(SearchEndToEnd, ASensorAnsweringFromAddressTwoIsReadAtThatAddress)
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(pRecord->m_iState, PORT_REC_CONNECTED);
     EXPECT_EQ(pRecord->m_byAddress, 2);
-    EXPECT_EQ(m_link.m_aSensor[0].m_bySensorAddress, 2);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_bySensorAddress, 2);
     // Every block request after the probe went to address 2 (doubled on the wire, whole here).
     const auto requests = rSim.Requests();
     ASSERT_GT(requests.size(), 2u);
@@ -418,7 +420,7 @@ TEST_F(SearchEndToEnd, ASensorAnsweringFromAddressTwoIsReadAtThatAddress)
         EXPECT_EQ(requests[i].byDest, 2) << i;
         EXPECT_TRUE(requests[i].bCheckOk) << i;
     }
-    EXPECT_EQ(ToHex(m_link.m_strRawRotorOperation), ToHex(StoredBlockAnswer(rSim, 0x83, 2)));
+    EXPECT_EQ(ToHex(m_link.LinkView().m_strRawRotorOperation), ToHex(StoredBlockAnswer(rSim, 0x83, 2)));
 }
 
 TEST_F(SearchEndToEnd, AnInconsistentDeviceIsMarkedNotCompatibleAndTheSearchGoesOn)
@@ -433,7 +435,7 @@ TEST_F(SearchEndToEnd, AnInconsistentDeviceIsMarkedNotCompatibleAndTheSearchGoes
     ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
     EXPECT_EQ(RecordOf(m_ports[1])->m_iState, PORT_REC_NOT_COMPATIBLE);
     EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_CONNECTED);
-    EXPECT_EQ(m_link.m_nCompatibleFound, 1);
+    EXPECT_EQ(m_link.LinkView().m_nCompatibleFound, 1);
     ASSERT_FALSE(m_frame.messages.empty());
     EXPECT_EQ(m_frame.messages[0], "Device error [Stator ID versus type class].");
 }
@@ -461,14 +463,14 @@ TEST_P(SearchWithTwoSensors, TheSensorOnTheRememberedPortIsConnected)
     AddSensor({});
     ASSERT_NO_FATAL_FAILURE(ListPorts());
     const auto uRemembered = static_cast<std::size_t>(GetParam());
-    m_link.m_strLastUsedComPort = m_ports[uRemembered].strName;
+    LinkStateForTest(m_link).m_strLastUsedComPort = m_ports[uRemembered].strName;
 
     m_link.COM_StartSearch(4);
     ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
-    EXPECT_EQ(m_link.m_nCompatibleFound, 2);
+    EXPECT_EQ(m_link.LinkView().m_nCompatibleFound, 2);
     EXPECT_EQ(RecordOf(m_ports[uRemembered])->m_iState, PORT_REC_CONNECTED);
     EXPECT_EQ(RecordOf(m_ports[1 - uRemembered])->m_iState, PORT_REC_COMPATIBLE);
-    EXPECT_EQ(m_link.m_strActivePort, m_ports[uRemembered].strName);
+    EXPECT_EQ(m_link.LinkView().m_strActivePort, m_ports[uRemembered].strName);
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherPort, SearchWithTwoSensors, ::testing::Values(0, 1));
@@ -495,7 +497,7 @@ TEST_F(SearchEndToEnd, ASensorUnpluggedDuringTheChainLeavesTheSearchToItsWatchdo
     ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
     EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_CONNECTED);
     EXPECT_EQ(RecordOf(m_ports[1]), nullptr);
-    EXPECT_EQ(m_link.m_nScanRecords, 1);
+    EXPECT_EQ(m_link.LinkView().m_nScanRecords, 1);
 }
 
 TEST_F(SearchEndToEnd, ASensorThatStallsDuringTheChainIsSearchedAgainAndFoundSilent)
@@ -533,7 +535,7 @@ TEST_F(SearchEndToEnd, NoStatusAnswerToTheInitialisationClosesTheUnstableConnect
     ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP));
     EXPECT_FALSE(m_link.COM_IsMainPortOpen());
     EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_EQ(m_link.m_strActivePort, m_link.m_strClosedStatus);
+    EXPECT_EQ(m_link.LinkView().m_strActivePort, m_link.LinkView().m_strClosedStatus);
     ASSERT_FALSE(m_frame.messages.empty());
     EXPECT_EQ(m_frame.messages.back(), LoadLangString(5292).toStdString());
     EXPECT_EQ(m_frame.rows.at(0).strStatus, LoadLangString(5126).toStdString());
@@ -551,7 +553,7 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
     ASSERT_NO_FATAL_FAILURE(ListPorts());
     m_link.COM_StartSearch(4);
     ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
-    ASSERT_EQ(m_link.m_iCurrentBaud, 115200);
+    ASSERT_EQ(m_link.LinkView().m_iCurrentBaud, 115200);
 
     const auto StatusRequests = [&rSim]
     {
@@ -562,7 +564,7 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
     m_otherStatusRequests[m_ports[0].strName] = StatusRequests() - m_host.Probes(m_ports[0].strName);
     const std::size_t nRequestsBefore = rSim.Requests().size();
     m_frame.calls.clear();
-    m_link.m_bInitCompleted = 0;
+    LinkStateForTest(m_link).m_bInitCompleted = 0;
 
     ASSERT_TRUE(m_link.COM_WriteBaudRate(0, 16));
     // The port closes once the sensor has heard the restart request.
@@ -591,8 +593,8 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(pRecord->m_iState, PORT_REC_CONNECTED);
     EXPECT_EQ(pRecord->m_iBaud, 230400);
-    EXPECT_EQ(m_link.m_iCurrentBaud, 230400);
-    EXPECT_EQ(m_link.m_aSensor[0].m_byBaudCode, 16);
+    EXPECT_EQ(m_link.LinkView().m_iCurrentBaud, 230400);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_byBaudCode, 16);
     EXPECT_TRUE(m_link.COM_IsMainPortOpen());
     EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
 }

@@ -45,7 +45,7 @@ TEST_F(SimulatorEndToEnd, StatusAnswerIsDecodedIntoTheSensorRecord)
     ASSERT_TRUE(SendStatusRequest());
     ASSERT_TRUE(RunUntil([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE; }));
 
-    const SSensorRecord& rSensor = m_link.m_aSensor[0];
+    const SSensorRecord& rSensor = m_link.LinkView().m_aSensor[0];
     EXPECT_EQ(rSensor.m_bySensorAddress, 1);
     EXPECT_EQ(rSensor.m_byStatusOk, 1);
     EXPECT_EQ(rSensor.ucUsedCalib, 2);
@@ -56,7 +56,7 @@ TEST_F(SimulatorEndToEnd, StatusAnswerIsDecodedIntoTheSensorRecord)
     EXPECT_EQ(rSensor.m_byStatorRev, 6);
     EXPECT_EQ(rSensor.m_byRotorId, 3);
     EXPECT_EQ(rSensor.m_byRotorRev, 2);
-    EXPECT_TRUE(m_link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(m_link.LinkView().m_strReceiveCOM.empty());
     const auto requests = m_sim.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].byCode, 'B');
@@ -71,11 +71,11 @@ TEST_F(SimulatorEndToEnd, AnswerWithSpoiltCheckBytesFillsNothing)
     ASSERT_TRUE(SendStatusRequest());
     ASSERT_TRUE(RunUntil([&] { return m_frame.Logged("falschen Pruefbytes"); }));
     EXPECT_EQ(m_link.COM_GetState(), ZM_GET_STATUS_LONG);
-    EXPECT_EQ(m_link.m_aSensor[0].m_byStatorId, 0);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_byStatorId, 0);
 
     ASSERT_TRUE(SendStatusRequest());
     ASSERT_TRUE(RunUntil([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE; }));
-    EXPECT_EQ(m_link.m_aSensor[0].m_byStatorId, 5);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_byStatorId, 5);
 }
 
 // The initialisation goes from the status answer to the first block, and the simulator is asked
@@ -88,8 +88,8 @@ TEST_F(SimulatorEndToEnd, InitialisationAsksForTheStatorHeaderAfterTheStatus)
     EXPECT_EQ(requests[0].byCode, 'B');
     EXPECT_EQ(requests[1].byCode, 'D');
     EXPECT_EQ(requests[1].data, std::string(1, '\0'));
-    EXPECT_EQ(m_link.m_aSensor[0].m_byStatorId, 5);
-    EXPECT_EQ(m_link.m_bBlockTransferPending, 1);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_byStatorId, 5);
+    EXPECT_EQ(m_link.LinkView().m_bBlockTransferPending, 1);
 }
 
 // A restart notice while the status answer is awaited is taken away and the wait goes on: the
@@ -103,7 +103,7 @@ TEST_F(SimulatorEndToEnd, RestartNoticeDuringTheStatusWaitIsConsumed)
     m_sim.SendRestartNotice();
     // The notice has arrived (perhaps in pieces) and nothing of it is left over.
     ASSERT_TRUE(RunUntil([&] {
-        return m_countingOwner.Handled() > nHandledBefore && m_link.m_strReceiveCOM.empty();
+        return m_countingOwner.Handled() > nHandledBefore && m_link.LinkView().m_strReceiveCOM.empty();
     }));
     EXPECT_EQ(m_link.TerSend_GetExpectedCmd(), 'B');
     EXPECT_EQ(m_link.TerSend_GetExpectedLen(), 21);
@@ -113,8 +113,8 @@ TEST_F(SimulatorEndToEnd, RestartNoticeDuringTheStatusWaitIsConsumed)
     m_sim.StallAfter(1);
 
     ASSERT_TRUE(SendStatusRequest());
-    ASSERT_TRUE(RunUntil([&] { return m_link.m_bBlockTransferPending == 1; }));
-    EXPECT_EQ(m_link.m_aSensor[0].m_byStatorId, 5);
+    ASSERT_TRUE(RunUntil([&] { return m_link.LinkView().m_bBlockTransferPending == 1; }));
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_byStatorId, 5);
     EXPECT_EQ(m_link.COM_GetState(), ZM_START_INIT);
 }
 } // namespace

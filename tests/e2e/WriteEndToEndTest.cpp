@@ -4,6 +4,7 @@
 // and the link reads it again and ends idle. The frame's and the link's timers are fired by hand as
 // soon as they are armed, so no step waits for a clock.
 
+#include "testsupport/LinkTestAccess.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include "tests/link/LinkOverPortTest.h"
@@ -47,15 +48,15 @@ protected:
     // Reads the whole sensor (status, eight blocks, one value) and waits until the link is idle.
     void Initialise()
     {
-        m_link.m_bInitCompleted = 0;
+        LinkStateForTest(m_link).m_bInitCompleted = 0;
         ASSERT_TRUE(m_link.COM_StartInit());
         ASSERT_TRUE(Pump([&] { return Idle(); })) << m_link.COM_GetState();
     }
 
     bool Idle() const
     {
-        return m_link.m_bInitCompleted != 0 && m_link.COM_GetState() == ZM_STOP_MEASURE &&
-               m_link.m_pfnReplyHandler == nullptr && m_link.m_strReceiveCOM.empty() &&
+        return m_link.LinkView().m_bInitCompleted != 0 && m_link.COM_GetState() == ZM_STOP_MEASURE &&
+               m_link.LinkView().m_pfnReplyHandler == nullptr && m_link.LinkView().m_strReceiveCOM.empty() &&
                !m_link.COM_IsPaused();
     }
 
@@ -78,8 +79,8 @@ protected:
 
 TEST_F(WriteEndToEnd, ARotorOperationWriteIsStoredAndReadsBackChanged)
 {
-    EXPECT_EQ(m_link.m_aSensor[0].m_strSerialA, "TQ7SIM");
-    m_link.m_aSensor[0].m_strSerialA = "TQ7ab1";
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_strSerialA, "TQ7SIM");
+    LinkStateForTest(m_link).m_aSensor[0].m_strSerialA = "TQ7ab1";
     m_frame.calls.clear();
     ASSERT_TRUE(m_link.COM_WriteRotorOperationBlock(0, ERotorTextChoice::TextA));
     ASSERT_TRUE(Pump([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE; }));
@@ -87,37 +88,37 @@ TEST_F(WriteEndToEnd, ARotorOperationWriteIsStoredAndReadsBackChanged)
               m_frame.calls.end());
 
     // The sensor got exactly the frame the link kept, and stores its block.
-    const std::string strWritten = m_link.m_strRawRotorOperation;
+    const std::string strWritten = m_link.LinkView().m_strRawRotorOperation;
     EXPECT_EQ(ToHex(LastRequest()), ToHex(strWritten));
     std::string strStored;
     m_sim.WithSensor([&](CSimSensor& sensor) { strStored = sensor.StoredBlock(0x83).value_or(""); });
     EXPECT_EQ(ToHex(strStored), ToHex(strWritten.substr(6, 32)));
 
     // Read again, the sensor reports the new text; text B stayed as it was.
-    m_link.m_aSensor[0].m_strSerialA.clear();
+    LinkStateForTest(m_link).m_aSensor[0].m_strSerialA.clear();
     ASSERT_NO_FATAL_FAILURE(Initialise());
-    EXPECT_EQ(m_link.m_aSensor[0].m_strSerialA, "TQ7ab1");
-    EXPECT_EQ(m_link.m_aSensor[0].m_strSerialB, "000001");
-    EXPECT_EQ(m_link.m_aSensor[0].m_iRotorOperationVerdict, TERSEND_BLOCK_OK);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_strSerialA, "TQ7ab1");
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_strSerialB, "000001");
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_iRotorOperationVerdict, TERSEND_BLOCK_OK);
 }
 
 // Switching the user calibration on: acknowledged, the sensor is restarted after a pause, announces
 // its restart and is read again with the user calibration in force; the link ends idle.
 TEST_F(WriteEndToEnd, ActivatingTheUserCalibrationRestartsTheSensorAndTheLinkEndsIdle)
 {
-    ASSERT_EQ(m_link.m_aSensor[0].ucUsedCalib, 2);
-    EXPECT_EQ(m_link.m_aSensor[0].m_sUserCalib.iVerdict, 12); // kept, but switched off
+    ASSERT_EQ(m_link.LinkView().m_aSensor[0].ucUsedCalib, 2);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_sUserCalib.iVerdict, 12); // kept, but switched off
     const std::size_t nStatusBefore = Count(TERSEND_STATUS_LONG);
-    m_link.m_bInitCompleted = 0;
+    LinkStateForTest(m_link).m_bInitCompleted = 0;
 
     ASSERT_TRUE(m_link.COM_ActivateUserCalib(0));
-    EXPECT_EQ(m_link.m_bBlockTransferPending, 1);
+    EXPECT_EQ(m_link.LinkView().m_bBlockTransferPending, 1);
     ASSERT_TRUE(Pump([&] { return Idle(); })) << m_link.COM_GetState();
 
     EXPECT_EQ(Count(TERSEND_RESTART), 1u);
     EXPECT_EQ(Count(TERSEND_STATUS_LONG), nStatusBefore + 1); // read again after the notice
-    EXPECT_EQ(m_link.m_aSensor[0].ucUsedCalib, 3);
-    EXPECT_EQ(m_link.m_aSensor[0].m_sUserCalib.iVerdict, TERSEND_BLOCK_OK);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].ucUsedCalib, 3);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_sUserCalib.iVerdict, TERSEND_BLOCK_OK);
     uint8_t byKind = 0;
     m_sim.WithSensor([&](CSimSensor& sensor) { byKind = sensor.CalibrationKind(); });
     EXPECT_EQ(byKind, 3);
@@ -128,27 +129,28 @@ TEST_F(WriteEndToEnd, ActivatingTheUserCalibrationRestartsTheSensorAndTheLinkEnd
 TEST_F(WriteEndToEnd, ALowPassChangeIsStoredAndItsRestartNoticeEndsTheBusyState)
 {
     constexpr int64_t WRITE_TIME = 1700000000;
-    m_link.m_fnWriteClock = [] { return WRITE_TIME; };
+    m_link.COM_SetWriteClock([] { return WRITE_TIME; });
     m_frame.calls.clear();
     ASSERT_TRUE(m_link.COM_WriteLowPassFilter(0));
     ASSERT_TRUE(Pump(
-        [&] {
+        [&]
+        {
             return m_link.COM_GetState() == ZM_CNFG_NEW_LOW_PASS_IS_SETTED &&
-                   m_link.m_bBlockTransferPending == 0;
+                   m_link.LinkView().m_bBlockTransferPending == 0;
         }));
     EXPECT_EQ(Count(TERSEND_RESTART), 1u);
-    EXPECT_TRUE(m_link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(m_link.LinkView().m_strReceiveCOM.empty());
     EXPECT_NE(std::find(m_frame.calls.begin(), m_frame.calls.end(), "EndBusyCursor"), m_frame.calls.end());
 
-    const std::string strWritten = m_link.m_strRawStatorOperation;
+    const std::string strWritten = m_link.LinkView().m_strRawStatorOperation;
     std::string strStored;
     m_sim.WithSensor([&](CSimSensor& sensor) { strStored = sensor.StoredBlock(0x02).value_or(""); });
     EXPECT_EQ(ToHex(strStored), ToHex(strWritten.substr(6, 32)));
 
     ASSERT_NO_FATAL_FAILURE(Initialise());
-    EXPECT_EQ(m_link.m_aSensor[0].m_tOperationTime, WRITE_TIME);
-    EXPECT_EQ(m_link.m_aSensor[0].m_iLowPassA, 1000); // the recording frame's page says 1000 Hz
-    EXPECT_EQ(m_link.m_aSensor[0].m_iStatorOperationVerdict, TERSEND_BLOCK_OK);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_tOperationTime, WRITE_TIME);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_iLowPassA, 1000); // the recording frame's page says 1000 Hz
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_iStatorOperationVerdict, TERSEND_BLOCK_OK);
 }
 // The control signal: switched on and off, each acknowledged; the sensor's readings and the page's
 // lamp follow.
@@ -157,21 +159,24 @@ TEST_F(WriteEndToEnd, TheControlSignalIsSwitchedAndAcknowledged)
     // No calibration runs and every phase is done: the acknowledgements start no acquisition, and
     // the last one closes the zero-value dialog.
     m_link.COM_ClearCalibRunning();
-    for (SCalibChannel* pChannel : {&m_link.m_sCalib.a, &m_link.m_sCalib.b})
+    for (SCalibChannel* pChannel :
+         {&LinkStateForTest(m_link).m_sCalib.a, &LinkStateForTest(m_link).m_sCalib.b})
     {
         pChannel->bControlDone = 1;
         pChannel->bZeroDone = 1;
     }
     m_frame.calls.clear();
     ASSERT_TRUE(m_link.COM_ControlSignalOn());
-    ASSERT_TRUE(Pump([&] { return m_frame.runState.iCtrlSignal == 1 && m_link.m_strReceiveCOM.empty(); }));
+    ASSERT_TRUE(
+        Pump([&] { return m_frame.runState.iCtrlSignal == 1 && m_link.LinkView().m_strReceiveCOM.empty(); }));
     bool bOn = false;
     m_sim.WithSensor([&](CSimSensor& sensor) { bOn = sensor.ControlSignal(); });
     EXPECT_TRUE(bOn);
     EXPECT_EQ(m_link.COM_GetState(), ZM_SET_CTRL_ON);
 
     ASSERT_TRUE(m_link.COM_ControlSignalOff());
-    ASSERT_TRUE(Pump([&] { return m_frame.runState.iCtrlSignal == 0 && m_link.m_strReceiveCOM.empty(); }));
+    ASSERT_TRUE(
+        Pump([&] { return m_frame.runState.iCtrlSignal == 0 && m_link.LinkView().m_strReceiveCOM.empty(); }));
     m_sim.WithSensor([&](CSimSensor& sensor) { bOn = sensor.ControlSignal(); });
     EXPECT_FALSE(bOn);
     EXPECT_EQ(m_frame.calls, (std::vector<std::string>{"ShowControlSignalLed(1)", "ShowControlSignalLed(0)",

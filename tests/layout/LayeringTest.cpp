@@ -433,22 +433,9 @@ TEST(Layering, NoTwoUnitsIncludeEachOther)
     EXPECT_EQ(UnitOf("ports/PortMan.cpp"), "ports/PortMan");
     EXPECT_EQ(UnitOf("link/ComPortSearch.cpp"), "link/ComPort");
 
-    // Knots not untied yet, each exactly as it stands: a new knot or a unit joining one fails, and
-    // so does a listed knot that no longer exists, so the list only shrinks.
-    const std::vector<std::vector<std::string>> knownKnots{
-        // The application, the main frame and the view still reach each other directly.
-        {"frame/BarViews", "frame/DiagramFrameHost", "frame/DlgInfo", "frame/DlgQvBk", "frame/MainFrame",
-         "frame/Tq7App", "frame/Tq7View"},
-    };
     std::string strBad;
-    const std::vector<SKnot> knots = IncludeKnots(ReadIncludes(Root(), AllFolders()));
-    for (const SKnot& knot : knots)
-        if (std::find(knownKnots.begin(), knownKnots.end(), knot.units) == knownKnots.end())
-            strBad += Describe(knot);
-    for (const std::vector<std::string>& known : knownKnots)
-        if (std::none_of(knots.begin(), knots.end(), [&](const SKnot& knot) { return knot.units == known; }))
-            strBad +=
-                "a listed knot is untied or has changed; take it off the list: " + known.front() + " ...\n";
+    for (const SKnot& knot : IncludeKnots(ReadIncludes(Root(), AllFolders())))
+        strBad += Describe(knot);
     EXPECT_TRUE(strBad.empty()) << strBad;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -162,35 +163,35 @@ TEST_F(CalibAcquisition, ZeroAndControlPhasesKeepTheMeansOfTheirAnswers)
     const SCalibChannel zero = RunPhase(300, Unloaded);
     EXPECT_FALSE(TimerRunning());
     EXPECT_EQ(Count("StepCalibProgress(0)"), 300);
-    EXPECT_DOUBLE_EQ(link.m_sCalib.a.dRawZero, zero.dRawZero);
-    EXPECT_DOUBLE_EQ(link.m_sCalib.b.dRawZero, zero.dRawScale);
-    EXPECT_DOUBLE_EQ(link.m_sCalib.a.dScalZero, zero.dScalZero);
-    EXPECT_DOUBLE_EQ(link.m_sCalib.b.dScalZero, zero.dScalScale);
-    EXPECT_EQ(link.m_sCalib.a.iScalZero, 13);  // 12.99
-    EXPECT_EQ(link.m_sCalib.b.iScalZero, -18); // -18.0
-    EXPECT_EQ(link.m_sCalib.a.iRawZero, 0x8000 + 13);
-    EXPECT_TRUE(link.m_sCalib.a.bZeroDone && link.m_sCalib.b.bZeroDone);
-    EXPECT_FALSE(link.m_sCalib.a.bControlDone);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.a.dRawZero, zero.dRawZero);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.b.dRawZero, zero.dRawScale);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.a.dScalZero, zero.dScalZero);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.b.dScalZero, zero.dScalScale);
+    EXPECT_EQ(link.LinkView().m_sCalib.a.iScalZero, 13);  // 12.99
+    EXPECT_EQ(link.LinkView().m_sCalib.b.iScalZero, -18); // -18.0
+    EXPECT_EQ(link.LinkView().m_sCalib.a.iRawZero, 0x8000 + 13);
+    EXPECT_TRUE(link.LinkView().m_sCalib.a.bZeroDone && link.LinkView().m_sCalib.b.bZeroDone);
+    EXPECT_FALSE(link.LinkView().m_sCalib.a.bControlDone);
 
     // The control signal goes on; its acknowledgement starts the control phase.
     EXPECT_EQ(link.COM_GetState(), ZM_SET_CTRL_ON);
     EXPECT_EQ(CRecordingPort::Writes().back(), Request(&CTervik_Send::TerSend_BuildControlOn));
     Receive(Ack());
     EXPECT_EQ(link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
-    EXPECT_EQ(link.m_iCalibPhase, ECalibPhase::Control);
+    EXPECT_EQ(link.LinkView().m_iCalibPhase, ECalibPhase::Control);
     EXPECT_TRUE(TimerRunning());
 
     const SCalibChannel control = RunPhase(300, ControlOn);
     EXPECT_FALSE(TimerRunning());
-    EXPECT_DOUBLE_EQ(link.m_sCalib.a.dScalControl, control.dScalZero);
-    EXPECT_DOUBLE_EQ(link.m_sCalib.b.dScalControl, control.dScalScale);
-    EXPECT_DOUBLE_EQ(link.m_sCalib.a.dRawControl, control.dRawZero);
-    EXPECT_DOUBLE_EQ(link.m_sCalib.b.dRawControl, control.dRawScale);
-    EXPECT_EQ(link.m_sCalib.a.iScalControl, 16011); // 16011.0
-    EXPECT_EQ(link.m_sCalib.b.iScalControl, 7982);  // 7981.5 written with no decimals
-    EXPECT_TRUE(link.m_sCalib.a.bControlDone && link.m_sCalib.b.bControlDone);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.a.dScalControl, control.dScalZero);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.b.dScalControl, control.dScalScale);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.a.dRawControl, control.dRawZero);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.b.dRawControl, control.dRawScale);
+    EXPECT_EQ(link.LinkView().m_sCalib.a.iScalControl, 16011); // 16011.0
+    EXPECT_EQ(link.LinkView().m_sCalib.b.iScalControl, 7982);  // 7981.5 written with no decimals
+    EXPECT_TRUE(link.LinkView().m_sCalib.a.bControlDone && link.LinkView().m_sCalib.b.bControlDone);
     // The zero means stay as they were.
-    EXPECT_DOUBLE_EQ(link.m_sCalib.a.dScalZero, zero.dScalZero);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.a.dScalZero, zero.dScalZero);
 
     // The control signal goes off; with the zero point done the zero dialog closes.
     EXPECT_EQ(link.COM_GetState(), ZM_SET_CTRL_OFF);
@@ -217,19 +218,20 @@ TEST_F(CalibAcquisition, LostAnswerIsAskedForAgainAfterTenSilentTicks)
 
     // The start of an answer arrives, its rest never does; every later request is answered.
     Receive(ValueAnswer(Unloaded(0)).substr(0, 6));
-    for (int i = 0; i < 3 * CComPort::CALIB_RESEND_TICKS && link.m_nCalibValueCount == 0; ++i)
+    for (int i = 0; i < 3 * CComPort::CALIB_RESEND_TICKS && link.LinkView().m_nCalibValueCount == 0; ++i)
     {
         const int nBefore = ValueRequests();
         link.COM_OnCalibTick();
         if (ValueRequests() > nBefore)
             Receive(ValueAnswer(Unloaded(0)));
     }
-    ASSERT_EQ(link.m_nCalibValueCount, 1);
+    ASSERT_EQ(link.LinkView().m_nCalibValueCount, 1);
 
     RunPhase(299, [](int i) { return Unloaded(i + 1); });
-    EXPECT_TRUE(link.m_sCalib.a.bZeroDone);
-    EXPECT_DOUBLE_EQ(link.m_sCalib.a.dScalZero, 10 + 897.0 / 300); // the same 300 readings as always
-    EXPECT_DOUBLE_EQ(link.m_sCalib.b.dScalZero, -18.0);
+    EXPECT_TRUE(link.LinkView().m_sCalib.a.bZeroDone);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.a.dScalZero,
+                     10 + 897.0 / 300); // the same 300 readings as always
+    EXPECT_DOUBLE_EQ(link.LinkView().m_sCalib.b.dScalZero, -18.0);
     EXPECT_EQ(Count("StepCalibProgress(0)"), 300);
 }
 
@@ -257,21 +259,22 @@ TEST_F(CalibAcquisition, ControlPhaseWithoutControlSignalTakesOneAnswer)
         SCOPED_TRACE(c.pszName);
         link.COM_ResetCalib();
         link.COM_ClearCalibRunning();
-        link.m_bPxaNoDigitalInput = c.bPxaOneChannel ? 1 : 0;
-        link.m_sCalib.a.bWithoutControl = c.bWithoutA ? 1 : 0;
-        link.m_sCalib.b.bWithoutControl = c.bWithoutB ? 1 : 0;
+        LinkStateForTest(link).m_bPxaNoDigitalInput = c.bPxaOneChannel ? 1 : 0;
+        LinkStateForTest(link).m_sCalib.a.bWithoutControl = c.bWithoutA ? 1 : 0;
+        LinkStateForTest(link).m_sCalib.b.bWithoutControl = c.bWithoutB ? 1 : 0;
         link.COM_StartRawCalibAcquisition(ECalibPhase::Control);
-        EXPECT_EQ(link.m_sCalib.bNoControlPhase, c.bOneAnswer ? 1 : 0);
+        EXPECT_EQ(link.LinkView().m_sCalib.bNoControlPhase, c.bOneAnswer ? 1 : 0);
 
         TickAndAnswer(ControlOn(0));
         EXPECT_EQ(link.COM_GetState(), c.bOneAnswer ? ZM_SET_CTRL_OFF : ZM_READ_RAW_CALIB_INIT);
         if (!c.bOneAnswer)
             continue;
-        EXPECT_TRUE(link.m_sCalib.a.bControlDone);
-        EXPECT_EQ(link.m_sCalib.a.iScalControl, ControlOn(0).iChannelA);
-        EXPECT_EQ(link.m_sCalib.b.iScalControl,
+        EXPECT_TRUE(link.LinkView().m_sCalib.a.bControlDone);
+        EXPECT_EQ(link.LinkView().m_sCalib.a.iScalControl, ControlOn(0).iChannelA);
+        EXPECT_EQ(link.LinkView().m_sCalib.b.iScalControl,
                   c.bPxaOneChannel ? ControlOn(0).iChannelA : ControlOn(0).iChannelB);
-        EXPECT_EQ(link.m_sCalib.b.iRawControl, c.bPxaOneChannel ? ControlOn(0).iRawA : ControlOn(0).iRawB);
+        EXPECT_EQ(link.LinkView().m_sCalib.b.iRawControl,
+                  c.bPxaOneChannel ? ControlOn(0).iRawA : ControlOn(0).iRawB);
     }
 }
 
@@ -279,7 +282,7 @@ TEST_F(CalibAcquisition, ControlPhaseWithoutControlSignalTakesOneAnswer)
 // of switching the control signal on again.
 TEST_F(CalibAcquisition, ZeroPointAfterAControlPhaseClosesTheZeroDialog)
 {
-    link.m_sCalib.b.bControlDone = 1;
+    LinkStateForTest(link).m_sCalib.b.bControlDone = 1;
     link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
     RunPhase(300, Unloaded);
     EXPECT_EQ(link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
@@ -323,7 +326,7 @@ TEST_F(CalibAcquisition, ScalingPhaseNotesASensorThatLooksUnloaded)
                      return r;
                  });
         EXPECT_EQ(Count("ShowNotLoadedHint"), c.nHints);
-        EXPECT_TRUE(link.m_sCalib.a.bScaleDone);
+        EXPECT_TRUE(link.LinkView().m_sCalib.a.bScaleDone);
         EXPECT_FALSE(TimerRunning());
         EXPECT_TRUE(frame.adjustments.empty()); // no zero point yet: nothing to compute
     }
@@ -374,16 +377,16 @@ TEST_F(CalibAcquisition, CompletedReadingsLeadToTheAdjustment)
         CRecordingPort::Writes().clear();
         link.COM_ResetCalib();
         link.COM_ClearCalibRunning();
-        link.m_aSensor[0].ucUsedCalib = c.byCalibKind;
-        link.m_strRawUserCalib = std::string(40, '\0');
-        link.m_bCalibProcedureActive = 1;
-        link.m_sCalib.a.bZeroDone = link.m_sCalib.b.bZeroDone = 1;
-        link.m_sCalib.a.bControlDone = link.m_sCalib.b.bControlDone = 1;
-        link.m_sCalib.a.uScaleFactor = 0x8123;
-        link.m_sCalib.a.iZeroOffset = -12;
+        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = c.byCalibKind;
+        LinkStateForTest(link).m_strRawUserCalib = std::string(40, '\0');
+        LinkStateForTest(link).m_bCalibProcedureActive = 1;
+        LinkStateForTest(link).m_sCalib.a.bZeroDone = LinkStateForTest(link).m_sCalib.b.bZeroDone = 1;
+        LinkStateForTest(link).m_sCalib.a.bControlDone = LinkStateForTest(link).m_sCalib.b.bControlDone = 1;
+        LinkStateForTest(link).m_sCalib.a.uScaleFactor = 0x8123;
+        LinkStateForTest(link).m_sCalib.a.iZeroOffset = -12;
         link.COM_StartRawCalibAcquisition(ECalibPhase::Scaling);
         if (c.bRunning)
-            link.m_sCalib.b.bCalibRunning = 1;
+            LinkStateForTest(link).m_sCalib.b.bCalibRunning = 1;
         RunPhase(300, [](int) { return SReading{0x9000, 0x9000, 4000, 4000, false}; });
 
         EXPECT_EQ(frame.adjustments, c.adjustments);
@@ -395,7 +398,7 @@ TEST_F(CalibAcquisition, CompletedReadingsLeadToTheAdjustment)
             EXPECT_EQ(ToHex(strWrite.substr(0, 6)), "02 46 01 FF 21 82");
             EXPECT_EQ(ToHex(strWrite.substr(11, 4)), "81 23 FF F4"); // gain A, zero offset A
             EXPECT_TRUE(frame.messages.empty());
-            EXPECT_EQ(link.m_bCalibProcedureActive, 1);
+            EXPECT_EQ(link.LinkView().m_bCalibProcedureActive, 1);
             continue;
         }
         EXPECT_EQ(link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
@@ -403,7 +406,7 @@ TEST_F(CalibAcquisition, CompletedReadingsLeadToTheAdjustment)
         ASSERT_EQ(frame.messages.size(), 1u);
         EXPECT_NE(frame.messages[0].find("Justierung"), std::string::npos);
         EXPECT_EQ(Count("CloseAfterAcquisition"), c.bRunning ? 0 : 1);
-        EXPECT_EQ(link.m_bCalibProcedureActive, c.bRunning ? 1 : 0);
+        EXPECT_EQ(link.LinkView().m_bCalibProcedureActive, c.bRunning ? 1 : 0);
     }
 }
 
@@ -412,17 +415,17 @@ TEST_F(CalibAcquisition, CompletedReadingsLeadToTheAdjustment)
 TEST_F(CalibAcquisition, ValueAnswerOutsideTheReadingsIsNoReading)
 {
     link.COM_SetState(ZM_LIST_CTRL_CHANGE_READ_RAW);
-    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseValuesCalib;
+    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseValuesCalib;
     std::string strRequest;
     link.TerSend_BuildReadValues(strRequest); // expects the value answer
     Receive(ValueAnswer({0x8100, 0x7F00, 256, -256, true}));
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_EQ(link.m_aiRawValue[0], 256);
-    EXPECT_EQ(link.m_aiRawValue[1], -256);
+    EXPECT_EQ(link.LinkView().m_aiRawValue[0], 256);
+    EXPECT_EQ(link.LinkView().m_aiRawValue[1], -256);
     EXPECT_EQ(Count("UpdateChannelValues(2)"), 1);
     EXPECT_EQ(Count("SetControlSignalState(1)"), 1);
     EXPECT_EQ(Count("StepCalibProgress(0)"), 0);
-    EXPECT_EQ(link.m_nCalibValueCount, 0);
+    EXPECT_EQ(link.LinkView().m_nCalibValueCount, 0);
     EXPECT_EQ(frame.calibRings[0].GetCount(), 0);
 }
 } // namespace

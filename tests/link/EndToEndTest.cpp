@@ -16,6 +16,7 @@
 #include "LinkFrames.h"
 #include "LinkOverPortTest.h"
 #include "ScriptedSensorPeer.h"
+#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
@@ -76,9 +77,9 @@ TEST_F(EndToEnd, StatusRequestIsAnsweredAndDecodedIntoTheSensorRecord)
     ASSERT_TRUE(m_link.COM_WriteToMainPort(strRequest));
 
     ASSERT_TRUE(WaitForState(ZM_STOP_MEASURE));
-    const SSensorRecord& rSensor = m_link.m_aSensor[0];
+    const SSensorRecord& rSensor = m_link.LinkView().m_aSensor[0];
     EXPECT_EQ(rSensor.m_bySensorAddress, 0x01);
-    EXPECT_TRUE(m_link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(m_link.LinkView().m_strReceiveCOM.empty());
     if (m_pPeer)
     {
         EXPECT_EQ(ToHex(m_pPeer->Received()), ToHex(STATUS_REQUEST));
@@ -97,10 +98,10 @@ TEST_F(EndToEnd, StatusRequestIsAnsweredAndDecodedIntoTheSensorRecord)
 TEST_F(EndToEnd, InitialisationGoesOnWithTheStatorHeaderAfterTheStatusAnswer)
 {
     ASSERT_TRUE(m_link.COM_StartInit());
-    RunUntil([&] { return m_link.m_bBlockTransferPending != 0; });
-    EXPECT_EQ(m_link.m_bBlockTransferPending, 1);
+    RunUntil([&] { return m_link.LinkView().m_bBlockTransferPending != 0; });
+    EXPECT_EQ(m_link.LinkView().m_bBlockTransferPending, 1);
     EXPECT_EQ(m_link.TerSend_GetExpectedCmd(), 'D');
-    EXPECT_EQ(m_link.m_aSensor[0].m_bySensorAddress, 0x01);
+    EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_bySensorAddress, 0x01);
     if (m_pPeer)
     {
         RunUntil([&]
@@ -120,7 +121,7 @@ TEST_F(EndToEnd, TheRememberedPortIsOfferedOnlyWhileTheLibraryListsIt)
     };
     for (const auto& c : cases)
     {
-        m_link.m_strLastUsedComPort = c.strRemembered;
+        LinkStateForTest(m_link).m_strLastUsedComPort = c.strRemembered;
         EXPECT_EQ(m_link.COM_LastUsedPortIfListed(), c.strOffered) << c.strRemembered;
     }
 
@@ -128,11 +129,11 @@ TEST_F(EndToEnd, TheRememberedPortIsOfferedOnlyWhileTheLibraryListsIt)
         return;
     // Unplugged since (the removal notice clears the present flag): the entry stays in the list,
     // but the port is no longer offered.
-    m_link.m_pPortMan->ClosePort(false);
+    m_link.LinkView().m_pPortMan->ClosePort(false);
     std::filesystem::remove(m_strPath);
     m_pPeer.reset();
     MarkPortPresent(m_strPortName, false);
-    m_link.m_strLastUsedComPort = m_strPortName;
+    LinkStateForTest(m_link).m_strLastUsedComPort = m_strPortName;
     EXPECT_EQ(m_link.COM_LastUsedPortIfListed(), "");
 }
 } // namespace

@@ -28,7 +28,7 @@ protected:
             OpenRecordingPort();
     }
 
-    void OpenRecordingPort() { ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256)); }
+    void OpenRecordingPort() { ASSERT_TRUE(link.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256)); }
 
     void Receive(const std::string& str)
     {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "ports/ExtraPorts.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
@@ -72,14 +73,14 @@ protected:
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
-        m_link.m_iCurrentBaud = 115200;
+        LinkStateForTest(m_link).m_iCurrentBaud = 115200;
         m_link.COM_CreatePortManager(&m_countingOwner);
-        ASSERT_TRUE(m_link.m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
+        ASSERT_TRUE(m_link.LinkView().m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
     }
 
     void TearDown() override
     {
-        m_link.m_pPortMan.reset();
+        LinkStateForTest(m_link).m_pPortMan.reset();
         GetPortDetailArray().RemoveAll();
         GetPortEnumerator().Configure({});
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/LinkTestAccess.h"
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ComPort.h"
@@ -72,7 +73,7 @@ void WireToFakes(CComPort& link, CRecordingLinkFrame& frame)
 // state and the expectation.
 std::string Snapshot(const CComPort& link)
 {
-    return DumpRecord(link.m_aSensor[0]) + "pending=" + ToHex(link.m_strReceiveCOM) +
+    return DumpRecord(link.LinkView().m_aSensor[0]) + "pending=" + ToHex(link.LinkView().m_strReceiveCOM) +
            "\nstate=" + std::to_string(link.COM_GetState()) +
            "\nexpected=" + std::to_string(link.TerSend_GetExpectedCmd()) + "\n";
 }
@@ -112,7 +113,7 @@ TEST_F(MalformedInput, AnswersInPiecesDecodeAsAnswersInOne)
     std::mt19937 rng(2024);
     const std::vector<std::string> whole = RunInitialisation(link, false, rng);
     ASSERT_GE(whole.size(), 2u); // the status and at least the first block were answered
-    ASSERT_EQ(link.m_aSensor[0].m_byStatorId, 2);
+    ASSERT_EQ(link.LinkView().m_aSensor[0].m_byStatorId, 2);
 
     for (int iRun = 0; iRun < 40; ++iRun)
     {
@@ -191,7 +192,7 @@ TEST(MalformedInputByState, RandomAndDamagedTrafficStaysWithinTheReceiveBuffer)
         {
             const std::string strChunk = i % 2 == 0 ? RandomBytes(rng, 300) : RandomTraffic(rng);
             Receive(*pLink, strChunk);
-            ASSERT_LE(pLink->m_strReceiveCOM.size(), CComPort::RECEIVE_LIMIT);
+            ASSERT_LE(pLink->LinkView().m_strReceiveCOM.size(), CComPort::RECEIVE_LIMIT);
         }
     }
 }
@@ -213,9 +214,9 @@ TEST(MalformedInputByState, AStatusAnswerWithAnyByteChangedDeliversNothing)
             auto pLink = std::make_unique<CComPort>();
             WireToFakes(*pLink, frame);
             pLink->COM_StartInit();
-            const std::string strBefore = DumpRecord(pLink->m_aSensor[0]);
+            const std::string strBefore = DumpRecord(pLink->LinkView().m_aSensor[0]);
             Receive(*pLink, strFrame);
-            EXPECT_EQ(DumpRecord(pLink->m_aSensor[0]), strBefore);
+            EXPECT_EQ(DumpRecord(pLink->LinkView().m_aSensor[0]), strBefore);
             EXPECT_EQ(pLink->COM_GetState(), ZM_START_INIT);
         }
     }
@@ -236,7 +237,7 @@ TEST(MalformedInputByState, ANakOrRestartNoticeInTwoPiecesDoesWhatItDoesWhole)
         pLink->COM_SetState(iState);
         std::string strAck;
         pLink->TerSend_BuildAck(strAck, true);
-        pLink->m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+        LinkStateForTest(*pLink).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
         for (const std::string& strPiece : pieces)
             Receive(*pLink, strPiece);
         std::string strCalls;
@@ -277,16 +278,17 @@ std::string StreamRecord(int iSequence, int iA, int iB)
 std::string Outcome(const CComPort& link, const CRecordingLinkFrame& frame, const std::string& strValues,
                     bool bPending = true)
 {
-    const SSensorRecord& r = link.m_aSensor[0];
-    const SPortRecord& rPort = link.m_aPortAkt[0];
-    return (bPending ? "pending=" + ToHex(link.m_strReceiveCOM) + "\n" : std::string()) +
+    const SSensorRecord& r = link.LinkView().m_aSensor[0];
+    const SPortRecord& rPort = link.LinkView().m_aPortAkt[0];
+    return (bPending ? "pending=" + ToHex(link.LinkView().m_strReceiveCOM) + "\n" : std::string()) +
            "state=" + std::to_string(link.COM_GetState()) +
            " expected=" + std::to_string(link.TerSend_GetExpectedCmd()) + "\nvalues=" + strValues +
-           "\nstream started=" + std::to_string(link.m_bStreamStarted) +
-           " sequence=" + std::to_string(link.m_bySequence) +
-           "\nraw=" + std::to_string(link.m_auRawReading[0]) + "," + std::to_string(link.m_auRawReading[1]) +
-           "\nstator=" + std::to_string(r.m_byStatorId) + "/" + std::to_string(r.m_byStatorRev) +
-           " answers counted=" + std::to_string(link.m_aiAnswerCount[0]) +
+           "\nstream started=" + std::to_string(link.LinkView().m_bStreamStarted) +
+           " sequence=" + std::to_string(link.LinkView().m_bySequence) +
+           "\nraw=" + std::to_string(link.LinkView().m_auRawReading[0]) + "," +
+           std::to_string(link.LinkView().m_auRawReading[1]) + "\nstator=" + std::to_string(r.m_byStatorId) +
+           "/" + std::to_string(r.m_byStatorRev) +
+           " answers counted=" + std::to_string(link.LinkView().m_aiAnswerCount[0]) +
            " port answered=" + std::to_string(rPort.m_abAnswered[1]) + " interface check armed=" +
            std::to_string(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_CHECK_INTERFACE)) + "\n";
 }
@@ -315,8 +317,8 @@ TEST(MalformedInputByState, AnAnswerInTwoPiecesWaitsForItsLastByte)
         {"status answer to a search probe",
          [](CComPort& l, CRecordingLinkFrame&)
          {
-             l.m_aPortAkt[0].m_strName = "COM9   Tervik USB sensor interface port";
-             l.m_iScanIndex = 0;
+             LinkStateForTest(l).m_aPortAkt[0].m_strName = "COM9   Tervik USB sensor interface port";
+             LinkStateForTest(l).m_iScanIndex = 0;
              l.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
              std::string strRequest;
              l.TerSend_BuildStatusLong(strRequest);
@@ -334,12 +336,12 @@ TEST(MalformedInputByState, AnAnswerInTwoPiecesWaitsForItsLastByte)
             WireToFakes(*pLink, frame);
             // The requests go out on a recording port, as the link's do.
             pLink->COM_CreatePortManager(nullptr, &portList);
-            EXPECT_TRUE(pLink->m_pPortMan->OpenPort("COM9", nullptr, 256));
+            EXPECT_TRUE(pLink->LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256));
             frame.bQuietValues = true;
             std::string strValues;
             frame.onChannelValues = [&](EChannelValueUpdate) {
-                strValues += std::to_string(pLink->m_aiRawValue[0]) + "/" +
-                             std::to_string(pLink->m_aiRawValue[1]) + " ";
+                strValues += std::to_string(pLink->LinkView().m_aiRawValue[0]) + "/" +
+                             std::to_string(pLink->LinkView().m_aiRawValue[1]) + " ";
             };
             c.setUp(*pLink, frame);
             if (pAfterFirst != nullptr)

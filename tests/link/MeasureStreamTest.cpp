@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -43,7 +44,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         frame.bQuietValues = true;
         frame.onChannelValues = [this](EChannelValueUpdate)
-        { delivered.push_back({link.m_aiRawValue[0], link.m_aiRawValue[1]}); };
+        { delivered.push_back({link.LinkView().m_aiRawValue[0], link.LinkView().m_aiRawValue[1]}); };
     }
 
     // A streamed measurement at 5000/s, acknowledged by the sensor.
@@ -57,7 +58,7 @@ protected:
         link.COM_StartMeasurement(-1, true);
         ASSERT_EQ(link.COM_GetState(), ZM_START_MEASURE_SOSM);
         Receive(Ack());
-        ASSERT_EQ(link.m_bStreamStarted, 1);
+        ASSERT_EQ(link.LinkView().m_bStreamStarted, 1);
         CRecordingPort::Writes().clear();
     }
 
@@ -89,10 +90,10 @@ TEST(MeasureRates, RateTableAndAnswerTimeout)
         link.COM_AttachMainFrame(&frame);
         frame.iRateIndex = r.iIndex;
         link.COM_ApplyRateIndex();
-        EXPECT_EQ(link.m_bStreamingMode != 0, r.bStreaming) << r.iIndex;
-        EXPECT_EQ(link.m_nValuesPer50ms, r.nPer50ms) << r.iIndex;
-        EXPECT_EQ(link.m_nDisplayCountdown, r.nPer50ms) << r.iIndex;
-        EXPECT_EQ(link.m_nSamplePeriodMs, r.nPeriodMs) << r.iIndex;
+        EXPECT_EQ(link.LinkView().m_bStreamingMode != 0, r.bStreaming) << r.iIndex;
+        EXPECT_EQ(link.LinkView().m_nValuesPer50ms, r.nPer50ms) << r.iIndex;
+        EXPECT_EQ(link.LinkView().m_nDisplayCountdown, r.nPer50ms) << r.iIndex;
+        EXPECT_EQ(link.LinkView().m_nSamplePeriodMs, r.nPeriodMs) << r.iIndex;
     }
     for (const auto& [dInterval, iTimeout] : std::vector<std::pair<double, int>>{
              {0.0002, 250}, {0.05, 250}, {0.2, 420}, {1.0, 800}, {3600.0, 800}, {-1.0, 250}})
@@ -102,7 +103,7 @@ TEST(MeasureRates, RateTableAndAnswerTimeout)
         link.COM_AttachMainFrame(&frame);
         frame.dSampleInterval = dInterval;
         link.COM_UpdateAnswerTimeout();
-        EXPECT_EQ(link.m_iAnswerTimeout, iTimeout) << dInterval;
+        EXPECT_EQ(link.LinkView().m_iAnswerTimeout, iTimeout) << dInterval;
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(MeasureStream, EveryRecordOfAStreamSplitAnywhereIsDeliveredInOrder)
     {
         SCOPED_TRACE(bTwoChannels ? "two channels" : "one channel");
         delivered.clear();
-        link.m_aiRawValue.fill(0); // a one-channel stream leaves channel B alone
+        LinkStateForTest(link).m_aiRawValue.fill(0); // a one-channel stream leaves channel B alone
         ASSERT_NO_FATAL_FAILURE(StartStream(bTwoChannels));
         std::string strStream;
         std::vector<SDelivery> expected;
@@ -130,10 +131,10 @@ TEST_F(MeasureStream, EveryRecordOfAStreamSplitAnywhereIsDeliveredInOrder)
             const std::size_t nChunk = std::uniform_int_distribution<std::size_t>(1, 23)(random);
             Receive(strStream.substr(nPos, nChunk));
             nPos += nChunk;
-            EXPECT_LT(link.m_strReceiveCOM.size(), bTwoChannels ? 5u : 3u);
+            EXPECT_LT(link.LinkView().m_strReceiveCOM.size(), bTwoChannels ? 5u : 3u);
         }
         EXPECT_EQ(delivered, expected);
-        EXPECT_EQ(link.m_bySequence, 600 % 256);
+        EXPECT_EQ(link.LinkView().m_bySequence, 600 % 256);
         EXPECT_EQ(StopBytesWritten(), 0);
         EXPECT_EQ(frame.Delay(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG), 250u);
         link.COM_StopMeasurement();
@@ -165,14 +166,14 @@ TEST_F(MeasureStream, SequenceRule)
         SCOPED_TRACE(c.pszName);
         ASSERT_NO_FATAL_FAILURE(StartStream(true));
         Receive(Record(0, 100, -100, true));
-        link.m_bySequence = static_cast<uint8_t>(c.iExpected);
+        LinkStateForTest(link).m_bySequence = static_cast<uint8_t>(c.iExpected);
         delivered.clear();
         Receive(Record(c.iReceived, 201, -201, true));
         EXPECT_EQ(delivered, c.deliveries);
-        EXPECT_EQ(link.m_bySequence, c.iExpectedAfter);
+        EXPECT_EQ(link.LinkView().m_bySequence, c.iExpectedAfter);
         EXPECT_EQ(StopBytesWritten(), c.nStopBytes);
         link.COM_SetState(ZM_STOP_MEASURE);
-        link.m_bStreamStarted = 0;
+        LinkStateForTest(link).m_bStreamStarted = 0;
     }
 }
 
@@ -185,8 +186,8 @@ TEST_F(MeasureStream, AStreamOutOfStepIsStoppedOnceAndDeliversNothingMore)
     Receive(Record(9, 5, 0, false));
     EXPECT_EQ(delivered, (std::vector<SDelivery>{{1, 0}, {2, 0}}));
     EXPECT_EQ(StopBytesWritten(), 10);
-    EXPECT_EQ(link.m_bMeasureActive, 0);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.LinkView().m_bMeasureActive, 0);
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(link.COM_GetState(), ZM_START_MEASURE_SOSM); // the watchdog ends the measurement
 }
 
@@ -202,9 +203,9 @@ TEST_F(MeasureStream, OneChannelBAndTheDigitalInput)
     EXPECT_EQ(CRecordingPort::Writes().back()[9], 'B');
     Receive(Ack());
     Receive(Record(0, -7, 0, false));
-    link.m_aSensor[0].m_byDeviceKind = 1;
-    link.m_aSensor[0].m_byStatorId = 5;
-    link.m_aSensor[0].m_byDigitalInput = 0;
+    LinkStateForTest(link).m_aSensor[0].m_byDeviceKind = 1;
+    LinkStateForTest(link).m_aSensor[0].m_byStatorId = 5;
+    LinkStateForTest(link).m_aSensor[0].m_byDigitalInput = 0;
     Receive(Record(1, -7, 0, false) + Record(2, 0, 0, false) + Record(3, 9, 0, false));
     ASSERT_EQ(delivered.size(), 4u);
     EXPECT_EQ(delivered[0].iB, -7);
@@ -261,7 +262,7 @@ TEST_F(MeasureStream, StoppedByTriggerTakesOnlyTheFirstRecordOfAChunk)
         strChunk += Record(n, n + 1, 0, false);
     Receive(strChunk + "\x07");
     EXPECT_EQ(delivered, (std::vector<SDelivery>{{1, 0}}));
-    EXPECT_EQ(link.m_strReceiveCOM, "\x07");
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, "\x07");
 }
 
 // The answer to a request sent into the stream ends it at a record boundary, even split, and even
@@ -272,7 +273,7 @@ TEST_F(MeasureStream, AcknowledgementOfARequestSentIntoTheStreamEndsIt)
     Receive(Record(0, 1, 1, true) + Record(1, 2, 2, true));
     std::string strRequest;
     link.TerSend_BuildControlOn(strRequest);
-    link.m_iNextZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
+    LinkStateForTest(link).m_iNextZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
     const std::string strAck = Ack();
     ASSERT_TRUE(link.COM_IsExpectedAck(strAck));
     Receive(strAck.substr(0, 5)); // as long as a record: not yet told apart
@@ -284,7 +285,7 @@ TEST_F(MeasureStream, AcknowledgementOfARequestSentIntoTheStreamEndsIt)
     // The acknowledgement's analysis sets the control signal and starts the stream again.
     EXPECT_EQ(frame.runState.iCtrlSignal, 1);
     EXPECT_EQ(link.COM_GetState(), ZM_START_MEASURE_SOSM);
-    EXPECT_EQ(link.m_bStreamStarted, 0);
+    EXPECT_EQ(link.LinkView().m_bStreamStarted, 0);
     ASSERT_FALSE(CRecordingPort::Writes().empty());
     EXPECT_EQ(CRecordingPort::Writes().back()[1], 'Z');
 }
@@ -295,7 +296,7 @@ TEST_F(MeasureStream, RefusedStartSendsNoStopBytes)
     link.COM_ApplyRateIndex();
     link.COM_StartMeasurement(-1, true);
     Receive(Nak(43));
-    EXPECT_EQ(link.m_bStreamRefused, 1);
+    EXPECT_EQ(link.LinkView().m_bStreamRefused, 1);
     EXPECT_EQ(frame.Delay(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG), 800u);
     CRecordingPort::Writes().clear();
     link.COM_StopMeasurement();
@@ -326,9 +327,9 @@ TEST_F(MeasureStream, PolledMeasurementAndValueAnswer)
     EXPECT_TRUE(delivered.empty());
     Receive(strAnswer.substr(9));
     EXPECT_EQ(delivered, (std::vector<SDelivery>{{-2, 300}}));
-    EXPECT_EQ(link.m_auRawReading[0], 0x8001);
-    EXPECT_EQ(link.m_auRawReading[1], 0x0203);
-    EXPECT_EQ(link.m_abControlSignal[0], 1);
+    EXPECT_EQ(link.LinkView().m_auRawReading[0], 0x8001);
+    EXPECT_EQ(link.LinkView().m_auRawReading[1], 0x0203);
+    EXPECT_EQ(link.LinkView().m_abControlSignal[0], 1);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
 
     frame.runState.bMeasuring = 1;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ILinkMultiPortFrame.h"
@@ -31,7 +32,7 @@ public:
     bool IsMultiPortSyncError() override { return bSyncError; }
     void SetMultiPortSyncError(bool b) override { bSyncError = b; }
     bool IsStartTriggerArmed() override { return false; }
-    void DeliverStreamRound() override { rounds.push_back(m_rLink.m_aiRawValue); }
+    void DeliverStreamRound() override { rounds.push_back(m_rLink.LinkView().m_aiRawValue); }
     uint32_t GetConnectionRowColour(int iRow) override
     {
         return iRow < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(iRow)] : 0;
@@ -71,12 +72,12 @@ protected:
     // A stream on nPorts ports, started by the master's acknowledgement.
     void StartStream(int nPorts)
     {
-        link.m_nCountActivePorts = nPorts;
-        link.m_bMeasureActive = 1;
-        link.m_bStreamStarted = 0;
+        LinkStateForTest(link).m_nCountActivePorts = nPorts;
+        LinkStateForTest(link).m_bMeasureActive = 1;
+        LinkStateForTest(link).m_bStreamStarted = 0;
         link.COM_SetState(ZM_4xS_START_SSOSM);
         Port(0, Ack());
-        ASSERT_EQ(link.m_bStreamStarted, 1);
+        ASSERT_EQ(link.LinkView().m_bStreamStarted, 1);
     }
 
     int Count(const std::string& strCall) const
@@ -96,7 +97,7 @@ TEST_F(MultiPort, SlaveBroadcastIsTheSetSlaveFrameWithCheckBytesThenDoubling)
     // LEN 2 is a 0x02 after the start and is doubled; the check bytes are those of the plain frame.
     EXPECT_EQ(CComPort::COM_BuildSlaveBroadcast(), Bytes({0x02, 0x5A, 0x01, 0xFF, 0x02, 0x02, 0x04, 0x41, 0xA1, 0x6E}));
 
-    link.m_nCountActivePorts = 3;
+    LinkStateForTest(link).m_nCountActivePorts = 3;
     link.COM_SendSlaveBroadcast();
     EXPECT_EQ(link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE);
     EXPECT_EQ(frame.Delay(ELinkTimerWindow::MainFrame, TMR_MF_MULTIPORT_PREPARE_ERROR), 1250u);
@@ -107,7 +108,7 @@ TEST_F(MultiPort, SlaveBroadcastIsTheSetSlaveFrameWithCheckBytesThenDoubling)
     Port(2, strAck.substr(0, 3));
     EXPECT_EQ(Count("EndMultiSensorWait"), 0);
     Port(2, strAck.substr(3));
-    EXPECT_EQ(link.m_nSlaveAckCount, 2);
+    EXPECT_EQ(link.LinkView().m_nSlaveAckCount, 2);
     EXPECT_EQ(Count("EndMultiSensorWait"), 1);
     EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_MULTIPORT_PREPARE_ERROR));
 
@@ -140,23 +141,26 @@ TEST_F(MultiPort, ChannelSlotsFollowTheSensorIndices)
     {
         SCOPED_TRACE(testing::PrintToString(c.aiIndex));
         frame.messages.clear();
-        link.m_aiChannelSensor = {0, 1, 2, 3, 4, 5};
-        link.m_nScanRecords = static_cast<int>(c.aiIndex.size()) + 1;
+        LinkStateForTest(link).m_aiChannelSensor = {0, 1, 2, 3, 4, 5};
+        LinkStateForTest(link).m_nScanRecords = static_cast<int>(c.aiIndex.size()) + 1;
         // A record in another state between them does not count.
-        link.m_aPortAkt[0].m_iState = PORT_REC_COMPATIBLE;
+        LinkStateForTest(link).m_aPortAkt[0].m_iState = PORT_REC_COMPATIBLE;
         for (std::size_t j = 0; j < c.aiIndex.size(); ++j)
         {
-            link.m_aPortAkt[j + 1].m_iState = PORT_REC_CONNECTED;
-            link.m_aPortAkt[j + 1].m_sSensor.m_byHeaderByteA = static_cast<uint8_t>(c.aiIndex[j]);
+            LinkStateForTest(link).m_aPortAkt[j + 1].m_iState = PORT_REC_CONNECTED;
+            LinkStateForTest(link).m_aPortAkt[j + 1].m_sSensor.m_byHeaderByteA =
+                static_cast<uint8_t>(c.aiIndex[j]);
         }
-        link.m_nCountActivePorts = c.nPorts;
+        LinkStateForTest(link).m_nCountActivePorts = c.nPorts;
         link.COM_MapHubSensorIndex();
         for (int k = 0; k < 4; ++k)
         {
-            EXPECT_EQ(link.m_aiChannelPort[static_cast<std::size_t>(k)], c.aiChannelPort[static_cast<std::size_t>(k)]) << k;
+            EXPECT_EQ(link.LinkView().m_aiChannelPort[static_cast<std::size_t>(k)],
+                      c.aiChannelPort[static_cast<std::size_t>(k)])
+                << k;
             if (!c.bMessage)
             {
-                EXPECT_EQ(link.m_aiChannelSensor[static_cast<std::size_t>(k)],
+                EXPECT_EQ(link.LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)],
                           c.aiChannelSensor[static_cast<std::size_t>(k)])
                     << k;
             }
@@ -165,15 +169,15 @@ TEST_F(MultiPort, ChannelSlotsFollowTheSensorIndices)
     }
 
     // A row the connection list marks as not to be used is passed over.
-    link.m_nScanRecords = 2;
-    link.m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
-    link.m_aPortAkt[0].m_sSensor.m_byHeaderByteA = 1;
-    link.m_aPortAkt[1].m_iState = PORT_REC_CONNECTED;
-    link.m_aPortAkt[1].m_sSensor.m_byHeaderByteA = 2;
+    LinkStateForTest(link).m_nScanRecords = 2;
+    LinkStateForTest(link).m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
+    LinkStateForTest(link).m_aPortAkt[0].m_sSensor.m_byHeaderByteA = 1;
+    LinkStateForTest(link).m_aPortAkt[1].m_iState = PORT_REC_CONNECTED;
+    LinkStateForTest(link).m_aPortAkt[1].m_sSensor.m_byHeaderByteA = 2;
     multi.colours = {0xFFFFFF, 0};
-    link.m_nCountActivePorts = 1;
+    LinkStateForTest(link).m_nCountActivePorts = 1;
     link.COM_MapHubSensorIndex();
-    EXPECT_EQ(link.m_aiChannelSensor[0], 1);
+    EXPECT_EQ(link.LinkView().m_aiChannelSensor[0], 1);
 }
 
 TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
@@ -197,13 +201,13 @@ TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
         frame.armed.clear();
         multi.nConflicts = 0;
         // Records in other states are not compared.
-        link.m_nScanRecords = static_cast<int>(c.aiSerial.size()) + 1;
-        link.m_aPortAkt[0].m_iState = PORT_REC_NO_ANSWER;
-        link.m_aPortAkt[0].m_sSensor.m_iSerialNumber = 99;
+        LinkStateForTest(link).m_nScanRecords = static_cast<int>(c.aiSerial.size()) + 1;
+        LinkStateForTest(link).m_aPortAkt[0].m_iState = PORT_REC_NO_ANSWER;
+        LinkStateForTest(link).m_aPortAkt[0].m_sSensor.m_iSerialNumber = 99;
         for (std::size_t j = 0; j < c.aiSerial.size(); ++j)
         {
-            link.m_aPortAkt[j + 1].m_iState = PORT_REC_COMPATIBLE;
-            link.m_aPortAkt[j + 1].m_sSensor.m_iSerialNumber = c.aiSerial[j];
+            LinkStateForTest(link).m_aPortAkt[j + 1].m_iState = PORT_REC_COMPATIBLE;
+            LinkStateForTest(link).m_aPortAkt[j + 1].m_sSensor.m_iSerialNumber = c.aiSerial[j];
         }
         EXPECT_EQ(link.COM_CheckSerialNumbers(), c.bResult);
         EXPECT_EQ(multi.nConflicts, c.bConflict ? 1 : 0);
@@ -252,8 +256,8 @@ TEST_F(MultiPort, TwoPortRoundIsDeliveredOnceBothPortsHaveAValue)
 {
     ASSERT_NO_FATAL_FAILURE(StartStream(2));
     // Channel slots: port 0 feeds B, port 1 feeds A.
-    link.m_aiChannelPort[0] = 1;
-    link.m_aiChannelPort[1] = 0;
+    LinkStateForTest(link).m_aiChannelPort[0] = 1;
+    LinkStateForTest(link).m_aiChannelPort[1] = 0;
 
     Port(0, Record(0, 10) + Record(1, 11) + Record(2, 12));
     EXPECT_TRUE(multi.rounds.empty());
@@ -261,7 +265,7 @@ TEST_F(MultiPort, TwoPortRoundIsDeliveredOnceBothPortsHaveAValue)
     ASSERT_EQ(multi.rounds.size(), 1u);
     EXPECT_EQ(multi.rounds[0][0], -20);
     EXPECT_EQ(multi.rounds[0][1], 10);
-    EXPECT_EQ(link.m_aPortStream[0].nQueueLength, 2);
+    EXPECT_EQ(link.LinkView().m_aPortStream[0].nQueueLength, 2);
 
     // The next round completes only when both ports have delivered again.
     Port(0, Record(3, 13));
@@ -289,8 +293,8 @@ TEST_F(MultiPort, TwoPortRoundIsDeliveredOnceBothPortsHaveAValue)
 TEST_F(MultiPort, APortHeldUpForASecondOfTheFastestRateLosesNoRound)
 {
     ASSERT_NO_FATAL_FAILURE(StartStream(2));
-    link.m_aiChannelPort[0] = 0;
-    link.m_aiChannelPort[1] = 1;
+    LinkStateForTest(link).m_aiChannelPort[0] = 0;
+    LinkStateForTest(link).m_aiChannelPort[1] = 1;
     static constexpr int N_VALUES = 5000;
     auto chunk = [](int iFirst, int iOffset)
     {
@@ -308,7 +312,7 @@ TEST_F(MultiPort, APortHeldUpForASecondOfTheFastestRateLosesNoRound)
     Port(0, Record(N_VALUES, N_VALUES));
 
     EXPECT_FALSE(multi.bSyncError);
-    EXPECT_EQ(link.m_bMeasureActive, 1);
+    EXPECT_EQ(link.LinkView().m_bMeasureActive, 1);
     ASSERT_EQ(multi.rounds.size(), static_cast<std::size_t>(N_VALUES));
     int nOutOfOrder = 0;
     for (int i = 0; i < N_VALUES; ++i)
@@ -320,13 +324,13 @@ TEST_F(MultiPort, APortHeldUpForASecondOfTheFastestRateLosesNoRound)
 TEST_F(MultiPort, OneLostValueIsReplacedByTheMeanOfItsNeighbours)
 {
     ASSERT_NO_FATAL_FAILURE(StartStream(2));
-    link.m_aPortStream[0].byExpected = 255;
-    link.m_aPortStream[0].iLastValue = 50;
-    link.m_aPortStream[1].byExpected = 255;
+    LinkStateForTest(link).m_aPortStream[0].byExpected = 255;
+    LinkStateForTest(link).m_aPortStream[0].iLastValue = 50;
+    LinkStateForTest(link).m_aPortStream[1].byExpected = 255;
 
     // Expected 255, record 0: the record of 255 was lost.
     Port(0, Record(0, 101));
-    EXPECT_EQ(link.m_aPortStream[0].byExpected, 1);
+    EXPECT_EQ(link.LinkView().m_aPortStream[0].byExpected, 1);
     EXPECT_EQ(Count("SetMissingValueCount(0,-1)"), 1);
     // The round rebuilt after the repair completes only with the next fresh round.
     Port(1, Record(255, 7) + Record(0, 8));
@@ -350,16 +354,16 @@ TEST_F(MultiPort, OutOfStepRecordStopsTheMeasurementOnceAndKeepsTheValues)
     Port(1, Record(0, 2));
     ASSERT_EQ(multi.rounds.size(), 1u);
 
-    link.m_aPortStream[0].byExpected = 10;
+    LinkStateForTest(link).m_aPortStream[0].byExpected = 10;
     Port(0, Record(12, 3));
-    EXPECT_EQ(link.m_bMeasureActive, 0);
+    EXPECT_EQ(link.LinkView().m_bMeasureActive, 0);
     EXPECT_TRUE(multi.bSyncError);
-    EXPECT_EQ(link.m_bSyncErrorShown, 1);
+    EXPECT_EQ(link.LinkView().m_bSyncErrorShown, 1);
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_EQ(frame.messages[0], LoadLangString(5497).toStdString());
     EXPECT_EQ(Count("SetStatusFieldText(...vvv--[-...]v)"), 1);
     EXPECT_EQ(Count("SetMultiSensorReady(0)"), 1);
-    EXPECT_EQ(link.m_aPortRx[0].Length(), 0);
+    EXPECT_EQ(link.LinkView().m_aPortRx[0].Length(), 0);
     EXPECT_EQ(multi.rounds.size(), 1u); // what was delivered stays
     // The rest of the broken stream is dropped; no second message.
     Port(0, Record(13, 4) + Record(14, 5));
@@ -375,34 +379,34 @@ TEST_F(MultiPort, BytesLeftOverOrOverflowingAPortAreASynchronisationError)
     // Bytes a parser call left behind (it returned early) when new ones arrive; both records are in
     // step, so only the left-over bytes count against the port.
     const std::string strLeftOver = Record(0, 1);
-    link.m_aPortRx[1].Append(reinterpret_cast<const uint8_t*>(strLeftOver.data()),
+    LinkStateForTest(link).m_aPortRx[1].Append(reinterpret_cast<const uint8_t*>(strLeftOver.data()),
                              static_cast<int>(strLeftOver.size()));
     Port(1, Record(1, 2));
-    EXPECT_EQ(link.m_bMeasureActive, 0);
+    EXPECT_EQ(link.LinkView().m_bMeasureActive, 0);
     EXPECT_EQ(frame.messages.size(), 1u);
 
     // A port that floods its buffer before the stream starts.
     multi.bSyncError = false;
-    link.m_bSyncErrorShown = 0;
+    LinkStateForTest(link).m_bSyncErrorShown = 0;
     frame.messages.clear();
-    link.m_bMeasureActive = 1;
-    link.m_bStreamStarted = 0;
+    LinkStateForTest(link).m_bMeasureActive = 1;
+    LinkStateForTest(link).m_bStreamStarted = 0;
     const std::string strFlood(4000, '\x01');
     for (int i = 0; i < 3; ++i)
         Port(1, strFlood);
-    EXPECT_LE(link.m_aPortRx[1].Length(), CPortBuffer::CAPACITY);
-    EXPECT_EQ(link.m_bMeasureActive, 0);
+    EXPECT_LE(link.LinkView().m_aPortRx[1].Length(), CPortBuffer::CAPACITY);
+    EXPECT_EQ(link.LinkView().m_bMeasureActive, 0);
     EXPECT_EQ(frame.messages.size(), 1u);
 }
 
 TEST_F(MultiPort, StreamStartFromASlaveIsAProtocolError)
 {
-    link.m_nCountActivePorts = 2;
-    link.m_bMeasureActive = 1;
+    LinkStateForTest(link).m_nCountActivePorts = 2;
+    LinkStateForTest(link).m_bMeasureActive = 1;
     link.COM_SetState(ZM_4xS_START_SSOSM);
     Port(1, Ack());
-    EXPECT_EQ(link.m_bStreamStarted, 0);
-    EXPECT_EQ(link.m_bMeasureActive, 0);
+    EXPECT_EQ(link.LinkView().m_bStreamStarted, 0);
+    EXPECT_EQ(link.LinkView().m_bMeasureActive, 0);
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_EQ(frame.messages[0], "Protocol error: can't find a source for the beginn of Measure");
     EXPECT_EQ(Count("SetStatusFieldText(master signal from the slave)"), 1);
@@ -410,8 +414,8 @@ TEST_F(MultiPort, StreamStartFromASlaveIsAProtocolError)
 
 TEST_F(MultiPort, ValueAnswersOfAllPortsAreTakenTogether)
 {
-    link.m_nCountActivePorts = 3;
-    link.m_aiChannelPort = {2, 0, 1, 3, 4, 5};
+    LinkStateForTest(link).m_nCountActivePorts = 3;
+    LinkStateForTest(link).m_aiChannelPort = {2, 0, 1, 3, 4, 5};
     link.COM_RequestValuesAllPorts(-1);
     EXPECT_EQ(link.COM_GetState(), ZM_4xS_SINGLE_SHOT);
     auto Answer = [](int iValue)
@@ -428,22 +432,22 @@ TEST_F(MultiPort, ValueAnswersOfAllPortsAreTakenTogether)
     Port(1, Answer(301));
     EXPECT_EQ(Count("UpdateChannelValues(1)"), 1);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_EQ(link.m_aiRawValue[2], 300);
-    EXPECT_EQ(link.m_aiRawValue[0], 301);
-    EXPECT_EQ(link.m_aiRawValue[1], 302);
-    EXPECT_EQ(link.m_abControlSignal[0], 1);
+    EXPECT_EQ(link.LinkView().m_aiRawValue[2], 300);
+    EXPECT_EQ(link.LinkView().m_aiRawValue[0], 301);
+    EXPECT_EQ(link.LinkView().m_aiRawValue[1], 302);
+    EXPECT_EQ(link.LinkView().m_abControlSignal[0], 1);
 }
 
 TEST_F(MultiPort, WriteBackAcknowledgementsRunStepZeroThenTwoPerSensor)
 {
-    link.m_nCountActivePorts = 2;
+    LinkStateForTest(link).m_nCountActivePorts = 2;
     link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
     link.TerSend_SetExpectedCmd(0x06);
     // A refusal notes the sensor's error; the chain waits.
     Port(1, Nak(43));
-    EXPECT_EQ(link.m_aSensor[1].m_byLastError, 43);
+    EXPECT_EQ(link.LinkView().m_aSensor[1].m_byLastError, 43);
     EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
-    EXPECT_EQ(link.m_aPortRx[1].Length(), 0);
+    EXPECT_EQ(link.LinkView().m_aPortRx[1].Length(), 0);
     Port(1, Ack());
     EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_CONTINUE_2);
     EXPECT_EQ(Count("RunStep(2)"), 1);
@@ -452,7 +456,7 @@ TEST_F(MultiPort, WriteBackAcknowledgementsRunStepZeroThenTwoPerSensor)
     EXPECT_EQ(Count("NextSensor"), 0);
     Port(1, Ack().substr(4));
     EXPECT_EQ(Count("NextSensor"), 1);
-    EXPECT_EQ(link.m_bWriteBackDone, 1);
+    EXPECT_EQ(link.LinkView().m_bWriteBackDone, 1);
     EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
     EXPECT_EQ(frame.Delay(ELinkTimerWindow::MainFrame, TMR_MF_CLOSE), 1000u);
 }
@@ -463,7 +467,7 @@ TEST_F(MultiPort, PortIndexOutsideTheInterfaceIsIgnored)
     Port(4, Record(0, 1));
     Port(-1, Record(0, 1));
     EXPECT_TRUE(multi.rounds.empty());
-    EXPECT_EQ(link.m_bMeasureActive, 1);
+    EXPECT_EQ(link.LinkView().m_bMeasureActive, 1);
 }
 
 TEST(MasterSlaveDetector, GroupsBySerialNumber)
@@ -533,8 +537,8 @@ TEST(MasterSlaveDetector, GroupsBySerialNumber)
 
 TEST_F(MultiPort, ArtificialValuesCountPerPortAndTheOneGapTestIsRepaired)
 {
-    link.m_bArtificialValues = 1;
-    link.m_aiTestCounter = {7, 7, 7, 7}; // left from an earlier stream
+    link.COM_SetArtificialValues(true);
+    LinkStateForTest(link).m_aiTestCounter = {7, 7, 7, 7}; // left from an earlier stream
     ASSERT_NO_FATAL_FAILURE(StartStream(2));
     Port(0, Record(0, 999));
     Port(1, Record(0, -5));
@@ -561,9 +565,9 @@ TEST_F(MultiPort, ArtificialValuesCountPerPortAndTheOneGapTestIsRepaired)
     EXPECT_FALSE(multi.bSyncError);
 
     // With the trigger active at the last stop, neither hook acts.
-    link.m_bArtificialValues = 1;
+    link.COM_SetArtificialValues(true);
     frame.RunState().bTrggrWasActiveLastTime = 1;
-    link.m_bGapTestFired = 0;
+    LinkStateForTest(link).m_bGapTestFired = 0;
     Port(0, Record(5, 999));
     Port(1, Record(5, 555));
     ASSERT_EQ(multi.rounds.size(), 6u);

@@ -60,8 +60,8 @@ TEST_F(Pauses, AShortAnswerArmsNothingAndTheNextChunkCompletesIt)
     EXPECT_FALSE(host.IsArmed(ELinkTimerWindow::Link, TMR_LINK_PAUSE));
     EXPECT_FALSE(link.COM_IsPaused());
     Receive(Ack().substr(3));
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
-    EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
+    EXPECT_EQ(link.LinkView().m_pfnReplyHandler, nullptr);
 }
 
 TEST_F(Pauses, APauseAskedForDuringAnotherFollowsIt)

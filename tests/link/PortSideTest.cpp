@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -22,17 +23,17 @@ protected:
 
 TEST_F(PortSide, TheMainPortManagerStartsClosedWithEightDataBitsAndTheDefaultAddresses)
 {
-    EXPECT_EQ(link.m_strClosedStatus, "OffLine");
+    EXPECT_EQ(link.LinkView().m_strClosedStatus, "OffLine");
     EXPECT_FALSE(link.COM_IsMainPortOpen());
     EXPECT_EQ(link.TerSend_GetDestAddr(), 0x01);
     EXPECT_EQ(link.TerSend_GetSrcAddr(), 0xFF);
-    EXPECT_EQ(link.m_pPortMan->m_dcb.ByteSize, 8);
-    EXPECT_EQ(link.m_pPortMan->m_dcb.Parity, 0);
-    EXPECT_EQ(link.m_pPortMan->m_dcb.StopBits, 0);
+    EXPECT_EQ(link.LinkView().m_pPortMan->m_dcb.ByteSize, 8);
+    EXPECT_EQ(link.LinkView().m_pPortMan->m_dcb.Parity, 0);
+    EXPECT_EQ(link.LinkView().m_pPortMan->m_dcb.StopBits, 0);
 
     Open();
     EXPECT_TRUE(link.COM_IsMainPortOpen());
-    EXPECT_EQ(link.m_pPortMan->GetStatusText(), "COM9   Recording port");
+    EXPECT_EQ(link.LinkView().m_pPortMan->GetStatusText(), "COM9   Recording port");
 }
 
 TEST_F(PortSide, RequestsGoOutAsTheSensorExpectsThem)
@@ -54,7 +55,7 @@ TEST_F(PortSide, RequestsGoOutAsTheSensorExpectsThem)
     EXPECT_EQ(ToHex(Writes()[0]), ToHex(Bytes({0x02, 0x42, 0x01, 0xFF, 0x00, 0x42, 0x0A})));
     EXPECT_EQ(ToHex(Writes()[1]), ToHex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x00, 0x45, 0x58})));
     EXPECT_EQ(ToHex(Unstuff(Writes()[2]).substr(0, 6)), ToHex(Bytes({0x02, 0x44, 0x01, 0xFF, 0x01, 0x80})));
-    EXPECT_EQ(link.m_aSensor[0].m_byLastError, 0x05);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byLastError, 0x05);
 }
 
 TEST_F(PortSide, AnIncompleteFrameReachesItsHandlerTwice)
@@ -63,7 +64,7 @@ TEST_F(PortSide, AnIncompleteFrameReachesItsHandlerTwice)
     // hands it to the handler at once, and the dispatch of state 1 calls the handler again.
     Open();
     link.COM_SetState(ZM_START_INIT);
-    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
     Receive(Bytes({0x02, 0x06, 0xFF, 0x01, 0x01, 0x00, 0x33}));
     ASSERT_EQ(Writes().size(), 2u);
     EXPECT_EQ(Writes()[0][1], 'A');
@@ -118,7 +119,7 @@ TEST_F(PortSide, AStreamingSensorFoundByTheProbeGetsItsPortClosed)
     link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
     Receive(std::string(60, '\x55'));
     EXPECT_FALSE(link.COM_IsMainPortOpen());
-    EXPECT_EQ(link.m_pPortMan->GetState(), PORT_STATE_CLOSED);
+    EXPECT_EQ(link.LinkView().m_pPortMan->GetState(), PORT_STATE_CLOSED);
 }
 
 TEST_F(PortSide, TheStartMeasureRequestFollowsTheActiveChannels)
@@ -134,15 +135,15 @@ TEST_F(PortSide, TheStartMeasureRequestFollowsTheActiveChannels)
         CRecordingPort::Writes().clear();
         frame.aiChannelActive[0] = c.iA;
         frame.aiChannelActive[1] = c.iB;
-        link.m_strReceiveCOM = "old";
-        link.m_bStreamStarted = 1;
+        LinkStateForTest(link).m_strReceiveCOM = "old";
+        LinkStateForTest(link).m_bStreamStarted = 1;
         EXPECT_TRUE(link.COM_SendStartMeasure());
         ASSERT_EQ(Writes().size(), 1u);
         const std::string strFrame = Unstuff(Writes()[0]);
         EXPECT_EQ(strFrame[1], 'Z');
         EXPECT_EQ(strFrame[9], c.cChannel) << c.iA << c.iB;
-        EXPECT_TRUE(link.m_strReceiveCOM.empty());
-        EXPECT_EQ(link.m_bStreamStarted, 0);
+        EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
+        EXPECT_EQ(link.LinkView().m_bStreamStarted, 0);
     }
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ComPort.h"
+#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
@@ -26,27 +27,27 @@ protected:
 TEST_F(ReceivePath, ConstructionSetsTheDocumentedStartValues)
 {
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_EQ(link.m_nCountActivePorts, -1);
-    EXPECT_EQ(link.m_strRawSwConfig.size(), 96u);
-    EXPECT_EQ(link.m_strInterfaceName, "tervik usb sensor interface port");
-    EXPECT_EQ(link.m_strInterfaceDescription, "Tervik USB sensor interface port");
-    EXPECT_EQ(link.m_aiBaudByComNumber[7], -3);
-    EXPECT_EQ(link.m_aPortAkt[0].m_iCheckValue, -2);
-    EXPECT_EQ(link.m_aPortAkt[255].m_strName, "Konstruktor ComPort  AKT");
-    EXPECT_EQ(link.m_aPortAkt[9].m_iBaud, -1);
-    EXPECT_EQ(link.m_aPortPrev[3].m_iCheckValue, -6);
-    EXPECT_EQ(link.m_aPortPrev[3].m_strName, "Construktor ComPort PREV");
-    EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
+    EXPECT_EQ(link.LinkView().m_nCountActivePorts, -1);
+    EXPECT_EQ(link.LinkView().m_strRawSwConfig.size(), 96u);
+    EXPECT_EQ(link.LinkView().m_strInterfaceName, "tervik usb sensor interface port");
+    EXPECT_EQ(link.LinkView().m_strInterfaceDescription, "Tervik USB sensor interface port");
+    EXPECT_EQ(link.LinkView().m_aiBaudByComNumber[7], -3);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iCheckValue, -2);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[255].m_strName, "Konstruktor ComPort  AKT");
+    EXPECT_EQ(link.LinkView().m_aPortAkt[9].m_iBaud, -1);
+    EXPECT_EQ(link.LinkView().m_aPortPrev[3].m_iCheckValue, -6);
+    EXPECT_EQ(link.LinkView().m_aPortPrev[3].m_strName, "Construktor ComPort PREV");
+    EXPECT_EQ(link.LinkView().m_pfnReplyHandler, nullptr);
     EXPECT_TRUE(link.COM_IsCalibRunning()); // the reset leaves the running flags set
-    EXPECT_EQ(link.m_aSensor[3].m_byDeviceKind, 1);
-    EXPECT_EQ(link.m_aSensor[3].m_byDigitalInput, 1);
-    EXPECT_EQ(link.m_aSensor[3].m_iRateIndex, -1);
-    EXPECT_EQ(link.m_aSensor[3].m_byUnitIndexB, 0xFF);
+    EXPECT_EQ(link.LinkView().m_aSensor[3].m_byDeviceKind, 1);
+    EXPECT_EQ(link.LinkView().m_aSensor[3].m_byDigitalInput, 1);
+    EXPECT_EQ(link.LinkView().m_aSensor[3].m_iRateIndex, -1);
+    EXPECT_EQ(link.LinkView().m_aSensor[3].m_byUnitIndexB, 0xFF);
 }
 
 TEST_F(ReceivePath, ClearingTheSensorRecordsKeepsAddressTextsAndRawBlocks)
 {
-    SSensorRecord& rSensor = link.m_aSensor[1];
+    SSensorRecord& rSensor = LinkStateForTest(link).m_aSensor[1];
     rSensor.m_bySensorAddress = 3;
     rSensor.m_strSerialA = "AB12";
     rSensor.m_strWriteBackRotorOperation = std::string(40, '\x02');
@@ -93,47 +94,47 @@ TEST_F(ReceivePath, AckArrivingWhileStatusExpectedIsAnalysedInTheCurrentState)
     {
         SCOPED_TRACE(ToHex(strLead));
         frame.calls.clear();
-        link.m_strReceiveCOM.clear();
+        LinkStateForTest(link).m_strReceiveCOM.clear();
         link.COM_SetState(ZM_RESTART_SENSOR);
         ExpectStatus();
-        link.m_pfnReplyHandler = nullptr;
+        LinkStateForTest(link).m_pfnReplyHandler = nullptr;
 
         Receive(strLead + Ack());
 
         EXPECT_EQ(link.TerSend_GetExpectedCmd(), 0x06);
         EXPECT_EQ(link.TerSend_GetExpectedLen(), 7);
         EXPECT_EQ(frame.calls, std::vector<std::string>{"EndBusyCursor"});
-        EXPECT_TRUE(link.m_strReceiveCOM.empty());
-        EXPECT_EQ(link.m_pfnReplyHandler, nullptr);
+        EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
+        EXPECT_EQ(link.LinkView().m_pfnReplyHandler, nullptr);
     }
 }
 
 TEST_F(ReceivePath, SixBytesCallTheCurrentHandlerAtOnceOutsideTheRestartStates)
 {
     link.COM_SetState(ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
-    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
     Receive(Ack().substr(0, 6));
     EXPECT_EQ(frame.calls, std::vector<std::string>{"OnLinkCheckResult(0)"});
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_EQ(link.m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
+    EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
 }
 
 TEST_F(ReceivePath, SixBytesWaitInStateOneUntilTheSeventhCompletesTheAck)
 {
     link.COM_SetState(ZM_START_INIT);
     ExpectStatus();
-    link.m_pfnReplyHandler = nullptr;
-    link.m_aSensor[0].m_byLastError = 9;
+    LinkStateForTest(link).m_pfnReplyHandler = nullptr;
+    LinkStateForTest(link).m_aSensor[0].m_byLastError = 9;
     const std::string strAck = Ack();
 
     Receive(strAck.substr(0, 6));
-    EXPECT_EQ(link.m_strReceiveCOM, strAck.substr(0, 6));
-    EXPECT_EQ(link.m_aSensor[0].m_byLastError, 9);
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, strAck.substr(0, 6));
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byLastError, 9);
     EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'B');
 
     Receive(strAck.substr(6));
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
-    EXPECT_EQ(link.m_aSensor[0].m_byLastError, 0);
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byLastError, 0);
     EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'A'); // the values are requested next
     EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
 }
@@ -159,16 +160,16 @@ TEST_F(ReceivePath, UnsolicitedRepliesSwitchTheExpectation)
         SCOPED_TRACE(c.pszName);
         link.COM_SetState(ZM_STOP_MEASURE);
         ExpectStatus();
-        link.m_pfnReplyHandler = pfnBefore;
-        link.m_pfnSavedReplyHandler = nullptr;
-        link.m_strReceiveCOM = c.strFrame;
+        LinkStateForTest(link).m_pfnReplyHandler = pfnBefore;
+        LinkStateForTest(link).m_pfnSavedReplyHandler = nullptr;
+        LinkStateForTest(link).m_strReceiveCOM = c.strFrame;
 
         EXPECT_TRUE(link.COM_SyncAnswer());
         EXPECT_EQ(link.TerSend_GetExpectedCmd(), c.iCmd);
         EXPECT_EQ(link.TerSend_GetExpectedLen(), c.iLen);
-        EXPECT_EQ(link.m_pfnReplyHandler, c.pfnHandler);
-        EXPECT_EQ(link.m_pfnSavedReplyHandler, c.pfnSaved);
-        EXPECT_EQ(link.m_strReceiveCOM, c.strFrame);
+        EXPECT_EQ(link.LinkView().m_pfnReplyHandler, c.pfnHandler);
+        EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, c.pfnSaved);
+        EXPECT_EQ(link.LinkView().m_strReceiveCOM, c.strFrame);
     }
 }
 
@@ -177,14 +178,14 @@ TEST_F(ReceivePath, UnknownCodesAreDroppedByteByByte)
     link.COM_SetState(ZM_STOP_MEASURE);
     ExpectStatus();
     // 02 33 is no frame start; neither is the garbage before it.
-    link.m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x02, 0x02}) + StatusAnswer();
+    LinkStateForTest(link).m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x02, 0x02}) + StatusAnswer();
     EXPECT_TRUE(link.COM_SyncAnswer());
-    EXPECT_EQ(link.m_strReceiveCOM, Unstuff(StatusAnswer()));
-    EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, Unstuff(StatusAnswer()));
+    EXPECT_EQ(link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
 
-    link.m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
+    LinkStateForTest(link).m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
     EXPECT_FALSE(link.COM_SyncAnswer());
-    EXPECT_EQ(link.m_strReceiveCOM.size(), 6u);
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM.size(), 6u);
 }
 
 // --- choosing the reply handler ----------------------------------------------------------------------
@@ -236,8 +237,8 @@ TEST_F(ReceivePath, HandlerFollowsTheExpectedCodeTheBlockAndTheState)
     {
         SCOPED_TRACE(c.pszName);
         link.COM_SetState(c.iState);
-        link.m_pfnReplyHandler = pfnOld;
-        link.m_pfnSavedReplyHandler = nullptr;
+        LinkStateForTest(link).m_pfnReplyHandler = pfnOld;
+        LinkStateForTest(link).m_pfnSavedReplyHandler = nullptr;
         if (c.iRequestedBlock >= 0)
             link.TerSend_BuildReadBlock(nullptr, static_cast<uint8_t>(c.iRequestedBlock));
         else
@@ -245,16 +246,16 @@ TEST_F(ReceivePath, HandlerFollowsTheExpectedCodeTheBlockAndTheState)
             link.TerSend_SetExpectedCmd(c.byExpected);
             link.TerSend_SetExpectedLen(static_cast<int>(Unstuff(c.strFrame).size()));
         }
-        link.m_strReceiveCOM = c.strFrame;
+        LinkStateForTest(link).m_strReceiveCOM = c.strFrame;
 
         link.COM_SelectReplyHandler();
 
-        EXPECT_EQ(link.m_pfnReplyHandler, c.pfnHandler);
+        EXPECT_EQ(link.LinkView().m_pfnReplyHandler, c.pfnHandler);
         if (c.byExpected == 'A')
         {
-            EXPECT_EQ(link.m_pfnSavedReplyHandler, c.pfnHandler);
+            EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, c.pfnHandler);
         }
-        EXPECT_EQ(link.m_strReceiveCOM, Unstuff(c.strFrame));
+        EXPECT_EQ(link.LinkView().m_strReceiveCOM, Unstuff(c.strFrame));
     }
 }
 
@@ -262,11 +263,11 @@ TEST_F(ReceivePath, OtherCodesCallTheCurrentHandlerAtOnceWithoutUndoubling)
 {
     link.COM_SetState(ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
     link.TerSend_SetExpectedCmd('K');
-    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
     const std::string strFrame = SensorReply('K', "", 0x02); // address 2 goes out doubled
-    link.m_strReceiveCOM = strFrame;
+    LinkStateForTest(link).m_strReceiveCOM = strFrame;
     link.COM_SelectReplyHandler();
-    EXPECT_EQ(link.m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
+    EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
     EXPECT_EQ(frame.calls, std::vector<std::string>{"OnLinkCheckResult(0)"}); // the ACK step of state 42
 }
 
@@ -308,18 +309,18 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
     const std::string strWire = BlockAnswer(0x82, 0x02); // 32 doubled block bytes
     ASSERT_GT(strWire.size(), 70u);
 
-    link.m_strReceiveCOM = strWire;
+    LinkStateForTest(link).m_strReceiveCOM = strWire;
     link.COM_SelectReplyHandler();
-    EXPECT_EQ(link.m_strReceiveCOM.size(), 40u);
-    EXPECT_EQ(link.m_strReceiveCOM, Unstuff(strWire));
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM.size(), 40u);
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, Unstuff(strWire));
 
-    link.m_strReceiveCOM = strWire.substr(0, strWire.size() - 1);
+    LinkStateForTest(link).m_strReceiveCOM = strWire.substr(0, strWire.size() - 1);
     link.COM_SelectReplyHandler();
-    EXPECT_EQ(link.m_strReceiveCOM, strWire.substr(0, strWire.size() - 1));
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, strWire.substr(0, strWire.size() - 1));
     // What follows the frame stays as it came, for the next round.
-    link.m_strReceiveCOM = strWire + Ack(0x02);
+    LinkStateForTest(link).m_strReceiveCOM = strWire + Ack(0x02);
     link.COM_SelectReplyHandler();
-    EXPECT_EQ(ToHex(link.m_strReceiveCOM), ToHex(Unstuff(strWire) + Ack(0x02)));
+    EXPECT_EQ(ToHex(link.LinkView().m_strReceiveCOM), ToHex(Unstuff(strWire) + Ack(0x02)));
 }
 
 // A header whose content holds neighbouring 0x02 bytes (the second sub-unit of a two-port
@@ -327,12 +328,12 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
 TEST_F(ReceivePath, ABlockWithNeighbouringStartBytesInItsContentIsTaken)
 {
     link.COM_SetState(ZM_START_INIT);
-    link.m_nCurrentSensor = 0;
+    LinkStateForTest(link).m_nCurrentSensor = 0;
     link.TerSend_BuildReadBlock(nullptr, TERSEND_BLOCKNR_STATOR_HEADER);
     Receive(BlockAnswer(TERSEND_BLOCKNR_STATOR_HEADER, 0x02));
-    EXPECT_TRUE(link.m_strReceiveCOM.empty()) << ToHex(link.m_strReceiveCOM);
-    EXPECT_EQ(link.m_aSensor[0].m_byHeaderByteA, 2);
-    EXPECT_EQ(link.m_aSensor[0].m_byHeaderByteB, 2);
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty()) << ToHex(link.LinkView().m_strReceiveCOM);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byHeaderByteA, 2);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byHeaderByteB, 2);
 }
 
 // --- dispatch by state -------------------------------------------------------------------------------
@@ -356,10 +357,10 @@ TEST_F(ReceivePath, StreamParserFollowsTheActiveChannels)
             link.COM_SetState(iState);
             frame.aiChannelActive[0] = c.iA;
             frame.aiChannelActive[1] = c.iB;
-            link.m_pfnReplyHandler = nullptr;
+            LinkStateForTest(link).m_pfnReplyHandler = nullptr;
             Receive(Bytes({0x01, 0x80, 0x00, 0x7F, 0xFF}));
-            EXPECT_EQ(link.m_pfnReplyHandler, c.pfnParser);
-            EXPECT_EQ(link.m_pfnSavedReplyHandler, c.pfnParser);
+            EXPECT_EQ(link.LinkView().m_pfnReplyHandler, c.pfnParser);
+            EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, c.pfnParser);
         }
 }
 
@@ -379,11 +380,11 @@ TEST_F(ReceivePath, OnlyTheAnsweringStatesCallTheHandlerOfTwoPendingBytes)
     for (int iState : states)
     {
         link.COM_SetState(iState);
-        link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseRestartNotice;
+        LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseRestartNotice;
         link.TerSend_SetExpectedLen(1);
-        link.m_strReceiveCOM.clear();
+        LinkStateForTest(link).m_strReceiveCOM.clear();
         Receive(Bytes({0x11, 0x22}));
-        EXPECT_EQ(link.m_strReceiveCOM.size() < 2, IsAnsweringState(iState)) << "state " << iState;
+        EXPECT_EQ(link.LinkView().m_strReceiveCOM.size() < 2, IsAnsweringState(iState)) << "state " << iState;
     }
 }
 
@@ -391,20 +392,20 @@ TEST_F(ReceivePath, StatesThatOnlyCollectOrDropBytes)
 {
     link.COM_SetState(ZM_CNFG_NEW_BAUDRATE_IS_SETTED);
     Receive(Ack());
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 
     link.COM_SetState(ZM_CNFG_NEW_LOW_PASS_IS_SETTED);
-    link.m_bBlockTransferPending = 1;
+    LinkStateForTest(link).m_bBlockTransferPending = 1;
     Receive(Ack());
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
-    EXPECT_EQ(link.m_bBlockTransferPending, 0);
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
+    EXPECT_EQ(link.LinkView().m_bBlockTransferPending, 0);
     EXPECT_EQ(frame.calls, std::vector<std::string>{"EndBusyCursor"});
 
     // Idle: a complete ACK is recognised but waits; nobody handles it in this state.
     link.COM_SetState(ZM_STOP_MEASURE);
     frame.calls.clear();
     Receive(Ack());
-    EXPECT_EQ(link.m_strReceiveCOM, Ack());
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, Ack());
     EXPECT_TRUE(frame.calls.empty());
 }
 
@@ -414,13 +415,13 @@ TEST_F(ReceivePath, AnsweredHardwareWriteRestartsAndTheNoticeEndsTheRestart)
 {
     link.COM_SetState(ZM_CNFG_ST_HARDWARE_RESTART);
     Receive(Ack());
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(link.COM_GetState(), ZM_RESTART_SENSOR);
     EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "EndBusyCursor"), 1);
     // The notice ends the restart: the link takes a single shot of the sensor's values.
     Receive(RestartNotice());
     EXPECT_EQ(link.COM_GetState(), ZM_SINGLE_SHOT);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 }
 
 TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndTheNextChunkCompletesIt)
@@ -435,14 +436,14 @@ TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndTheNextChunkCompletesIt
     // Nothing waits in the user-interface thread: the bytes stay, and the next chunk completes the
     // acknowledgement, which the state then acts on (a restart after a calibration write).
     EXPECT_TRUE(frame.pauses.empty());
-    EXPECT_EQ(link.m_strReceiveCOM, Bytes({0x02, 0x06}));
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, Bytes({0x02, 0x06}));
     Receive(Ack().substr(2));
     EXPECT_EQ(frame.pauses, std::vector<unsigned>{1111});
 
     // With the sensor log switched off nothing is noted.
     frame.iWriteLogFile = 1;
     link.COM_SetState(ZM_SET_NEW_USERCALIB);
-    link.m_strReceiveCOM.clear();
+    LinkStateForTest(link).m_strReceiveCOM.clear();
     Receive(Bytes({0x02}));
     EXPECT_EQ(frame.log.size(), 1u);
 }
@@ -457,8 +458,8 @@ TEST_F(ReceivePath, OnlyTheStatesWaitingForAnAckOrRestartNoteAShortAnswer)
     for (int iState = -2; iState <= 59; ++iState)
     {
         link.COM_SetState(iState);
-        link.m_pfnReplyHandler = nullptr;
-        link.m_strReceiveCOM.clear();
+        LinkStateForTest(link).m_pfnReplyHandler = nullptr;
+        LinkStateForTest(link).m_strReceiveCOM.clear();
         frame.log.clear();
         Receive(Bytes({0x02, 0x06, 0xFF, 0x01}));
         EXPECT_EQ(frame.Logged("Zeichen in Empfangskette"), IsWaitingState(iState)) << "state " << iState;
@@ -476,9 +477,9 @@ TEST_F(ReceivePath, PendingBytesAreBoundedAndKeepTheNewest)
     strSecond.back() = '\x33';
     Receive(strFirst);
     Receive(strSecond);
-    ASSERT_EQ(link.m_strReceiveCOM.size(), CComPort::RECEIVE_LIMIT);
-    EXPECT_EQ(link.m_strReceiveCOM.back(), '\x33');
-    EXPECT_EQ(link.m_strReceiveCOM.substr(CComPort::RECEIVE_LIMIT - 100), strSecond);
+    ASSERT_EQ(link.LinkView().m_strReceiveCOM.size(), CComPort::RECEIVE_LIMIT);
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM.back(), '\x33');
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM.substr(CComPort::RECEIVE_LIMIT - 100), strSecond);
     EXPECT_TRUE(frame.Logged("Empfangspuffer voll"));
 }
 
@@ -489,18 +490,18 @@ TEST_F(ReceivePath, AFrameFailingItsCheckDeliversNothing)
     strBad.back() = static_cast<char>(strBad.back() ^ 0x01);
     link.COM_SetState(ZM_GET_STATUS_LONG);
     ExpectStatus();
-    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
     Receive(strBad);
-    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 0);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorId, 0);
     EXPECT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'B');
-    EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    EXPECT_EQ(link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
     EXPECT_TRUE(frame.Logged("falschen Pruefbytes"));
 
     // The good answer that follows is taken.
     Receive(StatusAnswer(0x03, 5, 9));
-    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 5);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorId, 5);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
 
     // An acknowledgement with a broken check byte does not finish a restart, and its expectation
@@ -524,19 +525,19 @@ TEST_F(ReceivePath, AnAnswerWhoseDoubledBytesHoldBackItsEndWaitsForTheRest)
     ASSERT_EQ(strWire.size(), 22u);
     link.COM_SetState(ZM_GET_STATUS_LONG);
     ExpectStatus();
-    link.m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
 
     Receive(strWire.substr(0, 21));
-    EXPECT_EQ(link.m_strReceiveCOM, strWire.substr(0, 21)); // neither parsed nor dropped
-    EXPECT_EQ(link.m_aSensor[0].m_byStatorRev, 0);
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, strWire.substr(0, 21)); // neither parsed nor dropped
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorRev, 0);
     EXPECT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
     EXPECT_FALSE(frame.Logged("falschen Pruefbytes"));
 
     Receive(strWire.substr(21));
-    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 2);
-    EXPECT_EQ(link.m_aSensor[0].m_byStatorRev, 9);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorId, 2);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorRev, 9);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 
     // A restart notice from address 2 held back the same way, while the initialisation waits for
     // the status answer: once whole it is taken away and the status handler is back in its slot.
@@ -545,12 +546,12 @@ TEST_F(ReceivePath, AnAnswerWhoseDoubledBytesHoldBackItsEndWaitsForTheRest)
     ASSERT_EQ(strNotice.size(), 9u);
     Receive(strNotice.substr(0, 8));
     EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'B');
-    EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    EXPECT_EQ(link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
     Receive(strNotice.substr(8));
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'B');
     EXPECT_EQ(link.TerSend_GetExpectedLen(), 21);
-    EXPECT_EQ(link.m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    EXPECT_EQ(link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
     EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
 }
 
@@ -558,40 +559,40 @@ TEST_F(ReceivePath, ARestartNoticeAndTheStatusAnswerInOneChunkBothCount)
 {
     link.COM_StartInit(); // state 1, status handler, expectation 'B'
     Receive(RestartNotice() + StatusAnswer(0x03, 4, 8));
-    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 4);
-    EXPECT_EQ(link.m_aSensor[0].m_byStatorRev, 8);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorId, 4);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorRev, 8);
     EXPECT_EQ(link.TerSend_GetExpectedCmd(), 'D'); // the block-reading chain has started
     EXPECT_EQ(link.TerSend_GetRequestedBlock(), 0x00);
-    EXPECT_EQ(link.m_bBlockTransferPending, 1);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.LinkView().m_bBlockTransferPending, 1);
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 }
 
 TEST_F(ReceivePath, AStreamingSensorOnAProbedPortIsSkippedNotFatal)
 {
     link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
-    link.m_iScanIndex = 3;
-    link.m_aPortAkt[3].m_iState = PORT_REC_LISTED;
+    LinkStateForTest(link).m_iScanIndex = 3;
+    LinkStateForTest(link).m_aPortAkt[3].m_iState = PORT_REC_LISTED;
     frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER, 200);
     ExpectStatus();
 
     Receive(std::string(36, '\x11'));
     EXPECT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES); // garbage is dropped
-    EXPECT_EQ(link.m_strReceiveCOM.size(), 6u);
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM.size(), 6u);
 
     Receive(std::string(36, '\x11')); // 42 pending bytes are still a possible answer
     EXPECT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
 
     Receive(std::string(37, '\x11'));
-    EXPECT_EQ(link.m_aPortAkt[3].m_iState, PORT_REC_NOT_COMPATIBLE);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[3].m_iState, PORT_REC_NOT_COMPATIBLE);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER));
     EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_CONTINUOUS_MODE_ERROR));
     ASSERT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP));
     EXPECT_EQ(frame.Delay(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP), 200u);
-    EXPECT_EQ(link.m_bRetryPort, 1); // the search takes the next port, not the next baud rate
+    EXPECT_EQ(link.LinkView().m_bRetryPort, 1); // the search takes the next port, not the next baud rate
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_NE(frame.messages[0].find("kontinuierlichen Messmodus"), std::string::npos);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 }
 
 TEST_F(ReceivePath, HelpersAroundTheExpectedAck)

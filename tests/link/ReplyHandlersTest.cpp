@@ -7,6 +7,7 @@
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ComPort.h"
+#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
@@ -38,10 +39,10 @@ protected:
     {
         SCOPED_TRACE(c.pszName);
         link.COM_SetState(c.iState);
-        link.m_pfnReplyHandler = OLD_HANDLER;
-        link.m_pfnSavedReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+        LinkStateForTest(link).m_pfnReplyHandler = OLD_HANDLER;
+        LinkStateForTest(link).m_pfnSavedReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
         link.TerSend_SetExpectedLen(iExpectedLen);
-        link.m_strReceiveCOM = strBuffer;
+        LinkStateForTest(link).m_strReceiveCOM = strBuffer;
         frame.calls.clear();
         frame.timerCalls.clear();
         frame.pauses.clear();
@@ -54,8 +55,9 @@ protected:
         EXPECT_EQ(link.COM_GetState(), c.iStateAfter);
         EXPECT_EQ(frame.calls, c.calls);
         EXPECT_EQ(frame.timerCalls, c.timers);
-        EXPECT_EQ(ToHex(link.m_strReceiveCOM), ToHex(c.strLeft == "*" ? strBuffer : c.strLeft));
-        EXPECT_EQ(link.m_pfnReplyHandler, c.pfnHandlerAfter == KEEP ? OLD_HANDLER : c.pfnHandlerAfter);
+        EXPECT_EQ(ToHex(link.LinkView().m_strReceiveCOM), ToHex(c.strLeft == "*" ? strBuffer : c.strLeft));
+        EXPECT_EQ(link.LinkView().m_pfnReplyHandler,
+                  c.pfnHandlerAfter == KEEP ? OLD_HANDLER : c.pfnHandlerAfter);
         EXPECT_EQ(frame.pauses, c.pauses);
         if (c.iExpectedCmdAfter >= 0)
         {
@@ -102,7 +104,7 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          [](CComPort& l)
          {
              CalibIdle(l);
-             l.m_sCalib.b.bControlDone = 1;
+             LinkStateForTest(l).m_sCalib.b.bControlDone = 1;
          },
          7,
          {"ShowControlSignalLed(1)"},
@@ -123,7 +125,7 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          [](CComPort& l)
          {
              CalibIdle(l);
-             l.m_sCalib.a.bZeroDone = 1;
+             LinkStateForTest(l).m_sCalib.a.bZeroDone = 1;
          },
          8,
          {"ShowControlSignalLed(0)", "ScheduleClose"},
@@ -190,7 +192,7 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
         {"low-pass filters", 46, {}, 46, {}, {Timer(TMR_MF_LOWPASS_RESTART, 100)}, "", nullptr},
         {"angle to zero",
          51,
-         [](CComPort& l) { l.m_nRecordCount = 17; },
+         [](CComPort& l) { LinkStateForTest(l).m_nRecordCount = 17; },
          ZM_SINGLE_SHOT,
          {},
          {},
@@ -204,8 +206,8 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          53,
          [](CComPort& l)
          {
-             l.m_aSensor[0].m_byDeviceKind = 1;
-             l.m_aSensor[0].m_byDigitalInput = 1;
+             LinkStateForTest(l).m_aSensor[0].m_byDeviceKind = 1;
+             LinkStateForTest(l).m_aSensor[0].m_byDigitalInput = 1;
          },
          55,
          {"RunStep(2)"},
@@ -216,8 +218,8 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          53,
          [](CComPort& l)
          {
-             l.m_aSensor[0].m_byDeviceKind = 1;
-             l.m_aSensor[0].m_byDigitalInput = 0;
+             LinkStateForTest(l).m_aSensor[0].m_byDeviceKind = 1;
+             LinkStateForTest(l).m_aSensor[0].m_byDigitalInput = 0;
          },
          54,
          {"RunStep(1)"},
@@ -231,30 +233,30 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
     };
     for (const auto& c : cases)
     {
-        link.m_aSensor[0] = SSensorRecord{};
-        link.m_strSwConfigWritten = "written";
-        link.m_strRawSwConfig = "read";
-        link.m_bWriteBackDone = 0;
+        LinkStateForTest(link).m_aSensor[0] = SSensorRecord{};
+        LinkStateForTest(link).m_strSwConfigWritten = "written";
+        LinkStateForTest(link).m_strRawSwConfig = "read";
+        LinkStateForTest(link).m_bWriteBackDone = 0;
         link.COM_ResetCalib();
         Run(c, Ack(), &CComPort::ZMCOMConfg_AnalyseAck, 7);
         const bool bCommitsWrite = c.iState >= 35 && c.iState <= 38;
-        EXPECT_EQ(link.m_strRawSwConfig, bCommitsWrite ? "written" : "read") << c.pszName;
-        EXPECT_EQ(link.m_bWriteBackDone, c.iState == 55 ? 1 : 0) << c.pszName;
+        EXPECT_EQ(link.LinkView().m_strRawSwConfig, bCommitsWrite ? "written" : "read") << c.pszName;
+        EXPECT_EQ(link.LinkView().m_bWriteBackDone, c.iState == 55 ? 1 : 0) << c.pszName;
         if (c.iState == 51)
         {
-            EXPECT_EQ(link.m_nRecordCount, 0);
+            EXPECT_EQ(link.LinkView().m_nRecordCount, 0);
         }
     }
 }
 
 TEST_F(ReplyHandlers, ContinueAsAckedDoesWhatAnAckInThatStateDoes)
 {
-    link.m_nCountActivePorts = 1;
-    link.m_strReceiveCOM = Ack();
+    LinkStateForTest(link).m_nCountActivePorts = 1;
+    LinkStateForTest(link).m_strReceiveCOM = Ack();
     link.COM_ContinueAsAcked(ZM_SAVE_SW_CONFIG2_CONTINUE_1);
     EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_CONTINUE_2);
     EXPECT_EQ(frame.calls, Calls{"RunStep(2)"});
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 }
 
 TEST_F(ReplyHandlers, NegativeAcknowledgementByState)
@@ -295,24 +297,24 @@ TEST_F(ReplyHandlers, NegativeAcknowledgementByState)
     };
     for (const auto& c : cases)
     {
-        link.m_aSensor[0] = SSensorRecord{};
-        link.m_aSensor[0].m_bySwConfigValid = 1;
-        link.m_aSensor[0].m_byScalingActiveA = 1;
+        LinkStateForTest(link).m_aSensor[0] = SSensorRecord{};
+        LinkStateForTest(link).m_aSensor[0].m_bySwConfigValid = 1;
+        LinkStateForTest(link).m_aSensor[0].m_byScalingActiveA = 1;
         Run(c, Nak(0x0B) + strTail, &CComPort::ZMCOMConfg_AnalyseNak, 8);
-        EXPECT_EQ(link.m_aSensor[0].m_byLastError, 0x0B) << c.pszName;
+        EXPECT_EQ(link.LinkView().m_aSensor[0].m_byLastError, 0x0B) << c.pszName;
         if (c.iState == 1 || c.iState == 25)
         {
             EXPECT_EQ(link.TerSend_GetRequestedBlock(), 0x80);
-            EXPECT_EQ(link.m_aSensor[0].m_bySwConfigValid, 0);
-            EXPECT_EQ(link.m_aSensor[0].m_byScalingActiveA, 0);
+            EXPECT_EQ(link.LinkView().m_aSensor[0].m_bySwConfigValid, 0);
+            EXPECT_EQ(link.LinkView().m_aSensor[0].m_byScalingActiveA, 0);
         }
     }
 
     // Five bytes or fewer: nothing happens at all.
-    link.m_aSensor[0].m_byLastError = 3;
+    LinkStateForTest(link).m_aSensor[0].m_byLastError = 3;
     Run({"too short", 7, {}, 7, {}, {}, "*", KEEP}, Nak(0x0B).substr(0, 5), &CComPort::ZMCOMConfg_AnalyseNak,
         8);
-    EXPECT_EQ(link.m_aSensor[0].m_byLastError, 3);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byLastError, 3);
 }
 
 TEST_F(ReplyHandlers, RestartNoticeByState)

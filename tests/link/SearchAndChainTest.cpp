@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -84,22 +85,23 @@ TEST(SearchNames, BoundedTablesAndEmptyCases)
     for (int iNumber : {-1, 256, 300, 100000})
         EXPECT_EQ(link.COM_RememberedBaud(iNumber), -1) << iNumber;
     EXPECT_FALSE(link.COM_IsRememberedPortMissing()); // nothing connected
-    link.m_nCountActivePorts = 0;
+    LinkStateForTest(link).m_nCountActivePorts = 0;
     EXPECT_TRUE(link.COM_AllPortsAnswered());
-    link.m_nCountActivePorts = 9; // more than there are ports: only four flags are looked at
-    link.m_abPortAnswered = {1, 1, 1, 1};
+    LinkStateForTest(link).m_nCountActivePorts =
+        9; // more than there are ports: only four flags are looked at
+    LinkStateForTest(link).m_abPortAnswered = {1, 1, 1, 1};
     EXPECT_TRUE(link.COM_AllPortsAnswered());
 
     // Only bus addresses 0 and 1 have a text slot; a higher one is still recorded.
-    link.m_iScanIndex = 0;
-    link.m_aSensor[0].m_bySensorAddress = 2;
+    LinkStateForTest(link).m_iScanIndex = 0;
+    LinkStateForTest(link).m_aSensor[0].m_bySensorAddress = 2;
     link.COM_StoreSensorText("x");
-    EXPECT_EQ(link.m_aPortAkt[0].m_byAddress, 2);
-    EXPECT_EQ(link.m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 0}));
-    link.m_aSensor[0].m_bySensorAddress = 1;
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_byAddress, 2);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 0}));
+    LinkStateForTest(link).m_aSensor[0].m_bySensorAddress = 1;
     link.COM_StoreSensorText(std::string(100, 'y'));
-    EXPECT_EQ(link.m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 1}));
-    EXPECT_EQ(link.m_aPortAkt[0].m_aszSensorText[1].size(), SPortRecord::SENSOR_TEXT_SIZE);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 1}));
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_aszSensorText[1].size(), SPortRecord::SENSOR_TEXT_SIZE);
 
     // The rate a sensor answered at is remembered by port number, up to the highest number kept.
     for (const auto& [iNumber, iRemembered] :
@@ -109,13 +111,13 @@ TEST(SearchNames, BoundedTablesAndEmptyCases)
         CComPort searching;
         searching.COM_AttachMainFrame(&frame);
         searching.COM_SetTimerHost(&frame);
-        searching.m_aPortAkt[0].m_strName =
+        LinkStateForTest(searching).m_aPortAkt[0].m_strName =
             "COM" + std::to_string(iNumber) + "   Tervik USB sensor interface port";
-        searching.m_iScanIndex = 0;
-        searching.m_iCurrentBaud = 230400;
+        LinkStateForTest(searching).m_iScanIndex = 0;
+        LinkStateForTest(searching).m_iCurrentBaud = 230400;
         searching.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
         searching.ZMCOMConfg_AnalyseStatusLong(); // the status answer the search noted for the port
-        EXPECT_EQ(searching.m_aPortAkt[0].m_iBaud, 230400) << iNumber;
+        EXPECT_EQ(searching.LinkView().m_aPortAkt[0].m_iBaud, 230400) << iNumber;
         EXPECT_EQ(searching.COM_RememberedBaud(iNumber), iRemembered) << iNumber;
     }
 }
@@ -166,7 +168,7 @@ TEST_F(SearchAndChain, TheInitialisationReadsTheEightBlocksInOrderThenAsksForVal
     EXPECT_EQ(CRecordingPort::Writes().back()[1], 'A'); // the value request
     EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
     EXPECT_EQ(frame.PageCalls().front(), "BeginBusyCursor");
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 }
 
 TEST_F(SearchAndChain, AnAnswerConsumedTakesOnlyItsFrameAndTheRestIsHandledNext)
@@ -176,11 +178,11 @@ TEST_F(SearchAndChain, AnAnswerConsumedTakesOnlyItsFrameAndTheRestIsHandledNext)
     // A restart notice and the block answer in one chunk, then the next answer split across two.
     Receive(RestartNotice() + BlockAnswer(0x00) + BlockAnswer(0x01).substr(0, 12));
     EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x01}));
-    EXPECT_EQ(link.m_strReceiveCOM, BlockAnswer(0x01).substr(0, 12));
+    EXPECT_EQ(link.LinkView().m_strReceiveCOM, BlockAnswer(0x01).substr(0, 12));
     Receive(BlockAnswer(0x01).substr(12));
     EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x01, 0x02}));
-    EXPECT_EQ(link.m_strRawStatorHeader, Unstuff(BlockAnswer(0x00)));
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.LinkView().m_strRawStatorHeader, Unstuff(BlockAnswer(0x00)));
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 }
 
 // Every answer of the initialisation in order: status, the eight blocks, the first values.
@@ -209,7 +211,7 @@ TEST_F(SearchAndChain, ASpoiltAnswerAtAnyStepIsAskedForAgainAndTheInitialisation
         SCOPED_TRACE("spoilt answer " + std::to_string(nSpoilt));
         CRecordingPort::Writes().clear();
         frame.calls.clear();
-        link.m_aSensor[0].m_iSerialNumber = 0;
+        LinkStateForTest(link).m_aSensor[0].m_iSerialNumber = 0;
         ASSERT_TRUE(link.COM_StartInit());
         for (std::size_t i = 0; i < answers.size(); ++i)
         {
@@ -245,13 +247,13 @@ TEST_F(SearchAndChain, ABlockThatIsNeverAnsweredEndsTheInitialisationAsUnstable)
     ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
                            [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); })); // and once more
     EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x00, 0x00}));
-    EXPECT_TRUE(link.m_pPortMan->IsOpen());
+    EXPECT_TRUE(link.LinkView().m_pPortMan->IsOpen());
     EXPECT_TRUE(frame.messages.empty());
     ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
                            [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); }));
     EXPECT_EQ(RequestedBlocks().size(), 3u);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_FALSE(link.m_pPortMan->IsOpen());
+    EXPECT_FALSE(link.LinkView().m_pPortMan->IsOpen());
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
 }
@@ -281,11 +283,11 @@ TEST_F(SearchAndChain, ARawRequestIsSentByTheLinkAndKeepsItsGuardInStep)
         ASSERT_TRUE(link.COM_StartInit());
         Receive(StatusAnswer());
         ASSERT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
-        link.m_strReceiveCOM = "stale";
+        LinkStateForTest(link).m_strReceiveCOM = "stale";
         ASSERT_TRUE(link.COM_SendRawRequest(c.eRequest));
         ASSERT_EQ(CRecordingPort::Writes().size(), 3u);
         EXPECT_EQ(Unstuff(CRecordingPort::Writes().back())[1], c.chCode);
-        EXPECT_TRUE(link.m_strReceiveCOM.empty());
+        EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
         EXPECT_EQ(link.COM_GetState(), ZM_START_INIT);
         ASSERT_TRUE(FireChainTimer());
         EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x00}));
@@ -296,21 +298,21 @@ TEST_F(SearchAndChain, ARawRequestIsSentByTheLinkAndKeepsItsGuardInStep)
     ASSERT_TRUE(link.COM_StartInit());
     Receive(StatusAnswer());
     ASSERT_TRUE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
-    link.m_strReceiveCOM = "stale";
+    LinkStateForTest(link).m_strReceiveCOM = "stale";
     ASSERT_TRUE(link.COM_SendRawRequest(ERawRequest::ReadStatusLong));
     ASSERT_EQ(CRecordingPort::Writes().size(), 3u);
     EXPECT_EQ(Unstuff(CRecordingPort::Writes().back())[1], 'B');
     EXPECT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
     EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER))
         << "the guard must not wait on the block request any longer";
     Receive(StatusAnswer(0x03, 9, 8));
-    EXPECT_EQ(link.m_aSensor[0].m_byStatorId, 9);
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorId, 9);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
 
     // Without a port manager nothing is written, and the link says so.
-    link.m_pPortMan.reset();
+    LinkStateForTest(link).m_pPortMan.reset();
     EXPECT_FALSE(link.COM_SendRawRequest(ERawRequest::Ack));
     EXPECT_FALSE(link.COM_SendRawRequest(ERawRequest::ReadStatusLong));
 }
@@ -319,12 +321,12 @@ TEST_F(SearchAndChain, ARawRequestIsSentByTheLinkAndKeepsItsGuardInStep)
 // the sensor up, and it no longer counts as found.
 TEST_F(SearchAndChain, ASensorTheSearchGivesUpOnIsNoLongerCountedCompatible)
 {
-    link.m_aPortAkt[0].m_strName = "COM9   here";
-    link.m_aPortAkt[0].m_iState = PORT_REC_COMPATIBLE;
-    link.m_nScanRecords = 1;
-    link.m_iScanIndex = 0;
-    link.m_nCompatibleFound = 1;
-    link.m_iZMCOMConfgFlow = ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED;
+    LinkStateForTest(link).m_aPortAkt[0].m_strName = "COM9   here";
+    LinkStateForTest(link).m_aPortAkt[0].m_iState = PORT_REC_COMPATIBLE;
+    LinkStateForTest(link).m_nScanRecords = 1;
+    LinkStateForTest(link).m_iScanIndex = 0;
+    LinkStateForTest(link).m_nCompatibleFound = 1;
+    link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
     std::string strRequest;
     link.TerSend_BuildReadBlock(&strRequest, TERSEND_BLOCKNR_STATOR_HEADER);
     ASSERT_TRUE(link.COM_WriteToMainPort(strRequest));
@@ -332,25 +334,25 @@ TEST_F(SearchAndChain, ASensorTheSearchGivesUpOnIsNoLongerCountedCompatible)
         ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
                                [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); }))
             << i;
-    EXPECT_EQ(link.m_aPortAkt[0].m_iState, PORT_REC_NO_ANSWER);
-    EXPECT_EQ(link.m_nCompatibleFound, 0);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(link.LinkView().m_nCompatibleFound, 0);
 }
 
 TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAndCloses)
 {
-    link.m_iActiveRecord = 3;
-    link.m_aPortAkt[3].m_iState = PORT_REC_CONNECTED;
-    link.m_strActivePort = "COM9   x";
+    LinkStateForTest(link).m_iActiveRecord = 3;
+    LinkStateForTest(link).m_aPortAkt[3].m_iState = PORT_REC_CONNECTED;
+    LinkStateForTest(link).m_strActivePort = "COM9   x";
     ASSERT_TRUE(link.COM_StartInit());
     Receive(StatusAnswer(0x03, 5, 7)); // stator 5: not a quadrature encoder
     for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03})
         Receive(BlockAnswer(byBlock));
     Receive(RotorHeader('Y'));
 
-    EXPECT_EQ(link.m_aPortAkt[3].m_iState, PORT_REC_NOT_COMPATIBLE);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[3].m_iState, PORT_REC_NOT_COMPATIBLE);
     EXPECT_FALSE(link.COM_IsMainPortOpen());
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_EQ(link.m_strActivePort, link.m_strClosedStatus);
+    EXPECT_EQ(link.LinkView().m_strActivePort, link.LinkView().m_strClosedStatus);
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Device error [Stator ID versus type class]."});
     EXPECT_EQ(RequestedBlocks().back(), 0x80); // nothing more is read
 }
@@ -391,7 +393,7 @@ TEST_F(SearchAndChain, AQuadratureEncoderTakesItsFullScaleAndDigitsFromItsSwitch
         Receive(Block(0x03, {}));
         Receive(Block(0x80, {{15, 'Y'}}));
         Receive(Block(0x81, {}));
-        const SSensorRecord& rSensor = link.m_aSensor[0];
+        const SSensorRecord& rSensor = link.LinkView().m_aSensor[0];
         EXPECT_DOUBLE_EQ(rSensor.m_dFullScaleA, c.dFullScaleA);
         EXPECT_EQ(rSensor.m_sFactoryCalib.iValueC, c.iValueC);
         EXPECT_EQ(rSensor.m_byDigitalFunction, c.iModeAfter);
@@ -402,47 +404,48 @@ TEST_F(SearchAndChain, AQuadratureEncoderTakesItsFullScaleAndDigitsFromItsSwitch
 
 TEST_F(SearchAndChain, ScaleFactorsOfASingleSensorAndItsPowerChannel)
 {
-    link.m_nCountActivePorts = 1;
+    LinkStateForTest(link).m_nCountActivePorts = 1;
     link.COM_SetState(ZM_STOP_MEASURE);
-    link.m_aSensor[0].m_dFullScaleA = 500.0;
+    LinkStateForTest(link).m_aSensor[0].m_dFullScaleA = 500.0;
     frame.aScaling[0] = {20000, 0, 1.0};
     link.COM_CalcScaleFactor(0);
-    EXPECT_DOUBLE_EQ(link.m_adChannelFactor[0], 0.025);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_adChannelFactor[0], 0.025);
     EXPECT_DOUBLE_EQ(frame.adDigitValue[0], 0.025);
 
     frame.aScaling[0].iSelectedUnitId = 5319; // "ADU"
     link.COM_CalcScaleFactor(0);
-    EXPECT_DOUBLE_EQ(link.m_adChannelFactor[0], 1.0);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_adChannelFactor[0], 1.0);
 
     // The power channel P1 of a single sensor keeps to its own slot: channel A's factor stays.
     frame.aScaling[0].iSelectedUnitId = 0;
     link.COM_CalcScaleFactor(0);
     frame.aScaling[4] = {0, 0, 1.0};
     link.COM_CalcScaleFactor(4);
-    EXPECT_DOUBLE_EQ(link.m_adChannelFactor[0], 0.025);
-    EXPECT_NEAR(link.m_adChannelFactor[4], 2.0 * std::numbers::pi / 60.0, 1e-12);
+    EXPECT_DOUBLE_EQ(link.LinkView().m_adChannelFactor[0], 0.025);
+    EXPECT_NEAR(link.LinkView().m_adChannelFactor[4], 2.0 * std::numbers::pi / 60.0, 1e-12);
 }
 
 TEST_F(SearchAndChain, ListingSkipsNamesThatAreNoComPortAndProbesTheLastFirst)
 {
     frame.portCombo = {"COM1   a", "COMX   b", "COM3   c", "COM7   d", "LPT1   e"};
     link.COM_StartSearch(4);
-    EXPECT_EQ(link.m_nScanRecords, 3);
-    EXPECT_EQ(link.m_aPortAkt[0].m_strName, "COM1   a");
-    EXPECT_EQ(link.m_aPortAkt[1].m_strName, "COM3   c"); // COMX's record was taken by the next item
-    EXPECT_EQ(link.m_aPortAkt[2].m_strName, "COM7   d");
-    EXPECT_EQ(link.m_aPortAkt[0].m_iState, PORT_REC_LISTED);
+    EXPECT_EQ(link.LinkView().m_nScanRecords, 3);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_strName, "COM1   a");
+    EXPECT_EQ(link.LinkView().m_aPortAkt[1].m_strName,
+              "COM3   c"); // COMX's record was taken by the next item
+    EXPECT_EQ(link.LinkView().m_aPortAkt[2].m_strName, "COM7   d");
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_LISTED);
     // The first port under test is the last listed one, at 115200 (nothing remembered).
-    EXPECT_EQ(link.m_iScanIndex, 2);
-    EXPECT_EQ(link.m_iCurrentBaud, 115200);
-    EXPECT_EQ(link.m_aiBaudList, std::vector<int>{230400});
+    EXPECT_EQ(link.LinkView().m_iScanIndex, 2);
+    EXPECT_EQ(link.LinkView().m_iCurrentBaud, 115200);
+    EXPECT_EQ(link.LinkView().m_aiBaudList, std::vector<int>{230400});
     EXPECT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_OPEN_PORT));
     EXPECT_EQ(frame.Delay(TIMER_WND_SENSOR_CONNECTION, TMR_SC_SEARCH_WATCHDOG), 80000u);
 }
 
 TEST_F(SearchAndChain, OpeningForAProbeTriesTwiceAHundredMillisecondsApart)
 {
-    link.m_aPortAkt[0].m_strName = "COM77   not there";
+    LinkStateForTest(link).m_aPortAkt[0].m_strName = "COM77   not there";
     int iResult = -1;
     link.COM_ActivatePort(0, [&iResult](bool bOpen) { iResult = bOpen ? 1 : 0; });
     EXPECT_FALSE(link.COM_IsMainPortOpen()); // closed first, then a pause
@@ -451,18 +454,18 @@ TEST_F(SearchAndChain, OpeningForAProbeTriesTwiceAHundredMillisecondsApart)
     EXPECT_EQ(frame.pauses, (std::vector<unsigned>{100, 100}));
     EXPECT_EQ(iResult, 0);
 
-    link.m_aPortAkt[1].m_strName = "COM9   here";
-    link.m_aPortAkt[1].m_iBaud = 230400;
+    LinkStateForTest(link).m_aPortAkt[1].m_strName = "COM9   here";
+    LinkStateForTest(link).m_aPortAkt[1].m_iBaud = 230400;
     link.COM_ActivatePort(1, [&iResult](bool bOpen) { iResult = bOpen ? 1 : 0; });
     frame.FireAllPauses(link);
     EXPECT_EQ(iResult, 1);
-    EXPECT_EQ(link.m_iCurrentBaud, 230400);
-    EXPECT_EQ(link.m_pPortMan->m_dcb.BaudRate, 230400u);
+    EXPECT_EQ(link.LinkView().m_iCurrentBaud, 230400);
+    EXPECT_EQ(link.LinkView().m_pPortMan->m_dcb.BaudRate, 230400u);
 }
 
 TEST_F(SearchAndChain, ConnectingARecordWithoutAnAnswerOpensNothing)
 {
-    link.m_pPortMan->ClosePort(false);
+    link.LinkView().m_pPortMan->ClosePort(false);
     EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NO_ANSWER), PORT_REC_NO_ANSWER);
     EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NOT_COMPATIBLE),
               PORT_REC_NOT_COMPATIBLE);
@@ -472,7 +475,7 @@ TEST_F(SearchAndChain, ConnectingARecordWithoutAnAnswerOpensNothing)
 
 TEST_F(SearchAndChain, InaccuracyAndThePrepareErrorText)
 {
-    SSensorRecord& rSensor = link.m_aSensor[0];
+    SSensorRecord& rSensor = LinkStateForTest(link).m_aSensor[0];
     rSensor.ucUsedCalib = 3;
     rSensor.m_sUserCalib.dUncertaintyA = 0.025;
     rSensor.m_sUserCalib.dUncertaintyB = 5.0;
@@ -484,7 +487,7 @@ TEST_F(SearchAndChain, InaccuracyAndThePrepareErrorText)
     EXPECT_DOUBLE_EQ(link.COM_GetInaccuracy(0, &byFlag, &byKind, nullptr, false), 5.0);
     EXPECT_EQ(byFlag, 0);
 
-    link.m_nCountActivePorts = 3;
+    LinkStateForTest(link).m_nCountActivePorts = 3;
     link.COM_ShowPrepareError();
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_EQ(frame.messages[0].rfind("Es konnten nicht alle von drei Sensoren", 0), 0u) << frame.messages[0];
@@ -495,11 +498,11 @@ TEST_F(SearchAndChain, MarkingARowWalksNoFurtherThanTheList)
     frame.rows.resize(2);
     frame.rows[0].strDisplay = "Tervik USB   [COM4]";
     frame.rows[1].strDisplay = "Other   [COM5]";
-    link.m_aPortAkt[5].m_iState = PORT_REC_LISTED;
+    LinkStateForTest(link).m_aPortAkt[5].m_iState = PORT_REC_LISTED;
     EXPECT_TRUE(link.COM_SelectPortFromList(-1, "COM6   nowhere", 0));
-    EXPECT_EQ(link.m_aPortAkt[5].m_iState, PORT_REC_LISTED);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[5].m_iState, PORT_REC_LISTED);
     EXPECT_TRUE(link.COM_SelectPortFromList(-1, "COM5   Other", 2));
-    EXPECT_EQ(link.m_aPortAkt[1].m_iState, PORT_REC_COMPATIBLE);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[1].m_iState, PORT_REC_COMPATIBLE);
     EXPECT_EQ(frame.rows[1].strHeader, "n.a.");
     EXPECT_FALSE(link.COM_SelectPortFromList(0, "", 7));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -75,13 +76,13 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         frame.pWriteBack = &writeBack;
-        link.m_nCountActivePorts = 1;
+        LinkStateForTest(link).m_nCountActivePorts = 1;
         // A sensor interface with a digital input: channel B may be in use.
-        link.m_aSensor[0].m_byDeviceKind = 0;
-        link.m_aSensor[0].m_byDigitalInput = 0;
-        link.m_aSensor[0].ucUsedCalib = 3;
-        link.m_aSensor[0].m_strSerialA = "n.a.";
-        link.m_aSensor[0].m_strSerialB = "n.a.";
+        LinkStateForTest(link).m_aSensor[0].m_byDeviceKind = 0;
+        LinkStateForTest(link).m_aSensor[0].m_byDigitalInput = 0;
+        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = 3;
+        LinkStateForTest(link).m_aSensor[0].m_strSerialA = "n.a.";
+        LinkStateForTest(link).m_aSensor[0].m_strSerialB = "n.a.";
         Keep(STATOR, USER_CALIB, ROTOR);
     }
 
@@ -113,14 +114,14 @@ protected:
     // Acknowledges every write until the chain is done; the writes in order.
     std::vector<std::string> RunToTheEnd()
     {
-        for (int i = 0; i < 4 && link.m_bWriteBackDone == 0; ++i)
+        for (int i = 0; i < 4 && link.LinkView().m_bWriteBackDone == 0; ++i)
             Acknowledge();
         return CRecordingPort::Writes();
     }
 
     void ExpectClosingAfterwards()
     {
-        EXPECT_EQ(link.m_bWriteBackDone, 1);
+        EXPECT_EQ(link.LinkView().m_bWriteBackDone, 1);
         EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
         ASSERT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE));
         EXPECT_EQ(frame.Delay(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE), 1000u);
@@ -192,7 +193,7 @@ TEST_F(WriteBack, WritesOnlyTheChangedBlocksByteForByte)
          {
              f.aiChannelActive[1] = 1;
              f.asLimit[1] = {1, true, true, 2.0, -3.5, 0, 1};
-             l.m_aSensor[0].ucUsedCalib = 2;
+             LinkStateForTest(l).m_aSensor[0].ucUsedCalib = 2;
          },
          Content(STATOR),
          Content(USER_CALIB),
@@ -265,8 +266,8 @@ TEST_F(WriteBack, WritesOnlyTheChangedBlocksByteForByte)
         frame = CRecordingLinkFrame();
         frame.pWriteBack = &writeBack;
         frame.aiChannelActive[1] = 0;
-        link.m_bWriteBackDone = 0;
-        link.m_aSensor[0].ucUsedCalib = 3;
+        LinkStateForTest(link).m_bWriteBackDone = 0;
+        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = 3;
         c.setUp(frame, link);
         Keep(c.strStator, c.strUserCalib, c.strRotor);
 
@@ -318,10 +319,10 @@ TEST_F(WriteBack, TheChainGoesOnWithoutAnAcknowledgementOrAfterAFailedWrite)
     ExpectClosingAfterwards();
 
     // The same chain with the port gone: nothing goes out and the window closes all the same.
-    link.m_bWriteBackDone = 0;
+    LinkStateForTest(link).m_bWriteBackDone = 0;
     frame.armed.clear();
     CRecordingPort::Writes().clear();
-    link.m_pPortMan.reset();
+    LinkStateForTest(link).m_pPortMan.reset();
     Close();
     EXPECT_TRUE(CRecordingPort::Writes().empty());
     EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_WRITE_BACK_NO_ACK));
@@ -354,7 +355,7 @@ TEST_F(WriteBack, NothingIsWrittenIntoASensorWhoseSettingsThePageDoesNotHold)
 TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterface)
 {
     // Three sensors without kept blocks: the chain passes through all of them by itself.
-    link.m_nCountActivePorts = 3;
+    LinkStateForTest(link).m_nCountActivePorts = 3;
     CSensorWriteBack fresh(link);
     frame.pWriteBack = &fresh;
     link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
@@ -370,9 +371,9 @@ TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterfa
 // its own part of power channel P1 and of the settings made on P1.
 TEST_F(WriteBack, ATorqueAndSpeedPairKeepsThePowerChannelInItsTwoSensors)
 {
-    link.m_nCountActivePorts = 2;
-    link.m_aSensor[0].m_chQuantityA = 'D';
-    link.m_aSensor[1].m_chQuantityA = 'Y';
+    LinkStateForTest(link).m_nCountActivePorts = 2;
+    LinkStateForTest(link).m_aSensor[0].m_chQuantityA = 'D';
+    LinkStateForTest(link).m_aSensor[1].m_chQuantityA = 'Y';
     frame.asPower[0] = {false, true, true, true, 3, 1, 5, 2, true};
     frame.asLimit[0] = {4, true, false, 10.0, 0.0, 0, 0};
     frame.measureSettings.iTrigStartSource = 5;

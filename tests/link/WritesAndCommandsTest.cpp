@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -90,37 +91,38 @@ class WritesAndCommands : public TLinkOnRecordingPort<CWriteFrame>
 protected:
     void SetUp() override
     {
-        link.m_iCurrentBaud = 115200; // the port manager takes its line rate when it is made
+        LinkStateForTest(link).m_iCurrentBaud =
+            115200; // the port manager takes its line rate when it is made
         ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
-        link.m_fnWriteClock = [] { return WRITE_TIME; };
-        link.m_nCountActivePorts = 1;
+        link.COM_SetWriteClock([] { return WRITE_TIME; });
+        LinkStateForTest(link).m_nCountActivePorts = 1;
     }
 
     // The sensor's blocks as the initialisation reads them: kept by the link and decoded into the record.
     void ReadBlock(uint8_t byBlock, const std::string& strAnswer)
     {
-        SSensorRecord& r = link.m_aSensor[0];
+        SSensorRecord& r = LinkStateForTest(link).m_aSensor[0];
         switch (byBlock)
         {
         case TERSEND_BLOCKNR_STATOR_OPERATION:
             link.TerSend_TakeStatorOperation(strAnswer, r);
-            link.m_strRawStatorOperation = strAnswer;
+            LinkStateForTest(link).m_strRawStatorOperation = strAnswer;
             break;
         case TERSEND_BLOCKNR_STATOR_SW_CONFIG:
             link.TerSend_TakeStatorSoftwareConfiguration(strAnswer, r);
-            link.m_strRawSwConfig = strAnswer;
+            LinkStateForTest(link).m_strRawSwConfig = strAnswer;
             break;
         case TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY:
             link.TerSend_TakeRotorCalibFactory(strAnswer, r);
-            link.m_strRawFactoryCalib = strAnswer;
+            LinkStateForTest(link).m_strRawFactoryCalib = strAnswer;
             break;
         case TERSEND_BLOCKNR_ROTOR_CALIB_USER:
             link.TerSend_TakeRotorCalibUser(strAnswer, r);
-            link.m_strRawUserCalib = strAnswer;
+            LinkStateForTest(link).m_strRawUserCalib = strAnswer;
             break;
         case TERSEND_BLOCKNR_ROTOR_OPERATION:
             link.TerSend_TakeRotorOperation(strAnswer, r);
-            link.m_strRawRotorOperation = strAnswer;
+            LinkStateForTest(link).m_strRawRotorOperation = strAnswer;
             break;
         default:
             FAIL() << "block " << int(byBlock);
@@ -128,7 +130,7 @@ protected:
     }
 
     // The port is gone: every write fails.
-    void LosePort() { link.m_pPortMan.reset(); }
+    void LosePort() { LinkStateForTest(link).m_pPortMan.reset(); }
 
     std::size_t WriteCount() const { return CRecordingPort::Writes().size(); }
     std::string LastFrame() const
@@ -191,12 +193,12 @@ TEST_F(WritesAndCommands, CommandsGoOutByteForByteAndSetTheirStates)
         SCOPED_TRACE(c.pszName);
         CRecordingPort::Writes().clear();
         link.COM_SetState(ZM_START_MEASURE_SOSM);
-        link.m_iNextZMCOMConfgFlow = -1;
+        LinkStateForTest(link).m_iNextZMCOMConfgFlow = -1;
         EXPECT_TRUE(c.run(link));
         ASSERT_EQ(WriteCount(), 1u);
         EXPECT_EQ(ToHex(CRecordingPort::Writes()[0]), c.pszFrame);
         EXPECT_EQ(link.COM_GetState(), c.iState);
-        EXPECT_EQ(link.m_iNextZMCOMConfgFlow, c.iNextState);
+        EXPECT_EQ(link.LinkView().m_iNextZMCOMConfgFlow, c.iNextState);
     }
     // The baud-rate restart goes on with closing the port; angle to zero starts from offset 0.
     EXPECT_EQ(frame.Delay(TIMER_WND_MAIN_FRAME, TMR_MF_BAUDRATE_SET_CLOSE), 100u);
@@ -207,7 +209,7 @@ TEST_F(WritesAndCommands, CommandsGoOutByteForByteAndSetTheirStates)
 // code; the acknowledgement leads through the restart to closing the port for a search at the new rate.
 TEST_F(WritesAndCommands, BaudRateChangeOverAnUnreadBlockWritesTheDefaultsAndRestarts)
 {
-    link.m_strRawStatorOperation.clear();
+    LinkStateForTest(link).m_strRawStatorOperation.clear();
     ASSERT_TRUE(link.COM_WriteBaudRate(0, 16));
     // 12: 0, 13: 1, 15 bit 0: 0, 16: code, 17: 1, 18: 2, both filters 3000 Hz; the unread rest blank.
     EXPECT_EQ(LastBytes(0, 33), std::string("02 46 01 FF 21 02 13 ") + TIME_BYTES +
@@ -215,9 +217,9 @@ TEST_F(WritesAndCommands, BaudRateChangeOverAnUnreadBlockWritesTheDefaultsAndRes
     EXPECT_EQ(LastBlockVerdict(), TERSEND_BLOCK_OK);
     EXPECT_EQ(LastFrameVerdict(), TERSEND_FRAME_OK);
     EXPECT_EQ(link.COM_GetState(), ZM_CNFG_SET_NEW_BAUDRATE);
-    EXPECT_EQ(link.m_bBlockTransferPending, 1);
+    EXPECT_EQ(link.LinkView().m_bBlockTransferPending, 1);
     EXPECT_TRUE(Called("ShowControlElements_RELEASE(0)"));
-    EXPECT_EQ(ToHex(link.m_strRawStatorOperation), ToHex(LastFrame()));
+    EXPECT_EQ(ToHex(link.LinkView().m_strRawStatorOperation), ToHex(LastFrame()));
 
     Receive(Ack());
     ASSERT_EQ(frame.Delay(TIMER_WND_MAIN_FRAME, TMR_MF_BAUDRATE_RESTART), 100u);
@@ -227,7 +229,7 @@ TEST_F(WritesAndCommands, BaudRateChangeOverAnUnreadBlockWritesTheDefaultsAndRes
     EXPECT_EQ(link.COM_GetState(), ZM_CNFG_NEW_BAUDRATE_IS_SETTED);
     // Whatever the restarting sensor sends meanwhile is dropped.
     Receive(RestartNotice());
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
     ASSERT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_BAUDRATE_SET_CLOSE));
     EXPECT_TRUE(link.COM_RunFrameTimerStep(TMR_MF_BAUDRATE_SET_CLOSE));
     EXPECT_FALSE(link.COM_IsMainPortOpen());
@@ -242,7 +244,7 @@ TEST_F(WritesAndCommands, AFailedBaudRateWriteEndsTheBaudChange)
     EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "EndSearchProgress"), 2);
     EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "SetBaudChangeRunning(0)"), 2);
     EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_BAUDRATE_SET_CLOSE));
-    EXPECT_TRUE(link.m_strRawStatorOperation.empty());
+    EXPECT_TRUE(link.LinkView().m_strRawStatorOperation.empty());
 }
 
 TEST_F(WritesAndCommands, LowPassChangeOnAValidBlockChangesOnlyTheFiltersAndTheTime)
@@ -268,8 +270,8 @@ TEST_F(WritesAndCommands, LowPassChangeOnAValidBlockChangesOnlyTheFiltersAndTheT
     EXPECT_EQ(ToHex(CRecordingPort::Writes().back()), "02 4B 01 FF 00 4B 2E");
     frame.calls.clear();
     Receive(RestartNotice());
-    EXPECT_EQ(link.m_bBlockTransferPending, 0);
-    EXPECT_TRUE(link.m_strReceiveCOM.empty());
+    EXPECT_EQ(link.LinkView().m_bBlockTransferPending, 0);
+    EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
     EXPECT_TRUE(Called("EndBusyCursor"));
 }
 
@@ -277,7 +279,7 @@ TEST_F(WritesAndCommands, LowPassChangeOverABadBlockWritesTheDefaultsWithTheCurr
 {
     ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_STATOR_OPERATION,
                                       ReadAnswer(TERSEND_BLOCKNR_STATOR_OPERATION, Content(1), true)));
-    link.m_iCurrentBaud = 230400;
+    LinkStateForTest(link).m_iCurrentBaud = 230400;
     ASSERT_TRUE(link.COM_WriteLowPassFilter(0));
     EXPECT_EQ(LastBytes(12, 22), "00 01 08 08 10 01 02 00 1E 01 2C");
     EXPECT_EQ(LastBlockVerdict(), TERSEND_BLOCK_OK);
@@ -307,7 +309,7 @@ TEST_F(WritesAndCommands, UserCalibrationIsSwitchedByItsSumsOnlyWhenTheOtherIsIn
         CRecordingPort::Writes().clear();
         ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUser));
         link.COM_SetState(ZM_STOP_MEASURE);
-        link.m_aSensor[0].ucUsedCalib = c.byCalibKind;
+        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = c.byCalibKind;
         const bool bResult = c.bActivate ? link.COM_ActivateUserCalib(0) : link.COM_DeactivateUserCalib(0);
         EXPECT_EQ(bResult, c.bSent);
         EXPECT_EQ(link.COM_GetState(), c.iState);
@@ -367,7 +369,7 @@ TEST_F(WritesAndCommands, UncertaintyWritesByAction)
         ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY, strFactory));
         ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER,
                                           ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUserContent)));
-        link.m_aSensor[0].ucUsedCalib = 3;
+        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = 3;
         frame.eUncertaintyKind = c.eKind;
         frame.byUserUncertainty = c.byTarget;
         link.COM_SetState(ZM_STOP_MEASURE);
@@ -400,7 +402,7 @@ TEST_F(WritesAndCommands, AnUnsentUncertaintyNeverLeavesTheFactoryBlockAsTheUser
     const std::string strUser = ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_USER, Content(0x30));
     ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY, strFactory));
     ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUser));
-    link.m_aSensor[0].ucUsedCalib = 2;
+    LinkStateForTest(link).m_aSensor[0].ucUsedCalib = 2;
 
     // Refused (the uncertainty belongs to the factory calibration), then not sendable (port closed).
     frame.byUserUncertainty = 0;
@@ -408,10 +410,10 @@ TEST_F(WritesAndCommands, AnUnsentUncertaintyNeverLeavesTheFactoryBlockAsTheUser
     frame.byUserUncertainty = 1;
     LosePort();
     EXPECT_FALSE(link.COM_WriteUserCalibInaccuracy(0, 0.25));
-    EXPECT_EQ(ToHex(link.m_strRawUserCalib), ToHex(strUser));
+    EXPECT_EQ(ToHex(link.LinkView().m_strRawUserCalib), ToHex(strUser));
 
     link.COM_CreatePortManager(nullptr, &portList);
-    ASSERT_TRUE(link.m_pPortMan->OpenPort("COM9", nullptr, 256));
+    ASSERT_TRUE(link.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256));
     CRecordingPort::Writes().clear();
     ASSERT_TRUE(link.COM_ActivateUserCalib(0));
     EXPECT_EQ(LastBytes(7, 33), ToHex(strUser.substr(7, 27)));
@@ -421,19 +423,19 @@ TEST_F(WritesAndCommands, AnUnsentUncertaintyNeverLeavesTheFactoryBlockAsTheUser
     ASSERT_TRUE(link.COM_WriteUserCalibInaccuracy(0, 0.25));
     EXPECT_EQ(LastBytes(11, 26), ToHex(strFactory.substr(11, 16)));
     EXPECT_EQ(LastBytes(27, 28), "09 C4");
-    EXPECT_EQ(ToHex(link.m_strRawUserCalib), ToHex(LastFrame()));
+    EXPECT_EQ(ToHex(link.LinkView().m_strRawUserCalib), ToHex(LastFrame()));
 }
 
 TEST_F(WritesAndCommands, NewUserCalibrationCarriesTheAcquiredValues)
 {
     ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER,
                                       ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_USER, Content(0x30))));
-    link.m_sCalib.a.iZeroOffset = -2;
-    link.m_sCalib.a.uScaleFactor = 0x8123;
-    link.m_sCalib.a.uControlFactor = 0x4000;
-    link.m_sCalib.b.iZeroOffset = 300;
-    link.m_sCalib.b.uScaleFactor = 0x7F00;
-    link.m_sCalib.b.uControlFactor = 0x4100;
+    LinkStateForTest(link).m_sCalib.a.iZeroOffset = -2;
+    LinkStateForTest(link).m_sCalib.a.uScaleFactor = 0x8123;
+    LinkStateForTest(link).m_sCalib.a.uControlFactor = 0x4000;
+    LinkStateForTest(link).m_sCalib.b.iZeroOffset = 300;
+    LinkStateForTest(link).m_sCalib.b.uScaleFactor = 0x7F00;
+    LinkStateForTest(link).m_sCalib.b.uControlFactor = 0x4100;
     frame.byUserCalib = 0;
     EXPECT_FALSE(link.COM_WriteNewUserCalib());
     EXPECT_EQ(WriteCount(), 0u);
@@ -458,7 +460,7 @@ TEST_F(WritesAndCommands, SoftwareConfigurationWaitsForTheMeasurementAndMarksThe
     frame.runState.bMeasuring = 0;
     frame.abRescaled[0] = true;
     frame.aScaling[0].iScalingSlot = 9;
-    link.m_aSensor[0].m_byScalingActiveA = 0;
+    LinkStateForTest(link).m_aSensor[0].m_byScalingActiveA = 0;
     ASSERT_TRUE(link.COM_WriteSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_SET_SCALING_A));
     EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_WAIT_MEASURE_STOP));
     EXPECT_EQ(link.COM_GetState(), ZM_CNFG_SW_CONFIG_SET_SCALING_A);
@@ -469,15 +471,15 @@ TEST_F(WritesAndCommands, SoftwareConfigurationWaitsForTheMeasurementAndMarksThe
     // Acknowledged: what was written is what the sensor holds, and the page hears of channel A.
     const std::string strWritten = LastFrame();
     Receive(Ack());
-    EXPECT_EQ(ToHex(link.m_strRawSwConfig), ToHex(strWritten));
-    EXPECT_EQ(link.m_aSensor[0].m_byScalingActiveA, 1);
+    EXPECT_EQ(ToHex(link.LinkView().m_strRawSwConfig), ToHex(strWritten));
+    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byScalingActiveA, 1);
     EXPECT_TRUE(Called("OnChannelUnitChanged(0)"));
     EXPECT_TRUE(Called("UpdateScalingButton(0)"));
 
     // A sensor without the block: nothing is written, and the busy state ends.
     CRecordingPort::Writes().clear();
     frame.calls.clear();
-    link.m_aSensor[0].m_bySwConfigRead = 0;
+    LinkStateForTest(link).m_aSensor[0].m_bySwConfigRead = 0;
     EXPECT_FALSE(link.COM_WriteSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_DELETE_BLOCK));
     EXPECT_EQ(WriteCount(), 0u);
     EXPECT_TRUE(Called("EndBusyCursor"));
@@ -487,8 +489,8 @@ TEST_F(WritesAndCommands, RotorOperationWritesTheChosenTextAndEndsInTheIdleState
 {
     const std::string strRead = ReadAnswer(TERSEND_BLOCKNR_ROTOR_OPERATION, std::string(27, '\xFF'));
     ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, strRead));
-    link.m_aSensor[0].m_strSerialA = "AB12";
-    link.m_aSensor[0].m_strSerialB = "zzzzzz";
+    LinkStateForTest(link).m_aSensor[0].m_strSerialA = "AB12";
+    LinkStateForTest(link).m_aSensor[0].m_strSerialB = "zzzzzz";
     ASSERT_TRUE(link.COM_WriteRotorOperationBlock(0, ERotorTextChoice::TextA));
     EXPECT_EQ(link.COM_GetState(), ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
     // Text A's codes in bits 5..0 of bytes 23..28; text B (all '?') untouched.
@@ -520,14 +522,14 @@ TEST_F(WritesAndCommands, ControlSignalOnTwoPortsGoesOutFiftyMillisecondsApart)
 {
     auto pSecond = std::make_shared<CPortMan>(portList, nullptr, WM_PORT_EVENT, WM_PORT_DATA, true, 0);
     ASSERT_TRUE(pSecond->OpenPort("COM8", nullptr, 256));
-    link.m_apPortMan[0] = link.m_pPortMan;
-    link.m_apPortMan[1] = pSecond;
-    link.m_nCountActivePorts = 2;
-    link.m_abPortAnswered = {1, 1, 0, 0};
+    LinkStateForTest(link).m_apPortMan[0] = LinkStateForTest(link).m_pPortMan;
+    LinkStateForTest(link).m_apPortMan[1] = pSecond;
+    LinkStateForTest(link).m_nCountActivePorts = 2;
+    LinkStateForTest(link).m_abPortAnswered = {1, 1, 0, 0};
 
     EXPECT_TRUE(link.COM_ControlSignalOn());
     EXPECT_EQ(link.COM_GetState(), ZM_4xS_SET_CTRL_ON);
-    EXPECT_EQ(link.m_abPortAnswered, (std::array<uint8_t, 4>{}));
+    EXPECT_EQ(link.LinkView().m_abPortAnswered, (std::array<uint8_t, 4>{}));
     EXPECT_EQ(WriteCount(), 1u);
     ASSERT_TRUE(frame.FirePause(link));
     EXPECT_EQ(WriteCount(), 2u);
@@ -536,6 +538,6 @@ TEST_F(WritesAndCommands, ControlSignalOnTwoPortsGoesOutFiftyMillisecondsApart)
     EXPECT_EQ(frame.pauses, (std::vector<unsigned>{50, 50}));
     for (const std::string& strWrite : CRecordingPort::Writes())
         EXPECT_EQ(ToHex(strWrite), "02 45 01 FF 01 01 47 5E");
-    link.m_apPortMan = {};
+    LinkStateForTest(link).m_apPortMan = {};
 }
 } // namespace

@@ -75,14 +75,14 @@ protected:
     static int SensorRow(CMainFrame& frame)
     {
         for (int r = 0; r < 8; ++r)
-            if (frame.m_aPortAkt[static_cast<std::size_t>(r)].m_iState == PORT_REC_COMPATIBLE ||
-                frame.m_aPortAkt[static_cast<std::size_t>(r)].m_iState == PORT_REC_CONNECTED)
+            if (frame.LinkView().m_aPortAkt[static_cast<std::size_t>(r)].m_iState == PORT_REC_COMPATIBLE ||
+                frame.LinkView().m_aPortAkt[static_cast<std::size_t>(r)].m_iState == PORT_REC_CONNECTED)
                 return r;
         return -1;
     }
     static bool Connected(CMainFrame& frame, CDlgSensorConnection& page, int iRow = 0)
     {
-        return Status(page, iRow) == Active() && frame.COM_IsMainPortOpen() && frame.m_bSensorInitDone != 0 &&
+        return Status(page, iRow) == Active() && frame.COM_IsMainPortOpen() && frame.IsSensorInitDone() &&
                frame.COM_GetState() == ZM_STOP_MEASURE;
     }
     static bool Disconnected(CMainFrame& frame, CDlgSensorConnection& page, int iRow = 0)
@@ -93,7 +93,7 @@ protected:
     {
         return "rows " + std::to_string(page.GetRowCount()) + ", status '" + Status(page, 0) + "', open " +
                std::to_string(frame.COM_IsMainPortOpen()) + ", init " +
-               std::to_string(frame.m_bSensorInitDone) + ", state " + std::to_string(frame.COM_GetState()) +
+               std::to_string(frame.IsSensorInitDone()) + ", state " + std::to_string(frame.COM_GetState()) +
                "; ";
     }
     QTemporaryDir m_links;
@@ -180,11 +180,11 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
-            return frame.m_aPortAkt[static_cast<std::size_t>(iRow)].m_iBaud == 230400 &&
-                   frame.m_iCurrentBaud == 230400 && Connected(frame, page, iRow);
+            return frame.LinkView().m_aPortAkt[static_cast<std::size_t>(iRow)].m_iBaud == 230400 &&
+                   frame.LinkView().m_iCurrentBaud == 230400 && Connected(frame, page, iRow);
         },
         30000))
-        << "record rate " << frame.m_aPortAkt[static_cast<std::size_t>(iRow)].m_iBaud << ", "
+        << "record rate " << frame.LinkView().m_aPortAkt[static_cast<std::size_t>(iRow)].m_iBaud << ", "
         << Status(page, iRow) << ", " << BoxTexts();
     EXPECT_EQ(page.RowBaudText(iRow), "230,4k");
     int iSimRate = 0;
@@ -255,7 +255,7 @@ TEST_F(ConnectionListJourney, AMultiSensorInterfaceDisconnectsAndConnectsAsAWhol
     CMainFrame& frame = *app.MainFrame();
     const auto activated = [&]
     {
-        return frame.m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+        return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
                !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
     };
     ASSERT_TRUE(ProcessEventsUntil(activated, 60000)) << BoxTexts();
@@ -277,14 +277,14 @@ TEST_F(ConnectionListJourney, AMultiSensorInterfaceDisconnectsAndConnectsAsAWhol
 
     // A double click on one of its rows disconnects the whole interface...
     DoubleClickRow(*pPage, aiRows[1]);
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return allRows(Available()) && frame.m_nCountActivePorts == 0; }, 10000))
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return allRows(Available()) && frame.LinkView().m_nCountActivePorts == 0; }, 10000))
         << Status(*pPage, aiRows[0]) << " / " << Status(*pPage, aiRows[1]) << " " << BoxTexts();
     // ... and another connects all its ports again.
     DoubleClickRow(*pPage, aiRows[0]);
     ASSERT_TRUE(ProcessEventsUntil([&] { return allRows(Active()) && activated(); }, 30000))
         << Status(*pPage, aiRows[0]) << " / " << Status(*pPage, aiRows[1]) << ", active ports "
-        << frame.m_nCountActivePorts << " " << BoxTexts();
+        << frame.LinkView().m_nCountActivePorts << " " << BoxTexts();
 
     frame.close();
     ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);

@@ -1,6 +1,7 @@
 // The diagnostic page: its raw requests to the sensor and its grouping of the ports of
 // multi-sensor interfaces after a search.
 
+#include "testsupport/LinkTestAccess.h"
 #include "sensorpages/DlgDiagnostic.h"
 
 #include "MainFrameFakes.h"
@@ -47,7 +48,7 @@ protected:
     {
         while (m_page.PortCombo().count() <= i)
             m_page.PortCombo().addItem(QStringLiteral("port"));
-        SPortRecord& rRecord = m_frame.m_aPortAkt[static_cast<std::size_t>(i)];
+        SPortRecord& rRecord = LinkStateForTest(m_frame).m_aPortAkt[static_cast<std::size_t>(i)];
         rRecord.m_strName = "COM" + std::to_string(i + 1) + "   Tervik USB sensor interface port";
         rRecord.m_iState = iState;
         rRecord.m_sSensor.m_iSerialNumber = iSerial;
@@ -76,7 +77,7 @@ TEST_F(DiagnosticPageTest, SixteenQualifyingPortsAreGroupedSeventeenAreRefused)
     for (int i = 0; i < 16; ++i)
         ListPort(i, i % 2 == 0 ? PORT_REC_COMPATIBLE : PORT_REC_CONNECTED, 100 + i / 4,
                  static_cast<uint8_t>(i % 4 + 1), 4);
-    m_frame.m_bBlockTransferPending = 1;
+    LinkStateForTest(m_frame).m_bBlockTransferPending = 1;
     m_page.DetectMultiPortDevices();
     EXPECT_EQ(Groups(), (std::vector<std::string>{"\x01\x02\x03\x04", "\x05\x06\x07\x08", "\x09\x0A\x0B\x0C",
                                                   "\x0D\x0E\x0F\x10"}));
@@ -86,7 +87,7 @@ TEST_F(DiagnosticPageTest, SixteenQualifyingPortsAreGroupedSeventeenAreRefused)
     EXPECT_FALSE(m_page.IsPortInMultiPortGroup("COM17   Tervik USB sensor interface port"));
     EXPECT_TRUE(ActivationArmed());
     EXPECT_EQ(m_frame.FrameTimers().IntervalOf(TMR_MF_ACTIVATE_MULTIPORT), 20);
-    EXPECT_EQ(m_frame.m_bBlockTransferPending, 0);
+    EXPECT_EQ(m_frame.LinkView().m_bBlockTransferPending, 0);
     EXPECT_TRUE(m_pBoxes->Boxes().empty());
 
     // A seventeenth: the limit is named once and the last result is gone.
@@ -116,7 +117,7 @@ TEST_F(DiagnosticPageTest, PortsWithoutACompatibleSensorAreSkippedAndTheWalkGoes
     const CMasterSlaveDetector& rDetector = m_page.Detector();
     ASSERT_EQ(rDetector.m_nEntries, 2);
     EXPECT_EQ(rDetector.m_aEntry[0].byPort, 2);
-    EXPECT_EQ(rDetector.m_aEntry[0].strName, m_frame.m_aPortAkt[1].m_strName);
+    EXPECT_EQ(rDetector.m_aEntry[0].strName, m_frame.LinkView().m_aPortAkt[1].m_strName);
     EXPECT_EQ(rDetector.m_aEntry[0].byDeviceIndex, 2);
     EXPECT_EQ(rDetector.m_aEntry[1].byPort, 4);
     EXPECT_EQ(rDetector.m_aEntry[1].iSerialNumber, 7);
@@ -127,7 +128,7 @@ TEST_F(DiagnosticPageTest, PortsWithoutACompatibleSensorAreSkippedAndTheWalkGoes
     // Nothing qualifies: no groups and no activation.
     m_frame.KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_ACTIVATE_MULTIPORT);
     for (int i : {1, 3})
-        m_frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_NO_ANSWER;
+        LinkStateForTest(m_frame).m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_NO_ANSWER;
     m_page.DetectMultiPortDevices();
     EXPECT_TRUE(Groups().empty());
     EXPECT_FALSE(ActivationArmed());
@@ -154,7 +155,7 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
     CRecordingPortList portList;
     CRecordingPort::Writes().clear();
     m_frame.COM_CreatePortManager(nullptr, &portList);
-    ASSERT_TRUE(m_frame.m_pPortMan->OpenPort("COM9", nullptr, 256));
+    ASSERT_TRUE(m_frame.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256));
     m_frame.TerSend_SetAddresses(1, 0xFF);
     m_frame.COM_SetState(ZM_STOP_MEASURE);
     struct SCase
@@ -170,7 +171,7 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.iButton);
-        m_frame.m_strReceiveCOM = "stale";
+        LinkStateForTest(m_frame).m_strReceiveCOM = "stale";
         CRecordingPort::Writes().clear();
         ASSERT_NE(m_page.Button(c.iButton), nullptr);
         m_page.Button(c.iButton)->click();
@@ -180,7 +181,7 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
         EXPECT_EQ(static_cast<uint8_t>(strFrame[0]), 0x02);
         EXPECT_EQ(static_cast<uint8_t>(strFrame[1]), c.byCode);
         EXPECT_EQ(static_cast<uint8_t>(strFrame[2]), 1) << "to the sensor's address";
-        EXPECT_TRUE(m_frame.m_strReceiveCOM.empty());
+        EXPECT_TRUE(m_frame.LinkView().m_strReceiveCOM.empty());
         EXPECT_EQ(m_frame.COM_GetState(), c.iState);
     }
     EXPECT_EQ(m_page.Button(CDlgDiagnostic::IDC_ACK)->text(), QStringLiteral("ACK"));
@@ -189,17 +190,33 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
     const std::string strAnswer = StatusAnswer(0x03, 9, 8);
     m_frame.COM_OnReceive(static_cast<int>(strAnswer.size()),
                           reinterpret_cast<const uint8_t*>(strAnswer.data()));
-    EXPECT_EQ(m_frame.m_aSensor[0].m_byStatorId, 9);
+    EXPECT_EQ(m_frame.LinkView().m_aSensor[0].m_byStatorId, 9);
     EXPECT_EQ(m_frame.COM_GetState(), ZM_STOP_MEASURE);
-    m_frame.m_pPortMan->ClosePort(false);
+    m_frame.LinkView().m_pPortMan->ClosePort(false);
 }
+
+// The main window as the page sees it once the start-up has completed.
+class CStartedDiagnosticHost final : public IDiagnosticHost
+{
+public:
+    explicit CStartedDiagnosticHost(CMainFrame& frame) : m_frame(frame) {}
+    CComPort& DiagnosticLink() override { return m_frame.DiagnosticLink(); }
+    ILinkTimerHost& DiagnosticTimers() override { return m_frame.DiagnosticTimers(); }
+    bool IsFrameInitPending() const override { return false; }
+    void EndBusyCursor() override { m_frame.EndBusyCursor(); }
+    void PressStop() override { m_frame.PressStop(); }
+    std::optional<QRect> MainViewClientRect() const override { return m_frame.MainViewClientRect(); }
+
+private:
+    CMainFrame& m_frame;
+};
 
 // The page fills the main view and its group box keeps a margin, never smaller than 500 x 400.
 TEST_F(DiagnosticPageTest, GroupBoxFollowsTheViewWithAMinimumSize)
 {
     CDlgDiagnostic page;
-    page.SetHost(&m_frame);
-    m_frame.m_bInitPending = 0;
+    CStartedDiagnosticHost host(m_frame);
+    page.SetHost(&host);
     CTq7View* pView = m_frame.MainView();
     ASSERT_NE(pView, nullptr);
     ASSERT_TRUE(page.Create(pView));

@@ -32,9 +32,9 @@ TEST_F(DiagramInFrameTest, FrameSamplesReachTheDiagramOnTheMeasuringPage)
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
-    if (frame.m_pDlgStartUp)
-        frame.m_pDlgStartUp->hide();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+    if (frame.StartUpDialog())
+        frame.StartUpDialog()->hide();
     auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
     ASSERT_NE(pForm, nullptr) << "the diagram bar carries the diagram form";
     bool bSwitched = false;

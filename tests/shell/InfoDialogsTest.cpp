@@ -8,6 +8,7 @@
 #include "frame/MainFrame.h"
 #include "base/RichEditCtrlExtended.h"
 #include "frame/Tq7View.h"
+#include "ShownMainWindow.h"
 #include "base/WndImage.h"
 
 #include "QtPrint.h"
@@ -247,7 +248,7 @@ TEST(StartPage, ShowingThePagePlacesTheLogoForTheViewsSize)
     ASSERT_TRUE(frame.LoadFrame("TQ7"));
     CTq7View& view = *frame.MainView();
     view.OnInitialUpdate();
-    frame.m_iActivDisplayMenu = CDlgQvBk::IDD;
+    LoadStoredOperatingMode(frame, CDlgQvBk::IDD);
     frame.resize(1000, 700);
     frame.show();
     CDlgQvBk& page = *view.BackdropPage();

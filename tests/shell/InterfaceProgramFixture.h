@@ -69,13 +69,14 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return frame.m_nCountActivePorts == nUnits && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                return frame.LinkView().m_nCountActivePorts == nUnits &&
+                       frame.COM_GetState() == ZM_STOP_MEASURE &&
                        !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
-                       (!bIdleCursor || frame.m_bBusyCursor == 0);
+                       (!bIdleCursor || !frame.IsBusyCursorShown());
             },
             60000))
-            << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState()
-            << ", boxes " << BoxTexts() << StartTrace();
+            << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state "
+            << frame.COM_GetState() << ", boxes " << BoxTexts() << StartTrace();
     }
 
     // The measuring page, once shown, makes the other sub-units slaves of the first. A stop run
@@ -91,8 +92,10 @@ protected:
                 rPage.show();
             }
             bSlaves = ProcessEventsUntil(
-                [&]
-                { return rPage.IsMultiSensorReady() != 0 && Frame().m_nSlaveAckCount >= nAcknowledgements; },
+                [&] {
+                    return rPage.IsMultiSensorReady() != 0 &&
+                           Frame().LinkView().m_nSlaveAckCount >= nAcknowledgements;
+                },
                 5000);
         }
         return bSlaves;
@@ -110,13 +113,15 @@ protected:
     std::string StartTrace() const
     {
         CMainFrame& frame = Frame();
-        std::string strTrace = "\nscan index " + std::to_string(frame.m_iScanIndex) + ", timers";
+        std::string strTrace = "\nscan index " + std::to_string(frame.LinkView().m_iScanIndex) + ", timers";
         for (unsigned uId = 1; uId < 80; ++uId)
             if (frame.FrameTimers().IsArmed(uId))
                 strTrace += " " + std::to_string(uId);
-        for (int i = 0; i < 6 && !frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName.empty(); ++i)
-            strTrace += "\n" + frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName + " state " +
-                        std::to_string(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iState);
+        for (int i = 0; i < 6 && !frame.LinkView().m_aPortAkt[static_cast<std::size_t>(i)].m_strName.empty();
+             ++i)
+            strTrace += "\n" + frame.LinkView().m_aPortAkt[static_cast<std::size_t>(i)].m_strName +
+                        " state " +
+                        std::to_string(frame.LinkView().m_aPortAkt[static_cast<std::size_t>(i)].m_iState);
         for (int u = 0; u < m_pHub->Units(); ++u)
         {
             strTrace += "\nunit " + std::to_string(u) + ":";

@@ -54,10 +54,10 @@ public:
         m_pFrame->MainView()->OnInitialUpdate();
         m_pFrame->resize(1100, 800);
         m_pFrame->show();
-        m_bStarted = ProcessEventsUntil([this] { return m_pFrame->m_bStartUpDone != 0; });
+        m_bStarted = ProcessEventsUntil([this] { return m_pFrame->IsStartUpComplete(); });
         // The start-up search is not what these tests look at.
-        if (m_pFrame->m_pDlgStartUp != nullptr)
-            m_pFrame->m_pDlgStartUp->hide();
+        if (m_pFrame->StartUpDialog() != nullptr)
+            m_pFrame->StartUpDialog()->hide();
         m_pFrame->EndBusyCursor();
     }
     ~CStartedFrame()
@@ -76,7 +76,7 @@ public:
     bool WaitForSwitchAllowed() const
     {
         return ProcessEventsUntil(
-            [this] { return m_pFrame->m_bModeSwitchAllowed != 0 && m_pFrame->m_bBusyCursor == 0; });
+            [this] { return m_pFrame->IsModeSwitchAllowed() && !m_pFrame->IsBusyCursorShown(); });
     }
     QAction* Action(int iCommand) const { return m_pFrame->MainMenu()->Action(iCommand); }
     CPageDialog* Page(int iSlot) const { return m_pFrame->ViewAs<CPageDialog>(iSlot); }
@@ -145,7 +145,7 @@ TEST_F(MainFrameModesTest, EveryModeIsReachedFromTheMenuTheTreeAndCtrlTab)
         EXPECT_EQ(frame.VisiblePages(), 1) << iMode;
     }
     // The diagram bar belongs to the measure-and-diagram mode.
-    EXPECT_TRUE(frame->m_pDiagramBar->isVisible());
+    EXPECT_TRUE(frame->DiagramBar()->isVisible());
     EXPECT_EQ(frame.Action(ID_MODE_DIAGNOSTIC), nullptr) << "the diagnostic mode has no menu item";
 
     const std::pair<int, int> treeModes[] = {{5021, 133}, {5025, 137}, {5026, 138}, {5023, 135}};
@@ -155,7 +155,7 @@ TEST_F(MainFrameModesTest, EveryModeIsReachedFromTheMenuTheTreeAndCtrlTab)
         frame.ClickTreeItem(iData);
         EXPECT_EQ(frame->GetOperatingMode(), iMode) << iData;
     }
-    EXPECT_FALSE(frame->m_pDiagramBar->isVisible());
+    EXPECT_FALSE(frame->DiagramBar()->isVisible());
 
     struct SKeyCase
     {
@@ -272,8 +272,8 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         EXPECT_EQ(frame->GetLanguageOffset(), c.iOffset);
         EXPECT_EQ(frame->menuBar()->actions().value(0)->text(), QString::fromUtf8(c.pszFile));
         EXPECT_EQ(frame->NavTreeItem(5019)->text(0), QString::fromUtf8(c.pszTreeFolder));
-        EXPECT_EQ(frame->m_aViewBar[0]->windowTitle(), QString::fromUtf8(c.pszChannelBar));
-        EXPECT_EQ(frame->m_aViewBar[5]->windowTitle(), QString::fromUtf8(c.pszPowerBar));
+        EXPECT_EQ(frame->ViewBar(0)->windowTitle(), QString::fromUtf8(c.pszChannelBar));
+        EXPECT_EQ(frame->ViewBar(5)->windowTitle(), QString::fromUtf8(c.pszPowerBar));
         EXPECT_EQ(frame->StatusText(), " ");
         frame->ShowStatusMessage(5271);
         EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
@@ -300,13 +300,13 @@ TEST_F(MainFrameModesTest, KeysCopyToggleTheLogAndResetTheViews)
     ASSERT_TRUE(frame.m_bStarted);
 
     // Ctrl+Shift+L twice: logging as before, each message naming the state just set.
-    const int iLogBefore = frame->m_bWriteLogFile;
+    const bool bLogOffBefore = frame->IsSensorLogOff();
     frame.SendKey(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     frame.SendKey(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(frame->m_bWriteLogFile, iLogBefore);
+    EXPECT_EQ(frame->IsSensorLogOff(), bLogOffBefore);
     ASSERT_EQ(m_pBoxes->Boxes().size(), 2u);
-    EXPECT_EQ(m_pBoxes->Boxes()[0].strText, iLogBefore == 1 ? "Log active" : "Log inactive");
-    EXPECT_EQ(m_pBoxes->Boxes()[1].strText, iLogBefore == 1 ? "Log inactive" : "Log active");
+    EXPECT_EQ(m_pBoxes->Boxes()[0].strText, bLogOffBefore ? "Log active" : "Log inactive");
+    EXPECT_EQ(m_pBoxes->Boxes()[1].strText, bLogOffBefore ? "Log inactive" : "Log active");
 
     // Ctrl+C and Ctrl+X both copy the selection of the field the key went to; nothing is cut.
     auto* pEdit = new QLineEdit(QStringLiteral("12,5 Nm"), frame.Page(CMainFrame::VT_PAGE_MEASURE_ADJUST));
@@ -322,13 +322,13 @@ TEST_F(MainFrameModesTest, KeysCopyToggleTheLogAndResetTheViews)
     // Ctrl+R brings back the hidden navigation and status bars.
     frame->OnNavigationBar();
     frame->OnStatusBar();
-    EXPECT_FALSE(frame->m_pNaviBar->isVisible());
+    EXPECT_FALSE(frame->NavigationBar()->isVisible());
     EXPECT_FALSE(frame->statusBar()->isVisible());
     frame.SendKey(Qt::Key_R, Qt::ControlModifier);
-    EXPECT_TRUE(frame->m_pNaviBar->isVisible());
+    EXPECT_TRUE(frame->NavigationBar()->isVisible());
     EXPECT_TRUE(frame->statusBar()->isVisible());
-    EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR], 1);
-    EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR], 1);
+    EXPECT_EQ(frame->TreeCtrlState().ai[STreeCtrlStruct::NAVI_BAR], 1);
+    EXPECT_EQ(frame->TreeCtrlState().ai[STreeCtrlStruct::STATUS_BAR], 1);
 }
 
 TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
@@ -340,7 +340,8 @@ TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
     frame.SendKey(Qt::Key_M, Qt::ControlModifier);
     frame.SendKey(Qt::Key_D, Qt::ControlModifier);
     EXPECT_TRUE(m_pBoxes->Dialogs().empty());
-    frame->m_bRecordingAvailable = 1;
+    frame->FinishRecordingOutput(); // a measurement has ended: its recording is kept
+    ASSERT_TRUE(frame->IsRecordingAvailable());
     frame.SendKey(Qt::Key_M, Qt::ControlModifier);
     frame.SendKey(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(m_pBoxes->Dialogs().size(), 2u);
@@ -366,11 +367,11 @@ TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
 
     // Ctrl+P sizes the diagram bar for the printout: it floats over the work area.
     frame.SendKey(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(frame->m_pDiagramBar->isFloating());
-    EXPECT_TRUE(frame->m_pDiagramBar->isVisible());
+    EXPECT_TRUE(frame->DiagramBar()->isFloating());
+    EXPECT_TRUE(frame->DiagramBar()->isVisible());
     frame->RestoreDiagramBar();
-    EXPECT_FALSE(frame->m_pDiagramBar->isFloating());
-    EXPECT_FALSE(frame->m_pDiagramBar->isVisible());
+    EXPECT_FALSE(frame->DiagramBar()->isFloating());
+    EXPECT_FALSE(frame->DiagramBar()->isVisible());
 
     // The help items open the information box and the notes.
     m_pBoxes->ClearRecord();
@@ -421,18 +422,18 @@ TEST_F(MainFrameModesTest, TreeFoldersKeepTheirStateAcrossALanguageSwitch)
     frame.ClickTreeItem(5014);
     EXPECT_EQ(frame->GetOperatingMode(), iMode);
     frame->NavigationTree()->collapseItem(pFile);
-    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 0);
+    EXPECT_EQ(frame->TreeCtrlState().ai[0], 0);
 
     // The rebuild in another language neither reopens it nor reports an expansion.
     const bool bToFrench = frame->GetLanguageOffset() == 0;
     frame->SwitchLanguage(bToFrench ? 2000 : 0);
     // Qt's own dialogs and buttons switch with the program.
     EXPECT_EQ(InstalledQtLanguage(), bToFrench ? QStringLiteral("fr") : QStringLiteral("de"));
-    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 0);
+    EXPECT_EQ(frame->TreeCtrlState().ai[0], 0);
     EXPECT_FALSE(frame->NavTreeItem(5014)->isExpanded());
     EXPECT_TRUE(frame->NavTreeItem(5019)->isExpanded());
     frame->NavigationTree()->expandItem(frame->NavTreeItem(5014));
-    EXPECT_EQ(frame->m_sTreeCtrl.ai[0], 1);
+    EXPECT_EQ(frame->TreeCtrlState().ai[0], 1);
 }
 
 TEST_F(MainFrameModesTest, BarLayoutSurvivesARestart)
@@ -443,21 +444,21 @@ TEST_F(MainFrameModesTest, BarLayoutSurvivesARestart)
         ASSERT_TRUE(frame.WaitForSwitchAllowed());
         frame->SwitchOperatingMode(138);
         frame->OnNavigationBar(); // hidden
-        auto* pDiagram = dynamic_cast<CSizingControlBarCF*>(frame->m_pDiagramBar);
+        auto* pDiagram = dynamic_cast<CSizingControlBarCF*>(frame->DiagramBar());
         ASSERT_NE(pDiagram, nullptr);
         frame->removeDockWidget(pDiagram);
         frame->addDockWidget(Qt::TopDockWidgetArea, pDiagram);
         pDiagram->show();
         pDiagram->StoreSize(640, 300, 0);
-        EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR], 0);
+        EXPECT_EQ(frame->TreeCtrlState().ai[STreeCtrlStruct::NAVI_BAR], 0);
     }
     CStartedFrame frame;
     ASSERT_TRUE(frame.m_bStarted);
     frame->RestoreWindowAndBarState();
-    EXPECT_EQ(frame->m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR], 0);
-    EXPECT_FALSE(frame->m_pNaviBar->isVisible());
-    EXPECT_EQ(frame->dockWidgetArea(frame->m_pDiagramBar), Qt::TopDockWidgetArea);
-    EXPECT_EQ(dynamic_cast<CSizingControlBarCF*>(frame->m_pDiagramBar)->SizeOf(0), QSize(640, 300));
+    EXPECT_EQ(frame->TreeCtrlState().ai[STreeCtrlStruct::NAVI_BAR], 0);
+    EXPECT_FALSE(frame->NavigationBar()->isVisible());
+    EXPECT_EQ(frame->dockWidgetArea(frame->DiagramBar()), Qt::TopDockWidgetArea);
+    EXPECT_EQ(dynamic_cast<CSizingControlBarCF*>(frame->DiagramBar())->SizeOf(0), QSize(640, 300));
     EXPECT_EQ(frame->GetOperatingMode(), 138);
 }
 

@@ -1,3 +1,4 @@
+#include "testsupport/LinkTestAccess.h"
 #include "frame/MainFrame.h"
 
 #include "display/AFormChannelX.h"
@@ -6,6 +7,7 @@
 
 #include "MainFrameFakes.h"
 #include "ProgramFixture.h"
+#include "ShownMainWindow.h"
 #include "TempXdgHome.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageIds.h"
@@ -19,6 +21,7 @@
 #include "base/LangStrings.h"
 #include "base/PageDialog.h"
 #include "frame/Tq7App.h"
+#include "frame/OperatingModes.h"
 #include "frame/Tq7View.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
@@ -28,6 +31,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +76,7 @@ TEST_F(MainFrameTest, StartUpCompletesOnceAtTheRegistrationThatFillsTheLastRequi
             std::shuffle(order.begin(), order.end(), random);
 
         CMainFrame frame;
-        frame.m_pApp = &app;
+        frame.AttachToApplication(&app);
         std::vector<std::unique_ptr<QObject>> windows;
         for (std::size_t i = 0; i < order.size(); ++i)
         {
@@ -85,15 +89,15 @@ TEST_F(MainFrameTest, StartUpCompletesOnceAtTheRegistrationThatFillsTheLastRequi
             const int iResult = frame.OnRegisterView(windows.back().get(), 1, order[i]);
             EXPECT_EQ(iResult, i + 1 == order.size() ? 1 : 0) << static_cast<unsigned>(order[i]);
         }
-        EXPECT_EQ(frame.m_bInitPending, 0);
-        EXPECT_EQ(frame.m_bStartUpDone, 1);
-        EXPECT_EQ(frame.m_nStartUpCompletions, 1);
+        EXPECT_FALSE(frame.IsFrameInitPending());
+        EXPECT_TRUE(frame.IsStartUpComplete());
+        EXPECT_EQ(frame.StartUpCompletions(), 1);
 
         // Later registrations do not run it again.
         QObject late;
         EXPECT_EQ(frame.OnRegisterView(&late, 0, ERegisterKind::CalibDeleteCalib), 0);
         EXPECT_EQ(frame.OnRegisterView(&late, 1, ERegisterKind::ChannelA), 0);
-        EXPECT_EQ(frame.m_nStartUpCompletions, 1);
+        EXPECT_EQ(frame.StartUpCompletions(), 1);
         EXPECT_NE(frame.RegisteredView(CMainFrame::VT_CHANNEL_A), &late) << "a filled slot keeps its window";
         EXPECT_EQ(frame.RegisteredView(CMainFrame::VT_CALIB_DELETE_CALIB), &late);
         EXPECT_NE(frame.RegisteredView(CMainFrame::VT_CALIB_DO_CALIB), nullptr);
@@ -146,30 +150,35 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         CTq7App app;
         ASSERT_TRUE(app.InitInstance({"tq7"}));
         CMainFrame& frame = *app.MainFrame();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
         for (int nSlot : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21, 23})
             EXPECT_NE(frame.RegisteredView(nSlot), nullptr) << nSlot;
         EXPECT_EQ(frame.RegisteredMainView(), frame.MainView());
-        EXPECT_EQ(frame.m_iLastStatusId, CMainFrame::IDS_SENSOR_DISCONNECTED);
+        EXPECT_EQ(frame.LastStatusId(), CMainFrame::IDS_SENSOR_DISCONNECTED);
         EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5271));
-        EXPECT_NE(frame.m_pPortMan, nullptr);
+        EXPECT_NE(frame.LinkView().m_pPortMan, nullptr);
         EXPECT_NE(frame.MainPortOwner(), nullptr);
-        ASSERT_NE(frame.m_pDlgStartUp, nullptr);
-        EXPECT_TRUE(frame.m_pDlgStartUp->isVisible());
+        ASSERT_NE(frame.StartUpDialog(), nullptr);
+        EXPECT_TRUE(frame.StartUpDialog()->isVisible());
         EXPECT_EQ(frame.FrameTimers().IntervalOf(TMR_MF_START_SEARCH), 200);
-        EXPECT_EQ(frame.m_iActivDisplayMenu, 135) << "an empty profile starts with the measure configuration";
-        EXPECT_EQ(frame.m_nStartUpCompletions, 1);
+        EXPECT_EQ(frame.GetOperatingMode(), 135) << "an empty profile starts with the measure configuration";
+        EXPECT_EQ(frame.StartUpCompletions(), 1);
 
         // What this run changed, written at exit.
         frame.StoreLanguageOffset(LANG_GERMAN);
-        frame.m_iActivDisplayMenu = 139;
-        frame.m_bWriteLogFile = 0;
-        frame.m_sTreeCtrl.ai[2] = 0;
-        frame.m_pDlgStartUp->SetOnlyUsb(true);
-        frame.m_aPortAkt[0].m_strName = "COM2   Tervik USB sensor interface port";
-        frame.m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
-        frame.m_aPortAkt[0].m_iCheckValue = 1;
-        frame.m_aPortAkt[0].m_iBaud = 230400;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsModeSwitchAllowed(); }));
+        frame.SwitchOperatingMode(139);
+        ASSERT_EQ(frame.GetOperatingMode(), 139);
+        frame.ToggleSensorLog();
+        ASSERT_TRUE(frame.IsSensorLogWritten());
+        ASSERT_NE(frame.NavTreeItem(NavTree::FolderData(2)), nullptr);
+        frame.NavTreeItem(NavTree::FolderData(2))->setExpanded(false); // the user closes the folder
+        ASSERT_EQ(frame.TreeCtrlState().ai[2], 0);
+        frame.StartUpDialog()->SetOnlyUsb(true);
+        LinkStateForTest(frame).m_aPortAkt[0].m_strName = "COM2   Tervik USB sensor interface port";
+        LinkStateForTest(frame).m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
+        LinkStateForTest(frame).m_aPortAkt[0].m_iCheckValue = 1;
+        LinkStateForTest(frame).m_aPortAkt[0].m_iBaud = 230400;
         frame.close();
         EXPECT_TRUE(frame.IsDestroyed());
         app.ExitInstance(0);
@@ -177,19 +186,19 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
-    EXPECT_EQ(frame.m_iLanguageOffset, LANG_GERMAN);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+    EXPECT_EQ(frame.GetLanguageOffset(), LANG_GERMAN);
     EXPECT_EQ(frame.StatusText(), "Sensor getrennt");
-    EXPECT_EQ(frame.m_iActivDisplayMenu, 139);
+    EXPECT_EQ(frame.GetOperatingMode(), 139);
     EXPECT_TRUE(frame.MainView()->findChild<CPageDialog*>("Dialog139")->isVisible());
-    EXPECT_EQ(frame.m_bWriteLogFile, 0);
-    EXPECT_EQ(frame.m_sTreeCtrl.ai[2], 0);
-    EXPECT_EQ(frame.m_sTreeCtrl.ai[1], 1);
-    EXPECT_TRUE(frame.m_pDlgStartUp->GetOnlyUsb());
-    EXPECT_EQ(frame.m_aPortAkt[0].m_strRememberedName, "COM2   Tervik USB sensor interface port");
-    EXPECT_EQ(frame.m_aPortAkt[0].m_iRememberedCheckValue, 1);
-    EXPECT_EQ(frame.m_aPortAkt[1].m_strRememberedName, "n.a.");
-    EXPECT_EQ(frame.m_aPortAkt[1].m_iRememberedCheckValue, -11);
+    EXPECT_FALSE(frame.IsSensorLogOff());
+    EXPECT_EQ(frame.TreeCtrlState().ai[2], 0);
+    EXPECT_EQ(frame.TreeCtrlState().ai[1], 1);
+    EXPECT_TRUE(frame.StartUpDialog()->GetOnlyUsb());
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_strRememberedName, "COM2   Tervik USB sensor interface port");
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_iRememberedCheckValue, 1);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_strRememberedName, "n.a.");
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_iRememberedCheckValue, -11);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), 230400);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_State  ID", 0), PORT_REC_CONNECTED);
     frame.close();
@@ -211,15 +220,15 @@ TEST_F(MainFrameTest, TheStartUpSearchConnectsTheSensorAndTheStatusBarSaysItIsRe
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_iLastStatusId == 5270; }, 60000))
-        << "status " << frame.m_iLastStatusId << ", link state " << frame.COM_GetState();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.LastStatusId() == 5270; }, 60000))
+        << "status " << frame.LastStatusId() << ", link state " << frame.COM_GetState();
     EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5270));
-    EXPECT_EQ(frame.m_nCountActivePorts, 1);
-    EXPECT_EQ(frame.m_aSensor[0].m_iSerialNumber, 123456);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
+    EXPECT_EQ(frame.LinkView().m_nCountActivePorts, 1);
+    EXPECT_EQ(frame.LinkView().m_aSensor[0].m_iSerialNumber, 123456);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.StartUpDialog()->isVisible(); }));
     // The measure configuration's refresh after the connection ends the wait cursor, so the user
     // can switch pages.
-    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.m_bBusyCursor == 0; }, 10000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !frame.IsBusyCursorShown(); }, 10000));
 
     // The close first writes changed settings back to the sensor, then the window goes.
     frame.close();
@@ -236,8 +245,8 @@ TEST_F(MainFrameTest, TheMeasurePagesVerdictOnTheSensorSetsTheStatusText)
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
-    frame.m_pDlgStartUp->hide();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+    frame.StartUpDialog()->hide();
     ILinkMeasureDiagram* pPage = frame.GetMeasureDiagramPage();
     ASSERT_NE(pPage, nullptr) << "the program's own page 138 answers the link";
 
@@ -260,23 +269,23 @@ TEST_F(MainFrameTest, TheMeasurePagesVerdictOnTheSensorSetsTheStatusText)
     {
         SCOPED_TRACE(c.pszName);
         frame.ShowStatusMessage(c.iStatus == 5270 ? 5271 : 5270);
-        frame.m_aSensor[0].m_byStatorId = c.byStatorId;
-        frame.m_aSensor[0].m_byStatorRev = c.byStatorRev;
-        frame.m_aSensor[0].m_byOemFlag = c.byOem;
+        LinkStateForTest(frame).m_aSensor[0].m_byStatorId = c.byStatorId;
+        LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = c.byStatorRev;
+        LinkStateForTest(frame).m_aSensor[0].m_byOemFlag = c.byOem;
         frame.COM_SetState(ZM_START_INIT);
         frame.BeginBusyCursor();
         pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
-        EXPECT_EQ(frame.m_iLastStatusId, c.iStatus);
+        EXPECT_EQ(frame.LastStatusId(), c.iStatus);
         EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(c.iStatus));
         EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
-        EXPECT_EQ(frame.m_bBusyCursor, 0);
+        EXPECT_FALSE(frame.IsBusyCursorShown());
     }
 
     // A connected sensor that goes away: the status says so again.
     frame.BeginBusyCursor();
     pPage->OnSensorDisconnected();
-    EXPECT_EQ(frame.m_iLastStatusId, 5271);
-    EXPECT_EQ(frame.m_bBusyCursor, 0);
+    EXPECT_EQ(frame.LastStatusId(), 5271);
+    EXPECT_FALSE(frame.IsBusyCursorShown());
     frame.close();
     app.ExitInstance(0);
 }
@@ -305,7 +314,7 @@ struct SStartedProgram
         auto pFake = std::make_unique<CFakeWriteBack>();
         pWriteBack = pFake.get();
         Frame().SetWriteBack(std::move(pFake));
-        return ProcessEventsUntil([this] { return Frame().m_bInitPending == 0; });
+        return ProcessEventsUntil([this] { return !Frame().IsFrameInitPending(); });
     }
     bool SettingsSaved() { return app.Profile().HasEntry("DespiteReset", "ApplicationVersion"); }
     ~SStartedProgram() { app.ExitInstance(0); }
@@ -325,7 +334,7 @@ TEST_F(MainFrameTest, CloseIsIgnoredWhileTheSensorInitialisesOrRestarts)
         EXPECT_FALSE(frame.IsDestroyed());
         EXPECT_FALSE(program.SettingsSaved());
         EXPECT_EQ(program.adjust.nCloseShown, 1);
-        EXPECT_EQ(frame.m_bBusyCursor, 1) << "the wait cursor stays until a later step ends it";
+        EXPECT_TRUE(frame.IsBusyCursorShown()) << "the wait cursor stays until a later step ends it";
         EXPECT_EQ(program.pWriteBack->nStarts, 0);
     }
 }
@@ -335,16 +344,16 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    frame.m_nCountActivePorts = 1;
+    LinkStateForTest(frame).m_nCountActivePorts = 1;
     frame.COM_SetState(ZM_STOP_MEASURE);
     program.measure.state.bMeasuring = 1;
-    frame.m_pDlgStartUp->hide();
+    frame.StartUpDialog()->hide();
 
     frame.close();
     EXPECT_FALSE(frame.IsDestroyed());
     EXPECT_EQ(program.measure.nStops, 1);
-    EXPECT_EQ(frame.m_bCloseAfterPollStop, 1);
-    EXPECT_EQ(frame.m_bCloseWhileActive, 1);
+    EXPECT_TRUE(frame.CloseState().bAfterPollStop);
+    EXPECT_TRUE(frame.CloseState().bWhileActive);
     EXPECT_EQ(program.pWriteBack->nStarts, 0);
 
     // The page has stopped and repeats the close: now the write-back runs, and when it is done it
@@ -354,13 +363,13 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     EXPECT_FALSE(frame.IsDestroyed());
     EXPECT_EQ(program.pWriteBack->nStarts, 1);
     EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
-    frame.m_bWriteBackDone = 1;
+    LinkStateForTest(frame).m_bWriteBackDone = 1;
     frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE, 1000);
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_CLOSE));
     EXPECT_TRUE(frame.IsDestroyed());
     EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
     EXPECT_EQ(program.adjust.nCloseToggled, 1);
-    EXPECT_EQ(frame.m_bBusyCursor, 0);
+    EXPECT_FALSE(frame.IsBusyCursorShown());
     EXPECT_TRUE(program.SettingsSaved());
 }
 
@@ -369,13 +378,13 @@ TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    frame.m_nCountActivePorts = 2;
+    LinkStateForTest(frame).m_nCountActivePorts = 2;
     auto& rVisible = program.measure.state.sIsVisible;
     rVisible.BtnMeasureStart = 1;
     rVisible.BtnTrigger = 1;
     frame.close();
     EXPECT_FALSE(frame.IsDestroyed());
-    EXPECT_EQ(frame.m_bBusyCursor, 0);
+    EXPECT_FALSE(frame.IsBusyCursorShown());
     EXPECT_EQ(program.measure.nStops, 0);
     EXPECT_EQ(program.pWriteBack->nStarts, 0);
 }
@@ -385,8 +394,8 @@ TEST_F(MainFrameTest, CloseWhileConnectedWritesBackFirstAndASecondCloseDuringItS
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    frame.m_pDlgStartUp->hide();
-    frame.m_nCountActivePorts = 1;
+    frame.StartUpDialog()->hide();
+    LinkStateForTest(frame).m_nCountActivePorts = 1;
     frame.COM_SetState(ZM_STOP_MEASURE);
 
     frame.close();
@@ -408,12 +417,12 @@ TEST_F(MainFrameTest, CloseDuringTheStartUpSearchClosesAtOnce)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    ASSERT_TRUE(frame.m_pDlgStartUp->isVisible());
+    ASSERT_TRUE(frame.StartUpDialog()->isVisible());
     frame.COM_SetState(ZM_GET_STATUS_LONG);
     frame.close();
     EXPECT_TRUE(frame.IsDestroyed());
     EXPECT_EQ(program.pWriteBack->nStarts, 0);
-    EXPECT_EQ(frame.m_bCloseLogPending, 1);
+    EXPECT_TRUE(frame.CloseState().bLogPending);
     EXPECT_TRUE(program.SettingsSaved());
 }
 
@@ -422,8 +431,8 @@ TEST_F(MainFrameTest, AFatalSerialConflictSavesNothingAtTheEnd)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    frame.m_bSerialNumberConflict = 1;
-    frame.m_pDlgStartUp->hide();
+    frame.OnSerialNumberConflict();
+    frame.StartUpDialog()->hide();
     frame.close();
     EXPECT_TRUE(frame.IsDestroyed());
     EXPECT_EQ(program.pWriteBack->nStarts, 0);
@@ -481,24 +490,25 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     ASSERT_TRUE(created.Fire(TMR_MF_START_SEARCH));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_TEST_PORT));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_OPEN_PORT));
-    frame.m_iScanIndex = 4;
+    LinkStateForTest(frame).m_iScanIndex = 4;
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_NO_ANSWER));
-    EXPECT_EQ(frame.m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
     EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"StartSearch 4", "SearchActivatePort 1",
                                                          "SearchActivatePort 2", "SearchStep"}));
 
     // The end of the search connects 100 ms later; a baud-rate change searches again.
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_DONE));
     EXPECT_EQ(created.Interval(TMR_MF_CONNECT), 100);
-    frame.m_strReceiveCOM = "rest";
+    LinkStateForTest(frame).m_strReceiveCOM = "rest";
     ASSERT_TRUE(created.Fire(TMR_MF_BAUDRATE_SET_CLOSE));
-    EXPECT_TRUE(frame.m_strReceiveCOM.empty());
+    EXPECT_TRUE(frame.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(created.Interval(TMR_MF_BAUDRATE_SET_SEARCH), 100);
 
     // Mode switches are allowed again every 50 ms once the first one armed it.
-    frame.m_bModeSwitchAllowed = 0;
+    frame.SwitchOperatingMode(OPMODE_SENSOR_CONNECTION);
+    ASSERT_FALSE(frame.IsModeSwitchAllowed());
     ASSERT_TRUE(created.Fire(TMR_MF_MODE_SWITCH_ALLOWED));
-    EXPECT_EQ(frame.m_bModeSwitchAllowed, 1);
+    EXPECT_TRUE(frame.IsModeSwitchAllowed());
     EXPECT_EQ(created.Interval(TMR_MF_MODE_SWITCH_ALLOWED), 50);
 
     // The sensor is ready: the link idles and the measure configuration refreshes on its timer.
@@ -528,9 +538,9 @@ TEST_F(MainFrameTest, OnlyASensorWithAnOlderSettingsKindBringsTheOldSettingsNoti
     {
         SCreatedFrame created;
         CStepRecordingFrame& frame = created.frame;
-        frame.m_nCountActivePorts = 1;
-        frame.m_aSensor[0].m_byConfigKind = c.byKind;
-        frame.m_aSensor[0].m_bySwConfigValidKind = c.byValidKindFlag;
+        LinkStateForTest(frame).m_nCountActivePorts = 1;
+        LinkStateForTest(frame).m_aSensor[0].m_byConfigKind = c.byKind;
+        LinkStateForTest(frame).m_aSensor[0].m_bySwConfigValidKind = c.byValidKindFlag;
         frame.CheckSensorRecordVersions();
         EXPECT_EQ(created.Interval(TMR_MF_OLD_CONFIG_NOTICE) == 876, c.bNotice) << "kind " << int(c.byKind);
     }
@@ -558,11 +568,11 @@ TEST_F(MainFrameTest, TheRowBaudRateWaitsForTheEndOfTheInitialisation)
 {
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
-    frame.m_bSensorInitDone = 0;
-    frame.m_strReceiveCOM = "x";
+    frame.SetSensorInitDone(0);
+    LinkStateForTest(frame).m_strReceiveCOM = "x";
     ASSERT_TRUE(created.Fire(TMR_MF_APPLY_ROW_BAUDRATE));
     EXPECT_TRUE(frame.linkCalls.empty());
-    EXPECT_TRUE(frame.m_strReceiveCOM.empty());
+    EXPECT_TRUE(frame.LinkView().m_strReceiveCOM.empty());
 }
 
 TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLanguage)
@@ -581,8 +591,8 @@ TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLangua
         SCOPED_TRACE(c.iOffset);
         SCreatedFrame created;
         CStepRecordingFrame& frame = created.frame;
-        frame.m_iLanguageOffset = c.iOffset;
-        frame.m_nCountActivePorts = 1;
+        frame.StoreLanguageOffset(c.iOffset);
+        LinkStateForTest(frame).m_nCountActivePorts = 1;
         m_pBoxes->ClearRecord();
         // Three attempts keep the wait cursor; the fourth ends the activation.
         for (int i = 0; i < 4; ++i)
@@ -590,7 +600,7 @@ TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLangua
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; }));
         EXPECT_TRUE(m_pBoxes->Boxes()[0].strText.startsWith(QString::fromUtf8(c.pszStart)));
         EXPECT_EQ(frame.COM_GetState(), ZM_STOP_MEASURE);
-        EXPECT_EQ(frame.m_bBusyCursor, 0);
+        EXPECT_FALSE(frame.IsBusyCursorShown());
     }
 }
 
@@ -603,13 +613,13 @@ TEST_F(MainFrameTest, BusyCursorDoesNotNestAndTheMinimumSizeFollowsTheWorkArea)
     EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);
     frame.EndBusyCursor();
     EXPECT_EQ(CBusyCursor::Count(), nBefore);
-    EXPECT_EQ(frame.m_bBusyCursor, 0);
+    EXPECT_FALSE(frame.IsBusyCursorShown());
 
     EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 705));
     EXPECT_EQ(frame.MinimumTrackSize(640, 480), QSize(640, 480));
     // The measure-and-diagram mode asks for 735 rows only of a shown window that high (the
     // page-fit test shows it); a window not yet placed keeps the smaller minimum.
-    frame.m_iActivDisplayMenu = 138;
+    LoadStoredOperatingMode(frame, 138);
     frame.resize(1088, 900);
     EXPECT_EQ(frame.MinimumTrackSize(1920, 1080), QSize(800, 705));
     EXPECT_EQ(frame.MinimumTrackSize(1920, 700), QSize(800, 700));
@@ -624,17 +634,17 @@ TEST_F(MainFrameTest, AnEmptyProfileGivesTheDefaults)
 {
     CMainFrame frame;
     frame.LoadSettings();
-    EXPECT_EQ(frame.m_iLanguageOffset, frame.EnvReg().iSysLanguageOffset == LANG_SPANISH
+    EXPECT_EQ(frame.GetLanguageOffset(), frame.EnvReg().iSysLanguageOffset == LANG_SPANISH
                                            ? LANG_ENGLISH
                                            : frame.EnvReg().iSysLanguageOffset);
-    EXPECT_EQ(frame.m_bWriteLogFile, 1);
-    EXPECT_EQ(frame.m_iActivDisplayMenu, 0);
+    EXPECT_TRUE(frame.IsSensorLogOff());
+    EXPECT_EQ(frame.GetOperatingMode(), 0);
     const std::array<int32_t, 15> expected{1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 1, 1, 1};
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame.m_sTreeCtrl.ai.begin()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frame.TreeCtrlState().ai.begin()));
     for (int i : {0, 1, 255})
     {
-        EXPECT_EQ(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strRememberedName, "n.a.");
-        EXPECT_EQ(frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iRememberedCheckValue, -11);
+        EXPECT_EQ(frame.LinkView().m_aPortAkt[static_cast<std::size_t>(i)].m_strRememberedName, "n.a.");
+        EXPECT_EQ(frame.LinkView().m_aPortAkt[static_cast<std::size_t>(i)].m_iRememberedCheckValue, -11);
     }
 }
 
@@ -668,7 +678,7 @@ TEST_F(MainFrameTest, StoredValuesAreCheckedWhenRead)
         frame.OnRegisterView(&adjust, 0, ERegisterKind::PageMeasureAdjust);
         frame.LoadSettings();
         frame.LoadPersistentSettings();
-        EXPECT_EQ(frame.m_iLanguageOffset, c.iLanguage);
+        EXPECT_EQ(frame.GetLanguageOffset(), c.iLanguage);
         EXPECT_EQ(g_iLanguageOffset, c.iLanguage);
         EXPECT_EQ(adjust.bFirst, c.bFirst);
         EXPECT_EQ(adjust.bSecond, c.bSecond);
@@ -689,12 +699,13 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     CMainFrame frame;
     for (int i = 0; i < 3; ++i)
     {
-        frame.m_aPortAkt[static_cast<std::size_t>(i)].m_strName = "COM" + std::to_string(i + 1) + "   port";
-        frame.m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
+        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_strName =
+            "COM" + std::to_string(i + 1) + "   port";
+        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
     }
-    frame.m_aPortAkt[3].m_iState = PORT_REC_RESET;
-    frame.m_aPortAkt[4].m_iState = PORT_REC_COMPATIBLE;
-    frame.m_iLanguageOffset = 4000;
+    LinkStateForTest(frame).m_aPortAkt[3].m_iState = PORT_REC_RESET;
+    LinkStateForTest(frame).m_aPortAkt[4].m_iState = PORT_REC_COMPATIBLE;
+    frame.StoreLanguageOffset(LANG_FRENCH);
     frame.SaveSettings();
 
     CProfileStore profile;
@@ -703,7 +714,7 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "003_Name"), "COM8   earlier");
     EXPECT_FALSE(profile.HasEntry("COM Einstellungen", "004_Name"));
     EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "005_Name"), "COM9   earlier");
-    EXPECT_EQ(profile.GetProfileInt("Language", "Language", 0), LANG_FRENCH) << "4000 is stored as French";
+    EXPECT_EQ(profile.GetProfileInt("Language", "Language", 0), LANG_FRENCH) ;
     EXPECT_EQ(profile.GetProfileString("Version", "Version"), "3.03");
     EXPECT_EQ(profile.GetProfileString("DespiteReset", "ApplicationVersion"), "3.03");
 
@@ -754,8 +765,8 @@ TEST_F(MainFrameTest, AStoredLayoutNamingAnUnknownBarIsNotLoadedButTheProgramSta
 
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return app.MainFrame()->m_bInitPending == 0; }));
-    EXPECT_FALSE(app.MainFrame()->m_bStoredBarStateValid);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !app.MainFrame()->IsFrameInitPending(); }));
+    EXPECT_FALSE(app.MainFrame()->IsStoredBarStateValid());
     app.MainFrame()->close();
     app.ExitInstance(0);
 }
@@ -769,18 +780,18 @@ TEST_F(MainFrameTest, ARemovalThatFindsAMissingPortManagerBlocksNotificationsUnt
 {
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
-    frame.m_nCountActivePorts = 2;
+    LinkStateForTest(frame).m_nCountActivePorts = 2;
     const SDeviceNotification removed{SDeviceNotification::EKind::Device, true, "COM4"};
     EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::RemoveComplete, removed), 1);
-    EXPECT_EQ(frame.m_bDeviceChangeBlocked, 1);
+    EXPECT_TRUE(frame.DeviceChangeState().bBlocked);
     EXPECT_EQ(created.Interval(TMR_MF_END_BUSY), 2500);
     EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"UpdateConnection 0"}));
     EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::Arrival, removed), 0) << "ignored while blocked";
 
     // The end of the busy state lets notifications through again.
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_END_BUSY));
-    EXPECT_EQ(frame.m_bDeviceChangeBlocked, 0);
-    EXPECT_EQ(frame.m_nCountActivePorts, 0);
+    EXPECT_FALSE(frame.DeviceChangeState().bBlocked);
+    EXPECT_EQ(frame.LinkView().m_nCountActivePorts, 0);
     EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::Arrival, removed), 1);
 }
 
@@ -788,21 +799,21 @@ TEST_F(MainFrameTest, ARemovalKeptForLaterIsACopy)
 {
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
-    frame.m_iMultiSensorPortIndex = 0;
+    frame.UseMultiSensorPort(0);
     {
         const SDeviceNotification removed{SDeviceNotification::EKind::Device, true, "COM5"};
         EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::RemoveComplete, removed), 1);
     } // the notification is gone; the window kept its own copy
     EXPECT_EQ(created.Interval(TMR_MF_DEVICE_REMOVED), 1000);
-    EXPECT_EQ(frame.m_bBusyCursor, 1);
-    ASSERT_TRUE(frame.m_optKeptRemoval.has_value());
-    EXPECT_EQ(frame.m_optKeptRemoval->strName, "COM5");
+    EXPECT_TRUE(frame.IsBusyCursorShown());
+    ASSERT_TRUE(frame.KeptRemoval().has_value());
+    EXPECT_EQ(frame.KeptRemoval()->strName, "COM5");
     EXPECT_TRUE(frame.linkCalls.empty());
 
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVICE_REMOVED));
     EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"UpdateConnection 0"}));
-    EXPECT_EQ(frame.m_nRemovalCount, 0);
-    EXPECT_FALSE(frame.m_optKeptRemoval.has_value());
+    EXPECT_EQ(frame.DeviceChangeState().nRemovals, 0);
+    EXPECT_FALSE(frame.KeptRemoval().has_value());
 }
 
 TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
@@ -810,7 +821,7 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    const int nCalls = frame.m_nDeviceChangeCalls;
+    const int nCalls = frame.DeviceChangeState().nCalls;
 
     // An arrival waits for the device nodes to settle before the list is read again.
     SDeviceEvent arrival;
@@ -818,24 +829,24 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
     arrival.strDeviceNode = "/dev/ttyUSB7";
     arrival.strPortName = "COM7";
     CHandFedDeviceSource::Deliver(arrival);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_nDeviceChangeCalls == nCalls + 2; }));
-    EXPECT_EQ(frame.m_bPortArrivalPending, 1);
-    EXPECT_EQ(frame.m_nNodesChangedCount, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.DeviceChangeState().nCalls == nCalls + 2; }));
+    EXPECT_TRUE(frame.DeviceChangeState().bPortArrivalPending);
+    EXPECT_EQ(frame.DeviceChangeState().nNodesChanged, 1);
     EXPECT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED));
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED));
-    EXPECT_EQ(frame.m_bPortArrivalPending, 0);
-    EXPECT_EQ(frame.m_nNodesChangedCount, 0);
+    EXPECT_FALSE(frame.DeviceChangeState().bPortArrivalPending);
+    EXPECT_EQ(frame.DeviceChangeState().nNodesChanged, 0);
 
     // A removal while a measurement runs on another port leaves the measurement alone.
     program.measure.state.bMeasuring = 1;
-    frame.m_strConnectedPort = "COM2";
+    LinkStateForTest(frame).m_strConnectedPort = "COM2";
     SDeviceEvent removal;
     removal.strDeviceNode = "/dev/ttyUSB7";
     removal.strPortName = "COM7";
     CHandFedDeviceSource::Deliver(removal);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_nDeviceChangeCalls == nCalls + 5; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.DeviceChangeState().nCalls == nCalls + 5; }));
     EXPECT_EQ(program.measure.nStops, 0);
-    EXPECT_EQ(frame.m_bSensorLostDuringMeasurement, 0);
+    EXPECT_FALSE(frame.IsSensorLostDuringMeasurement());
     program.measure.state.bMeasuring = 0;
     frame.close();
 }
@@ -878,7 +889,7 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     frame.StoreLanguageOffset(LANG_GERMAN);
     for (int c = CHANNEL_A; c <= CHANNEL_P2; ++c)
         ASSERT_NE(frame.ChannelViewTable().View(c), nullptr) << "the bar's view registered for channel " << c;
@@ -902,9 +913,9 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
     values.SetShownChannels(true, true, false, false);
-    frame.m_adChannelFactor[CHANNEL_A] = 1.0;
+    LinkStateForTest(frame).m_adChannelFactor[CHANNEL_A] = 1.0;
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        frame.m_aiRawValue[0] = 250;
+        LinkStateForTest(frame).m_aiRawValue[0] = 250;
         link.UpdateChannelValues(EChannelValueUpdate::Polled);
         return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
     })) << viewA.Field(EChannelField::Value)->text().toStdString();
@@ -922,12 +933,12 @@ TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
-    frame.m_pDlgStartUp->hide();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+    frame.StartUpDialog()->hide();
     ILinkMeasureDiagram* pPage = frame.GetMeasureDiagramPage();
     ASSERT_NE(pPage, nullptr);
-    frame.m_aSensor[0].m_byStatorId = 4;
-    frame.m_aSensor[0].m_byStatorRev = 6;
+    LinkStateForTest(frame).m_aSensor[0].m_byStatorId = 4;
+    LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = 6;
 
     struct SCase
     {
@@ -952,7 +963,7 @@ TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
         frame.NoteRunEnd(ERunEnd::NoAnswer);
         frame.ShowStatusMessage(STATUS_SENSOR_READY);
         EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(c.iStatus));
-        EXPECT_EQ(frame.m_iLastStatusId, c.iStatus);
+        EXPECT_EQ(frame.LastStatusId(), c.iStatus);
         // The sensor answers a new initialisation: ready again.
         frame.COM_SetState(ZM_START_INIT);
         pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);

@@ -109,14 +109,14 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return frame.m_nCountActivePorts == nSensors &&
-                       m_pPage->HoldsSettingsOfSensor(nSensors - 1) && frame.m_bBusyCursor == 0 &&
-                       !frame.m_pDlgStartUp->isVisible();
+                return frame.LinkView().m_nCountActivePorts == nSensors &&
+                       m_pPage->HoldsSettingsOfSensor(nSensors - 1) && !frame.IsBusyCursorShown() &&
+                       !frame.StartUpDialog()->isVisible();
             },
             60000))
-            << "link state " << frame.COM_GetState() << ", sensors " << frame.m_nCountActivePorts << ", held "
-            << m_pPage->HoldsSettingsOfSensor(nSensors - 1) << ", busy " << int{frame.m_bBusyCursor}
-            << ", start-up dialog " << frame.m_pDlgStartUp->isVisible();
+            << "link state " << frame.COM_GetState() << ", sensors " << frame.LinkView().m_nCountActivePorts << ", held "
+            << m_pPage->HoldsSettingsOfSensor(nSensors - 1) << ", busy " << frame.IsBusyCursorShown()
+            << ", start-up dialog " << frame.StartUpDialog()->isVisible();
         // Right after the connection the rows of the sensors are in use.
         EXPECT_TRUE(m_pPage->Settings().sChannel[0].bActive != 0);
         EXPECT_TRUE(m_pPage->findChild<QCheckBox*>(QStringLiteral("1291"))->isChecked());
@@ -178,7 +178,7 @@ protected:
             {
                 if (!m_pFrame->IsDestroyed() &&
                     m_pFrame->FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) == false &&
-                    m_pFrame->m_bBusyCursor == 0)
+                    !m_pFrame->IsBusyCursorShown())
                     m_pFrame->close();
                 return m_pFrame->IsDestroyed();
             },
@@ -317,8 +317,8 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
     EXPECT_TRUE(page.IsChannelRescaled(0));
     // The reference is typed in the N·m the dialog shows; the factor counts from the sensor's
     // cN·m: 1 kg for 200 cN·m.
-    EXPECT_DOUBLE_EQ(m_pFrame->m_aSensor[0].m_dScaleFactorA, 0.005);
-    EXPECT_EQ(m_pFrame->m_aSensor[0].m_strUnitA, "kg");
+    EXPECT_DOUBLE_EQ(m_pFrame->LinkView().m_aSensor[0].m_dScaleFactorA, 0.005);
+    EXPECT_EQ(m_pFrame->LinkView().m_aSensor[0].m_strUnitA, "kg");
     EXPECT_TRUE(ProcessEventsUntil(
         [&]
         {

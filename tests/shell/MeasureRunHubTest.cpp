@@ -63,8 +63,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2}));
         CMainFrame& frame = Frame();
-        if (frame.m_pDlgStartUp)
-            frame.m_pDlgStartUp->hide();
+        if (frame.StartUpDialog())
+            frame.StartUpDialog()->hide();
         m_pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
         m_pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
         ASSERT_NE(m_pPage, nullptr);
@@ -76,6 +76,24 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_pAdjust->HoldsSettingsOfSensor(1); }, 30000));
+    }
+
+    // Y2 switched off on the settings page (sensor 2 is then on no axis), then back on the
+    // measuring page.
+    void SwitchY2Off()
+    {
+        CMainFrame& frame = Frame();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return frame.SwitchOperatingMode(135) || m_pAdjust->isVisible(); }, 30000));
+        auto* pY2 = m_pAdjust->findChild<QComboBox*>(QStringLiteral("1622"));
+        ASSERT_NE(pY2, nullptr);
+        const int iOff = pY2->findData(0);
+        ASSERT_GE(iOff, 0);
+        pY2->setCurrentIndex(iOff);
+        emit pY2->activated(iOff);
+        ASSERT_EQ(m_pAdjust->Settings().sAxis[2].iMeasurand, 0);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || m_pPage->isVisible(); },
+                                       30000));
     }
 
     // Y2 set to sensor 2 on the settings page, then back on the measuring page.
@@ -129,8 +147,8 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
         values.m_adTare[static_cast<std::size_t>(k)] = 0.0;
     }
     frame.COM_ResetChannelValues();
-    const double dPerDigitA = frame.CComPort::m_adChannelFactor[0];
-    const double dPerDigitB = frame.CComPort::m_adChannelFactor[1];
+    const double dPerDigitA = frame.CComPort::LinkView().m_adChannelFactor[0];
+    const double dPerDigitB = frame.CComPort::LinkView().m_adChannelFactor[1];
     ASSERT_GT(dPerDigitA, 0.0);
     r.iTrigStartSource = 1;
     r.iTrigStartDirection = 0;
@@ -145,7 +163,7 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
 
     pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
     ASSERT_EQ(pPage->RunState().bTriggerArmed, 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bRecordingStarted != 0; }, 60000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.HasRecordingStarted(); }, 60000));
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
@@ -157,7 +175,7 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     CDataManager& store =
         *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
     ASSERT_EQ(store.getCount(0), 100)
-        << "the run ended as " << static_cast<int>(frame.m_eRunEnd) << ", boxes " << BoxTexts();
+        << "the run ended as " << static_cast<int>(frame.LastRunEnd()) << ", boxes " << BoxTexts();
     ASSERT_EQ(store.getCount(1), 100);
     // Each recorded round holds sensor 1's and sensor 2's value of the same round, rounds in order.
     const DATAPOINT* pA = store.GetCurveData(0);
@@ -209,8 +227,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     ASSERT_NO_FATAL_FAILURE(StartTwoSensorsWithTheirSettings());
     CMainFrame& frame = Frame();
     CDlgMeasureDiagram* pPage = m_pPage;
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(SwitchY2Off());
     ASSERT_TRUE(WaitForSlaves(*pPage, 1));
     const SMeasureSettings& r = m_pAdjust->Settings();
     ASSERT_EQ(r.sAxis[1].iMeasurand, 2) << "Y1 shows sensor 1";
@@ -234,7 +251,7 @@ TEST_F(MeasureRunHubTest, ASensorOnNoDiagramAxisKeepsItsValuesInTheMeasuredValue
     // Sensor 2 runs through 2000..2699 digits.
     const int nDecimals = frame.ChannelSettings()[1].m_iDecimals;
     const double dHalfStep = 0.5 * std::pow(10.0, -nDecimals) + 1e-6;
-    const double dPerDigit = frame.CComPort::m_adChannelFactor[1];
+    const double dPerDigit = frame.CComPort::LinkView().m_adChannelFactor[1];
     const int nPoints = store.getCount(1);
     const DATAPOINT* pB = store.GetCurveData(1);
     for (int k = 0; k < nPoints; ++k)
@@ -382,7 +399,7 @@ TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
     ASSERT_TRUE(timers.IsArmed(CDlgMeasureAdjust::TMR_MA_RATE_NEXT))
         << "the second sensor's write is due next";
     timers.Kill(CDlgMeasureAdjust::TMR_MA_RATE_NEXT);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bBusyCursor == 0; }, 30000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsBusyCursorShown(); }, 30000))
         << "the first sensor acknowledges its rate";
     ASSERT_TRUE(pAdjust->IsWritingRateToSensors());
     EXPECT_FALSE(frame.SwitchOperatingMode(138));
@@ -421,14 +438,14 @@ TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)
         {
             pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
             pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-            return pPage != nullptr && pAdjust != nullptr && frame.m_nCountActivePorts == 2 &&
+            return pPage != nullptr && pAdjust != nullptr && frame.LinkView().m_nCountActivePorts == 2 &&
                    frame.COM_GetState() == ZM_STOP_MEASURE &&
                    !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
                    pAdjust->HoldsSettingsOfSensor(1) && IsP1Possible();
         },
         60000));
-    if (frame.m_pDlgStartUp)
-        frame.m_pDlgStartUp->hide();
+    if (frame.StartUpDialog())
+        frame.StartUpDialog()->hide();
     ASSERT_NE(pAdjust->Settings().sChannel[1].bActive, 0) << "the encoder's speed channel is in use";
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));

@@ -5,6 +5,7 @@
 // light and runs the stop program once.
 
 #include "frame/MainFrame.h"
+#include "testsupport/LinkTestAccess.h"
 
 #include "ProgramFixture.h"
 #include "base/LangStrings.h"
@@ -70,7 +71,7 @@ protected:
         ASSERT_TRUE(m_app.InitInstance({"tq7"}));
         m_pFrame = m_app.MainFrame();
         CMainFrame& frame = *m_pFrame;
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }, 30000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }, 30000));
         m_pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
         m_pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
         ASSERT_NE(m_pPage, nullptr);
@@ -79,15 +80,15 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return frame.m_nCountActivePorts == 1 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                return frame.LinkView().m_nCountActivePorts == 1 && frame.COM_GetState() == ZM_STOP_MEASURE &&
                        m_pPage->IsSensorActive() != 0 && m_pAdjust->HoldsSettingsOfSensor(0);
             },
             60000))
-            << "active ports " << frame.m_nCountActivePorts << ", link state " << frame.COM_GetState()
+            << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state " << frame.COM_GetState()
             << ", sensor active " << int(m_pPage->IsSensorActive()) << ", settings held "
             << m_pAdjust->HoldsSettingsOfSensor(0) << ", boxes " << BoxTexts();
-        if (frame.m_pDlgStartUp)
-            frame.m_pDlgStartUp->hide();
+        if (frame.StartUpDialog())
+            frame.StartUpDialog()->hide();
         frame.resize(1280, 900);
         frame.show();
         bool bSwitched = false;
@@ -164,7 +165,7 @@ protected:
     double ValueOfDigits(int iDigits)
     {
         m_pFrame->COM_ResetChannelValues();
-        return iDigits * m_pFrame->CComPort::m_adChannelFactor[0];
+        return iDigits * m_pFrame->CComPort::LinkView().m_adChannelFactor[0];
     }
 
     QPushButton* Button(int iId) { return m_pPage->Button(iId); }
@@ -284,10 +285,10 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
             << "armed: the start event is awaited";
         EXPECT_TRUE(Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
         EXPECT_EQ(Light()->GetLightState(), -1);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 60000))
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 60000))
             << BoxTexts();
         // While the run records (it may already be over on a slow machine): Stop, a steady LED.
-        if (m_pPage->RunState().bMeasuring != 0 && m_pFrame->m_bRecordingStarted != 0)
+        if (m_pPage->RunState().bMeasuring != 0 && m_pFrame->HasRecordingStarted())
         {
             EXPECT_TRUE(Button(CDlgMeasureDiagram::IDC_STOP)->isEnabled());
             EXPECT_EQ(m_pPage->Led(CDlgMeasureDiagram::IDC_TRIGGER_LED)->GetState(), 1);
@@ -313,7 +314,7 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
             << m_pFrame->ChannelValues().m_dTrigStartValue << " src "
             << m_pFrame->ChannelValues().m_iTrigStartSource;
         EXPECT_EQ(m_pPage->CriterionOk(0), c.eVerdict == ELightState::Ok ? 1 : 0);
-        EXPECT_TRUE(m_pFrame->m_aViewBar[6]->isVisible()) << "the verdict brings out the OK/not-OK bar";
+        EXPECT_TRUE(m_pFrame->ViewBar(6)->isVisible()) << "the verdict brings out the OK/not-OK bar";
         // The stop program was started once, detached.
         ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 30000));
         QFile marker(strMarker);
@@ -341,7 +342,7 @@ TEST_F(MeasureRunTest, OverRunStopIsJudgedByTheRecordedPeak)
     m_pAdjust->SetLimit(0, 0, QString(), QString::number(dLimit, 'f', 6));
 
     Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 60000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 60000)) << BoxTexts();
     ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
     const CChannelValues& values = m_pFrame->ChannelValues();
     EXPECT_GT(values.m_adMaximum[0], dLimit) << "the stop value went beyond the limit";
@@ -372,9 +373,9 @@ TEST_F(MeasureRunTest, PolledRunStopsAfterItsDuration)
     EXPECT_TRUE(m_pPage->DurationEdit()->isVisible());
     // Below the threshold the trigger only arms; the load rising over it starts the recording.
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->ChannelValues().m_bTrigStartArmed != 0; }, 30000));
-    EXPECT_EQ(m_pFrame->m_bRecordingStarted, 0);
+    EXPECT_FALSE(m_pFrame->HasRecordingStarted());
     m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(9000, 1500); });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 30000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 30000)) << BoxTexts();
     ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
     // The count stop watches the number of recorded points (10 = 1 s at 10/s).
     EXPECT_EQ(Store().getCount(0), 10);
@@ -413,7 +414,7 @@ TEST_F(MeasureRunTest, SeriesOfThreeRepeatsTheTriggerAndEnds)
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
-            const bool bRecording = m_pFrame->m_bRecordingStarted != 0;
+            const bool bRecording = m_pFrame->HasRecordingStarted();
             if (bRecording && !bWasRecording)
                 ++nRecordings;
             bWasRecording = bRecording;
@@ -447,7 +448,7 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
     Button(CDlgMeasureDiagram::IDC_START)->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000))
         << "measuring " << int(m_pPage->RunState().bMeasuring) << " state " << m_pFrame->COM_GetState()
-        << " count " << Store().getCount(0) << " raw " << m_pFrame->m_aiRawValue[0] << " streamed "
+        << " count " << Store().getCount(0) << " raw " << m_pFrame->LinkView().m_aiRawValue[0] << " streamed "
         << m_sim.StreamedRecords().size() << " boxes " << BoxTexts() << " start enabled "
         << Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
     Button(CDlgMeasureDiagram::IDC_STOP)->click();
@@ -472,7 +473,7 @@ TEST_F(MeasureRunTest, ThresholdKeptInTheSensorArmsTheStart)
 {
     SetRate(kRate1000PerSecond);
     const float fThreshold = static_cast<float>(ValueOfDigits(8000));
-    SSensorRecord& rSensor = m_pFrame->m_aSensor[0];
+    SSensorRecord& rSensor = LinkStateForTest(*m_pFrame).m_aSensor[0];
     std::memcpy(&rSensor.m_uTrigStartData, &fThreshold, sizeof fThreshold);
     rSensor.m_byTriggerFlags = static_cast<uint8_t>(rSensor.m_byTriggerFlags & 0x1F); // a threshold, over-run
     rSensor.m_bTrigStartOnB = 0;
@@ -484,7 +485,7 @@ TEST_F(MeasureRunTest, ThresholdKeptInTheSensorArmsTheStart)
     r.dNumberOfMeasurements = 200;
 
     Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->m_bRecordingStarted != 0; }, 60000)) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 60000)) << BoxTexts();
     ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
     ExpectRecordedValuesWereSent(200);
     EXPECT_GE(Store().GetCurveData(0)[0].fY, std::floor(fThreshold));

@@ -1,5 +1,6 @@
 // The program started on the measure-and-diagram page with no sensor yet: the view commands stay off
 // until a sensor is accepted, then the diagram and the channel views can be reached.
+#include "testsupport/LinkTestAccess.h"
 #include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
@@ -38,22 +39,22 @@ TEST_F(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShown
         CTq7App app;
         ASSERT_TRUE(app.InitInstance({"tq7"}));
         CMainFrame& frame = *app.MainFrame();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
-        if (frame.m_pDlgStartUp)
-            frame.m_pDlgStartUp->hide();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+        if (frame.StartUpDialog())
+            frame.StartUpDialog()->hide();
         ASSERT_EQ(frame.GetOperatingMode(), 138);
         const auto IsGrey = [&](int iItem) {
             return frame.NavTreeItem(iItem)->foreground(0).color() == QColor(128, 128, 128);
         };
-        EXPECT_EQ(frame.m_bViewCommandsEnabled, 0);
+        EXPECT_FALSE(frame.AreViewCommandsEnabled());
         EXPECT_TRUE(IsGrey(5140));
 
         auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
         ASSERT_NE(pPage, nullptr);
-        frame.m_aSensor[0].m_byStatorId = 5;
-        frame.m_aSensor[0].m_byStatorRev = 6;
+        LinkStateForTest(frame).m_aSensor[0].m_byStatorId = 5;
+        LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = 6;
         pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
-        EXPECT_EQ(frame.m_bViewCommandsEnabled, 1);
+        EXPECT_TRUE(frame.AreViewCommandsEnabled());
         EXPECT_FALSE(IsGrey(5140));
     }
 }

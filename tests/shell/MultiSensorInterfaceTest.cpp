@@ -64,7 +64,7 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     int nGroupRows = 0;
     for (int r = 0; r < pList->GetRowCount(); ++r)
     {
-        const SPortRecord& rRecord = frame.m_aPortAkt[static_cast<std::size_t>(r)];
+        const SPortRecord& rRecord = frame.LinkView().m_aPortAkt[static_cast<std::size_t>(r)];
         if (rRecord.m_iState != PORT_REC_CONNECTED)
         {
             EXPECT_EQ(pList->RowColour(r), CDlgSensorConnection::WHITE) << r;
@@ -82,10 +82,11 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     // Channel k is fed by the port whose sub-unit reports index k + 1.
     for (int k = 0; k < nUnits; ++k)
     {
-        const int iPort = frame.m_aiChannelSensor[static_cast<std::size_t>(k)];
+        const int iPort = frame.LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)];
         ASSERT_GE(iPort, 0);
-        EXPECT_EQ(frame.m_aSensor[static_cast<std::size_t>(iPort)].m_byHeaderByteA, k + 1) << "channel " << k;
-        EXPECT_EQ(frame.m_aiChannelPort[static_cast<std::size_t>(iPort)], k);
+        EXPECT_EQ(frame.LinkView().m_aSensor[static_cast<std::size_t>(iPort)].m_byHeaderByteA, k + 1)
+            << "channel " << k;
+        EXPECT_EQ(frame.LinkView().m_aiChannelPort[static_cast<std::size_t>(iPort)], k);
     }
 
     // The measuring page, once shown, makes the others slaves of the first. A stop run still on
@@ -108,7 +109,7 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
         {
             const int u =
                 static_cast<int>(std::find(abyIndex.begin(), abyIndex.end(), k + 1) - abyIndex.begin());
-            const int iValue = frame.m_aiRawValue[static_cast<std::size_t>(k)] - (u + 1) * 1000;
+            const int iValue = frame.LinkView().m_aiRawValue[static_cast<std::size_t>(k)] - (u + 1) * 1000;
             if (iValue < 0 || iValue >= 700 || (iRound >= 0 && iValue != iRound))
                 return false;
             iRound = iValue;
@@ -120,13 +121,13 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
-            if (hub.RoundsSent() > 0 && frame.m_aiRawValue[0] != 0)
+            if (hub.RoundsSent() > 0 && frame.LinkView().m_aiRawValue[0] != 0)
                 bAllInStep = inStep() && bAllInStep;
             return roundsSeen.size() >= 20 || !bAllInStep;
         },
         30000))
         << hub.RoundsSent() << " rounds sent; " << BoxTexts();
-    EXPECT_TRUE(bAllInStep) << frame.m_aiRawValue[0] << " " << frame.m_aiRawValue[1];
+    EXPECT_TRUE(bAllInStep) << frame.LinkView().m_aiRawValue[0] << " " << frame.LinkView().m_aiRawValue[1];
     EXPECT_EQ(hub.StreamingUnits(), nUnits);
     // The value views of every sensor follow the stream.
     for (int k = 0; k < nUnits; ++k)

@@ -28,11 +28,11 @@ protected:
         // The simulated sensor answers from a thread of this process: on a busy machine its status
         // answer may take longer than the 100 ms a sensor is given, which is not what these tests
         // are about. A test of the unstable connection fires the wait by hand.
-        CComPort::s_uStatusAnswerWaitOfNewLinksMs = 5000;
+        CComPort::COM_SetStatusAnswerWaitOfNewLinks(5000);
     }
     void TearDown() override
     {
-        CComPort::s_uStatusAnswerWaitOfNewLinksMs = CComPort::STATUS_ANSWER_WAIT_MS;
+        CComPort::COM_SetStatusAnswerWaitOfNewLinks(CComPort::STATUS_ANSWER_WAIT_MS);
         SetDeviceEventSourceFactory({});
         CHandFedDeviceSource::Reset();
         GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());

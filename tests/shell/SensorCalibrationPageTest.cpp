@@ -59,12 +59,12 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return frame.m_bBusyCursor == 0 && frame.m_aSensor[0].ucUsedCalib == 2 &&
-                       frame.COM_GetState() == ZM_STOP_MEASURE && !frame.m_pDlgStartUp->isVisible();
+                return !frame.IsBusyCursorShown() && frame.LinkView().m_aSensor[0].ucUsedCalib == 2 &&
+                       frame.COM_GetState() == ZM_STOP_MEASURE && !frame.StartUpDialog()->isVisible();
             },
             WAIT_MS))
-            << "link state " << frame.COM_GetState() << " busy " << int{frame.m_bBusyCursor} << " calib "
-            << int{frame.m_aSensor[0].ucUsedCalib} << " start-up " << frame.m_pDlgStartUp->isVisible();
+            << "link state " << frame.COM_GetState() << " busy " << frame.IsBusyCursorShown() << " calib "
+            << int{frame.LinkView().m_aSensor[0].ucUsedCalib} << " start-up " << frame.StartUpDialog()->isVisible();
         if (ShotLanguageOffset() >= 0)
             frame.SwitchLanguage(ShotLanguageOffset());
         ASSERT_TRUE(ProcessEventsUntil(
@@ -173,7 +173,7 @@ protected:
             [&]
             {
                 return condition() && Frame().COM_GetState() == ZM_STOP_MEASURE &&
-                       Frame().m_bBusyCursor == 0 && Frame().m_bBlockTransferPending == 0 &&
+                       !Frame().IsBusyCursorShown() && Frame().LinkView().m_bBlockTransferPending == 0 &&
                        !m_pPage->IsRunActive();
             },
             WAIT_MS);
@@ -206,7 +206,7 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     ASSERT_NE(pZero, nullptr);
     SaveShot(pZero, "calib-188-zero");
     PressEnter(pZero);
-    ProcessEventsUntil([&] { return frame.m_nCalibValueCount > 150; }, WAIT_MS);
+    ProcessEventsUntil([&] { return frame.LinkView().m_nCalibValueCount > 150; }, WAIT_MS);
     SaveShot(pZero, "calib-188-zero-acquiring");
     // The link reaches the dialog through the main window while it acquires, and closes it.
     EXPECT_EQ(dynamic_cast<ILinkCalibZeroDialog*>(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_ZERO)),
@@ -214,8 +214,8 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
 
     CCalibStepDialog* pEnd = WaitForStep(189);
     ASSERT_NE(pEnd, nullptr) << "link state " << frame.COM_GetState();
-    EXPECT_TRUE(frame.m_sCalib.a.bZeroDone && frame.m_sCalib.b.bZeroDone);
-    EXPECT_EQ(CheckZeroReadings(frame.m_sCalib, ECalibReadingSet::Raw), 0);
+    EXPECT_TRUE(frame.LinkView().m_sCalib.a.bZeroDone && frame.LinkView().m_sCalib.b.bZeroDone);
+    EXPECT_EQ(CheckZeroReadings(frame.LinkView().m_sCalib, ECalibReadingSet::Raw), 0);
     // The sensor is loaded now; the proposal is its full-scale value and its digit count.
     m_sim.WithSensor([](CSimSensor& s) { s.SetValues(20000, 20000); });
     auto* pDigitsA = pEnd->findChild<QLineEdit*>("1335");
@@ -224,14 +224,15 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     SaveShot(pEnd, "calib-189-end-value");
     pDigitsA->setFocus();
     PressEnter(pEnd);
-    ProcessEventsUntil([&] { return frame.m_nCalibValueCount > 150 && m_pPage->OpenStepDialog() == pEnd; },
-                       WAIT_MS);
+    ProcessEventsUntil(
+        [&] { return frame.LinkView().m_nCalibValueCount > 150 && m_pPage->OpenStepDialog() == pEnd; },
+        WAIT_MS);
     SaveShot(pEnd, "calib-189-end-value-acquiring");
 
     // The second showing acquires the load; the dialog closes once the sensor has been read again.
     ASSERT_TRUE(ProcessEventsUntil([&] { return WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER) == 1; }, WAIT_MS))
         << "link state " << frame.COM_GetState();
-    ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].ucUsedCalib == 3; }))
+    ASSERT_TRUE(WaitUntilSettled([&] { return frame.LinkView().m_aSensor[0].ucUsedCalib == 3; }))
         << "link state " << frame.COM_GetState();
     EXPECT_EQ(m_pPage->OpenStepDialog(), nullptr);
     // The dialogs of the run are gone, and so are their slots.
@@ -243,10 +244,10 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     const std::string strWritten = LastWriteOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER);
     ASSERT_EQ(strWritten.size(), 33u);
     EXPECT_EQ(strWritten.substr(1), StoredUserBlock());
-    const SCalibBlockValues& rUser = frame.m_aSensor[0].m_sUserCalib;
-    EXPECT_EQ(rUser.iGainARaw, frame.m_sCalib.a.uScaleFactor);
-    EXPECT_EQ(rUser.iGainBRaw, frame.m_sCalib.b.uScaleFactor);
-    EXPECT_EQ(rUser.iOffsetA, frame.m_sCalib.a.iZeroOffset);
+    const SCalibBlockValues& rUser = frame.LinkView().m_aSensor[0].m_sUserCalib;
+    EXPECT_EQ(rUser.iGainARaw, frame.LinkView().m_sCalib.a.uScaleFactor);
+    EXPECT_EQ(rUser.iGainBRaw, frame.LinkView().m_sCalib.b.uScaleFactor);
+    EXPECT_EQ(rUser.iOffsetA, frame.LinkView().m_sCalib.a.iZeroOffset);
     EXPECT_EQ(rUser.iValueC, 30000);
     EXPECT_EQ(rUser.iValueD, 30000);
     // Gain = digits / (loaded - unloaded reading), in the sensor's fixed point.
@@ -267,14 +268,16 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     pEditA->setText(LocalizeDecimalSeparator("0.5"));
     SaveShot(pDefine, "calib-194-uncertainty");
     ASSERT_NO_FATAL_FAILURE(Click(pDefine, IDOK));
-    ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 5000; }));
+    ASSERT_TRUE(WaitUntilSettled(
+        [&] { return frame.LinkView().m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 5000; }));
     EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER).substr(1), StoredUserBlock());
 
     PageButton(CDlgSensorCalibration::IDC_UNCERTAINTY)->click();
     pDefine = WaitForStep(CDlgCalibInaccuracyDefine::IDD);
     ASSERT_NE(pDefine, nullptr);
     ASSERT_NO_FATAL_FAILURE(Click(pDefine, CDlgCalibInaccuracyDefine::IDC_DELETE_A));
-    ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 0; }));
+    ASSERT_TRUE(
+        WaitUntilSettled([&] { return frame.LinkView().m_aSensor[0].m_sUserCalib.iUncertaintyARaw == 0; }));
     EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 3);
 
     // An uncertainty out of range is refused with its own dialog and sends nothing.
@@ -306,13 +309,13 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     // Enter answers No: nothing is deleted.
     PressEnter(pDelete);
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->OpenStepDialog() == nullptr; }));
-    EXPECT_EQ(frame.m_aSensor[0].ucUsedCalib, 3);
+    EXPECT_EQ(frame.LinkView().m_aSensor[0].ucUsedCalib, 3);
     EXPECT_EQ(StoredUserBlock(), strBeforeDelete);
     PageButton(CDlgSensorCalibration::IDC_DELETE)->click();
     pDelete = WaitForStep(186);
     ASSERT_NE(pDelete, nullptr);
     ASSERT_NO_FATAL_FAILURE(Click(pDelete, IDOK));
-    ASSERT_TRUE(WaitUntilSettled([&] { return frame.m_aSensor[0].ucUsedCalib == 2; }));
+    ASSERT_TRUE(WaitUntilSettled([&] { return frame.LinkView().m_aSensor[0].ucUsedCalib == 2; }));
     // The user's values stay in the block; only its sums are spoilt.
     EXPECT_EQ(StoredUserBlock().substr(0, 28), strBeforeDelete.substr(0, 28));
     EXPECT_NE(StoredUserBlock(), strBeforeDelete);
@@ -330,7 +333,7 @@ TEST_F(SensorCalibrationPage, CancelledRunSendsNothing)
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return Frame().ViewAs<QObject>(CMainFrame::VT_CALIB_DO_CALIB) == nullptr; }));
     EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 0);
-    EXPECT_EQ(Frame().m_nCalibValueCount, 0);
+    EXPECT_EQ(Frame().LinkView().m_nCalibValueCount, 0);
 }
 
 // An adjustment value outside the window around the full-scale value shows the wrong-scale dialog,
@@ -387,7 +390,7 @@ TEST_F(SensorCalibrationPage, SerialNumberTextIsWrittenAfterTheTypingPauses)
     m_sim.WithSensor([&](CSimSensor& s)
                      { strStored = s.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value(); });
     EXPECT_EQ(LastWriteOf(TERSEND_BLOCKNR_ROTOR_OPERATION).substr(1), strStored);
-    EXPECT_EQ(frame.m_aSensor[0].m_strSerialA, "TQ7SIX");
+    EXPECT_EQ(frame.LinkView().m_aSensor[0].m_strSerialA, "TQ7SIX");
 }
 
 // A sensor whose stator is a quadrature encoder: it counts pulses per revolution.
@@ -439,8 +442,8 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
     // The sensor restarts and the program comes back to rest, measuring a single shot.
     ASSERT_TRUE(
         WaitUntilSettled([&] { return WritesOf(TERSEND_BLOCKNR_STATOR_HARDWARE) == nWritesBefore + 1; }))
-        << "state " << frame.COM_GetState() << " busy " << int{frame.m_bBusyCursor};
-    EXPECT_EQ(frame.m_aSensor[0].m_byPulsesCode, 5);
+        << "state " << frame.COM_GetState() << " busy " << frame.IsBusyCursorShown();
+    EXPECT_EQ(frame.LinkView().m_aSensor[0].m_byPulsesCode, 5);
     // The block the sensor keeps is the one written, and reads back as 120 pulses.
     std::string strStored;
     std::string strReadBack;
@@ -465,6 +468,6 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
                 return frame.GetOperatingMode() == iMode;
             }));
     EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; })) << pShown->text().toStdString();
-    EXPECT_EQ(frame.m_aSensor[0].m_iPulsesPerRevolution, 120);
+    EXPECT_EQ(frame.LinkView().m_aSensor[0].m_iPulsesPerRevolution, 120);
 }
 } // namespace

@@ -95,12 +95,12 @@ TEST_F(SensorPagesWithInterface, InformationListsOneRowPerSensorAndCalibrationIs
     auto* pPerform = pCalib->findChild<QPushButton*>(QString::number(CDlgSensorCalibration::IDC_PERFORM));
     ASSERT_NE(pPerform, nullptr);
     // As a user would, some time after the switch (the main window takes one per 50 ms).
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bModeSwitchAllowed != 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsModeSwitchAllowed(); }));
     m_pBoxes->ClearRecord();
     pPerform->click();
     ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
     EXPECT_TRUE(m_pBoxes->Boxes()[0].strText.startsWith(LoadLangString(5393)));
-    EXPECT_EQ(frame.m_iMultiPortMode, 2);
+    EXPECT_EQ(frame.LinkView().m_iMultiPortMode, 2);
     EXPECT_EQ(pCalib->OpenStepDialog(), nullptr);
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.GetOperatingMode() == 133; }));
 }

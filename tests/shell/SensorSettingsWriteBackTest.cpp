@@ -1,6 +1,7 @@
 // The settings a sensor keeps go the whole way: the link reads them, the measure configuration takes
 // them over, and the close writes back only what was changed on the page, byte for byte.
 
+#include "testsupport/LinkTestAccess.h"
 #include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
@@ -95,7 +96,7 @@ SReadBlocks ReadInto(CMainFrame& rFrame, CSimSensor& rSensor, int iSensor, CSens
     SReadBlocks blocks{ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION),
                        ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_CALIB_USER),
                        ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_OPERATION)};
-    SSensorRecord& rRecord = rFrame.m_aSensor[static_cast<std::size_t>(iSensor)];
+    SSensorRecord& rRecord = LinkStateForTest(rFrame).m_aSensor[static_cast<std::size_t>(iSensor)];
     rRecord.m_iSerialNumber = 123456 + iSensor;
     rRecord.m_byDeviceKind = 0; // a sensor interface, as its status says
     rFrame.TerSend_TakeStatorOperation(blocks.strStator, rRecord);
@@ -157,9 +158,9 @@ void ConnectChangeAndClose(const std::function<void(CDlgMeasureAdjust&)>& change
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return (pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST)) != nullptr; }));
     // Connected, and the measure configuration has taken over what the sensor keeps.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->HoldsSettingsOfSensor(0) && frame.m_bBusyCursor == 0; }, 60000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->HoldsSettingsOfSensor(0) && !frame.IsBusyCursorShown(); }, 60000))
         << "link state " << frame.COM_GetState();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.m_pDlgStartUp->isVisible(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.StartUpDialog()->isVisible(); }));
     if (change)
         change(*pPage);
 
@@ -271,7 +272,7 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pPage, nullptr);
     // The channel views are the main window's, not among what the page takes over.
@@ -288,7 +289,7 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
                   {{12, static_cast<uint8_t>(0x28 | byViewA)}, {13, static_cast<uint8_t>(0x48 | byViewB)}});
         EditBlock(sensor, TERSEND_BLOCKNR_STATOR_OPERATION, c.stator);
 
-        frame.m_nCountActivePorts = 1;
+        LinkStateForTest(frame).m_nCountActivePorts = 1;
         CSensorWriteBack writeBack(frame);
         const SReadBlocks read = ReadInto(frame, sensor, 0, writeBack);
         ASSERT_GE(read.strRotor.size(), 40u);
@@ -297,7 +298,7 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
         writeBack.AdvanceSensorIndex();
         ExpectNothingToWrite(writeBack, read);
     }
-    frame.m_nCountActivePorts = -1;
+    LinkStateForTest(frame).m_nCountActivePorts = -1;
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
@@ -310,7 +311,7 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pPage, nullptr);
     const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
@@ -336,14 +337,14 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
     EditBlock(encoder, TERSEND_BLOCKNR_STATOR_OPERATION,
               {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x3F}, {31, 0x21}});
 
-    frame.m_nCountActivePorts = 2;
+    LinkStateForTest(frame).m_nCountActivePorts = 2;
     CSensorWriteBack writeBack(frame);
     const SReadBlocks readTorque = ReadInto(frame, torque, 0, writeBack);
     const SReadBlocks readEncoder = ReadInto(frame, encoder, 1, writeBack);
-    frame.m_aSensor[0].m_chQuantityA = 'D';
-    frame.m_aSensor[1].m_chQuantityA = 'Y';
-    frame.m_aSensor[1].m_byStatorId = 9;
-    frame.m_aSensor[1].m_bEncoderSensor = 1;
+    LinkStateForTest(frame).m_aSensor[0].m_chQuantityA = 'D';
+    LinkStateForTest(frame).m_aSensor[1].m_chQuantityA = 'Y';
+    LinkStateForTest(frame).m_aSensor[1].m_byStatorId = 9;
+    LinkStateForTest(frame).m_aSensor[1].m_bEncoderSensor = 1;
     pPage->TakeOverSensorSettings();
     ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
     ASSERT_TRUE(pPage->HoldsSettingsOfSensor(1));
@@ -362,7 +363,7 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
         ExpectNothingToWrite(writeBack, readEncoder);
     }
 
-    frame.m_nCountActivePorts = -1;
+    LinkStateForTest(frame).m_nCountActivePorts = -1;
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
@@ -375,7 +376,7 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.m_bInitPending == 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
     ASSERT_NE(pPage, nullptr);
@@ -388,8 +389,8 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
     EXPECT_TRUE(pForm->IsCurveInUse(1));
 
     // One sensor: channel A on no axis, channel B on Y2 with its curve drawn: B moves to Y1.
-    frame.m_nCountActivePorts = 1;
-    SSensorRecord& rSensor = frame.m_aSensor[0];
+    LinkStateForTest(frame).m_nCountActivePorts = 1;
+    SSensorRecord& rSensor = LinkStateForTest(frame).m_aSensor[0];
     rSensor.m_byDeviceKind = 0;
     rSensor.m_byDisplayFlags = 0xE0;
     rSensor.m_byDisplayFlagsB = 0x48;
@@ -418,7 +419,7 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
         ProcessEventsThroughTicks(50, 6);
         frame.grab().save(QStringLiteral("measure_page_with_sensor_boxes.png"));
     }
-    frame.m_nCountActivePorts = -1;
+    LinkStateForTest(frame).m_nCountActivePorts = -1;
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);

@@ -8,6 +8,7 @@
 #include "frame/DlgQvBk.h"
 #include "frame/MainFrame.h"
 #include "base/PageDialog.h"
+#include "ShownMainWindow.h"
 #include "TempXdgHome.h"
 
 #include <QApplication>
@@ -142,16 +143,16 @@ TEST(Tq7View, SizingPlacesTheLogoOnlyOnTheStartPageAfterRegistration)
     CTq7View& view = *frame.MainView();
     CDlgQvBk& backdrop = *view.BackdropPage();
 
-    frame.m_iActivDisplayMenu = 131;
+    LoadStoredOperatingMode(frame, 131);
     view.OnSize(1300, 700); // before the registration: nothing but the view itself
     EXPECT_TRUE(backdrop.IsLogoPending());
 
     view.OnInitialUpdate();
-    frame.m_iActivDisplayMenu = 133;
+    LoadStoredOperatingMode(frame, 133);
     view.OnSize(1300, 700);
     EXPECT_TRUE(backdrop.IsLogoPending());
 
-    frame.m_iActivDisplayMenu = 131;
+    LoadStoredOperatingMode(frame, 131);
     view.OnSize(1300, 700);
     EXPECT_FALSE(backdrop.IsLogoPending());
     EXPECT_EQ(backdrop.geometry(), QRect(0, 0, 1300, 700));

@@ -40,8 +40,8 @@ protected:
         ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
         CMainFrame& frame = Frame();
         ASSERT_TRUE(ShowMainWindow(frame, kWaitMs));
-        if (frame.m_pDlgStartUp)
-            frame.m_pDlgStartUp->hide();
+        if (frame.StartUpDialog())
+            frame.StartUpDialog()->hide();
     }
     void TearDown() override
     {
@@ -72,7 +72,7 @@ TEST_F(WindowLayout, TheWindowKeepsAMinimumSizeAndResetViewsBringsTheBarsBack)
     CMainFrame& frame = Frame();
     EXPECT_GE(frame.minimumWidth(), 800);
     EXPECT_GE(frame.minimumHeight(), 705);
-    QDockWidget* pNavi = frame.m_pNaviBar;
+    QDockWidget* pNavi = frame.NavigationBar();
     ASSERT_NE(pNavi, nullptr);
     ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->isVisible() && pNavi->width() > 100; }, kWaitMs));
     const int iNaviWidth = pNavi->width();
@@ -181,7 +181,7 @@ TEST_F(WindowLayout, TextsFollowTheLanguageSwitch)
 TEST_F(WindowLayout, ASqueezedLayoutIsNotWhatTheNextStartShows)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    QDockWidget* pNavi = Frame().m_pNaviBar;
+    QDockWidget* pNavi = Frame().NavigationBar();
     ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->isVisible() && pNavi->width() > 100; }, kWaitMs));
     const int iOwnWidth = pNavi->sizeHint().width();
     Frame().resizeDocks({pNavi}, {60}, Qt::Horizontal);
@@ -193,9 +193,9 @@ TEST_F(WindowLayout, ASqueezedLayoutIsNotWhatTheNextStartShows)
     m_pApp.reset();
 
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    pNavi = Frame().m_pNaviBar;
+    pNavi = Frame().NavigationBar();
     // What the end of the start-up search does once the sensor is shown: the stored window and bars.
-    ASSERT_TRUE(Frame().m_bStoredBarStateValid);
+    ASSERT_TRUE(Frame().IsStoredBarStateValid());
     Frame().RestoreWindowAndBarState();
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return pNavi->isVisible() && std::abs(pNavi->width() - iOwnWidth) <= 2; }, kWaitMs))
@@ -212,8 +212,8 @@ TEST_F(WindowLayout, WithoutASensorNoChannelBarIsShown)
     bool bBarSeen = false;
     const auto noteBars = [&]
     {
-        for (QDockWidget* pBar : frame.m_aViewBar)
-            bBarSeen = bBarSeen || (pBar != nullptr && pBar->isVisible());
+        for (int iBar = 0; iBar < CMainFrame::VIEW_BARS; ++iBar)
+            bBarSeen = bBarSeen || (frame.ViewBar(iBar) != nullptr && frame.ViewBar(iBar)->isVisible());
     };
     frame.resize(1088, 705);
     frame.show();
@@ -223,10 +223,10 @@ TEST_F(WindowLayout, WithoutASensorNoChannelBarIsShown)
         {
             noteBars();
             const auto* pAgain =
-                frame.m_pDlgStartUp != nullptr
-                    ? frame.m_pDlgStartUp->findChild<QPushButton*>(QStringLiteral("Control1257"))
+                frame.StartUpDialog() != nullptr
+                    ? frame.StartUpDialog()->findChild<QPushButton*>(QStringLiteral("Control1257"))
                     : nullptr;
-            return frame.m_bStartUpDone != 0 && pAgain != nullptr && pAgain->isVisible();
+            return frame.IsStartUpComplete() && pAgain != nullptr && pAgain->isVisible();
         },
         kWaitMs));
     // A few more turns of the event loop: whatever the start-up leaves queued.
@@ -236,5 +236,5 @@ TEST_F(WindowLayout, WithoutASensorNoChannelBarIsShown)
         noteBars();
     }
     EXPECT_FALSE(bBarSeen);
-    EXPECT_LT(frame.m_nCountActivePorts, 1);
+    EXPECT_LT(frame.LinkView().m_nCountActivePorts, 1);
 }

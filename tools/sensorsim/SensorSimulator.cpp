@@ -123,6 +123,14 @@ void CSensorSimulator::Resume()
     m_stallEnd.reset();
 }
 
+void CSensorSimulator::DelayAnswersTo(uint8_t byCode, std::chrono::milliseconds delay, int nFirst)
+{
+    std::lock_guard lock(m_mutex);
+    m_byLateCode = byCode;
+    m_lateDelay = delay;
+    m_nLateRequestsToSkip = std::max(nFirst - 1, 0);
+}
+
 void CSensorSimulator::HoldAnswers()
 {
     std::lock_guard lock(m_mutex);
@@ -248,6 +256,8 @@ bool CSensorSimulator::WaitForEvents(int iTimeoutMs, bool& bPortReadable)
 int CSensorSimulator::PollTimeoutMs() const
 {
     std::optional<Clock::time_point> next = m_restartDue;
+    if (!m_lateFrames.empty())
+        next = next ? std::min(*next, m_lateFrames.front().first) : m_lateFrames.front().first;
     if (const auto due = m_stream.NextDue())
         next = next ? std::min(*next, *due) : *due;
     if (m_reader.HasPartialFrame())
@@ -322,10 +332,18 @@ void CSensorSimulator::HandleRequest(const SSimRequest& request)
         return;
     UpdateLoad();
     SSimAnswer answer = m_sensor.Answer(request);
+    bool bLate = m_lateDelay.count() > 0 && request.byCode == m_byLateCode;
+    if (bLate && m_nLateRequestsToSkip > 0)
+    {
+        --m_nLateRequestsToSkip;
+        bLate = false;
+    }
     for (std::string& frame : answer.frames)
     {
         if (m_bHoldAnswers)
             m_heldFrames.push_back(std::move(frame));
+        else if (bLate)
+            m_lateFrames.emplace_back(Clock::now() + m_lateDelay, std::move(frame));
         else
             SendFrame(std::move(frame));
     }
@@ -356,6 +374,12 @@ void CSensorSimulator::RunDueWork()
         frames.swap(m_heldFrames);
         for (std::string& frame : frames)
             SendFrame(std::move(frame));
+    }
+    while (!m_lateFrames.empty() && m_lateFrames.front().first <= now)
+    {
+        std::string frame = std::move(m_lateFrames.front().second);
+        m_lateFrames.erase(m_lateFrames.begin());
+        SendFrame(std::move(frame));
     }
     SendDueRecords();
     const bool bRestartDone = m_restartDue && now >= *m_restartDue;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <optional>
 #include <string>
 #include <thread>
@@ -62,6 +63,10 @@ public:
     void SendRestartNotice();
     // How long a requested restart takes before the sensor announces it.
     void SetRestartDelay(std::chrono::milliseconds delay);
+    // Every answer to a request with this code, from its nFirst-th request on (1: the next),
+    // goes out this late (a sensor on a loaded line); the answers to other requests keep their
+    // pace. A zero delay ends it.
+    void DelayAnswersTo(uint8_t byCode, std::chrono::milliseconds delay, int nFirst = 1);
 
     // ---- Measuring stream (SensorSimulatorStream.cpp) ----------------------------------------
     // Faults for the next stream; a refused start is used once.
@@ -128,6 +133,10 @@ private:
     bool m_bHoldAnswers = false;
     bool m_bReleaseRequested = false;
     std::vector<std::string> m_heldFrames;
+    uint8_t m_byLateCode = 0;
+    std::chrono::milliseconds m_lateDelay{0};
+    int m_nLateRequestsToSkip = 0;
+    std::vector<std::pair<Clock::time_point, std::string>> m_lateFrames; // in sending order
     bool m_bNoticeRequested = false;
     CSimStream m_stream;
     bool m_bRisingLoad = false;

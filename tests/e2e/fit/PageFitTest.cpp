@@ -279,7 +279,8 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return Frame().m_nCountActivePorts == 4 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                return Frame().LinkView().m_nCountActivePorts == 4 &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE &&
                        !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
             },
             kConnectMs));
@@ -407,8 +408,8 @@ TEST_P(PageFit, FourSensorsFitTheDefaultWindow)
         if (page.iMode != OPMODE_MEASURE_AND_DIAGRAM)
             continue;
         // The four channel bars beside the page keep their height; the diagram takes the rest.
-        EXPECT_TRUE(ProcessEventsUntil([&] { return Frame().m_pDiagramBar->height() > 1080 / 3; }, kStepMs))
-            << Frame().m_pDiagramBar->height();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Frame().DiagramBar()->height() > 1080 / 3; }, kStepMs))
+            << Frame().DiagramBar()->height();
     }
 }
 
@@ -484,7 +485,7 @@ TEST_P(PageFit, EveryDialogFitsItsTexts)
             &Frame(), [](int) {}, [](const QRect&) {});
         faults << DialogFaults(&dialog, QStringLiteral("save-notice"));
     }
-    if (CDlgStartUp* pStartUp = Frame().m_pDlgStartUp)
+    if (CDlgStartUp* pStartUp = Frame().StartUpDialog())
         faults << DialogFaults(pStartUp, QStringLiteral("start-up"));
 
     ASSERT_TRUE(ChooseMode(ID_MODE_SENSOR_CALIBRATION, OPMODE_SENSOR_CALIBRATION));
@@ -519,16 +520,16 @@ TEST_P(PageFit, ChannelBarsLoseTheSensorNumbersWithTheInterface)
     const QString strSensor = LoadLangString(5111);
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
-            return Frame().m_aViewBar[0]->isVisible() &&
-                   Frame().m_aViewBar[0]->windowTitle().startsWith(strSensor);
+            return Frame().ViewBar(0)->isVisible() &&
+                   Frame().ViewBar(0)->windowTitle().startsWith(strSensor);
         },
         kStepMs));
     m_pHub->Stop();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_nCountActivePorts < 1; }, kConnectMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().LinkView().m_nCountActivePorts < 1; }, kConnectMs));
     Settle();
     for (int i = 0; i < 4; ++i)
     {
-        QDockWidget* pBar = Frame().m_aViewBar[static_cast<std::size_t>(i)];
+        QDockWidget* pBar = Frame().ViewBar(static_cast<std::size_t>(i));
         EXPECT_TRUE(ProcessEventsUntil(
             [&] { return !pBar->isVisible() || pBar->windowTitle() == LoadLangString(5331 + i); }, kStepMs))
             << i << " " << pBar->isVisible() << " " << pBar->windowTitle().toStdString();

@@ -75,7 +75,8 @@ protected:
     {
         const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
         const CDataManager& data = *Diagram()->DataManager();
-        const double dFactor = Frame().CComPort::m_adChannelFactor[static_cast<std::size_t>(iChannel)];
+        const double dFactor =
+            Frame().CComPort::LinkView().m_adChannelFactor[static_cast<std::size_t>(iChannel)];
         const std::size_t n =
             std::min<std::size_t>(static_cast<std::size_t>(data.getCount(iCurve)), sent.size());
         if (n == 0)

@@ -74,7 +74,7 @@ protected:
         // answer to the initialisation may take longer than the 100 ms a sensor is given, and the
         // program then closes the connection as unstable and waits for the user. That is not what
         // a journey is about.
-        CComPort::s_uStatusAnswerWaitOfNewLinksMs = 5000;
+        CComPort::COM_SetStatusAnswerWaitOfNewLinks(5000);
         m_strLink = (std::filesystem::path(m_home.Path().toStdString()) / "tq7-sim0").string();
         ASSERT_NO_FATAL_FAILURE(PlugInSensor());
         // The simulator's terminal as the only port, listed the way TQ7_EXTRA_PORTS lists it.
@@ -92,7 +92,7 @@ protected:
         GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
         while (CBusyCursor::Count() > 0)
             CBusyCursor::End();
-        CComPort::s_uStatusAnswerWaitOfNewLinksMs = CComPort::STATUS_ANSWER_WAIT_MS;
+        CComPort::COM_SetStatusAnswerWaitOfNewLinks(CComPort::STATUS_ANSWER_WAIT_MS);
     }
 
     // ---- the sensor ----------------------------------------------------------------------------
@@ -171,7 +171,8 @@ protected:
         return ProcessEventsUntil(
             [&]
             {
-                return Frame().m_nCountActivePorts == nUnits && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                return Frame().LinkView().m_nCountActivePorts == nUnits &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE &&
                        !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
             },
             kConnectMs);

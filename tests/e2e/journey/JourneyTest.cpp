@@ -99,7 +99,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     {
         auto* pRate = MeasurePage()->findChild<QLabel*>(QStringLiteral("1245"));
         ASSERT_NE(pRate, nullptr);
-        const int iSensorRate = Frame().m_aSensor[0].m_iRateIndex;
+        const int iSensorRate = Frame().LinkView().m_aSensor[0].m_iRateIndex;
         const auto rateText = [&]
         {
             return LoadLangString(5151) + QStringLiteral(": ") +
@@ -149,7 +149,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     {
         const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
         const CDataManager& data = *Diagram()->DataManager();
-        const double dFactor = Frame().CComPort::m_adChannelFactor[0];
+        const double dFactor = Frame().CComPort::LinkView().m_adChannelFactor[0];
         ASSERT_GT(dFactor, 0.0);
         const std::size_t nPoints = static_cast<std::size_t>(data.getCount(0));
         ASSERT_GE(nPoints, 10u);
@@ -179,7 +179,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     Frame().ChannelValues().Settings().m_iMeasureRateIndex = 3; // 1000/s
     pAdjust->UpdateSampleInterval();
     Frame().COM_ResetChannelValues();
-    const double dPerDigit = Frame().CComPort::m_adChannelFactor[0];
+    const double dPerDigit = Frame().CComPort::LinkView().m_adChannelFactor[0];
     ASSERT_GT(dPerDigit, 0.0);
     SMeasureSettings& r = pAdjust->Settings();
     r.iTrigStartSource = 1; // channel A
@@ -193,7 +193,7 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     pAdjust->SetLimit(1, -1, QString(), QString());
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().HasRecordingStarted(); }, kStepMs));
     Picture("05-triggered-run");
     ASSERT_NO_FATAL_FAILURE(
         ExpectRunEndedWithVerdict(ELightState::NotOk, 300, "the run rose over 9000 digits"));
@@ -258,7 +258,7 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    const int iSerial = Frame().m_aSensor[0].m_iSerialNumber;
+    const int iSerial = Frame().LinkView().m_aSensor[0].m_iSerialNumber;
     ASSERT_NE(iSerial, 0);
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
@@ -274,7 +274,7 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
 
     ASSERT_NO_FATAL_FAILURE(PlugInSensor());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    EXPECT_EQ(Frame().m_aSensor[0].m_iSerialNumber, iSerial);
+    EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_iSerialNumber, iSerial);
     // The user waits until the busy cursor of the connection has gone.
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
 
@@ -303,7 +303,7 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
             },
             kStepMs))
             << "run " << nRun << ": the run buttons stay grey";
-        EXPECT_EQ(Frame().m_aSensor[0].m_iSerialNumber, iSerial) << "run " << nRun;
+        EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_iSerialNumber, iSerial) << "run " << nRun;
         // The views end on the last values the diagram recorded.
         auto* pForm = Frame().ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
         const QString strLast =
@@ -502,7 +502,7 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
 
     // Channel A's display value of digits of the simulated load, as typed.
     Frame().COM_ResetChannelValues();
-    const double dPerDigit = Frame().CComPort::m_adChannelFactor[0];
+    const double dPerDigit = Frame().CComPort::LinkView().m_adChannelFactor[0];
     ASSERT_GT(dPerDigit, 0.0);
     const auto units = [&](int iDigits) { return QString::number(iDigits * dPerDigit, 'f', 4); };
     // 1000 values a second; the start where channel A rises over 8000 of the load's digits, the
@@ -539,14 +539,14 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
         ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs))
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().HasRecordingStarted(); }, kStepMs))
             << "rate " << Frame().ChannelValues().Settings().m_iMeasureRateIndex << ", source "
             << Frame().ChannelValues().m_iTrigStartSource << ", threshold "
             << Frame().ChannelValues().m_dTrigStartThreshold << ", band "
             << Frame().ChannelValues().m_dTrigStartHysteresis << ", value "
             << Frame().ChannelValues().m_adValue[0] << ", settings " << r.iTrigStartSource << " "
             << r.dTrigStartValue << ", state " << Frame().COM_GetState() << ", measuring "
-            << int(MeasurePage()->RunState().bMeasuring) << ", received " << int(Frame().m_bDataReceived)
+            << int(MeasurePage()->RunState().bMeasuring) << ", received " << Frame().IsDataReceived()
             << ", sent " << m_pSim->StreamedRecords().size() << ", boxes " << m_pBoxes->Boxes().size()
             << ", led '" << MeasurePage()->StatusFieldText().toStdString() << "', status '"
             << Frame().StatusText().toStdString() << "'";
@@ -613,7 +613,7 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
     // The write is on the line: the Trigger (as the frame's command presses it) arms nothing.
     ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().COM_GetState() == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS; },
                                    kStepMs));
-    EXPECT_NE(Frame().m_bBusyCursor, 0);
+    EXPECT_TRUE(Frame().IsBusyCursorShown());
     Frame().PressTrigger();
     EXPECT_EQ(MeasurePage()->RunState().bTriggerArmed, 0);
     EXPECT_EQ(MeasurePage()->RunState().bMeasuring, 0);
@@ -623,7 +623,7 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
     // The measuring page opens once the sensor has acknowledged; then the Trigger arms a stream
     // that lives.
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
-    EXPECT_EQ(Frame().m_bBusyCursor, 0);
+    EXPECT_FALSE(Frame().IsBusyCursorShown());
     EXPECT_EQ(StoredRateIndex(), iWanted);
     const std::size_t nBefore = m_pSim->StreamedRecords().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
@@ -631,7 +631,7 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
         [&]
         {
             return MeasurePage()->RunState().bMeasuring == 0 ||
-                   (Frame().m_bDataReceived != 0 && m_pSim->StreamedRecords().size() >= nBefore + 50);
+                   (Frame().IsDataReceived() && m_pSim->StreamedRecords().size() >= nBefore + 50);
         },
         kStepMs));
     ASSERT_EQ(MeasurePage()->RunState().bMeasuring, 1)
@@ -660,7 +660,7 @@ TEST_F(MeasuringJourney, ReadTheSensorInformationAndBeginACalibration)
         {
             QLabel* pSerial = pInfo->ValueLabel(1047);
             return pSerial != nullptr && pSerial->isVisible() &&
-                   pSerial->text() == QString::number(Frame().m_aSensor[0].m_iSerialNumber);
+                   pSerial->text() == QString::number(Frame().LinkView().m_aSensor[0].m_iSerialNumber);
         },
         kStepMs));
     Picture("05-sensor-information");
@@ -709,7 +709,7 @@ TEST_F(MeasuringJourney, DisconnectAndConnectTheSensorFromTheConnectionList)
     list.setCurrentCell(iRow, 0);
     QTest::keyClick(&list, Qt::Key_Return);
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return pPage->GetRowStatusText(iRow) == strActive && Frame().m_bSensorInitDone != 0; },
+        [&] { return pPage->GetRowStatusText(iRow) == strActive && Frame().IsSensorInitDone(); },
         kConnectMs));
     Picture("07-connected-again");
 }
@@ -726,14 +726,14 @@ TEST_F(MeasuringJourney, TheLogSwitchWorksFromEveryPage)
         pTarget->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
         QWidget* pFocus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : pTarget;
-        const int iBefore = Frame().m_bWriteLogFile;
+        const bool bOffBefore = Frame().IsSensorLogOff();
         m_pBoxes->ClearRecord();
         QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_NE(Frame().m_bWriteLogFile, iBefore)
+        EXPECT_NE(Frame().IsSensorLogOff(), bOffBefore)
             << pszWhere << ", focus on " << pFocus->metaObject()->className() << " "
             << pFocus->objectName().toStdString();
         ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << pszWhere;
-        EXPECT_EQ(m_pBoxes->Boxes()[0].strText, Frame().m_bWriteLogFile == 0 ? "Log active" : "Log inactive");
+        EXPECT_EQ(m_pBoxes->Boxes()[0].strText, Frame().IsSensorLogWritten() ? "Log active" : "Log inactive");
     };
     const struct
     {

@@ -232,7 +232,7 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     EXPECT_TRUE(automatic.contains(OutputFileBytes(LoadLangString(5252) + QLatin1Char(':'))));
     // The header names the sensor's type and quantity as its information page does.
     {
-        const SSensorRecord& rSensor = Frame().m_aSensor[0];
+        const SSensorRecord& rSensor = Frame().LinkView().m_aSensor[0];
         const SChannelRange range = FormatChannelRange(rSensor, false, rSensor.m_iSensorType,
                                                        rSensor.m_chQuantityA, Frame().GetLanguageOffset());
         const QString strSep = Frame().DocumentationData().settings.GetColumnSeparator();
@@ -288,10 +288,10 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     const QString strNotOk = LoadLangString(5412);
     const int iDecimalOffset = Frame().DocumentationData().settings.GetDecimalLanguageOffset();
     const QString strMaxA =
-        FormatNumber(Frame().m_adCriterionMax[0], Frame().ChannelSettings()[0].m_iDecimals, iDecimalOffset);
+        FormatNumber(Frame().CriterionMaxima()[0], Frame().ChannelSettings()[0].m_iDecimals, iDecimalOffset);
     const QString strMaxB =
-        FormatNumber(Frame().m_adCriterionMax[1], Frame().ChannelSettings()[1].m_iDecimals, iDecimalOffset);
-    EXPECT_GT(Frame().m_adCriterionMax[0], -1e30) << "the judged maximum, not the starting value";
+        FormatNumber(Frame().CriterionMaxima()[1], Frame().ChannelSettings()[1].m_iDecimals, iDecimalOffset);
+    EXPECT_GT(Frame().CriterionMaxima()[0], -1e30) << "the judged maximum, not the starting value";
     const QString strVerdicts = sep + strMaxA + sep + strUnitA + sep + strOk + sep + strMaxB + sep +
                                 strUnitB + sep + strNotOk + sep + strNotOk + sep;
     EXPECT_TRUE(ioNio.contains(strVerdicts))
@@ -378,7 +378,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     hub.bAnnounceRestart = true;
     ASSERT_NO_FATAL_FAILURE(PlugInInterface(hub));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitForInterface(2)) << Frame().m_nCountActivePorts;
+    ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts;
     const auto text = [](int iId) { return LoadLangString(iId); };
 
     // Documentation: each measurement in a file of its own index; the address on two lines.
@@ -470,11 +470,12 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
                                                                        static_cast<uint8_t>(block[14]) ==
                                                                    300;
                              });
-            return bTaken && Frame().m_bBlockTransferPending == 0 &&
+            return bTaken && Frame().LinkView().m_bBlockTransferPending == 0 &&
                    Frame().COM_GetState() == ZM_STOP_MEASURE;
         },
         kStepMs))
-        << "state " << Frame().COM_GetState() << ", pending " << int(Frame().m_bBlockTransferPending);
+        << "state " << Frame().COM_GetState() << ", pending "
+        << int(Frame().LinkView().m_bBlockTransferPending);
     // Condition 1: sensor 1 at most a value it never reaches.
     ASSERT_TRUE(choose(1515, 0));
     ASSERT_TRUE(type(1518, QStringLiteral("1000000")));
@@ -500,7 +501,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bTriggerArmed != 0; }, kStepMs));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().m_bRecordingStarted != 0; }, kStepMs))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().HasRecordingStarted(); }, kStepMs))
         << "source " << Frame().ChannelValues().m_iTrigStartSource << ", start at "
         << Frame().TriggerSettings().tStartTime << " for " << tStartAt << ", now "
         << QDateTime::currentSecsSinceEpoch() << ", state " << Frame().COM_GetState() << ", measuring "
@@ -606,11 +607,11 @@ TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     // The log switched on with the service key while the start-up search has the keyboard.
-    ASSERT_EQ(Frame().m_bWriteLogFile, 1);
+    ASSERT_TRUE(Frame().IsSensorLogOff());
     QWidget* pFocus = QApplication::focusWidget();
     ASSERT_NE(pFocus, nullptr);
     QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(Frame().m_bWriteLogFile, 0)
+    ASSERT_FALSE(Frame().IsSensorLogOff())
         << pFocus->metaObject()->className() << " " << pFocus->objectName().toStdString() << " in "
         << pFocus->window()->metaObject()->className();
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();

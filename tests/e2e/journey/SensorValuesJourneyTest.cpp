@@ -182,7 +182,7 @@ TEST_F(SensorValuesJourney, TheSensorsRangeAndSerialNumberReadAlikeOnEveryPage)
                    stored.m_strUnitA == "kp" && std::abs(stored.m_dScaleFactorA / dFactor - 1.0) < 1e-5;
         },
         kStepMs))
-        << Frame().m_aSensor[0].m_dScaleFactorA << " for " << dFactor;
+        << Frame().LinkView().m_aSensor[0].m_dScaleFactorA << " for " << dFactor;
 }
 
 // The extremes of a run stay when the language changes afterwards: the views show the same minimum
@@ -275,11 +275,11 @@ TEST_F(SensorValuesJourney, EverySensorOfAnInterfaceIsListedAndNamedByItsSerialN
     const QString strSerial = QString::number(settings.iSerialNumber);
 
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitForInterface(4)) << Frame().m_nCountActivePorts;
+    ASSERT_TRUE(WaitForInterface(4)) << Frame().LinkView().m_nCountActivePorts;
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     CloseProgram();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitForInterface(4)) << Frame().m_nCountActivePorts;
+    ASSERT_TRUE(WaitForInterface(4)) << Frame().LinkView().m_nCountActivePorts;
     ASSERT_EQ(Frame().GetOperatingMode(), OPMODE_MEASURE_AND_DIAGRAM) << "the page the program was left on";
     const QString astrRange[2] = {Local("5.00 N·m"), Local("500.0 1/min")};
 

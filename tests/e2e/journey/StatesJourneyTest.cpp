@@ -3,6 +3,7 @@
 // sensor's log, and an interface whose encoder gets new pulses per revolution.
 #include "tests/e2e/journey/JourneyFixture.h"
 
+#include "base/LangStrings.h"
 #include "base/MyEdit.h"
 #include "platform/WindowTimers.h"
 #include "output/DlgDocumentation.h"
@@ -36,7 +37,7 @@ protected:
         QCoreApplication::processEvents();
         QWidget* pFocus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &Frame();
         QTest::keyClick(pFocus, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
-        return Frame().m_bWriteLogFile == 0;
+        return !Frame().IsSensorLogOff();
     }
 
     // The log file of the sensor with this serial number; empty when there is none.
@@ -59,7 +60,7 @@ TEST_F(StatesJourney, NoToTheSerialNumberQuestionKeepsTheSensorsText)
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION));
-    const QString strSerial = QString::fromStdString(Frame().m_aSensor[0].m_strSerialA);
+    const QString strSerial = QString::fromStdString(Frame().LinkView().m_aSensor[0].m_strSerialA);
     ASSERT_FALSE(strSerial.isEmpty());
     auto* pEdit = InformationPage()->findChild<CMyEdit*>(QStringLiteral("1472"));
     ASSERT_NE(pEdit, nullptr);
@@ -74,7 +75,7 @@ TEST_F(StatesJourney, NoToTheSerialNumberQuestionKeepsTheSensorsText)
     QTest::keyClick(pEdit, Qt::Key_Backspace);
     ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << "the question";
     EXPECT_EQ(pEdit->text(), strSerial);
-    EXPECT_EQ(Frame().m_aSensor[0].m_strSerialA, strSerial.toStdString());
+    EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_strSerialA, strSerial.toStdString());
     EXPECT_FALSE(Frame().FrameTimers().IsArmed(TMR_MF_WRITE_SERIAL_NUMBER)) << "nothing is written";
     Picture("states-01-serial-number-kept");
 }
@@ -93,7 +94,7 @@ TEST_F(StatesJourney, TheAngleZeroButtonGoesWithTheSensor)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring != 0; }, kStepMs))
         << "state " << Frame().COM_GetState() << " boxes " << m_pBoxes->Boxes().size() << " busy "
-        << int(Frame().m_bBusyCursor) << " status " << Frame().StatusText().toStdString() << " "
+        << Frame().IsBusyCursorShown() << " status " << Frame().StatusText().toStdString() << " "
         << (m_pBoxes->Boxes().empty() ? QString() : m_pBoxes->Boxes()[0].strText).toStdString();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     EXPECT_TRUE(ProcessEventsUntil([&] { return pAngleZero->isEnabled(); }, kStepMs)) << "after the run";
@@ -110,7 +111,7 @@ TEST_F(StatesJourney, AReadySensorOffersItsUncertaintyAndIsLogged)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
-    const int iSerial = Frame().m_aSensor[0].m_iSerialNumber;
+    const int iSerial = Frame().LinkView().m_aSensor[0].m_iSerialNumber;
     uint8_t byValid = 0;
     Frame().COM_GetInaccuracy(0, &byValid, nullptr, nullptr, true);
     ASSERT_NE(byValid, 0) << "the simulated sensor's calibration gives an uncertainty";
@@ -189,22 +190,28 @@ TEST_F(StatesJourney, AStartAtATimeOfDayIsNotRepeated)
 }
 
 // New pulses per revolution for the encoder of an interface's torque/speed pair: the sensors are
-// written and restarted, the busy cursor ends and the pages can be switched again.
-TEST_F(StatesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
+// written and restarted, the busy cursor ends, the pages can be switched again and the interface
+// stays connected, whether its sub-units restart silently or announce that they are back.
+class PulsesJourney : public StatesJourney, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PulsesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
 {
     SSimHubSettings settings;
     settings.nUnits = 2;
     settings.bEncoderPairs = true;
+    settings.bAnnounceRestart = GetParam();
     ASSERT_NO_FATAL_FAILURE(PlugInInterface(settings));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
-            return Frame().m_nCountActivePorts == 2 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+            return Frame().LinkView().m_nCountActivePorts == 2 && Frame().COM_GetState() == ZM_STOP_MEASURE &&
                    !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && CBusyCursor::Count() == 0;
         },
         kConnectMs))
-        << Frame().m_nCountActivePorts << " busy " << CBusyCursor::Count();
+        << Frame().LinkView().m_nCountActivePorts << " busy " << CBusyCursor::Count();
     // The measurement settings page takes the torque/speed pair into use: its power channel is
     // possible, so the encoder's pulses may be changed.
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
@@ -229,7 +236,7 @@ TEST_F(StatesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
     ASSERT_EQ(pPulses->currentIndex(), i120);
     QTest::mouseClick(pApply, Qt::LeftButton);
 
-    const int iEncoder = Frame().m_aiChannelSensor[1];
+    const int iEncoder = Frame().LinkView().m_aiChannelSensor[1];
     EXPECT_TRUE(ProcessEventsUntil(
         [&]
         {
@@ -247,9 +254,36 @@ TEST_F(StatesJourney, NewPulsesForAnInterfacesEncoderEndTheBusyCursor)
         << "the encoder keeps the new pulses";
     EXPECT_TRUE(ProcessEventsUntil([&] { return CBusyCursor::Count() == 0; }, kConnectMs))
         << "busy " << CBusyCursor::Count() << ", link state " << Frame().COM_GetState();
+    if (GetParam())
+    {
+        // Once every sub-unit has announced that it is back, the ports are searched again and the
+        // interface is connected anew.
+        bool bSearchedAgain = false;
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                bSearchedAgain = bSearchedAgain || Frame().LinkView().m_nCountActivePorts < 2;
+                return bSearchedAgain && Frame().LinkView().m_nCountActivePorts == 2 &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                       !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && CBusyCursor::Count() == 0;
+            },
+            kConnectMs))
+            << "searched again " << bSearchedAgain << ", " << Frame().LinkView().m_nCountActivePorts << " sensors, state "
+            << Frame().COM_GetState();
+    }
     EXPECT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
-    Picture("states-05-pulses-applied");
+    // Still connected: both sensors active and a run of the interface measures.
+    EXPECT_EQ(Frame().LinkView().m_nCountActivePorts, 2);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring != 0; }, kStepMs));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return m_pHub->StreamingUnits() == 2; }, kStepMs));
+    EXPECT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    Picture(GetParam() ? "states-05-pulses-applied-announced" : "states-05-pulses-applied");
 }
+
+INSTANTIATE_TEST_SUITE_P(Restart, PulsesJourney, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Announced" : "Silent"; });
 } // namespace
 namespace
 {
@@ -277,5 +311,74 @@ TEST_F(StatesJourney, APolledRunStopsAskingForValuesWithItsEnd)
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
     EXPECT_FALSE(MeasurePage()->IsMultimediaTimerRunning()) << "nothing asks between runs";
+}
+} // namespace
+namespace
+{
+// The information page reached after the measuring page offers the serial number of each channel
+// for editing as soon as it is shown, channel A's as well as channel B's.
+TEST_F(StatesJourney, TheChannelSerialNumbersAreOfferedAfterTheMeasuringPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(RunMenuCommand(ID_LANGUAGE_ENGLISH));
+    Frame().resize(1088, 705);
+    // The user picks the modes from the menu, again while the program is still busy.
+    const auto choose = [&](int iCommand, int iMode)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                if (Frame().GetOperatingMode() != iMode)
+                    RunMenuCommand(iCommand);
+                return Frame().GetOperatingMode() == iMode;
+            },
+            kStepMs);
+    };
+    ASSERT_TRUE(choose(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(choose(ID_MODE_SENSOR_INFORMATION, OPMODE_SENSOR_INFORMATION));
+    QCoreApplication::processEvents();
+    // Both edits at once, as the page comes up: the link is idle.
+    const struct
+    {
+        const char* pszEdit;
+        std::string strSerial;
+    } edits[] = {{"1472", Frame().LinkView().m_aSensor[0].m_strSerialA}, {"1474", Frame().LinkView().m_aSensor[0].m_strSerialB}};
+    for (const auto& edit : edits)
+    {
+        auto* pEdit = InformationPage()->findChild<CMyEdit*>(QLatin1String(edit.pszEdit));
+        ASSERT_NE(pEdit, nullptr) << edit.pszEdit;
+        EXPECT_TRUE(pEdit->isVisible() && pEdit->isEnabled() &&
+                    pEdit->text() == QString::fromStdString(edit.strSerial))
+            << edit.pszEdit << " shown " << pEdit->isVisible() << " text " << pEdit->text().toStdString();
+    }
+    Picture("states-06-serial-numbers-after-measuring");
+}
+
+// Four sensors of an interface, each last used alone (each keeps its channel on Y1): before the
+// first run every sensor has its own Y axis titled with its number, and every sensor's box in the
+// measuring page can switch its curve.
+TEST_F(StatesJourney, FourSensorsEachGetTheirOwnAxisBeforeTheFirstRun)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 4;
+    ASSERT_NO_FATAL_FAILURE(PlugInInterface(settings));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitForInterface(4)) << Frame().LinkView().m_nCountActivePorts;
+    ASSERT_NE(ShowSettingsPage(), nullptr);
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_NE(Diagram(), nullptr);
+    CXGraph& graph = *Diagram()->Graph();
+    const QString strWord = LoadLangString(5111).left(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        QCheckBox* pBox = MeasurePage()->SensorInDiagramBox(i);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pBox->isVisible() && pBox->isEnabled(); }, kStepMs))
+            << "sensor box " << i + 1;
+        EXPECT_TRUE(pBox->isChecked()) << "sensor box " << i + 1;
+        EXPECT_EQ(graph.GetYAxis(i).GetLabel(), QStringLiteral("%1.%2\n[N·m]").arg(strWord).arg(i + 1))
+            << "Y axis " << i + 1;
+    }
+    Picture("states-07-four-sensors-before-a-run");
 }
 } // namespace

@@ -162,6 +162,22 @@ bool WaitWhileRunning(CProgram& program, Condition condition, std::chrono::milli
     return condition();
 }
 
+// Whether the program stored the simulator's port as the connected one.
+bool ConnectedListed(CProfileStore& profile)
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        const QString strIndex = QString::asprintf("%03d_", i);
+        const QString strName = profile.GetProfileString("COM Einstellungen", strIndex + "Name");
+        if (strName.isEmpty())
+            break;
+        if (strName.contains("Tervik USB sensor interface port") &&
+            profile.GetProfileInt("COM Einstellungen", strIndex + "State  ID", 0) == PORT_REC_CONNECTED)
+            return true;
+    }
+    return false;
+}
+
 // Whether the program has sent a request with this code.
 bool Requested(const CSensorSimulator& simulator, uint8_t byCode)
 {
@@ -196,6 +212,10 @@ protected:
             "TMPDIR=" + strHome,
             "TQ7_EXTRA_PORTS=" + m_simulator.SlavePath() + "=Tervik USB sensor interface port",
             "TQ7_ONLY_EXTRA_PORTS=1",
+            // The simulated sensor answers from a thread of this process: on a loaded machine its
+            // status answer may take longer than the 100 ms a sensor is given, which is not what
+            // these tests are about.
+            "TQ7_STATUS_ANSWER_WAIT_MS=5000",
         };
         for (const char* pszName : {"PATH", "LANG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
         {
@@ -308,17 +328,21 @@ TEST_F(ProgramTest, FindsAndConnectsTheSimulatedSensorOnItsOwn)
     EXPECT_EQ(profile.GetProfileInt("AllViewState\\Configs", "ActivDisplayMenu", 0), 135)
         << "start-up completed and showed the measure configuration";
     EXPECT_EQ(profile.GetProfileInt("DespiteReset", "LastUsedSerialNo", 0), 123456) << "the sensor's serial number";
-    bool bConnectedListed = false;
-    for (int i = 0; i < 256 && !bConnectedListed; ++i)
-    {
-        const QString strIndex = QString::asprintf("%03d_", i);
-        const QString strName = profile.GetProfileString("COM Einstellungen", strIndex + "Name");
-        if (strName.isEmpty())
-            break;
-        bConnectedListed = strName.contains("Tervik USB sensor interface port") &&
-                           profile.GetProfileInt("COM Einstellungen", strIndex + "State  ID", 0) == PORT_REC_CONNECTED;
-    }
-    EXPECT_TRUE(bConnectedListed) << "the simulator's port is stored as the connected one";
+    EXPECT_TRUE(ConnectedListed(profile)) << "the simulator's port is stored as the connected one";
+}
+
+// A status answer to the connection's first request that comes late, as from a sensor on a loaded
+// machine, still connects the sensor: the program waits for it as long as it was told to.
+TEST_F(ProgramTest, ALateStatusAnswerStillConnectsTheSensor)
+{
+    // The search's probe is answered at once, the connection's status request 500 ms late.
+    m_simulator.DelayAnswersTo(TERSEND_STATUS_LONG, 500ms, 2);
+    std::unique_ptr<CProgram> pProgram;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(pProgram));
+
+    EXPECT_EQ(pProgram->Terminate(30s), 0);
+    CProfileStore profile(ProfilePath());
+    EXPECT_TRUE(ConnectedListed(profile)) << "the simulator's port is stored as the connected one";
 }
 
 // Once the measure configuration has taken over what the sensor keeps, a close without changes

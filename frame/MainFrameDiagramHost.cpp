@@ -1,7 +1,7 @@
-#include "frame/DiagramFrameHost.h"
+#include "frame/MainFrame.h"
 
 #include "base/FramePages.h"
-#include "frame/MainFrame.h"
+#include "display/AFormDiagram.h"
 #include "frame/TreeCtrlStruct.h"
 #include "link/ComPort.h"
 #include "link/ILinkMeasureAdjust.h"
@@ -40,10 +40,10 @@ public:
     bool IsWaitingForTrigger() const override { return m_frame.IsTriggerArming(); }
     bool IsDiagramBarShown() const override
     {
-        return m_frame.m_sTreeCtrl.ai[STreeCtrlStruct::DIAGRAM_BAR] == STreeCtrlStruct::BAR_SHOWN;
+        return m_frame.TreeCtrlState().ai[STreeCtrlStruct::DIAGRAM_BAR] == STreeCtrlStruct::BAR_SHOWN;
     }
     int LanguageOffset() const override { return m_frame.GetLanguageOffset(); }
-    bool IsStartUpComplete() const override { return m_frame.m_bInitPending == 0; }
+    bool IsStartUpComplete() const override { return !m_frame.IsFrameInitPending(); }
     bool IsPxaWithDigitalInput() const override
     {
         const SSensorRecord* pSensor = m_frame.SensorRecord(0);
@@ -81,8 +81,8 @@ public:
     }
     void SizeDiagramBarForOutput() override { m_frame.SizeDiagramBarForOutput(-1); }
     void RestoreDiagramBar() override { m_frame.RestoreDiagramBar(); }
-    QString ChosenDiagramFile() const override { return m_frame.m_strDiagramFile; }
-    QString PrintDiagramFile() const override { return m_frame.m_strTempDiagramBmp; }
+    QString ChosenDiagramFile() const override { return m_frame.DiagramFile(); }
+    QString PrintDiagramFile() const override { return m_frame.TempDiagramPicture(); }
     QString DiagramOutputFolder() const override
     {
         return CMainFrame::OutputDialogFolder(
@@ -101,11 +101,12 @@ public:
     void EndBusyCursor() override { m_frame.EndBusyCursor(); }
     bool IsSensorLostDuringMeasurement() const override
     {
-        return m_frame.m_bSensorLostDuringMeasurement != 0;
+        return m_frame.IsSensorLostDuringMeasurement();
     }
     void ContinueAfterAutoSavedPicture() override
     {
-        if (m_frame.m_bCloseAfterStreamStop || m_frame.m_bCloseAfterPollStop)
+        const CMainFrame::SCloseState close = m_frame.CloseState();
+        if (close.bAfterStreamStop || close.bAfterPollStop)
         {
             QTimer::singleShot(0, &m_frame, [pFrame = &m_frame] { pFrame->close(); });
             return;
@@ -119,7 +120,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<IDiagramFormHost> MakeFrameDiagramHost(CMainFrame& frame)
+std::unique_ptr<IDiagramFormHost> CMainFrame::MakeDiagramFormHost()
 {
-    return std::make_unique<CFrameDiagramHost>(frame);
+    return std::make_unique<CFrameDiagramHost>(*this);
 }
