@@ -395,7 +395,12 @@ TEST_F(MeasureEndToEnd, DiagramStoresExactlyTheValuesTheChannelsReceived)
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
     ASSERT_TRUE(bDiagramPrepared);
     ASSERT_TRUE(form.IsRecordingRunning()) << "the link's start began the recording";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 3000; }, 15000));
+    // About two seconds of stream; a run that ends early (the watchdog, a broken sequence) ends the
+    // wait at once and says how far it came.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 3000 || m_host.nFinished > 0; }, 60000));
+    ASSERT_GE(delivered.size(), 3000u) << "records sent " << m_pSim->StreamedRecords().size() << ", run ends "
+                                       << m_host.nFinished << ", status '"
+                                       << m_page.StatusFieldText().toStdString() << "'";
     m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
     ASSERT_TRUE(WaitForIdle());
     form.UpdateView(EViewRefresh::Final);

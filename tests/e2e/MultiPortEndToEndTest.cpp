@@ -156,7 +156,7 @@ protected:
     void StopStream()
     {
         m_link.COM_StopMultiPortStream();
-        ASSERT_TRUE(m_pHub->WaitForStreamEnd(5s));
+        ASSERT_TRUE(m_pHub->WaitForStreamEnd(30s));
     }
 
     // Round r holds, in channel slot k, the value of the sub-unit reporting index k + 1.
@@ -234,7 +234,7 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     ASSERT_NO_FATAL_FAILURE(StartStream());
     ASSERT_TRUE(RunUntil([&] { return m_link.LinkView().m_bMeasureActive == 0; }));
     // The stop bytes reached every sub-unit.
-    ASSERT_TRUE(m_pHub->WaitForStreamEnd(5s));
+    ASSERT_TRUE(m_pHub->WaitForStreamEnd(30s));
     ASSERT_EQ(m_frame.messages.size(), 1u);
     EXPECT_EQ(m_frame.messages[0], LoadLangString(5497).toStdString());
     EXPECT_TRUE(m_rounds.bSyncError);

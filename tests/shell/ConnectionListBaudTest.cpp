@@ -224,7 +224,8 @@ TEST(ConnectionListBaud, AModuleThatRefusesIsCheckedAgainOnOkAndGivenUpOnCancel)
                                     pstrWhy);
     };
     page.ConnectPortOfRow(0, ERowConnectMode::AfterBaudChange);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return host.nBaudUnknown > 2; }, 30000));
+    // The reason is queued as a box while the row is given up, so it can arrive a loop pass later.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return host.nBaudUnknown > 2 && !pScript->Boxes().empty(); }, 30000));
     ASSERT_EQ(pScript->Boxes().size(), 1u);
     EXPECT_TRUE(
         pScript->Boxes()[0].strText.startsWith("The Ethernet module at 127.0.0.1 (COM7) was not checked and "

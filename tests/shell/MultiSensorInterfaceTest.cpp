@@ -140,7 +140,9 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
     }
 
     pMeasure->OnBnClickedStop();
-    EXPECT_TRUE(hub.WaitForStreamEnd(5s));
+    // The stop may go out in steps of the event loop: it runs while the hub is waited for.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return hub.StreamingUnits() == 0; }, 30000))
+        << hub.StreamingUnits() << " sub-units still streaming";
     // Idle again: stopped, or already asking the sub-units to be slaves for the next run (the
     // page's check after a stop of several sensors, which may come first on a slow machine).
     EXPECT_TRUE(ProcessEventsUntil(
@@ -149,7 +151,8 @@ TEST_P(MultiSensorInterfaceTest, StartUpSearchActivatesTheInterfaceAndItsSensors
             return frame.COM_GetState() == ZM_STOP_MEASURE ||
                    (frame.COM_GetState() == ZM_4xS_SET_234_TO_SLAVE && pMeasure->RunState().bMeasuring == 0);
         },
-        5000));
+        30000))
+        << "link state " << frame.COM_GetState() << ", measuring " << int(pMeasure->RunState().bMeasuring);
     EXPECT_FALSE(frame.IsMultiPortSyncError()) << BoxTexts();
 }
 

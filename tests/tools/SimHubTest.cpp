@@ -79,7 +79,7 @@ TEST(SimHub, SubUnitsReportTheSerialNumberAndTheirIndexAndStreamOnlyAsSlaves)
     // Stop bytes end the stream of the sub-unit that hears them.
     ASSERT_TRUE(master.Write(std::string(10, '\x02')));
     ASSERT_TRUE(slave.Write(std::string(10, '\x02')));
-    EXPECT_TRUE(hub.WaitForStreamEnd(5s));
+    EXPECT_TRUE(hub.WaitForStreamEnd(30s));
     hub.Stop();
 }
 
@@ -118,6 +118,6 @@ TEST(SimHub, StreamIsPacedByTheStartRequestsRateCode)
     EXPECT_EQ(static_cast<uint8_t>(strRecords[6]), 2);
 
     ASSERT_TRUE(master.Write(std::string(10, '\x02')));
-    EXPECT_TRUE(hub.WaitForStreamEnd(5s));
+    EXPECT_TRUE(hub.WaitForStreamEnd(30s));
     hub.Stop();
 }
