@@ -44,9 +44,8 @@ public:
 
     CProfileStore& Profile() override;
     CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
-
     // Key of the last key press that passed the application.
-    unsigned int m_nLastKeyDown = 0;
+    unsigned int LastKeyDown() const { return m_nLastKeyDown; }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -58,6 +57,7 @@ private:
     static constexpr int IDS_SETTINGS_CANNOT_BE_WRITTEN = 5989;
     void ReportSettingsProblem();
     bool m_bSettingsProblemShown = false;
+    unsigned int m_nLastKeyDown = 0;
     std::unique_ptr<CProfileStore> m_pProfile;
     std::unique_ptr<CTq7Doc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainFrame;
