@@ -410,14 +410,16 @@ bool CDlgMeasureAdjust::LoadAxesFromSensors()
             // taken as they stand, the last of them would take the axis and the others none. A
             // sensor whose axis an earlier one has taken goes on its own row's axis, else on the
             // first free one.
+            auto isTaken = [&](int iY) { return abAxisTaken[static_cast<std::size_t>(iY)]; };
             int iTarget = iAxis;
-            if (bSeveral && abAxisTaken[static_cast<std::size_t>(iAxis)])
+            if (bSeveral && isTaken(iAxis))
             {
-                iTarget = iRow + 1;
-                for (int j = 1; j <= 4 && abAxisTaken[static_cast<std::size_t>(iTarget)]; ++j)
-                    iTarget = j;
+                iTarget = isTaken(iRow + 1) ? -1 : iRow + 1;
+                for (int iY = 1; iTarget < 0 && iY <= 4; ++iY)
+                    if (!isTaken(iY))
+                        iTarget = iY;
             }
-            if (!abAxisTaken[static_cast<std::size_t>(iTarget)] || !bSeveral)
+            if (iTarget >= 0)
             {
                 axis(iTarget).iMeasurand = iRow + 2;
                 abAxisTaken[static_cast<std::size_t>(iTarget)] = true;
