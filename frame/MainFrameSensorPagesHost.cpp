@@ -175,7 +175,7 @@ void CMainFrame::SetAllPortsEnabled(int iValue)
 
 void CMainFrame::DisconnectSinglePort(const std::string& strPort)
 {
-    m_strLastUsedComPort = m_strActivePort;
+    COM_SetLastUsedPort(m_strActivePort);
     COM_StopMeasurement();
     if (m_pPortMan)
         m_pPortMan->ClosePort(false);
