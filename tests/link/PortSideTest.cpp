@@ -132,11 +132,15 @@ TEST_F(PortSide, TheStartMeasureRequestFollowsTheActiveChannels)
     } cases[] = {{1, 0, 'A'}, {0, 1, 'B'}, {1, 1, 'C'}, {0, 0, 'C'}};
     for (const auto& c : cases)
     {
-        CRecordingPort::Writes().clear();
         frame.aiChannelActive[0] = c.iA;
         frame.aiChannelActive[1] = c.iB;
-        LinkStateForTest(link).m_strReceiveCOM = "old";
-        LinkStateForTest(link).m_bStreamStarted = 1;
+        // A stream of these channels runs, the first bytes of its next record are in hand.
+        link.COM_ApplyRateIndex();
+        link.COM_StartMeasurement();
+        Receive(Ack() + Bytes({0x00, 0x01}));
+        ASSERT_EQ(link.LinkView().m_bStreamStarted, 1);
+        ASSERT_FALSE(link.LinkView().m_strReceiveCOM.empty());
+        CRecordingPort::Writes().clear();
         EXPECT_TRUE(link.COM_SendStartMeasure());
         ASSERT_EQ(Writes().size(), 1u);
         const std::string strFrame = Unstuff(Writes()[0]);
