@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/LinkTestAccess.h"
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ComPort.h"
@@ -234,10 +233,13 @@ TEST(MalformedInputByState, ANakOrRestartNoticeInTwoPiecesDoesWhatItDoesWhole)
         auto pLink = std::make_unique<CComPort>();
         WireToFakes(*pLink, frame);
         pLink->COM_ClearCalibRunning();
+        // An acknowledgement of the initialisation has been handled, so its handler is in the
+        // slot; the link then moves on to the state and awaits an acknowledgement again.
+        pLink->COM_SetState(ZM_START_INIT);
+        Receive(*pLink, Ack());
         pLink->COM_SetState(iState);
         std::string strAck;
         pLink->TerSend_BuildAck(strAck, true);
-        LinkStateForTest(*pLink).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
         for (const std::string& strPiece : pieces)
             Receive(*pLink, strPiece);
         std::string strCalls;

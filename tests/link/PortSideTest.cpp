@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -63,8 +62,13 @@ TEST_F(PortSide, AnIncompleteFrameReachesItsHandlerTwice)
     // An acknowledgement whose length byte promises one more byte than arrived: the synchroniser
     // hands it to the handler at once, and the dispatch of state 1 calls the handler again.
     Open();
+    // An acknowledgement of the initialisation has been handled, so its handler is in the slot; the
+    // link awaits an acknowledgement again.
     link.COM_SetState(ZM_START_INIT);
-    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+    Receive(Ack());
+    std::string strAck;
+    link.TerSend_BuildAck(strAck, true);
+    CRecordingPort::Writes().clear();
     Receive(Bytes({0x02, 0x06, 0xFF, 0x01, 0x01, 0x00, 0x33}));
     ASSERT_EQ(Writes().size(), 2u);
     EXPECT_EQ(Writes()[0][1], 'A');
