@@ -187,7 +187,8 @@ std::vector<std::shared_ptr<SSubUnitPort>> SilentPort()
     return {std::make_shared<SSubUnitPort>()};
 }
 
-// The link of a program that has its frame, pages and port list: the list holds the given ports.
+// The given ports, group after group, become the only ones listed (the diagnostic page offers them
+// to the search), and the link makes its main port manager on the test's port list.
 void ListPorts(CComPort& rLink, CRecordingLinkFrame& rFrame,
                const std::vector<std::vector<std::shared_ptr<SSubUnitPort>>>& groups)
 {
@@ -252,9 +253,9 @@ void Search(CComPort& rLink, CRecordingLinkFrame& rFrame)
                             [&rLink] { rLink.COM_RunFrameTimerStep(TMR_MF_SEARCH_DONE); }));
 }
 
-// The frame's activation of the interface after the search: the rows the connection page shows as
-// "aktiv" are opened, one port per attempt; the others show "verfuegbar". With more than one port
-// the channel slots follow the sensor indices. The recordings of the stand-ins start afresh.
+// The frame's activation of the interface after the search: the rows the connection page marks
+// active are opened, one port per attempt; the others are marked available. With more than one
+// port the channel slots follow the sensor indices. The recordings of the stand-ins start afresh.
 void Activate(CComPort& rLink, CRecordingLinkFrame& rFrame, const std::vector<bool>& abActive)
 {
     const std::string strActive = LoadLangString(5125).toStdString();
