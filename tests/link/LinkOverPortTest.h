@@ -73,6 +73,8 @@ protected:
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
         m_link.COM_CreatePortManager(&m_countingOwner);
+        // Opened as the link opens its main port: at a rate the sensors support, then the port.
+        m_link.LinkView().m_pPortMan->SetLineSettings8N1(115200);
         ASSERT_TRUE(m_link.LinkView().m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
     }
 
