@@ -367,7 +367,6 @@ public:
         m_iLastOpenedRecord = -1;
     }
 
-
 private:
     bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);
     void COM_PutArtificialValues(int iPort);

@@ -66,7 +66,8 @@ protected:
         std::string error;
         ASSERT_TRUE(m_pSim->Start(&error)) << error;
 
-        const CPortDetailsEx listed = ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath(), m_strDescription}})[0];
+        const CPortDetailsEx listed =
+            ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath(), m_strDescription}})[0];
         ASSERT_FALSE(listed.m_strPortName.empty());
         m_frame.portCombo = {listed.m_strDisplayName}; // the diagnostic page's port list
 
@@ -403,7 +404,8 @@ TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
     ASSERT_TRUE(m_pSim->WaitForRequests(m_nSetUpRequests + 2, std::chrono::seconds(5)));
     const std::vector<SSimRequest> all = m_pSim->Requests();
     ASSERT_EQ(all.size(), m_nSetUpRequests + 2);
-    const std::vector<SSimRequest> requests(all.begin() + static_cast<std::ptrdiff_t>(m_nSetUpRequests), all.end());
+    const std::vector<SSimRequest> requests(all.begin() + static_cast<std::ptrdiff_t>(m_nSetUpRequests),
+                                            all.end());
     EXPECT_EQ(requests[0].byCode, 'A');
     EXPECT_EQ(requests[1].byCode, 'B');
     EXPECT_EQ(m_link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);

@@ -215,10 +215,13 @@ protected:
 };
 } // namespace
 
+namespace
+{
 // Two and four sub-units, each on a link of its own.
 class MultiPortEndToEndOfSize : public MultiPortEndToEnd, public ::testing::WithParamInterface<int>
 {
 };
+} // namespace
 
 TEST_P(MultiPortEndToEndOfSize, SubUnitsStreamInStepAndEveryRoundReachesTheChannels)
 {

@@ -37,8 +37,9 @@ protected:
         // The scan lists the four ports of an interface (on recording ports; nothing answers, and the
         // search's next steps are left armed).
         m_link.COM_CreatePortManager(nullptr, &m_portList);
-        m_frame.portCombo = {"COM1   Tervik USB sensor interface port", "COM2   Tervik USB sensor interface port",
-                             "COM3   Tervik USB sensor interface port", "COM4   Tervik USB sensor interface port"};
+        m_frame.portCombo.clear();
+        for (int i = 1; i <= 4; ++i)
+            m_frame.portCombo.push_back("COM" + std::to_string(i) + "   Tervik USB sensor interface port");
         m_link.COM_StartSearch(4);
         ASSERT_EQ(m_link.LinkView().m_nScanRecords, 4);
     }
@@ -52,7 +53,8 @@ protected:
         const std::string strActive = LoadLangString(5125).toStdString();
         m_frame.rows.clear();
         for (int i = 0; i < 4; ++i)
-            m_frame.rows.push_back({m_frame.portCombo[static_cast<std::size_t>(i)], 0, "", i < nSensors ? strActive : ""});
+            m_frame.rows.push_back(
+                {m_frame.portCombo[static_cast<std::size_t>(i)], 0, "", i < nSensors ? strActive : ""});
         m_link.COM_RestartPortActivation();
         for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
             m_link.COM_OpenNextPort(iAttempt);

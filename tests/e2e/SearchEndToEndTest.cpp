@@ -576,8 +576,9 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
         << Dump();
     ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::MainFrame, TMR_MF_BAUDRATE_SET_CLOSE));
     // Connected anew: the initialisation after the new search has ended (the calls were cleared).
-    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected() && Called(Call("SetSensorInitDone", 1)); }))
-        << Dump();
+    const auto reconnected = [this]
+    { return SearchAndUpdateDone() && Connected() && Called(Call("SetSensorInitDone", 1)); };
+    ASSERT_TRUE(RunUntil(reconnected)) << Dump();
 
     // The write and the restart went out at the old rate, before anything else.
     const auto requests = rSim.Requests();

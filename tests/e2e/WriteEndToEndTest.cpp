@@ -82,8 +82,9 @@ protected:
         tick.start(4);
         m_frame.calls.clear();
         m_link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
-        ASSERT_TRUE(RunUntil(
-            [&] { return std::count(m_frame.calls.begin(), m_frame.calls.end(), "ScheduleClose") == 1; }, 30000))
+        const auto closed = [&]
+        { return std::count(m_frame.calls.begin(), m_frame.calls.end(), "ScheduleClose") == 1; };
+        ASSERT_TRUE(RunUntil(closed, 30000))
             << "state " << m_link.COM_GetState() << " count " << m_link.LinkView().m_nCalibValueCount;
         const SCalibChannel& a = m_link.LinkView().m_sCalib.a;
         const SCalibChannel& b = m_link.LinkView().m_sCalib.b;
