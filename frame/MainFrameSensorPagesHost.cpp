@@ -250,9 +250,8 @@ void CMainFrame::ChooseInterface(int iGroup)
         m_aiSensorGroup[static_cast<std::size_t>(iGroup)] = 1;
     m_iChosenGroup = iGroup;
     m_nCurrentSensor = 0;
-    m_nCountActivePorts = 0;
     // The activation walks the list from its first row again.
-    m_iLastOpenedRecord = -1;
+    COM_RestartPortActivation();
 }
 
 void CMainFrame::ActivateChosenInterface()

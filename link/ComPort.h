@@ -360,6 +360,12 @@ public:
 
     // The port the profile remembers as used last: the next search's connection prefers it.
     void COM_SetLastUsedPort(const std::string& strPort) { m_strLastUsedComPort = strPort; }
+    // The activation of an interface's ports starts again at the list's first row, no port open.
+    void COM_RestartPortActivation()
+    {
+        m_nCountActivePorts = 0;
+        m_iLastOpenedRecord = -1;
+    }
 
 private:
     bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);
