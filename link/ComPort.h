@@ -322,6 +322,16 @@ public:
     // A PXA measuring amplifier (device kind 1) without digital input (digital-input byte 1).
     static bool IsPxaWithoutDigitalInput(const SSensorRecord& rSensor);
 
+    // --- named steps the frame and the pages take ------------------------------------------------
+    // Sensor 0 is a PXA amplifier without digital input (the frame's channel set-up decides it): its
+    // calibration readings have channel A only.
+    void COM_SetPxaNoDigitalInput(bool bSet);
+    // The sensor was given a new baud-rate code: the link's line rate follows it (230400 for that
+    // rate's code, 115200 for any other).
+    void COM_TakeNewBaudCode(int iBaudCode);
+    // The calibration page has started a procedure; a failed adjustment ends it again.
+    void COM_BeginCalibProcedure() override;
+
 
     // ===== Multi-sensor interface: several sub-units, one port each ===============================
     // Wiring: the frame's side of the multi-port path (power channels, trigger stop, the round

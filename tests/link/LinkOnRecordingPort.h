@@ -5,6 +5,7 @@
 // received bytes are handed in by the test. Writes are cleared for each test.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "ports/PortMan.h"
 #include "link/ComPort.h"
+#include "tests/link/LinkFrames.h"
 #include "tests/link/RecordingPort.h"
 #include "testsupport/LinkFakes.h"
 
@@ -21,6 +23,7 @@ protected:
     void SetUp() override
     {
         CRecordingPort::Writes().clear();
+        CRecordingPort::RefuseWrites() = false;
         link.COM_AttachMainFrame(&frame);
         link.COM_SetTimerHost(&frame);
         link.COM_CreatePortManager(nullptr, &portList);
@@ -35,7 +38,51 @@ protected:
         link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
     }
 
+    void TearDown() override { CRecordingPort::RefuseWrites() = false; }
+
     static std::vector<std::string> Writes() { return CRecordingPort::Writes(); }
+
+    // A sensor's answers to the initialisation, on the wire: its long status, the eight blocks by
+    // number (a block not given answers as BlockAnswer of its number; any reply may stand in for
+    // one, a refusal too) and its first values.
+    struct SSensorAnswers
+    {
+        std::string strStatus = StatusAnswer();
+        std::map<uint8_t, std::string> blocks;
+    };
+
+    // Connects the sensor through the link's own initialisation: the status request, the reading of
+    // the eight blocks and the first values, each answered as given. The link then holds what the
+    // sensor sent, one active port, and waits in the idle state. What the connection wrote and what
+    // the frame recorded meanwhile are cleared, so a test sees only what follows.
+    void ConnectSensor(const SSensorAnswers& answers = {})
+    {
+        ASSERT_TRUE(link.COM_StartInit());
+        Receive(answers.strStatus);
+        for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83})
+        {
+            const auto it = answers.blocks.find(byBlock);
+            Receive(it != answers.blocks.end() ? it->second : BlockAnswer(byBlock));
+        }
+        Receive(SensorReply('A', std::string(9, '\0')));
+        ASSERT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+        ASSERT_EQ(link.LinkView().m_nCountActivePorts, 1);
+        ASSERT_TRUE(link.LinkView().m_strReceiveCOM.empty());
+        CRecordingPort::Writes().clear();
+        frame.calls.clear();
+        frame.log.clear();
+        frame.messages.clear();
+        frame.armed.clear();
+        frame.pauses.clear();
+        frame.timerCalls.clear();
+    }
+
+    // A frame as the sensor sends it: every 0x02 after the first doubled.
+    static std::string OnTheWire(std::string strFrame)
+    {
+        StuffStx(strFrame);
+        return strFrame;
+    }
 
     // A fixture whose tests open the port themselves clears this in its constructor; one that
     // needs the link set up before the port manager is made (its line rate) does so there too.
