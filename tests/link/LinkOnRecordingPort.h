@@ -4,7 +4,9 @@
 // port manager open on the recording port "COM9": every request it writes can be read back, and
 // received bytes are handed in by the test. Writes are cleared for each test.
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +77,39 @@ protected:
         frame.armed.clear();
         frame.pauses.clear();
         frame.timerCalls.clear();
+    }
+
+    // Searches the ports the diagnostic page lists, as the program's search does: every request the
+    // link writes is answered at once with what answer gives for it (the request undoubled, and
+    // the scan record under test; nothing when it gives an empty text), every step the link leaves
+    // to a pause of its own or to a timer of the frame is taken as soon as nothing else is pending.
+    // Returns when the search is done (the frame's timer that follows it is armed, not run).
+    void RunSearch(const std::vector<std::string>& ports,
+                   const std::function<std::string(const std::string& strRequest, int iRecord)>& answer)
+    {
+        frame.portCombo = ports;
+        std::size_t nAnswered = CRecordingPort::Writes().size();
+        link.COM_StartSearch(4);
+        for (int i = 0; i < 10000 && !frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE); ++i)
+        {
+            if (nAnswered < CRecordingPort::Writes().size())
+            {
+                const std::string strReply =
+                    answer(Unstuff(CRecordingPort::Writes()[nAnswered++]), link.LinkView().m_iScanIndex);
+                if (!strReply.empty())
+                    Receive(strReply);
+                continue;
+            }
+            if (frame.FirePause(link))
+                continue;
+            const auto it = std::find_if(frame.armed.begin(), frame.armed.end(), [](const auto& rEntry)
+                                         { return rEntry.first.first == TIMER_WND_MAIN_FRAME; });
+            if (it == frame.armed.end())
+                break;
+            const unsigned uId = it->first.second;
+            frame.Fire(TIMER_WND_MAIN_FRAME, uId, [this, uId] { link.COM_RunFrameTimerStep(uId); });
+        }
+        ASSERT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE));
     }
 
     // A frame as the sensor sends it: every 0x02 after the first doubled.

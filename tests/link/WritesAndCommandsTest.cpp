@@ -13,6 +13,7 @@
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
+#include "base/LangStrings.h"
 #include "platform/MessageIds.h"
 #include "ports/PortMan.h"
 #include "link/ComPort.h"
@@ -503,12 +504,35 @@ TEST_F(WritesAndCommands, AngleToZeroGoesOnlyToPossiblePowerChannels)
 
 TEST_F(WritesAndCommands, ControlSignalOnTwoPortsGoesOutFiftyMillisecondsApart)
 {
-    auto pSecond = std::make_shared<CPortMan>(portList, nullptr, WM_PORT_EVENT, WM_PORT_DATA, true, 0);
-    ASSERT_TRUE(pSecond->OpenPort("COM8", nullptr, 256));
-    LinkStateForTest(link).m_apPortMan[0] = LinkStateForTest(link).m_pPortMan;
-    LinkStateForTest(link).m_apPortMan[1] = pSecond;
-    LinkStateForTest(link).m_nCountActivePorts = 2;
-    LinkStateForTest(link).m_abPortAnswered = {1, 1, 0, 0};
+    // A multi-sensor interface of two ports, a sensor behind each: the search finds both, and the
+    // activation opens one port after the other for the rows left active.
+    ASSERT_NO_FATAL_FAILURE(RunSearch({"COM8   a", "COM9   b"},
+                                      [](const std::string& strRequest, int) -> std::string
+                                      {
+                                          if (strRequest.size() > 5 && strRequest[1] == 'B')
+                                              return StatusAnswer();
+                                          if (strRequest.size() > 5 && strRequest[1] == 'D')
+                                              return BlockAnswer(static_cast<uint8_t>(strRequest[5]));
+                                          return {};
+                                      }));
+    ASSERT_EQ(link.LinkView().m_nCompatibleFound, 2);
+    frame.rows.resize(2);
+    for (auto& rRow : frame.rows)
+        rRow.strStatus = LoadLangString(5125).toStdString(); // "aktiv"
+    for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
+        link.COM_OpenNextPort(iAttempt);
+    ASSERT_EQ(link.LinkView().m_nCountActivePorts, 2);
+    // Both sensors have answered a value request.
+    link.COM_StartSingleShot(false, -1);
+    for (int iPort = 0; iPort < 2; ++iPort)
+    {
+        const std::string strValues = SensorReply('A', std::string(9, '\0'));
+        link.COM_OnPortData(static_cast<int>(strValues.size()), reinterpret_cast<const uint8_t*>(strValues.data()),
+                            iPort);
+    }
+    ASSERT_EQ(link.LinkView().m_abPortAnswered, (std::array<uint8_t, 4>{1, 1, 0, 0}));
+    CRecordingPort::Writes().clear();
+    frame.pauses.clear();
 
     EXPECT_TRUE(link.COM_ControlSignalOn());
     EXPECT_EQ(link.COM_GetState(), ZM_4xS_SET_CTRL_ON);
@@ -521,6 +545,6 @@ TEST_F(WritesAndCommands, ControlSignalOnTwoPortsGoesOutFiftyMillisecondsApart)
     EXPECT_EQ(frame.pauses, (std::vector<unsigned>{50, 50}));
     for (const std::string& strWrite : CRecordingPort::Writes())
         EXPECT_EQ(ToHex(strWrite), "02 45 01 FF 01 01 47 5E");
-    LinkStateForTest(link).m_apPortMan = {};
+    link.COM_ReleasePortManagers();
 }
 } // namespace
