@@ -331,6 +331,9 @@ public:
     void COM_TakeNewBaudCode(int iBaudCode);
     // The calibration page has started a procedure; a failed adjustment ends it again.
     void COM_BeginCalibProcedure() override;
+    // The activation of a multi-sensor interface begins: none of its ports is open yet, and the
+    // connection list is walked from its first row (COM_OpenNextPort).
+    void COM_BeginPortActivation();
 
 
     // ===== Multi-sensor interface: several sub-units, one port each ===============================

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/LangStrings.h"
 #include "ports/PortMan.h"
 #include "link/ComPort.h"
 #include "tests/link/LinkFrames.h"
@@ -110,6 +111,29 @@ protected:
             frame.Fire(TIMER_WND_MAIN_FRAME, uId, [this, uId] { link.COM_RunFrameTimerStep(uId); });
         }
         ASSERT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE));
+    }
+
+    // Opens the ports of a multi-sensor interface one after the other, as the frame's activation
+    // does after a search, for the first nRows rows of the connection list, left active ("aktiv").
+    void ActivatePorts(int nRows)
+    {
+        frame.rows.resize(static_cast<std::size_t>(nRows));
+        for (auto& rRow : frame.rows)
+            rRow.strStatus = LoadLangString(5125).toStdString();
+        link.COM_BeginPortActivation();
+        for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
+            link.COM_OpenNextPort(iAttempt);
+    }
+
+    // A sensor's answer to the status and block requests of a search (LinkFrames.h's defaults);
+    // nothing for any other request.
+    static std::string SensorAnswer(const std::string& strRequest, int /*iRecord*/)
+    {
+        if (strRequest.size() > 5 && strRequest[1] == 'B')
+            return StatusAnswer();
+        if (strRequest.size() > 5 && strRequest[1] == 'D')
+            return BlockAnswer(static_cast<uint8_t>(strRequest[5]));
+        return {};
     }
 
     // A frame as the sensor sends it: every 0x02 after the first doubled.

@@ -380,7 +380,9 @@ TEST_F(WriteBack, NothingIsWrittenIntoASensorWhoseSettingsThePageDoesNotHold)
 TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterface)
 {
     // Three sensors without kept blocks: the chain passes through all of them by itself.
-    LinkStateForTest(link).m_nCountActivePorts = 3;
+    ASSERT_NO_FATAL_FAILURE(RunSearch({"COM7   a", "COM8   b", "COM9   c"}, &SensorAnswer));
+    ActivatePorts(3);
+    ASSERT_EQ(link.LinkView().m_nCountActivePorts, 3);
     CSensorWriteBack fresh(link);
     frame.pWriteBack = &fresh;
     link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
@@ -396,9 +398,27 @@ TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterfa
 // its own part of power channel P1 and of the settings made on P1.
 TEST_F(WriteBack, ATorqueAndSpeedPairKeepsThePowerChannelInItsTwoSensors)
 {
-    LinkStateForTest(link).m_nCountActivePorts = 2;
-    LinkStateForTest(link).m_aSensor[0].m_chQuantityA = 'D';
-    LinkStateForTest(link).m_aSensor[1].m_chQuantityA = 'Y';
+    // The interface's two sensors, found by a search and opened in list order: a torque sensor, then
+    // a quadrature encoder measuring the speed.
+    const auto answer = [](const std::string& strRequest, int iRecord) -> std::string
+    {
+        const bool bEncoder = iRecord == 1;
+        if (strRequest.size() > 5 && strRequest[1] == 'B')
+            return bEncoder ? StatusAnswer(0x03, 9, 7) : StatusAnswer();
+        if (strRequest.size() > 5 && strRequest[1] == 'D' && static_cast<uint8_t>(strRequest[5]) == 0x80)
+        {
+            std::string strBlock(32, '\0');
+            strBlock[0] = static_cast<char>(CTervik_Send::TerSend_BlockId(0x80));
+            strBlock[9] = bEncoder ? 'Y' : 'D'; // measurand of channel A
+            return SensorReply('D', std::string(1, '\x80') + strBlock);
+        }
+        return SensorAnswer(strRequest, iRecord);
+    };
+    ASSERT_NO_FATAL_FAILURE(RunSearch({"COM8   a", "COM9   b"}, answer));
+    ActivatePorts(2);
+    ASSERT_EQ(link.LinkView().m_nCountActivePorts, 2);
+    ASSERT_EQ(link.LinkView().m_aSensor[0].m_chQuantityA, 'D');
+    ASSERT_EQ(link.LinkView().m_aSensor[1].m_chQuantityA, 'Y');
     frame.asPower[0] = {false, true, true, true, 3, 1, 5, 2, true};
     frame.asLimit[0] = {4, true, false, 10.0, 0.0, 0, 0};
     frame.measureSettings.iTrigStartSource = 5;

@@ -13,7 +13,6 @@
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
-#include "base/LangStrings.h"
 #include "platform/MessageIds.h"
 #include "ports/PortMan.h"
 #include "link/ComPort.h"
@@ -506,21 +505,9 @@ TEST_F(WritesAndCommands, ControlSignalOnTwoPortsGoesOutFiftyMillisecondsApart)
 {
     // A multi-sensor interface of two ports, a sensor behind each: the search finds both, and the
     // activation opens one port after the other for the rows left active.
-    ASSERT_NO_FATAL_FAILURE(RunSearch({"COM8   a", "COM9   b"},
-                                      [](const std::string& strRequest, int) -> std::string
-                                      {
-                                          if (strRequest.size() > 5 && strRequest[1] == 'B')
-                                              return StatusAnswer();
-                                          if (strRequest.size() > 5 && strRequest[1] == 'D')
-                                              return BlockAnswer(static_cast<uint8_t>(strRequest[5]));
-                                          return {};
-                                      }));
+    ASSERT_NO_FATAL_FAILURE(RunSearch({"COM8   a", "COM9   b"}, &SensorAnswer));
     ASSERT_EQ(link.LinkView().m_nCompatibleFound, 2);
-    frame.rows.resize(2);
-    for (auto& rRow : frame.rows)
-        rRow.strStatus = LoadLangString(5125).toStdString(); // "aktiv"
-    for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
-        link.COM_OpenNextPort(iAttempt);
+    ActivatePorts(2);
     ASSERT_EQ(link.LinkView().m_nCountActivePorts, 2);
     // Both sensors have answered a value request.
     link.COM_StartSingleShot(false, -1);
