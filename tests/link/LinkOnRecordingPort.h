@@ -2,7 +2,9 @@
 
 // The link wired to a recording frame (of the test's kind) as its frame and timer host, its main
 // port manager open on the recording port "COM9": every request it writes can be read back, and
-// received bytes are handed in by the test. Writes are cleared for each test.
+// received bytes are handed in by the test. Writes are cleared for each test. A test brings the
+// link into a state the way the program does: a sensor connected through the initialisation, the
+// ports of a multi-sensor interface found by a search and opened by the activation.
 
 #include <algorithm>
 #include <cstdint>
@@ -117,9 +119,10 @@ protected:
     // does after a search, for the first nRows rows of the connection list, left active ("aktiv").
     void ActivatePorts(int nRows)
     {
+        constexpr int TEXT_ROW_ACTIVE = 5125;
         frame.rows.resize(static_cast<std::size_t>(nRows));
         for (auto& rRow : frame.rows)
-            rRow.strStatus = LoadLangString(5125).toStdString();
+            rRow.strStatus = LoadLangString(TEXT_ROW_ACTIVE).toStdString();
         link.COM_BeginPortActivation();
         for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
             link.COM_OpenNextPort(iAttempt);
