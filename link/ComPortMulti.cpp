@@ -52,12 +52,6 @@ bool IsPort(int iPort)
 // ---------------------------------------------------------------------------------------------
 // Opening the ports of the interface
 
-void CComPort::COM_BeginPortActivation()
-{
-    m_nCountActivePorts = 0;
-    m_iLastOpenedRecord = -1;
-}
-
 void CComPort::COM_OpenNextPort(int iSensor)
 {
     m_nCurrentSensor = iSensor;

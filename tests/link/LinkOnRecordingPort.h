@@ -123,7 +123,7 @@ protected:
         frame.rows.resize(static_cast<std::size_t>(nRows));
         for (auto& rRow : frame.rows)
             rRow.strStatus = LoadLangString(TEXT_ROW_ACTIVE).toStdString();
-        link.COM_BeginPortActivation();
+        link.COM_RestartPortActivation();
         for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
             link.COM_OpenNextPort(iAttempt);
     }
