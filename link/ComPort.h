@@ -358,6 +358,22 @@ public:
     // Writes one text to the manager of port iPort; false without one or when the write fails.
     bool COM_WriteToPort(int iPort, const std::string& strText);
 
+    // The port the profile remembers as used last: the next search's connection prefers it.
+    void COM_SetLastUsedPort(const std::string& strPort) { m_strLastUsedComPort = strPort; }
+    // The activation of an interface's ports starts again at the list's first row, no port open.
+    void COM_RestartPortActivation()
+    {
+        m_nCountActivePorts = 0;
+        m_iLastOpenedRecord = -1;
+    }
+    // Sensor 0 is a PXA amplifier without digital input (the frame's channel set-up decides it): its
+    // calibration readings have channel A only.
+    void COM_SetPxaNoDigitalInput(bool bSet);
+    // The sensor was given a new baud-rate code: the link's line rate follows it (230400 for that
+    // rate's code, 115200 for any other).
+    void COM_TakeNewBaudCode(int iBaudCode);
+    // The calibration page has started a procedure; a failed adjustment ends it again.
+    void COM_BeginCalibProcedure() override;
 
 private:
     bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);
