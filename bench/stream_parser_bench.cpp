@@ -50,6 +50,7 @@ void StreamParser(benchmark::State& state, bool bTwoChannels)
     frame.aiChannelActive[1] = bTwoChannels ? 1 : 0;
     CComPort link;
     link.COM_AttachMainFrame(&frame);
+    link.COM_AttachValueSink(&frame);
     link.COM_SetTimerHost(&frame);
     frame.iRateIndex = 0;
     link.COM_ApplyRateIndex();

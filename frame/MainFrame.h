@@ -14,6 +14,7 @@
 #include "frame/RecordingList.h"
 #include "frame/StatusTexts.h"
 #include "frame/TreeCtrlStruct.h"
+#include "frame/ValueRecorder.h"
 #include "measure/MeasureAdjustHost.h"
 #include "measure/MeasureDiagramHost.h"
 #include "output/CsvExport.h"
@@ -147,6 +148,7 @@ class CMainFrame : public QMainWindow,
                    public IPromptTarget,
                    public IControlBarHost,
                    public IChannelValueHost,
+                   public IValueRecorderHost,
                    public IChannelSetupHost,
                    public IMeasureDiagramHost,
                    public IMeasureAdjustHost,
@@ -264,9 +266,6 @@ public:
     void DestroyWindow();
     bool IsDestroyed() const { return m_bDestroyed != 0; }
 
-    // Bytes the main port received (valid during the call): noted for the receive watchdog of the
-    // measure page, then handed to the link.
-    int OnPortData(int nCount, const uint8_t* pbyData);
 
     // --- modes and status (MainFrameModes.cpp, MainFrameStatus.cpp) -----------------------------
     // Shows the page of an operating mode (0: the stored mode, the measure configuration when none
@@ -351,7 +350,6 @@ public:
     void ApplySoftwareScaling(int iSensor) override;
     void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup,
                                      const SSensorRecord* pRecord) override;
-    void UpdateChannelValues(EChannelValueUpdate eKind) override;
     void UpdateChannelBarTitles();
     void ResetPowerChannels() override;
     void MarkP1Available() override;
@@ -399,6 +397,7 @@ public:
     void RefreshChannelTexts() override;
     void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) override;
     void CopyChannelsToSensorRecord(int iSensor) override { UpdateSensorRecordFromChannels(iSensor); }
+    bool SendChannelSettingsToSensor(int iSensor) override { return m_channelSetup.SendToSensor(iSensor, *this); }
     void SetTriggerThresholds(double dStart, double dStop) override;
     void SetTriggerSources(int iStart, int iStop) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
@@ -456,14 +455,18 @@ public:
     void PressStop() override;
     void PressTrigger() override;
     void PressStart() override;
-    int DiagramMaxPointCount() const override;
-    double AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
-                              const std::array<uint8_t, kChannelCount>& abUsed, int iSelection) override;
     void OnTimeLimitReached(bool bDisableStop) override;
     bool IsOutputFinished() const override;
     bool IsTriggerArming() const override;
-    bool IsRecordingStarted() const override;
-    void StoreValueVector(const ChannelVector& adValue) override;
+    // The recording has taken the first vector of the run.
+    bool IsRecordingStarted() const;
+    // IValueRecorderHost (MainFrameOutput.cpp): the recording's start, its lack of memory and the
+    // facts of the rows.
+    void OnRecordingStarted(SCsvExportSnapshot& rSnapshot) override;
+    void OnRecordingFull() override;
+    void FillRowFacts(SCsvRowInput& rInput) override;
+    // Where the channel values' vectors go: the diagram view and the recording.
+    CValueRecorder& ValueRecorder() { return m_valueRecorder; }
     int LinkState() const override;
     int NextLinkState() const override;
     SSensorRecord* SensorRecord(int iSensor) override;
@@ -598,10 +601,9 @@ public:
     CMeasurementOutput& MeasurementOutput();
     CThreadedConvertFile& ConvertPacing();
     SCsvHeaderFacts CsvHeaderFacts();
-    bool CsvRowInput(SCsvRowInput& input);
     // The OK/not-OK criteria of the last measurement as the result file shows them.
     std::array<SIoNioCriterion, 2> IoNioCriteria(int iDecimalOffset);
-    const CRecordingList& RecordingList() const { return m_recording; }
+    const CRecordingList& RecordingList() const { return m_valueRecorder.Recording(); }
     bool IsRecordingAvailable() const { return m_bRecordingAvailable != 0; }
     // IDocumentationHost
     std::optional<QByteArray> StoredDocumentationRecord() override;
@@ -624,7 +626,6 @@ public:
     bool IsMultiPortSyncError() override { return m_bMultiPortSyncError != 0; }
     void SetMultiPortSyncError(bool bSet) override { m_bMultiPortSyncError = bSet ? 1 : 0; }
     bool IsStartTriggerArmed() override;
-    void DeliverStreamRound() override;
     uint32_t GetConnectionRowColour(int iRow) override;
     void OnSerialNumberConflict() override;
     // --- end of the multi-sensor interface's side ---------------------------------------------
@@ -693,7 +694,7 @@ public:
     bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed != 0; }
     bool IsSensorInitDone() const { return m_bSensorInitDone != 0; }
     // Bytes came in on the main port since the last run started.
-    bool IsDataReceived() const { return m_bDataReceived != 0; }
+    bool IsDataReceived() const { return LinkView().m_bMainPortData != 0; }
     bool AreViewCommandsEnabled() const { return m_bViewCommandsEnabled != 0; }
     // The per-sensor log and the receive trace are written (Ctrl+Shift+L switches).
     bool IsSensorLogWritten() const { return m_bWriteLogFile == 0; }
@@ -816,7 +817,9 @@ private:
     mutable std::unique_ptr<CProfileStore> m_pOwnProfile; // when no application object exists
     // The channels: the values exist before the views that show them register.
     SChannelSettings m_channelSettings;
-    CChannelValues m_channelValues{m_channelSettings, *this};
+    // The vectors the channel values make go to the recorder (declared first: the values hold it).
+    CValueRecorder m_valueRecorder{m_channelSettings, m_channelValues, *this};
+    CChannelValues m_channelValues{m_channelSettings, *this, m_valueRecorder};
     CChannelSetup m_channelSetup{m_channelSettings, *this};
     CChannelViewTable m_channelViews{m_channelValues};
     // The measurement's files: the pacing thread, the output and its view of this window.
@@ -824,8 +827,6 @@ private:
     std::unique_ptr<IMeasurementOutputHost> m_pOutputHost;
     std::unique_ptr<CMeasurementOutput> m_pOutput;
     SDocumentationData m_ownDocumentationData; // while no documentation page is registered
-    SCsvExportSnapshot m_sCsvExport;
-    CRecordingList m_recording;
     uint8_t m_bRecordingActive = 0;
     uint8_t m_bOutputFinished = 1;
     CSensorLog m_sensorLog; // one log file per sensor
@@ -897,7 +898,6 @@ private:
     uint8_t m_bCloseWhileActive = 0;
     uint8_t m_bStatusResetAllowed = 1;
     uint8_t m_bCloseLogPending = 0;
-    uint8_t m_bDataReceived = 0;
     uint8_t m_bDeviceChangeBlocked = 0;
     uint8_t m_bSensorLostDuringMeasurement = 0;
     // The connected port went during the run: the end of the run reconnects.

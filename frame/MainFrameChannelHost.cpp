@@ -45,21 +45,6 @@ void CMainFrame::PressStop()
     PressMeasureStop();
 }
 
-int CMainFrame::DiagramMaxPointCount() const
-{
-    if (const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
-        return pDiagram->GetMaxPointCount();
-    return 0;
-}
-
-double CMainFrame::AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
-                                      const std::array<uint8_t, kChannelCount>& abUsed, int iSelection)
-{
-    if (auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
-        return pDiagram->AddSample(adValue, bSeveralPorts, abUsed, iSelection, -1.0);
-    return -1.0;
-}
-
 
 bool CMainFrame::IsTriggerArming() const
 {

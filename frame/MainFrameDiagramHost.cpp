@@ -92,7 +92,7 @@ public:
     void ShowReadyAfterRecording(bool bChannelValuesToo) override
     {
         if (bChannelValuesToo)
-            m_frame.UpdateChannelValues(EChannelValueUpdate::AfterTare);
+            m_frame.ChannelValues().UpdateChannelValues(EChannelValueUpdate::AfterTare);
         m_frame.ShowStatusMessage(5270);
         if (auto* pPage = m_frame.ViewAs<IFrameMeasureDiagramPage>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM))
             pPage->FocusStart();

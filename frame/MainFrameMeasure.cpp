@@ -168,9 +168,7 @@ void CMainFrame::ShowNoChannelValues()
 
 bool CMainFrame::TakeValuesArrived()
 {
-    const bool bArrived = m_bDataReceived != 0;
-    m_bDataReceived = 0;
-    return bArrived;
+    return COM_TakeMainPortData();
 }
 
 bool CMainFrame::IsDiagramSavedUnderOneName()

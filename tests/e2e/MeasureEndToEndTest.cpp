@@ -76,6 +76,7 @@ protected:
             delivered.push_back({m_link.LinkView().m_aiRawValue[0], m_link.LinkView().m_aiRawValue[1]});
         };
         m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_AttachValueSink(&m_frame);
         m_link.COM_SetTimerHost(&m_timers);
         LinkStateForTest(m_link).m_iCurrentBaud = kBaud;
         LinkStateForTest(m_link).m_strConnectedPort = strPort;

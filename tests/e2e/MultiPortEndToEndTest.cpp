@@ -36,10 +36,9 @@ using namespace std::chrono_literals;
 namespace
 {
 // Keeps every delivered round as the four raw channel values.
-class CRoundFrame : public ILinkMultiPortFrame
+class CRoundFrame : public ILinkMultiPortFrame, public ILinkValueSink
 {
 public:
-    explicit CRoundFrame(CComPort& rLink) : m_rLink(rLink) {}
 
     bool IsP1Possible() override { return false; }
     bool IsP2Possible() override { return false; }
@@ -49,15 +48,16 @@ public:
     bool IsMultiPortSyncError() override { return bSyncError; }
     void SetMultiPortSyncError(bool b) override { bSyncError = b; }
     bool IsStartTriggerArmed() override { return false; }
-    void DeliverStreamRound() override { rounds.push_back(m_rLink.LinkView().m_aiRawValue); }
+    void TakeLinkValues(const SLinkValues& sValues) override
+    {
+        if (sValues.eKind == EChannelValueUpdate::Streamed)
+            rounds.push_back(sValues.aiRawValue);
+    }
     uint32_t GetConnectionRowColour(int) override { return 0; }
     void OnSerialNumberConflict() override {}
 
     std::vector<std::array<int, 4>> rounds;
     bool bSyncError = false;
-
-private:
-    CComPort& m_rLink;
 };
 
 // The recording frame, with the real measure page in place of its own stand-in when a test has one.
@@ -89,8 +89,10 @@ protected:
         const std::vector<CPortDetailsEx> listed = ListSimulatedPorts(m_sysfs, ports);
 
         m_link.COM_AttachMainFrame(&m_frame);
+
         m_link.COM_SetTimerHost(&m_frame);
         m_link.COM_AttachMultiPortFrame(&m_rounds);
+        m_link.COM_AttachValueSink(&m_rounds);
         m_link.TerSend_SetAddresses(1, 0xFF);
         // The search's result: one connected row per sub-unit, in port order.
         const std::string strActive = LoadLangString(5125).toStdString();
@@ -175,7 +177,7 @@ protected:
     CFakeSysfs m_sysfs;
     CPageFrame m_frame;
     CComPort m_link;
-    CRoundFrame m_rounds{m_link};
+    CRoundFrame m_rounds;
     std::unique_ptr<CSimHub> m_pHub;
 };
 } // namespace

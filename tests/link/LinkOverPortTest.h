@@ -72,6 +72,8 @@ protected:
         ASSERT_FALSE(m_strPortName.empty());
 
         m_link.COM_AttachMainFrame(&m_frame);
+
+        m_link.COM_AttachValueSink(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
         LinkStateForTest(m_link).m_iCurrentBaud = 115200;
         m_link.COM_CreatePortManager(&m_countingOwner);

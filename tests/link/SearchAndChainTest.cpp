@@ -110,6 +110,7 @@ TEST(SearchNames, BoundedTablesAndEmptyCases)
         CRecordingLinkFrame frame;
         CComPort searching;
         searching.COM_AttachMainFrame(&frame);
+        searching.COM_AttachValueSink(&frame);
         searching.COM_SetTimerHost(&frame);
         LinkStateForTest(searching).m_aPortAkt[0].m_strName =
             "COM" + std::to_string(iNumber) + "   Tervik USB sensor interface port";

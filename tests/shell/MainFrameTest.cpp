@@ -910,13 +910,17 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     link.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, &sensor);
     EXPECT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("cN·m"));
 
-    // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
+    // Values arrive from the link, which delivers to the channel values themselves: the view shows
+    // them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
+    ASSERT_EQ(frame.LinkView().m_pValueSink, &values);
     values.SetShownChannels(true, true, false, false);
-    LinkStateForTest(frame).m_adChannelFactor[CHANNEL_A] = 1.0;
+    SLinkValues polled;
+    polled.eKind = EChannelValueUpdate::Polled;
+    polled.adChannelFactor[CHANNEL_A] = 1.0;
+    polled.aiRawValue[0] = 250;
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        LinkStateForTest(frame).m_aiRawValue[0] = 250;
-        link.UpdateChannelValues(EChannelValueUpdate::Polled);
+        frame.LinkView().m_pValueSink->TakeLinkValues(polled);
         return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
     })) << viewA.Field(EChannelField::Value)->text().toStdString();
     EXPECT_FALSE(values.FieldText(CHANNEL_A, EChannelField::Value).isEmpty());
