@@ -40,8 +40,6 @@ CChannelValues::CChannelValues(SChannelSettings& rSettings, IChannelValueHost& r
     m_adMinimum.fill(kMinimumReset);
     m_adMaximum.fill(kMaximumReset);
     m_adPeak.fill(kMaximumReset);
-    m_aiFilterWindow.fill(1);
-    m_aiFilterCount.fill(1);
     for (CAverageRing& rRing : m_apCalibRing)
         rRing.Resize(kCalibWindow);
     for (auto& astrField : m_astrField)
@@ -489,27 +487,7 @@ void CChannelValues::NotePeaks(const ChannelVector& adValue)
 
 bool CChannelValues::FilterValue(int iRing, double x, double& dOut)
 {
-    if (iRing < 0 || iRing >= kFilterRingCount)
-        return false;
-    const std::size_t k = Idx(iRing);
-    if (m_aiFilterWindow[k] == 1)
-    {
-        dOut = x;
-        return true;
-    }
-    if (m_aiFilterCount[k] < m_aiFilterWindow[k])
-    {
-        if (m_rOutput.IsRecordingStarted())
-        {
-            m_apFilterRing[k].Push(x);
-            ++m_aiFilterCount[k];
-        }
-        return false;
-    }
-    m_apFilterRing[k].Push(x);
-    m_apFilterRing[k].GetAverage(dOut);
-    m_aiFilterCount[k] = 1;
-    return true;
+    return m_reductionFilter.Filter(iRing, x, m_rOutput.IsRecordingStarted(), dOut);
 }
 
 void CChannelValues::ResetAverageRing(CAverageRing& rRing, int nWindow)
@@ -531,9 +509,7 @@ void CChannelValues::ResetChannelAverages(EChannelAverageReset eType)
         const int nWindow = std::max(m_rSettings.m_iReductionFactor, 1);
         for (int k = 0; k <= n; ++k)
         {
-            ResetAverageRing(m_apFilterRing[Idx(k)], nWindow);
-            m_aiFilterWindow[Idx(k)] = nWindow;
-            m_aiFilterCount[Idx(k)] = 1;
+            m_reductionFilter.Reset(k, nWindow);
             if (k >= 1)
                 ResetAverageRing(m_apValueRing[Idx(k - 1)], windowOf(k - 1));
         }

@@ -4,6 +4,7 @@
 #include "base/AverageRing.h"
 #include "base/ChannelRecord.h"
 #include "base/ChannelValueSink.h"
+#include "base/ReductionFilter.h"
 
 #include <QString>
 
@@ -145,7 +146,6 @@ class CChannelValues final : public ILinkValueSink
 public:
     static constexpr double kMinimumReset = 1e99;
     static constexpr double kMaximumReset = -1e99;
-    static constexpr int kFilterRingCount = 7; // ring 0 the diagram's X value, 1..6 the channels
     static constexpr int kCalibRingCount = 8;
     static constexpr int kCalibWindow = 300;
 
@@ -165,6 +165,9 @@ public:
     void ShowChannelValues(int iChannel);
     void EvaluateTrigger(int iChannel);
     void ProcessValueVector(const ChannelVector& adValue);
+    // The diagram's reduction rings, sized here with the averaging; the diagram form's host feeds
+    // them directly. FilterValue feeds one as recorded now.
+    CReductionFilter& ReductionFilter() { return m_reductionFilter; }
     bool FilterValue(int iRing, double x, double& dOut);
     void ResetChannelAverages(EChannelAverageReset eType);
     static void ResetAverageRing(CAverageRing& rRing, int nWindow);
@@ -215,9 +218,7 @@ public:
 
     // ---- the frame's side of the processing
     std::array<CAverageRing, kChannelCount> m_apValueRing;
-    std::array<CAverageRing, kFilterRingCount> m_apFilterRing;
-    std::array<int, kFilterRingCount> m_aiFilterCount{};
-    std::array<int, kFilterRingCount> m_aiFilterWindow{};
+    CReductionFilter m_reductionFilter;
     std::array<CAverageRing, kCalibRingCount> m_apCalibRing;
     std::array<uint8_t, 2> m_abAngleZeroPending{};
     std::array<double, 2> m_adAngleZeroOffset{};
