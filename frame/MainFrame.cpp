@@ -191,9 +191,16 @@ int CMainFrame::OnRegisterView(QObject* pWindow, qintptr nSecond, ERegisterKind 
         if (nSlot >= 0 && nSlot != VT_WRITE_BACK && !m_apView[static_cast<std::size_t>(nSlot)])
         {
             m_apView[static_cast<std::size_t>(nSlot)] = pWindow;
-            // The diagram view takes the channel values' samples from the recorder.
+            // The diagram view takes the channel values' samples from the recorder; the channel
+            // values' host asks the measure pages and the trigger window.
             if (nSlot == VT_DIAGRAM_VIEW)
                 m_valueRecorder.AttachDiagram(ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW));
+            else if (nSlot == VT_PAGE_MEASURE_DIAGRAM)
+                m_channelValueHost.AttachMeasurePage(pWindow);
+            else if (nSlot == VT_PAGE_MEASURE_ADJUST)
+                m_channelValueHost.AttachMeasureAdjustPage(pWindow);
+            else if (nSlot == VT_TRIGGER_DIALOG)
+                m_channelValueHost.AttachTriggerDialog(pWindow);
         }
     }
     if (!StartUpReady())

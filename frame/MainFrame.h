@@ -7,6 +7,7 @@
 #include "display/ControlBars.h"
 #include "display/DisplayFrameHost.h"
 #include "frame/ChannelSetup.h"
+#include "frame/ChannelValueHost.h"
 #include "frame/FrameApplication.h"
 #include "frame/MainMenu.h"
 #include "frame/MainViewHost.h"
@@ -147,7 +148,7 @@ class CMainFrame : public QMainWindow,
                    public ILinkTimerHost,
                    public IPromptTarget,
                    public IControlBarHost,
-                   public IChannelValueHost,
+                   public IRunControl,
                    public IValueRecorderHost,
                    public IChannelSetupHost,
                    public IMeasureDiagramHost,
@@ -444,20 +445,19 @@ public:
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
     CChannelViewTable& ChannelViewTable() { return m_channelViews; }
 
-    // --- what the channel values and the channel set-up need of the frame (MainFrameChannelHost.cpp)
-    bool IsMeasuring() const override;
-    bool IsTriggerArmed() const override;
+    // --- the run as the frame and the channel set-up see it (MainFrameChannelHost.cpp,
+    // MainFrameTrigger.cpp); the channel values ask their own host (CChannelValueHost)
+    bool IsTriggerArmed() const;
     int CountActivePorts() const override;
-    STriggerSettings TriggerSettings() const override;
-    int64_t CalendarTimeNow() const override;
-    void UpdateAroundTriggerDialog(const SAroundTriggerValues& sValues) override;
+    STriggerSettings TriggerSettings() const;
+    // IRunControl: the measure page's buttons a trigger, a series or the time limit presses.
     void StartMeasurementByTrigger(bool bArmedStart) override;
     void PressStop() override;
     void PressTrigger() override;
     void PressStart() override;
     void OnTimeLimitReached(bool bDisableStop) override;
-    bool IsOutputFinished() const override;
-    bool IsTriggerArming() const override;
+    bool IsOutputFinished() const;
+    bool IsTriggerArming() const;
     // The recording has taken the first vector of the run.
     bool IsRecordingStarted() const;
     // IValueRecorderHost (MainFrameOutput.cpp): the recording's start, its lack of memory and the
@@ -563,8 +563,6 @@ public:
     QRect SizeDiagramBarForOutput(int iOption);
     void RestoreDiagramBar();
     bool CanLeaveDocumentationPage();
-    // True when the measuring time limit is reached; the link then stops on the trigger.
-    bool IsTriggerThresholdReached(double dTime) override;
     // Power bar of P1 (0) or P2 (1) wanted, power channel on (the power-channel state).
     virtual bool IsPowerBarWanted(int iPos) const;
     virtual bool IsPowerChannelOn(int iPos) const;
@@ -817,9 +815,11 @@ private:
     mutable std::unique_ptr<CProfileStore> m_pOwnProfile; // when no application object exists
     // The channels: the values exist before the views that show them register.
     SChannelSettings m_channelSettings;
-    // The vectors the channel values make go to the recorder (declared first: the values hold it).
+    // What the channel values ask with every value, and the recorder their vectors go to (declared
+    // first: the values hold them).
+    CChannelValueHost m_channelValueHost{*this, *this, m_channelValues};
     CValueRecorder m_valueRecorder{m_channelSettings, m_channelValues, *this};
-    CChannelValues m_channelValues{m_channelSettings, *this, m_valueRecorder};
+    CChannelValues m_channelValues{m_channelSettings, m_channelValueHost, m_valueRecorder};
     CChannelSetup m_channelSetup{m_channelSettings, *this};
     CChannelViewTable m_channelViews{m_channelValues};
     // The measurement's files: the pacing thread, the output and its view of this window.
@@ -828,7 +828,6 @@ private:
     std::unique_ptr<CMeasurementOutput> m_pOutput;
     SDocumentationData m_ownDocumentationData; // while no documentation page is registered
     uint8_t m_bRecordingActive = 0;
-    uint8_t m_bOutputFinished = 1;
     CSensorLog m_sensorLog; // one log file per sensor
 
     // --- the window's state: read through the accessors above, changed by the operations ---------
@@ -903,7 +902,6 @@ private:
     // The connected port went during the run: the end of the run reconnects.
     uint8_t m_bReconnectPending = 0;
     // The trigger is armed and its run has not started.
-    uint8_t m_bTriggerArming = 0;
     uint8_t m_bSensorInitDone = 0;
     // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
     // nothing written back at exit.

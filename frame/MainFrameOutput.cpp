@@ -135,7 +135,7 @@ CThreadedConvertFile& CMainFrame::ConvertPacing()
 
 bool CMainFrame::IsOutputFinished() const
 {
-    return m_bOutputFinished != 0;
+    return m_channelValueHost.IsOutputFinished();
 }
 
 bool CMainFrame::IsRecordingStarted() const
@@ -213,7 +213,7 @@ bool CMainFrame::StartAutoSave(EOutputStart eMode)
     m_bValuesRegistered = 0;
     m_adCriterionMax.fill(kCriterionMaxInitial);
     const bool bResult = m_pOutput->StartAutoSave(EOutputStart::Automatic);
-    m_bOutputFinished = 0;
+    m_channelValueHost.SetOutputFinished(false);
     return bResult;
 }
 
@@ -252,7 +252,7 @@ void CMainFrame::FinishRecordingOutput()
 
 void CMainFrame::OnRecordingOutputFinished()
 {
-    m_bOutputFinished = 1;
+    m_channelValueHost.SetOutputFinished(true);
     UpdateNavTreeItems();
 }
 
