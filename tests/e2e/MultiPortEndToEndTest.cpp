@@ -100,7 +100,6 @@ protected:
         }
 
         m_link.COM_AttachMainFrame(&m_frame);
-
         m_link.COM_SetTimerHost(&m_frame);
         m_link.COM_AttachMultiPortFrame(&m_rounds);
         m_link.COM_AttachValueSink(&m_rounds);

@@ -398,6 +398,7 @@ TEST_F(MultiPort, ChannelSlotsFollowTheSensorIndices)
         CRecordingLinkFrame caseFrame;
         CComPort caseLink;
         caseLink.COM_AttachMainFrame(&caseFrame);
+        caseLink.COM_AttachValueSink(&caseFrame);
         caseLink.COM_SetTimerHost(&caseFrame);
         // A sensor of another interface is found first; its row is left available, so its record
         // does not count (were it counted, its index 0 would be refused).
@@ -465,10 +466,11 @@ TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
         SCOPED_TRACE(testing::PrintToString(c.aiSerial));
         CRecordingLinkFrame caseFrame;
         CComPort caseLink;
-        CMultiPortFrame caseMulti{caseLink};
+        CMultiPortFrame caseMulti{caseFrame};
         caseLink.COM_AttachMainFrame(&caseFrame);
         caseLink.COM_SetTimerHost(&caseFrame);
         caseLink.COM_AttachMultiPortFrame(&caseMulti);
+        caseLink.COM_AttachValueSink(&caseMulti);
         // The ready sensors of the search, one interface each, after a port where nothing
         // answers: records in other states are not compared (its serial number is none).
         std::vector<std::vector<std::shared_ptr<SSubUnitPort>>> groups{SilentPort()};
