@@ -29,3 +29,24 @@ protected:
     CRecordingLinkFrame frame;
     CComPort link;
 };
+
+// The same wiring for one case of a table: each case starts from a link just made.
+struct SLinkWithFakes
+{
+    SLinkWithFakes()
+    {
+        link.COM_AttachMainFrame(&frame);
+        link.COM_SetTimerHost(&frame);
+        link.TerSend_SetAddresses(0x01, 0xFF);
+    }
+    SLinkWithFakes(const SLinkWithFakes&) = delete;
+    SLinkWithFakes& operator=(const SLinkWithFakes&) = delete;
+
+    void Receive(const std::string& str)
+    {
+        link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
+    }
+
+    CRecordingLinkFrame frame;
+    CComPort link;
+};
