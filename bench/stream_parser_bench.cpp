@@ -46,7 +46,8 @@ std::vector<std::string> RecordedStream(bool bTwoChannels)
 // stream, from sequence number 0.
 std::string StartAcknowledgement()
 {
-    std::string strAck = {static_cast<char>(TERSEND_STX), static_cast<char>(TERSEND_ACK), '\xFF', '\x01', '\0'};
+    std::string strAck = {static_cast<char>(TERSEND_STX), static_cast<char>(TERSEND_ACK), '\xFF', '\x01',
+                          '\0'};
     AppendFrameCheck(strAck);
     StuffStx(strAck);
     return strAck;

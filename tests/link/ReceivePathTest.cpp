@@ -23,15 +23,6 @@ protected:
         link.TerSend_BuildStatusLong(strUnused);
     }
 
-    // Bytes that arrive while the link pauses wait in its buffer as they came, so that the test can
-    // take the receive path's steps one at a time. The pause is left running.
-    void ReceiveDuringPause(const std::string& str)
-    {
-        if (!link.COM_IsPaused())
-            link.COM_PauseThen(1000, {});
-        Receive(str);
-    }
-
     // The diagnostic page's status request: the pending bytes are dropped, the status answer is
     // expected, the state is ZM_GET_STATUS_LONG.
     void AskForStatus() { link.COM_SendRawRequest(ERawRequest::ReadStatusLong); }
@@ -231,8 +222,7 @@ TEST_F(ReceivePath, UnsolicitedRepliesSwitchTheExpectation)
         rLink.COM_SetState(ZM_STOP_MEASURE);
         ASSERT_EQ(rLink.LinkView().m_pfnReplyHandler, pfnBefore);
         ASSERT_EQ(rLink.LinkView().m_pfnSavedReplyHandler, nullptr);
-        rLink.COM_PauseThen(1000, {}); // the frame waits in the buffer as it came
-        fresh.Receive(c.strFrame);
+        ReceiveDuringPause(rLink, c.strFrame);
 
         EXPECT_TRUE(rLink.COM_SyncAnswer());
         EXPECT_EQ(rLink.TerSend_GetExpectedCmd(), c.iCmd);
@@ -248,14 +238,14 @@ TEST_F(ReceivePath, UnknownCodesAreDroppedByteByByte)
     link.COM_SetState(ZM_STOP_MEASURE);
     ExpectStatus();
     // 02 33 is no frame start; neither is the garbage before it.
-    ReceiveDuringPause(Bytes({0x11, 0x02, 0x33, 0x02, 0x02}) + StatusAnswer());
+    ReceiveDuringPause(link, Bytes({0x11, 0x02, 0x33, 0x02, 0x02}) + StatusAnswer());
     EXPECT_TRUE(link.COM_SyncAnswer());
     EXPECT_EQ(link.LinkView().m_strReceiveCOM, Unstuff(StatusAnswer()));
     EXPECT_EQ(link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
 
     AskForStatus();
     link.COM_SetState(ZM_STOP_MEASURE);
-    ReceiveDuringPause(Bytes({0x11, 0x02, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
+    ReceiveDuringPause(link, Bytes({0x11, 0x02, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
     EXPECT_FALSE(link.COM_SyncAnswer());
     EXPECT_EQ(link.LinkView().m_strReceiveCOM.size(), 6u);
 }
@@ -320,8 +310,7 @@ TEST_F(ReceivePath, HandlerFollowsTheExpectedCodeTheBlockAndTheState)
             rLink.TerSend_SetExpectedCmd(c.byExpected);
             rLink.TerSend_SetExpectedLen(static_cast<int>(Unstuff(c.strFrame).size()));
         }
-        rLink.COM_PauseThen(1000, {}); // the frame waits in the buffer as it came
-        fresh.Receive(c.strFrame);
+        ReceiveDuringPause(rLink, c.strFrame);
 
         rLink.COM_SelectReplyHandler();
 
@@ -340,7 +329,7 @@ TEST_F(ReceivePath, OtherCodesCallTheCurrentHandlerAtOnceWithoutUndoubling)
     link.COM_SetState(ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
     link.TerSend_SetExpectedCmd('K');
     const std::string strFrame = SensorReply('K', "", 0x02); // address 2 goes out doubled
-    ReceiveDuringPause(strFrame);
+    ReceiveDuringPause(link, strFrame);
     link.COM_SelectReplyHandler();
     EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
     EXPECT_EQ(frame.calls, std::vector<std::string>{"OnLinkCheckResult(0)"}); // the ACK step of state 42
@@ -390,7 +379,7 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
         AskForStatus();
         link.COM_SetState(ZM_START_INIT);
         link.TerSend_BuildReadBlock(nullptr, 0x82);
-        ReceiveDuringPause(str);
+        ReceiveDuringPause(link, str);
     };
     Pending(strWire);
     link.COM_SelectReplyHandler();
@@ -546,7 +535,8 @@ TEST_F(ReceivePath, OnlyTheStatesWaitingForAnAckOrRestartNoteAShortAnswer)
         SLinkWithFakes fresh; // no handler in the slot, nothing pending
         fresh.link.COM_SetState(iState);
         fresh.Receive(Bytes({0x02, 0x06, 0xFF, 0x01}));
-        EXPECT_EQ(fresh.frame.Logged("Zeichen in Empfangskette"), IsWaitingState(iState)) << "state " << iState;
+        EXPECT_EQ(fresh.frame.Logged("Zeichen in Empfangskette"), IsWaitingState(iState))
+            << "state " << iState;
         EXPECT_TRUE(fresh.frame.pauses.empty()) << "state " << iState;
     }
 }

@@ -18,8 +18,7 @@ using Calls = std::vector<std::string>;
 // handler saved.
 const Handler OLD_HANDLER = &CComPort::ZMCOMConfg_AnalyseNak;
 const Handler KEEP = &CComPort::ZMCOMConfg_AnalyseStreamOneChannel; // marks "slot unchanged"
-constexpr uint8_t EARLIER_ERROR = 0x0C;                              // the error of that refusal
-constexpr unsigned HOLD_MS = 4321;                                  // the pause the reply arrives in
+constexpr uint8_t EARLIER_ERROR = 0x0C;                             // the error of that refusal
 
 // A value answer: raw readings, channels A and B, control signal, all 0.
 std::string ValueAnswer()
@@ -131,8 +130,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PrepareSlots(*pCase));
         rLink.COM_SetState(c.iState);
         rLink.TerSend_SetExpectedLen(iExpectedLen);
-        rLink.COM_PauseThen(HOLD_MS, {});
-        pCase->Receive(strBuffer);
+        ReceiveDuringPause(rLink, strBuffer);
         strReadBefore = rLink.LinkView().m_strRawSwConfig;
         strWrittenBefore = rLink.LinkView().m_strSwConfigWritten;
         rFrame.calls.clear();
@@ -358,8 +356,7 @@ TEST_F(ReplyHandlers, ContinueAsAckedDoesWhatAnAckInThatStateDoes)
     // One sensor on the main port (no interface with several ports found); an acknowledgement waits
     // in the buffer while the link pauses.
     ASSERT_LT(link.LinkView().m_nCountActivePorts, 2);
-    link.COM_PauseThen(HOLD_MS, {});
-    Receive(Ack());
+    ReceiveDuringPause(link, Ack());
     link.COM_ContinueAsAcked(ZM_SAVE_SW_CONFIG2_CONTINUE_1);
     EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_CONTINUE_2);
     EXPECT_EQ(frame.calls, Calls{"RunStep(2)"});
