@@ -390,6 +390,9 @@ public:
     // Points reserved per curve at a start; the store grows beyond by doubling.
     static constexpr int DIAGRAM_POINTS_AT_START = 100000;
     CComPort& MeasureLink() override { return *this; }
+    // IMeasureDiagramHost: the measure-configuration page's settings (MainFrameMeasure.cpp); the
+    // channel processing and the sensor log it shares with the link's ILinkFrame.
+    const SMeasureSettings* MeasureAdjustSettings() override;
     // IMeasureAdjustHost (MainFrameMeasureSettings.cpp)
     SConnectedSensors ConnectedSensors() override;
     CDlgMeasureDiagram* MeasureDiagramSettingsPage() override;
