@@ -11,6 +11,7 @@
 #include "base/FramePages.h"
 #include "frame/MainFrame.h"
 #include "base/PageDialog.h"
+#include "tests/link/LinkFrames.h"
 
 #include <QObject>
 
@@ -177,3 +178,23 @@ protected:
     }
     void LinkWriteBaudRate(int iCode) override { linkCalls.push_back("WriteBaudRate " + std::to_string(iCode)); }
 };
+
+// Bytes from the sensor, handed to the link's receive path as the main port's owner hands them.
+inline void ReceiveFromSensor(CComPort& rLink, const std::string& strBytes)
+{
+    rLink.COM_OnReceive(static_cast<int>(strBytes.size()), reinterpret_cast<const uint8_t*>(strBytes.data()));
+}
+
+// The sensor answers a long-status request: the flag byte (bits 0..1 calibration kind, bit 5 no
+// digital input, bit 6 PXA amplifier, bit 7 OEM), the stator id and its revision become those of
+// the link's current sensor record. The link ends the request idle (ZM_STOP_MEASURE).
+inline void ReceiveStatusLong(CComPort& rLink, uint8_t byFlags, uint8_t byStatorId, uint8_t byStatorRev)
+{
+    std::string strRequest;
+    rLink.COM_PrepareRawRequest(ERawRequest::ReadStatusLong, strRequest);
+    ReceiveFromSensor(rLink, StatusAnswer(byFlags, byStatorId, byStatorRev));
+}
+// The flag bytes of a sensor interface with factory calibration and no digital input, and of the
+// same as an OEM device.
+constexpr uint8_t STATUS_FLAGS_INTERFACE = 0x21;
+constexpr uint8_t STATUS_FLAGS_OEM_INTERFACE = 0xA1;

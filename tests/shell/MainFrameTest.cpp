@@ -26,6 +26,8 @@
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimFrameReader.h"
+#include "tools/sensorsim/SimSensor.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -269,9 +271,9 @@ TEST_F(MainFrameTest, TheMeasurePagesVerdictOnTheSensorSetsTheStatusText)
     {
         SCOPED_TRACE(c.pszName);
         frame.ShowStatusMessage(c.iStatus == 5270 ? 5271 : 5270);
-        LinkStateForTest(frame).m_aSensor[0].m_byStatorId = c.byStatorId;
-        LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = c.byStatorRev;
-        LinkStateForTest(frame).m_aSensor[0].m_byOemFlag = c.byOem;
+        ReceiveStatusLong(frame, c.byOem != 0 ? STATUS_FLAGS_OEM_INTERFACE : STATUS_FLAGS_INTERFACE,
+                          c.byStatorId, c.byStatorRev);
+        ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byOemFlag, c.byOem);
         frame.COM_SetState(ZM_START_INIT);
         frame.BeginBusyCursor();
         pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
@@ -344,8 +346,9 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    LinkStateForTest(frame).m_nCountActivePorts = 1;
     frame.COM_SetState(ZM_STOP_MEASURE);
+    frame.COM_FinishInit(); // a sensor is connected
+    ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
     program.measure.state.bMeasuring = 1;
     frame.StartUpDialog()->hide();
 
@@ -363,8 +366,16 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     EXPECT_FALSE(frame.IsDestroyed());
     EXPECT_EQ(program.pWriteBack->nStarts, 1);
     EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
-    LinkStateForTest(frame).m_bWriteBackDone = 1;
-    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE, 1000);
+    // No sensor acknowledges the write-back's blocks: each wait for an acknowledgement runs out and
+    // the chain goes on; its last step closes the window again.
+    for (int i = 0; i < 3 && frame.COM_GetState() != ZM_SAVE_SW_CONFIG2_DONE; ++i)
+    {
+        frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_WRITE_BACK_NO_ACK, CComPort::WRITE_BACK_ACK_MS);
+        ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_WRITE_BACK_NO_ACK));
+    }
+    ASSERT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
+    ASSERT_TRUE(frame.LinkView().m_bWriteBackDone);
+    EXPECT_EQ(frame.FrameTimers().IntervalOf(TMR_MF_CLOSE), 1000);
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_CLOSE));
     EXPECT_TRUE(frame.IsDestroyed());
     EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
@@ -395,8 +406,9 @@ TEST_F(MainFrameTest, CloseWhileConnectedWritesBackFirstAndASecondCloseDuringItS
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
     frame.StartUpDialog()->hide();
-    LinkStateForTest(frame).m_nCountActivePorts = 1;
     frame.COM_SetState(ZM_STOP_MEASURE);
+    frame.COM_FinishInit(); // a sensor is connected
+    ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
 
     frame.close();
     EXPECT_FALSE(frame.IsDestroyed());
@@ -499,7 +511,9 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     // The end of the search connects 100 ms later; a baud-rate change searches again.
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_DONE));
     EXPECT_EQ(created.Interval(TMR_MF_CONNECT), 100);
-    LinkStateForTest(frame).m_strReceiveCOM = "rest";
+    // The start of an answer whose rest has not come yet.
+    ReceiveFromSensor(frame, Ack().substr(0, 3));
+    ASSERT_FALSE(frame.LinkView().m_strReceiveCOM.empty());
     ASSERT_TRUE(created.Fire(TMR_MF_BAUDRATE_SET_CLOSE));
     EXPECT_TRUE(frame.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(created.Interval(TMR_MF_BAUDRATE_SET_SEARCH), 100);
@@ -569,7 +583,8 @@ TEST_F(MainFrameTest, TheRowBaudRateWaitsForTheEndOfTheInitialisation)
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
     frame.SetSensorInitDone(0);
-    LinkStateForTest(frame).m_strReceiveCOM = "x";
+    ReceiveFromSensor(frame, Ack().substr(0, 3));
+    ASSERT_FALSE(frame.LinkView().m_strReceiveCOM.empty());
     ASSERT_TRUE(created.Fire(TMR_MF_APPLY_ROW_BAUDRATE));
     EXPECT_TRUE(frame.linkCalls.empty());
     EXPECT_TRUE(frame.LinkView().m_strReceiveCOM.empty());
@@ -592,7 +607,8 @@ TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLangua
         SCreatedFrame created;
         CStepRecordingFrame& frame = created.frame;
         frame.StoreLanguageOffset(c.iOffset);
-        LinkStateForTest(frame).m_nCountActivePorts = 1;
+        frame.COM_FinishInit(); // the interface's first sensor is connected
+        ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
         m_pBoxes->ClearRecord();
         // Three attempts keep the wait cursor; the fourth ends the activation.
         for (int i = 0; i < 4; ++i)
@@ -913,12 +929,24 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
     values.SetShownChannels(true, true, false, false);
-    LinkStateForTest(frame).m_adChannelFactor[CHANNEL_A] = 1.0;
+    // The link's scale factor of channel A from the record, and a sensor that answers a single
+    // value request with 250 digits on channel A; the link hands the values on as polled ones.
+    frame.COM_CalcScaleFactor(CHANNEL_A);
+    SSimSensorSettings sensorSettings;
+    sensorSettings.iChannelA = 250;
+    CSimSensor simulatedSensor(sensorSettings);
+    SSimRequest valueRequest;
+    valueRequest.byCode = TERSEND_READ_VALUES;
+    valueRequest.byDest = sensorSettings.byAddress;
+    valueRequest.bySrc = 0xFF;
+    std::string strValues = simulatedSensor.Answer(valueRequest).frames.at(0);
+    StuffStx(strValues);
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        LinkStateForTest(frame).m_aiRawValue[0] = 250;
-        link.UpdateChannelValues(EChannelValueUpdate::Polled);
+        frame.COM_RequestSingleShot();
+        ReceiveFromSensor(frame, strValues);
         return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
     })) << viewA.Field(EChannelField::Value)->text().toStdString();
+    EXPECT_EQ(frame.LinkView().m_aiRawValue[0], 250);
     EXPECT_FALSE(values.FieldText(CHANNEL_A, EChannelField::Value).isEmpty());
     EXPECT_EQ(viewA.Field(EChannelField::Value)->text(), values.FieldText(CHANNEL_A, EChannelField::Value) +
                                                              QStringLiteral(" cN·m"));
@@ -937,8 +965,8 @@ TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
     frame.StartUpDialog()->hide();
     ILinkMeasureDiagram* pPage = frame.GetMeasureDiagramPage();
     ASSERT_NE(pPage, nullptr);
-    LinkStateForTest(frame).m_aSensor[0].m_byStatorId = 4;
-    LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = 6;
+    ReceiveStatusLong(frame, STATUS_FLAGS_INTERFACE, 4, 6);
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byStatorId, 4);
 
     struct SCase
     {

@@ -13,6 +13,7 @@
 #include "platform/ScriptedBoxPresenter.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
+#include "link/ConnectionChoice.h"
 #include "link/SensorWriteBack.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgStartUp.h"
@@ -22,7 +23,11 @@
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimFrameReader.h"
 #include "tools/sensorsim/SimSensor.h"
+#include "tests/link/RecordingPort.h"
+#include "ports/PortMan.h"
+#include "link/ComPortStates.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -91,6 +96,77 @@ struct SReadBlocks
 {
     std::string strStator, strCalib, strRotor;
 };
+
+// A simulated sensor behind the window's main port: the link's port manager is made anew on the
+// recording port "COM9", and every request the link writes there is answered through the link's
+// receive path as the sensor answers it.
+class CSensorBehindMainPort
+{
+public:
+    explicit CSensorBehindMainPort(CComPort& rLink) : m_rLink(rLink)
+    {
+        CRecordingPort::Writes().clear();
+        m_rLink.COM_CreatePortManager(nullptr, &PortList());
+        m_bOpen = m_rLink.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256);
+    }
+
+    // The link reads rSensor as at a connection: its initialisation, answered until it has ended.
+    bool ReadSensor(CSimSensor& rSensor)
+    {
+        m_pSensor = &rSensor;
+        if (!m_bOpen || !m_rLink.COM_StartInit())
+            return false;
+        return ProcessEventsUntil(
+            [&]
+            {
+                AnswerRequests();
+                return m_rLink.COM_GetState() == ZM_STOP_MEASURE && m_rLink.LinkView().m_nCountActivePorts == 1 &&
+                       m_nAnswered == CRecordingPort::Writes().size();
+            },
+            30000);
+    }
+
+private:
+    void AnswerRequests()
+    {
+        while (m_nAnswered < CRecordingPort::Writes().size())
+        {
+            const std::string strWritten = CRecordingPort::Writes()[m_nAnswered++];
+            for (const SSimRequest& request : m_reader.Feed(strWritten))
+                for (std::string strFrame : m_pSensor->Answer(request).frames)
+                {
+                    StuffStx(strFrame);
+                    ReceiveFromSensor(m_rLink, strFrame);
+                }
+        }
+    }
+    // The link keeps the list its port manager was made with until it makes another.
+    static CRecordingPortList& PortList()
+    {
+        static CRecordingPortList list;
+        return list;
+    }
+
+    CComPort& m_rLink;
+    CSimSensor* m_pSensor = nullptr;
+    CSimFrameReader m_reader;
+    std::size_t m_nAnswered = 0;
+    bool m_bOpen = false;
+};
+
+// The link reads the sensor through its main port; the test's write-back keeps its three blocks as
+// they were read.
+SReadBlocks ReadThroughLink(CSensorBehindMainPort& rPort, CSimSensor& rSensor, CSensorWriteBack& rWriteBack)
+{
+    SReadBlocks blocks{ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION),
+                       ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_CALIB_USER),
+                       ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_OPERATION)};
+    EXPECT_TRUE(rPort.ReadSensor(rSensor));
+    rWriteBack.StoreStatorOperationBlock(blocks.strStator, 0);
+    rWriteBack.StoreRotorUserCalibBlock(blocks.strCalib, 0);
+    rWriteBack.StoreRotorOperationBlock(blocks.strRotor, 0);
+    return blocks;
+}
 SReadBlocks ReadInto(CMainFrame& rFrame, CSimSensor& rSensor, int iSensor, CSensorWriteBack& rWriteBack)
 {
     SReadBlocks blocks{ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION),
@@ -275,7 +351,13 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pPage, nullptr);
-    // The channel views are the main window's, not among what the page takes over.
+    // The channel views are the main window's, not among what the page takes over: they show as the
+    // software configuration of a connected sensor says, the same for every case.
+    CSensorBehindMainPort port(frame);
+    {
+        CSimSensor connected;
+        ASSERT_TRUE(port.ReadSensor(connected));
+    }
     const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
     const uint8_t byViewB = frame.IsChannelViewShown(1) ? 0x10 : 0;
 
@@ -289,16 +371,17 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
                   {{12, static_cast<uint8_t>(0x28 | byViewA)}, {13, static_cast<uint8_t>(0x48 | byViewB)}});
         EditBlock(sensor, TERSEND_BLOCKNR_STATOR_OPERATION, c.stator);
 
-        LinkStateForTest(frame).m_nCountActivePorts = 1;
         CSensorWriteBack writeBack(frame);
-        const SReadBlocks read = ReadInto(frame, sensor, 0, writeBack);
+        const SReadBlocks read = ReadThroughLink(port, sensor, writeBack);
+        ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
         ASSERT_GE(read.strRotor.size(), 40u);
         pPage->TakeOverSensorSettings();
         ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
         writeBack.AdvanceSensorIndex();
         ExpectNothingToWrite(writeBack, read);
     }
-    LinkStateForTest(frame).m_nCountActivePorts = -1;
+    // The sensor's port is gone: the close has no sensor to write back to.
+    frame.COM_ApplyConnectionAftermath(EConnectionAftermath::ActivePortGone);
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
@@ -363,7 +446,8 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
         ExpectNothingToWrite(writeBack, readEncoder);
     }
 
-    LinkStateForTest(frame).m_nCountActivePorts = -1;
+    // The sensor's port is gone: the close has no sensor to write back to.
+    frame.COM_ApplyConnectionAftermath(EConnectionAftermath::ActivePortGone);
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
@@ -388,12 +472,14 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
     EXPECT_TRUE(pForm->IsCurveInUse(0));
     EXPECT_TRUE(pForm->IsCurveInUse(1));
 
-    // One sensor: channel A on no axis, channel B on Y2 with its curve drawn: B moves to Y1.
-    LinkStateForTest(frame).m_nCountActivePorts = 1;
-    SSensorRecord& rSensor = LinkStateForTest(frame).m_aSensor[0];
-    rSensor.m_byDeviceKind = 0;
-    rSensor.m_byDisplayFlags = 0xE0;
-    rSensor.m_byDisplayFlagsB = 0x48;
+    // One sensor (an interface): channel A on no axis, channel B on Y2 with its curve drawn: B moves
+    // to Y1.
+    CSensorBehindMainPort port(frame);
+    CSimSensor sensor;
+    EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION, {{12, 0xE0}, {13, 0x48}});
+    ASSERT_TRUE(port.ReadSensor(sensor));
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byDeviceKind, 0);
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byDisplayFlagsB, 0x48);
     pPage->Settings().sChannel[0].bActive = 1;
     pPage->Settings().sChannel[1].bActive = 1;
     ASSERT_TRUE(pPage->LoadAxesFromSensors());
@@ -404,7 +490,11 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
     EXPECT_FALSE(pForm->IsCurveInUse(1)) << "nothing is on Y2";
 
     // The box of channel B cleared: its curve is not drawn.
-    rSensor.m_byDisplayFlagsB = 0x40;
+    EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION, {{13, 0x40}});
+    ASSERT_TRUE(port.ReadSensor(sensor));
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byDisplayFlagsB, 0x40);
+    pPage->Settings().sChannel[0].bActive = 1;
+    pPage->Settings().sChannel[1].bActive = 1;
     pPage->LoadAxesFromSensors();
     recording.MapChannelsToCurves();
     EXPECT_FALSE(pForm->IsCurveInUse(0));
@@ -419,7 +509,8 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
         ProcessEventsThroughTicks(50, 6);
         frame.grab().save(QStringLiteral("measure_page_with_sensor_boxes.png"));
     }
-    LinkStateForTest(frame).m_nCountActivePorts = -1;
+    // The sensor's port is gone: the close has no sensor to write back to.
+    frame.COM_ApplyConnectionAftermath(EConnectionAftermath::ActivePortGone);
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
