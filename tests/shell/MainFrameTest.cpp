@@ -552,9 +552,14 @@ TEST_F(MainFrameTest, OnlyASensorWithAnOlderSettingsKindBringsTheOldSettingsNoti
     {
         SCreatedFrame created;
         CStepRecordingFrame& frame = created.frame;
-        LinkStateForTest(frame).m_nCountActivePorts = 1;
-        LinkStateForTest(frame).m_aSensor[0].m_byConfigKind = c.byKind;
-        LinkStateForTest(frame).m_aSensor[0].m_bySwConfigValidKind = c.byValidKindFlag;
+        // The link reads a sensor whose software configuration is of this kind (frame byte 7).
+        CSensorBehindMainPort port(frame);
+        CSimSensor sensor;
+        EditBlock(sensor, TERSEND_BLOCKNR_STATOR_SW_CONFIG, {{7, c.byKind}});
+        ASSERT_TRUE(port.ReadSensor(sensor));
+        ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byConfigKind, c.byKind);
+        ASSERT_EQ(frame.LinkView().m_aSensor[0].m_bySwConfigValidKind, c.byValidKindFlag);
+        frame.KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_OLD_CONFIG_NOTICE);
         frame.CheckSensorRecordVersions();
         EXPECT_EQ(created.Interval(TMR_MF_OLD_CONFIG_NOTICE) == 876, c.bNotice) << "kind " << int(c.byKind);
     }

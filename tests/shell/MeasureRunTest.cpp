@@ -475,18 +475,17 @@ TEST_F(MeasureRunTest, ThresholdKeptInTheSensorArmsTheStart)
     const float fThreshold = static_cast<float>(ValueOfDigits(8000));
     uint32_t uThresholdBits = 0;
     std::memcpy(&uThresholdBits, &fThreshold, sizeof fThreshold);
-    // The sensor keeps the threshold in its rotor operation block (frame byte n is block byte n - 6),
-    // and the link reads the sensor anew.
+    // The sensor keeps the threshold in its rotor operation block, and the link reads the sensor anew.
     m_sim.WithSensor(
         [&](CSimSensor& rSensor)
         {
-            std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
-            block[11 - 6] = static_cast<char>(static_cast<uint8_t>(block[11 - 6]) & 0x1F); // a threshold, over-run
-            for (int i = 0; i < 4; ++i) // least significant byte first
-                block[static_cast<std::size_t>(14 - 6 + i)] = static_cast<char>((uThresholdBits >> (8 * i)) & 0xFF);
-            block[22 - 6] = static_cast<char>(static_cast<uint8_t>(block[22 - 6]) & ~0x02); // on channel A
-            CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
-            rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
+            const std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+            const auto byteAt = [&](std::size_t n) { return static_cast<uint8_t>(block.at(n - FRAME_TO_BLOCK)); };
+            WrittenBytes bytes = {{11, static_cast<uint8_t>(byteAt(11) & 0x1F)},  // a threshold, over-run
+                                  {22, static_cast<uint8_t>(byteAt(22) & ~0x02)}}; // on channel A
+            for (std::size_t i = 0; i < 4; ++i) // least significant byte first
+                bytes.emplace_back(14 + i, static_cast<uint8_t>((uThresholdBits >> (8 * i)) & 0xFF));
+            EditBlock(rSensor, TERSEND_BLOCKNR_ROTOR_OPERATION, bytes);
         });
     ASSERT_TRUE(m_pFrame->COM_StartInit());
     ASSERT_TRUE(ProcessEventsUntil(

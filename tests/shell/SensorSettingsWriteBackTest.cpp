@@ -40,7 +40,6 @@
 namespace
 {
 
-constexpr std::size_t FRAME_TO_BLOCK = 6; // frame byte n is byte n - 6 of the stored block
 constexpr std::size_t CONTENT_FROM = 7;
 constexpr std::size_t CONTENT_TO = 33;
 
@@ -72,18 +71,6 @@ void KeepSettingsAsTheProgramLeavesThem(CSimSensor& rSensor)
     rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
 }
 
-using WrittenBytes = std::vector<std::pair<std::size_t, uint8_t>>;
-
-// Sets frame bytes of a block the sensor keeps.
-void EditBlock(CSimSensor& rSensor, uint8_t byBlock, const WrittenBytes& bytes)
-{
-    std::string block = rSensor.StoredBlock(byBlock).value();
-    for (const auto& [nByte, byValue] : bytes)
-        block[nByte - FRAME_TO_BLOCK] = static_cast<char>(byValue);
-    CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
-    rSensor.StoreBlock(byBlock, block);
-}
-
 // The sensor's reply to a block read, as the link receives it.
 std::string ReadReply(CSimSensor& rSensor, uint8_t byBlock)
 {
@@ -95,63 +82,6 @@ std::string ReadReply(CSimSensor& rSensor, uint8_t byBlock)
 struct SReadBlocks
 {
     std::string strStator, strCalib, strRotor;
-};
-
-// A simulated sensor behind the window's main port: the link's port manager is made anew on the
-// recording port "COM9", and every request the link writes there is answered through the link's
-// receive path as the sensor answers it.
-class CSensorBehindMainPort
-{
-public:
-    explicit CSensorBehindMainPort(CComPort& rLink) : m_rLink(rLink)
-    {
-        CRecordingPort::Writes().clear();
-        m_rLink.COM_CreatePortManager(nullptr, &PortList());
-        m_bOpen = m_rLink.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256);
-    }
-
-    // The link reads rSensor as at a connection: its initialisation, answered until it has ended.
-    bool ReadSensor(CSimSensor& rSensor)
-    {
-        m_pSensor = &rSensor;
-        if (!m_bOpen || !m_rLink.COM_StartInit())
-            return false;
-        return ProcessEventsUntil(
-            [&]
-            {
-                AnswerRequests();
-                return m_rLink.COM_GetState() == ZM_STOP_MEASURE && m_rLink.LinkView().m_nCountActivePorts == 1 &&
-                       m_nAnswered == CRecordingPort::Writes().size();
-            },
-            30000);
-    }
-
-private:
-    void AnswerRequests()
-    {
-        while (m_nAnswered < CRecordingPort::Writes().size())
-        {
-            const std::string strWritten = CRecordingPort::Writes()[m_nAnswered++];
-            for (const SSimRequest& request : m_reader.Feed(strWritten))
-                for (std::string strFrame : m_pSensor->Answer(request).frames)
-                {
-                    StuffStx(strFrame);
-                    ReceiveFromSensor(m_rLink, strFrame);
-                }
-        }
-    }
-    // The link keeps the list its port manager was made with until it makes another.
-    static CRecordingPortList& PortList()
-    {
-        static CRecordingPortList list;
-        return list;
-    }
-
-    CComPort& m_rLink;
-    CSimSensor* m_pSensor = nullptr;
-    CSimFrameReader m_reader;
-    std::size_t m_nAnswered = 0;
-    bool m_bOpen = false;
 };
 
 // The link reads the sensor through its main port; the test's write-back keeps its three blocks as
