@@ -148,6 +148,13 @@ TEST_F(MainFrameTest, RegistrationKeepsTheFirstWindowPerSlotAndIgnoresTheTrigger
 // first search. What the window stores at exit is what the next start reads.
 TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored)
 {
+    // A simulated sensor on the one port listed.
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS",
+                                (simulator.SlavePath() + "=Tervik USB sensor interface port").c_str());
+    SPortRecord connected;
     {
         CTq7App app;
         ASSERT_TRUE(app.InitInstance({"tq7"}));
@@ -166,10 +173,18 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         EXPECT_EQ(frame.GetOperatingMode(), 135) << "an empty profile starts with the measure configuration";
         EXPECT_EQ(frame.StartUpCompletions(), 1);
 
+        // The start-up search finds the sensor: its port is the first of the scan.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return frame.LastStatusId() == 5270 && frame.COM_GetState() == ZM_STOP_MEASURE; }, 60000))
+            << "status " << frame.LastStatusId() << ", link state " << frame.COM_GetState();
+        connected = frame.LinkView().m_aPortAkt[0];
+        ASSERT_EQ(connected.m_iState, PORT_REC_CONNECTED) << connected.m_strName;
+
         // What this run changed, written at exit.
         frame.StoreLanguageOffset(LANG_GERMAN);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsModeSwitchAllowed(); }));
-        frame.SwitchOperatingMode(139);
+        // The switch waits until the pages have taken the connected sensor.
+        bool bSwitched = false;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(139); }));
         ASSERT_EQ(frame.GetOperatingMode(), 139);
         frame.ToggleSensorLog();
         ASSERT_TRUE(frame.IsSensorLogWritten());
@@ -177,14 +192,12 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         frame.NavTreeItem(NavTree::FolderData(2))->setExpanded(false); // the user closes the folder
         ASSERT_EQ(frame.TreeCtrlState().ai[2], 0);
         frame.StartUpDialog()->SetOnlyUsb(true);
-        LinkStateForTest(frame).m_aPortAkt[0].m_strName = "COM2   Tervik USB sensor interface port";
-        LinkStateForTest(frame).m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
-        LinkStateForTest(frame).m_aPortAkt[0].m_iCheckValue = 1;
-        LinkStateForTest(frame).m_aPortAkt[0].m_iBaud = 230400;
+        // The close writes changed settings back to the sensor first.
         frame.close();
-        EXPECT_TRUE(frame.IsDestroyed());
+        EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
         app.ExitInstance(0);
     }
+    simulator.Stop(); // the next start finds no sensor
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
@@ -197,11 +210,11 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
     EXPECT_EQ(frame.TreeCtrlState().ai[2], 0);
     EXPECT_EQ(frame.TreeCtrlState().ai[1], 1);
     EXPECT_TRUE(frame.StartUpDialog()->GetOnlyUsb());
-    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_strRememberedName, "COM2   Tervik USB sensor interface port");
-    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_iRememberedCheckValue, 1);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_strRememberedName, connected.m_strName);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_iRememberedCheckValue, connected.m_iCheckValue);
     EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_strRememberedName, "n.a.");
     EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_iRememberedCheckValue, -11);
-    EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), 230400);
+    EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), connected.m_iBaud);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_State  ID", 0), PORT_REC_CONNECTED);
     frame.close();
     app.ExitInstance(0);
