@@ -26,6 +26,7 @@
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimHub.h"
 #include "tools/sensorsim/SimFrameReader.h"
 #include "tools/sensorsim/SimSensor.h"
 
@@ -399,10 +400,26 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
 
 TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
 {
+    // A multi-sensor interface of two sub-units, both activated by the start-up search.
+    SSimHubSettings hubSettings;
+    hubSettings.nUnits = 2;
+    CSimHub hub(hubSettings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", (hub.SlavePath(0) + "=Tervik USB sensor interface port;" +
+                                                    hub.SlavePath(1) + "=Tervik USB sensor interface port")
+                                                       .c_str());
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    LinkStateForTest(frame).m_nCountActivePorts = 2;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && !frame.IsBusyCursorShown();
+        },
+        60000))
+        << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state " << frame.COM_GetState();
     auto& rVisible = program.measure.state.sIsVisible;
     rVisible.BtnMeasureStart = 1;
     rVisible.BtnTrigger = 1;
