@@ -869,9 +869,19 @@ TEST_F(MainFrameTest, ARemovalKeptForLaterIsACopy)
 
 TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
 {
+    // A sensor the start-up search connects.
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS",
+                                (simulator.SlavePath() + "=Tervik USB sensor interface port").c_str());
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !frame.LinkView().m_strConnectedPort.empty() && frame.COM_GetState() == ZM_STOP_MEASURE; },
+        60000))
+        << "link state " << frame.COM_GetState();
     const int nCalls = frame.DeviceChangeState().nCalls;
 
     // An arrival waits for the device nodes to settle before the list is read again.
@@ -890,7 +900,6 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
 
     // A removal while a measurement runs on another port leaves the measurement alone.
     program.measure.state.bMeasuring = 1;
-    LinkStateForTest(frame).m_strConnectedPort = "COM2";
     SDeviceEvent removal;
     removal.strDeviceNode = "/dev/ttyUSB7";
     removal.strPortName = "COM7";
