@@ -25,6 +25,7 @@
 #include "frame/Tq7View.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
+#include "tests/link/ScriptedSensorPeer.h"
 #include "tools/sensorsim/SensorSimulator.h"
 #include "tools/sensorsim/SimHub.h"
 #include "tools/sensorsim/SimFrameReader.h"
@@ -39,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 namespace
@@ -742,25 +744,46 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     EXPECT_EQ(CMainFrame::PortEntryName(7, "State  ID"), "007_State  ID");
     EXPECT_EQ(CMainFrame::PortEntryName(0, "Name"), "000_Name");
     EXPECT_EQ(CMainFrame::PortEntryName(123, "Disabled"), "123_Disabled");
+    // Sensors on the first three ports and the fifth; the fourth is a plain serial port, which a
+    // search for the maker's USB ports only passes over without listing it.
+    std::array<CSensorSimulator, 4> simulators;
+    std::string strError;
+    for (CSensorSimulator& rSimulator : simulators)
+        ASSERT_TRUE(rSimulator.Start(&strError)) << strError;
+    CScriptedSensorPeer plainPort({});
+    ASSERT_TRUE(plainPort.IsValid());
+    const std::string strUsb = "=Tervik USB sensor interface port;";
+    const std::string strPorts = simulators[0].SlavePath() + strUsb + simulators[1].SlavePath() + strUsb +
+                                 simulators[2].SlavePath() + strUsb + plainPort.Path() + "=Serial port;" +
+                                 simulators[3].SlavePath() + strUsb;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
     {
         CProfileStore profile;
+        profile.WriteProfileString("Version", "Version", CTq7App::VersionForProfile());
+        profile.WriteProfileInt("Settings", "SearchForOnlyUSBPorts", 1);
         profile.WriteProfileString("COM Einstellungen", "005_Name", "COM9   earlier");
         profile.WriteProfileString("COM Einstellungen", "003_Name", "COM8   earlier");
     }
-    CMainFrame frame;
-    for (int i = 0; i < 3; ++i)
-    {
-        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_strName =
-            "COM" + std::to_string(i + 1) + "   port";
-        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
-    }
-    LinkStateForTest(frame).m_aPortAkt[3].m_iState = PORT_REC_RESET;
-    LinkStateForTest(frame).m_aPortAkt[4].m_iState = PORT_REC_COMPATIBLE;
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_aPortAkt[2].m_iState == PORT_REC_COMPATIBLE &&
+                   frame.LinkView().m_aPortAkt[4].m_iState >= PORT_REC_COMPATIBLE &&
+                   frame.COM_GetState() == ZM_STOP_MEASURE && !frame.IsBusyCursorShown();
+        },
+        60000))
+        << "link state " << frame.COM_GetState() << ", record states " << frame.LinkView().m_aPortAkt[2].m_iState
+        << " " << frame.LinkView().m_aPortAkt[3].m_iState << " " << frame.LinkView().m_aPortAkt[4].m_iState;
+    ASSERT_EQ(frame.LinkView().m_aPortAkt[3].m_iState, PORT_REC_RESET) << frame.LinkView().m_aPortAkt[3].m_strName;
+    const std::string strThirdPort = frame.LinkView().m_aPortAkt[2].m_strName;
     frame.StoreLanguageOffset(LANG_FRENCH);
     frame.SaveSettings();
 
-    CProfileStore profile;
-    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "002_Name"), "COM3   port");
+    CProfileStore& profile = app.Profile();
+    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "002_Name").toStdString(), strThirdPort);
     EXPECT_EQ(profile.GetProfileInt("COM Einstellungen", "002_State  ID", 0), PORT_REC_COMPATIBLE);
     EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "003_Name"), "COM8   earlier");
     EXPECT_FALSE(profile.HasEntry("COM Einstellungen", "004_Name"));
@@ -776,6 +799,9 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     EXPECT_EQ(stored.ai[STreeCtrlStruct::CHECK_LENGTH], STreeCtrlStruct::BYTES);
     EXPECT_TRUE(CEnvironment::RecordChecksum({reinterpret_cast<uint8_t*>(stored.ai.data()), 72}, 72, 60, 64, 68,
                                              CEnvironment::CHECKSUM_VERIFY));
+    frame.close();
+    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
 }
 
 TEST_F(MainFrameTest, ADocumentationRecordOfAnotherLengthCountsAsMissing)
