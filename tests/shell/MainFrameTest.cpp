@@ -527,6 +527,16 @@ TEST_F(MainFrameTest, ATimerArmedTwiceRunsItsStepOnceAndUnknownIdsOnlyDie)
 
 TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
 {
+    // Five ports the search lists; nothing answers on them.
+    std::array<std::unique_ptr<CScriptedSensorPeer>, 5> apPort;
+    std::string strPorts;
+    for (auto& pPort : apPort)
+    {
+        pPort = std::make_unique<CScriptedSensorPeer>(std::vector<std::pair<std::string, std::string>>{});
+        ASSERT_TRUE(pPort->IsValid());
+        strPorts += pPort->Path() + "=Tervik USB sensor interface port;";
+    }
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
 
@@ -534,11 +544,16 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     ASSERT_TRUE(created.Fire(TMR_MF_START_SEARCH));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_TEST_PORT));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_OPEN_PORT));
-    LinkStateForTest(frame).m_iScanIndex = 4;
+    // The link lists the five ports and takes the last first (the steps that probe it are the
+    // window's, recorded here).
+    frame.COM_StartSearch(4);
+    ASSERT_EQ(frame.LinkView().m_iScanIndex, 4);
+    ASSERT_EQ(frame.LinkView().m_aPortAkt[4].m_iState, PORT_REC_LISTED);
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_NO_ANSWER));
     EXPECT_EQ(frame.LinkView().m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
     EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"StartSearch 4", "SearchActivatePort 1",
                                                          "SearchActivatePort 2", "SearchStep"}));
+    frame.EndBusyCursor(); // the search's wait cursor; its remaining steps are not run here
 
     // The end of the search connects 100 ms later; a baud-rate change searches again.
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_DONE));
@@ -771,7 +786,8 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
         [&]
         {
             return frame.LinkView().m_aPortAkt[2].m_iState == PORT_REC_COMPATIBLE &&
-                   frame.LinkView().m_aPortAkt[4].m_iState >= PORT_REC_COMPATIBLE &&
+                   (frame.LinkView().m_aPortAkt[4].m_iState == PORT_REC_COMPATIBLE ||
+                    frame.LinkView().m_aPortAkt[4].m_iState == PORT_REC_CONNECTED) &&
                    frame.COM_GetState() == ZM_STOP_MEASURE && !frame.IsBusyCursorShown();
         },
         60000))
