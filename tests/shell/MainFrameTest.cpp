@@ -36,6 +36,8 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTreeWidgetItem>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -527,14 +529,18 @@ TEST_F(MainFrameTest, ATimerArmedTwiceRunsItsStepOnceAndUnknownIdsOnlyDie)
 
 TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
 {
-    // Five ports the search lists; nothing answers on them.
+    // Five ports the search lists, under names of this test only; nothing answers on them.
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
     std::array<std::unique_ptr<CScriptedSensorPeer>, 5> apPort;
     std::string strPorts;
-    for (auto& pPort : apPort)
+    for (std::size_t i = 0; i < apPort.size(); ++i)
     {
-        pPort = std::make_unique<CScriptedSensorPeer>(std::vector<std::pair<std::string, std::string>>{});
-        ASSERT_TRUE(pPort->IsValid());
-        strPorts += pPort->Path() + "=Tervik USB sensor interface port;";
+        apPort[i] = std::make_unique<CScriptedSensorPeer>(std::vector<std::pair<std::string, std::string>>{});
+        ASSERT_TRUE(apPort[i]->IsValid());
+        const QString strLink = links.filePath(QStringLiteral("port%1").arg(i));
+        ASSERT_TRUE(QFile::link(QString::fromStdString(apPort[i]->Path()), strLink));
+        strPorts += strLink.toStdString() + "=Tervik USB sensor interface port;";
     }
     const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
     SCreatedFrame created;
@@ -761,16 +767,20 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     EXPECT_EQ(CMainFrame::PortEntryName(123, "Disabled"), "123_Disabled");
     // Sensors on the first three ports and the fifth; the fourth is a plain serial port, which a
     // search for the maker's USB ports only passes over without listing it.
+    // The ports have names of this test only.
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const auto linkPath = [&](int i) { return links.filePath(QStringLiteral("port%1").arg(i)).toStdString(); };
     std::array<CSensorSimulator, 4> simulators;
     std::string strError;
-    for (CSensorSimulator& rSimulator : simulators)
-        ASSERT_TRUE(rSimulator.Start(&strError)) << strError;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(simulators[static_cast<std::size_t>(i)].Start(&strError, linkPath(i < 3 ? i : 4))) << strError;
     CScriptedSensorPeer plainPort({});
     ASSERT_TRUE(plainPort.IsValid());
+    ASSERT_TRUE(QFile::link(QString::fromStdString(plainPort.Path()), QString::fromStdString(linkPath(3))));
     const std::string strUsb = "=Tervik USB sensor interface port;";
-    const std::string strPorts = simulators[0].SlavePath() + strUsb + simulators[1].SlavePath() + strUsb +
-                                 simulators[2].SlavePath() + strUsb + plainPort.Path() + "=Serial port;" +
-                                 simulators[3].SlavePath() + strUsb;
+    const std::string strPorts = linkPath(0) + strUsb + linkPath(1) + strUsb + linkPath(2) + strUsb + linkPath(3) +
+                                 "=Serial port;" + linkPath(4) + strUsb;
     const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
     {
         CProfileStore profile;
