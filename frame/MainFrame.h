@@ -477,6 +477,7 @@ public:
     // --- the calibration and information pages' side (MainFrameSensorPages.cpp) ---------------
     CComPort& CalibrationLink() override { return *this; }
     CComPort& InformationLink() override { return *this; }
+    ILinkWriteBack* InformationWriteBack() override { return m_pWriteBack.get(); }
     bool IsStartUpPending() override { return m_bInitPending != 0; }
     void StopMeasurementForPage() override;
     bool IsControlSignalOn() override;
