@@ -91,7 +91,7 @@ SSensorRecord* CMainFrame::SensorRecord(int iSensor)
 
 void CMainFrame::SetPxaNoDigitalInput(bool bSet)
 {
-    m_bPxaNoDigitalInput = bSet ? 1 : 0;
+    COM_SetPxaNoDigitalInput(bSet);
 }
 
 // The rows a sensor keeps in use become the channels the values, views and diagram work with: with

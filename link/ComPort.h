@@ -366,6 +366,14 @@ public:
         m_nCountActivePorts = 0;
         m_iLastOpenedRecord = -1;
     }
+    // Sensor 0 is a PXA amplifier without digital input (the frame's channel set-up decides it): its
+    // calibration readings have channel A only.
+    void COM_SetPxaNoDigitalInput(bool bSet);
+    // The sensor was given a new baud-rate code: the link's line rate follows it (230400 for that
+    // rate's code, 115200 for any other).
+    void COM_TakeNewBaudCode(int iBaudCode);
+    // The calibration page has started a procedure; a failed adjustment ends it again.
+    void COM_BeginCalibProcedure() override;
 
 private:
     bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);

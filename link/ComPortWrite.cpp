@@ -44,6 +44,11 @@ uint8_t CComPort::COM_BaudCodeOfRate(int iRate)
     return iRate == 230400 ? 16 : 9;
 }
 
+void CComPort::COM_TakeNewBaudCode(int iBaudCode)
+{
+    m_iCurrentBaud = iBaudCode == COM_BaudCodeOfRate(230400) ? 230400 : 115200;
+}
+
 int64_t CComPort::COM_WriteTime() const
 {
     return m_fnWriteClock ? m_fnWriteClock() : static_cast<int64_t>(std::time(nullptr));

@@ -113,6 +113,8 @@ public:
     virtual void COM_SplitMultiPort() = 0;
     virtual int COM_StartRawCalibAcquisition(ECalibPhase ePhase) = 0;
     virtual void COM_OnCalibTick() = 0;
+    // The calibration page has started a procedure.
+    virtual void COM_BeginCalibProcedure() = 0;
 
 protected:
     ILinkOperations() = default;
