@@ -389,6 +389,9 @@ public:
     // Points reserved per curve at a start; the store grows beyond by doubling.
     static constexpr int DIAGRAM_POINTS_AT_START = 100000;
     CComPort& MeasureLink() override { return *this; }
+    // IMeasureDiagramHost: the measure-configuration page's settings (MainFrameMeasure.cpp); the
+    // channel processing and the sensor log it shares with the link's ILinkFrame.
+    const SMeasureSettings* MeasureAdjustSettings() override;
     // IMeasureAdjustHost (MainFrameMeasureSettings.cpp)
     SConnectedSensors ConnectedSensors() override;
     CDlgMeasureDiagram* MeasureDiagramSettingsPage() override;
@@ -477,6 +480,7 @@ public:
     // --- the calibration and information pages' side (MainFrameSensorPages.cpp) ---------------
     CComPort& CalibrationLink() override { return *this; }
     CComPort& InformationLink() override { return *this; }
+    ILinkWriteBack* InformationWriteBack() override { return m_pWriteBack.get(); }
     bool IsStartUpPending() override { return m_bInitPending != 0; }
     void StopMeasurementForPage() override;
     bool IsControlSignalOn() override;

@@ -8,6 +8,7 @@
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "link/ComPortStates.h"
+#include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkMeasureDiagram.h"
 
 #include "base/NumberText.h"
@@ -20,6 +21,13 @@
 int CMainFrame::GetMeasureRateIndex()
 {
     return m_channelSettings.m_iMeasureRateIndex;
+}
+
+const SMeasureSettings* CMainFrame::MeasureAdjustSettings()
+{
+    if (ILinkMeasureAdjust* pAdjust = GetMeasureAdjustPage())
+        return &pAdjust->MeasureSettings();
+    return nullptr;
 }
 
 void CMainFrame::ClearMeasureStartFlags()
