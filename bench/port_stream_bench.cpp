@@ -12,6 +12,7 @@
 // waiting for the scheduler.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
 #include <termios.h>
@@ -212,6 +213,7 @@ private:
     void Run()
     {
         m_tid = ThisThreadId();
+        pthread_setname_np(pthread_self(), "owner"); // for profilers
         std::unique_lock lock(m_cs);
         for (;;)
         {
@@ -284,6 +286,7 @@ public:
 private:
     void Run()
     {
+        pthread_setname_np(pthread_self(), "plain reader"); // for profilers
         for (;;)
         {
             const ssize_t n = read(m_fd, m_buffer.data(), m_buffer.size());
