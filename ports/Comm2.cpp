@@ -513,6 +513,11 @@ int CComm2::ReaderRun()
             keptUntil = EndDataBurstMayKeep().value_or(kNothingKept);
             NoteLineErrorEvent(nErrorCount, dwPortMask);
         }
+        if (keptUntil != kNothingKept && Clock::now() >= keptUntil)
+        {
+            EndDataBurst();
+            keptUntil = kNothingKept;
+        }
         else if (bRxEvent)
         {
             const int nAvailable = m_line.BytesAvailable();
@@ -521,11 +526,6 @@ int CComm2::ReaderRun()
                 DeliverEvent(EV_RXCHAR, 0);
             }
             nAnnounced = nAvailable;
-        }
-        if (keptUntil != kNothingKept && Clock::now() >= keptUntil)
-        {
-            EndDataBurst();
-            keptUntil = kNothingKept;
         }
         if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || m_bReadFailed.load())
         {
