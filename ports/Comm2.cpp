@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <new>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -404,7 +403,7 @@ uint32_t CComm2::BuildEventMask() const
     return (dwMask | m_dwEventMask.load()) & 0xFFFF;
 }
 
-bool CComm2::DeliverReceived(unsigned char* pBuffer, unsigned int nChunkSize, bool bEndBurst)
+bool CComm2::DeliverReceived(unsigned char* pBuffer, unsigned int nChunkSize)
 {
     // One burst: chunks are read back to back until the line has nothing more (a chunk that comes
     // short says so without another read) or a burst's worth has been read; then the reader goes
@@ -425,10 +424,7 @@ bool CComm2::DeliverReceived(unsigned char* pBuffer, unsigned int nChunkSize, bo
             break;
         }
     }
-    if (bEndBurst)
-    {
-        EndDataBurst();
-    }
+    EndDataBurst();
     return bCut;
 }
 
@@ -460,9 +456,6 @@ int CComm2::ReaderRun()
     int nErrorCount = 0;
     int nAnnounced = 0; // bytes already reported as EV_RXCHAR while they are left for others to read
     m_bReadFailed = false;
-    // While the data target keeps the last burst's chunks: when they must go on at the latest.
-    constexpr Clock::time_point kNothingKept = Clock::time_point::max();
-    Clock::time_point keptUntil = kNothingKept;
     for (;;)
     {
         // Bytes go to the data target unless the owner asked for EV_RXCHAR as an event instead.
@@ -470,27 +463,11 @@ int CComm2::ReaderRun()
         const bool bRxEvent = (dwPortMask & EV_RXCHAR) != 0;
         short nDeviceEvents = bDeliverData || (bRxEvent && nAnnounced == 0) ? POLLIN : 0;
         // Unread bytes keep the line readable; while they wait, look for more every 20 ms instead.
-        std::optional<Clock::duration> timeout;
-        if (bRxEvent && nAnnounced > 0)
-        {
-            timeout = std::chrono::milliseconds(20);
-        }
-        if (keptUntil != kNothingKept)
-        {
-            const Clock::duration left = std::max(Clock::duration::zero(), keptUntil - Clock::now());
-            timeout = timeout.has_value() ? std::min(*timeout, left) : left;
-        }
-        timespec waitFor{};
-        if (timeout.has_value())
-        {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*timeout).count();
-            waitFor.tv_sec = static_cast<time_t>(ns / 1000000000);
-            waitFor.tv_nsec = static_cast<long>(ns % 1000000000);
-        }
+        const int nTimeout = bRxEvent && nAnnounced > 0 ? 20 : -1;
         pollfd fds[3] = {{m_stop.RequestFd(), POLLIN, 0},
                          {m_line.Fd(), nDeviceEvents, 0},
                          {m_refresh.RequestFd(), POLLIN, 0}};
-        const int n = ppoll(fds, 3, timeout.has_value() ? &waitFor : nullptr, nullptr);
+        const int n = poll(fds, 3, nTimeout);
         if (n < 0)
         {
             if (errno == EINTR)
@@ -507,16 +484,8 @@ int CComm2::ReaderRun()
         }
         if (bDeliverData && (fds[1].revents & POLLIN) != 0)
         {
-            // The reader comes back by itself when the target keeps the chunks: by the time it
-            // named, with or without more bytes.
-            DeliverReceived(buffer.data(), nChunkSize, false);
-            keptUntil = EndDataBurstMayKeep().value_or(kNothingKept);
+            DeliverReceived(buffer.data(), nChunkSize);
             NoteLineErrorEvent(nErrorCount, dwPortMask);
-        }
-        if (keptUntil != kNothingKept && Clock::now() >= keptUntil)
-        {
-            EndDataBurst();
-            keptUntil = kNothingKept;
         }
         else if (bRxEvent)
         {
@@ -563,8 +532,6 @@ int CComm2::ReaderRun()
             {
                 DeliverReceived(buffer.data(), nChunkSize);
             }
-            EndDataBurst(); // kept chunks go to the target they were read for, before it may change
-            keptUntil = kNothingKept;
             m_refresh.Acknowledge();
         }
     }

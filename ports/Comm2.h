@@ -53,8 +53,7 @@ protected:
     int ReaderRun() override;
     // Reads and delivers what has arrived, chunk by chunk, as one burst of at most kBurstBytes
     // (or one chunk, when that is larger); true when the burst was cut there, so more may wait.
-    // Without bEndBurst the caller ends the burst.
-    bool DeliverReceived(unsigned char* pBuffer, unsigned int nChunkSize, bool bEndBurst = true);
+    bool DeliverReceived(unsigned char* pBuffer, unsigned int nChunkSize);
     static constexpr size_t kBurstBytes = 16 * 1024;
     // The events the pass waits for: the base line events, EV_RXCHAR while a data target is set,
     // and the port's event mask, in the low 16 bits.

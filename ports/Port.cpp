@@ -224,11 +224,9 @@ int CPort::RunReaderPass()
     }
     catch (...)
     {
-        EndDataBurst();
         ReaderEnd();
         throw;
     }
-    EndDataBurst(); // chunks kept at the end of the last burst go on before the pass reports its end
     ReaderEnd();
     return nResult;
 }
@@ -290,24 +288,8 @@ void CPort::EndDataBurst()
     }
 }
 
-std::optional<std::chrono::steady_clock::time_point> CPort::EndDataBurstMayKeep()
-{
-    if (m_pBurstTarget == nullptr)
-    {
-        return std::nullopt;
-    }
-    const std::chrono::microseconds kept = m_pBurstTarget->EndOfBurstMayKeep();
-    if (kept <= std::chrono::microseconds{0})
-    {
-        m_pBurstTarget = nullptr;
-        return std::nullopt;
-    }
-    return std::chrono::steady_clock::now() + kept;
-}
-
 void CPort::DeliverEvent(unsigned long dwBits, unsigned long dwArgument)
 {
-    EndDataBurst(); // the bytes read before the event reach their target first
     if (CPortEventTarget* pTarget = m_pEventTarget.load())
     {
         (*pTarget)(dwBits, dwArgument);

@@ -11,12 +11,10 @@
 // thread writes them before it signals a refresh and clears the targets before it signals a stop.
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "ports/PortDefs.h"
@@ -128,14 +126,10 @@ protected:
     // its owner, as for a removal notification.
     void ReportDeviceGone(const std::string& strName);
     // Calls the targets when they are set. DeliverData hands on one chunk of a burst, EndDataBurst
-    // ends the burst; all on the reader thread. A burst whose data target changes midway is ended
-    // on the target its chunks went to. EndDataBurstMayKeep lets the target keep the burst's
-    // chunks a while (CPortDataTarget::EndOfBurstMayKeep): it returns until when, or nothing when
-    // they went on; the reader then calls EndDataBurst by that time unless more bytes came. An
-    // event and the end of the pass end a kept burst first.
+    // ends the burst; both on the reader thread. A burst whose data target changes midway is ended
+    // on the target its chunks went to.
     void DeliverData(const unsigned char* pBytes, unsigned int nCount);
     void EndDataBurst();
-    std::optional<std::chrono::steady_clock::time_point> EndDataBurstMayKeep();
     void DeliverEvent(unsigned long dwBits, unsigned long dwArgument);
     bool HasDataTarget() const { return m_pDataTarget.load() != nullptr; }
     bool HasEventTarget() const { return m_pEventTarget.load() != nullptr; }

@@ -1,7 +1,6 @@
 #include "ports/PortMan.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "ports/BaudRates.h"
@@ -17,12 +16,6 @@ namespace
 // is handed over and the next chunk starts a new one, so one queued call never keeps the owner's
 // thread long.
 constexpr size_t kBatchBytes = 64 * 1024;
-// At the end of a burst that follows the last hand-over closely, the open batch waits at most this
-// long after that hand-over for the next bursts: a fast stream wakes the owner's thread a few
-// thousand times a second at most instead of once per burst, while a burst after a pause (an
-// answer, the first bytes of a stream) goes on at once.
-constexpr std::chrono::microseconds kKeepAfterHandOver{500};
-using Clock = std::chrono::steady_clock;
 } // namespace
 
 // Received chunks on their way to the owner. The reader gathers the chunks of a burst in the open
@@ -56,7 +49,6 @@ struct CPortMan::SDeliveryGate : std::enable_shared_from_this<CPortMan::SDeliver
     std::shared_ptr<SChunkBatch> pOpenBatch;
     bool bOpenQueued = false;
     std::shared_ptr<SChunkBatch> pSpareBatch; // a delivered batch kept for reuse
-    Clock::time_point tLastHandOver;          // when a batch's delivering call was queued last
 
     // With cs held. Queues the open batch's delivering call unless it is queued already.
     void HandOverOpenBatch()
@@ -71,7 +63,6 @@ struct CPortMan::SDeliveryGate : std::enable_shared_from_this<CPortMan::SDeliver
             return;
         }
         bOpenQueued = true;
-        tLastHandOver = Clock::now();
         pOwner->PostToOwner([pGate = this->shared_from_this(), pBatch = pOpenBatch]() mutable
                             { CPortMan::DeliverBatch(*pGate, std::move(pBatch)); });
     }
@@ -100,8 +91,7 @@ CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventM
     ApplyTimeouts();
     m_pDefaultEventTarget = std::make_unique<CEventFunctor>(this, &CPortMan::PostEventToOwner);
     m_pDefaultDataTarget =
-        std::make_unique<CDataFunctor>(this, &CPortMan::SendDataToOwner, &CPortMan::HandOverChunks,
-                                       &CPortMan::KeepOrHandOverChunks);
+        std::make_unique<CDataFunctor>(this, &CPortMan::SendDataToOwner, &CPortMan::HandOverChunks);
     SetOwner(pOwner, nEventMsgId, nDataMsgId, bOwnDeviceThread);
     StartDeviceEvents();
 }
@@ -232,24 +222,6 @@ void CPortMan::HandOverChunks()
 {
     std::lock_guard lock(m_pGate->cs);
     m_pGate->HandOverOpenBatch();
-}
-
-std::chrono::microseconds CPortMan::KeepOrHandOverChunks()
-{
-    std::lock_guard lock(m_pGate->cs);
-    SDeliveryGate& gate = *m_pGate;
-    if (gate.pOpenBatch == nullptr || gate.bOpenQueued)
-    {
-        return std::chrono::microseconds{0}; // nothing gathered, or its call is on its way already
-    }
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point keepUntil = gate.tLastHandOver + kKeepAfterHandOver;
-    if (now >= keepUntil)
-    {
-        gate.HandOverOpenBatch();
-        return std::chrono::microseconds{0};
-    }
-    return std::chrono::ceil<std::chrono::microseconds>(keepUntil - now);
 }
 
 void CPortMan::DeliverBatch(SDeliveryGate& gate, std::shared_ptr<SChunkBatch> pBatch)

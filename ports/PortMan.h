@@ -50,12 +50,8 @@ public:
     // The default targets: copy / pass the values into a queued call of the owner's handler.
     // SendDataToOwner gathers a chunk; HandOverChunks queues the gathered ones (the reader calls it
     // at the end of each burst), and anything posted to the owner later hands them over first.
-    // KeepOrHandOverChunks, for a reader that comes back by itself: hands them over unless the last
-    // hand-over was only just now; then keeps them and returns for how long at most (a fast stream
-    // goes to the owner in fewer, larger batches).
     bool SendDataToOwner(const unsigned char* pBytes, unsigned int nCount);
     void HandOverChunks();
-    std::chrono::microseconds KeepOrHandOverChunks();
     bool PostEventToOwner(unsigned long dwBits, unsigned long dwArgument);
     void NotifyEvent(uint32_t dwBits);
     bool StartReading(CPortEventTarget* pEventTarget, uint32_t dwEventMask);
