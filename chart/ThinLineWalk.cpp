@@ -394,8 +394,8 @@ bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const SThinL
             else if (m_eLastDirection == eDirection && std::abs(m_lastPixel.x - first.x) <= 1 &&
                      std::abs(m_lastPixel.y - first.y) > 1)
             {
-                // Across the picture, not along the run: the painter's test is the same for both
-                // halves.
+                // The painter asks this in x and y whatever the slope, not along and across
+                // the run.
                 b += binc >> 1;
                 Axes::SetMinor(last, bSwapped ? b >> 16 : (b + (as - a - 1) * binc) >> 16);
             }
