@@ -392,18 +392,13 @@ void CDCEx::RemoveClip()
         m_pPainter->setClipping(false);
 }
 
-void CDCEx::SaveDC()
+CDCEx::SDrawingState CDCEx::GetDrawingState() const
 {
-    m_aSaved.push_back(SState{m_ptCurrent, m_crText, m_crBk, m_eBkMode, m_eRop, m_pen, m_brush, m_font});
-    if (m_pPainter)
-        m_pPainter->save();
+    return SDrawingState{m_ptCurrent, m_crText, m_crBk, m_eBkMode, m_eRop, m_pen, m_brush, m_font};
 }
 
-void CDCEx::RestoreDC()
+void CDCEx::SetDrawingState(const SDrawingState& state)
 {
-    if (m_aSaved.empty())
-        return;
-    const SState& state = m_aSaved.back();
     m_ptCurrent = state.ptCurrent;
     m_crText = state.crText;
     m_crBk = state.crBk;
@@ -412,6 +407,20 @@ void CDCEx::RestoreDC()
     m_pen = state.pen;
     m_brush = state.brush;
     m_font = state.font;
+}
+
+void CDCEx::SaveDC()
+{
+    m_aSaved.push_back(GetDrawingState());
+    if (m_pPainter)
+        m_pPainter->save();
+}
+
+void CDCEx::RestoreDC()
+{
+    if (m_aSaved.empty())
+        return;
+    SetDrawingState(m_aSaved.back());
     m_aSaved.pop_back();
     if (m_pPainter)
         m_pPainter->restore();
