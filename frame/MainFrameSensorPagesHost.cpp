@@ -175,7 +175,7 @@ void CMainFrame::SetAllPortsEnabled(int iValue)
 
 void CMainFrame::DisconnectSinglePort(const std::string& strPort)
 {
-    m_strLastUsedComPort = m_strActivePort;
+    COM_SetLastUsedPort(m_strActivePort);
     COM_StopMeasurement();
     if (m_pPortMan)
         m_pPortMan->ClosePort(false);
@@ -250,9 +250,8 @@ void CMainFrame::ChooseInterface(int iGroup)
         m_aiSensorGroup[static_cast<std::size_t>(iGroup)] = 1;
     m_iChosenGroup = iGroup;
     m_nCurrentSensor = 0;
-    m_nCountActivePorts = 0;
     // The activation walks the list from its first row again.
-    m_iLastOpenedRecord = -1;
+    COM_RestartPortActivation();
 }
 
 void CMainFrame::ActivateChosenInterface()

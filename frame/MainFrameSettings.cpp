@@ -121,8 +121,8 @@ int CMainFrame::LoadSettings()
 int CMainFrame::LoadPersistentSettings()
 {
     CProfileStore& rProfile = Profile();
-    m_strLastUsedComPort =
-        rProfile.GetProfileString(kDespiteReset, QStringLiteral("LastUsedComPort")).toStdString();
+    COM_SetLastUsedPort(
+        rProfile.GetProfileString(kDespiteReset, QStringLiteral("LastUsedComPort")).toStdString());
     m_iLastUsedSerialNo = rProfile.GetProfileInt(kDespiteReset, QStringLiteral("LastUsedSerialNo"), 0);
 
     const int iViewUse = rProfile.GetProfileInt(kLanguage, QStringLiteral("ViewUseShowWindow"), 1);

@@ -340,14 +340,14 @@ void CMainFrame::StepActivateMultiport()
                 return;
             m_iOpenPortRecord = m_iLastCompatibleRecord;
             m_iLastCompatibleRecord += 256;
-            m_nCountActivePorts = 0;
+            COM_RestartPortActivation();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 50);
         }
         else if (m_iOpenPortRecord < SCAN_RECORDS &&
                  pDiagnostic->IsPortInMultiPortGroup(
                      PortNameOfRow(m_aPortAkt[static_cast<std::size_t>(m_iOpenPortRecord)].m_strName)))
         {
-            m_nCountActivePorts = 0;
+            COM_RestartPortActivation();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 250);
         }
         else

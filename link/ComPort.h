@@ -358,6 +358,14 @@ public:
     // Writes one text to the manager of port iPort; false without one or when the write fails.
     bool COM_WriteToPort(int iPort, const std::string& strText);
 
+    // The port the profile remembers as used last: the next search's connection prefers it.
+    void COM_SetLastUsedPort(const std::string& strPort) { m_strLastUsedComPort = strPort; }
+    // The activation of an interface's ports starts again at the list's first row, no port open.
+    void COM_RestartPortActivation()
+    {
+        m_nCountActivePorts = 0;
+        m_iLastOpenedRecord = -1;
+    }
 
 private:
     bool COM_DropForGapTest(int nBytes, const uint8_t* pbyData, int iPort);

@@ -2,7 +2,6 @@
 // zero point, the control signal switched on, the control phase, the control signal switched off.
 // The means the link keeps are those of the readings the simulator sent.
 
-#include "testsupport/LinkTestAccess.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include "tests/link/LinkOverPortTest.h"
@@ -87,9 +86,10 @@ protected:
         std::string error;
         ASSERT_TRUE(m_sim.Start(&error)) << error;
         m_sim.WithSensor([](CSimSensor& s) { s.CalibReadings().Enable(true); });
+        // The page stands in for the recording frame the fixture wires: the link takes the first
+        // frame it is given and keeps it.
+        m_link.COM_AttachMainFrame(&m_page);
         ASSERT_NO_FATAL_FAILURE(OpenLinkOn(m_sim.SlavePath()));
-        // The page stands in for the recording frame the fixture wired.
-        LinkStateForTest(m_link).m_pMainFrame = &m_page;
         m_link.COM_SetTimerHost(&m_page);
     }
 

@@ -2,7 +2,6 @@
 // link, the real port library carries the requests and the records at 230400 baud, and the
 // simulated sensor streams or answers. Every value the sensor sent must reach the channels in order.
 
-#include "testsupport/LinkTestAccess.h"
 #include "base/LangStrings.h"
 #include "display/AFormDiagram.h"
 #include "measure/DlgMeasureDiagram.h"
@@ -67,36 +66,62 @@ protected:
         std::string error;
         ASSERT_TRUE(m_pSim->Start(&error)) << error;
 
-        const std::string strPort = ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath()}})[0].m_strPortName;
-        ASSERT_FALSE(strPort.empty());
+        const CPortDetailsEx listed =
+            ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath(), m_strDescription}})[0];
+        ASSERT_FALSE(listed.m_strPortName.empty());
+        m_frame.portCombo = {listed.m_strDisplayName}; // the diagnostic page's port list
 
-        m_frame.pPage = &m_page;
         m_frame.bQuietValues = true;
         m_frame.onChannelValues = [this](EChannelValueUpdate) {
             delivered.push_back({m_link.LinkView().m_aiRawValue[0], m_link.LinkView().m_aiRawValue[1]});
         };
-        m_link.COM_AttachMainFrame(&m_frame);
-        m_link.COM_SetTimerHost(&m_timers);
-        LinkStateForTest(m_link).m_iCurrentBaud = kBaud;
-        LinkStateForTest(m_link).m_strConnectedPort = strPort;
-        m_link.COM_CreatePortManager(&m_owner);
-        ASSERT_TRUE(m_link.LinkView().m_pPortMan->OpenPort(strPort, nullptr, 256));
-
         m_page.SetHost(&m_host);
         ASSERT_TRUE(m_page.Create(&m_parent));
-        // The sensor was read and accepted: the page is ready to measure.
-        LinkStateForTest(m_link).m_aSensor[0].m_byStatorId = 5;
-        LinkStateForTest(m_link).m_aSensor[0].m_byStatorRev = 6;
-        m_page.OnLinkCheckResult(ELinkCheckResult::Accepted);
+        m_frame.pPage = &m_page;
+        m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_SetTimerHost(&m_timers);
+        m_link.COM_CreatePortManager(&m_owner);
+
+        // The sensor is searched, found at its rate, connected and read: the page is ready to measure.
+        m_link.COM_StartSearch(4);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return m_link.LinkView().m_bInitCompleted != 0 && m_link.COM_GetState() == ZM_STOP_MEASURE &&
+                       !m_timers.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SENSOR_READY);
+            },
+            30000))
+            << "state " << m_link.COM_GetState() << ", sensor requests " << m_pSim->Requests().size();
+        ASSERT_EQ(m_link.LinkView().m_iCurrentBaud, kBaud);
+        ASSERT_EQ(m_link.LinkView().m_strConnectedPort, listed.m_strDisplayName);
+        ASSERT_EQ(m_link.LinkView().m_aSensor[0].m_byStatorId, 5);
+        ASSERT_EQ(m_link.LinkView().m_aSensor[0].m_byStatorRev, 6);
         ASSERT_TRUE(m_page.Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+        m_nSetUpRequests = m_pSim->Requests().size();
+        delivered.clear(); // the initialisation's value answer
     }
 
     void TearDown() override
     {
         m_page.StopMultimediaTimer();
-        LinkStateForTest(m_link).m_pPortMan.reset();
+        if (m_link.LinkView().m_pPortMan)
+            m_link.LinkView().m_pPortMan->ClosePort(false);
         ForgetSimulatedPorts();
         m_pSim->Stop();
+    }
+
+    // What the frame does when its timers expire, as far as the search and the connection need it.
+    // The probe at a rate the sensor does not hear is given up once the sensor has had it; at the
+    // sensor's own rate the search waits for the answer however long the machine takes.
+    void FrameStep(unsigned uId)
+    {
+        if (uId == TMR_MF_SENSOR_READY)
+            m_link.COM_SetState(ZM_STOP_MEASURE);
+        else if (uId == TMR_MF_SEARCH_NO_ANSWER &&
+                 (m_link.LinkView().m_iCurrentBaud == kBaud || m_pSim->Requests().empty()))
+            m_timers.SetTimer(ELinkTimerWindow::MainFrame, uId, 50);
+        else
+            m_link.COM_RunFrameTimerStep(uId);
     }
 
     void StartAt(int iRateIndex, bool bTwoChannels)
@@ -114,24 +139,31 @@ protected:
         return ProcessEventsUntil([&] { return m_host.nFinished > 0; }, 10000);
     }
 
+    // A one-channel stream leaves channel B at iBLeft, the value it had before.
     static std::vector<SDelivery> Expected(const std::vector<SSimRecord>& sent, bool bTwoChannels,
-                                           size_t nCount)
+                                           size_t nCount, int iBLeft = 0)
     {
         std::vector<SDelivery> expected;
         for (size_t i = 0; i < nCount && i < sent.size(); ++i)
-            expected.push_back({sent[i].iA, bTwoChannels ? sent[i].iB : 0});
+            expected.push_back({sent[i].iA, bTwoChannels ? sent[i].iB : iBLeft});
         return expected;
     }
 
+    // The description the port list gives the sensor's port.
+    std::string m_strDescription = "Tervik USB sensor interface port";
+    std::size_t m_nSetUpRequests = 0; // requests of the search and the initialisation
     CFakeSysfs m_sysfs;
     std::unique_ptr<CSensorSimulator> m_pSim;
     QWidget m_parent;
     CMeasureFrame m_frame;
+    CLongStatusAnswerWait m_statusWait; // before the link: it takes the wait when it is made
     CComPort m_link;
     CComPortOwner m_owner{m_link};
     CDlgMeasureDiagram m_page;
     CLinkTimerHost m_timers{m_link, [this](ELinkTimerWindow eWindow, unsigned uId)
                             {
+                                if (eWindow == ELinkTimerWindow::MainFrame)
+                                    FrameStep(uId);
                                 if (eWindow != ELinkTimerWindow::MeasureDiagram)
                                     return;
                                 m_link.COM_RunMeasureDiagramTimerStep(uId);
@@ -148,7 +180,7 @@ TEST_F(MeasureEndToEnd, StreamedMeasurementDeliversEveryValueInOrderAndStopsClea
         SCOPED_TRACE(bTwoChannels ? "two channels" : "one channel");
         delivered.clear();
         m_host.nFinished = 0;
-        LinkStateForTest(m_link).m_aiRawValue[1] = 0; // a one-channel stream leaves channel B alone
+        const int iBBefore = m_link.LinkView().m_aiRawValue[1]; // a one-channel stream leaves it alone
         ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, bTwoChannels));
         ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 600; }, 10000));
         m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
@@ -160,7 +192,7 @@ TEST_F(MeasureEndToEnd, StreamedMeasurementDeliversEveryValueInOrderAndStopsClea
         const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
         // In order, each once: a lost or doubled value would shift every one after it.
         ASSERT_EQ(delivered.size(), sent.size());
-        EXPECT_EQ(delivered, Expected(sent, bTwoChannels, sent.size()));
+        EXPECT_EQ(delivered, Expected(sent, bTwoChannels, sent.size(), iBBefore));
         EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
         EXPECT_TRUE(m_page.Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
     }
@@ -274,12 +306,16 @@ TEST_F(MeasureEndToEnd, StartAndAutoRepeatTellWhatStandsInTheWay)
 // The same end on a sensor whose line is not the maker's interface (an RS-485 converter): the user
 // is asked to switch the sensor off and on, and it is searched again; the note stays until the
 // next start.
-TEST_F(MeasureEndToEnd, WatchdogEndOnAnRs485LineReconnectsTheSensor)
+class MeasureEndToEndOnAnRs485Line : public MeasureEndToEnd
 {
-    LinkStateForTest(m_link).m_strConnectedPort =
-        ListSimulatedPorts(m_sysfs, {{m_pSim->SlavePath(), "USB-RS485 converter"}})[0].m_strPortName;
-    LinkStateForTest(m_link).m_aSensor[0].m_byDeviceKind =
-        0; // a sensor interface of its own, not an amplifier
+protected:
+    MeasureEndToEndOnAnRs485Line() { m_strDescription = "USB-RS485 converter"; }
+};
+
+TEST_F(MeasureEndToEndOnAnRs485Line, WatchdogEndReconnectsTheSensor)
+{
+    // A sensor interface of its own, not an amplifier, as the sensor says.
+    ASSERT_EQ(m_link.LinkView().m_aSensor[0].m_byDeviceKind, 0);
     m_pSim->SetStreamFaults({.byRefuse = 43});
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
     // A loaded machine may take its time over the two watchdog periods.
@@ -306,8 +342,9 @@ TEST_F(MeasureEndToEnd, PolledMeasurementDeliversTheAnsweredValues)
     ASSERT_TRUE(WaitForIdle());
 
     size_t nRequests = 0;
-    for (const SSimRequest& request : m_pSim->Requests())
-        nRequests += request.byCode == 'A' ? 1 : 0;
+    const std::vector<SSimRequest> requests = m_pSim->Requests();
+    for (std::size_t i = m_nSetUpRequests; i < requests.size(); ++i)
+        nRequests += requests[i].byCode == 'A' ? 1 : 0;
     EXPECT_GE(delivered.size(), 4u);
     EXPECT_LE(delivered.size(), nRequests);
     for (const SDelivery& d : delivered)
@@ -322,10 +359,8 @@ TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
 {
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
     ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 50; }, 10000));
-    std::string strRequest;
-    m_link.TerSend_BuildControlOn(strRequest);
-    LinkStateForTest(m_link).m_iNextZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
-    ASSERT_TRUE(m_link.COM_WriteToMainPort(strRequest));
+    // The control signal switched on while the stream runs, as the measure page does.
+    ASSERT_TRUE(m_link.COM_ControlSignalOnStreaming());
     // The acknowledgement switches the control signal on and starts a new stream.
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
@@ -352,20 +387,25 @@ namespace
 // asks for one, and takes the request back.
 TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
 {
-    m_link.COM_SetState(ZM_READ_RAW_CALIB_INIT);
-    LinkStateForTest(m_link).m_iCalibValueRequest = 0;
-    m_page.OnMultimediaTimerTick();
-    LinkStateForTest(m_link).m_iCalibValueRequest = 1;
+    // A phase begins asking for a value; the page's own timer is stopped so that only the ticks
+    // below run (no events are handled in between, so no answer comes back either).
+    m_link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
+    m_page.StopMultimediaTimer();
+    ASSERT_EQ(m_link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
+    ASSERT_EQ(m_link.LinkView().m_iCalibValueRequest, 1);
     m_page.OnMultimediaTimerTick();
     EXPECT_EQ(m_link.LinkView().m_iCalibValueRequest, 0);
+    m_page.OnMultimediaTimerTick(); // not asked: nothing is sent
     m_page.OnMultimediaTimerTick();
     // A request written after the ticks comes second: the ticks sent exactly one.
     std::string strStatus;
     m_link.TerSend_BuildStatusLong(strStatus);
     ASSERT_TRUE(m_link.COM_WriteToMainPort(strStatus));
-    ASSERT_TRUE(m_pSim->WaitForRequests(2, std::chrono::seconds(5)));
-    const std::vector<SSimRequest> requests = m_pSim->Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_TRUE(m_pSim->WaitForRequests(m_nSetUpRequests + 2, std::chrono::seconds(5)));
+    const std::vector<SSimRequest> all = m_pSim->Requests();
+    ASSERT_EQ(all.size(), m_nSetUpRequests + 2);
+    const std::vector<SSimRequest> requests(all.begin() + static_cast<std::ptrdiff_t>(m_nSetUpRequests),
+                                            all.end());
     EXPECT_EQ(requests[0].byCode, 'A');
     EXPECT_EQ(requests[1].byCode, 'B');
     EXPECT_EQ(m_link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);

@@ -14,11 +14,11 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "testsupport/LinkTestAccess.h"
 #include "measure/ProcessMonitor.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "link/ComPort.h"
+#include "link/ComPortOwner.h"
 #include "link/ILinkMultiPortFrame.h"
 #include "link/SensorWriteBack.h"
 #include "protocol/TervikSend.h"
@@ -27,6 +27,7 @@
 #include "tests/e2e/SimulatedPorts.h"
 #include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "tests/protocol/HexBytes.h"
 #include "tests/ports/FakeSysfs.h"
 #include "tests/shell/TempXdgHome.h"
 #include "tools/sensorsim/SimHub.h"
@@ -74,45 +75,74 @@ public:
 class MultiPortEndToEnd : public ::testing::Test
 {
 protected:
-    // nUnits sub-units; abyIndex the sensor index each reports.
-    void Open(int nUnits, std::vector<uint8_t> abyIndex, SSimHubSettings settings = {})
+    // nUnits sub-units; abyIndex the sensor index each reports. prepare runs on the started
+    // interface before the link searches it (a test's changes to what the sub-units store).
+    void Open(int nUnits, std::vector<uint8_t> abyIndex, SSimHubSettings settings = {},
+              const std::function<void()>& prepare = {})
     {
         settings.nUnits = nUnits;
         settings.abySensorIndex = abyIndex;
         m_pHub = std::make_unique<CSimHub>(settings);
         std::string error;
         ASSERT_TRUE(m_pHub->Start(&error)) << error;
+        if (prepare)
+            prepare();
 
         std::vector<SSimulatedPort> ports;
         for (int i = 0; i < nUnits; ++i)
             ports.push_back({m_pHub->SlavePath(i)});
         const std::vector<CPortDetailsEx> listed = ListSimulatedPorts(m_sysfs, ports);
+        // The diagnostic page lists the sub-units' ports in their order.
+        m_frame.portCombo.clear();
+        for (const CPortDetailsEx& rEntry : listed)
+        {
+            ASSERT_FALSE(rEntry.m_strPortName.empty());
+            m_frame.portCombo.push_back(rEntry.m_strDisplayName);
+        }
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
         m_link.COM_AttachMultiPortFrame(&m_rounds);
-        m_link.TerSend_SetAddresses(1, 0xFF);
-        // The search's result: one connected row per sub-unit, in port order.
+        m_link.COM_CreatePortManager(&m_owner);
+
+        // The search finds every sub-unit compatible and reads it, and the first one is connected
+        // and read again; the frame's steps run as soon as they are armed (every sub-unit answers,
+        // so no probe waits for its no-answer time).
+        m_link.COM_StartSearch(4);
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                m_frame.FirePause(m_link);
+                for (unsigned uId : {TMR_MF_SEARCH_OPEN_PORT, TMR_MF_CHECK_INTERFACE, TMR_MF_SEARCH_STEP,
+                                     TMR_MF_SEARCH_TEST_PORT, TMR_MF_SEARCH_DONE, TMR_MF_CONNECT})
+                    m_frame.Fire(TIMER_WND_MAIN_FRAME, uId, [&] { m_link.COM_RunFrameTimerStep(uId); });
+                m_frame.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_SENSOR_READY,
+                             [&] { m_link.COM_SetState(ZM_STOP_MEASURE); });
+                return Called("EnableControlsAfterScan") && Called(Call("SetSensorInitDone", 1)) &&
+                       m_link.COM_GetState() == ZM_STOP_MEASURE && !m_link.COM_IsPaused();
+            },
+            30000))
+            << "state " << m_link.COM_GetState() << ", compatible " << m_link.LinkView().m_nCompatibleFound;
+        ASSERT_EQ(m_link.LinkView().m_nCompatibleFound, nUnits);
+
+        // The activation as the frame runs it once the user has chosen the interface: every row of
+        // the connection list marked active, four attempts, each opening at most one port.
         const std::string strActive = LoadLangString(5125).toStdString();
-        LinkStateForTest(m_link).m_nScanRecords = nUnits;
-        for (int i = 0; i < nUnits; ++i)
-        {
-            const std::string strName = listed[static_cast<std::size_t>(i)].m_strPortName;
-            ASSERT_FALSE(strName.empty());
-            SPortRecord& rRecord = LinkStateForTest(m_link).m_aPortAkt[static_cast<std::size_t>(i)];
-            rRecord.m_strName = strName;
-            rRecord.m_iBaud = 230400;
-            rRecord.m_iState = PORT_REC_COMPATIBLE;
-            rRecord.m_sSensor.m_byHeaderByteA = abyIndex[static_cast<std::size_t>(i)];
-            m_frame.rows.push_back({strName, 0, "", strActive});
-        }
-        // The activation: four attempts, each opening at most one port.
-        LinkStateForTest(m_link).m_nCountActivePorts = 0;
-        LinkStateForTest(m_link).m_iLastOpenedRecord = -1;
+        ASSERT_EQ(m_frame.rows.size(), static_cast<std::size_t>(nUnits));
+        for (auto& rRow : m_frame.rows)
+            rRow.strStatus = strActive;
+        m_link.COM_RestartPortActivation();
         for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
             m_link.COM_OpenNextPort(iAttempt);
         ASSERT_EQ(m_link.LinkView().m_nCountActivePorts, nUnits);
         m_link.COM_MapHubSensorIndex();
+        m_link.TerSend_SetAddresses(1, 0xFF);
+        m_frame.calls.clear();
+    }
+
+    bool Called(const std::string& strCall) const
+    {
+        return std::find(m_frame.calls.begin(), m_frame.calls.end(), strCall) != m_frame.calls.end();
     }
 
     void TearDown() override
@@ -148,9 +178,13 @@ protected:
                 3000);
         }
         ASSERT_TRUE(bAcknowledged);
-        LinkStateForTest(m_link).m_bMeasureActive = 1;
-        m_link.COM_SetState(ZM_4xS_START_SSOSM);
-        ASSERT_TRUE(m_link.COM_SendStartMeasureMulti());
+        // The start as the measure page gives it, at the rate whose code the sensors' start
+        // request carries unless told otherwise (25: a round every 5 ms).
+        m_frame.iRateIndex = 6;
+        m_link.COM_ApplyRateIndex();
+        m_link.COM_StartMeasurement();
+        ASSERT_EQ(m_link.COM_GetState(), ZM_4xS_START_SSOSM);
+        ASSERT_EQ(m_link.LinkView().m_bMeasureActive, 1);
     }
 
     void StopStream()
@@ -175,42 +209,45 @@ protected:
     CFakeSysfs m_sysfs;
     CPageFrame m_frame;
     CComPort m_link;
+    CComPortOwner m_owner{m_link};
     CRoundFrame m_rounds{m_link};
     std::unique_ptr<CSimHub> m_pHub;
 };
 } // namespace
 
-TEST_F(MultiPortEndToEnd, SubUnitsStreamInStepAndEveryRoundReachesTheChannels)
+namespace
 {
-    for (int nUnits : {2, 4})
+// Two and four sub-units, each on a link of its own.
+class MultiPortEndToEndOfSize : public MultiPortEndToEnd, public ::testing::WithParamInterface<int>
+{
+};
+} // namespace
+
+TEST_P(MultiPortEndToEndOfSize, SubUnitsStreamInStepAndEveryRoundReachesTheChannels)
+{
+    const int nUnits = GetParam();
+    // Port order differs from the sensor indices: the indices decide the channel slots.
+    const std::vector<uint8_t> abyIndex =
+        nUnits == 2 ? std::vector<uint8_t>{2, 1} : std::vector<uint8_t>{3, 1, 4, 2};
+    ASSERT_NO_FATAL_FAILURE(Open(nUnits, abyIndex));
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 400; }));
+    ASSERT_NO_FATAL_FAILURE(StopStream());
+    ExpectRoundsInStep(abyIndex, 400);
+    EXPECT_TRUE(m_frame.messages.empty());
+    EXPECT_EQ(m_link.LinkView().m_bMeasureActive, 0);
+    // Only the slaves heard the broadcast; only the master the start.
+    for (int u = 0; u < nUnits; ++u)
     {
-        SCOPED_TRACE(nUnits);
-        // Port order differs from the sensor indices: the indices decide the channel slots.
-        const std::vector<uint8_t> abyIndex =
-            nUnits == 2 ? std::vector<uint8_t>{2, 1} : std::vector<uint8_t>{3, 1, 4, 2};
-        ASSERT_NO_FATAL_FAILURE(Open(nUnits, abyIndex));
-        ASSERT_NO_FATAL_FAILURE(StartStream());
-        ASSERT_TRUE(RunUntil([&] { return m_rounds.rounds.size() >= 400; }));
-        ASSERT_NO_FATAL_FAILURE(StopStream());
-        ExpectRoundsInStep(abyIndex, 400);
-        EXPECT_TRUE(m_frame.messages.empty());
-        EXPECT_EQ(m_link.LinkView().m_bMeasureActive, 0);
-        // Only the slaves heard the broadcast; only the master the start.
-        for (int u = 0; u < nUnits; ++u)
-        {
-            const auto requests = m_pHub->Requests(u);
-            const bool bBroadcast = std::any_of(requests.begin(), requests.end(), [](const SSimRequest& r) {
-                return r.byCode == 'Z' && r.data == std::string("\x04" "A", 2);
-            });
-            EXPECT_EQ(bBroadcast, u != 0) << u;
-        }
-        TearDown();
-        m_rounds.rounds.clear();
-        m_frame.rows.clear();
-        m_frame.messages.clear();
-        LinkStateForTest(m_link).m_bStreamStarted = 0;
+        const auto requests = m_pHub->Requests(u);
+        const bool bBroadcast = std::any_of(requests.begin(), requests.end(), [](const SSimRequest& r) {
+            return r.byCode == 'Z' && r.data == std::string("\x04" "A", 2);
+        });
+        EXPECT_EQ(bBroadcast, u != 0) << u;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TwoAndFour, MultiPortEndToEndOfSize, ::testing::Values(2, 4));
 
 TEST_F(MultiPortEndToEnd, LostRecordIsRepaired)
 {
@@ -394,23 +431,26 @@ TEST_F(MultiPortEndToEnd, ANewLowPassFilterGoesToItsSensorAndTheLinkIsReadyAfter
 {
     SSimHubSettings settings;
     settings.bAnnounceRestart = true;
-    ASSERT_NO_FATAL_FAILURE(Open(2, {1, 2}, settings));
-    // Each sub-unit's block as the connection read it, with a limit only the first one holds; the
-    // first one's was read last.
+    // Each sub-unit's block as the connection reads it, with a limit only the first one holds; the
+    // first one's is read last (by the connection's initialisation).
     std::array<std::string, 2> astrBefore;
-    for (int u : {1, 0})
-        m_pHub->WithUnit(u, [&](CSimSensor& rSensor) {
-            std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
-            if (u == 0)
-                block[23 - FRAME_TO_BLOCK] = 0x40;
-            CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
-            rSensor.StoreBlock(TERSEND_BLOCKNR_STATOR_OPERATION, block);
-            astrBefore[static_cast<std::size_t>(u)] = block;
-            const std::string strReply = ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION);
-            m_link.TerSend_TakeStatorOperation(
-                strReply, LinkStateForTest(m_link).m_aSensor[static_cast<std::size_t>(u)]);
-            LinkStateForTest(m_link).m_strRawStatorOperation = strReply;
-        });
+    const auto prepare = [&]
+    {
+        for (int u : {1, 0})
+            m_pHub->WithUnit(u, [&](CSimSensor& rSensor) {
+                std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value();
+                if (u == 0)
+                    block[23 - FRAME_TO_BLOCK] = 0x40;
+                CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+                rSensor.StoreBlock(TERSEND_BLOCKNR_STATOR_OPERATION, block);
+                astrBefore[static_cast<std::size_t>(u)] = block;
+            });
+    };
+    ASSERT_NO_FATAL_FAILURE(Open(2, {1, 2}, settings, prepare));
+    m_pHub->WithUnit(0, [&](CSimSensor& rSensor) {
+        ASSERT_EQ(ToHex(m_link.LinkView().m_strRawStatorOperation),
+                  ToHex(ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION)));
+    });
     m_link.COM_SetState(ZM_STOP_MEASURE);
     m_frame.aaiLowPass[1][0] = 300;
     m_frame.aaiLowPass[1][1] = 30;

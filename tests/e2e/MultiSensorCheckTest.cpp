@@ -8,10 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
+#include "base/LangStrings.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
 #include "tests/e2e/MeasurePageHost.h"
+#include "tests/link/RecordingPort.h"
 #include "testsupport/LinkFakes.h"
 #include "tests/shell/TempXdgHome.h"
 
@@ -33,6 +34,31 @@ protected:
         m_page.SetHost(&m_host);
         ASSERT_TRUE(m_page.Create(&m_parent));
         m_page.hide();
+        // The scan lists the four ports of an interface (on recording ports; nothing answers, and the
+        // search's next steps are left armed).
+        m_link.COM_CreatePortManager(nullptr, &m_portList);
+        m_frame.portCombo.clear();
+        for (int i = 1; i <= 4; ++i)
+            m_frame.portCombo.push_back("COM" + std::to_string(i) + "   Tervik USB sensor interface port");
+        m_link.COM_StartSearch(4);
+        ASSERT_EQ(m_link.LinkView().m_nScanRecords, 4);
+    }
+
+    void TearDown() override { m_link.COM_ReleasePortManagers(); }
+
+    // nSensors of the interface active: the first nSensors rows of the connection list marked
+    // active, and the activation opens their ports as the frame runs it.
+    void ActivateSensors(int nSensors)
+    {
+        const std::string strActive = LoadLangString(5125).toStdString();
+        m_frame.rows.clear();
+        for (int i = 0; i < 4; ++i)
+            m_frame.rows.push_back(
+                {m_frame.portCombo[static_cast<std::size_t>(i)], 0, "", i < nSensors ? strActive : ""});
+        m_link.COM_RestartPortActivation();
+        for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
+            m_link.COM_OpenNextPort(iAttempt);
+        ASSERT_EQ(m_link.LinkView().m_nCountActivePorts, nSensors);
     }
 
     bool CheckArmed() const
@@ -46,6 +72,7 @@ protected:
     }
 
     CTempXdgHome m_home;
+    CRecordingPortList m_portList;
     QWidget m_parent;
     CRecordingLinkFrame m_frame;
     CComPort m_link;
@@ -66,7 +93,7 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
     {
         SCOPED_TRACE(c.nSensors);
         m_frame.armed.clear();
-        LinkStateForTest(m_link).m_nCountActivePorts = c.nSensors;
+        ASSERT_NO_FATAL_FAILURE(ActivateSensors(c.nSensors));
         m_page.SetMultiSensorReady(c.bReady);
         m_parent.show();
         m_page.show();
@@ -79,7 +106,7 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
     }
 
     // The check sends the slave broadcast and looks again a second later.
-    LinkStateForTest(m_link).m_nCountActivePorts = 2;
+    ASSERT_NO_FATAL_FAILURE(ActivateSensors(2));
     m_page.SetMultiSensorReady(0);
     m_page.show();
     FireCheck();
@@ -108,7 +135,7 @@ TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
 // check at once and starts the count again.
 TEST_F(MultiSensorCheck, AnUnconfirmedSetIsReportedAfterFiveBroadcasts)
 {
-    LinkStateForTest(m_link).m_nCountActivePorts = 2;
+    ASSERT_NO_FATAL_FAILURE(ActivateSensors(2));
     m_page.SetMultiSensorReady(1);
     FireCheck();
     EXPECT_FALSE(CheckArmed());
@@ -154,7 +181,7 @@ TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnsw
     ASSERT_NE(pStart, nullptr);
 
     // One sensor: nothing to wait for.
-    LinkStateForTest(m_link).m_nCountActivePorts = 1;
+    ASSERT_NO_FATAL_FAILURE(ActivateSensors(1));
     m_page.SetMultiSensorReady(1);
     pStart->setEnabled(true);
     m_page.OnBnClickedSingleShot();
@@ -162,7 +189,7 @@ TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnsw
     EXPECT_TRUE(pStart->isEnabled());
 
     // Two sensors: the wait ends with the answers.
-    LinkStateForTest(m_link).m_nCountActivePorts = 2;
+    ASSERT_NO_FATAL_FAILURE(ActivateSensors(2));
     m_page.OnBnClickedSingleShot();
     EXPECT_TRUE(m_page.IsBusyLedShown());
     EXPECT_FALSE(pStart->isEnabled());

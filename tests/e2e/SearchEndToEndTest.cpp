@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
@@ -105,7 +104,8 @@ class SearchEndToEnd : public ::testing::Test
 protected:
     void TearDown() override
     {
-        LinkStateForTest(m_link).m_pPortMan.reset();
+        if (m_link.LinkView().m_pPortMan)
+            m_link.LinkView().m_pPortMan->ClosePort(false);
         for (auto& rPort : m_ports)
             rPort.pSim->Stop();
         ForgetSimulatedPorts();
@@ -144,7 +144,6 @@ protected:
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_host);
-        LinkStateForTest(m_link).m_iCurrentBaud = 115200;
         m_link.COM_CreatePortManager(&m_owner);
     }
 
@@ -463,7 +462,7 @@ TEST_P(SearchWithTwoSensors, TheSensorOnTheRememberedPortIsConnected)
     AddSensor({});
     ASSERT_NO_FATAL_FAILURE(ListPorts());
     const auto uRemembered = static_cast<std::size_t>(GetParam());
-    LinkStateForTest(m_link).m_strLastUsedComPort = m_ports[uRemembered].strName;
+    m_link.COM_SetLastUsedPort(m_ports[uRemembered].strName); // as the profile remembers it
 
     m_link.COM_StartSearch(4);
     ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
@@ -564,7 +563,6 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
     m_otherStatusRequests[m_ports[0].strName] = StatusRequests() - m_host.Probes(m_ports[0].strName);
     const std::size_t nRequestsBefore = rSim.Requests().size();
     m_frame.calls.clear();
-    LinkStateForTest(m_link).m_bInitCompleted = 0;
 
     ASSERT_TRUE(m_link.COM_WriteBaudRate(0, 16));
     // The port closes once the sensor has heard the restart request.
@@ -577,7 +575,10 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
         }))
         << Dump();
     ASSERT_TRUE(m_host.Fire(ELinkTimerWindow::MainFrame, TMR_MF_BAUDRATE_SET_CLOSE));
-    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+    // Connected anew: the initialisation after the new search has ended (the calls were cleared).
+    const auto reconnected = [this]
+    { return SearchAndUpdateDone() && Connected() && Called(Call("SetSensorInitDone", 1)); };
+    ASSERT_TRUE(RunUntil(reconnected)) << Dump();
 
     // The write and the restart went out at the old rate, before anything else.
     const auto requests = rSim.Requests();

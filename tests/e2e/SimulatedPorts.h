@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/ComPort.h"
 #include "ports/ExtraPorts.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortDetailArray.h"
@@ -56,3 +57,14 @@ inline void ForgetSimulatedPorts()
     GetPortEnumerator().Configure({});
     qunsetenv(kOnlyExtraPortsVariable);
 }
+
+// While it lives, the links made wait 5 s for a sensor's status answer instead of 100 ms: the
+// simulated sensor shares a busy machine with the test. Declared before the fixture's link.
+class CLongStatusAnswerWait
+{
+public:
+    CLongStatusAnswerWait() { CComPort::COM_SetStatusAnswerWaitOfNewLinks(5000); }
+    ~CLongStatusAnswerWait() { CComPort::COM_SetStatusAnswerWaitOfNewLinks(CComPort::STATUS_ANSWER_WAIT_MS); }
+    CLongStatusAnswerWait(const CLongStatusAnswerWait&) = delete;
+    CLongStatusAnswerWait& operator=(const CLongStatusAnswerWait&) = delete;
+};

@@ -4,13 +4,16 @@
 // and the link reads it again and ends idle. The frame's and the link's timers are fired by hand as
 // soon as they are armed, so no step waits for a clock.
 
-#include "testsupport/LinkTestAccess.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include "tests/link/LinkOverPortTest.h"
 #include "tests/protocol/HexBytes.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -45,12 +48,48 @@ protected:
             });
     }
 
-    // Reads the whole sensor (status, eight blocks, one value) and waits until the link is idle.
+    // Reads the whole sensor (status, eight blocks, one value) and waits until that initialisation
+    // has ended and the link is idle.
     void Initialise()
     {
-        LinkStateForTest(m_link).m_bInitCompleted = 0;
+        const std::size_t nDone = InitsDone();
         ASSERT_TRUE(m_link.COM_StartInit());
-        ASSERT_TRUE(Pump([&] { return Idle(); })) << m_link.COM_GetState();
+        ASSERT_TRUE(Pump([&] { return InitsDone() > nDone && Idle(); })) << m_link.COM_GetState();
+    }
+
+    // Initialisations the frame has been told have ended.
+    std::size_t InitsDone() const
+    {
+        return static_cast<std::size_t>(
+            std::count(m_frame.calls.begin(), m_frame.calls.end(), Call("SetSensorInitDone", 1)));
+    }
+
+    // A calibration's zero and control phases on the sensor, as the calibration page runs them: the
+    // page's periodic timer (faster here) ticks the link, the control signal goes on and off again.
+    // Afterwards no calibration runs and both phases are done.
+    void RunZeroAndControlPhases()
+    {
+        m_link.COM_ResetCalib();
+        m_link.COM_ClearCalibRunning();
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout,
+                         [this]
+                         {
+                             if (m_link.COM_GetState() == ZM_READ_RAW_CALIB_INIT)
+                                 m_link.COM_OnCalibTick();
+                         });
+        tick.start(4);
+        m_frame.calls.clear();
+        m_link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
+        const auto closed = [&]
+        { return std::count(m_frame.calls.begin(), m_frame.calls.end(), "ScheduleClose") == 1; };
+        ASSERT_TRUE(RunUntil(closed, 30000))
+            << "state " << m_link.COM_GetState() << " count " << m_link.LinkView().m_nCalibValueCount;
+        const SCalibChannel& a = m_link.LinkView().m_sCalib.a;
+        const SCalibChannel& b = m_link.LinkView().m_sCalib.b;
+        ASSERT_TRUE(a.bZeroDone && b.bZeroDone && a.bControlDone && b.bControlDone);
+        ASSERT_FALSE(m_link.COM_IsCalibRunning());
     }
 
     bool Idle() const
@@ -80,7 +119,7 @@ protected:
 TEST_F(WriteEndToEnd, ARotorOperationWriteIsStoredAndReadsBackChanged)
 {
     EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_strSerialA, "TQ7SIM");
-    LinkStateForTest(m_link).m_aSensor[0].m_strSerialA = "TQ7ab1";
+    m_link.COM_SetSerialNumber(0, false, "TQ7ab1");
     m_frame.calls.clear();
     ASSERT_TRUE(m_link.COM_WriteRotorOperationBlock(0, ERotorTextChoice::TextA));
     ASSERT_TRUE(Pump([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE; }));
@@ -95,7 +134,7 @@ TEST_F(WriteEndToEnd, ARotorOperationWriteIsStoredAndReadsBackChanged)
     EXPECT_EQ(ToHex(strStored), ToHex(strWritten.substr(6, 32)));
 
     // Read again, the sensor reports the new text; text B stayed as it was.
-    LinkStateForTest(m_link).m_aSensor[0].m_strSerialA.clear();
+    m_link.COM_SetSerialNumber(0, false, "");
     ASSERT_NO_FATAL_FAILURE(Initialise());
     EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_strSerialA, "TQ7ab1");
     EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_strSerialB, "000001");
@@ -109,11 +148,11 @@ TEST_F(WriteEndToEnd, ActivatingTheUserCalibrationRestartsTheSensorAndTheLinkEnd
     ASSERT_EQ(m_link.LinkView().m_aSensor[0].ucUsedCalib, 2);
     EXPECT_EQ(m_link.LinkView().m_aSensor[0].m_sUserCalib.iVerdict, 12); // kept, but switched off
     const std::size_t nStatusBefore = Count(TERSEND_STATUS_LONG);
-    LinkStateForTest(m_link).m_bInitCompleted = 0;
+    const std::size_t nInitsBefore = InitsDone();
 
     ASSERT_TRUE(m_link.COM_ActivateUserCalib(0));
     EXPECT_EQ(m_link.LinkView().m_bBlockTransferPending, 1);
-    ASSERT_TRUE(Pump([&] { return Idle(); })) << m_link.COM_GetState();
+    ASSERT_TRUE(Pump([&] { return InitsDone() > nInitsBefore && Idle(); })) << m_link.COM_GetState();
 
     EXPECT_EQ(Count(TERSEND_RESTART), 1u);
     EXPECT_EQ(Count(TERSEND_STATUS_LONG), nStatusBefore + 1); // read again after the notice
@@ -158,13 +197,7 @@ TEST_F(WriteEndToEnd, TheControlSignalIsSwitchedAndAcknowledged)
 {
     // No calibration runs and every phase is done: the acknowledgements start no acquisition, and
     // the last one closes the zero-value dialog.
-    m_link.COM_ClearCalibRunning();
-    for (SCalibChannel* pChannel :
-         {&LinkStateForTest(m_link).m_sCalib.a, &LinkStateForTest(m_link).m_sCalib.b})
-    {
-        pChannel->bControlDone = 1;
-        pChannel->bZeroDone = 1;
-    }
+    ASSERT_NO_FATAL_FAILURE(RunZeroAndControlPhases());
     m_frame.calls.clear();
     ASSERT_TRUE(m_link.COM_ControlSignalOn());
     ASSERT_TRUE(

@@ -16,7 +16,6 @@
 #include "LinkFrames.h"
 #include "LinkOverPortTest.h"
 #include "ScriptedSensorPeer.h"
-#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
@@ -121,7 +120,7 @@ TEST_F(EndToEnd, TheRememberedPortIsOfferedOnlyWhileTheLibraryListsIt)
     };
     for (const auto& c : cases)
     {
-        LinkStateForTest(m_link).m_strLastUsedComPort = c.strRemembered;
+        m_link.COM_SetLastUsedPort(c.strRemembered); // as the profile remembers it
         EXPECT_EQ(m_link.COM_LastUsedPortIfListed(), c.strOffered) << c.strRemembered;
     }
 
@@ -133,7 +132,7 @@ TEST_F(EndToEnd, TheRememberedPortIsOfferedOnlyWhileTheLibraryListsIt)
     std::filesystem::remove(m_strPath);
     m_pPeer.reset();
     MarkPortPresent(m_strPortName, false);
-    LinkStateForTest(m_link).m_strLastUsedComPort = m_strPortName;
+    m_link.COM_SetLastUsedPort(m_strPortName);
     EXPECT_EQ(m_link.COM_LastUsedPortIfListed(), "");
 }
 } // namespace

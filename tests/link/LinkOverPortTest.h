@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "ports/ExtraPorts.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
@@ -73,14 +72,17 @@ protected:
 
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
-        LinkStateForTest(m_link).m_iCurrentBaud = 115200;
         m_link.COM_CreatePortManager(&m_countingOwner);
+        // Opened as the link opens its main port: at a rate the sensors support, then the port.
+        m_link.LinkView().m_pPortMan->SetLineSettings8N1(115200);
         ASSERT_TRUE(m_link.LinkView().m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
     }
 
     void TearDown() override
     {
-        LinkStateForTest(m_link).m_pPortMan.reset();
+        // Closed, the port delivers nothing more to the owners, which go before the link.
+        if (m_link.LinkView().m_pPortMan)
+            m_link.LinkView().m_pPortMan->ClosePort(false);
         GetPortDetailArray().RemoveAll();
         GetPortEnumerator().Configure({});
     }

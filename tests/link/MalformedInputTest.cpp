@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/LinkTestAccess.h"
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ComPort.h"
@@ -234,10 +233,13 @@ TEST(MalformedInputByState, ANakOrRestartNoticeInTwoPiecesDoesWhatItDoesWhole)
         auto pLink = std::make_unique<CComPort>();
         WireToFakes(*pLink, frame);
         pLink->COM_ClearCalibRunning();
+        // An acknowledgement of the initialisation has been handled, so its handler is in the
+        // slot; the link then moves on to the state and awaits an acknowledgement again.
+        pLink->COM_SetState(ZM_START_INIT);
+        Receive(*pLink, Ack());
         pLink->COM_SetState(iState);
         std::string strAck;
         pLink->TerSend_BuildAck(strAck, true);
-        LinkStateForTest(*pLink).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
         for (const std::string& strPiece : pieces)
             Receive(*pLink, strPiece);
         std::string strCalls;
@@ -315,13 +317,15 @@ TEST(MalformedInputByState, AnAnswerInTwoPiecesWaitsForItsLastByte)
         {"value answer to a polled request", startAtRate(13),
          SensorReply('A', Bytes({0x80, 0x01, 0x02, 0x03, 0xFF, 0xFE, 0x01, 0x2C, 0x01}))},
         {"status answer to a search probe",
-         [](CComPort& l, CRecordingLinkFrame&)
+         [](CComPort& l, CRecordingLinkFrame& f)
          {
-             LinkStateForTest(l).m_aPortAkt[0].m_strName = "COM9   Tervik USB sensor interface port";
-             LinkStateForTest(l).m_iScanIndex = 0;
-             l.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
-             std::string strRequest;
-             l.TerSend_BuildStatusLong(strRequest);
+             // A search over the one listed port: opened, then probed with a status request.
+             f.portCombo = {"COM9   Tervik USB sensor interface port"};
+             l.COM_StartSearch(4);
+             EXPECT_TRUE(f.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_OPEN_PORT,
+                                [&l] { l.COM_RunFrameTimerStep(TMR_MF_SEARCH_OPEN_PORT); }));
+             f.FireAllPauses(l);
+             EXPECT_EQ(l.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
          },
          StatusAnswer(0x03, 4, 7)},
     };

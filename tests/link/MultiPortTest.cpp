@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,10 @@
 #include "link/ILinkMultiPortFrame.h"
 #include "link/MasterSlaveDetector.h"
 #include "base/LangStrings.h"
+#include "ports/Port.h"
+#include "ports/PortList.h"
+#include "tools/sensorsim/SimFrameReader.h"
+#include "tools/sensorsim/SimHub.h"
 
 namespace
 {
@@ -55,6 +62,217 @@ std::string Record(int iSequence, int iValue)
     return Bytes({iSequence & 0xFF, u >> 8, u & 0xFF});
 }
 
+// One port of the test's port list: a sub-unit of a simulated interface (the simulator's own, not
+// started: no pseudo-terminal), or silent. What the link writes to it while it is open is answered
+// by the sub-unit; the answers wait here until the test hands them to the link.
+struct SSubUnitPort
+{
+    std::shared_ptr<CSimHub> pHub; // null: nothing answers on this port
+    int iUnit = 0;
+    CSimFrameReader reader;
+    std::string strAnswers;
+    bool bOpen = false;
+};
+
+// The ports listed now, "COM1", "COM2", ... in order.
+std::vector<std::shared_ptr<SSubUnitPort>>& SubUnitPorts()
+{
+    static std::vector<std::shared_ptr<SSubUnitPort>> ports;
+    return ports;
+}
+
+std::string PortNameOf(const std::string& strName)
+{
+    return strName.substr(0, strName.find(' '));
+}
+
+class CSubUnitPort : public CPort
+{
+public:
+    using CPort::CPort;
+
+    bool Open(const std::string& strLink, const SDcb&, CPortDataTarget*, unsigned int, CPortEventTarget*,
+              uint32_t) override
+    {
+        for (std::size_t i = 0; i < SubUnitPorts().size(); ++i)
+            if (strLink == "/dev/subunit/COM" + std::to_string(i + 1))
+                m_pPort = SubUnitPorts()[i];
+        if (!m_pPort)
+            return false;
+        m_pPort->bOpen = true;
+        return true;
+    }
+    bool Close(bool) override
+    {
+        if (m_pPort)
+        {
+            m_pPort->bOpen = false;
+            m_pPort->strAnswers.clear();
+        }
+        m_pPort.reset();
+        return true;
+    }
+    bool Write(const unsigned char* pBytes, size_t nCount) override
+    {
+        if (!m_pPort)
+            return false;
+        if (!m_pPort->pHub)
+            return true;
+        const std::string_view bytes(reinterpret_cast<const char*>(pBytes), nCount);
+        for (const SSimRequest& request : m_pPort->reader.Feed(bytes))
+            m_pPort->pHub->WithUnit(m_pPort->iUnit,
+                                    [&](CSimSensor& rSensor)
+                                    {
+                                        for (std::string strFrame : rSensor.Answer(request).frames)
+                                        {
+                                            StuffStx(strFrame);
+                                            m_pPort->strAnswers += strFrame;
+                                        }
+                                    });
+        return true;
+    }
+
+    static std::unique_ptr<CPort> Create(CPortMan& rManager, uint8_t byOption)
+    {
+        return std::make_unique<CSubUnitPort>(&rManager, byOption);
+    }
+
+private:
+    std::shared_ptr<SSubUnitPort> m_pPort;
+};
+
+class CSubUnitPortList : public IPortList
+{
+public:
+    void RefreshPortList() override {}
+    void EnsurePortListed(const std::string&) override {}
+    std::string GetDisplayNameOf(const std::string& strName) override
+    {
+        return PortNameOf(strName) + "   Sub-unit";
+    }
+    std::string GetSymbolicLinkOf(const std::string& strName) override
+    {
+        return "/dev/subunit/" + PortNameOf(strName);
+    }
+    bool IsSameEntry(const std::string& strName1, const std::string& strName2) override
+    {
+        return PortNameOf(strName1) == PortNameOf(strName2);
+    }
+    PortFactory GetFactory(const std::string&) override { return &CSubUnitPort::Create; }
+    void MarkPortPresent(const std::string&, bool) override {}
+};
+
+// The sub-units of one simulated interface with these sensor indices and serial number, a port each.
+std::vector<std::shared_ptr<SSubUnitPort>> Interface(const std::vector<uint8_t>& abyIndex,
+                                                     int32_t iSerialNumber = 0x00123456)
+{
+    SSimHubSettings settings;
+    settings.nUnits = static_cast<int>(abyIndex.size());
+    settings.abySensorIndex = abyIndex;
+    settings.iSerialNumber = iSerialNumber;
+    auto pHub = std::make_shared<CSimHub>(settings);
+    std::vector<std::shared_ptr<SSubUnitPort>> ports;
+    for (int i = 0; i < settings.nUnits; ++i)
+    {
+        ports.push_back(std::make_shared<SSubUnitPort>());
+        ports.back()->pHub = pHub;
+        ports.back()->iUnit = i;
+    }
+    return ports;
+}
+
+// A port on which nothing answers.
+std::vector<std::shared_ptr<SSubUnitPort>> SilentPort()
+{
+    return {std::make_shared<SSubUnitPort>()};
+}
+
+// The given ports, group after group, become the only ones listed (the diagnostic page offers them
+// to the search), and the link makes its main port manager on the test's port list.
+void ListPorts(CComPort& rLink, CRecordingLinkFrame& rFrame,
+               const std::vector<std::vector<std::shared_ptr<SSubUnitPort>>>& groups)
+{
+    static CSubUnitPortList s_portList;
+    SubUnitPorts().clear();
+    rFrame.portCombo.clear();
+    for (const auto& group : groups)
+        for (const auto& pPort : group)
+        {
+            SubUnitPorts().push_back(pPort);
+            rFrame.portCombo.push_back("COM" + std::to_string(SubUnitPorts().size()) + "   Sub-unit");
+        }
+    rLink.COM_CreatePortManager(nullptr, &s_portList);
+}
+
+// The search over the listed ports as the frame paces it: the answers of the open port are handed
+// to the link, then the armed timer of the link, the frame or the measure page with the shortest
+// delay runs, until the search has ended and the frame has closed its port.
+void Search(CComPort& rLink, CRecordingLinkFrame& rFrame)
+{
+    rLink.COM_StartSearch(4);
+    for (int iStep = 0; iStep < 20000 && !rFrame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE); ++iStep)
+    {
+        bool bDelivered = false;
+        for (const auto& pPort : SubUnitPorts())
+            if (pPort->bOpen && !pPort->strAnswers.empty())
+            {
+                const std::string strAnswers = std::move(pPort->strAnswers);
+                pPort->strAnswers.clear();
+                rLink.COM_OnReceive(static_cast<int>(strAnswers.size()),
+                                    reinterpret_cast<const uint8_t*>(strAnswers.data()));
+                bDelivered = true;
+            }
+        if (bDelivered)
+            continue;
+        const std::pair<ELinkTimerWindow, unsigned>* pNext = nullptr;
+        unsigned uShortest = 0;
+        for (const auto& [key, uDelay] : rFrame.armed)
+        {
+            const bool bRuns = key.first == ELinkTimerWindow::Link || key.first == TIMER_WND_MAIN_FRAME ||
+                               key.first == TIMER_WND_MEASURE_DIAGRAM;
+            if (bRuns && (pNext == nullptr || uDelay < uShortest))
+            {
+                pNext = &key;
+                uShortest = uDelay;
+            }
+        }
+        ASSERT_NE(pNext, nullptr) << "the search stopped before its end";
+        const auto [eWindow, uId] = *pNext;
+        rFrame.Fire(eWindow, uId,
+                    [&rLink, eWindow, uId]
+                    {
+                        if (eWindow == ELinkTimerWindow::Link)
+                            rLink.COM_OnLinkTimer(uId);
+                        else if (eWindow == TIMER_WND_MAIN_FRAME)
+                            rLink.COM_RunFrameTimerStep(uId);
+                        else
+                            rLink.COM_RunMeasureDiagramTimerStep(uId);
+                    });
+    }
+    ASSERT_TRUE(rFrame.Fire(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE,
+                            [&rLink] { rLink.COM_RunFrameTimerStep(TMR_MF_SEARCH_DONE); }));
+}
+
+// The frame's activation of the interface after the search: the rows the connection page marks
+// active are opened, one port per attempt; the others are marked available. With more than one
+// port the channel slots follow the sensor indices. The recordings of the stand-ins start afresh.
+void Activate(CComPort& rLink, CRecordingLinkFrame& rFrame, const std::vector<bool>& abActive)
+{
+    const std::string strActive = LoadLangString(5125).toStdString();
+    const std::string strAvailable = LoadLangString(5126).toStdString();
+    rFrame.rows.clear();
+    for (std::size_t i = 0; i < abActive.size(); ++i)
+        rFrame.rows.push_back({rFrame.portCombo[i], 0, "", abActive[i] ? strActive : strAvailable});
+    rLink.COM_SetState(ZM_CNFG_ST_OPERATION_MEASURE_CONFIG);
+    for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
+        rLink.COM_OpenNextPort(iAttempt);
+    if (rLink.LinkView().m_nCountActivePorts > 1)
+        rLink.COM_MapHubSensorIndex();
+    rFrame.calls.clear();
+    rFrame.messages.clear();
+    rFrame.armed.clear();
+}
+
 class MultiPort : public CLinkWithFakesTest
 {
 protected:
@@ -69,15 +287,43 @@ protected:
         link.COM_OnPortData(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()), iPort);
     }
 
-    // A stream on nPorts ports, started by the master's acknowledgement.
-    void StartStream(int nPorts)
+    // An interface whose sub-units report these sensor indices, found by the search and every
+    // sub-unit activated.
+    void Connect(const std::vector<uint8_t>& abyIndex)
     {
-        LinkStateForTest(link).m_nCountActivePorts = nPorts;
-        LinkStateForTest(link).m_bMeasureActive = 1;
-        LinkStateForTest(link).m_bStreamStarted = 0;
-        link.COM_SetState(ZM_4xS_START_SSOSM);
+        ListPorts(link, frame, {Interface(abyIndex)});
+        ASSERT_NO_FATAL_FAILURE(Search(link, frame));
+        ASSERT_NO_FATAL_FAILURE(Activate(link, frame, std::vector<bool>(abyIndex.size(), true)));
+        ASSERT_EQ(link.LinkView().m_nCountActivePorts, static_cast<int>(abyIndex.size()));
+    }
+
+    // A measurement at a streamed rate started on the connected ports: the start request is out.
+    void StartMeasurement()
+    {
+        link.COM_ApplyRateIndex();
+        link.COM_StartMeasurement();
+        ASSERT_EQ(link.COM_GetState(), ZM_4xS_START_SSOSM);
+        frame.calls.clear();
+    }
+
+    // A stream on the ports of a connected interface, started by the master's acknowledgement.
+    void StartStream()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartMeasurement());
         Port(0, Ack());
         ASSERT_EQ(link.LinkView().m_bStreamStarted, 1);
+        ASSERT_EQ(link.LinkView().m_bMeasureActive, 1);
+        frame.calls.clear();
+    }
+
+    // The same on an interface of nPorts sub-units reporting indices 1, 2, ...: port p feeds channel p.
+    void StartStream(int nPorts)
+    {
+        std::vector<uint8_t> abyIndex;
+        for (int i = 0; i < nPorts; ++i)
+            abyIndex.push_back(static_cast<uint8_t>(i + 1));
+        ASSERT_NO_FATAL_FAILURE(Connect(abyIndex));
+        ASSERT_NO_FATAL_FAILURE(StartStream());
     }
 
     int Count(const std::string& strCall) const
@@ -97,7 +343,7 @@ TEST_F(MultiPort, SlaveBroadcastIsTheSetSlaveFrameWithCheckBytesThenDoubling)
     // LEN 2 is a 0x02 after the start and is doubled; the check bytes are those of the plain frame.
     EXPECT_EQ(CComPort::COM_BuildSlaveBroadcast(), Bytes({0x02, 0x5A, 0x01, 0xFF, 0x02, 0x02, 0x04, 0x41, 0xA1, 0x6E}));
 
-    LinkStateForTest(link).m_nCountActivePorts = 3;
+    ASSERT_NO_FATAL_FAILURE(Connect({1, 2, 3}));
     link.COM_SendSlaveBroadcast();
     EXPECT_EQ(link.COM_GetState(), ZM_4xS_SET_234_TO_SLAVE);
     EXPECT_EQ(frame.Delay(ELinkTimerWindow::MainFrame, TMR_MF_MULTIPORT_PREPARE_ERROR), 1250u);
@@ -140,42 +386,53 @@ TEST_F(MultiPort, ChannelSlotsFollowTheSensorIndices)
     for (const SCase& c : aCase)
     {
         SCOPED_TRACE(testing::PrintToString(c.aiIndex));
-        frame.messages.clear();
-        LinkStateForTest(link).m_aiChannelSensor = {0, 1, 2, 3, 4, 5};
-        LinkStateForTest(link).m_nScanRecords = static_cast<int>(c.aiIndex.size()) + 1;
-        // A record in another state between them does not count.
-        LinkStateForTest(link).m_aPortAkt[0].m_iState = PORT_REC_COMPATIBLE;
-        for (std::size_t j = 0; j < c.aiIndex.size(); ++j)
-        {
-            LinkStateForTest(link).m_aPortAkt[j + 1].m_iState = PORT_REC_CONNECTED;
-            LinkStateForTest(link).m_aPortAkt[j + 1].m_sSensor.m_byHeaderByteA =
-                static_cast<uint8_t>(c.aiIndex[j]);
-        }
-        LinkStateForTest(link).m_nCountActivePorts = c.nPorts;
-        link.COM_MapHubSensorIndex();
+        CRecordingLinkFrame caseFrame;
+        CComPort caseLink;
+        caseLink.COM_AttachMainFrame(&caseFrame);
+        caseLink.COM_SetTimerHost(&caseFrame);
+        // A sensor of another interface is found first; its row is left available, so its record
+        // does not count (were it counted, its index 0 would be refused).
+        std::vector<uint8_t> abyIndex;
+        for (int iIndex : c.aiIndex)
+            abyIndex.push_back(static_cast<uint8_t>(iIndex));
+        // Fewer connected records than ports: the user sets the rows of the ports opened beyond
+        // them back to available.
+        while (static_cast<int>(abyIndex.size()) < c.nPorts)
+            abyIndex.push_back(static_cast<uint8_t>(abyIndex.size() + 1));
+        ListPorts(caseLink, caseFrame, {Interface({0}, 4711), Interface(abyIndex)});
+        ASSERT_NO_FATAL_FAILURE(Search(caseLink, caseFrame));
+        std::vector<bool> abActive(abyIndex.size() + 1, true);
+        abActive[0] = false;
+        ASSERT_NO_FATAL_FAILURE(Activate(caseLink, caseFrame, abActive));
+        ASSERT_EQ(caseLink.LinkView().m_nCountActivePorts, c.nPorts);
+        for (std::size_t j = c.aiIndex.size(); j < abyIndex.size(); ++j)
+            caseLink.COM_SelectPortFromList(static_cast<int>(j) + 1, "", 0);
+        caseFrame.messages.clear();
+
+        caseLink.COM_MapHubSensorIndex();
         for (int k = 0; k < 4; ++k)
         {
-            EXPECT_EQ(link.LinkView().m_aiChannelPort[static_cast<std::size_t>(k)],
+            EXPECT_EQ(caseLink.LinkView().m_aiChannelPort[static_cast<std::size_t>(k)],
                       c.aiChannelPort[static_cast<std::size_t>(k)])
                 << k;
             if (!c.bMessage)
             {
-                EXPECT_EQ(link.LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)],
+                EXPECT_EQ(caseLink.LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)],
                           c.aiChannelSensor[static_cast<std::size_t>(k)])
                     << k;
             }
         }
-        EXPECT_EQ(!frame.messages.empty(), c.bMessage);
+        EXPECT_EQ(!caseFrame.messages.empty(), c.bMessage);
     }
 
-    // A row the connection list marks as not to be used is passed over.
-    LinkStateForTest(link).m_nScanRecords = 2;
-    LinkStateForTest(link).m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
-    LinkStateForTest(link).m_aPortAkt[0].m_sSensor.m_byHeaderByteA = 1;
-    LinkStateForTest(link).m_aPortAkt[1].m_iState = PORT_REC_CONNECTED;
-    LinkStateForTest(link).m_aPortAkt[1].m_sSensor.m_byHeaderByteA = 2;
+    // A row the connection list marks as not to be used is passed over: one port activated, the
+    // other row then marked "aktiv" by the user.
+    ListPorts(link, frame, {Interface({1, 2})});
+    ASSERT_NO_FATAL_FAILURE(Search(link, frame));
+    ASSERT_NO_FATAL_FAILURE(Activate(link, frame, {true, false}));
+    link.COM_SelectPortFromList(1, "", 1);
     multi.colours = {0xFFFFFF, 0};
-    LinkStateForTest(link).m_nCountActivePorts = 1;
+    ASSERT_EQ(link.LinkView().m_nCountActivePorts, 1);
     link.COM_MapHubSensorIndex();
     EXPECT_EQ(link.LinkView().m_aiChannelSensor[0], 1);
 }
@@ -197,26 +454,29 @@ TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
     for (const SCase& c : aCase)
     {
         SCOPED_TRACE(testing::PrintToString(c.aiSerial));
-        frame.messages.clear();
-        frame.armed.clear();
-        multi.nConflicts = 0;
-        // Records in other states are not compared.
-        LinkStateForTest(link).m_nScanRecords = static_cast<int>(c.aiSerial.size()) + 1;
-        LinkStateForTest(link).m_aPortAkt[0].m_iState = PORT_REC_NO_ANSWER;
-        LinkStateForTest(link).m_aPortAkt[0].m_sSensor.m_iSerialNumber = 99;
-        for (std::size_t j = 0; j < c.aiSerial.size(); ++j)
-        {
-            LinkStateForTest(link).m_aPortAkt[j + 1].m_iState = PORT_REC_COMPATIBLE;
-            LinkStateForTest(link).m_aPortAkt[j + 1].m_sSensor.m_iSerialNumber = c.aiSerial[j];
-        }
-        EXPECT_EQ(link.COM_CheckSerialNumbers(), c.bResult);
-        EXPECT_EQ(multi.nConflicts, c.bConflict ? 1 : 0);
-        EXPECT_EQ(frame.messages.size(), c.bConflict ? 1u : 0u);
-        EXPECT_EQ(frame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CLOSE), c.bConflict);
+        CRecordingLinkFrame caseFrame;
+        CComPort caseLink;
+        CMultiPortFrame caseMulti{caseLink};
+        caseLink.COM_AttachMainFrame(&caseFrame);
+        caseLink.COM_SetTimerHost(&caseFrame);
+        caseLink.COM_AttachMultiPortFrame(&caseMulti);
+        // The ready sensors of the search, one interface each, after a port where nothing
+        // answers: records in other states are not compared (its serial number is none).
+        std::vector<std::vector<std::shared_ptr<SSubUnitPort>>> groups{SilentPort()};
+        for (int32_t iSerial : c.aiSerial)
+            groups.push_back(Interface({1}, iSerial));
+        ListPorts(caseLink, caseFrame, groups);
+        ASSERT_NO_FATAL_FAILURE(Search(caseLink, caseFrame));
+        caseFrame.messages.clear();
+        caseFrame.armed.clear();
+        EXPECT_EQ(caseLink.COM_CheckSerialNumbers(), c.bResult);
+        EXPECT_EQ(caseMulti.nConflicts, c.bConflict ? 1 : 0);
+        EXPECT_EQ(caseFrame.messages.size(), c.bConflict ? 1u : 0u);
+        EXPECT_EQ(caseFrame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CLOSE), c.bConflict);
         if (c.bConflict)
         {
-            EXPECT_NE(frame.messages[0].find("TQ7"), std::string::npos);
-            EXPECT_EQ(frame.messages[0].find("<this app>"), std::string::npos);
+            EXPECT_NE(caseFrame.messages[0].find("TQ7"), std::string::npos);
+            EXPECT_EQ(caseFrame.messages[0].find("<this app>"), std::string::npos);
         }
     }
 }
@@ -254,10 +514,9 @@ TEST_F(MultiPort, RoundMasks)
 
 TEST_F(MultiPort, TwoPortRoundIsDeliveredOnceBothPortsHaveAValue)
 {
-    ASSERT_NO_FATAL_FAILURE(StartStream(2));
-    // Channel slots: port 0 feeds B, port 1 feeds A.
-    LinkStateForTest(link).m_aiChannelPort[0] = 1;
-    LinkStateForTest(link).m_aiChannelPort[1] = 0;
+    // Channel slots: port 0 feeds B, port 1 feeds A (their sensor indices are 2 and 1).
+    ASSERT_NO_FATAL_FAILURE(Connect({2, 1}));
+    ASSERT_NO_FATAL_FAILURE(StartStream());
 
     Port(0, Record(0, 10) + Record(1, 11) + Record(2, 12));
     EXPECT_TRUE(multi.rounds.empty());
@@ -293,8 +552,6 @@ TEST_F(MultiPort, TwoPortRoundIsDeliveredOnceBothPortsHaveAValue)
 TEST_F(MultiPort, APortHeldUpForASecondOfTheFastestRateLosesNoRound)
 {
     ASSERT_NO_FATAL_FAILURE(StartStream(2));
-    LinkStateForTest(link).m_aiChannelPort[0] = 0;
-    LinkStateForTest(link).m_aiChannelPort[1] = 1;
     static constexpr int N_VALUES = 5000;
     auto chunk = [](int iFirst, int iOffset)
     {
@@ -324,9 +581,17 @@ TEST_F(MultiPort, APortHeldUpForASecondOfTheFastestRateLosesNoRound)
 TEST_F(MultiPort, OneLostValueIsReplacedByTheMeanOfItsNeighbours)
 {
     ASSERT_NO_FATAL_FAILURE(StartStream(2));
-    LinkStateForTest(link).m_aPortStream[0].byExpected = 255;
-    LinkStateForTest(link).m_aPortStream[0].iLastValue = 50;
-    LinkStateForTest(link).m_aPortStream[1].byExpected = 255;
+    // The rounds of sequence 0 to 254, port 0's last value 50.
+    for (int i = 0; i < 255; ++i)
+    {
+        Port(0, Record(i, 50));
+        Port(1, Record(i, 6));
+    }
+    ASSERT_EQ(multi.rounds.size(), 255u);
+    ASSERT_EQ(link.LinkView().m_aPortStream[0].byExpected, 255);
+    ASSERT_EQ(link.LinkView().m_aPortStream[1].byExpected, 255);
+    multi.rounds.clear();
+    frame.calls.clear();
 
     // Expected 255, record 0: the record of 255 was lost.
     Port(0, Record(0, 101));
@@ -354,7 +619,14 @@ TEST_F(MultiPort, OutOfStepRecordStopsTheMeasurementOnceAndKeepsTheValues)
     Port(1, Record(0, 2));
     ASSERT_EQ(multi.rounds.size(), 1u);
 
-    LinkStateForTest(link).m_aPortStream[0].byExpected = 10;
+    // Rounds 1 to 9 follow; port 0's next record comes with sequence 12 instead of 10.
+    for (int i = 1; i < 10; ++i)
+    {
+        Port(0, Record(i, 1));
+        Port(1, Record(i, 2));
+    }
+    ASSERT_EQ(link.LinkView().m_aPortStream[0].byExpected, 10);
+    const std::size_t nDelivered = multi.rounds.size();
     Port(0, Record(12, 3));
     EXPECT_EQ(link.LinkView().m_bMeasureActive, 0);
     EXPECT_TRUE(multi.bSyncError);
@@ -364,7 +636,7 @@ TEST_F(MultiPort, OutOfStepRecordStopsTheMeasurementOnceAndKeepsTheValues)
     EXPECT_EQ(Count("SetStatusFieldText(...vvv--[-...]v)"), 1);
     EXPECT_EQ(Count("SetMultiSensorReady(0)"), 1);
     EXPECT_EQ(link.LinkView().m_aPortRx[0].Length(), 0);
-    EXPECT_EQ(multi.rounds.size(), 1u); // what was delivered stays
+    EXPECT_EQ(multi.rounds.size(), nDelivered); // what was delivered stays
     // The rest of the broken stream is dropped; no second message.
     Port(0, Record(13, 4) + Record(14, 5));
     EXPECT_EQ(frame.messages.size(), 1u);
@@ -387,10 +659,8 @@ TEST_F(MultiPort, BytesLeftOverOrOverflowingAPortAreASynchronisationError)
 
     // A port that floods its buffer before the stream starts.
     multi.bSyncError = false;
-    LinkStateForTest(link).m_bSyncErrorShown = 0;
     frame.messages.clear();
-    LinkStateForTest(link).m_bMeasureActive = 1;
-    LinkStateForTest(link).m_bStreamStarted = 0;
+    ASSERT_NO_FATAL_FAILURE(StartMeasurement());
     const std::string strFlood(4000, '\x01');
     for (int i = 0; i < 3; ++i)
         Port(1, strFlood);
@@ -401,9 +671,8 @@ TEST_F(MultiPort, BytesLeftOverOrOverflowingAPortAreASynchronisationError)
 
 TEST_F(MultiPort, StreamStartFromASlaveIsAProtocolError)
 {
-    LinkStateForTest(link).m_nCountActivePorts = 2;
-    LinkStateForTest(link).m_bMeasureActive = 1;
-    link.COM_SetState(ZM_4xS_START_SSOSM);
+    ASSERT_NO_FATAL_FAILURE(Connect({1, 2}));
+    ASSERT_NO_FATAL_FAILURE(StartMeasurement());
     Port(1, Ack());
     EXPECT_EQ(link.LinkView().m_bStreamStarted, 0);
     EXPECT_EQ(link.LinkView().m_bMeasureActive, 0);
@@ -414,8 +683,8 @@ TEST_F(MultiPort, StreamStartFromASlaveIsAProtocolError)
 
 TEST_F(MultiPort, ValueAnswersOfAllPortsAreTakenTogether)
 {
-    LinkStateForTest(link).m_nCountActivePorts = 3;
-    LinkStateForTest(link).m_aiChannelPort = {2, 0, 1, 3, 4, 5};
+    // Channel slots C, A, B for the ports (their sensor indices are 3, 1 and 2).
+    ASSERT_NO_FATAL_FAILURE(Connect({3, 1, 2}));
     link.COM_RequestValuesAllPorts(-1);
     EXPECT_EQ(link.COM_GetState(), ZM_4xS_SINGLE_SHOT);
     auto Answer = [](int iValue)
@@ -440,7 +709,7 @@ TEST_F(MultiPort, ValueAnswersOfAllPortsAreTakenTogether)
 
 TEST_F(MultiPort, WriteBackAcknowledgementsRunStepZeroThenTwoPerSensor)
 {
-    LinkStateForTest(link).m_nCountActivePorts = 2;
+    ASSERT_NO_FATAL_FAILURE(Connect({1, 2}));
     link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
     link.TerSend_SetExpectedCmd(0x06);
     // A refusal notes the sensor's error; the chain waits.
@@ -463,7 +732,7 @@ TEST_F(MultiPort, WriteBackAcknowledgementsRunStepZeroThenTwoPerSensor)
 
 TEST_F(MultiPort, PortIndexOutsideTheInterfaceIsIgnored)
 {
-    StartStream(2);
+    ASSERT_NO_FATAL_FAILURE(StartStream(2));
     Port(4, Record(0, 1));
     Port(-1, Record(0, 1));
     EXPECT_TRUE(multi.rounds.empty());
@@ -538,8 +807,18 @@ TEST(MasterSlaveDetector, GroupsBySerialNumber)
 TEST_F(MultiPort, ArtificialValuesCountPerPortAndTheOneGapTestIsRepaired)
 {
     link.COM_SetArtificialValues(true);
-    LinkStateForTest(link).m_aiTestCounter = {7, 7, 7, 7}; // left from an earlier stream
+    // An earlier stream leaves the counters at 7; it is stopped and a new one started.
     ASSERT_NO_FATAL_FAILURE(StartStream(2));
+    for (int i = 0; i < 7; ++i)
+    {
+        Port(0, Record(i, 999));
+        Port(1, Record(i, -5));
+    }
+    ASSERT_EQ(multi.rounds.size(), 7u);
+    ASSERT_EQ(multi.rounds[6][0], 6);
+    link.COM_StopMultiPortStream();
+    multi.rounds.clear();
+    ASSERT_NO_FATAL_FAILURE(StartStream());
     Port(0, Record(0, 999));
     Port(1, Record(0, -5));
     Port(0, Record(1, 999));
@@ -564,13 +843,23 @@ TEST_F(MultiPort, ArtificialValuesCountPerPortAndTheOneGapTestIsRepaired)
     EXPECT_EQ(Count("SetMissingValueCount(1,-1)"), 1);
     EXPECT_FALSE(multi.bSyncError);
 
-    // With the trigger active at the last stop, neither hook acts.
+    // With the trigger active at the last stop, neither hook acts in the next stream, although the
+    // slave's answer between the two streams lets the gap test fire again.
+    link.COM_StopMultiPortStream();
     link.COM_SetArtificialValues(true);
     frame.RunState().bTrggrWasActiveLastTime = 1;
-    LinkStateForTest(link).m_bGapTestFired = 0;
-    Port(0, Record(5, 999));
-    Port(1, Record(5, 555));
-    ASSERT_EQ(multi.rounds.size(), 6u);
-    EXPECT_EQ(multi.rounds[5][0], 999);
-    EXPECT_EQ(multi.rounds[5][1], 555);
+    link.COM_SendSlaveBroadcast();
+    Port(1, Ack());
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    for (int i = 0; i < 3; ++i)
+    {
+        Port(0, Record(i, 999));
+        Port(1, Record(i, 555));
+    }
+    ASSERT_EQ(multi.rounds.size(), 8u);
+    for (std::size_t r = 5; r < 8; ++r)
+    {
+        EXPECT_EQ(multi.rounds[r][0], 999) << r;
+        EXPECT_EQ(multi.rounds[r][1], 555) << r;
+    }
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -63,8 +62,13 @@ TEST_F(PortSide, AnIncompleteFrameReachesItsHandlerTwice)
     // An acknowledgement whose length byte promises one more byte than arrived: the synchroniser
     // hands it to the handler at once, and the dispatch of state 1 calls the handler again.
     Open();
+    // An acknowledgement of the initialisation has been handled, so its handler is in the slot; the
+    // link awaits an acknowledgement again.
     link.COM_SetState(ZM_START_INIT);
-    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
+    Receive(Ack());
+    std::string strAck;
+    link.TerSend_BuildAck(strAck, true);
+    CRecordingPort::Writes().clear();
     Receive(Bytes({0x02, 0x06, 0xFF, 0x01, 0x01, 0x00, 0x33}));
     ASSERT_EQ(Writes().size(), 2u);
     EXPECT_EQ(Writes()[0][1], 'A');
@@ -132,11 +136,15 @@ TEST_F(PortSide, TheStartMeasureRequestFollowsTheActiveChannels)
     } cases[] = {{1, 0, 'A'}, {0, 1, 'B'}, {1, 1, 'C'}, {0, 0, 'C'}};
     for (const auto& c : cases)
     {
-        CRecordingPort::Writes().clear();
         frame.aiChannelActive[0] = c.iA;
         frame.aiChannelActive[1] = c.iB;
-        LinkStateForTest(link).m_strReceiveCOM = "old";
-        LinkStateForTest(link).m_bStreamStarted = 1;
+        // A stream of these channels runs, the first bytes of its next record are in hand.
+        link.COM_ApplyRateIndex();
+        link.COM_StartMeasurement();
+        Receive(Ack() + Bytes({0x00, 0x01}));
+        ASSERT_EQ(link.LinkView().m_bStreamStarted, 1);
+        ASSERT_FALSE(link.LinkView().m_strReceiveCOM.empty());
+        CRecordingPort::Writes().clear();
         EXPECT_TRUE(link.COM_SendStartMeasure());
         ASSERT_EQ(Writes().size(), 1u);
         const std::string strFrame = Unstuff(Writes()[0]);

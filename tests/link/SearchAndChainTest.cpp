@@ -3,11 +3,13 @@
 // does with damaged, split and inconsistent answers.
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
+#include "base/LangStrings.h"
 #include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
@@ -17,6 +19,16 @@
 
 namespace
 {
+// The full-scale word a sensor stores for dValue.
+uint16_t FullScaleWord(double dValue)
+{
+    for (uint32_t uWord = 0; uWord <= 0xFFFF; ++uWord)
+        if (CTervik_Send::TerSend_FullScaleValue(uWord) == dValue)
+            return static_cast<uint16_t>(uWord);
+    ADD_FAILURE() << "no full-scale word for " << dValue;
+    return 0;
+}
+
 TEST(SearchNames, DisplayNameAndItsInverse)
 {
     struct SCase
@@ -85,41 +97,12 @@ TEST(SearchNames, BoundedTablesAndEmptyCases)
     for (int iNumber : {-1, 256, 300, 100000})
         EXPECT_EQ(link.COM_RememberedBaud(iNumber), -1) << iNumber;
     EXPECT_FALSE(link.COM_IsRememberedPortMissing()); // nothing connected
-    LinkStateForTest(link).m_nCountActivePorts = 0;
+    link.COM_RestartPortActivation();                 // no port of an interface open
     EXPECT_TRUE(link.COM_AllPortsAnswered());
     LinkStateForTest(link).m_nCountActivePorts =
         9; // more than there are ports: only four flags are looked at
     LinkStateForTest(link).m_abPortAnswered = {1, 1, 1, 1};
     EXPECT_TRUE(link.COM_AllPortsAnswered());
-
-    // Only bus addresses 0 and 1 have a text slot; a higher one is still recorded.
-    LinkStateForTest(link).m_iScanIndex = 0;
-    LinkStateForTest(link).m_aSensor[0].m_bySensorAddress = 2;
-    link.COM_StoreSensorText("x");
-    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_byAddress, 2);
-    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 0}));
-    LinkStateForTest(link).m_aSensor[0].m_bySensorAddress = 1;
-    link.COM_StoreSensorText(std::string(100, 'y'));
-    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 1}));
-    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_aszSensorText[1].size(), SPortRecord::SENSOR_TEXT_SIZE);
-
-    // The rate a sensor answered at is remembered by port number, up to the highest number kept.
-    for (const auto& [iNumber, iRemembered] :
-         std::vector<std::pair<int, int>>{{253, 230400}, {254, 230400}, {255, -3}})
-    {
-        CRecordingLinkFrame frame;
-        CComPort searching;
-        searching.COM_AttachMainFrame(&frame);
-        searching.COM_SetTimerHost(&frame);
-        LinkStateForTest(searching).m_aPortAkt[0].m_strName =
-            "COM" + std::to_string(iNumber) + "   Tervik USB sensor interface port";
-        LinkStateForTest(searching).m_iScanIndex = 0;
-        LinkStateForTest(searching).m_iCurrentBaud = 230400;
-        searching.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
-        searching.ZMCOMConfg_AnalyseStatusLong(); // the status answer the search noted for the port
-        EXPECT_EQ(searching.LinkView().m_aPortAkt[0].m_iBaud, 230400) << iNumber;
-        EXPECT_EQ(searching.COM_RememberedBaud(iNumber), iRemembered) << iNumber;
-    }
 }
 
 class SearchAndChain : public TLinkOnRecordingPort<>
@@ -154,7 +137,133 @@ protected:
         strBlock[9] = chLetterA;
         return SensorReply('D', std::string(1, '\x80') + strBlock);
     }
+
+    // A block answer with the given frame bytes set (offsets as in the read-block reply).
+    static std::string Block(uint8_t byBlock, std::initializer_list<std::pair<int, int>> bytes)
+    {
+        std::string strBlock(32, '\0');
+        strBlock[0] = static_cast<char>(CTervik_Send::TerSend_BlockId(byBlock));
+        for (const auto& [iOffset, iValue] : bytes)
+            strBlock[static_cast<std::size_t>(iOffset - 6)] = static_cast<char>(iValue);
+        return SensorReply('D', std::string(1, static_cast<char>(byBlock)) + strBlock);
+    }
+
+    bool FireFrameStep(unsigned uId)
+    {
+        return frame.Fire(TIMER_WND_MAIN_FRAME, uId, [this, uId] { link.COM_RunFrameTimerStep(uId); });
+    }
+
+    // Runs the search over the listed ports (recording ports) until it has ended, its steps as soon
+    // as they are armed. The probe of record iAnswering at iRate is answered by a compatible sensor
+    // (stator 4), whose eight blocks follow; every other probe stays unanswered. With bReadBlocks
+    // false the search is left waiting for that sensor's first block. False when it got stuck.
+    bool Search(const std::vector<std::string>& ports, int iAnswering, int iRate = 115200,
+                bool bReadBlocks = true)
+    {
+        frame.portCombo = ports;
+        link.COM_StartSearch(4);
+        bool bAnswered = false;
+        for (int i = 0; i < 1000; ++i)
+        {
+            frame.FireAllPauses(link);
+            if (frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE))
+                return true;
+            if (FireFrameStep(TMR_MF_SEARCH_OPEN_PORT) || FireFrameStep(TMR_MF_SEARCH_TEST_PORT) ||
+                FireFrameStep(TMR_MF_SEARCH_STEP))
+                continue;
+            if (FireFrameStep(TMR_MF_CHECK_INTERFACE))
+            {
+                if (!bReadBlocks)
+                    return true;
+                for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83})
+                    Receive(BlockAnswer(byBlock));
+                continue;
+            }
+            if (!frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER))
+                return false;
+            if (!bAnswered && link.LinkView().m_iScanIndex == iAnswering &&
+                link.LinkView().m_iCurrentBaud == iRate)
+            {
+                bAnswered = true;
+                Receive(StatusAnswer());
+            }
+            else
+                FireFrameStep(TMR_MF_SEARCH_NO_ANSWER);
+        }
+        return false;
+    }
+
+    // The search's end: its port closed, then the connection chooses and connects a port.
+    void Connect()
+    {
+        ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_DONE));
+        ASSERT_TRUE(FireFrameStep(TMR_MF_CONNECT));
+    }
+
+    // The sensor read from start to end: status (calibration kind 3, stator 4), the given blocks
+    // (filled with 0 where none is given), the first values.
+    void Initialise(const std::map<uint8_t, std::string>& blocks = {})
+    {
+        ASSERT_TRUE(link.COM_StartInit());
+        Receive(StatusAnswer());
+        for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83})
+        {
+            const auto it = blocks.find(byBlock);
+            Receive(it != blocks.end() ? it->second : BlockAnswer(byBlock));
+        }
+        Receive(SensorReply('A', std::string(9, '\0')));
+        ASSERT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    }
+
+    // nSensors ports of an interface activated, as the frame runs it after a scan that listed four.
+    void ActivateSensors(int nSensors)
+    {
+        frame.portCombo = {"COM1   a", "COM2   b", "COM3   c", "COM4   d"};
+        link.COM_StartSearch(4);
+        const std::string strActive = LoadLangString(5125).toStdString();
+        frame.rows.clear();
+        for (int i = 0; i < 4; ++i)
+            frame.rows.push_back(
+                {frame.portCombo[static_cast<std::size_t>(i)], 0, "", i < nSensors ? strActive : ""});
+        link.COM_RestartPortActivation();
+        for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
+            link.COM_OpenNextPort(iAttempt);
+        ASSERT_EQ(link.LinkView().m_nCountActivePorts, nSensors);
+        link.COM_ReleasePortManagers();
+    }
 };
+
+// Only bus addresses 0 and 1 have a text slot; a higher one is still recorded. The address is the
+// one the sensor answered the status request from.
+TEST_F(SearchAndChain, OnlyBusAddressesZeroAndOneHaveATextSlot)
+{
+    ASSERT_TRUE(link.COM_StartInit());
+    Receive(StatusAnswer(0x03, 4, 7, 2));
+    ASSERT_EQ(link.LinkView().m_aSensor[0].m_bySensorAddress, 2);
+    link.COM_StoreSensorText("x");
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_byAddress, 2);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 0}));
+    ASSERT_TRUE(link.COM_StartInit());
+    Receive(StatusAnswer(0x03, 4, 7, 1));
+    ASSERT_EQ(link.LinkView().m_aSensor[0].m_bySensorAddress, 1);
+    link.COM_StoreSensorText(std::string(100, 'y'));
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_abAnswered, (std::array<uint8_t, 2>{0, 1}));
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_aszSensorText[1].size(), SPortRecord::SENSOR_TEXT_SIZE);
+}
+
+// The rate a sensor answered at is remembered by port number, up to the highest number kept.
+TEST_F(SearchAndChain, TheRateASensorAnsweredAtIsRememberedUpToTheHighestNumberKept)
+{
+    for (const auto& [iNumber, iRemembered] :
+         std::vector<std::pair<int, int>>{{253, 230400}, {254, 230400}, {255, -3}})
+    {
+        // Silent at 115200, answering at 230400: the status answer the search noted for the port.
+        const std::string strPort = "COM" + std::to_string(iNumber) + "   Tervik USB sensor interface port";
+        ASSERT_TRUE(Search({strPort}, 0, 230400, false)) << iNumber;
+        EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iBaud, 230400) << iNumber;
+        EXPECT_EQ(link.COM_RememberedBaud(iNumber), iRemembered) << iNumber;
+    }
+}
 
 TEST_F(SearchAndChain, TheInitialisationReadsTheEightBlocksInOrderThenAsksForValues)
 {
@@ -211,7 +320,7 @@ TEST_F(SearchAndChain, ASpoiltAnswerAtAnyStepIsAskedForAgainAndTheInitialisation
         SCOPED_TRACE("spoilt answer " + std::to_string(nSpoilt));
         CRecordingPort::Writes().clear();
         frame.calls.clear();
-        LinkStateForTest(link).m_aSensor[0].m_iSerialNumber = 0;
+        link.COM_ResetSensorRecords();
         ASSERT_TRUE(link.COM_StartInit());
         for (std::size_t i = 0; i < answers.size(); ++i)
         {
@@ -283,7 +392,8 @@ TEST_F(SearchAndChain, ARawRequestIsSentByTheLinkAndKeepsItsGuardInStep)
         ASSERT_TRUE(link.COM_StartInit());
         Receive(StatusAnswer());
         ASSERT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
-        LinkStateForTest(link).m_strReceiveCOM = "stale";
+        Receive(BlockAnswer(0x00).substr(0, 12)); // the start of an answer, still pending
+        ASSERT_FALSE(link.LinkView().m_strReceiveCOM.empty());
         ASSERT_TRUE(link.COM_SendRawRequest(c.eRequest));
         ASSERT_EQ(CRecordingPort::Writes().size(), 3u);
         EXPECT_EQ(Unstuff(CRecordingPort::Writes().back())[1], c.chCode);
@@ -298,7 +408,8 @@ TEST_F(SearchAndChain, ARawRequestIsSentByTheLinkAndKeepsItsGuardInStep)
     ASSERT_TRUE(link.COM_StartInit());
     Receive(StatusAnswer());
     ASSERT_TRUE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
-    LinkStateForTest(link).m_strReceiveCOM = "stale";
+    Receive(BlockAnswer(0x00).substr(0, 12));
+    ASSERT_FALSE(link.LinkView().m_strReceiveCOM.empty());
     ASSERT_TRUE(link.COM_SendRawRequest(ERawRequest::ReadStatusLong));
     ASSERT_EQ(CRecordingPort::Writes().size(), 3u);
     EXPECT_EQ(Unstuff(CRecordingPort::Writes().back())[1], 'B');
@@ -312,24 +423,19 @@ TEST_F(SearchAndChain, ARawRequestIsSentByTheLinkAndKeepsItsGuardInStep)
     EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
 
     // Without a port manager nothing is written, and the link says so.
-    LinkStateForTest(link).m_pPortMan.reset();
-    EXPECT_FALSE(link.COM_SendRawRequest(ERawRequest::Ack));
-    EXPECT_FALSE(link.COM_SendRawRequest(ERawRequest::ReadStatusLong));
+    CComPort unwired;
+    EXPECT_FALSE(unwired.COM_SendRawRequest(ERawRequest::Ack));
+    EXPECT_FALSE(unwired.COM_SendRawRequest(ERawRequest::ReadStatusLong));
 }
 
 // The search reads a sensor it found compatible, and its block stays unanswered: the guard gives
 // the sensor up, and it no longer counts as found.
 TEST_F(SearchAndChain, ASensorTheSearchGivesUpOnIsNoLongerCountedCompatible)
 {
-    LinkStateForTest(link).m_aPortAkt[0].m_strName = "COM9   here";
-    LinkStateForTest(link).m_aPortAkt[0].m_iState = PORT_REC_COMPATIBLE;
-    LinkStateForTest(link).m_nScanRecords = 1;
-    LinkStateForTest(link).m_iScanIndex = 0;
-    LinkStateForTest(link).m_nCompatibleFound = 1;
-    link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
-    std::string strRequest;
-    link.TerSend_BuildReadBlock(&strRequest, TERSEND_BLOCKNR_STATOR_HEADER);
-    ASSERT_TRUE(link.COM_WriteToMainPort(strRequest));
+    ASSERT_TRUE(Search({"COM9   here"}, 0, 115200, false));
+    ASSERT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_COMPATIBLE);
+    ASSERT_EQ(link.LinkView().m_nCompatibleFound, 1);
+    ASSERT_EQ(RequestedBlocks(), (std::vector<int>{0x00}));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
                                [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); }))
@@ -340,10 +446,12 @@ TEST_F(SearchAndChain, ASensorTheSearchGivesUpOnIsNoLongerCountedCompatible)
 
 TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAndCloses)
 {
-    LinkStateForTest(link).m_iActiveRecord = 3;
-    LinkStateForTest(link).m_aPortAkt[3].m_iState = PORT_REC_CONNECTED;
-    LinkStateForTest(link).m_strActivePort = "COM9   x";
-    ASSERT_TRUE(link.COM_StartInit());
+    // The search finds a sensor on the fourth port; connecting it starts the initialisation.
+    ASSERT_TRUE(Search({"COM1   a", "COM2   b", "COM3   c", "COM9   x"}, 3));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_EQ(link.LinkView().m_aPortAkt[3].m_iState, PORT_REC_CONNECTED);
+    ASSERT_EQ(link.LinkView().m_strActivePort, "COM9   x");
+    ASSERT_EQ(link.COM_GetState(), ZM_START_INIT);
     Receive(StatusAnswer(0x03, 5, 7)); // stator 5: not a quadrature encoder
     for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03})
         Receive(BlockAnswer(byBlock));
@@ -359,15 +467,6 @@ TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAn
 
 TEST_F(SearchAndChain, AQuadratureEncoderTakesItsFullScaleAndDigitsFromItsSwitchPosition)
 {
-    // A block answer with the given frame bytes set (offsets as in the read-block reply).
-    const auto Block = [](uint8_t byBlock, std::initializer_list<std::pair<int, int>> bytes)
-    {
-        std::string strBlock(32, '\0');
-        strBlock[0] = static_cast<char>(CTervik_Send::TerSend_BlockId(byBlock));
-        for (const auto& [iOffset, iValue] : bytes)
-            strBlock[static_cast<std::size_t>(iOffset - 6)] = static_cast<char>(iValue);
-        return SensorReply('D', std::string(1, static_cast<char>(byBlock)) + strBlock);
-    };
     struct SCase
     {
         int iPulseCode, iMode;
@@ -404,9 +503,12 @@ TEST_F(SearchAndChain, AQuadratureEncoderTakesItsFullScaleAndDigitsFromItsSwitch
 
 TEST_F(SearchAndChain, ScaleFactorsOfASingleSensorAndItsPowerChannel)
 {
-    LinkStateForTest(link).m_nCountActivePorts = 1;
-    link.COM_SetState(ZM_STOP_MEASURE);
-    LinkStateForTest(link).m_aSensor[0].m_dFullScaleA = 500.0;
+    // The sensor read, its rotor header giving a full scale of 500 (bytes 16, 17).
+    const uint16_t wFullScale500 = FullScaleWord(500.0);
+    ASSERT_NO_FATAL_FAILURE(
+        Initialise({{0x80, Block(0x80, {{16, wFullScale500 >> 8}, {17, wFullScale500 & 0xFF}})}}));
+    ASSERT_EQ(link.LinkView().m_nCountActivePorts, 1);
+    ASSERT_DOUBLE_EQ(link.LinkView().m_aSensor[0].m_dFullScaleA, 500.0);
     frame.aScaling[0] = {20000, 0, 1.0};
     link.COM_CalcScaleFactor(0);
     EXPECT_DOUBLE_EQ(link.LinkView().m_adChannelFactor[0], 0.025);
@@ -445,7 +547,10 @@ TEST_F(SearchAndChain, ListingSkipsNamesThatAreNoComPortAndProbesTheLastFirst)
 
 TEST_F(SearchAndChain, OpeningForAProbeTriesTwiceAHundredMillisecondsApart)
 {
-    LinkStateForTest(link).m_aPortAkt[0].m_strName = "COM77   not there";
+    // The search finds the sensor on the second port at 230400; the first cannot be opened.
+    ASSERT_TRUE(Search({"COM77   not there", "COM9   here"}, 1, 230400));
+    ASSERT_EQ(link.LinkView().m_aPortAkt[1].m_iBaud, 230400);
+    frame.pauses.clear();
     int iResult = -1;
     link.COM_ActivatePort(0, [&iResult](bool bOpen) { iResult = bOpen ? 1 : 0; });
     EXPECT_FALSE(link.COM_IsMainPortOpen()); // closed first, then a pause
@@ -454,8 +559,6 @@ TEST_F(SearchAndChain, OpeningForAProbeTriesTwiceAHundredMillisecondsApart)
     EXPECT_EQ(frame.pauses, (std::vector<unsigned>{100, 100}));
     EXPECT_EQ(iResult, 0);
 
-    LinkStateForTest(link).m_aPortAkt[1].m_strName = "COM9   here";
-    LinkStateForTest(link).m_aPortAkt[1].m_iBaud = 230400;
     link.COM_ActivatePort(1, [&iResult](bool bOpen) { iResult = bOpen ? 1 : 0; });
     frame.FireAllPauses(link);
     EXPECT_EQ(iResult, 1);
@@ -475,10 +578,11 @@ TEST_F(SearchAndChain, ConnectingARecordWithoutAnAnswerOpensNothing)
 
 TEST_F(SearchAndChain, InaccuracyAndThePrepareErrorText)
 {
-    SSensorRecord& rSensor = LinkStateForTest(link).m_aSensor[0];
-    rSensor.ucUsedCalib = 3;
-    rSensor.m_sUserCalib.dUncertaintyA = 0.025;
-    rSensor.m_sUserCalib.dUncertaintyB = 5.0;
+    // A user calibration in force (status flags 3) whose block gives uncertainties of 0.025 and 5.0
+    // (1/10000 units, bytes 27..30).
+    ASSERT_NO_FATAL_FAILURE(
+        Initialise({{0x82, Block(0x82, {{27, 0x00}, {28, 250}, {29, 50000 >> 8}, {30, 50000 & 0xFF}})}}));
+    ASSERT_EQ(link.LinkView().m_aSensor[0].ucUsedCalib, 3);
     uint8_t byFlag = 9;
     uint8_t byKind = 0;
     EXPECT_DOUBLE_EQ(link.COM_GetInaccuracy(0, &byFlag, &byKind, nullptr, true), 0.025);
@@ -487,7 +591,8 @@ TEST_F(SearchAndChain, InaccuracyAndThePrepareErrorText)
     EXPECT_DOUBLE_EQ(link.COM_GetInaccuracy(0, &byFlag, &byKind, nullptr, false), 5.0);
     EXPECT_EQ(byFlag, 0);
 
-    LinkStateForTest(link).m_nCountActivePorts = 3;
+    ASSERT_NO_FATAL_FAILURE(ActivateSensors(3));
+    frame.messages.clear();
     link.COM_ShowPrepareError();
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_EQ(frame.messages[0].rfind("Es konnten nicht alle von drei Sensoren", 0), 0u) << frame.messages[0];
@@ -498,7 +603,10 @@ TEST_F(SearchAndChain, MarkingARowWalksNoFurtherThanTheList)
     frame.rows.resize(2);
     frame.rows[0].strDisplay = "Tervik USB   [COM4]";
     frame.rows[1].strDisplay = "Other   [COM5]";
-    LinkStateForTest(link).m_aPortAkt[5].m_iState = PORT_REC_LISTED;
+    // The scan listed six ports; the rows show two.
+    frame.portCombo = {"COM1   a", "COM2   b", "COM3   c", "COM4   d", "COM7   e", "COM8   f"};
+    link.COM_StartSearch(4);
+    ASSERT_EQ(link.LinkView().m_aPortAkt[5].m_iState, PORT_REC_LISTED);
     EXPECT_TRUE(link.COM_SelectPortFromList(-1, "COM6   nowhere", 0));
     EXPECT_EQ(link.LinkView().m_aPortAkt[5].m_iState, PORT_REC_LISTED);
     EXPECT_TRUE(link.COM_SelectPortFromList(-1, "COM5   Other", 2));
