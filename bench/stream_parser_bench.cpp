@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "link/ComPort.h"
+#include "protocol/TervikSend.h"
 #include "testsupport/LinkFakes.h"
-#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
@@ -42,6 +42,22 @@ std::vector<std::string> RecordedStream(bool bTwoChannels)
     return chunks;
 }
 
+// The sensor's acknowledgement of the start request (sensor 1 to the program, 0xFF): it starts the
+// stream, from sequence number 0.
+std::string StartAcknowledgement()
+{
+    std::string strAck = {static_cast<char>(TERSEND_STX), static_cast<char>(TERSEND_ACK), '\xFF', '\x01',
+                          '\0'};
+    AppendFrameCheck(strAck);
+    StuffStx(strAck);
+    return strAck;
+}
+
+void Feed(CComPort& rLink, const std::string& strChunk)
+{
+    rLink.COM_OnReceive(static_cast<int>(strChunk.size()), reinterpret_cast<const uint8_t*>(strChunk.data()));
+}
+
 void StreamParser(benchmark::State& state, bool bTwoChannels)
 {
     const std::vector<std::string> chunks = RecordedStream(bTwoChannels);
@@ -50,21 +66,26 @@ void StreamParser(benchmark::State& state, bool bTwoChannels)
     frame.aiChannelActive[1] = bTwoChannels ? 1 : 0;
     CComPort link;
     link.COM_AttachMainFrame(&frame);
+    link.COM_AttachValueSink(&frame);
     link.COM_SetTimerHost(&frame);
+    link.TerSend_SetAddresses(0x01, 0xFF);
     frame.iRateIndex = 0;
     link.COM_ApplyRateIndex();
+    const std::string strAck = StartAcknowledgement();
     int64_t nDelivered = 0;
     frame.onChannelValues = [&](EChannelValueUpdate) { ++nDelivered; };
     for (auto _ : state)
     {
-        link.COM_SetState(ZM_START_MEASURE_SOSM);
-        LinkStateForTest(link).m_strReceiveCOM.clear();
-        LinkStateForTest(link).m_bStreamStarted = 1;
-        LinkStateForTest(link).m_bySequence = 0;
-        LinkStateForTest(link).m_bMeasureActive = 1;
+        // Each run is a measurement of its own, started as the program starts it and acknowledged
+        // by the sensor; only the records that follow are timed.
+        state.PauseTiming();
+        link.COM_StartMeasurement(-1, true);
+        Feed(link, strAck);
+        frame.calls.clear();
+        frame.timerCalls.clear();
+        state.ResumeTiming();
         for (const std::string& strChunk : chunks)
-            link.COM_OnReceive(static_cast<int>(strChunk.size()),
-                               reinterpret_cast<const uint8_t*>(strChunk.data()));
+            Feed(link, strChunk);
     }
     if (nDelivered != static_cast<int64_t>(state.iterations()) * kRecords)
         state.SkipWithError("not every record was delivered");

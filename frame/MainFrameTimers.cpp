@@ -480,7 +480,7 @@ void CMainFrame::LinkSetNewLowPassRestartDevice()
 void CMainFrame::LinkWriteBaudRate(int iBaudCode)
 {
     COM_WriteBaudRate(m_iActiveRecord, iBaudCode);
-    m_iCurrentBaud = iBaudCode == COM_BaudCodeOfRate(230400) ? 230400 : 115200;
+    COM_TakeNewBaudCode(iBaudCode);
 }
 
 void CMainFrame::LinkWriteSoftwareConfigBlock(int iState)

@@ -243,6 +243,11 @@ void CComPort::COM_TakeAdjustment(const AdjustPhaseValues& sAdjusted)
     }
 }
 
+void CComPort::COM_BeginCalibProcedure()
+{
+    m_bCalibProcedureActive = 1;
+}
+
 void CComPort::COM_SplitMultiPort()
 {
     m_iMultiPortMode = 2;

@@ -16,6 +16,11 @@ bool CComPort::IsPxaWithoutDigitalInput(const SSensorRecord& rSensor)
     return rSensor.m_byDeviceKind == 1 && rSensor.m_byDigitalInput == 1;
 }
 
+void CComPort::COM_SetPxaNoDigitalInput(bool bSet)
+{
+    m_bPxaNoDigitalInput = bSet ? 1 : 0;
+}
+
 void CComPort::COM_SetLastError(int iSensor, uint8_t byError)
 {
     if (IsSensorIndex(iSensor))

@@ -44,6 +44,11 @@ uint8_t CComPort::COM_BaudCodeOfRate(int iRate)
     return iRate == 230400 ? 16 : 9;
 }
 
+void CComPort::COM_TakeNewBaudCode(int iBaudCode)
+{
+    m_iCurrentBaud = iBaudCode == COM_BaudCodeOfRate(230400) ? 230400 : 115200;
+}
+
 int64_t CComPort::COM_WriteTime() const
 {
     return m_fnWriteClock ? m_fnWriteClock() : static_cast<int64_t>(std::time(nullptr));
@@ -262,6 +267,26 @@ bool CComPort::COM_WriteRotorOperationBlock(int iSensor, ERotorTextChoice eWhich
     if (bWritten)
         m_strRawRotorOperation = strSealed;
     return bWritten;
+}
+
+bool CComPort::COM_WriteSensorChannelSettings(int iSensor, const SSensorChannelSettings& s)
+{
+    if (iSensor < 0 || iSensor >= static_cast<int>(m_aSensor.size()))
+        return false;
+    SSensorRecord& r = m_aSensor[static_cast<std::size_t>(iSensor)];
+    r.m_byDecimalsA = s.byDecimalsA;
+    r.m_byDecimalsB = s.byDecimalsB;
+    r.m_byAveragingA = s.byAveragingA;
+    r.m_byAveragingB = s.byAveragingB;
+    r.m_bySignA = s.bySignA;
+    r.m_bySignB = s.bySignB;
+    r.m_byChannelKindA = s.byChannelKindA;
+    r.m_byChannelKindB = s.byChannelKindB;
+    r.m_byUnitIndexA = s.byUnitIndexA;
+    r.m_byUnitIndexB = s.byUnitIndexB;
+    r.m_iReductionFactor = s.iReductionFactor;
+    r.m_iRateIndex = s.iRateIndex;
+    return COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
 }
 
 bool CComPort::COM_WriteSoftwareConfigBlock(int iSensor, int iState)

@@ -6,7 +6,6 @@
 #include "link/ILinkOperations.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
-#include "link/ILinkFrame.h"
 #include "protocol/SensorRecord.h"
 #include "base/BrowseCtrl.h"
 #include "base/ChannelRecord.h"

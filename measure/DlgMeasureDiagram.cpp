@@ -27,7 +27,6 @@
 #include "ports/PortLists.h"
 #include "link/ComPortTimers.h"
 #include "link/ILinkOperations.h"
-#include "link/ILinkFrame.h"
 #include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkTimerHost.h"
 
@@ -191,8 +190,8 @@ void CDlgMeasureDiagram::ShowMeasureRate()
         ILinkOperations& rLink = pHost->MeasureLink();
         if (rLink.LinkView().m_nCountActivePorts > 0)
             iRate = rLink.LinkView().m_aSensor[0].m_iRateIndex;
-        if ((iRate < 0 || iRate >= ILinkOperations::RATE_COUNT) && rLink.LinkView().m_pMainFrame != nullptr)
-            iRate = rLink.LinkView().m_pMainFrame->GetMeasureRateIndex();
+        if (iRate < 0 || iRate >= ILinkOperations::RATE_COUNT)
+            iRate = pHost->GetMeasureRateIndex();
     }
     if (iRate < 0 || iRate >= ILinkOperations::RATE_COUNT)
         iRate = 0;
@@ -265,8 +264,7 @@ void CDlgMeasureDiagram::OnBnClickedSingleShot()
         return;
     ILinkOperations& rLink = pHost->MeasureLink();
     rLink.COM_ResetChannelValues();
-    if (rLink.LinkView().m_pMainFrame != nullptr)
-        rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
+    pHost->ResetChannelAverages(EChannelAverageReset::PassThrough);
     rLink.COM_StartSingleShot(false, -1);
     if (HasSeveralSensors())
         BeginMultiSensorWait();
@@ -341,8 +339,7 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
     ILinkOperations& rLink = pHost->MeasureLink();
     if (m_sMsureDgrm.bCtrlSignalRequest != 0)
     {
-        if (rLink.LinkView().m_pMainFrame != nullptr)
-            rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PerChannel);
+        pHost->ResetChannelAverages(EChannelAverageReset::PerChannel);
         SendControlSignal(EControlSignalPhase::Idle);
         m_sMsureDgrm.bCtrlSignalRequest = 0;
         return;
@@ -350,13 +347,12 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
     if (m_sMsureDgrm.abAngleZeroRequest[0] != 0 && m_sMsureDgrm.abAngleSupported[0] != 0 &&
         m_bAngleZeroPending != 0)
     {
-        if (rLink.LinkView().m_pMainFrame != nullptr)
-            rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::SpeedP1);
+        pHost->ResetChannelAverages(EChannelAverageReset::SpeedP1);
         rLink.COM_SetAngleToZero(true);
         m_sMsureDgrm.abAngleZeroRequest[0] = 0;
         m_bAngleZeroPending = 0;
-        if (m_sMsureDgrm.bMeasuring != 0 && rLink.LinkView().m_pMainFrame != nullptr)
-            rLink.LinkView().m_pMainFrame->ResetAngleZeroOffsets();
+        if (m_sMsureDgrm.bMeasuring != 0)
+            pHost->ResetAngleZeroOffsets();
         return;
     }
     if (rLink.COM_GetState() == ZM_READ_RAW_CALIB_INIT)
@@ -678,8 +674,7 @@ void CDlgMeasureDiagram::OnSensorReady()
         FillMeasurementCountCombo();
     // The sensor's log notes the connection with what was read from the sensor.
     if (pHost != nullptr)
-        if (ILinkFrame* pFrame = pHost->MeasureLink().LinkView().m_pMainFrame)
-            pFrame->WriteSensorLog(pHost->MeasureLink().LinkView().m_aSensor[0], {}, {});
+        pHost->WriteSensorLog(pHost->MeasureLink().LinkView().m_aSensor[0], {}, {});
 }
 
 // With one sensor its two channels, with several each sensor's channel.
@@ -741,8 +736,7 @@ void CDlgMeasureDiagram::ResetMeasurementState()
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));
     ShowSensorSummary(-1);
     if (IMeasureDiagramHost* pHost = Host(); pHost != nullptr && lost)
-        if (ILinkFrame* pFrame = pHost->MeasureLink().LinkView().m_pMainFrame)
-            pFrame->WriteSensorLog(*lost, "Sensor getrennt", {});
+        pHost->WriteSensorLog(*lost, "Sensor getrennt", {});
 }
 
 void CDlgMeasureDiagram::OnSensorDisconnected()
@@ -893,9 +887,7 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
     IMeasureDiagramHost* pHost = Host();
     const SMeasureSettings* pSettings = nullptr;
     if (pHost != nullptr)
-        if (ILinkFrame* pFrame = pHost->MeasureLink().LinkView().m_pMainFrame)
-            if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
-                pSettings = &pAdjust->MeasureSettings();
+        pSettings = pHost->MeasureAdjustSettings();
     int iMeasurand = -1;
     if (bChecked)
         iMeasurand =

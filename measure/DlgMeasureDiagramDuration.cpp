@@ -24,7 +24,6 @@
 #include "platform/MessageBoxService.h"
 #include "link/ComPortTimers.h"
 #include "link/ILinkOperations.h"
-#include "link/ILinkFrame.h"
 #include "link/ILinkMeasureAdjust.h"
 
 #include <algorithm>

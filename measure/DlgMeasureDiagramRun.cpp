@@ -55,10 +55,7 @@ const SMeasureSettings* CDlgMeasureDiagram::Settings()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return nullptr;
-    if (ILinkFrame* pFrame = pHost->MeasureLink().LinkView().m_pMainFrame)
-        if (ILinkMeasureAdjust* pAdjust = pFrame->GetMeasureAdjustPage())
-            return &pAdjust->MeasureSettings();
-    return nullptr;
+    return pHost->MeasureAdjustSettings();
 }
 
 bool CDlgMeasureDiagram::IsSeriesStart()
@@ -437,15 +434,12 @@ void CDlgMeasureDiagram::PrepareTriggerValues()
             rLink.LinkView().m_aSensor[static_cast<std::size_t>(bChannelBOfOne ? 0 : iRecord)];
         in.bPxaDigitalInput = ILinkOperations::IsPxaWithDigitalInput(rSensor);
         in.dFullScale = bChannelBOfOne ? rSensor.m_dFullScaleB : rSensor.m_dFullScaleA;
-        if (ILinkFrame* pFrame = rLink.LinkView().m_pMainFrame)
+        SChannelScaling scaling;
+        if (pHost->GetChannelScaling(iChannel, scaling))
         {
-            SChannelScaling scaling;
-            if (pFrame->GetChannelScaling(iChannel, scaling))
-            {
-                in.bAduUnit = scaling.iSelectedUnitId == 5319;
-                in.dUnitFactor = scaling.dSelectedUnitFactor;
-                in.iFullScaleDigits = scaling.iFullScaleDigits;
-            }
+            in.bAduUnit = scaling.iSelectedUnitId == 5319;
+            in.dUnitFactor = scaling.dSelectedUnitFactor;
+            in.iFullScaleDigits = scaling.iFullScaleDigits;
         }
         return in;
     };
@@ -470,10 +464,8 @@ void CDlgMeasureDiagram::RunMeasureProgram(bool bStop)
     // not start is noted in the sensor's log; the measurement goes on.
     if (!CProgramStarter::Start(strProgram))
     {
-        ILinkOperations& rLink = pHost->MeasureLink();
-        if (ILinkFrame* pFrame = rLink.LinkView().m_pMainFrame)
-            pFrame->WriteSensorLog(rLink.LinkView().m_aSensor[0], "Programm nicht gestartet",
-                                   strProgram.toStdString());
+        pHost->WriteSensorLog(pHost->MeasureLink().LinkView().m_aSensor[0], "Programm nicht gestartet",
+                              strProgram.toStdString());
     }
 }
 
@@ -566,8 +558,7 @@ void CDlgMeasureDiagram::OnBnClickedControl()
     }
     ILinkOperations& rLink = pHost->MeasureLink();
     rLink.COM_ResetChannelValues();
-    if (rLink.LinkView().m_pMainFrame != nullptr)
-        rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
+    pHost->ResetChannelAverages(EChannelAverageReset::PassThrough);
     SendControlSignal(EControlSignalPhase::Idle);
 }
 
@@ -602,8 +593,7 @@ void CDlgMeasureDiagram::OnBnClickedAngleZero()
     else
     {
         rLink.COM_ResetRecordCount();
-        if (rLink.LinkView().m_pMainFrame != nullptr)
-            rLink.LinkView().m_pMainFrame->ResetChannelAverages(EChannelAverageReset::PassThrough);
+        pHost->ResetChannelAverages(EChannelAverageReset::PassThrough);
         rLink.COM_SetAngleToZero(true);
     }
     m_bAngleZeroPending = 1;

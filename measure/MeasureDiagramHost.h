@@ -11,6 +11,9 @@
 
 class ILinkOperations;
 class ILinkTimerHost;
+struct SChannelScaling;
+struct SMeasureSettings;
+struct SSensorRecord;
 
 // What the measure-and-diagram page needs of the main window: the link it drives, the timer table
 // the link arms the page's timers in, and the frame's steps around a measurement.
@@ -48,6 +51,21 @@ public:
     // A sensor was accepted: while the measure-and-diagram mode is shown, the main window lays out
     // its bars again and enables the view commands for the sensors now connected.
     virtual void ApplyMeasureViewLayout() = 0;
+
+    // --- the channel processing, the settings and the sensor log the page works with.
+    // The measuring rate index 0..19 of the channel settings.
+    virtual int GetMeasureRateIndex() = 0;
+    // Resets the channels' averaging rings.
+    virtual void ResetChannelAverages(EChannelAverageReset eKind) = 0;
+    // The angle-zero offsets of both power channels back to 0 (a new zero is being set).
+    virtual void ResetAngleZeroOffsets() = 0;
+    // Channel record iChannel (0..5) as the scale factor needs it; false when there is none.
+    virtual bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) = 0;
+    // The measurement settings of the measure-configuration page; null while it is not registered.
+    virtual const SMeasureSettings* MeasureAdjustSettings() = 0;
+    // One entry with two texts in the log of the sensor whose record is given.
+    virtual void WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
+                                const std::string& strText2) = 0;
 
     // --- the trigger and the recording of a run. A window that has no part in them (a test's
     // stand-in) keeps these defaults.

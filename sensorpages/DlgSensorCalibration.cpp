@@ -257,6 +257,8 @@ void CDlgSensorCalibration::RunCalibration(bool bUser, int iResume)
 {
     m_bRunActive = true;
     m_bUserCalib = bUser ? 1 : 0;
+    if (ILinkOperations* pLink = Link())
+        pLink->COM_BeginCalibProcedure();
     ResetCalibProgress();
     m_bFirstStepShow = 1;
     m_bFirstEndValueShow = 1;

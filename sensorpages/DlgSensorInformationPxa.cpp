@@ -23,7 +23,6 @@
 #include "link/ComPortTimers.h"
 #include "link/ILinkOperations.h"
 #include "link/ComPortStates.h"
-#include "link/ILinkFrame.h"
 #include "link/ILinkWriteBack.h"
 #include "sensorpages/SensorInformationHost.h"
 
@@ -126,8 +125,8 @@ void CDlgSensorInformationPxa::OnTest()
 {
     ILinkWriteBack* pWriteBack = m_pWriteBack;
     if (pWriteBack == nullptr)
-        if (auto* pFrame = dynamic_cast<ILinkFrame*>(window()))
-            pWriteBack = pFrame->GetWriteBack();
+        if (ISensorInformationHost* pHost = Host())
+            pWriteBack = pHost->InformationWriteBack();
     if (pWriteBack != nullptr)
         pWriteBack->Start();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class ILinkOperations;
+class ILinkWriteBack;
 
 // What the sensor-information page needs of the main window: the link whose sensor records it
 // shows, the channel records and views, the power channels, and the deferred write of a changed
@@ -33,4 +34,6 @@ public:
     // Writes the rotor operation block (the serial-number texts) of the sensor once typing has
     // paused for a second; every call starts the second anew.
     virtual void WriteSerialNumberLater(int iSensor) = 0;
+    // The configuration write-back the page's test button starts; null while there is none.
+    virtual ILinkWriteBack* InformationWriteBack() = 0;
 };

@@ -6,6 +6,8 @@
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/MeasureDiagramHost.h"
 #include "link/ComPort.h"
+#include "link/ILinkFrame.h"
+#include "link/ILinkMeasureAdjust.h"
 
 // What the page needs of the main window, on the test's link and timers.
 class CTestHost : public IMeasureDiagramHost
@@ -36,6 +38,34 @@ public:
     void ApplyMeasureViewLayout() override {}
     bool ArePowerUnitsUsable() override { return bPowerUnitsUsable; }
     bool IsDiagramSavedUnderOneName() override { return bPicturesUnderOneName; }
+    // The channel processing, the settings and the sensor log: those of the test's frame stand-in
+    // the link is attached to, as the main window is both.
+    int GetMeasureRateIndex() override { return Frame() != nullptr ? Frame()->GetMeasureRateIndex() : 0; }
+    void ResetChannelAverages(EChannelAverageReset eKind) override
+    {
+        if (Frame() != nullptr)
+            Frame()->ResetChannelAverages(eKind);
+    }
+    void ResetAngleZeroOffsets() override
+    {
+        if (Frame() != nullptr)
+            Frame()->ResetAngleZeroOffsets();
+    }
+    bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override
+    {
+        return Frame() != nullptr && Frame()->GetChannelScaling(iChannel, rScaling);
+    }
+    const SMeasureSettings* MeasureAdjustSettings() override
+    {
+        ILinkMeasureAdjust* pAdjust = Frame() != nullptr ? Frame()->GetMeasureAdjustPage() : nullptr;
+        return pAdjust != nullptr ? &pAdjust->MeasureSettings() : nullptr;
+    }
+    void WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
+                        const std::string& strText2) override
+    {
+        if (Frame() != nullptr)
+            Frame()->WriteSensorLog(rSensor, strText1, strText2);
+    }
 
     bool bPowerUnitsUsable = true;
     bool bPicturesUnderOneName = false;
@@ -46,6 +76,8 @@ public:
     std::vector<int> statusIds;
 
 private:
+    ILinkFrame* Frame() const { return m_rLink.LinkView().m_pMainFrame; }
+
     CComPort& m_rLink;
     ILinkTimerHost& m_rTimers;
     CDlgMeasureDiagram& m_rPage;

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -54,7 +53,8 @@ std::string ValueRequest()
     return Request(&CTervik_Send::TerSend_BuildReadValues);
 }
 
-// The calibration page's adjustment, scripted: each call takes the next result and error bits.
+// The calibration page's adjustment, scripted: each call takes the next result and error bits, and
+// hands the adjustment to the link as the page does.
 class CCalibFrame : public CRecordingLinkFrame
 {
 public:
@@ -65,11 +65,15 @@ public:
     };
     std::vector<SResult> results;
     std::vector<std::string> adjustments; // "ask,input" per call
+    ILinkOperations* pLink = nullptr;
+    AdjustPhaseValues adjusted; // zero offsets and factors the computation gives
 
     bool ComputeAdjustment(bool bAsk, EAdjustmentInput eInput, int* piErrors) override
     {
         adjustments.push_back(std::to_string(bAsk ? 1 : 0) + "," + std::to_string(LinkTypeNumber(eInput)));
         const SResult r = adjustments.size() <= results.size() ? results[adjustments.size() - 1] : SResult{};
+        if (pLink != nullptr)
+            pLink->COM_TakeAdjustment(adjusted);
         *piErrors = r.iErrors;
         return r.bUsable;
     }
@@ -81,6 +85,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
+        frame.pLink = &link;
         // As the zero dialog leaves it when it starts the readings.
         link.COM_ResetCalib();
         link.COM_ClearCalibRunning();
@@ -259,9 +264,8 @@ TEST_F(CalibAcquisition, ControlPhaseWithoutControlSignalTakesOneAnswer)
         SCOPED_TRACE(c.pszName);
         link.COM_ResetCalib();
         link.COM_ClearCalibRunning();
-        LinkStateForTest(link).m_bPxaNoDigitalInput = c.bPxaOneChannel ? 1 : 0;
-        LinkStateForTest(link).m_sCalib.a.bWithoutControl = c.bWithoutA ? 1 : 0;
-        LinkStateForTest(link).m_sCalib.b.bWithoutControl = c.bWithoutB ? 1 : 0;
+        link.COM_SetPxaNoDigitalInput(c.bPxaOneChannel); // as the frame's channel set-up decides
+        link.COM_SetCalibWithoutControl(c.bWithoutA ? 1 : 0, c.bWithoutB ? 1 : 0); // the zero dialog's options
         link.COM_StartRawCalibAcquisition(ECalibPhase::Control);
         EXPECT_EQ(link.LinkView().m_sCalib.bNoControlPhase, c.bOneAnswer ? 1 : 0);
 
@@ -278,12 +282,19 @@ TEST_F(CalibAcquisition, ControlPhaseWithoutControlSignalTakesOneAnswer)
     }
 }
 
-// A zero point after a completed control phase of either channel closes the zero dialog instead
-// of switching the control signal on again.
+// A zero point after a completed control phase closes the zero dialog instead of switching the
+// control signal on again. (The procedure started with the control signal on: the control phase
+// first; the acknowledgement of the control signal going off starts the zero point.)
 TEST_F(CalibAcquisition, ZeroPointAfterAControlPhaseClosesTheZeroDialog)
 {
-    LinkStateForTest(link).m_sCalib.b.bControlDone = 1;
-    link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
+    link.COM_StartRawCalibAcquisition(ECalibPhase::Control);
+    RunPhase(300, ControlOn);
+    ASSERT_EQ(link.COM_GetState(), ZM_SET_CTRL_OFF);
+    ASSERT_TRUE(link.LinkView().m_sCalib.b.bControlDone);
+    CRecordingPort::Writes().clear();
+    Receive(Ack());
+    ASSERT_EQ(link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
+    ASSERT_EQ(link.LinkView().m_iCalibPhase, ECalibPhase::Zero);
     RunPhase(300, Unloaded);
     EXPECT_EQ(link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
     EXPECT_EQ(Count("ScheduleClose"), 1);
@@ -375,18 +386,30 @@ TEST_F(CalibAcquisition, CompletedReadingsLeadToTheAdjustment)
         frame.adjustments.clear();
         frame.results = c.results;
         CRecordingPort::Writes().clear();
+        // A sensor with the given calibration in force; the page starts its procedure.
+        SSensorAnswers sensor;
+        sensor.strStatus = StatusAnswer(c.byCalibKind);
+        ASSERT_NO_FATAL_FAILURE(ConnectSensor(sensor));
         link.COM_ResetCalib();
         link.COM_ClearCalibRunning();
-        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = c.byCalibKind;
-        LinkStateForTest(link).m_strRawUserCalib = std::string(40, '\0');
-        LinkStateForTest(link).m_bCalibProcedureActive = 1;
-        LinkStateForTest(link).m_sCalib.a.bZeroDone = LinkStateForTest(link).m_sCalib.b.bZeroDone = 1;
-        LinkStateForTest(link).m_sCalib.a.bControlDone = LinkStateForTest(link).m_sCalib.b.bControlDone = 1;
-        LinkStateForTest(link).m_sCalib.a.uScaleFactor = 0x8123;
-        LinkStateForTest(link).m_sCalib.a.iZeroOffset = -12;
+        link.COM_BeginCalibProcedure();
+        // Zero point and control signal read; the scaling value comes last.
+        link.COM_StartRawCalibAcquisition(ECalibPhase::Zero);
+        RunPhase(300, Unloaded);
+        Receive(Ack()); // control signal on: the control phase starts
+        RunPhase(300, ControlOn);
+        Receive(Ack()); // control signal off: the zero dialog closes
+        ASSERT_TRUE(link.LinkView().m_sCalib.a.bZeroDone && link.LinkView().m_sCalib.b.bZeroDone);
+        ASSERT_TRUE(link.LinkView().m_sCalib.a.bControlDone && link.LinkView().m_sCalib.b.bControlDone);
+        frame.calls.clear();
+        frame.messages.clear();
+        CRecordingPort::Writes().clear();
+        frame.adjusted = AdjustPhaseValues{};
+        frame.adjusted.a.uScaleFactor = 0x8123;
+        frame.adjusted.a.iZeroOffset = -12;
         link.COM_StartRawCalibAcquisition(ECalibPhase::Scaling);
         if (c.bRunning)
-            LinkStateForTest(link).m_sCalib.b.bCalibRunning = 1;
+            link.COM_SetCalibRunning();
         RunPhase(300, [](int) { return SReading{0x9000, 0x9000, 4000, 4000, false}; });
 
         EXPECT_EQ(frame.adjustments, c.adjustments);
@@ -415,14 +438,13 @@ TEST_F(CalibAcquisition, CompletedReadingsLeadToTheAdjustment)
 TEST_F(CalibAcquisition, ValueAnswerOutsideTheReadingsIsNoReading)
 {
     link.COM_SetState(ZM_LIST_CTRL_CHANGE_READ_RAW);
-    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseValuesCalib;
     std::string strRequest;
     link.TerSend_BuildReadValues(strRequest); // expects the value answer
     Receive(ValueAnswer({0x8100, 0x7F00, 256, -256, true}));
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_EQ(link.LinkView().m_aiRawValue[0], 256);
     EXPECT_EQ(link.LinkView().m_aiRawValue[1], -256);
-    EXPECT_EQ(Count("UpdateChannelValues(2)"), 1);
+    EXPECT_EQ(Count("TakeLinkValues(2)"), 1);
     EXPECT_EQ(Count("SetControlSignalState(1)"), 1);
     EXPECT_EQ(Count("StepCalibProgress(0)"), 0);
     EXPECT_EQ(link.LinkView().m_nCalibValueCount, 0);

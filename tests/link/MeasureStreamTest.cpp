@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -88,6 +87,7 @@ TEST(MeasureRates, RateTableAndAnswerTimeout)
         CRecordingLinkFrame frame;
         CComPort link;
         link.COM_AttachMainFrame(&frame);
+        link.COM_AttachValueSink(&frame);
         frame.iRateIndex = r.iIndex;
         link.COM_ApplyRateIndex();
         EXPECT_EQ(link.LinkView().m_bStreamingMode != 0, r.bStreaming) << r.iIndex;
@@ -101,6 +101,7 @@ TEST(MeasureRates, RateTableAndAnswerTimeout)
         CRecordingLinkFrame frame;
         CComPort link;
         link.COM_AttachMainFrame(&frame);
+        link.COM_AttachValueSink(&frame);
         frame.dSampleInterval = dInterval;
         link.COM_UpdateAnswerTimeout();
         EXPECT_EQ(link.LinkView().m_iAnswerTimeout, iTimeout) << dInterval;
@@ -110,11 +111,12 @@ TEST(MeasureRates, RateTableAndAnswerTimeout)
 // Whatever the chunks, every record is delivered once, in order, and a partial record waits.
 TEST_F(MeasureStream, EveryRecordOfAStreamSplitAnywhereIsDeliveredInOrder)
 {
-    for (bool bTwoChannels : {true, false})
+    // The one-channel stream first: it leaves channel B alone, at the 0 of a link that has measured
+    // nothing yet.
+    for (bool bTwoChannels : {false, true})
     {
         SCOPED_TRACE(bTwoChannels ? "two channels" : "one channel");
         delivered.clear();
-        LinkStateForTest(link).m_aiRawValue.fill(0); // a one-channel stream leaves channel B alone
         ASSERT_NO_FATAL_FAILURE(StartStream(bTwoChannels));
         std::string strStream;
         std::vector<SDelivery> expected;
@@ -165,15 +167,19 @@ TEST_F(MeasureStream, SequenceRule)
     {
         SCOPED_TRACE(c.pszName);
         ASSERT_NO_FATAL_FAILURE(StartStream(true));
-        Receive(Record(0, 100, -100, true));
-        LinkStateForTest(link).m_bySequence = static_cast<uint8_t>(c.iExpected);
+        // Records up to the one the link expects next; 256 of them wrap the sequence byte to 0.
+        const int nBefore = c.iExpected == 0 ? 256 : c.iExpected;
+        for (int n = 0; n < nBefore; ++n)
+            Receive(Record(n, 100, -100, true));
+        ASSERT_EQ(link.LinkView().m_bySequence, c.iExpected);
+        ASSERT_EQ(StopBytesWritten(), 0);
         delivered.clear();
         Receive(Record(c.iReceived, 201, -201, true));
         EXPECT_EQ(delivered, c.deliveries);
         EXPECT_EQ(link.LinkView().m_bySequence, c.iExpectedAfter);
         EXPECT_EQ(StopBytesWritten(), c.nStopBytes);
+        link.COM_StopMeasurement();
         link.COM_SetState(ZM_STOP_MEASURE);
-        LinkStateForTest(link).m_bStreamStarted = 0;
     }
 }
 
@@ -203,10 +209,16 @@ TEST_F(MeasureStream, OneChannelBAndTheDigitalInput)
     EXPECT_EQ(CRecordingPort::Writes().back()[9], 'B');
     Receive(Ack());
     Receive(Record(0, -7, 0, false));
-    LinkStateForTest(link).m_aSensor[0].m_byDeviceKind = 1;
-    LinkStateForTest(link).m_aSensor[0].m_byStatorId = 5;
-    LinkStateForTest(link).m_aSensor[0].m_byDigitalInput = 0;
-    Receive(Record(1, -7, 0, false) + Record(2, 0, 0, false) + Record(3, 9, 0, false));
+    // Stopped, the sensor answers the diagnostic page's status request as a PXA amplifier (flag
+    // bit 6) with a digital input (bit 5 clear) on stator 5; measured again, channel B is its input.
+    link.COM_StopMeasurement();
+    ASSERT_TRUE(link.COM_SendRawRequest(ERawRequest::ReadStatusLong));
+    Receive(StatusAnswer(0x40, 5, 7));
+    ASSERT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
+    ASSERT_TRUE(ILinkOperations::IsPxaWithDigitalInput(link.LinkView().m_aSensor[0]));
+    link.COM_StartMeasurement(-1, true);
+    Receive(Ack());
+    Receive(Record(0, -7, 0, false) + Record(1, 0, 0, false) + Record(2, 9, 0, false));
     ASSERT_EQ(delivered.size(), 4u);
     EXPECT_EQ(delivered[0].iB, -7);
     EXPECT_EQ(delivered[1].iB, 0);
@@ -271,9 +283,7 @@ TEST_F(MeasureStream, AcknowledgementOfARequestSentIntoTheStreamEndsIt)
 {
     ASSERT_NO_FATAL_FAILURE(StartStream(true));
     Receive(Record(0, 1, 1, true) + Record(1, 2, 2, true));
-    std::string strRequest;
-    link.TerSend_BuildControlOn(strRequest);
-    LinkStateForTest(link).m_iNextZMCOMConfgFlow = ZM_SET_CTRL_ON_SOSM;
+    ASSERT_TRUE(link.COM_ControlSignalOnStreaming());
     const std::string strAck = Ack();
     ASSERT_TRUE(link.COM_IsExpectedAck(strAck));
     Receive(strAck.substr(0, 5)); // as long as a record: not yet told apart

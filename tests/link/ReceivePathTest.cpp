@@ -7,8 +7,8 @@
 
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
+#include "RecordingPort.h"
 #include "link/ComPort.h"
-#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
@@ -22,7 +22,47 @@ protected:
         std::string strUnused;
         link.TerSend_BuildStatusLong(strUnused);
     }
+
+    // The diagnostic page's status request: the pending bytes are dropped, the status answer is
+    // expected, the state is ZM_GET_STATUS_LONG.
+    void AskForStatus() { link.COM_SendRawRequest(ERawRequest::ReadStatusLong); }
+
+    // The status handler in its slot, as the initialisation's status request leaves it, then the
+    // diagnostic page's status request.
+    void AskForStatusWithItsHandler()
+    {
+        link.COM_StartInit();
+        AskForStatus();
+    }
+
+    // An acknowledgement leaves its handler in the slot: the initialisation's status request is
+    // acknowledged (and the values are asked for).
+    void LeaveAckHandlerInItsSlot()
+    {
+        link.COM_StartInit();
+        Receive(Ack());
+        ASSERT_EQ(link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
+        frame.calls.clear();
+    }
 };
+
+// A refused serial-number write leaves the refusal's handler in its slot.
+void LeaveNakHandlerInItsSlot(SLinkWithFakes& c)
+{
+    c.link.COM_WriteRotorOperationBlock(0, ERotorTextChoice::Both);
+    c.Receive(Nak(0x0B));
+    ASSERT_EQ(c.link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseNak);
+    ASSERT_TRUE(c.link.LinkView().m_strReceiveCOM.empty());
+}
+
+// A restart notice during a single shot leaves its handler in the slot.
+void LeaveRestartNoticeHandlerInItsSlot(SLinkWithFakes& c)
+{
+    c.link.COM_RequestSingleShot();
+    c.Receive(RestartNotice());
+    ASSERT_EQ(c.link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseRestartNotice);
+    ASSERT_TRUE(c.link.LinkView().m_strReceiveCOM.empty());
+}
 
 TEST_F(ReceivePath, ConstructionSetsTheDocumentedStartValues)
 {
@@ -47,21 +87,36 @@ TEST_F(ReceivePath, ConstructionSetsTheDocumentedStartValues)
 
 TEST_F(ReceivePath, ClearingTheSensorRecordsKeepsAddressTextsAndRawBlocks)
 {
-    SSensorRecord& rSensor = LinkStateForTest(link).m_aSensor[1];
-    rSensor.m_bySensorAddress = 3;
-    rSensor.m_strSerialA = "AB12";
-    rSensor.m_strWriteBackRotorOperation = std::string(40, '\x02');
-    rSensor.m_byStatorId = 9;
-    rSensor.m_dScaleFactorA = 2.5;
-    rSensor.m_byLastError = 7;
+    // Sensor 0 is read: the status answer from address 3 names stator 9, a refusal leaves error 7,
+    // and its rotor-operation block is kept for the write-back. The settings page gives sensor 0
+    // a serial number and sensor 1 a serial number and a scaling factor.
+    link.COM_StartInit();
+    Receive(StatusAnswer(0x03, 9, 7, 3));
+    Receive(Nak(7, 3));
+    link.TerSend_BuildReadBlock(nullptr, TERSEND_BLOCKNR_ROTOR_OPERATION);
+    const std::string strBlock = BlockAnswer(TERSEND_BLOCKNR_ROTOR_OPERATION, 0x31, 3);
+    Receive(strBlock);
+    link.COM_SetSerialNumber(0, false, "AB12");
+    link.COM_SetSerialNumber(1, false, "CD34");
+    link.COM_SetSensorScaling(1, false, 2.5, "kN");
+    const SSensorRecord& rSensor = link.LinkView().m_aSensor[0];
+    const SSensorRecord& rSecond = link.LinkView().m_aSensor[1];
+    ASSERT_EQ(rSensor.m_bySensorAddress, 3);
+    ASSERT_EQ(rSensor.m_byStatorId, 9);
+    ASSERT_EQ(rSensor.m_byLastError, 7);
+    ASSERT_EQ(rSensor.m_strWriteBackRotorOperation, Unstuff(strBlock));
+    ASSERT_EQ(rSecond.m_dScaleFactorA, 2.5);
+
     link.COM_ResetSensorRecords();
     EXPECT_EQ(rSensor.m_bySensorAddress, 3);
     EXPECT_EQ(rSensor.m_strSerialA, "AB12");
-    EXPECT_EQ(rSensor.m_strWriteBackRotorOperation, std::string(40, '\x02'));
+    EXPECT_EQ(rSecond.m_strSerialA, "CD34");
+    EXPECT_EQ(rSensor.m_strWriteBackRotorOperation, Unstuff(strBlock));
     EXPECT_EQ(rSensor.m_byStatorId, 0);
-    EXPECT_EQ(rSensor.m_dScaleFactorA, 1.0);
+    EXPECT_EQ(rSecond.m_dScaleFactorA, 1.0);
     EXPECT_EQ(rSensor.m_byLastError, 0);
     EXPECT_EQ(rSensor.m_byConfigKind, 0xFF);
+    EXPECT_EQ(rSecond.m_byConfigKind, 0xFF);
     EXPECT_EQ(rSensor.m_iSwConfigVerdict, -1);
 }
 
@@ -90,14 +145,15 @@ TEST_F(ReceivePath, StateNamesForTheTrace)
 
 TEST_F(ReceivePath, AckArrivingWhileStatusExpectedIsAnalysedInTheCurrentState)
 {
+    // Each round starts where the one before ended: nothing pending, no handler in the slot.
     for (const std::string& strLead : {std::string(), Bytes({0x55}), Bytes({0x55, 0x02, 0x33})})
     {
         SCOPED_TRACE(ToHex(strLead));
         frame.calls.clear();
-        LinkStateForTest(link).m_strReceiveCOM.clear();
+        ASSERT_TRUE(link.LinkView().m_strReceiveCOM.empty());
+        ASSERT_EQ(link.LinkView().m_pfnReplyHandler, nullptr);
         link.COM_SetState(ZM_RESTART_SENSOR);
         ExpectStatus();
-        LinkStateForTest(link).m_pfnReplyHandler = nullptr;
 
         Receive(strLead + Ack());
 
@@ -111,8 +167,8 @@ TEST_F(ReceivePath, AckArrivingWhileStatusExpectedIsAnalysedInTheCurrentState)
 
 TEST_F(ReceivePath, SixBytesCallTheCurrentHandlerAtOnceOutsideTheRestartStates)
 {
+    ASSERT_NO_FATAL_FAILURE(LeaveAckHandlerInItsSlot());
     link.COM_SetState(ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
-    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
     Receive(Ack().substr(0, 6));
     EXPECT_EQ(frame.calls, std::vector<std::string>{"OnLinkCheckResult(0)"});
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
@@ -121,10 +177,11 @@ TEST_F(ReceivePath, SixBytesCallTheCurrentHandlerAtOnceOutsideTheRestartStates)
 
 TEST_F(ReceivePath, SixBytesWaitInStateOneUntilTheSeventhCompletesTheAck)
 {
-    link.COM_SetState(ZM_START_INIT);
-    ExpectStatus();
-    LinkStateForTest(link).m_pfnReplyHandler = nullptr;
-    LinkStateForTest(link).m_aSensor[0].m_byLastError = 9;
+    // The sensor refused a request with error 9; the initialisation starts again.
+    link.COM_StartInit();
+    Receive(Nak(9));
+    ASSERT_EQ(link.LinkView().m_aSensor[0].m_byLastError, 9);
+    link.COM_StartInit();
     const std::string strAck = Ack();
 
     Receive(strAck.substr(0, 6));
@@ -158,18 +215,21 @@ TEST_F(ReceivePath, UnsolicitedRepliesSwitchTheExpectation)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        link.COM_SetState(ZM_STOP_MEASURE);
-        ExpectStatus();
-        LinkStateForTest(link).m_pfnReplyHandler = pfnBefore;
-        LinkStateForTest(link).m_pfnSavedReplyHandler = nullptr;
-        LinkStateForTest(link).m_strReceiveCOM = c.strFrame;
+        SLinkWithFakes fresh;
+        CComPort& rLink = fresh.link;
+        // The initialisation's status request puts the status handler in the slot; nothing is saved.
+        rLink.COM_StartInit();
+        rLink.COM_SetState(ZM_STOP_MEASURE);
+        ASSERT_EQ(rLink.LinkView().m_pfnReplyHandler, pfnBefore);
+        ASSERT_EQ(rLink.LinkView().m_pfnSavedReplyHandler, nullptr);
+        ReceiveDuringPause(rLink, c.strFrame);
 
-        EXPECT_TRUE(link.COM_SyncAnswer());
-        EXPECT_EQ(link.TerSend_GetExpectedCmd(), c.iCmd);
-        EXPECT_EQ(link.TerSend_GetExpectedLen(), c.iLen);
-        EXPECT_EQ(link.LinkView().m_pfnReplyHandler, c.pfnHandler);
-        EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, c.pfnSaved);
-        EXPECT_EQ(link.LinkView().m_strReceiveCOM, c.strFrame);
+        EXPECT_TRUE(rLink.COM_SyncAnswer());
+        EXPECT_EQ(rLink.TerSend_GetExpectedCmd(), c.iCmd);
+        EXPECT_EQ(rLink.TerSend_GetExpectedLen(), c.iLen);
+        EXPECT_EQ(rLink.LinkView().m_pfnReplyHandler, c.pfnHandler);
+        EXPECT_EQ(rLink.LinkView().m_pfnSavedReplyHandler, c.pfnSaved);
+        EXPECT_EQ(rLink.LinkView().m_strReceiveCOM, c.strFrame);
     }
 }
 
@@ -178,12 +238,14 @@ TEST_F(ReceivePath, UnknownCodesAreDroppedByteByByte)
     link.COM_SetState(ZM_STOP_MEASURE);
     ExpectStatus();
     // 02 33 is no frame start; neither is the garbage before it.
-    LinkStateForTest(link).m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x02, 0x02}) + StatusAnswer();
+    ReceiveDuringPause(link, Bytes({0x11, 0x02, 0x33, 0x02, 0x02}) + StatusAnswer());
     EXPECT_TRUE(link.COM_SyncAnswer());
     EXPECT_EQ(link.LinkView().m_strReceiveCOM, Unstuff(StatusAnswer()));
     EXPECT_EQ(link.LinkView().m_pfnReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
 
-    LinkStateForTest(link).m_strReceiveCOM = Bytes({0x11, 0x02, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88});
+    AskForStatus();
+    link.COM_SetState(ZM_STOP_MEASURE);
+    ReceiveDuringPause(link, Bytes({0x11, 0x02, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}));
     EXPECT_FALSE(link.COM_SyncAnswer());
     EXPECT_EQ(link.LinkView().m_strReceiveCOM.size(), 6u);
 }
@@ -236,36 +298,38 @@ TEST_F(ReceivePath, HandlerFollowsTheExpectedCodeTheBlockAndTheState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        link.COM_SetState(c.iState);
-        LinkStateForTest(link).m_pfnReplyHandler = pfnOld;
-        LinkStateForTest(link).m_pfnSavedReplyHandler = nullptr;
+        SLinkWithFakes fresh;
+        CComPort& rLink = fresh.link;
+        ASSERT_NO_FATAL_FAILURE(LeaveNakHandlerInItsSlot(fresh));
+        ASSERT_EQ(rLink.LinkView().m_pfnSavedReplyHandler, nullptr);
+        rLink.COM_SetState(c.iState);
         if (c.iRequestedBlock >= 0)
-            link.TerSend_BuildReadBlock(nullptr, static_cast<uint8_t>(c.iRequestedBlock));
+            rLink.TerSend_BuildReadBlock(nullptr, static_cast<uint8_t>(c.iRequestedBlock));
         else
         {
-            link.TerSend_SetExpectedCmd(c.byExpected);
-            link.TerSend_SetExpectedLen(static_cast<int>(Unstuff(c.strFrame).size()));
+            rLink.TerSend_SetExpectedCmd(c.byExpected);
+            rLink.TerSend_SetExpectedLen(static_cast<int>(Unstuff(c.strFrame).size()));
         }
-        LinkStateForTest(link).m_strReceiveCOM = c.strFrame;
+        ReceiveDuringPause(rLink, c.strFrame);
 
-        link.COM_SelectReplyHandler();
+        rLink.COM_SelectReplyHandler();
 
-        EXPECT_EQ(link.LinkView().m_pfnReplyHandler, c.pfnHandler);
+        EXPECT_EQ(rLink.LinkView().m_pfnReplyHandler, c.pfnHandler);
         if (c.byExpected == 'A')
         {
-            EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, c.pfnHandler);
+            EXPECT_EQ(rLink.LinkView().m_pfnSavedReplyHandler, c.pfnHandler);
         }
-        EXPECT_EQ(link.LinkView().m_strReceiveCOM, Unstuff(c.strFrame));
+        EXPECT_EQ(rLink.LinkView().m_strReceiveCOM, Unstuff(c.strFrame));
     }
 }
 
 TEST_F(ReceivePath, OtherCodesCallTheCurrentHandlerAtOnceWithoutUndoubling)
 {
+    ASSERT_NO_FATAL_FAILURE(LeaveAckHandlerInItsSlot());
     link.COM_SetState(ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
     link.TerSend_SetExpectedCmd('K');
-    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseAck;
     const std::string strFrame = SensorReply('K', "", 0x02); // address 2 goes out doubled
-    LinkStateForTest(link).m_strReceiveCOM = strFrame;
+    ReceiveDuringPause(link, strFrame);
     link.COM_SelectReplyHandler();
     EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseAck);
     EXPECT_EQ(frame.calls, std::vector<std::string>{"OnLinkCheckResult(0)"}); // the ACK step of state 42
@@ -309,16 +373,24 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
     const std::string strWire = BlockAnswer(0x82, 0x02); // 32 doubled block bytes
     ASSERT_GT(strWire.size(), 70u);
 
-    LinkStateForTest(link).m_strReceiveCOM = strWire;
+    // Each frame waits in the buffer as it came; the status request drops it again.
+    const auto Pending = [this](const std::string& str)
+    {
+        AskForStatus();
+        link.COM_SetState(ZM_START_INIT);
+        link.TerSend_BuildReadBlock(nullptr, 0x82);
+        ReceiveDuringPause(link, str);
+    };
+    Pending(strWire);
     link.COM_SelectReplyHandler();
     EXPECT_EQ(link.LinkView().m_strReceiveCOM.size(), 40u);
     EXPECT_EQ(link.LinkView().m_strReceiveCOM, Unstuff(strWire));
 
-    LinkStateForTest(link).m_strReceiveCOM = strWire.substr(0, strWire.size() - 1);
+    Pending(strWire.substr(0, strWire.size() - 1));
     link.COM_SelectReplyHandler();
     EXPECT_EQ(link.LinkView().m_strReceiveCOM, strWire.substr(0, strWire.size() - 1));
     // What follows the frame stays as it came, for the next round.
-    LinkStateForTest(link).m_strReceiveCOM = strWire + Ack(0x02);
+    Pending(strWire + Ack(0x02));
     link.COM_SelectReplyHandler();
     EXPECT_EQ(ToHex(link.LinkView().m_strReceiveCOM), ToHex(Unstuff(strWire) + Ack(0x02)));
 }
@@ -327,8 +399,8 @@ TEST_F(ReceivePath, ABlockWithDoubledBytesIsUndoubledOnlyWhenComplete)
 // interface reports index 2 of 2): undoubled once on arrival, it is taken whole, not held back.
 TEST_F(ReceivePath, ABlockWithNeighbouringStartBytesInItsContentIsTaken)
 {
-    link.COM_SetState(ZM_START_INIT);
-    LinkStateForTest(link).m_nCurrentSensor = 0;
+    link.COM_SetState(ZM_START_INIT); // the link reads sensor 0, as after it was made
+    ASSERT_EQ(link.LinkView().m_nCurrentSensor, 0);
     link.TerSend_BuildReadBlock(nullptr, TERSEND_BLOCKNR_STATOR_HEADER);
     Receive(BlockAnswer(TERSEND_BLOCKNR_STATOR_HEADER, 0x02));
     EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty()) << ToHex(link.LinkView().m_strReceiveCOM);
@@ -354,13 +426,13 @@ TEST_F(ReceivePath, StreamParserFollowsTheActiveChannels)
         for (const auto& c : cases)
         {
             SCOPED_TRACE(testing::Message() << "state " << iState << " A " << c.iA << " B " << c.iB);
-            link.COM_SetState(iState);
-            frame.aiChannelActive[0] = c.iA;
-            frame.aiChannelActive[1] = c.iB;
-            LinkStateForTest(link).m_pfnReplyHandler = nullptr;
-            Receive(Bytes({0x01, 0x80, 0x00, 0x7F, 0xFF}));
-            EXPECT_EQ(link.LinkView().m_pfnReplyHandler, c.pfnParser);
-            EXPECT_EQ(link.LinkView().m_pfnSavedReplyHandler, c.pfnParser);
+            SLinkWithFakes fresh; // no handler in the slot
+            fresh.link.COM_SetState(iState);
+            fresh.frame.aiChannelActive[0] = c.iA;
+            fresh.frame.aiChannelActive[1] = c.iB;
+            fresh.Receive(Bytes({0x01, 0x80, 0x00, 0x7F, 0xFF}));
+            EXPECT_EQ(fresh.link.LinkView().m_pfnReplyHandler, c.pfnParser);
+            EXPECT_EQ(fresh.link.LinkView().m_pfnSavedReplyHandler, c.pfnParser);
         }
 }
 
@@ -379,12 +451,13 @@ TEST_F(ReceivePath, OnlyTheAnsweringStatesCallTheHandlerOfTwoPendingBytes)
             states.push_back(s);
     for (int iState : states)
     {
-        link.COM_SetState(iState);
-        LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseRestartNotice;
-        link.TerSend_SetExpectedLen(1);
-        LinkStateForTest(link).m_strReceiveCOM.clear();
-        Receive(Bytes({0x11, 0x22}));
-        EXPECT_EQ(link.LinkView().m_strReceiveCOM.size() < 2, IsAnsweringState(iState)) << "state " << iState;
+        SLinkWithFakes fresh;
+        ASSERT_NO_FATAL_FAILURE(LeaveRestartNoticeHandlerInItsSlot(fresh));
+        fresh.link.COM_SetState(iState);
+        fresh.link.TerSend_SetExpectedLen(1);
+        fresh.Receive(Bytes({0x11, 0x22}));
+        EXPECT_EQ(fresh.link.LinkView().m_strReceiveCOM.size() < 2, IsAnsweringState(iState))
+            << "state " << iState;
     }
 }
 
@@ -394,8 +467,10 @@ TEST_F(ReceivePath, StatesThatOnlyCollectOrDropBytes)
     Receive(Ack());
     EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 
+    link.COM_BeginBlockWrite(ZM_CNFG_SET_NEW_LOW_PASS_FILTER); // the low-pass write holds the pages
+    ASSERT_EQ(link.LinkView().m_bBlockTransferPending, 1);
+    frame.calls.clear();
     link.COM_SetState(ZM_CNFG_NEW_LOW_PASS_IS_SETTED);
-    LinkStateForTest(link).m_bBlockTransferPending = 1;
     Receive(Ack());
     EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(link.LinkView().m_bBlockTransferPending, 0);
@@ -442,8 +517,8 @@ TEST_F(ReceivePath, ShortAnswerInAWaitingStateIsLoggedAndTheNextChunkCompletesIt
 
     // With the sensor log switched off nothing is noted.
     frame.iWriteLogFile = 1;
+    AskForStatus(); // drops what is pending
     link.COM_SetState(ZM_SET_NEW_USERCALIB);
-    LinkStateForTest(link).m_strReceiveCOM.clear();
     Receive(Bytes({0x02}));
     EXPECT_EQ(frame.log.size(), 1u);
 }
@@ -457,13 +532,12 @@ TEST_F(ReceivePath, OnlyTheStatesWaitingForAnAckOrRestartNoteAShortAnswer)
     };
     for (int iState = -2; iState <= 59; ++iState)
     {
-        link.COM_SetState(iState);
-        LinkStateForTest(link).m_pfnReplyHandler = nullptr;
-        LinkStateForTest(link).m_strReceiveCOM.clear();
-        frame.log.clear();
-        Receive(Bytes({0x02, 0x06, 0xFF, 0x01}));
-        EXPECT_EQ(frame.Logged("Zeichen in Empfangskette"), IsWaitingState(iState)) << "state " << iState;
-        EXPECT_TRUE(frame.pauses.empty()) << "state " << iState;
+        SLinkWithFakes fresh; // no handler in the slot, nothing pending
+        fresh.link.COM_SetState(iState);
+        fresh.Receive(Bytes({0x02, 0x06, 0xFF, 0x01}));
+        EXPECT_EQ(fresh.frame.Logged("Zeichen in Empfangskette"), IsWaitingState(iState))
+            << "state " << iState;
+        EXPECT_TRUE(fresh.frame.pauses.empty()) << "state " << iState;
     }
 }
 
@@ -488,9 +562,8 @@ TEST_F(ReceivePath, AFrameFailingItsCheckDeliversNothing)
     // Status answer for the diagnostic page with a broken second check byte.
     std::string strBad = StatusAnswer(0x03, 5, 9);
     strBad.back() = static_cast<char>(strBad.back() ^ 0x01);
-    link.COM_SetState(ZM_GET_STATUS_LONG);
-    ExpectStatus();
-    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+    AskForStatusWithItsHandler();
+    ASSERT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
     Receive(strBad);
     EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorId, 0);
     EXPECT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
@@ -523,9 +596,8 @@ TEST_F(ReceivePath, AnAnswerWhoseDoubledBytesHoldBackItsEndWaitsForTheRest)
     // Stator id 2 goes out doubled: 21 wire bytes are one byte short of the 21-byte answer.
     const std::string strWire = StatusAnswer(0x03, 2, 9);
     ASSERT_EQ(strWire.size(), 22u);
-    link.COM_SetState(ZM_GET_STATUS_LONG);
-    ExpectStatus();
-    LinkStateForTest(link).m_pfnReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
+    AskForStatusWithItsHandler();
+    ASSERT_EQ(link.COM_GetState(), ZM_GET_STATUS_LONG);
 
     Receive(strWire.substr(0, 21));
     EXPECT_EQ(link.LinkView().m_strReceiveCOM, strWire.substr(0, 21)); // neither parsed nor dropped
@@ -569,11 +641,20 @@ TEST_F(ReceivePath, ARestartNoticeAndTheStatusAnswerInOneChunkBothCount)
 
 TEST_F(ReceivePath, AStreamingSensorOnAProbedPortIsSkippedNotFatal)
 {
-    link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
-    LinkStateForTest(link).m_iScanIndex = 3;
-    LinkStateForTest(link).m_aPortAkt[3].m_iState = PORT_REC_LISTED;
-    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER, 200);
-    ExpectStatus();
+    // A search over four listed ports probes the last one (record 3) first: the probe is the status
+    // request, and the search waits for its answer.
+    static CRecordingPortList portList; // outlives the link's port manager
+    link.COM_CreatePortManager(nullptr, &portList);
+    frame.portCombo = {"COM1   a", "COM2   b", "COM3   c", "COM4   d"};
+    link.COM_StartSearch(4);
+    ASSERT_EQ(link.LinkView().m_iScanIndex, 3);
+    link.COM_RunFrameTimerStep(TMR_MF_SEARCH_OPEN_PORT); // the frame's timer opens the port
+    frame.FireAllPauses(link);
+    ASSERT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
+    ASSERT_EQ(link.LinkView().m_aPortAkt[3].m_iState, PORT_REC_LISTED);
+    ASSERT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER));
+    ASSERT_EQ(link.TerSend_GetExpectedCmd(), 'B');
+    frame.messages.clear();
 
     Receive(std::string(36, '\x11'));
     EXPECT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES); // garbage is dropped

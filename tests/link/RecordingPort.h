@@ -28,6 +28,13 @@ public:
         return strLink;
     }
 
+    // A device gone from under its open port: while set, every write fails and nothing is recorded.
+    static bool& RefuseWrites()
+    {
+        static bool bRefuse = false;
+        return bRefuse;
+    }
+
     bool Open(const std::string& strLink, const SDcb&, CPortDataTarget*, unsigned int, CPortEventTarget*,
               uint32_t) override
     {
@@ -36,6 +43,8 @@ public:
     bool Close(bool) override { return true; }
     bool Write(const unsigned char* pBytes, size_t nCount) override
     {
+        if (RefuseWrites())
+            return false;
         Writes().emplace_back(reinterpret_cast<const char*>(pBytes), nCount);
         return true;
     }

@@ -1,27 +1,100 @@
 // The acknowledgement, negative-acknowledgement and restart-notice analysis, state by state.
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "LinkFrames.h"
 #include "LinkWithFakesTest.h"
 #include "link/ComPort.h"
-#include "testsupport/LinkTestAccess.h"
 
 namespace
 {
 using Handler = CComPort::ReplyHandler;
 using Calls = std::vector<std::string>;
 
-const Handler OLD_HANDLER = &CComPort::ZMCOMConfg_AnalyseValues;
+// The slots before the reply (see PrepareSlots): the handler of an earlier refusal, the status
+// handler saved.
+const Handler OLD_HANDLER = &CComPort::ZMCOMConfg_AnalyseNak;
 const Handler KEEP = &CComPort::ZMCOMConfg_AnalyseStreamOneChannel; // marks "slot unchanged"
+constexpr uint8_t EARLIER_ERROR = 0x0C;                             // the error of that refusal
+
+// A value answer: raw readings, channels A and B, control signal, all 0.
+std::string ValueAnswer()
+{
+    return SensorReply('A', std::string(9, '\0'));
+}
+
+// The calibration page runs a phase: each tick asks for a value, each answer counts.
+void RunCalibPhase(SLinkWithFakes& c, ECalibPhase ePhase, int nAnswers)
+{
+    c.link.COM_StartRawCalibAcquisition(ePhase);
+    for (int i = 0; i < nAnswers; ++i)
+    {
+        c.link.COM_OnCalibTick();
+        c.Receive(ValueAnswer());
+    }
+}
+
+// The diagnostic page's status request, answered with the given flags (bit 5 no digital input,
+// bit 6 PXA amplifier).
+void AnswerStatus(SLinkWithFakes& c, uint8_t byFlags)
+{
+    c.link.COM_SendRawRequest(ERawRequest::ReadStatusLong);
+    c.Receive(StatusAnswer(byFlags, 5, 7));
+    ASSERT_EQ(c.link.COM_GetState(), ZM_STOP_MEASURE);
+}
+
+// A sensor interface with a digital input answered the status request; its software configuration
+// was read and a new one written, which the sensor has not acknowledged yet.
+void ConnectInterface(SLinkWithFakes& c)
+{
+    ASSERT_NO_FATAL_FAILURE(AnswerStatus(c, 0x03));
+    c.link.COM_StartInit();
+    c.link.TerSend_BuildReadBlock(nullptr, TERSEND_BLOCKNR_STATOR_SW_CONFIG);
+    c.Receive(BlockAnswer(TERSEND_BLOCKNR_STATOR_SW_CONFIG, 0x41));
+    ASSERT_EQ(c.link.LinkView().m_aSensor[0].m_bySwConfigRead, 1);
+    c.link.COM_WriteSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+    ASSERT_NE(c.link.LinkView().m_strSwConfigWritten, c.link.LinkView().m_strRawSwConfig);
+}
+
+// The user's scaling of channel A written and acknowledged: the software configuration the sensor
+// holds is valid and scales channel A.
+void AcknowledgeScalingA(SLinkWithFakes& c)
+{
+    c.link.COM_WriteSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_SET_SCALING_A);
+    c.Receive(Ack());
+    ASSERT_EQ(c.link.LinkView().m_aSensor[0].m_bySwConfigValid, 1);
+    ASSERT_EQ(c.link.LinkView().m_aSensor[0].m_byScalingActiveA, 1);
+}
+
+// The slots as the program leaves them when the diagnostic page's status request meets noise
+// (nothing found: the status handler is saved) and then a serial-number write is refused (the
+// refusal's handler stays in the slot). Last, noise reaches the initialisation while it waits for
+// the status answer, so the expectation the receive path looked at last is the status answer's.
+void PrepareSlots(SLinkWithFakes& c)
+{
+    const std::string strNoise = Bytes({0x11, 0x22, 0x33});
+    c.link.COM_StartInit();
+    c.link.COM_SendRawRequest(ERawRequest::ReadStatusLong);
+    c.Receive(strNoise);
+    c.link.COM_WriteRotorOperationBlock(0, ERotorTextChoice::Both);
+    c.Receive(Nak(EARLIER_ERROR));
+    c.link.COM_SendRawRequest(ERawRequest::ReadStatusLong);
+    c.link.COM_SetState(ZM_START_INIT);
+    c.Receive(strNoise);
+    c.link.COM_SendRawRequest(ERawRequest::ReadStatusLong); // drops the noise
+    ASSERT_EQ(c.link.LinkView().m_pfnReplyHandler, OLD_HANDLER);
+    ASSERT_EQ(c.link.LinkView().m_pfnSavedReplyHandler, &CComPort::ZMCOMConfg_AnalyseStatusLong);
+    ASSERT_TRUE(c.link.LinkView().m_strReceiveCOM.empty());
+}
 
 struct SReplyCase
 {
     const char* pszName;
     int iState;
-    std::function<void(CComPort&)> setUp; // may be empty
+    std::function<void(SLinkWithFakes&)> setUp; // may be empty
     int iStateAfter;
     Calls calls;
     Calls timers;                      // SetTimer/KillTimer calls
@@ -34,41 +107,68 @@ struct SReplyCase
 class ReplyHandlers : public CLinkWithFakesTest
 {
 protected:
-    // Runs one handler on the given buffer in the case's state and compares everything it did.
+    // Runs one handler on the given reply in the case's state and compares everything it did. Each
+    // case has a link of its own (pCase): an interface connected as ConnectInterface leaves it, the
+    // case's own steps, the slots as PrepareSlots leaves them, then the case's state. The reply
+    // arrives while the link pauses, so it waits in the buffer as it came, and the handler is called
+    // on it. The handler's own pauses follow that pause; each ends as its timer would.
     void Run(const SReplyCase& c, const std::string& strBuffer, void (CComPort::*pfnRun)(), int iExpectedLen)
     {
         SCOPED_TRACE(c.pszName);
-        link.COM_SetState(c.iState);
-        LinkStateForTest(link).m_pfnReplyHandler = OLD_HANDLER;
-        LinkStateForTest(link).m_pfnSavedReplyHandler = &CComPort::ZMCOMConfg_AnalyseStatusLong;
-        link.TerSend_SetExpectedLen(iExpectedLen);
-        LinkStateForTest(link).m_strReceiveCOM = strBuffer;
-        frame.calls.clear();
-        frame.timerCalls.clear();
-        frame.pauses.clear();
+        pCase = std::make_unique<SLinkWithFakes>();
+        CComPort& rLink = pCase->link;
+        CRecordingLinkFrame& rFrame = pCase->frame;
+        ASSERT_NO_FATAL_FAILURE(ConnectInterface(*pCase));
+        if (commonSetUp)
+        {
+            ASSERT_NO_FATAL_FAILURE(commonSetUp(*pCase));
+        }
         if (c.setUp)
-            c.setUp(link);
+        {
+            ASSERT_NO_FATAL_FAILURE(c.setUp(*pCase));
+        }
+        ASSERT_NO_FATAL_FAILURE(PrepareSlots(*pCase));
+        rLink.COM_SetState(c.iState);
+        rLink.TerSend_SetExpectedLen(iExpectedLen);
+        ReceiveDuringPause(rLink, strBuffer);
+        strReadBefore = rLink.LinkView().m_strRawSwConfig;
+        strWrittenBefore = rLink.LinkView().m_strSwConfigWritten;
+        rFrame.calls.clear();
+        rFrame.timerCalls.clear();
+        rFrame.pauses.clear();
 
-        (link.*pfnRun)();
-        frame.FireAllPauses(link); // each pause ends as its timer would
+        (rLink.*pfnRun)();
+        if (!c.pauses.empty())
+            rFrame.FireAllPauses(rLink);
 
-        EXPECT_EQ(link.COM_GetState(), c.iStateAfter);
-        EXPECT_EQ(frame.calls, c.calls);
-        EXPECT_EQ(frame.timerCalls, c.timers);
-        EXPECT_EQ(ToHex(link.LinkView().m_strReceiveCOM), ToHex(c.strLeft == "*" ? strBuffer : c.strLeft));
-        EXPECT_EQ(link.LinkView().m_pfnReplyHandler,
+        EXPECT_EQ(rLink.COM_GetState(), c.iStateAfter);
+        EXPECT_EQ(rFrame.calls, c.calls);
+        EXPECT_EQ(rFrame.timerCalls, c.timers);
+        EXPECT_EQ(ToHex(rLink.LinkView().m_strReceiveCOM), ToHex(c.strLeft == "*" ? strBuffer : c.strLeft));
+        EXPECT_EQ(rLink.LinkView().m_pfnReplyHandler,
                   c.pfnHandlerAfter == KEEP ? OLD_HANDLER : c.pfnHandlerAfter);
-        EXPECT_EQ(frame.pauses, c.pauses);
         if (c.iExpectedCmdAfter >= 0)
         {
-            EXPECT_EQ(link.TerSend_GetExpectedCmd(), c.iExpectedCmdAfter);
+            EXPECT_EQ(rLink.TerSend_GetExpectedCmd(), c.iExpectedCmdAfter);
         }
+        // A handler expected not to pause is looked at while the reply's pause still runs; ending
+        // that pause then starts none of the handler's.
+        if (c.pauses.empty())
+            rFrame.FirePause(rLink);
+        EXPECT_EQ(rFrame.pauses, c.pauses);
     }
+
+    const CComPort& CaseLink() const { return pCase->link; }
+
+    std::function<void(SLinkWithFakes&)> commonSetUp; // before each case's own steps
+    std::unique_ptr<SLinkWithFakes> pCase;
+    std::string strReadBefore;    // the software configuration the sensor holds, before the reply
+    std::string strWrittenBefore; // the one written and not yet acknowledged
 };
 
-void CalibIdle(CComPort& link)
+void CalibIdle(SLinkWithFakes& c)
 {
-    link.COM_ClearCalibRunning();
+    c.link.COM_ClearCalibRunning();
 }
 
 std::string Timer(unsigned uId, int iDelay, ELinkTimerWindow eWindow = TIMER_WND_MAIN_FRAME)
@@ -101,10 +201,13 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          &CComPort::ZMCOMConfg_AnalyseValuesCalib},
         {"control on with control phases done",
          7,
-         [](CComPort& l)
+         [](SLinkWithFakes& c)
          {
-             CalibIdle(l);
-             LinkStateForTest(l).m_sCalib.b.bControlDone = 1;
+             // Both channels without a control signal: the control phase takes one answer.
+             c.link.COM_SetCalibWithoutControl(1, 1);
+             RunCalibPhase(c, ECalibPhase::Control, 1);
+             ASSERT_EQ(c.link.LinkView().m_sCalib.b.bControlDone, 1);
+             CalibIdle(c);
          },
          7,
          {"ShowControlSignalLed(1)"},
@@ -122,10 +225,11 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          {150}},
         {"control off with a zero phase done closes the zero dialog",
          8,
-         [](CComPort& l)
+         [](SLinkWithFakes& c)
          {
-             CalibIdle(l);
-             LinkStateForTest(l).m_sCalib.a.bZeroDone = 1;
+             RunCalibPhase(c, ECalibPhase::Zero, CComPort::CALIB_PHASE_ANSWERS);
+             ASSERT_EQ(c.link.LinkView().m_sCalib.a.bZeroDone, 1);
+             CalibIdle(c);
          },
          8,
          {"ShowControlSignalLed(0)", "ScheduleClose"},
@@ -192,7 +296,15 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
         {"low-pass filters", 46, {}, 46, {}, {Timer(TMR_MF_LOWPASS_RESTART, 100)}, "", nullptr},
         {"angle to zero",
          51,
-         [](CComPort& l) { LinkStateForTest(l).m_nRecordCount = 17; },
+         [](SLinkWithFakes& c)
+         {
+             for (int i = 0; i < 3; ++i) // three single shots answered
+             {
+                 c.link.COM_RequestSingleShot();
+                 c.Receive(ValueAnswer());
+             }
+             ASSERT_EQ(c.link.LinkView().m_nRecordCount, 3);
+         },
          ZM_SINGLE_SHOT,
          {},
          {},
@@ -204,11 +316,7 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
         {"write-back start", 53, {}, 54, {"RunStep(1)"}, {}, "", KEEP},
         {"write-back start, amplifier without digital input",
          53,
-         [](CComPort& l)
-         {
-             LinkStateForTest(l).m_aSensor[0].m_byDeviceKind = 1;
-             LinkStateForTest(l).m_aSensor[0].m_byDigitalInput = 1;
-         },
+         [](SLinkWithFakes& c) { AnswerStatus(c, 0x63); }, // PXA amplifier, no digital input
          55,
          {"RunStep(2)"},
          {},
@@ -216,11 +324,7 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
          KEEP},
         {"write-back start, amplifier with digital input",
          53,
-         [](CComPort& l)
-         {
-             LinkStateForTest(l).m_aSensor[0].m_byDeviceKind = 1;
-             LinkStateForTest(l).m_aSensor[0].m_byDigitalInput = 0;
-         },
+         [](SLinkWithFakes& c) { AnswerStatus(c, 0x43); }, // PXA amplifier with digital input
          54,
          {"RunStep(1)"},
          {},
@@ -233,26 +337,26 @@ TEST_F(ReplyHandlers, AcknowledgementByState)
     };
     for (const auto& c : cases)
     {
-        LinkStateForTest(link).m_aSensor[0] = SSensorRecord{};
-        LinkStateForTest(link).m_strSwConfigWritten = "written";
-        LinkStateForTest(link).m_strRawSwConfig = "read";
-        LinkStateForTest(link).m_bWriteBackDone = 0;
-        link.COM_ResetCalib();
         Run(c, Ack(), &CComPort::ZMCOMConfg_AnalyseAck, 7);
+        if (HasFatalFailure())
+            return;
         const bool bCommitsWrite = c.iState >= 35 && c.iState <= 38;
-        EXPECT_EQ(link.LinkView().m_strRawSwConfig, bCommitsWrite ? "written" : "read") << c.pszName;
-        EXPECT_EQ(link.LinkView().m_bWriteBackDone, c.iState == 55 ? 1 : 0) << c.pszName;
+        EXPECT_EQ(CaseLink().LinkView().m_strRawSwConfig, bCommitsWrite ? strWrittenBefore : strReadBefore)
+            << c.pszName;
+        EXPECT_EQ(CaseLink().LinkView().m_bWriteBackDone, c.iState == 55 ? 1 : 0) << c.pszName;
         if (c.iState == 51)
         {
-            EXPECT_EQ(link.LinkView().m_nRecordCount, 0);
+            EXPECT_EQ(CaseLink().LinkView().m_nRecordCount, 0);
         }
     }
 }
 
 TEST_F(ReplyHandlers, ContinueAsAckedDoesWhatAnAckInThatStateDoes)
 {
-    LinkStateForTest(link).m_nCountActivePorts = 1;
-    LinkStateForTest(link).m_strReceiveCOM = Ack();
+    // One sensor on the main port (no interface with several ports found); an acknowledgement waits
+    // in the buffer while the link pauses.
+    ASSERT_LT(link.LinkView().m_nCountActivePorts, 2);
+    ReceiveDuringPause(link, Ack());
     link.COM_ContinueAsAcked(ZM_SAVE_SW_CONFIG2_CONTINUE_1);
     EXPECT_EQ(link.COM_GetState(), ZM_SAVE_SW_CONFIG2_CONTINUE_2);
     EXPECT_EQ(frame.calls, Calls{"RunStep(2)"});
@@ -295,26 +399,25 @@ TEST_F(ReplyHandlers, NegativeAcknowledgementByState)
         {"angle to zero", 51, {}, 51, {}, {}, strTail, nullptr},
         {"idle", 5, {}, 5, {}, {}, strTail, nullptr},
     };
+    commonSetUp = AcknowledgeScalingA;
     for (const auto& c : cases)
     {
-        LinkStateForTest(link).m_aSensor[0] = SSensorRecord{};
-        LinkStateForTest(link).m_aSensor[0].m_bySwConfigValid = 1;
-        LinkStateForTest(link).m_aSensor[0].m_byScalingActiveA = 1;
         Run(c, Nak(0x0B) + strTail, &CComPort::ZMCOMConfg_AnalyseNak, 8);
-        EXPECT_EQ(link.LinkView().m_aSensor[0].m_byLastError, 0x0B) << c.pszName;
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(CaseLink().LinkView().m_aSensor[0].m_byLastError, 0x0B) << c.pszName;
         if (c.iState == 1 || c.iState == 25)
         {
-            EXPECT_EQ(link.TerSend_GetRequestedBlock(), 0x80);
-            EXPECT_EQ(link.LinkView().m_aSensor[0].m_bySwConfigValid, 0);
-            EXPECT_EQ(link.LinkView().m_aSensor[0].m_byScalingActiveA, 0);
+            EXPECT_EQ(CaseLink().TerSend_GetRequestedBlock(), 0x80);
+            EXPECT_EQ(CaseLink().LinkView().m_aSensor[0].m_bySwConfigValid, 0);
+            EXPECT_EQ(CaseLink().LinkView().m_aSensor[0].m_byScalingActiveA, 0);
         }
     }
 
-    // Five bytes or fewer: nothing happens at all.
-    LinkStateForTest(link).m_aSensor[0].m_byLastError = 3;
+    // Five bytes or fewer: nothing happens at all; the error of the earlier refusal stays.
     Run({"too short", 7, {}, 7, {}, {}, "*", KEEP}, Nak(0x0B).substr(0, 5), &CComPort::ZMCOMConfg_AnalyseNak,
         8);
-    EXPECT_EQ(link.LinkView().m_aSensor[0].m_byLastError, 3);
+    EXPECT_EQ(CaseLink().LinkView().m_aSensor[0].m_byLastError, EARLIER_ERROR);
 }
 
 TEST_F(ReplyHandlers, RestartNoticeByState)

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -76,15 +76,25 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         frame.pWriteBack = &writeBack;
-        LinkStateForTest(link).m_nCountActivePorts = 1;
-        // A sensor interface with a digital input: channel B may be in use.
-        LinkStateForTest(link).m_aSensor[0].m_byDeviceKind = 0;
-        LinkStateForTest(link).m_aSensor[0].m_byDigitalInput = 0;
-        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = 3;
-        LinkStateForTest(link).m_aSensor[0].m_strSerialA = "n.a.";
-        LinkStateForTest(link).m_aSensor[0].m_strSerialB = "n.a.";
+        // A sensor interface with a digital input (channel B may be in use), connected with the blocks
+        // below; its rotor-operation block holds no texts.
+        SSensorAnswers answers;
+        answers.strStatus = StatusAnswer(CalibKind());
+        answers.blocks[2] = OnTheWire(ReadReply(2, Content(STATOR)));
+        answers.blocks[0x82] = OnTheWire(ReadReply(0x82, Content(USER_CALIB)));
+        answers.blocks[0x83] = OnTheWire(ReadReply(0x83, Content(ROTOR)));
+        ASSERT_NO_FATAL_FAILURE(ConnectSensor(answers));
+        const SSensorRecord& rSensor = link.LinkView().m_aSensor[0];
+        ASSERT_EQ(rSensor.m_byDeviceKind, 0);
+        ASSERT_EQ(rSensor.m_byDigitalInput, 0);
+        ASSERT_EQ(rSensor.ucUsedCalib, CalibKind());
+        ASSERT_EQ(rSensor.m_strSerialA, "n.a.");
+        ASSERT_EQ(rSensor.m_strSerialB, "n.a.");
         Keep(STATOR, USER_CALIB, ROTOR);
     }
+
+    // The calibration in force the sensor reports: its user calibration.
+    virtual uint8_t CalibKind() const { return 3; }
 
     void Keep(const std::string& strStator, const std::string& strUserCalib, const std::string& strRotor)
     {
@@ -138,12 +148,25 @@ struct SWriteBackCase
     std::string strUserCalib;
     std::string strRotor;
     std::vector<std::string> writes; // the requests on the wire, in order
+    uint8_t byCalibKind = 3;         // the calibration in force the sensor reports
 };
 
-TEST_F(WriteBack, WritesOnlyTheChangedBlocksByteForByte)
+void PrintTo(const SWriteBackCase& c, std::ostream* pOut)
 {
-    auto none = [](CRecordingLinkFrame&, CComPort&) {};
-    const SWriteBackCase cases[] = {
+    *pOut << c.pszName;
+}
+
+// Each case closes a program of its own: the write-back runs once per run.
+class WriteBackOfCase : public WriteBack, public ::testing::WithParamInterface<SWriteBackCase>
+{
+protected:
+    uint8_t CalibKind() const override { return GetParam().byCalibKind; }
+};
+
+std::vector<SWriteBackCase> WriteBackCases()
+{
+    const auto none = [](CRecordingLinkFrame&, CComPort&) {};
+    return {
         {"nothing changed, channel B not in use: nothing is written",
          none,
          Content(STATOR),
@@ -189,18 +212,18 @@ TEST_F(WriteBack, WritesOnlyTheChangedBlocksByteForByte)
                                         {30, 0x41},
                                         {31, 0x28}}))}},
         {"channel B: limit 2 of channel B spread over three blocks, an unused user calibration stays off",
-         [](CRecordingLinkFrame& f, CComPort& l)
+         [](CRecordingLinkFrame& f, CComPort&)
          {
              f.aiChannelActive[1] = 1;
              f.asLimit[1] = {1, true, true, 2.0, -3.5, 0, 1};
-             LinkStateForTest(l).m_aSensor[0].ucUsedCalib = 2;
          },
          Content(STATOR),
          Content(USER_CALIB),
          Content(ROTOR),
          {WriteRequest(2, With(STATOR, {{11, 0x40}, {14, 0x00}, {32, 0x00}, {33, 0x00}})),
           WriteRequest(0x82, With(USER_CALIB, {{31, 0x00}, {32, 0x00}, {33, 0x60}}), true),
-          WriteRequest(0x83, With(ROTOR, {{32, 0x04}, {33, 0xC0}}))}},
+          WriteRequest(0x83, With(ROTOR, {{32, 0x04}, {33, 0xC0}}))},
+         2}, // the factory calibration in force
         {"trigger off replaces a start time and a duration kept in the sensor",
          [](CRecordingLinkFrame& f, CComPort&) { f.aiChannelActive[1] = 1; },
          Content(STATOR),
@@ -259,27 +282,26 @@ TEST_F(WriteBack, WritesOnlyTheChangedBlocksByteForByte)
                                           {20, 0x00},
                                           {21, 0x00}}))}},
     };
-    for (const SWriteBackCase& c : cases)
-    {
-        SCOPED_TRACE(c.pszName);
-        CRecordingPort::Writes().clear();
-        frame = CRecordingLinkFrame();
-        frame.pWriteBack = &writeBack;
-        frame.aiChannelActive[1] = 0;
-        LinkStateForTest(link).m_bWriteBackDone = 0;
-        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = 3;
-        c.setUp(frame, link);
-        Keep(c.strStator, c.strUserCalib, c.strRotor);
-
-        Close();
-        const std::vector<std::string> writes = RunToTheEnd();
-
-        ASSERT_EQ(writes.size(), c.writes.size());
-        for (std::size_t i = 0; i < writes.size(); ++i)
-            EXPECT_EQ(ToHex(writes[i]), ToHex(c.writes[i])) << "write " << i;
-        ExpectClosingAfterwards();
-    }
 }
+
+TEST_P(WriteBackOfCase, WritesOnlyTheChangedBlocksByteForByte)
+{
+    const SWriteBackCase& c = GetParam();
+    SCOPED_TRACE(c.pszName);
+    frame.aiChannelActive[1] = 0;
+    c.setUp(frame, link);
+    Keep(c.strStator, c.strUserCalib, c.strRotor);
+
+    Close();
+    const std::vector<std::string> writes = RunToTheEnd();
+
+    ASSERT_EQ(writes.size(), c.writes.size());
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        EXPECT_EQ(ToHex(writes[i]), ToHex(c.writes[i])) << "write " << i;
+    ExpectClosingAfterwards();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteBackOfCase, ::testing::ValuesIn(WriteBackCases()));
 
 TEST_F(WriteBack, EachStepWaitsForTheAcknowledgementOfTheOneBefore)
 {
@@ -302,7 +324,7 @@ TEST_F(WriteBack, EachStepWaitsForTheAcknowledgementOfTheOneBefore)
 }
 
 // A sensor that does not answer, or a port that refuses the write, must not keep the program open.
-TEST_F(WriteBack, TheChainGoesOnWithoutAnAcknowledgementOrAfterAFailedWrite)
+TEST_F(WriteBack, TheChainGoesOnWithoutAnAcknowledgement)
 {
     frame.aiChannelActive[1] = 1;
     frame.asLimit[1] = {1, true, true, 2.0, -3.5, 0, 1};
@@ -317,12 +339,15 @@ TEST_F(WriteBack, TheChainGoesOnWithoutAnAcknowledgementOrAfterAFailedWrite)
             << "step " << i;
     EXPECT_EQ(CRecordingPort::Writes().size(), 3u) << "every changed block was still tried";
     ExpectClosingAfterwards();
+}
 
-    // The same chain with the port gone: nothing goes out and the window closes all the same.
-    LinkStateForTest(link).m_bWriteBackDone = 0;
-    frame.armed.clear();
-    CRecordingPort::Writes().clear();
-    LinkStateForTest(link).m_pPortMan.reset();
+TEST_F(WriteBack, TheChainGoesOnAfterAFailedWrite)
+{
+    frame.aiChannelActive[1] = 1;
+    frame.asLimit[1] = {1, true, true, 2.0, -3.5, 0, 1};
+
+    // The same chain with the device gone: nothing goes out and the window closes all the same.
+    CRecordingPort::RefuseWrites() = true;
     Close();
     EXPECT_TRUE(CRecordingPort::Writes().empty());
     EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_WRITE_BACK_NO_ACK));
@@ -355,7 +380,9 @@ TEST_F(WriteBack, NothingIsWrittenIntoASensorWhoseSettingsThePageDoesNotHold)
 TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterface)
 {
     // Three sensors without kept blocks: the chain passes through all of them by itself.
-    LinkStateForTest(link).m_nCountActivePorts = 3;
+    ASSERT_NO_FATAL_FAILURE(RunSearch({"COM7   a", "COM8   b", "COM9   c"}, &SensorAnswer));
+    ActivatePorts(3);
+    ASSERT_EQ(link.LinkView().m_nCountActivePorts, 3);
     CSensorWriteBack fresh(link);
     frame.pWriteBack = &fresh;
     link.COM_SetState(ZM_SAVE_SW_CONFIG2_START);
@@ -371,9 +398,27 @@ TEST_F(WriteBack, TheCloseButtonBlinksFromTheSecondSensorOnOfAMultiSensorInterfa
 // its own part of power channel P1 and of the settings made on P1.
 TEST_F(WriteBack, ATorqueAndSpeedPairKeepsThePowerChannelInItsTwoSensors)
 {
-    LinkStateForTest(link).m_nCountActivePorts = 2;
-    LinkStateForTest(link).m_aSensor[0].m_chQuantityA = 'D';
-    LinkStateForTest(link).m_aSensor[1].m_chQuantityA = 'Y';
+    // The interface's two sensors, found by a search and opened in list order: a torque sensor, then
+    // a quadrature encoder measuring the speed.
+    const auto answer = [](const std::string& strRequest, int iRecord) -> std::string
+    {
+        const bool bEncoder = iRecord == 1;
+        if (strRequest.size() > 5 && strRequest[1] == 'B')
+            return bEncoder ? StatusAnswer(0x03, 9, 7) : StatusAnswer();
+        if (strRequest.size() > 5 && strRequest[1] == 'D' && static_cast<uint8_t>(strRequest[5]) == 0x80)
+        {
+            std::string strBlock(32, '\0');
+            strBlock[0] = static_cast<char>(CTervik_Send::TerSend_BlockId(0x80));
+            strBlock[9] = bEncoder ? 'Y' : 'D'; // measurand of channel A
+            return SensorReply('D', std::string(1, '\x80') + strBlock);
+        }
+        return SensorAnswer(strRequest, iRecord);
+    };
+    ASSERT_NO_FATAL_FAILURE(RunSearch({"COM8   a", "COM9   b"}, answer));
+    ActivatePorts(2);
+    ASSERT_EQ(link.LinkView().m_nCountActivePorts, 2);
+    ASSERT_EQ(link.LinkView().m_aSensor[0].m_chQuantityA, 'D');
+    ASSERT_EQ(link.LinkView().m_aSensor[1].m_chQuantityA, 'Y');
     frame.asPower[0] = {false, true, true, true, 3, 1, 5, 2, true};
     frame.asLimit[0] = {4, true, false, 10.0, 0.0, 0, 0};
     frame.measureSettings.iTrigStartSource = 5;

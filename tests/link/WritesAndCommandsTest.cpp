@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
 
-#include "testsupport/LinkTestAccess.h"
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
@@ -91,46 +91,26 @@ class WritesAndCommands : public TLinkOnRecordingPort<CWriteFrame>
 protected:
     void SetUp() override
     {
-        LinkStateForTest(link).m_iCurrentBaud =
-            115200; // the port manager takes its line rate when it is made
+        // The port manager takes its line rate when it is made: the sensor runs at 115200 baud.
+        link.COM_TakeNewBaudCode(CComPort::COM_BaudCodeOfRate(115200));
         ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
         link.COM_SetWriteClock([] { return WRITE_TIME; });
-        LinkStateForTest(link).m_nCountActivePorts = 1;
     }
 
-    // The sensor's blocks as the initialisation reads them: kept by the link and decoded into the record.
-    void ReadBlock(uint8_t byBlock, const std::string& strAnswer)
+    // Connects a sensor of the given calibration kind (its status answer) whose blocks answer as
+    // given (block number -> the read answer as the sensor builds it): the link keeps each block and
+    // decodes it into the sensor's record, as at every connection.
+    void ConnectWithBlocks(const std::map<uint8_t, std::string>& blocks, uint8_t byCalibKind = 3)
     {
-        SSensorRecord& r = LinkStateForTest(link).m_aSensor[0];
-        switch (byBlock)
-        {
-        case TERSEND_BLOCKNR_STATOR_OPERATION:
-            link.TerSend_TakeStatorOperation(strAnswer, r);
-            LinkStateForTest(link).m_strRawStatorOperation = strAnswer;
-            break;
-        case TERSEND_BLOCKNR_STATOR_SW_CONFIG:
-            link.TerSend_TakeStatorSoftwareConfiguration(strAnswer, r);
-            LinkStateForTest(link).m_strRawSwConfig = strAnswer;
-            break;
-        case TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY:
-            link.TerSend_TakeRotorCalibFactory(strAnswer, r);
-            LinkStateForTest(link).m_strRawFactoryCalib = strAnswer;
-            break;
-        case TERSEND_BLOCKNR_ROTOR_CALIB_USER:
-            link.TerSend_TakeRotorCalibUser(strAnswer, r);
-            LinkStateForTest(link).m_strRawUserCalib = strAnswer;
-            break;
-        case TERSEND_BLOCKNR_ROTOR_OPERATION:
-            link.TerSend_TakeRotorOperation(strAnswer, r);
-            LinkStateForTest(link).m_strRawRotorOperation = strAnswer;
-            break;
-        default:
-            FAIL() << "block " << int(byBlock);
-        }
+        SSensorAnswers answers;
+        answers.strStatus = StatusAnswer(byCalibKind);
+        for (const auto& [byBlock, strAnswer] : blocks)
+            answers.blocks[byBlock] = OnTheWire(strAnswer);
+        ConnectSensor(answers);
     }
 
-    // The port is gone: every write fails.
-    void LosePort() { LinkStateForTest(link).m_pPortMan.reset(); }
+    // The device is gone from under the open port: every write fails.
+    void LosePort() { CRecordingPort::RefuseWrites() = true; }
 
     std::size_t WriteCount() const { return CRecordingPort::Writes().size(); }
     std::string LastFrame() const
@@ -188,12 +168,14 @@ TEST_F(WritesAndCommands, CommandsGoOutByteForByteAndSetTheirStates)
          ZM_SET_ANGLE_TO_ZERO, -1},
     };
     frame.abPowerPossible = {true, false};
+    link.COM_ApplyRateIndex(); // a streaming rate
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.pszName);
+        // A stream starts: nothing has been sent into it yet.
+        link.COM_StartMeasurement(ZM_START_MEASURE_SOSM);
+        ASSERT_EQ(link.COM_GetState(), ZM_START_MEASURE_SOSM);
         CRecordingPort::Writes().clear();
-        link.COM_SetState(ZM_START_MEASURE_SOSM);
-        LinkStateForTest(link).m_iNextZMCOMConfgFlow = -1;
         EXPECT_TRUE(c.run(link));
         ASSERT_EQ(WriteCount(), 1u);
         EXPECT_EQ(ToHex(CRecordingPort::Writes()[0]), c.pszFrame);
@@ -209,7 +191,7 @@ TEST_F(WritesAndCommands, CommandsGoOutByteForByteAndSetTheirStates)
 // code; the acknowledgement leads through the restart to closing the port for a search at the new rate.
 TEST_F(WritesAndCommands, BaudRateChangeOverAnUnreadBlockWritesTheDefaultsAndRestarts)
 {
-    LinkStateForTest(link).m_strRawStatorOperation.clear();
+    ASSERT_TRUE(link.LinkView().m_strRawStatorOperation.empty());
     ASSERT_TRUE(link.COM_WriteBaudRate(0, 16));
     // 12: 0, 13: 1, 15 bit 0: 0, 16: code, 17: 1, 18: 2, both filters 3000 Hz; the unread rest blank.
     EXPECT_EQ(LastBytes(0, 33), std::string("02 46 01 FF 21 02 13 ") + TIME_BYTES +
@@ -250,7 +232,7 @@ TEST_F(WritesAndCommands, AFailedBaudRateWriteEndsTheBaudChange)
 TEST_F(WritesAndCommands, LowPassChangeOnAValidBlockChangesOnlyTheFiltersAndTheTime)
 {
     const std::string strRead = ReadAnswer(TERSEND_BLOCKNR_STATOR_OPERATION, Content(1));
-    ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_STATOR_OPERATION, strRead));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlocks({{TERSEND_BLOCKNR_STATOR_OPERATION, strRead}}));
     ASSERT_TRUE(link.COM_WriteLowPassFilter(0));
     std::string strExpected = strRead.substr(0, 34);
     strExpected[1] = 'F';
@@ -277,9 +259,9 @@ TEST_F(WritesAndCommands, LowPassChangeOnAValidBlockChangesOnlyTheFiltersAndTheT
 
 TEST_F(WritesAndCommands, LowPassChangeOverABadBlockWritesTheDefaultsWithTheCurrentRate)
 {
-    ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_STATOR_OPERATION,
-                                      ReadAnswer(TERSEND_BLOCKNR_STATOR_OPERATION, Content(1), true)));
-    LinkStateForTest(link).m_iCurrentBaud = 230400;
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlocks(
+        {{TERSEND_BLOCKNR_STATOR_OPERATION, ReadAnswer(TERSEND_BLOCKNR_STATOR_OPERATION, Content(1), true)}}));
+    link.COM_TakeNewBaudCode(CComPort::COM_BaudCodeOfRate(230400)); // as after a change of the rate
     ASSERT_TRUE(link.COM_WriteLowPassFilter(0));
     EXPECT_EQ(LastBytes(12, 22), "00 01 08 08 10 01 02 00 1E 01 2C");
     EXPECT_EQ(LastBlockVerdict(), TERSEND_BLOCK_OK);
@@ -307,9 +289,8 @@ TEST_F(WritesAndCommands, UserCalibrationIsSwitchedByItsSumsOnlyWhenTheOtherIsIn
     {
         SCOPED_TRACE(c.pszName);
         CRecordingPort::Writes().clear();
-        ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUser));
+        ASSERT_NO_FATAL_FAILURE(ConnectWithBlocks({{TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUser}}, c.byCalibKind));
         link.COM_SetState(ZM_STOP_MEASURE);
-        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = c.byCalibKind;
         const bool bResult = c.bActivate ? link.COM_ActivateUserCalib(0) : link.COM_DeactivateUserCalib(0);
         EXPECT_EQ(bResult, c.bSent);
         EXPECT_EQ(link.COM_GetState(), c.iState);
@@ -366,10 +347,10 @@ TEST_F(WritesAndCommands, UncertaintyWritesByAction)
         std::string strUserContent = strCalib;
         strUserContent[22] = static_cast<char>(c.iUncertaintyBRaw >> 8);
         strUserContent[23] = static_cast<char>(c.iUncertaintyBRaw & 0xFF);
-        ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY, strFactory));
-        ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER,
-                                          ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUserContent)));
-        LinkStateForTest(link).m_aSensor[0].ucUsedCalib = 3;
+        ASSERT_NO_FATAL_FAILURE(ConnectWithBlocks(
+            {{TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY, strFactory},
+             {TERSEND_BLOCKNR_ROTOR_CALIB_USER, ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUserContent)}},
+            3));
         frame.eUncertaintyKind = c.eKind;
         frame.byUserUncertainty = c.byTarget;
         link.COM_SetState(ZM_STOP_MEASURE);
@@ -400,9 +381,8 @@ TEST_F(WritesAndCommands, AnUnsentUncertaintyNeverLeavesTheFactoryBlockAsTheUser
 {
     const std::string strFactory = ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY, Content(0x60));
     const std::string strUser = ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_USER, Content(0x30));
-    ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY, strFactory));
-    ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUser));
-    LinkStateForTest(link).m_aSensor[0].ucUsedCalib = 2;
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlocks(
+        {{TERSEND_BLOCKNR_ROTOR_CALIB_FACTORY, strFactory}, {TERSEND_BLOCKNR_ROTOR_CALIB_USER, strUser}}, 2));
 
     // Refused (the uncertainty belongs to the factory calibration), then not sendable (port closed).
     frame.byUserUncertainty = 0;
@@ -412,8 +392,7 @@ TEST_F(WritesAndCommands, AnUnsentUncertaintyNeverLeavesTheFactoryBlockAsTheUser
     EXPECT_FALSE(link.COM_WriteUserCalibInaccuracy(0, 0.25));
     EXPECT_EQ(ToHex(link.LinkView().m_strRawUserCalib), ToHex(strUser));
 
-    link.COM_CreatePortManager(nullptr, &portList);
-    ASSERT_TRUE(link.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256));
+    CRecordingPort::RefuseWrites() = false;
     CRecordingPort::Writes().clear();
     ASSERT_TRUE(link.COM_ActivateUserCalib(0));
     EXPECT_EQ(LastBytes(7, 33), ToHex(strUser.substr(7, 27)));
@@ -428,14 +407,17 @@ TEST_F(WritesAndCommands, AnUnsentUncertaintyNeverLeavesTheFactoryBlockAsTheUser
 
 TEST_F(WritesAndCommands, NewUserCalibrationCarriesTheAcquiredValues)
 {
-    ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_CALIB_USER,
-                                      ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_USER, Content(0x30))));
-    LinkStateForTest(link).m_sCalib.a.iZeroOffset = -2;
-    LinkStateForTest(link).m_sCalib.a.uScaleFactor = 0x8123;
-    LinkStateForTest(link).m_sCalib.a.uControlFactor = 0x4000;
-    LinkStateForTest(link).m_sCalib.b.iZeroOffset = 300;
-    LinkStateForTest(link).m_sCalib.b.uScaleFactor = 0x7F00;
-    LinkStateForTest(link).m_sCalib.b.uControlFactor = 0x4100;
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlocks(
+        {{TERSEND_BLOCKNR_ROTOR_CALIB_USER, ReadAnswer(TERSEND_BLOCKNR_ROTOR_CALIB_USER, Content(0x30))}}));
+    // The adjustment the calibration page computed and handed to the link.
+    AdjustPhaseValues sAdjusted;
+    sAdjusted.a.iZeroOffset = -2;
+    sAdjusted.a.uScaleFactor = 0x8123;
+    sAdjusted.a.uControlFactor = 0x4000;
+    sAdjusted.b.iZeroOffset = 300;
+    sAdjusted.b.uScaleFactor = 0x7F00;
+    sAdjusted.b.uControlFactor = 0x4100;
+    link.COM_TakeAdjustment(sAdjusted);
     frame.byUserCalib = 0;
     EXPECT_FALSE(link.COM_WriteNewUserCalib());
     EXPECT_EQ(WriteCount(), 0u);
@@ -449,8 +431,8 @@ TEST_F(WritesAndCommands, NewUserCalibrationCarriesTheAcquiredValues)
 
 TEST_F(WritesAndCommands, SoftwareConfigurationWaitsForTheMeasurementAndMarksTheScaling)
 {
-    ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_STATOR_SW_CONFIG,
-                                      ReadAnswer(TERSEND_BLOCKNR_STATOR_SW_CONFIG, Content(0x01))));
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlocks(
+        {{TERSEND_BLOCKNR_STATOR_SW_CONFIG, ReadAnswer(TERSEND_BLOCKNR_STATOR_SW_CONFIG, Content(0x01))}}));
     frame.runState.bMeasuring = 1;
     EXPECT_FALSE(link.COM_WriteSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS));
     EXPECT_EQ(WriteCount(), 0u);
@@ -460,7 +442,7 @@ TEST_F(WritesAndCommands, SoftwareConfigurationWaitsForTheMeasurementAndMarksThe
     frame.runState.bMeasuring = 0;
     frame.abRescaled[0] = true;
     frame.aScaling[0].iScalingSlot = 9;
-    LinkStateForTest(link).m_aSensor[0].m_byScalingActiveA = 0;
+    ASSERT_EQ(link.LinkView().m_aSensor[0].m_byScalingActiveA, 0); // as the sensor sent it
     ASSERT_TRUE(link.COM_WriteSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_SET_SCALING_A));
     EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_WAIT_MEASURE_STOP));
     EXPECT_EQ(link.COM_GetState(), ZM_CNFG_SW_CONFIG_SET_SCALING_A);
@@ -476,10 +458,11 @@ TEST_F(WritesAndCommands, SoftwareConfigurationWaitsForTheMeasurementAndMarksThe
     EXPECT_TRUE(Called("OnChannelUnitChanged(0)"));
     EXPECT_TRUE(Called("UpdateScalingButton(0)"));
 
-    // A sensor without the block: nothing is written, and the busy state ends.
-    CRecordingPort::Writes().clear();
-    frame.calls.clear();
-    LinkStateForTest(link).m_aSensor[0].m_bySwConfigRead = 0;
+    // A sensor without the block (it refuses the read): nothing is written, and the busy state ends.
+    SSensorAnswers withoutBlock;
+    withoutBlock.blocks[TERSEND_BLOCKNR_STATOR_SW_CONFIG] = Nak(0x05);
+    ASSERT_NO_FATAL_FAILURE(ConnectSensor(withoutBlock));
+    ASSERT_EQ(link.LinkView().m_aSensor[0].m_bySwConfigRead, 0);
     EXPECT_FALSE(link.COM_WriteSoftwareConfigBlock(0, ZM_CNFG_SW_CONFIG_DELETE_BLOCK));
     EXPECT_EQ(WriteCount(), 0u);
     EXPECT_TRUE(Called("EndBusyCursor"));
@@ -488,9 +471,9 @@ TEST_F(WritesAndCommands, SoftwareConfigurationWaitsForTheMeasurementAndMarksThe
 TEST_F(WritesAndCommands, RotorOperationWritesTheChosenTextAndEndsInTheIdleState)
 {
     const std::string strRead = ReadAnswer(TERSEND_BLOCKNR_ROTOR_OPERATION, std::string(27, '\xFF'));
-    ASSERT_NO_FATAL_FAILURE(ReadBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, strRead));
-    LinkStateForTest(link).m_aSensor[0].m_strSerialA = "AB12";
-    LinkStateForTest(link).m_aSensor[0].m_strSerialB = "zzzzzz";
+    ASSERT_NO_FATAL_FAILURE(ConnectWithBlocks({{TERSEND_BLOCKNR_ROTOR_OPERATION, strRead}}));
+    link.COM_SetSerialNumber(0, false, "AB12");
+    link.COM_SetSerialNumber(0, true, "zzzzzz");
     ASSERT_TRUE(link.COM_WriteRotorOperationBlock(0, ERotorTextChoice::TextA));
     EXPECT_EQ(link.COM_GetState(), ZM_SET_SERIAL_NUMBER_ROTOR_OPERATION);
     // Text A's codes in bits 5..0 of bytes 23..28; text B (all '?') untouched.
@@ -520,12 +503,23 @@ TEST_F(WritesAndCommands, AngleToZeroGoesOnlyToPossiblePowerChannels)
 
 TEST_F(WritesAndCommands, ControlSignalOnTwoPortsGoesOutFiftyMillisecondsApart)
 {
-    auto pSecond = std::make_shared<CPortMan>(portList, nullptr, WM_PORT_EVENT, WM_PORT_DATA, true, 0);
-    ASSERT_TRUE(pSecond->OpenPort("COM8", nullptr, 256));
-    LinkStateForTest(link).m_apPortMan[0] = LinkStateForTest(link).m_pPortMan;
-    LinkStateForTest(link).m_apPortMan[1] = pSecond;
-    LinkStateForTest(link).m_nCountActivePorts = 2;
-    LinkStateForTest(link).m_abPortAnswered = {1, 1, 0, 0};
+    // A multi-sensor interface of two ports, a sensor behind each: the search finds both, and the
+    // activation opens one port after the other for the rows left active.
+    ASSERT_NO_FATAL_FAILURE(RunSearch({"COM8   a", "COM9   b"}, &SensorAnswer));
+    ASSERT_EQ(link.LinkView().m_nCompatibleFound, 2);
+    ActivatePorts(2);
+    ASSERT_EQ(link.LinkView().m_nCountActivePorts, 2);
+    // Both sensors have answered a value request.
+    link.COM_StartSingleShot(false, -1);
+    for (int iPort = 0; iPort < 2; ++iPort)
+    {
+        const std::string strValues = SensorReply('A', std::string(9, '\0'));
+        link.COM_OnPortData(static_cast<int>(strValues.size()), reinterpret_cast<const uint8_t*>(strValues.data()),
+                            iPort);
+    }
+    ASSERT_EQ(link.LinkView().m_abPortAnswered, (std::array<uint8_t, 4>{1, 1, 0, 0}));
+    CRecordingPort::Writes().clear();
+    frame.pauses.clear();
 
     EXPECT_TRUE(link.COM_ControlSignalOn());
     EXPECT_EQ(link.COM_GetState(), ZM_4xS_SET_CTRL_ON);
@@ -538,6 +532,6 @@ TEST_F(WritesAndCommands, ControlSignalOnTwoPortsGoesOutFiftyMillisecondsApart)
     EXPECT_EQ(frame.pauses, (std::vector<unsigned>{50, 50}));
     for (const std::string& strWrite : CRecordingPort::Writes())
         EXPECT_EQ(ToHex(strWrite), "02 45 01 FF 01 01 47 5E");
-    LinkStateForTest(link).m_apPortMan = {};
+    link.COM_ReleasePortManagers();
 }
 } // namespace

@@ -77,7 +77,8 @@ TEST_F(DiagnosticPageTest, SixteenQualifyingPortsAreGroupedSeventeenAreRefused)
     for (int i = 0; i < 16; ++i)
         ListPort(i, i % 2 == 0 ? PORT_REC_COMPATIBLE : PORT_REC_CONNECTED, 100 + i / 4,
                  static_cast<uint8_t>(i % 4 + 1), 4);
-    LinkStateForTest(m_frame).m_bBlockTransferPending = 1;
+    m_frame.COM_BeginBlockWrite(m_frame.COM_GetState()); // the sensor's blocks are being written
+    ASSERT_EQ(m_frame.LinkView().m_bBlockTransferPending, 1);
     m_page.DetectMultiPortDevices();
     EXPECT_EQ(Groups(), (std::vector<std::string>{"\x01\x02\x03\x04", "\x05\x06\x07\x08", "\x09\x0A\x0B\x0C",
                                                   "\x0D\x0E\x0F\x10"}));
@@ -171,7 +172,8 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.iButton);
-        LinkStateForTest(m_frame).m_strReceiveCOM = "stale";
+        ReceiveFromSensor(m_frame, Ack().substr(0, 3)); // an answer whose rest never came
+        ASSERT_FALSE(m_frame.LinkView().m_strReceiveCOM.empty());
         CRecordingPort::Writes().clear();
         ASSERT_NE(m_page.Button(c.iButton), nullptr);
         m_page.Button(c.iButton)->click();

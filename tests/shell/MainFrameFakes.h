@@ -11,6 +11,14 @@
 #include "base/FramePages.h"
 #include "frame/MainFrame.h"
 #include "base/PageDialog.h"
+#include "tests/link/LinkFrames.h"
+#include "tests/link/RecordingPort.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "link/ComPortStates.h"
+#include "ports/PortMan.h"
+#include "protocol/TervikSend.h"
+#include "tools/sensorsim/SimFrameReader.h"
+#include "tools/sensorsim/SimSensor.h"
 
 #include <QObject>
 
@@ -177,3 +185,97 @@ protected:
     }
     void LinkWriteBaudRate(int iCode) override { linkCalls.push_back("WriteBaudRate " + std::to_string(iCode)); }
 };
+
+// Bytes from the sensor, handed to the link's receive path as the main port's owner hands them.
+inline void ReceiveFromSensor(CComPort& rLink, const std::string& strBytes)
+{
+    rLink.COM_OnReceive(static_cast<int>(strBytes.size()), reinterpret_cast<const uint8_t*>(strBytes.data()));
+}
+
+// The sensor answers a long-status request: the flag byte (bits 0..1 calibration kind, bit 5 no
+// digital input, bit 6 PXA amplifier, bit 7 OEM), the stator id and its revision become those of
+// the link's current sensor record. The link ends the request idle (ZM_STOP_MEASURE).
+inline void ReceiveStatusLong(CComPort& rLink, uint8_t byFlags, uint8_t byStatorId, uint8_t byStatorRev)
+{
+    std::string strRequest;
+    rLink.COM_PrepareRawRequest(ERawRequest::ReadStatusLong, strRequest);
+    ReceiveFromSensor(rLink, StatusAnswer(byFlags, byStatorId, byStatorRev));
+}
+// The flag bytes of a sensor interface with factory calibration and no digital input, and of the
+// same as an OEM device.
+constexpr uint8_t STATUS_FLAGS_INTERFACE = 0x21;
+constexpr uint8_t STATUS_FLAGS_OEM_INTERFACE = 0xA1;
+
+// --- a simulated sensor the window's link reads ------------------------------------------------
+
+constexpr std::size_t FRAME_TO_BLOCK = 6; // frame byte n is byte n - 6 of the stored block
+
+using WrittenBytes = std::vector<std::pair<std::size_t, uint8_t>>;
+
+// Sets frame bytes of a block the sensor keeps.
+inline void EditBlock(CSimSensor& rSensor, uint8_t byBlock, const WrittenBytes& bytes)
+{
+    std::string block = rSensor.StoredBlock(byBlock).value();
+    for (const auto& [nByte, byValue] : bytes)
+        block[nByte - FRAME_TO_BLOCK] = static_cast<char>(byValue);
+    CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+    rSensor.StoreBlock(byBlock, block);
+}
+
+// A simulated sensor behind the window's main port: the link's port manager is made anew on the
+// recording port "COM9", and every request the link writes there is answered through the link's
+// receive path as the sensor answers it.
+class CSensorBehindMainPort
+{
+public:
+    explicit CSensorBehindMainPort(CComPort& rLink) : m_rLink(rLink)
+    {
+        CRecordingPort::Writes().clear();
+        m_rLink.COM_CreatePortManager(nullptr, &PortList());
+        m_bOpen = m_rLink.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256);
+    }
+
+    // The link reads rSensor as at a connection: its initialisation, answered until it has ended.
+    bool ReadSensor(CSimSensor& rSensor)
+    {
+        m_pSensor = &rSensor;
+        if (!m_bOpen || !m_rLink.COM_StartInit())
+            return false;
+        return ProcessEventsUntil(
+            [&]
+            {
+                AnswerRequests();
+                return m_rLink.COM_GetState() == ZM_STOP_MEASURE && m_rLink.LinkView().m_nCountActivePorts == 1 &&
+                       m_nAnswered == CRecordingPort::Writes().size();
+            },
+            30000);
+    }
+
+private:
+    void AnswerRequests()
+    {
+        while (m_nAnswered < CRecordingPort::Writes().size())
+        {
+            const std::string strWritten = CRecordingPort::Writes()[m_nAnswered++];
+            for (const SSimRequest& request : m_reader.Feed(strWritten))
+                for (std::string strFrame : m_pSensor->Answer(request).frames)
+                {
+                    StuffStx(strFrame);
+                    ReceiveFromSensor(m_rLink, strFrame);
+                }
+        }
+    }
+    // The link keeps the list its port manager was made with until it makes another.
+    static CRecordingPortList& PortList()
+    {
+        static CRecordingPortList list;
+        return list;
+    }
+
+    CComPort& m_rLink;
+    CSimSensor* m_pSensor = nullptr;
+    CSimFrameReader m_reader;
+    std::size_t m_nAnswered = 0;
+    bool m_bOpen = false;
+};
+

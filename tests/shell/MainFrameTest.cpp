@@ -25,17 +25,24 @@
 #include "frame/Tq7View.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
+#include "tests/link/ScriptedSensorPeer.h"
 #include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimHub.h"
+#include "tools/sensorsim/SimFrameReader.h"
+#include "tools/sensorsim/SimSensor.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTreeWidgetItem>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 namespace
@@ -146,6 +153,13 @@ TEST_F(MainFrameTest, RegistrationKeepsTheFirstWindowPerSlotAndIgnoresTheTrigger
 // first search. What the window stores at exit is what the next start reads.
 TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored)
 {
+    // A simulated sensor on the one port listed.
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS",
+                                (simulator.SlavePath() + "=Tervik USB sensor interface port").c_str());
+    SPortRecord connected;
     {
         CTq7App app;
         ASSERT_TRUE(app.InitInstance({"tq7"}));
@@ -164,10 +178,18 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         EXPECT_EQ(frame.GetOperatingMode(), 135) << "an empty profile starts with the measure configuration";
         EXPECT_EQ(frame.StartUpCompletions(), 1);
 
+        // The start-up search finds the sensor: its port is the first of the scan.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return frame.LastStatusId() == 5270 && frame.COM_GetState() == ZM_STOP_MEASURE; }, 60000))
+            << "status " << frame.LastStatusId() << ", link state " << frame.COM_GetState();
+        connected = frame.LinkView().m_aPortAkt[0];
+        ASSERT_EQ(connected.m_iState, PORT_REC_CONNECTED) << connected.m_strName;
+
         // What this run changed, written at exit.
         frame.StoreLanguageOffset(LANG_GERMAN);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsModeSwitchAllowed(); }));
-        frame.SwitchOperatingMode(139);
+        // The switch waits until the pages have taken the connected sensor.
+        bool bSwitched = false;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(139); }));
         ASSERT_EQ(frame.GetOperatingMode(), 139);
         frame.ToggleSensorLog();
         ASSERT_TRUE(frame.IsSensorLogWritten());
@@ -175,14 +197,12 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         frame.NavTreeItem(NavTree::FolderData(2))->setExpanded(false); // the user closes the folder
         ASSERT_EQ(frame.TreeCtrlState().ai[2], 0);
         frame.StartUpDialog()->SetOnlyUsb(true);
-        LinkStateForTest(frame).m_aPortAkt[0].m_strName = "COM2   Tervik USB sensor interface port";
-        LinkStateForTest(frame).m_aPortAkt[0].m_iState = PORT_REC_CONNECTED;
-        LinkStateForTest(frame).m_aPortAkt[0].m_iCheckValue = 1;
-        LinkStateForTest(frame).m_aPortAkt[0].m_iBaud = 230400;
+        // The close writes changed settings back to the sensor first.
         frame.close();
-        EXPECT_TRUE(frame.IsDestroyed());
+        EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
         app.ExitInstance(0);
     }
+    simulator.Stop(); // the next start finds no sensor
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
@@ -195,11 +215,11 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
     EXPECT_EQ(frame.TreeCtrlState().ai[2], 0);
     EXPECT_EQ(frame.TreeCtrlState().ai[1], 1);
     EXPECT_TRUE(frame.StartUpDialog()->GetOnlyUsb());
-    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_strRememberedName, "COM2   Tervik USB sensor interface port");
-    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_iRememberedCheckValue, 1);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_strRememberedName, connected.m_strName);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[0].m_iRememberedCheckValue, connected.m_iCheckValue);
     EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_strRememberedName, "n.a.");
     EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_iRememberedCheckValue, -11);
-    EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), 230400);
+    EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_Baudrate", 0), connected.m_iBaud);
     EXPECT_EQ(app.Profile().GetProfileInt("COM Einstellungen", "000_State  ID", 0), PORT_REC_CONNECTED);
     frame.close();
     app.ExitInstance(0);
@@ -269,9 +289,9 @@ TEST_F(MainFrameTest, TheMeasurePagesVerdictOnTheSensorSetsTheStatusText)
     {
         SCOPED_TRACE(c.pszName);
         frame.ShowStatusMessage(c.iStatus == 5270 ? 5271 : 5270);
-        LinkStateForTest(frame).m_aSensor[0].m_byStatorId = c.byStatorId;
-        LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = c.byStatorRev;
-        LinkStateForTest(frame).m_aSensor[0].m_byOemFlag = c.byOem;
+        ReceiveStatusLong(frame, c.byOem != 0 ? STATUS_FLAGS_OEM_INTERFACE : STATUS_FLAGS_INTERFACE,
+                          c.byStatorId, c.byStatorRev);
+        ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byOemFlag, c.byOem);
         frame.COM_SetState(ZM_START_INIT);
         frame.BeginBusyCursor();
         pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
@@ -344,8 +364,9 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    LinkStateForTest(frame).m_nCountActivePorts = 1;
     frame.COM_SetState(ZM_STOP_MEASURE);
+    frame.COM_FinishInit(); // a sensor is connected
+    ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
     program.measure.state.bMeasuring = 1;
     frame.StartUpDialog()->hide();
 
@@ -363,8 +384,16 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     EXPECT_FALSE(frame.IsDestroyed());
     EXPECT_EQ(program.pWriteBack->nStarts, 1);
     EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_START);
-    LinkStateForTest(frame).m_bWriteBackDone = 1;
-    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE, 1000);
+    // No sensor acknowledges the write-back's blocks: each wait for an acknowledgement runs out and
+    // the chain goes on; its last step closes the window again.
+    for (int i = 0; i < 3 && frame.COM_GetState() != ZM_SAVE_SW_CONFIG2_DONE; ++i)
+    {
+        frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_WRITE_BACK_NO_ACK, CComPort::WRITE_BACK_ACK_MS);
+        ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_WRITE_BACK_NO_ACK));
+    }
+    ASSERT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
+    ASSERT_TRUE(frame.LinkView().m_bWriteBackDone);
+    EXPECT_EQ(frame.FrameTimers().IntervalOf(TMR_MF_CLOSE), 1000);
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_CLOSE));
     EXPECT_TRUE(frame.IsDestroyed());
     EXPECT_EQ(frame.COM_GetState(), ZM_SAVE_SW_CONFIG2_DONE);
@@ -375,10 +404,26 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
 
 TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
 {
+    // A multi-sensor interface of two sub-units, both activated by the start-up search.
+    SSimHubSettings hubSettings;
+    hubSettings.nUnits = 2;
+    CSimHub hub(hubSettings);
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", (hub.SlavePath(0) + "=Tervik USB sensor interface port;" +
+                                                    hub.SlavePath(1) + "=Tervik USB sensor interface port")
+                                                       .c_str());
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    LinkStateForTest(frame).m_nCountActivePorts = 2;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && !frame.IsBusyCursorShown();
+        },
+        60000))
+        << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state " << frame.COM_GetState();
     auto& rVisible = program.measure.state.sIsVisible;
     rVisible.BtnMeasureStart = 1;
     rVisible.BtnTrigger = 1;
@@ -395,8 +440,9 @@ TEST_F(MainFrameTest, CloseWhileConnectedWritesBackFirstAndASecondCloseDuringItS
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
     frame.StartUpDialog()->hide();
-    LinkStateForTest(frame).m_nCountActivePorts = 1;
     frame.COM_SetState(ZM_STOP_MEASURE);
+    frame.COM_FinishInit(); // a sensor is connected
+    ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
 
     frame.close();
     EXPECT_FALSE(frame.IsDestroyed());
@@ -483,6 +529,20 @@ TEST_F(MainFrameTest, ATimerArmedTwiceRunsItsStepOnceAndUnknownIdsOnlyDie)
 
 TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
 {
+    // Five ports the search lists, under names of this test only; nothing answers on them.
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    std::array<std::unique_ptr<CScriptedSensorPeer>, 5> apPort;
+    std::string strPorts;
+    for (std::size_t i = 0; i < apPort.size(); ++i)
+    {
+        apPort[i] = std::make_unique<CScriptedSensorPeer>(std::vector<std::pair<std::string, std::string>>{});
+        ASSERT_TRUE(apPort[i]->IsValid());
+        const QString strLink = links.filePath(QStringLiteral("port%1").arg(i));
+        ASSERT_TRUE(QFile::link(QString::fromStdString(apPort[i]->Path()), strLink));
+        strPorts += strLink.toStdString() + "=Tervik USB sensor interface port;";
+    }
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
 
@@ -490,16 +550,23 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
     ASSERT_TRUE(created.Fire(TMR_MF_START_SEARCH));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_TEST_PORT));
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_OPEN_PORT));
-    LinkStateForTest(frame).m_iScanIndex = 4;
+    // The link lists the five ports and takes the last first (the steps that probe it are the
+    // window's, recorded here).
+    frame.COM_StartSearch(4);
+    ASSERT_EQ(frame.LinkView().m_iScanIndex, 4);
+    ASSERT_EQ(frame.LinkView().m_aPortAkt[4].m_iState, PORT_REC_LISTED);
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_NO_ANSWER));
     EXPECT_EQ(frame.LinkView().m_aPortAkt[4].m_iState, PORT_REC_NO_ANSWER);
     EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"StartSearch 4", "SearchActivatePort 1",
                                                          "SearchActivatePort 2", "SearchStep"}));
+    frame.EndBusyCursor(); // the search's wait cursor; its remaining steps are not run here
 
     // The end of the search connects 100 ms later; a baud-rate change searches again.
     ASSERT_TRUE(created.Fire(TMR_MF_SEARCH_DONE));
     EXPECT_EQ(created.Interval(TMR_MF_CONNECT), 100);
-    LinkStateForTest(frame).m_strReceiveCOM = "rest";
+    // The start of an answer whose rest has not come yet.
+    ReceiveFromSensor(frame, Ack().substr(0, 3));
+    ASSERT_FALSE(frame.LinkView().m_strReceiveCOM.empty());
     ASSERT_TRUE(created.Fire(TMR_MF_BAUDRATE_SET_CLOSE));
     EXPECT_TRUE(frame.LinkView().m_strReceiveCOM.empty());
     EXPECT_EQ(created.Interval(TMR_MF_BAUDRATE_SET_SEARCH), 100);
@@ -538,9 +605,14 @@ TEST_F(MainFrameTest, OnlyASensorWithAnOlderSettingsKindBringsTheOldSettingsNoti
     {
         SCreatedFrame created;
         CStepRecordingFrame& frame = created.frame;
-        LinkStateForTest(frame).m_nCountActivePorts = 1;
-        LinkStateForTest(frame).m_aSensor[0].m_byConfigKind = c.byKind;
-        LinkStateForTest(frame).m_aSensor[0].m_bySwConfigValidKind = c.byValidKindFlag;
+        // The link reads a sensor whose software configuration is of this kind (frame byte 7).
+        CSensorBehindMainPort port(frame);
+        CSimSensor sensor;
+        EditBlock(sensor, TERSEND_BLOCKNR_STATOR_SW_CONFIG, {{7, c.byKind}});
+        ASSERT_TRUE(port.ReadSensor(sensor));
+        ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byConfigKind, c.byKind);
+        ASSERT_EQ(frame.LinkView().m_aSensor[0].m_bySwConfigValidKind, c.byValidKindFlag);
+        frame.KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_OLD_CONFIG_NOTICE);
         frame.CheckSensorRecordVersions();
         EXPECT_EQ(created.Interval(TMR_MF_OLD_CONFIG_NOTICE) == 876, c.bNotice) << "kind " << int(c.byKind);
     }
@@ -569,7 +641,8 @@ TEST_F(MainFrameTest, TheRowBaudRateWaitsForTheEndOfTheInitialisation)
     SCreatedFrame created;
     CStepRecordingFrame& frame = created.frame;
     frame.SetSensorInitDone(0);
-    LinkStateForTest(frame).m_strReceiveCOM = "x";
+    ReceiveFromSensor(frame, Ack().substr(0, 3));
+    ASSERT_FALSE(frame.LinkView().m_strReceiveCOM.empty());
     ASSERT_TRUE(created.Fire(TMR_MF_APPLY_ROW_BAUDRATE));
     EXPECT_TRUE(frame.linkCalls.empty());
     EXPECT_TRUE(frame.LinkView().m_strReceiveCOM.empty());
@@ -592,7 +665,8 @@ TEST_F(MainFrameTest, OneActivatedSensorOfAnInterfaceIsReportedInTheFramesLangua
         SCreatedFrame created;
         CStepRecordingFrame& frame = created.frame;
         frame.StoreLanguageOffset(c.iOffset);
-        LinkStateForTest(frame).m_nCountActivePorts = 1;
+        frame.COM_FinishInit(); // the interface's first sensor is connected
+        ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
         m_pBoxes->ClearRecord();
         // Three attempts keep the wait cursor; the fourth ends the activation.
         for (int i = 0; i < 4; ++i)
@@ -691,25 +765,51 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     EXPECT_EQ(CMainFrame::PortEntryName(7, "State  ID"), "007_State  ID");
     EXPECT_EQ(CMainFrame::PortEntryName(0, "Name"), "000_Name");
     EXPECT_EQ(CMainFrame::PortEntryName(123, "Disabled"), "123_Disabled");
+    // Sensors on the first three ports and the fifth; the fourth is a plain serial port, which a
+    // search for the maker's USB ports only passes over without listing it.
+    // The ports have names of this test only.
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const auto linkPath = [&](int i) { return links.filePath(QStringLiteral("port%1").arg(i)).toStdString(); };
+    std::array<CSensorSimulator, 4> simulators;
+    std::string strError;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(simulators[static_cast<std::size_t>(i)].Start(&strError, linkPath(i < 3 ? i : 4))) << strError;
+    CScriptedSensorPeer plainPort({});
+    ASSERT_TRUE(plainPort.IsValid());
+    ASSERT_TRUE(QFile::link(QString::fromStdString(plainPort.Path()), QString::fromStdString(linkPath(3))));
+    const std::string strUsb = "=Tervik USB sensor interface port;";
+    const std::string strPorts = linkPath(0) + strUsb + linkPath(1) + strUsb + linkPath(2) + strUsb + linkPath(3) +
+                                 "=Serial port;" + linkPath(4) + strUsb;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
     {
         CProfileStore profile;
+        profile.WriteProfileString("Version", "Version", CTq7App::VersionForProfile());
+        profile.WriteProfileInt("Settings", "SearchForOnlyUSBPorts", 1);
         profile.WriteProfileString("COM Einstellungen", "005_Name", "COM9   earlier");
         profile.WriteProfileString("COM Einstellungen", "003_Name", "COM8   earlier");
     }
-    CMainFrame frame;
-    for (int i = 0; i < 3; ++i)
-    {
-        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_strName =
-            "COM" + std::to_string(i + 1) + "   port";
-        LinkStateForTest(frame).m_aPortAkt[static_cast<std::size_t>(i)].m_iState = PORT_REC_COMPATIBLE;
-    }
-    LinkStateForTest(frame).m_aPortAkt[3].m_iState = PORT_REC_RESET;
-    LinkStateForTest(frame).m_aPortAkt[4].m_iState = PORT_REC_COMPATIBLE;
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_aPortAkt[2].m_iState == PORT_REC_COMPATIBLE &&
+                   (frame.LinkView().m_aPortAkt[4].m_iState == PORT_REC_COMPATIBLE ||
+                    frame.LinkView().m_aPortAkt[4].m_iState == PORT_REC_CONNECTED) &&
+                   frame.COM_GetState() == ZM_STOP_MEASURE && !frame.IsBusyCursorShown();
+        },
+        60000))
+        << "link state " << frame.COM_GetState() << ", record states " << frame.LinkView().m_aPortAkt[2].m_iState
+        << " " << frame.LinkView().m_aPortAkt[3].m_iState << " " << frame.LinkView().m_aPortAkt[4].m_iState;
+    ASSERT_EQ(frame.LinkView().m_aPortAkt[3].m_iState, PORT_REC_RESET) << frame.LinkView().m_aPortAkt[3].m_strName;
+    const std::string strThirdPort = frame.LinkView().m_aPortAkt[2].m_strName;
     frame.StoreLanguageOffset(LANG_FRENCH);
     frame.SaveSettings();
 
-    CProfileStore profile;
-    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "002_Name"), "COM3   port");
+    CProfileStore& profile = app.Profile();
+    EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "002_Name").toStdString(), strThirdPort);
     EXPECT_EQ(profile.GetProfileInt("COM Einstellungen", "002_State  ID", 0), PORT_REC_COMPATIBLE);
     EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "003_Name"), "COM8   earlier");
     EXPECT_FALSE(profile.HasEntry("COM Einstellungen", "004_Name"));
@@ -725,6 +825,9 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     EXPECT_EQ(stored.ai[STreeCtrlStruct::CHECK_LENGTH], STreeCtrlStruct::BYTES);
     EXPECT_TRUE(CEnvironment::RecordChecksum({reinterpret_cast<uint8_t*>(stored.ai.data()), 72}, 72, 60, 64, 68,
                                              CEnvironment::CHECKSUM_VERIFY));
+    frame.close();
+    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
 }
 
 TEST_F(MainFrameTest, ADocumentationRecordOfAnotherLengthCountsAsMissing)
@@ -818,9 +921,19 @@ TEST_F(MainFrameTest, ARemovalKeptForLaterIsACopy)
 
 TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
 {
+    // A sensor the start-up search connects.
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS",
+                                (simulator.SlavePath() + "=Tervik USB sensor interface port").c_str());
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !frame.LinkView().m_strConnectedPort.empty() && frame.COM_GetState() == ZM_STOP_MEASURE; },
+        60000))
+        << "link state " << frame.COM_GetState();
     const int nCalls = frame.DeviceChangeState().nCalls;
 
     // An arrival waits for the device nodes to settle before the list is read again.
@@ -839,7 +952,6 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
 
     // A removal while a measurement runs on another port leaves the measurement alone.
     program.measure.state.bMeasuring = 1;
-    LinkStateForTest(frame).m_strConnectedPort = "COM2";
     SDeviceEvent removal;
     removal.strDeviceNode = "/dev/ttyUSB7";
     removal.strPortName = "COM7";
@@ -910,15 +1022,29 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     link.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, &sensor);
     EXPECT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("cN·m"));
 
-    // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
+    // Values arrive from the link, which delivers to the channel values themselves: the view shows
+    // them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
+    ASSERT_EQ(frame.LinkView().m_pValueSink, &values);
     values.SetShownChannels(true, true, false, false);
-    LinkStateForTest(frame).m_adChannelFactor[CHANNEL_A] = 1.0;
+    // The link's scale factor of channel A from the record, and a sensor that answers a single
+    // value request with 250 digits on channel A; the link hands the values on as polled ones.
+    frame.COM_CalcScaleFactor(CHANNEL_A);
+    SSimSensorSettings sensorSettings;
+    sensorSettings.iChannelA = 250;
+    CSimSensor simulatedSensor(sensorSettings);
+    SSimRequest valueRequest;
+    valueRequest.byCode = TERSEND_READ_VALUES;
+    valueRequest.byDest = sensorSettings.byAddress;
+    valueRequest.bySrc = 0xFF;
+    std::string strValues = simulatedSensor.Answer(valueRequest).frames.at(0);
+    StuffStx(strValues);
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        LinkStateForTest(frame).m_aiRawValue[0] = 250;
-        link.UpdateChannelValues(EChannelValueUpdate::Polled);
+        frame.COM_RequestSingleShot();
+        ReceiveFromSensor(frame, strValues);
         return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
     })) << viewA.Field(EChannelField::Value)->text().toStdString();
+    EXPECT_EQ(frame.LinkView().m_aiRawValue[0], 250);
     EXPECT_FALSE(values.FieldText(CHANNEL_A, EChannelField::Value).isEmpty());
     EXPECT_EQ(viewA.Field(EChannelField::Value)->text(), values.FieldText(CHANNEL_A, EChannelField::Value) +
                                                              QStringLiteral(" cN·m"));
@@ -937,8 +1063,8 @@ TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
     frame.StartUpDialog()->hide();
     ILinkMeasureDiagram* pPage = frame.GetMeasureDiagramPage();
     ASSERT_NE(pPage, nullptr);
-    LinkStateForTest(frame).m_aSensor[0].m_byStatorId = 4;
-    LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = 6;
+    ReceiveStatusLong(frame, STATUS_FLAGS_INTERFACE, 4, 6);
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byStatorId, 4);
 
     struct SCase
     {

@@ -5,7 +5,6 @@
 // light and runs the stop program once.
 
 #include "frame/MainFrame.h"
-#include "testsupport/LinkTestAccess.h"
 
 #include "ProgramFixture.h"
 #include "base/LangStrings.h"
@@ -22,6 +21,8 @@
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimSensor.h"
+#include "protocol/TervikSend.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -471,12 +472,31 @@ namespace
 // connection, arms the trigger: the run starts where channel A rises over it.
 TEST_F(MeasureRunTest, ThresholdKeptInTheSensorArmsTheStart)
 {
-    SetRate(kRate1000PerSecond);
     const float fThreshold = static_cast<float>(ValueOfDigits(8000));
-    SSensorRecord& rSensor = LinkStateForTest(*m_pFrame).m_aSensor[0];
-    std::memcpy(&rSensor.m_uTrigStartData, &fThreshold, sizeof fThreshold);
-    rSensor.m_byTriggerFlags = static_cast<uint8_t>(rSensor.m_byTriggerFlags & 0x1F); // a threshold, over-run
-    rSensor.m_bTrigStartOnB = 0;
+    uint32_t uThresholdBits = 0;
+    std::memcpy(&uThresholdBits, &fThreshold, sizeof fThreshold);
+    // The sensor keeps the threshold in its rotor operation block, and the link reads the sensor anew.
+    m_sim.WithSensor(
+        [&](CSimSensor& rSensor)
+        {
+            const std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value();
+            const auto byteAt = [&](std::size_t n) { return static_cast<uint8_t>(block.at(n - FRAME_TO_BLOCK)); };
+            WrittenBytes bytes = {{11, static_cast<uint8_t>(byteAt(11) & 0x1F)},  // a threshold, over-run
+                                  {22, static_cast<uint8_t>(byteAt(22) & ~0x02)}}; // on channel A
+            for (std::size_t i = 0; i < 4; ++i) // least significant byte first
+                bytes.emplace_back(14 + i, static_cast<uint8_t>((uThresholdBits >> (8 * i)) & 0xFF));
+            EditBlock(rSensor, TERSEND_BLOCKNR_ROTOR_OPERATION, bytes);
+        });
+    ASSERT_TRUE(m_pFrame->COM_StartInit());
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return m_pFrame->COM_GetState() == ZM_STOP_MEASURE && m_pAdjust->HoldsSettingsOfSensor(0) &&
+                   m_pFrame->LinkView().m_aSensor[0].m_uTrigStartData == uThresholdBits;
+        },
+        60000))
+        << "link state " << m_pFrame->COM_GetState() << ", boxes " << BoxTexts();
+    SetRate(kRate1000PerSecond);
     m_pAdjust->LoadTriggerFromSensors();
     SMeasureSettings& r = Settings();
     ASSERT_EQ(r.iTrigStartSource, kStartSourceA);

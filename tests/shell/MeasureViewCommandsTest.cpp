@@ -1,6 +1,5 @@
 // The program started on the measure-and-diagram page with no sensor yet: the view commands stay off
 // until a sensor is accepted, then the diagram and the channel views can be reached.
-#include "testsupport/LinkTestAccess.h"
 #include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
@@ -51,8 +50,8 @@ TEST_F(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShown
 
         auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
         ASSERT_NE(pPage, nullptr);
-        LinkStateForTest(frame).m_aSensor[0].m_byStatorId = 5;
-        LinkStateForTest(frame).m_aSensor[0].m_byStatorRev = 6;
+        ReceiveStatusLong(frame, STATUS_FLAGS_INTERFACE, 5, 6);
+        ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byStatorId, 5);
         pPage->OnLinkCheckResult(ELinkCheckResult::Accepted);
         EXPECT_TRUE(frame.AreViewCommandsEnabled());
         EXPECT_FALSE(IsGrey(5140));

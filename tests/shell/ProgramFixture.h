@@ -25,6 +25,9 @@ protected:
     void SetUp() override
     {
         SetDeviceEventSourceFactory([] { return std::make_unique<CHandFedDeviceSource>(); });
+        // The process-wide port list keeps the entries of ports that have gone: a port of an earlier
+        // test must not lend its description to this test's port of the same number.
+        GetPortDetailArray().RemoveAll();
         // The simulated sensor answers from a thread of this process: on a busy machine its status
         // answer may take longer than the 100 ms a sensor is given, which is not what these tests
         // are about. A test of the unstable connection fires the wait by hand.
@@ -36,6 +39,7 @@ protected:
         SetDeviceEventSourceFactory({});
         CHandFedDeviceSource::Reset();
         GetPortEnumerator().SetAliasStore(std::make_shared<CMemoryKeyValueStore>());
+        GetPortDetailArray().RemoveAll();
         while (CBusyCursor::Count() > 0)
             CBusyCursor::End();
     }

@@ -3,6 +3,8 @@
 
 #include <QPushButton>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "MainFrameFakes.h"
@@ -28,11 +30,17 @@ TEST(SensorInformationPage, HiddenTestButtonStartsTheWriteBack)
     ASSERT_NE(pTest, nullptr);
     pPage->show();
     EXPECT_FALSE(pTest->isVisible());
-    // The page finds the main window's write-back.
-    EXPECT_EQ(dynamic_cast<ILinkFrame*>(pPage->window()), static_cast<ILinkFrame*>(&frame));
+    // The page finds the main window's write-back through its host.
+    auto pFrameWriteBack = std::make_unique<CFakeWriteBack>();
+    CFakeWriteBack& frameWriteBack = *pFrameWriteBack;
+    frame.SetWriteBack(std::move(pFrameWriteBack));
+    pTest->click();
+    EXPECT_EQ(frameWriteBack.nStarts, 1);
 
+    // One handed to the page is started instead.
     CFakeWriteBack writeBack;
     pPage->SetWriteBack(&writeBack);
     pTest->click();
     EXPECT_EQ(writeBack.nStarts, 1);
+    EXPECT_EQ(frameWriteBack.nStarts, 1);
 }

@@ -1,7 +1,6 @@
 // The settings a sensor keeps go the whole way: the link reads them, the measure configuration takes
 // them over, and the close writes back only what was changed on the page, byte for byte.
 
-#include "testsupport/LinkTestAccess.h"
 #include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
@@ -13,6 +12,7 @@
 #include "platform/ScriptedBoxPresenter.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
+#include "link/ConnectionChoice.h"
 #include "link/SensorWriteBack.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgStartUp.h"
@@ -22,7 +22,12 @@
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimFrameReader.h"
+#include "tools/sensorsim/SimHub.h"
 #include "tools/sensorsim/SimSensor.h"
+#include "tests/link/RecordingPort.h"
+#include "ports/PortMan.h"
+#include "link/ComPortStates.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -35,7 +40,6 @@
 namespace
 {
 
-constexpr std::size_t FRAME_TO_BLOCK = 6; // frame byte n is byte n - 6 of the stored block
 constexpr std::size_t CONTENT_FROM = 7;
 constexpr std::size_t CONTENT_TO = 33;
 
@@ -67,47 +71,32 @@ void KeepSettingsAsTheProgramLeavesThem(CSimSensor& rSensor)
     rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION, block);
 }
 
-using WrittenBytes = std::vector<std::pair<std::size_t, uint8_t>>;
-
-// Sets frame bytes of a block the sensor keeps.
-void EditBlock(CSimSensor& rSensor, uint8_t byBlock, const WrittenBytes& bytes)
-{
-    std::string block = rSensor.StoredBlock(byBlock).value();
-    for (const auto& [nByte, byValue] : bytes)
-        block[nByte - FRAME_TO_BLOCK] = static_cast<char>(byValue);
-    CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
-    rSensor.StoreBlock(byBlock, block);
-}
-
 // The sensor's reply to a block read, as the link receives it.
 std::string ReadReply(CSimSensor& rSensor, uint8_t byBlock)
 {
     return rSensor.ReadBlockReply(byBlock);
 }
 
-// The three blocks a sensor keeps its measurement settings in, read into the link's record of
-// sensor iSensor and kept for the close to compare against.
+// The three blocks a sensor keeps its measurement settings in, as the sensor sends them: kept
+// for the close to compare against.
 struct SReadBlocks
 {
     std::string strStator, strCalib, strRotor;
 };
-SReadBlocks ReadInto(CMainFrame& rFrame, CSimSensor& rSensor, int iSensor, CSensorWriteBack& rWriteBack)
+
+// The link reads the sensor through its main port; the test's write-back keeps its three blocks as
+// they were read.
+SReadBlocks ReadThroughLink(CSensorBehindMainPort& rPort, CSimSensor& rSensor, CSensorWriteBack& rWriteBack)
 {
     SReadBlocks blocks{ReadReply(rSensor, TERSEND_BLOCKNR_STATOR_OPERATION),
                        ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_CALIB_USER),
                        ReadReply(rSensor, TERSEND_BLOCKNR_ROTOR_OPERATION)};
-    SSensorRecord& rRecord = LinkStateForTest(rFrame).m_aSensor[static_cast<std::size_t>(iSensor)];
-    rRecord.m_iSerialNumber = 123456 + iSensor;
-    rRecord.m_byDeviceKind = 0; // a sensor interface, as its status says
-    rFrame.TerSend_TakeStatorOperation(blocks.strStator, rRecord);
-    rFrame.TerSend_TakeRotorCalibUser(blocks.strCalib, rRecord);
-    rFrame.TerSend_TakeRotorOperation(blocks.strRotor, rRecord);
-    rWriteBack.StoreStatorOperationBlock(blocks.strStator, iSensor);
-    rWriteBack.StoreRotorUserCalibBlock(blocks.strCalib, iSensor);
-    rWriteBack.StoreRotorOperationBlock(blocks.strRotor, iSensor);
+    EXPECT_TRUE(rPort.ReadSensor(rSensor));
+    rWriteBack.StoreStatorOperationBlock(blocks.strStator, 0);
+    rWriteBack.StoreRotorUserCalibBlock(blocks.strCalib, 0);
+    rWriteBack.StoreRotorOperationBlock(blocks.strRotor, 0);
     return blocks;
 }
-
 // The write-back's blocks for its current sensor differ from the read ones in no content byte.
 void ExpectNothingToWrite(CSensorWriteBack& rWriteBack, const SReadBlocks& read)
 {
@@ -275,7 +264,13 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pPage, nullptr);
-    // The channel views are the main window's, not among what the page takes over.
+    // The channel views are the main window's, not among what the page takes over: they show as the
+    // software configuration of a connected sensor says, the same for every case.
+    CSensorBehindMainPort port(frame);
+    {
+        CSimSensor connected;
+        ASSERT_TRUE(port.ReadSensor(connected));
+    }
     const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
     const uint8_t byViewB = frame.IsChannelViewShown(1) ? 0x10 : 0;
 
@@ -289,16 +284,17 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
                   {{12, static_cast<uint8_t>(0x28 | byViewA)}, {13, static_cast<uint8_t>(0x48 | byViewB)}});
         EditBlock(sensor, TERSEND_BLOCKNR_STATOR_OPERATION, c.stator);
 
-        LinkStateForTest(frame).m_nCountActivePorts = 1;
         CSensorWriteBack writeBack(frame);
-        const SReadBlocks read = ReadInto(frame, sensor, 0, writeBack);
+        const SReadBlocks read = ReadThroughLink(port, sensor, writeBack);
+        ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
         ASSERT_GE(read.strRotor.size(), 40u);
         pPage->TakeOverSensorSettings();
         ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
         writeBack.AdvanceSensorIndex();
         ExpectNothingToWrite(writeBack, read);
     }
-    LinkStateForTest(frame).m_nCountActivePorts = -1;
+    // The sensor's port is gone: the close has no sensor to write back to.
+    frame.COM_ApplyConnectionAftermath(EConnectionAftermath::ActivePortGone);
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
@@ -308,43 +304,85 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
 // back unchanged.
 TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte)
 {
-    CTq7App app;
-    ASSERT_TRUE(app.InitInstance({"tq7"}));
-    CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
-    auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-    ASSERT_NE(pPage, nullptr);
-    const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
-    const uint8_t byViewB = frame.IsChannelViewShown(1) ? 0x10 : 0;
+    // A multi-sensor interface of a torque sensor and its speed sensor (a quadrature encoder).
+    SSimHubSettings hubSettings;
+    hubSettings.nUnits = 2;
+    hubSettings.bEncoderPairs = true;
+    CSimHub hub(hubSettings);
+    // The channel views are shown as the sensors' software configuration keeps them.
+    const uint8_t byViewA = 0x10;
+    const uint8_t byViewB = 0x10;
 
     // Both: start over the power threshold, auto-repeat; the threshold's value and its two
     // decimals travel with the speed sensor.
     const WrittenBytes startOnPower = {{11, 0x40 | 0x20 | 0x02}, {22, 0x40}};
-    SSimSensorSettings torqueSettings;
-    CSimSensor torque(torqueSettings);
-    EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
-    // Y1, curve drawn, the power channel with 3 decimals, sign, averaging 2, unit 1, on Y5.
-    EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION,
-              {{12, static_cast<uint8_t>(0x2B | byViewA)}, {13, 0xA5}});
-    SSimSensorSettings encoderSettings;
-    encoderSettings.byStatorId = 9;
-    CSimSensor encoder(encoderSettings);
-    EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
-    // 1.5 kW, least significant byte first; Y2, curve drawn, power on, its bar shown, its curve drawn.
-    EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION,
-              {{12, static_cast<uint8_t>(0x4F | byViewB)}, {13, 0x00}, {14, 0x00}, {15, 0x00}, {16, 0xC0}, {17, 0x3F}});
-    // A lower limit 0.5 with one decimal on the power channel.
-    EditBlock(encoder, TERSEND_BLOCKNR_STATOR_OPERATION,
-              {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x3F}, {31, 0x21}});
+    SReadBlocks readTorque, readEncoder;
+    hub.WithUnit(0,
+                 [&](CSimSensor& torque)
+                 {
+                     EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
+                     // Y1, curve drawn, the power channel with 3 decimals, sign, averaging 2, unit 1, on Y5.
+                     EditBlock(torque, TERSEND_BLOCKNR_ROTOR_OPERATION,
+                               {{12, static_cast<uint8_t>(0x2B | byViewA)}, {13, 0xA5}});
+                     readTorque = {ReadReply(torque, TERSEND_BLOCKNR_STATOR_OPERATION),
+                                   ReadReply(torque, TERSEND_BLOCKNR_ROTOR_CALIB_USER),
+                                   ReadReply(torque, TERSEND_BLOCKNR_ROTOR_OPERATION)};
+                 });
+    hub.WithUnit(1,
+                 [&](CSimSensor& encoder)
+                 {
+                     EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION, startOnPower);
+                     // 1.5 kW, least significant byte first; Y2, curve drawn, power on, its bar shown,
+                     // its curve drawn.
+                     EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION,
+                               {{12, static_cast<uint8_t>(0x4F | byViewB)},
+                                {13, 0x00},
+                                {14, 0x00},
+                                {15, 0x00},
+                                {16, 0xC0},
+                                {17, 0x3F}});
+                     // A lower limit 0.5 with one decimal on the power channel.
+                     EditBlock(encoder, TERSEND_BLOCKNR_STATOR_OPERATION,
+                               {{23, 0x00}, {24, 0x00}, {25, 0x00}, {26, 0x3F}, {31, 0x21}});
+                     readEncoder = {ReadReply(encoder, TERSEND_BLOCKNR_STATOR_OPERATION),
+                                    ReadReply(encoder, TERSEND_BLOCKNR_ROTOR_CALIB_USER),
+                                    ReadReply(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION)};
+                 });
+    std::string strError;
+    ASSERT_TRUE(hub.Start(&strError)) << strError;
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", (hub.SlavePath(0) + "=Tervik USB sensor interface port;" +
+                                                    hub.SlavePath(1) + "=Tervik USB sensor interface port")
+                                                       .c_str());
 
-    LinkStateForTest(frame).m_nCountActivePorts = 2;
+    // The start-up search activates both sub-units; the link reads their records.
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && !frame.IsBusyCursorShown();
+        },
+        60000))
+        << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state " << frame.COM_GetState();
+    auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_chQuantityA, 'D');
+    ASSERT_EQ(frame.LinkView().m_aSensor[1].m_chQuantityA, 'Y');
+    ASSERT_EQ(frame.LinkView().m_aSensor[1].m_byStatorId, 9);
+    ASSERT_EQ(frame.LinkView().m_aSensor[1].m_bEncoderSensor, 1);
+    ASSERT_EQ(frame.IsChannelViewShown(0) ? 0x10 : 0, byViewA);
+    ASSERT_EQ(frame.IsChannelViewShown(1) ? 0x10 : 0, byViewB);
+
+    // The test's own write-back compares with the blocks as the sensors keep them.
     CSensorWriteBack writeBack(frame);
-    const SReadBlocks readTorque = ReadInto(frame, torque, 0, writeBack);
-    const SReadBlocks readEncoder = ReadInto(frame, encoder, 1, writeBack);
-    LinkStateForTest(frame).m_aSensor[0].m_chQuantityA = 'D';
-    LinkStateForTest(frame).m_aSensor[1].m_chQuantityA = 'Y';
-    LinkStateForTest(frame).m_aSensor[1].m_byStatorId = 9;
-    LinkStateForTest(frame).m_aSensor[1].m_bEncoderSensor = 1;
+    for (const auto& [iSensor, pRead] : {std::pair{0, &readTorque}, std::pair{1, &readEncoder}})
+    {
+        writeBack.StoreStatorOperationBlock(pRead->strStator, iSensor);
+        writeBack.StoreRotorUserCalibBlock(pRead->strCalib, iSensor);
+        writeBack.StoreRotorOperationBlock(pRead->strRotor, iSensor);
+    }
     pPage->TakeOverSensorSettings();
     ASSERT_TRUE(pPage->HoldsSettingsOfSensor(0));
     ASSERT_TRUE(pPage->HoldsSettingsOfSensor(1));
@@ -363,10 +401,10 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
         ExpectNothingToWrite(writeBack, readEncoder);
     }
 
-    LinkStateForTest(frame).m_nCountActivePorts = -1;
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
+    hub.Stop();
 }
 
 // The diagram plots every channel in use against time until the page has axes of its own; then
@@ -388,12 +426,14 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
     EXPECT_TRUE(pForm->IsCurveInUse(0));
     EXPECT_TRUE(pForm->IsCurveInUse(1));
 
-    // One sensor: channel A on no axis, channel B on Y2 with its curve drawn: B moves to Y1.
-    LinkStateForTest(frame).m_nCountActivePorts = 1;
-    SSensorRecord& rSensor = LinkStateForTest(frame).m_aSensor[0];
-    rSensor.m_byDeviceKind = 0;
-    rSensor.m_byDisplayFlags = 0xE0;
-    rSensor.m_byDisplayFlagsB = 0x48;
+    // One sensor (an interface): channel A on no axis, channel B on Y2 with its curve drawn: B moves
+    // to Y1.
+    CSensorBehindMainPort port(frame);
+    CSimSensor sensor;
+    EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION, {{12, 0xE0}, {13, 0x48}});
+    ASSERT_TRUE(port.ReadSensor(sensor));
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byDeviceKind, 0);
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byDisplayFlagsB, 0x48);
     pPage->Settings().sChannel[0].bActive = 1;
     pPage->Settings().sChannel[1].bActive = 1;
     ASSERT_TRUE(pPage->LoadAxesFromSensors());
@@ -404,7 +444,11 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
     EXPECT_FALSE(pForm->IsCurveInUse(1)) << "nothing is on Y2";
 
     // The box of channel B cleared: its curve is not drawn.
-    rSensor.m_byDisplayFlagsB = 0x40;
+    EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION, {{13, 0x40}});
+    ASSERT_TRUE(port.ReadSensor(sensor));
+    ASSERT_EQ(frame.LinkView().m_aSensor[0].m_byDisplayFlagsB, 0x40);
+    pPage->Settings().sChannel[0].bActive = 1;
+    pPage->Settings().sChannel[1].bActive = 1;
     pPage->LoadAxesFromSensors();
     recording.MapChannelsToCurves();
     EXPECT_FALSE(pForm->IsCurveInUse(0));
@@ -419,7 +463,8 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
         ProcessEventsThroughTicks(50, 6);
         frame.grab().save(QStringLiteral("measure_page_with_sensor_boxes.png"));
     }
-    LinkStateForTest(frame).m_nCountActivePorts = -1;
+    // The sensor's port is gone: the close has no sensor to write back to.
+    frame.COM_ApplyConnectionAftermath(EConnectionAftermath::ActivePortGone);
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
     app.ExitInstance(0);
