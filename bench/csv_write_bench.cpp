@@ -103,7 +103,7 @@ public:
 };
 
 // What the output asks of the main window: the recording's rows, and the end of the save.
-class CBenchOutputHost : public IMeasurementOutputHost
+class CBenchOutputHost : public IMeasurementOutputHost, public ICsvRowSource
 {
 public:
     SDocumentationData data;
@@ -264,7 +264,7 @@ int main(int argc, char** argv)
                 Qt::QueuedConnection);
         },
         200, 200);
-    CMeasurementOutput output(host, &pacing);
+    CMeasurementOutput output(host, host, &pacing);
     pOutput = &output;
     QElapsedTimer loopClock;
     qint64 nLastTick = 0;
