@@ -7,10 +7,14 @@
 // loop (a thread that reads the terminal in pieces of the chunk size and counts them), once into
 // the port manager's owner. Both are timed in the same run, one after the other, so a busy machine
 // weighs on both alike; the last lines are port_vs_plain_read_<chunk>=<ratio>, the program's chunk
-// size (256) last.
+// size (256) last. Before them, per chunk size and way, each thread's CPU time, its time waiting for
+// a core and how often it was put on one, per MB: whether a way is slower by its own work or by
+// waiting for the scheduler.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,9 +24,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +39,99 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+pid_t ThisThreadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// One thread's scheduler figures (/proc/self/task/<id>/schedstat): time on a core, time waiting
+// for one while runnable, how often it was put on one, and how often it was taken off one while
+// it could have run on (preempted: /proc/self/task/<id>/status).
+struct SThreadTimes
+{
+    double dCpuMs = 0;
+    double dWaitMs = 0;
+    double dRuns = 0;
+    double dPreempted = 0;
+    SThreadTimes& operator+=(const SThreadTimes& o)
+    {
+        dCpuMs += o.dCpuMs;
+        dWaitMs += o.dWaitMs;
+        dRuns += o.dRuns;
+        dPreempted += o.dPreempted;
+        return *this;
+    }
+    SThreadTimes& operator-=(const SThreadTimes& o)
+    {
+        dCpuMs -= o.dCpuMs;
+        dWaitMs -= o.dWaitMs;
+        dRuns -= o.dRuns;
+        dPreempted -= o.dPreempted;
+        return *this;
+    }
+    SThreadTimes& operator/=(double d)
+    {
+        dCpuMs /= d;
+        dWaitMs /= d;
+        dRuns /= d;
+        dPreempted /= d;
+        return *this;
+    }
+};
+
+std::map<pid_t, SThreadTimes> ReadThreadTimes()
+{
+    std::map<pid_t, SThreadTimes> times;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream file(entry.path() / "schedstat");
+        double dCpuNs = 0;
+        double dWaitNs = 0;
+        double dRuns = 0;
+        if (!(file >> dCpuNs >> dWaitNs >> dRuns))
+        {
+            continue;
+        }
+        double dPreempted = 0;
+        std::ifstream status(entry.path() / "status");
+        for (std::string strLine; std::getline(status, strLine);)
+        {
+            if (strLine.starts_with("nonvoluntary_ctxt_switches:"))
+            {
+                dPreempted = std::stod(strLine.substr(strLine.find(':') + 1));
+            }
+        }
+        times[static_cast<pid_t>(std::stol(entry.path().filename().string()))] = {dCpuNs / 1e6, dWaitNs / 1e6,
+                                                                                     dRuns, dPreempted};
+    }
+    return times;
+}
+
+// The threads of one way, summed over its rounds: the writer (this process's main thread, which
+// also waits for the bytes to arrive), the owner's thread (port only) and the readers (all others).
+struct SWayTimes
+{
+    SThreadTimes writer;
+    SThreadTimes reader;
+    SThreadTimes owner;
+    double dWallMs = 0;
+};
+
+void AddThreadTimes(SWayTimes& way, const std::map<pid_t, SThreadTimes>& before,
+                    const std::map<pid_t, SThreadTimes>& after, pid_t owner)
+{
+    for (const auto& [tid, now] : after)
+    {
+        SThreadTimes delta = now;
+        if (const auto it = before.find(tid); it != before.end())
+        {
+            delta -= it->second;
+        }
+        (tid == getpid() ? way.writer : tid == owner ? way.owner : way.reader) += delta;
+    }
+}
 
 // The one port of the benchmark: "COM1" on the pseudo-terminal's slave.
 class CSinglePortList : public IPortList
@@ -95,6 +195,7 @@ public:
         }
     }
     uint64_t Bytes() const { return m_nBytes.load(); }
+    pid_t ThreadId() const { return m_tid.load(); }
     uint64_t DataMessages() const { return m_nDataMessages.load(); }
     // Latencies (microseconds) of the chunks handled since the last call.
     std::vector<double> TakeLatencies()
@@ -111,6 +212,8 @@ private:
     };
     void Run()
     {
+        m_tid = ThisThreadId();
+        pthread_setname_np(pthread_self(), "owner"); // for profilers
         std::unique_lock lock(m_cs);
         for (;;)
         {
@@ -135,6 +238,7 @@ private:
     std::vector<double> m_latencies;
     std::atomic<uint64_t> m_nBytes{0};
     std::atomic<uint64_t> m_nDataMessages{0};
+    std::atomic<pid_t> m_tid{0};
     bool m_bStop = false;
     std::thread m_thread;
 };
@@ -182,6 +286,7 @@ public:
 private:
     void Run()
     {
+        pthread_setname_np(pthread_self(), "plain reader"); // for profilers
         for (;;)
         {
             const ssize_t n = read(m_fd, m_buffer.data(), m_buffer.size());
@@ -233,6 +338,8 @@ struct SRates
 {
     double dPort = 0;
     double dPlain = 0;
+    SWayTimes port;
+    SWayTimes plain;
 };
 std::map<int64_t, SRates> g_rates;
 
@@ -258,6 +365,8 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
         uint64_t nRounds = 0;
         bool bFailed = false;
         std::vector<double> latencies;
+        SWayTimes portTimes;
+        SWayTimes plainTimes;
         for (auto _ : state)
         {
             // The plain read loop and the port on the same terminal, in turns first: neither gains
@@ -269,7 +378,9 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
                 {
                     return -1.0;
                 }
+                const auto before = ReadThreadTimes();
                 const double dSeconds = PushAndWait(fdMaster, kBytesPerRound, [&] { return plain.Bytes(); });
+                AddThreadTimes(plainTimes, before, ReadThreadTimes(), 0);
                 plain.Stop(fdMaster);
                 return dSeconds;
             };
@@ -279,7 +390,9 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
                 {
                     return -1;
                 }
+                const auto before = ReadThreadTimes();
                 const double dSeconds = PushAndWait(fdMaster, kBytesPerRound, [&] { return owner.Bytes(); });
+                AddThreadTimes(portTimes, before, ReadThreadTimes(), owner.ThreadId());
                 man.ClosePort(false);
                 return dSeconds;
             };
@@ -335,6 +448,19 @@ void BM_PortStreamIntoOwner(benchmark::State& state)
         SRates& rates = g_rates[state.range(0)];
         rates.dPort = nSent / dPortSeconds;
         rates.dPlain = nSent / dPlainSeconds;
+        rates.port = portTimes;
+        rates.port.dWallMs = dPortSeconds * 1e3;
+        rates.plain = plainTimes;
+        rates.plain.dWallMs = dPlainSeconds * 1e3;
+        rates.port.dWallMs /= nSent / 1e6; // everything per MB from here on
+        rates.plain.dWallMs /= nSent / 1e6;
+        for (SWayTimes* pWay : {&rates.port, &rates.plain})
+        {
+            for (SThreadTimes* pThread : {&pWay->writer, &pWay->reader, &pWay->owner})
+            {
+                *pThread /= nSent / 1e6;
+            }
+        }
         state.counters["plain_read_MBps"] = rates.dPlain / 1e6;
         state.counters["port_MBps"] = rates.dPort / 1e6;
     }
@@ -359,6 +485,25 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Per MB: wall time of the way; for each thread CPU ms, ms waiting for a core, times put on one,
+    // times taken off one while it could have run on.
+    for (const auto& [nChunk, rates] : g_rates)
+    {
+        for (const auto& [pszWay, way] : {std::pair{"plain", rates.plain}, std::pair{"port", rates.port}})
+        {
+            std::printf("per_MB_%lld %-5s wall_ms=%.2f", static_cast<long long>(nChunk), pszWay, way.dWallMs);
+            for (const auto& [pszThread, t] :
+                 {std::pair{"reader", way.reader}, std::pair{"owner", way.owner}, std::pair{"writer", way.writer}})
+            {
+                if (t.dRuns > 0)
+                {
+                    std::printf(" | %s cpu_ms=%.2f waiting_ms=%.2f runs=%.0f preempted=%.0f", pszThread, t.dCpuMs,
+                                t.dWaitMs, t.dRuns, t.dPreempted);
+                }
+            }
+            std::printf("\n");
+        }
+    }
     for (const int64_t nChunk : {int64_t{1024}, int64_t{256}})
     {
         const auto it = g_rates.find(nChunk);

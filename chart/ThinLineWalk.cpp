@@ -48,6 +48,18 @@ int SwapCaps(int nCaps)
 }
 } // namespace
 
+// The pixel at a place along and across the run, its coordinate along and across, and the
+// directions of a run walked forwards and backwards along it.
+template <bool bSteep> struct CThinLineWalk::SAxes
+{
+    static constexpr int kForwards = bSteep ? kDownwards : kRightwards;
+    static constexpr int kBackwards = bSteep ? kUpwards : kLeftwards;
+    static constexpr int kBothWays = bSteep ? kVertical : kHorizontal;
+    static SPixel Pixel(int nAlong, int nAcross) { return bSteep ? SPixel{nAcross, nAlong} : SPixel{nAlong, nAcross}; }
+    static int Major(const SPixel& pixel) { return bSteep ? pixel.y : pixel.x; }
+    static void SetMinor(SPixel& pixel, int nAcross) { (bSteep ? pixel.x : pixel.y) = nAcross; }
+};
+
 SThinLineTarget SThinLineTarget::OnImage(QImage& image, QRgb colour)
 {
     SThinLineTarget target;
@@ -200,73 +212,47 @@ void CThinLineWalk::LearnLastSegment(double fx1, double fy1, double fx2, double 
     m_lastPixel = SPixel{kNoPixel, kNoPixel};
     if (ClipSegment(fx1, fy1, fx2, fy2))
         return;
-    int x1 = ToSixtyFourths(fx1);
-    int y1 = ToSixtyFourths(fy1);
-    int x2 = ToSixtyFourths(fx2);
-    int y2 = ToSixtyFourths(fy2);
+    const int x1 = ToSixtyFourths(fx1);
+    const int y1 = ToSixtyFourths(fy1);
+    const int x2 = ToSixtyFourths(fx2);
+    const int y2 = ToSixtyFourths(fy2);
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
     if (dx < dy)
+        LearnRun<true>(y1, x1, y2, x2);
+    else if (dx)
+        LearnRun<false>(x1, y1, x2, y2);
+}
+
+template <bool bSteep> void CThinLineWalk::LearnRun(int a1, int b1, int a2, int b2)
+{
+    using Axes = SAxes<bSteep>;
+    bool bSwapped = false;
+    if (a1 > a2)
     {
-        bool bSwapped = false;
-        if (y1 > y2)
-        {
-            bSwapped = true;
-            std::swap(y1, y2);
-            std::swap(x1, x2);
-        }
-        const int xinc = FixedRatio(x2 - x1, y2 - y1);
-        int x = x1 * (1 << 10);
-        const int y = (y1 + 32) >> 6;
-        const int ys = (y2 + 32) >> 6;
-        const int nRound = xinc > 0 ? 32 : 0;
-        if (y != ys)
-        {
-            x += ((y * 64) + nRound - y1) * xinc >> 6;
-            if (bSwapped)
-            {
-                m_lastPixel = SPixel{x >> 16, y};
-                m_eLastDirection = kUpwards;
-            }
-            else
-            {
-                m_lastPixel = SPixel{(x + (ys - y - 1) * xinc) >> 16, ys - 1};
-                m_eLastDirection = kDownwards;
-            }
-            m_bLastAxisAligned = std::abs(xinc) < (1 << 14);
-        }
+        bSwapped = true;
+        std::swap(a1, a2);
+        std::swap(b1, b2);
     }
-    else
+    const int binc = FixedRatio(b2 - b1, a2 - a1);
+    int b = b1 * (1 << 10);
+    const int a = (a1 + 32) >> 6;
+    const int as = (a2 + 32) >> 6;
+    const int nRound = binc > 0 ? 32 : 0;
+    if (a != as)
     {
-        if (!dx)
-            return;
-        bool bSwapped = false;
-        if (x1 > x2)
+        b += ((a * 64) + nRound - a1) * binc >> 6;
+        if (bSwapped)
         {
-            bSwapped = true;
-            std::swap(x1, x2);
-            std::swap(y1, y2);
+            m_lastPixel = Axes::Pixel(a, b >> 16);
+            m_eLastDirection = Axes::kBackwards;
         }
-        const int yinc = FixedRatio(y2 - y1, x2 - x1);
-        int y = y1 * (1 << 10);
-        const int x = (x1 + 32) >> 6;
-        const int xs = (x2 + 32) >> 6;
-        const int nRound = yinc > 0 ? 32 : 0;
-        if (x != xs)
+        else
         {
-            y += ((x * 64) + nRound - x1) * yinc >> 6;
-            if (bSwapped)
-            {
-                m_lastPixel = SPixel{x, y >> 16};
-                m_eLastDirection = kLeftwards;
-            }
-            else
-            {
-                m_lastPixel = SPixel{xs - 1, (y + (xs - x - 1) * yinc) >> 16};
-                m_eLastDirection = kRightwards;
-            }
-            m_bLastAxisAligned = std::abs(yinc) < (1 << 14);
+            m_lastPixel = Axes::Pixel(as - 1, (b + (as - a - 1) * binc) >> 16);
+            m_eLastDirection = Axes::kForwards;
         }
+        m_bLastAxisAligned = std::abs(binc) < (1 << 14);
     }
 }
 
@@ -306,8 +292,10 @@ void CThinLineWalk::StepDash(SDash& dash) const
     dash.nOffset %= m_nPatternLength;
 }
 
-void CThinLineWalk::Set(const SThinLineTarget& target, int x, int y) const
+void CThinLineWalk::Set(const SThinLineTarget& target, SPixel pixel) const
 {
+    const int x = pixel.x;
+    const int y = pixel.y;
     if (x < m_rcClip.left() || x > m_rcClip.right() || y < m_rcClip.top() || y > m_rcClip.bottom())
         return;
     const std::ptrdiff_t nAt = static_cast<std::ptrdiff_t>(y) * target.nPixelsPerLine + x;
@@ -328,222 +316,131 @@ void CThinLineWalk::Set(const SThinLineTarget& target, int x, int y) const
 bool CThinLineWalk::Segment(double fx1, double fy1, double fx2, double fy2, const SThinLineTarget& target)
 {
     // A segment of a pixel's length or more counts as drawn even where it is cut away.
-    bool bDrew = std::abs(fx2 - fx1) + std::abs(fy2 - fy1) >= 1.0;
+    const bool bDrew = std::abs(fx2 - fx1) + std::abs(fy2 - fy1) >= 1.0;
     if (ClipSegment(fx1, fy1, fx2, fy2))
         return true;
 
-    int x1 = ToSixtyFourths(fx1);
-    int y1 = ToSixtyFourths(fy1);
-    int x2 = ToSixtyFourths(fx2);
-    int y2 = ToSixtyFourths(fy2);
+    const int x1 = ToSixtyFourths(fx1);
+    const int y1 = ToSixtyFourths(fy1);
+    const int x2 = ToSixtyFourths(fx2);
+    const int y2 = ToSixtyFourths(fy2);
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
+    if (dx < dy)
+        return Run<true>(y1, x1, y2, x2, bDrew, target); // steeper than 45 degrees: a pixel per row
+    if (!dx)
+        return true;
+    return Run<false>(x1, y1, x2, y2, bDrew, target); // at most 45 degrees: a pixel per column
+}
+
+// The run along the major axis a (rows when steep, columns when not), one pixel per step, b the
+// minor axis in 16.16 fixed point.
+template <bool bSteep>
+bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const SThinLineTarget& target)
+{
+    using Axes = SAxes<bSteep>;
     const bool bDashed = m_nPatternLength > 0;
     SPixel last = m_lastPixel;
     int nCaps = 0;
-
-    if (dx < dy)
+    int eDirection = Axes::kForwards;
+    bool bSwapped = false;
+    if (a1 > a2)
     {
-        // Steeper than 45 degrees: one pixel per row.
-        int eDirection = kDownwards;
-        bool bSwapped = false;
-        if (y1 > y2)
-        {
-            bSwapped = true;
-            std::swap(y1, y2);
-            std::swap(x1, x2);
-            nCaps = SwapCaps(nCaps);
-            eDirection = kUpwards;
-        }
-        const int xinc = FixedRatio(x2 - x1, y2 - y1);
-        int x = x1 * (1 << 10);
-        // Turning back on itself, the line is lengthened by half a pixel at the turn.
-        if ((m_eLastDirection ^ kVertical) == eDirection)
-            nCaps |= bSwapped ? kCapEnd : kCapStart;
-        if (nCaps & kCapStart)
-        {
-            y1 -= 32;
-            x -= xinc >> 1;
-        }
-        if (nCaps & kCapEnd)
-            y2 += 32;
-
-        int y = (y1 + 32) >> 6;
-        int ys = (y2 + 32) >> 6;
-        const int nRound = xinc > 0 ? 32 : 0;
-        if ((nCaps & kCapStart) && m_lastPixel.y == y + 1)
-            ++y;
-        if (y != ys)
-        {
-            x += ((y * 64) + nRound - y1) * xinc >> 6;
-            SPixel first{x >> 16, y};
-            last = SPixel{(x + (ys - y - 1) * xinc) >> 16, ys - 1};
-            if (bSwapped)
-                std::swap(first, last);
-            const bool bAxisAligned = std::abs(xinc) < (1 << 14);
-            if (m_lastPixel.x > kNoPixel)
-            {
-                if (first.x == m_lastPixel.x && first.y == m_lastPixel.y)
-                {
-                    // The join's pixel is set once.
-                    if (bSwapped)
-                    {
-                        --ys;
-                    }
-                    else
-                    {
-                        ++y;
-                        x += xinc;
-                    }
-                }
-                else if (m_eLastDirection != eDirection &&
-                         (((bAxisAligned && m_bLastAxisAligned) && m_lastPixel.x != first.x &&
-                           m_lastPixel.y != first.y) ||
-                          (std::abs(m_lastPixel.x - first.x) > 1 || std::abs(m_lastPixel.y - first.y) > 1)))
-                {
-                    // A gap at the join is closed by one more pixel.
-                    if (bSwapped)
-                    {
-                        ++ys;
-                    }
-                    else
-                    {
-                        --y;
-                        x -= xinc;
-                    }
-                }
-                else if (m_eLastDirection == eDirection && std::abs(m_lastPixel.x - first.x) <= 1 &&
-                         std::abs(m_lastPixel.y - first.y) > 1)
-                {
-                    x += xinc >> 1;
-                    last.x = bSwapped ? x >> 16 : (x + (ys - y - 1) * xinc) >> 16;
-                }
-            }
-            m_eLastDirection = eDirection;
-            m_bLastAxisAligned = bAxisAligned;
-
-            if (bDashed)
-            {
-                SDash dash = StartDash(bSwapped, y * 64, ys * 64);
-                do
-                {
-                    if (DashOn(dash))
-                        Set(target, x >> 16, y);
-                    StepDash(dash);
-                    x += xinc;
-                } while (++y < ys);
-            }
-            else
-            {
-                do
-                {
-                    Set(target, x >> 16, y);
-                    x += xinc;
-                } while (++y < ys);
-            }
-            bDrew = true;
-        }
+        bSwapped = true;
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+        nCaps = SwapCaps(nCaps);
+        eDirection = Axes::kBackwards;
     }
-    else
+    const int binc = FixedRatio(b2 - b1, a2 - a1);
+    int b = b1 * (1 << 10);
+    // Turning back on itself, the line is lengthened by half a pixel at the turn.
+    if ((m_eLastDirection ^ Axes::kBothWays) == eDirection)
+        nCaps |= bSwapped ? kCapEnd : kCapStart;
+    if (nCaps & kCapStart)
     {
-        // At most 45 degrees: one pixel per column.
-        if (!dx)
-            return true;
-        int eDirection = kRightwards;
-        bool bSwapped = false;
-        if (x1 > x2)
-        {
-            bSwapped = true;
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            nCaps = SwapCaps(nCaps);
-            eDirection = kLeftwards;
-        }
-        const int yinc = FixedRatio(y2 - y1, x2 - x1);
-        int y = y1 * (1 << 10);
-        if ((m_eLastDirection ^ kHorizontal) == eDirection)
-            nCaps |= bSwapped ? kCapEnd : kCapStart;
-        if (nCaps & kCapStart)
-        {
-            x1 -= 32;
-            y -= yinc >> 1;
-        }
-        if (nCaps & kCapEnd)
-            x2 += 32;
+        a1 -= 32;
+        b -= binc >> 1;
+    }
+    if (nCaps & kCapEnd)
+        a2 += 32;
 
-        int x = (x1 + 32) >> 6;
-        int xs = (x2 + 32) >> 6;
-        const int nRound = yinc > 0 ? 32 : 0;
-        if ((nCaps & kCapStart) && m_lastPixel.x == x + 1)
-            ++x;
-        if (x != xs)
+    int a = (a1 + 32) >> 6;
+    int as = (a2 + 32) >> 6;
+    const int nRound = binc > 0 ? 32 : 0;
+    if ((nCaps & kCapStart) && Axes::Major(m_lastPixel) == a + 1)
+        ++a;
+    if (a != as)
+    {
+        b += ((a * 64) + nRound - a1) * binc >> 6;
+        SPixel first = Axes::Pixel(a, b >> 16);
+        last = Axes::Pixel(as - 1, (b + (as - a - 1) * binc) >> 16);
+        if (bSwapped)
+            std::swap(first, last);
+        const bool bAxisAligned = std::abs(binc) < (1 << 14);
+        if (m_lastPixel.x > kNoPixel)
         {
-            y += ((x * 64) + nRound - x1) * yinc >> 6;
-            SPixel first{x, y >> 16};
-            last = SPixel{xs - 1, (y + (xs - x - 1) * yinc) >> 16};
-            if (bSwapped)
-                std::swap(first, last);
-            const bool bAxisAligned = std::abs(yinc) < (1 << 14);
-            if (m_lastPixel.x > kNoPixel)
+            if (first.x == m_lastPixel.x && first.y == m_lastPixel.y)
             {
-                if (first.x == m_lastPixel.x && first.y == m_lastPixel.y)
+                // The join's pixel is set once.
+                if (bSwapped)
                 {
-                    if (bSwapped)
-                    {
-                        --xs;
-                    }
-                    else
-                    {
-                        ++x;
-                        y += yinc;
-                    }
+                    --as;
                 }
-                else if (m_eLastDirection != eDirection &&
-                         (((bAxisAligned && m_bLastAxisAligned) && m_lastPixel.x != first.x &&
-                           m_lastPixel.y != first.y) ||
-                          (std::abs(m_lastPixel.x - first.x) > 1 || std::abs(m_lastPixel.y - first.y) > 1)))
+                else
                 {
-                    if (bSwapped)
-                    {
-                        ++xs;
-                    }
-                    else
-                    {
-                        --x;
-                        y -= yinc;
-                    }
-                }
-                else if (m_eLastDirection == eDirection && std::abs(m_lastPixel.x - first.x) <= 1 &&
-                         std::abs(m_lastPixel.y - first.y) > 1)
-                {
-                    y += yinc >> 1;
-                    last.y = bSwapped ? y >> 16 : (y + (xs - x - 1) * yinc) >> 16;
+                    ++a;
+                    b += binc;
                 }
             }
-            m_eLastDirection = eDirection;
-            m_bLastAxisAligned = bAxisAligned;
-
-            if (bDashed)
+            else if (m_eLastDirection != eDirection &&
+                     (((bAxisAligned && m_bLastAxisAligned) && m_lastPixel.x != first.x &&
+                       m_lastPixel.y != first.y) ||
+                      (std::abs(m_lastPixel.x - first.x) > 1 || std::abs(m_lastPixel.y - first.y) > 1)))
             {
-                SDash dash = StartDash(bSwapped, x * 64, xs * 64);
-                do
+                // A gap at the join is closed by one more pixel.
+                if (bSwapped)
                 {
-                    if (DashOn(dash))
-                        Set(target, x, y >> 16);
-                    StepDash(dash);
-                    y += yinc;
-                } while (++x < xs);
+                    ++as;
+                }
+                else
+                {
+                    --a;
+                    b -= binc;
+                }
             }
-            else
+            else if (m_eLastDirection == eDirection && std::abs(m_lastPixel.x - first.x) <= 1 &&
+                     std::abs(m_lastPixel.y - first.y) > 1)
             {
-                do
-                {
-                    Set(target, x, y >> 16);
-                    y += yinc;
-                } while (++x < xs);
+                // The painter asks this in x and y whatever the slope, not along and across
+                // the run.
+                b += binc >> 1;
+                Axes::SetMinor(last, bSwapped ? b >> 16 : (b + (as - a - 1) * binc) >> 16);
             }
-            bDrew = true;
         }
+        m_eLastDirection = eDirection;
+        m_bLastAxisAligned = bAxisAligned;
+
+        if (bDashed)
+        {
+            SDash dash = StartDash(bSwapped, a * 64, as * 64);
+            do
+            {
+                if (DashOn(dash))
+                    Set(target, Axes::Pixel(a, b >> 16));
+                StepDash(dash);
+                b += binc;
+            } while (++a < as);
+        }
+        else
+        {
+            do
+            {
+                Set(target, Axes::Pixel(a, b >> 16));
+                b += binc;
+            } while (++a < as);
+        }
+        bDrew = true;
     }
     m_lastPixel = last;
     return bDrew;

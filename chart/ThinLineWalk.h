@@ -75,13 +75,20 @@ private:
         int nOnParity = 1;
     };
 
+    // A run of pixels along its major axis (rows for a line steeper than 45 degrees, else columns)
+    // and across it.
+    template <bool bSteep> struct SAxes;
+
     bool ClipSegment(double& x1, double& y1, double& x2, double& y2);
     void LearnLastSegment(double x1, double y1, double x2, double y2);
+    // a along the run's major axis, b across it, in 64ths of a pixel.
+    template <bool bSteep> void LearnRun(int a1, int b1, int a2, int b2);
     bool Segment(double x1, double y1, double x2, double y2, const SThinLineTarget& target);
+    template <bool bSteep> bool Run(int a1, int b1, int a2, int b2, bool bDrew, const SThinLineTarget& target);
     SDash StartDash(bool bReversed, int nStart, int nStop);
     void StepDash(SDash& dash) const;
     static bool DashOn(const SDash& dash) { return ((dash.nIndex + dash.nOnParity) & 1) != 0; }
-    void Set(const SThinLineTarget& target, int x, int y) const;
+    void Set(const SThinLineTarget& target, SPixel pixel) const;
 
     // Pattern ends (cumulative, in 64ths of a pixel), forwards and backwards.
     std::vector<int> m_anEnds;
