@@ -27,8 +27,10 @@ std::size_t Idx(int i)
 
 } // namespace
 
-CChannelValues::CChannelValues(SChannelSettings& rSettings, IChannelValueHost& rHost)
-    : m_rSettings(rSettings), m_rHost(rHost)
+static_assert(SLinkValues::kRawCount == kMeasuredChannelCount && SLinkValues::kChannelSlots == kChannelCount);
+
+CChannelValues::CChannelValues(SChannelSettings& rSettings, IChannelValueHost& rHost, IChannelValueOutput& rOutput)
+    : m_rSettings(rSettings), m_rHost(rHost), m_rOutput(rOutput)
 {
     // Nothing has been shown yet: the first value of every field is written.
     m_adShownValue.fill(kNaN);
@@ -38,8 +40,6 @@ CChannelValues::CChannelValues(SChannelSettings& rSettings, IChannelValueHost& r
     m_adMinimum.fill(kMinimumReset);
     m_adMaximum.fill(kMaximumReset);
     m_adPeak.fill(kMaximumReset);
-    m_aiFilterWindow.fill(1);
-    m_aiFilterCount.fill(1);
     for (CAverageRing& rRing : m_apCalibRing)
         rRing.Resize(kCalibWindow);
     for (auto& astrField : m_astrField)
@@ -83,6 +83,19 @@ void CChannelValues::Announce()
     m_sChange = {};
     for (IChannelValuesObserver* pObserver : std::vector<IChannelValuesObserver*>(m_apObserver))
         pObserver->OnChannelValuesChanged(*this, sChange);
+}
+
+void CChannelValues::TakeLinkValues(const SLinkValues& sValues)
+{
+    if (sValues.eKind == EChannelValueUpdate::Streamed || sValues.eKind == EChannelValueUpdate::Polled)
+    {
+        m_aiRawValue = sValues.aiRawValue;
+        m_adChannelFactor = sValues.adChannelFactor;
+        m_aiChannelSensor = sValues.aiChannelSensor;
+        m_nValuesPer50ms = sValues.nValuesPer50ms;
+        m_nDisplayCountdown = sValues.eKind == EChannelValueUpdate::Streamed ? sValues.nDisplayCountdown : 0;
+    }
+    UpdateChannelValues(sValues.eKind);
 }
 
 void CChannelValues::UpdateChannelValues(EChannelValueUpdate eType)
@@ -413,7 +426,7 @@ void CChannelValues::EvaluateTrigger(int iChannel)
     else if ((m_iTrigStopSource == TRIG_SRC_TIME || m_iTrigStopSource == TRIG_SRC_SERIES) && bStarted)
     {
         const auto nLimit = static_cast<long long>(m_rHost.TriggerSettings().dNumberOfMeasurements);
-        if (m_rHost.DiagramMaxPointCount() >= nLimit)
+        if (m_rOutput.DiagramMaxPointCount() >= nLimit)
             StopByTrigger(x);
     }
     else if (m_iTrigStartSource == TRIG_SRC_SERIES && !bStarted && iChannel == CHANNEL_A &&
@@ -442,7 +455,7 @@ void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
     if (!m_rHost.IsTriggerArmed() && m_bStoppedByTrigger == 0)
     {
         const double t =
-            m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
+            m_rOutput.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
         NotePeaks(adValue);
         if (m_rHost.IsTriggerThresholdReached(t))
         {
@@ -453,7 +466,7 @@ void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
     else if (m_bTriggerStarted != 0)
     {
         const double t =
-            m_rHost.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
+            m_rOutput.AddSampleToDiagram(adValue, bSeveralPorts, m_abChannelUsed, m_iChannelSelection);
         NotePeaks(adValue);
         if (m_bStoppedByTrigger == 0 && m_rHost.IsTriggerThresholdReached(t))
         {
@@ -461,8 +474,8 @@ void CChannelValues::ProcessValueVector(const ChannelVector& adValue)
             m_rHost.OnTimeLimitReached(false);
         }
     }
-    if (!m_rHost.IsRecordingStarted())
-        m_rHost.StoreValueVector(adValue);
+    if (!m_rOutput.IsRecordingStarted())
+        m_rOutput.StoreValueVector(adValue);
 }
 
 void CChannelValues::NotePeaks(const ChannelVector& adValue)
@@ -474,27 +487,7 @@ void CChannelValues::NotePeaks(const ChannelVector& adValue)
 
 bool CChannelValues::FilterValue(int iRing, double x, double& dOut)
 {
-    if (iRing < 0 || iRing >= kFilterRingCount)
-        return false;
-    const std::size_t k = Idx(iRing);
-    if (m_aiFilterWindow[k] == 1)
-    {
-        dOut = x;
-        return true;
-    }
-    if (m_aiFilterCount[k] < m_aiFilterWindow[k])
-    {
-        if (m_rHost.IsRecordingStarted())
-        {
-            m_apFilterRing[k].Push(x);
-            ++m_aiFilterCount[k];
-        }
-        return false;
-    }
-    m_apFilterRing[k].Push(x);
-    m_apFilterRing[k].GetAverage(dOut);
-    m_aiFilterCount[k] = 1;
-    return true;
+    return m_reductionFilter.Filter(iRing, x, m_rOutput.IsRecordingStarted(), dOut);
 }
 
 void CChannelValues::ResetAverageRing(CAverageRing& rRing, int nWindow)
@@ -516,9 +509,7 @@ void CChannelValues::ResetChannelAverages(EChannelAverageReset eType)
         const int nWindow = std::max(m_rSettings.m_iReductionFactor, 1);
         for (int k = 0; k <= n; ++k)
         {
-            ResetAverageRing(m_apFilterRing[Idx(k)], nWindow);
-            m_aiFilterWindow[Idx(k)] = nWindow;
-            m_aiFilterCount[Idx(k)] = 1;
+            m_reductionFilter.Reset(k, nWindow);
             if (k >= 1)
                 ResetAverageRing(m_apValueRing[Idx(k - 1)], windowOf(k - 1));
         }

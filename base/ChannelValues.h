@@ -3,6 +3,8 @@
 #include "protocol/LinkTypes.h"
 #include "base/AverageRing.h"
 #include "base/ChannelRecord.h"
+#include "base/ChannelValueSink.h"
+#include "base/ReductionFilter.h"
 
 #include <QString>
 
@@ -59,7 +61,8 @@ struct SAroundTriggerValues
 
 using ChannelVector = std::array<double, kChannelCount>;
 
-// What the value processing needs of the frame, the measure pages and the diagram form.
+// What the value processing asks of the measurement around it (the frame and the measure pages):
+// its state, the trigger's settings and window, and the buttons a trigger or a limit presses.
 class IChannelValueHost
 {
 public:
@@ -76,11 +79,6 @@ public:
     virtual void PressStop() = 0;
     virtual void PressTrigger() = 0;
     virtual void PressStart() = 0;
-    virtual int DiagramMaxPointCount() const = 0;
-    // Hands a sample to the diagram form; returns the sample's time when the X axis is the time,
-    // else -1.
-    virtual double AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
-                                      const std::array<uint8_t, kChannelCount>& abUsed, int iSelection) = 0;
     // The measure page's time limit test (it also sets the link's trigger-stop state).
     virtual bool IsTriggerThresholdReached(double dTime) = 0;
     // The time limit was reached: link stop state, the page's timer, its Stop button (disabled
@@ -88,6 +86,20 @@ public:
     virtual void OnTimeLimitReached(bool bDisableStop) = 0;
     virtual bool IsOutputFinished() const = 0;
     virtual bool IsTriggerArming() const = 0;
+};
+
+// Where the processed value vectors go: the diagram and the recording.
+class IChannelValueOutput
+{
+public:
+    virtual ~IChannelValueOutput() = default;
+    // Points the diagram holds (the series stop counts them).
+    virtual int DiagramMaxPointCount() const = 0;
+    // Hands a sample to the diagram form; returns the sample's time when the X axis is the time,
+    // else -1.
+    virtual double AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
+                                      const std::array<uint8_t, kChannelCount>& abUsed, int iSelection) = 0;
+    // The recording has taken its first vector.
     virtual bool IsRecordingStarted() const = 0;
     virtual void StoreValueVector(const ChannelVector& adValue) = 0;
 };
@@ -127,21 +139,25 @@ public:
 // The six channels' values: raw values of the sensors turned into display units, power as torque
 // times speed, moving averages, sign, tare, angle zero, minimum and maximum, the trigger tests,
 // and the number texts of the view fields. Knows no widgets: the views, the diagram and the
-// exports read it, and it tells its observers once per update which field texts changed.
-class CChannelValues
+// exports read it, and it tells its observers once per update which field texts changed. The link
+// delivers to it directly (ILinkValueSink); the vectors it makes go to its output.
+class CChannelValues final : public ILinkValueSink
 {
 public:
     static constexpr double kMinimumReset = 1e99;
     static constexpr double kMaximumReset = -1e99;
-    static constexpr int kFilterRingCount = 7; // ring 0 the diagram's X value, 1..6 the channels
     static constexpr int kCalibRingCount = 8;
     static constexpr int kCalibWindow = 300;
 
-    CChannelValues(SChannelSettings& rSettings, IChannelValueHost& rHost);
+    CChannelValues(SChannelSettings& rSettings, IChannelValueHost& rHost, IChannelValueOutput& rOutput);
 
     void SetFieldGate(const IChannelFieldGate* pGate) { m_pGate = pGate; }
     void AddObserver(IChannelValuesObserver* pObserver);
     void RemoveObserver(IChannelValuesObserver* pObserver);
+
+    // ---- the link's delivery: new raw values (streamed or polled) are taken over, then the
+    // channels are computed, shown and passed on as the kind asks
+    void TakeLinkValues(const SLinkValues& sValues) override;
 
     // ---- operations of the frame
     void UpdateChannelValues(EChannelValueUpdate eType);
@@ -149,6 +165,9 @@ public:
     void ShowChannelValues(int iChannel);
     void EvaluateTrigger(int iChannel);
     void ProcessValueVector(const ChannelVector& adValue);
+    // The diagram's reduction rings, sized here with the averaging; the diagram form's host feeds
+    // them directly. FilterValue feeds one as recorded now.
+    CReductionFilter& ReductionFilter() { return m_reductionFilter; }
     bool FilterValue(int iRing, double x, double& dOut);
     void ResetChannelAverages(EChannelAverageReset eType);
     static void ResetAverageRing(CAverageRing& rRing, int nWindow);
@@ -199,9 +218,7 @@ public:
 
     // ---- the frame's side of the processing
     std::array<CAverageRing, kChannelCount> m_apValueRing;
-    std::array<CAverageRing, kFilterRingCount> m_apFilterRing;
-    std::array<int, kFilterRingCount> m_aiFilterCount{};
-    std::array<int, kFilterRingCount> m_aiFilterWindow{};
+    CReductionFilter m_reductionFilter;
     std::array<CAverageRing, kCalibRingCount> m_apCalibRing;
     std::array<uint8_t, 2> m_abAngleZeroPending{};
     std::array<double, 2> m_adAngleZeroOffset{};
@@ -244,6 +261,7 @@ private:
 
     SChannelSettings& m_rSettings;
     IChannelValueHost& m_rHost;
+    IChannelValueOutput& m_rOutput;
     const IChannelFieldGate* m_pGate = nullptr;
     std::vector<IChannelValuesObserver*> m_apObserver;
     std::array<std::array<QString, kChannelFieldCount>, kChannelCount> m_astrField;

@@ -28,7 +28,7 @@ namespace
 constexpr double kValuesPerSecond = 5000.0;
 constexpr int kValuesPer50ms = 250;
 
-class CMeasuringHost : public IChannelValueHost
+class CMeasuringHost : public IChannelValueHost, public IChannelValueOutput
 {
 public:
     bool IsMeasuring() const override { return true; }
@@ -68,12 +68,14 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
     settings[CHANNEL_A].m_iUnitIndex = settings[CHANNEL_C].m_iUnitIndex = 1; // N·m
     settings[CHANNEL_B].m_iUnitIndex = settings[CHANNEL_D].m_iUnitIndex = 0; // 1/min
     CMeasuringHost host;
-    CChannelValues values(settings, host);
-    values.m_adChannelFactor = {0.01 * TorqueUnitFactor(1),    1.0,
-                                0.01 * TorqueUnitFactor(1),    1.0,
-                                2.0 * std::numbers::pi / 60.0, 2.0 * std::numbers::pi / 60.0};
-    values.m_nValuesPer50ms = kValuesPer50ms;
-    values.m_nDisplayCountdown = kValuesPer50ms;
+    CChannelValues values(settings, host, host);
+    // The link's side: its channel factors, map, decimation and countdown go with every delivery.
+    SLinkValues link;
+    link.adChannelFactor = {0.01 * TorqueUnitFactor(1),    1.0,
+                            0.01 * TorqueUnitFactor(1),    1.0,
+                            2.0 * std::numbers::pi / 60.0, 2.0 * std::numbers::pi / 60.0};
+    link.nValuesPer50ms = kValuesPer50ms;
+    link.nDisplayCountdown = kValuesPer50ms;
     values.SetShownChannels(true, true, true, true);
     ResetPowerChannelState();
     MarkP1Available();
@@ -99,13 +101,14 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
     int64_t n = 0;
     for (auto _ : state)
     {
-        // What the link does per delivery: new raw values, countdown down, processing, reload.
+        // What the link does per delivery: new raw values, countdown down, the delivery to the
+        // channel values (which take it over and process it), reload.
         const int iPhase = static_cast<int>(n % 1000);
-        values.m_aiRawValue = {10000 + iPhase, 3000 + (iPhase >> 2), 12000 - iPhase, 2500 + (iPhase >> 3)};
-        --values.m_nDisplayCountdown;
-        values.UpdateChannelValues(EChannelValueUpdate::Streamed);
-        if (values.m_nDisplayCountdown <= 0)
-            values.m_nDisplayCountdown = values.m_nValuesPer50ms;
+        link.aiRawValue = {10000 + iPhase, 3000 + (iPhase >> 2), 12000 - iPhase, 2500 + (iPhase >> 3)};
+        --link.nDisplayCountdown;
+        values.TakeLinkValues(link);
+        if (link.nDisplayCountdown <= 0)
+            link.nDisplayCountdown = link.nValuesPer50ms;
         dSampleTimeMs += 1000.0 / kValuesPerSecond;
         ++n;
     }

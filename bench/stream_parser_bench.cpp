@@ -66,6 +66,7 @@ void StreamParser(benchmark::State& state, bool bTwoChannels)
     frame.aiChannelActive[1] = bTwoChannels ? 1 : 0;
     CComPort link;
     link.COM_AttachMainFrame(&frame);
+    link.COM_AttachValueSink(&frame);
     link.COM_SetTimerHost(&frame);
     link.TerSend_SetAddresses(0x01, 0xFF);
     frame.iRateIndex = 0;

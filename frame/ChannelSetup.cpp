@@ -1,4 +1,5 @@
 #include "frame/ChannelSetup.h"
+#include "link/ILinkOperations.h"
 
 #include "display/DisplayHelper.h"
 #include "protocol/SensorRecord.h"
@@ -374,34 +375,67 @@ void CChannelSetup::ApplySoftwareScaling(int iSensor)
     apply(m_rSettings[CHANNEL_B], pFirst->m_byScalingActiveB, pFirst->m_strUnitB, pFirst->m_dScaleFactorB);
 }
 
+bool CChannelSetup::SensorChannelSettings(int iSensor, const SSensorRecord& s, bool bSeveral,
+                                          SSensorChannelSettings& rOut) const
+{
+    if (bSeveral && !IsValidChannel(iSensor))
+        return false;
+    const SChannelRecord& rA = m_rSettings[bSeveral ? iSensor : CHANNEL_A];
+    const SChannelRecord& rB = m_rSettings[bSeveral ? iSensor : CHANNEL_B];
+    rOut.byDecimalsA = static_cast<uint8_t>(rA.m_iDecimals);
+    rOut.byDecimalsB = static_cast<uint8_t>(rB.m_iDecimals);
+    rOut.byAveragingA = static_cast<uint8_t>(rA.m_iAveraging);
+    rOut.byAveragingB = static_cast<uint8_t>(rB.m_iAveraging);
+    rOut.bySignA = static_cast<uint8_t>(rA.m_iSign);
+    rOut.bySignB = static_cast<uint8_t>(rB.m_iSign);
+    rOut.byChannelKindA = rA.m_byViewState;
+    rOut.byChannelKindB = rB.m_byViewState;
+    rOut.iReductionFactor = m_rSettings.m_iReductionFactor;
+    rOut.iRateIndex = m_rSettings.m_iMeasureRateIndex;
+    rOut.byUnitIndexA = s.m_byUnitIndexA;
+    rOut.byUnitIndexB = s.m_byUnitIndexB;
+    if (s.m_chQuantityA == 'Y' && AngleModeOf(s))
+        rOut.byUnitIndexB = static_cast<uint8_t>(m_rSettings[CHANNEL_A].m_iUnitIndex);
+    else if (s.m_chQuantityA == 'Y')
+        rOut.byUnitIndexA = static_cast<uint8_t>(m_rSettings[CHANNEL_A].m_iUnitIndex);
+    else
+    {
+        rOut.byUnitIndexA = static_cast<uint8_t>(rA.m_iUnitIndex);
+        rOut.byUnitIndexB = static_cast<uint8_t>(rB.m_iUnitIndex);
+    }
+    return true;
+}
+
 void CChannelSetup::UpdateSensorRecordFromChannels(int iSensor)
 {
     SSensorRecord* pSensor = m_rHost.SensorRecord(iSensor);
     if (pSensor == nullptr)
         return;
-    const bool bSeveral = m_rHost.CountActivePorts() >= 2;
-    if (bSeveral && !IsValidChannel(iSensor))
+    SSensorChannelSettings c;
+    if (!SensorChannelSettings(iSensor, *pSensor, m_rHost.CountActivePorts() >= 2, c))
         return;
-    const SChannelRecord& rA = m_rSettings[bSeveral ? iSensor : CHANNEL_A];
-    const SChannelRecord& rB = m_rSettings[bSeveral ? iSensor : CHANNEL_B];
     SSensorRecord& s = *pSensor;
-    s.m_byDecimalsA = static_cast<uint8_t>(rA.m_iDecimals);
-    s.m_byDecimalsB = static_cast<uint8_t>(rB.m_iDecimals);
-    s.m_byAveragingA = static_cast<uint8_t>(rA.m_iAveraging);
-    s.m_byAveragingB = static_cast<uint8_t>(rB.m_iAveraging);
-    s.m_bySignA = static_cast<uint8_t>(rA.m_iSign);
-    s.m_bySignB = static_cast<uint8_t>(rB.m_iSign);
-    s.m_byChannelKindA = rA.m_byViewState;
-    s.m_byChannelKindB = rB.m_byViewState;
-    s.m_iReductionFactor = m_rSettings.m_iReductionFactor;
-    s.m_iRateIndex = m_rSettings.m_iMeasureRateIndex;
-    if (s.m_chQuantityA == 'Y' && AngleModeOf(s))
-        s.m_byUnitIndexB = static_cast<uint8_t>(m_rSettings[CHANNEL_A].m_iUnitIndex);
-    else if (s.m_chQuantityA == 'Y')
-        s.m_byUnitIndexA = static_cast<uint8_t>(m_rSettings[CHANNEL_A].m_iUnitIndex);
-    else
-    {
-        s.m_byUnitIndexA = static_cast<uint8_t>(rA.m_iUnitIndex);
-        s.m_byUnitIndexB = static_cast<uint8_t>(rB.m_iUnitIndex);
-    }
+    s.m_byDecimalsA = c.byDecimalsA;
+    s.m_byDecimalsB = c.byDecimalsB;
+    s.m_byAveragingA = c.byAveragingA;
+    s.m_byAveragingB = c.byAveragingB;
+    s.m_bySignA = c.bySignA;
+    s.m_bySignB = c.bySignB;
+    s.m_byChannelKindA = c.byChannelKindA;
+    s.m_byChannelKindB = c.byChannelKindB;
+    s.m_iReductionFactor = c.iReductionFactor;
+    s.m_iRateIndex = c.iRateIndex;
+    s.m_byUnitIndexA = c.byUnitIndexA;
+    s.m_byUnitIndexB = c.byUnitIndexB;
+}
+
+bool CChannelSetup::SendToSensor(int iSensor, ILinkOperations& rLink) const
+{
+    const SLinkState& view = rLink.LinkView();
+    SSensorChannelSettings settings;
+    if (iSensor >= 0 && iSensor < static_cast<int>(view.m_aSensor.size()) &&
+        SensorChannelSettings(iSensor, view.m_aSensor[static_cast<std::size_t>(iSensor)],
+                              view.m_nCountActivePorts >= 2, settings))
+        return rLink.COM_WriteSensorChannelSettings(iSensor, settings);
+    return rLink.COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 struct SSensorRecord;
+struct SSensorChannelSettings;
+class ILinkOperations;
 
 // Link states the channel set-up tells apart.
 constexpr int LINK_STATE_MEASURE_CONFIG = 49;          // a multi-sensor interface configures one sensor
@@ -52,6 +54,14 @@ public:
     static void PresetSensorChannelSettings(SSensorRecord& rRecord);
     void ApplySoftwareScaling(int iSensor);
     void UpdateSensorRecordFromChannels(int iSensor);
+    // What sensor iSensor keeps of the channel settings (decimals, averaging, sign, view state and
+    // unit of its channels, the reduction factor and the measuring rate), its record rSensor as it
+    // stands; false when the sensor has no channel of its own (several sensors).
+    bool SensorChannelSettings(int iSensor, const SSensorRecord& rSensor, bool bSeveral,
+                               SSensorChannelSettings& rOut) const;
+    // The measure settings go to sensor iSensor: the link takes them into the sensor's record and
+    // writes its software configuration. False when nothing was sent.
+    bool SendToSensor(int iSensor, ILinkOperations& rLink) const;
 
     // The arguments of one channel's set-up.
     struct SUnitSetup

@@ -1,4 +1,5 @@
 #include "frame/MainFrame.h"
+#include "display/AFormDiagram.h"
 #include "output/MeasurementOutput.h"
 
 #include "platform/BusyCursor.h"
@@ -55,6 +56,8 @@ CMainFrame::CMainFrame()
     // The link reaches the pages, its timers and the user through this window.
     COM_AttachMainFrame(this);
     COM_AttachMultiPortFrame(this);
+    // The measured values go from the link straight to the channel values.
+    COM_AttachValueSink(&m_channelValues);
     COM_SetTimerHost(this);
     // The sensors keep some measurement settings; the close writes back what changed.
     m_pWriteBack = std::make_unique<CSensorWriteBack>(*this);
@@ -186,7 +189,19 @@ int CMainFrame::OnRegisterView(QObject* pWindow, qintptr nSecond, ERegisterKind 
         const int nSlot = SlotOfKind(eKind);
         // A slot keeps the first window that registered for it.
         if (nSlot >= 0 && nSlot != VT_WRITE_BACK && !m_apView[static_cast<std::size_t>(nSlot)])
+        {
             m_apView[static_cast<std::size_t>(nSlot)] = pWindow;
+            // The diagram view takes the channel values' samples from the recorder; the channel
+            // values' host asks the measure pages and the trigger window.
+            if (nSlot == VT_DIAGRAM_VIEW)
+                m_valueRecorder.AttachDiagram(ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW));
+            else if (nSlot == VT_PAGE_MEASURE_DIAGRAM)
+                m_channelValueHost.AttachMeasurePage(pWindow);
+            else if (nSlot == VT_PAGE_MEASURE_ADJUST)
+                m_channelValueHost.AttachMeasureAdjustPage(pWindow);
+            else if (nSlot == VT_TRIGGER_DIALOG)
+                m_channelValueHost.AttachTriggerDialog(pWindow);
+        }
     }
     if (!StartUpReady())
         return 0;
@@ -604,8 +619,7 @@ qintptr CMainFrame::OnWindowMessage(unsigned int nMessage, quintptr wParam, qint
     switch (nMessage)
     {
     case WM_PORT_DATA:
-        m_bDataReceived = 1;
-        return COM_OnReceive(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
+        return COM_OnMainPortData(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
     case WM_PORT_EVENT:
         OnMainPortEvent(static_cast<uint32_t>(wParam));
         return 0;

@@ -7,6 +7,7 @@
 #include "display/ControlBars.h"
 #include "display/DisplayFrameHost.h"
 #include "frame/ChannelSetup.h"
+#include "frame/ChannelValueHost.h"
 #include "frame/FrameApplication.h"
 #include "frame/MainMenu.h"
 #include "frame/MainViewHost.h"
@@ -14,6 +15,7 @@
 #include "frame/RecordingList.h"
 #include "frame/StatusTexts.h"
 #include "frame/TreeCtrlStruct.h"
+#include "frame/ValueRecorder.h"
 #include "measure/MeasureAdjustHost.h"
 #include "measure/MeasureDiagramHost.h"
 #include "output/CsvExport.h"
@@ -146,7 +148,8 @@ class CMainFrame : public QMainWindow,
                    public ILinkTimerHost,
                    public IPromptTarget,
                    public IControlBarHost,
-                   public IChannelValueHost,
+                   public IRunControl,
+                   public IValueRecorderHost,
                    public IChannelSetupHost,
                    public IMeasureDiagramHost,
                    public IMeasureAdjustHost,
@@ -264,9 +267,6 @@ public:
     void DestroyWindow();
     bool IsDestroyed() const { return m_bDestroyed != 0; }
 
-    // Bytes the main port received (valid during the call): noted for the receive watchdog of the
-    // measure page, then handed to the link.
-    int OnPortData(int nCount, const uint8_t* pbyData);
 
     // --- modes and status (MainFrameModes.cpp, MainFrameStatus.cpp) -----------------------------
     // Shows the page of an operating mode (0: the stored mode, the measure configuration when none
@@ -351,7 +351,6 @@ public:
     void ApplySoftwareScaling(int iSensor) override;
     void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup,
                                      const SSensorRecord* pRecord) override;
-    void UpdateChannelValues(EChannelValueUpdate eKind) override;
     void UpdateChannelBarTitles();
     void ResetPowerChannels() override;
     void MarkP1Available() override;
@@ -402,6 +401,7 @@ public:
     void RefreshChannelTexts() override;
     void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) override;
     void CopyChannelsToSensorRecord(int iSensor) override { UpdateSensorRecordFromChannels(iSensor); }
+    bool SendChannelSettingsToSensor(int iSensor) override { return m_channelSetup.SendToSensor(iSensor, *this); }
     void SetTriggerThresholds(double dStart, double dStop) override;
     void SetTriggerSources(int iStart, int iStop) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
@@ -448,25 +448,28 @@ public:
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
     CChannelViewTable& ChannelViewTable() { return m_channelViews; }
 
-    // --- what the channel values and the channel set-up need of the frame (MainFrameChannelHost.cpp)
-    bool IsMeasuring() const override;
-    bool IsTriggerArmed() const override;
+    // --- the run as the frame and the channel set-up see it (MainFrameChannelHost.cpp,
+    // MainFrameTrigger.cpp); the channel values ask their own host (CChannelValueHost)
+    bool IsTriggerArmed() const;
     int CountActivePorts() const override;
-    STriggerSettings TriggerSettings() const override;
-    int64_t CalendarTimeNow() const override;
-    void UpdateAroundTriggerDialog(const SAroundTriggerValues& sValues) override;
+    STriggerSettings TriggerSettings() const;
+    // IRunControl: the measure page's buttons a trigger, a series or the time limit presses.
     void StartMeasurementByTrigger(bool bArmedStart) override;
     void PressStop() override;
     void PressTrigger() override;
     void PressStart() override;
-    int DiagramMaxPointCount() const override;
-    double AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
-                              const std::array<uint8_t, kChannelCount>& abUsed, int iSelection) override;
     void OnTimeLimitReached(bool bDisableStop) override;
-    bool IsOutputFinished() const override;
-    bool IsTriggerArming() const override;
-    bool IsRecordingStarted() const override;
-    void StoreValueVector(const ChannelVector& adValue) override;
+    bool IsOutputFinished() const;
+    bool IsTriggerArming() const;
+    // The recording has taken the first vector of the run.
+    bool IsRecordingStarted() const;
+    // IValueRecorderHost (MainFrameOutput.cpp): the recording's start, its lack of memory and the
+    // facts of the rows.
+    void OnRecordingStarted(SCsvExportSnapshot& rSnapshot) override;
+    void OnRecordingFull() override;
+    void FillRowFacts(SCsvRowInput& rInput) override;
+    // Where the channel values' vectors go: the diagram view and the recording.
+    CValueRecorder& ValueRecorder() { return m_valueRecorder; }
     int LinkState() const override;
     int NextLinkState() const override;
     SSensorRecord* SensorRecord(int iSensor) override;
@@ -564,8 +567,6 @@ public:
     QRect SizeDiagramBarForOutput(int iOption);
     void RestoreDiagramBar();
     bool CanLeaveDocumentationPage();
-    // True when the measuring time limit is reached; the link then stops on the trigger.
-    bool IsTriggerThresholdReached(double dTime) override;
     // Power bar of P1 (0) or P2 (1) wanted, power channel on (the power-channel state).
     virtual bool IsPowerBarWanted(int iPos) const;
     virtual bool IsPowerChannelOn(int iPos) const;
@@ -602,10 +603,9 @@ public:
     CMeasurementOutput& MeasurementOutput();
     CThreadedConvertFile& ConvertPacing();
     SCsvHeaderFacts CsvHeaderFacts();
-    bool CsvRowInput(SCsvRowInput& input);
     // The OK/not-OK criteria of the last measurement as the result file shows them.
     std::array<SIoNioCriterion, 2> IoNioCriteria(int iDecimalOffset);
-    const CRecordingList& RecordingList() const { return m_recording; }
+    const CRecordingList& RecordingList() const { return m_valueRecorder.Recording(); }
     bool IsRecordingAvailable() const { return m_bRecordingAvailable != 0; }
     // IDocumentationHost
     std::optional<QByteArray> StoredDocumentationRecord() override;
@@ -628,7 +628,6 @@ public:
     bool IsMultiPortSyncError() override { return m_bMultiPortSyncError != 0; }
     void SetMultiPortSyncError(bool bSet) override { m_bMultiPortSyncError = bSet ? 1 : 0; }
     bool IsStartTriggerArmed() override;
-    void DeliverStreamRound() override;
     uint32_t GetConnectionRowColour(int iRow) override;
     void OnSerialNumberConflict() override;
     // --- end of the multi-sensor interface's side ---------------------------------------------
@@ -697,7 +696,7 @@ public:
     bool IsModeSwitchAllowed() const { return m_bModeSwitchAllowed != 0; }
     bool IsSensorInitDone() const { return m_bSensorInitDone != 0; }
     // Bytes came in on the main port since the last run started.
-    bool IsDataReceived() const { return m_bDataReceived != 0; }
+    bool IsDataReceived() const { return LinkView().m_bMainPortData != 0; }
     bool AreViewCommandsEnabled() const { return m_bViewCommandsEnabled != 0; }
     // The per-sensor log and the receive trace are written (Ctrl+Shift+L switches).
     bool IsSensorLogWritten() const { return m_bWriteLogFile == 0; }
@@ -820,7 +819,11 @@ private:
     mutable std::unique_ptr<CProfileStore> m_pOwnProfile; // when no application object exists
     // The channels: the values exist before the views that show them register.
     SChannelSettings m_channelSettings;
-    CChannelValues m_channelValues{m_channelSettings, *this};
+    // What the channel values ask with every value, and the recorder their vectors go to (declared
+    // first: the values hold them).
+    CChannelValueHost m_channelValueHost{*this, *this, m_channelValues};
+    CValueRecorder m_valueRecorder{m_channelSettings, m_channelValues, *this};
+    CChannelValues m_channelValues{m_channelSettings, m_channelValueHost, m_valueRecorder};
     CChannelSetup m_channelSetup{m_channelSettings, *this};
     CChannelViewTable m_channelViews{m_channelValues};
     // The measurement's files: the pacing thread, the output and its view of this window.
@@ -828,10 +831,7 @@ private:
     std::unique_ptr<IMeasurementOutputHost> m_pOutputHost;
     std::unique_ptr<CMeasurementOutput> m_pOutput;
     SDocumentationData m_ownDocumentationData; // while no documentation page is registered
-    SCsvExportSnapshot m_sCsvExport;
-    CRecordingList m_recording;
     uint8_t m_bRecordingActive = 0;
-    uint8_t m_bOutputFinished = 1;
     CSensorLog m_sensorLog; // one log file per sensor
 
     // --- the window's state: read through the accessors above, changed by the operations ---------
@@ -901,13 +901,11 @@ private:
     uint8_t m_bCloseWhileActive = 0;
     uint8_t m_bStatusResetAllowed = 1;
     uint8_t m_bCloseLogPending = 0;
-    uint8_t m_bDataReceived = 0;
     uint8_t m_bDeviceChangeBlocked = 0;
     uint8_t m_bSensorLostDuringMeasurement = 0;
     // The connected port went during the run: the end of the run reconnects.
     uint8_t m_bReconnectPending = 0;
     // The trigger is armed and its run has not started.
-    uint8_t m_bTriggerArming = 0;
     uint8_t m_bSensorInitDone = 0;
     // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
     // nothing written back at exit.

@@ -1,6 +1,5 @@
-// What the channel values and the channel set-up ask of the main window. The measure pages, the
-// trigger window and the diagram form answer through here once they take part in a measurement;
-// until one is registered the answers are those of an idle window.
+// What the channel set-up asks of the main window, the trigger arming it keeps with the channel
+// values' host, and the Stop the run control presses.
 
 #include "frame/MainFrame.h"
 
@@ -10,34 +9,9 @@
 #include <algorithm>
 #include <ctime>
 
-bool CMainFrame::IsMeasuring() const
-{
-    return const_cast<CMainFrame*>(this)->IsMeasurementRunning();
-}
-
 int CMainFrame::CountActivePorts() const
 {
     return std::max(m_nCountActivePorts, 0);
-}
-
-int64_t CMainFrame::CalendarTimeNow() const
-{
-    return static_cast<int64_t>(std::time(nullptr));
-}
-
-// The around-trigger window follows each evaluated value of the trigger channel, with the source
-// of the trigger the value was judged against.
-void CMainFrame::UpdateAroundTriggerDialog(const SAroundTriggerValues& sValues)
-{
-    auto* pDialog = ViewAs<CDlgAroundTriggers>(VT_TRIGGER_DIALOG);
-    if (pDialog == nullptr)
-        return;
-    const bool bStop = sValues.iStartOrStop == 1;
-    const int iSource = bStop ? m_channelValues.m_iTrigStopSource : m_channelValues.m_iTrigStartSource;
-    pDialog->UpdateValues(bStop ? ETriggerKind::Stop : ETriggerKind::Start,
-                          sValues.iDirection == 1 ? ETriggerDirection::DropBelow : ETriggerDirection::Exceed,
-                          sValues.dValue, sValues.chCompare, sValues.chSign, sValues.dThreshold,
-                          sValues.dHysteresis, sValues.bArmed, iSource);
 }
 
 void CMainFrame::PressStop()
@@ -45,32 +19,15 @@ void CMainFrame::PressStop()
     PressMeasureStop();
 }
 
-int CMainFrame::DiagramMaxPointCount() const
-{
-    if (const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
-        return pDiagram->GetMaxPointCount();
-    return 0;
-}
-
-double CMainFrame::AddSampleToDiagram(const ChannelVector& adValue, bool bSeveralPorts,
-                                      const std::array<uint8_t, kChannelCount>& abUsed, int iSelection)
-{
-    if (auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
-        return pDiagram->AddSample(adValue, bSeveralPorts, abUsed, iSelection, -1.0);
-    return -1.0;
-}
-
-
 bool CMainFrame::IsTriggerArming() const
 {
-    return m_bTriggerArming != 0;
+    return m_channelValueHost.IsTriggerArming();
 }
 
 void CMainFrame::SetTriggerArming(bool bArming)
 {
-    m_bTriggerArming = bArming ? 1 : 0;
+    m_channelValueHost.SetTriggerArming(bArming);
 }
-
 
 int CMainFrame::LinkState() const
 {

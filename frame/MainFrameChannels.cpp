@@ -43,24 +43,6 @@ void CMainFrame::ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eS
     m_channelSetup.ApplySensorRecordToChannels(iSensor, eSetup, pRecord);
 }
 
-// New values of the link (streamed or polled) come with the link's raw values, channel factors,
-// display countdown and channel map; the channel values take them over before they compute.
-void CMainFrame::UpdateChannelValues(EChannelValueUpdate eKind)
-{
-    if (eKind == EChannelValueUpdate::Streamed || eKind == EChannelValueUpdate::Polled)
-    {
-        for (std::size_t k = 0; k < m_channelValues.m_aiRawValue.size() && k < m_aiRawValue.size(); ++k)
-            m_channelValues.m_aiRawValue[k] = m_aiRawValue[k];
-        for (std::size_t k = 0; k < m_channelValues.m_adChannelFactor.size() && k < m_adChannelFactor.size(); ++k)
-            m_channelValues.m_adChannelFactor[k] = m_adChannelFactor[k];
-        for (std::size_t k = 0; k < m_channelValues.m_aiChannelSensor.size() && k < m_aiChannelSensor.size(); ++k)
-            m_channelValues.m_aiChannelSensor[k] = m_aiChannelSensor[k];
-        m_channelValues.m_nValuesPer50ms = m_nValuesPer50ms;
-        m_channelValues.m_nDisplayCountdown = eKind == EChannelValueUpdate::Streamed ? m_nDisplayCountdown : 0;
-    }
-    m_channelValues.UpdateChannelValues(eKind);
-}
-
 void CMainFrame::SetChannelViewLabels()
 {
     m_channelViews.LocalizeChannelViews();

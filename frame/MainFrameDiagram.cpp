@@ -33,7 +33,7 @@ void CMainFrame::StartDiagramRecording(bool bClearGraph)
 {
     // A start that did not pass the measure page's start (a trigger's or a series' own) still
     // gets its files.
-    if (m_bOutputFinished != 0 && !IsTriggerArmed())
+    if (m_channelValueHost.IsOutputFinished() && !IsTriggerArmed())
         StartAutoSave(EOutputStart::Automatic);
     // A start the diagram refuses (no mapping since the last start) shows its message; the
     // measurement itself goes on.

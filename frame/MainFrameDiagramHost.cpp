@@ -8,35 +8,38 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace
 {
-// The diagram form's view of the main window: its channels, settings and the pages it asks.
+// The diagram form's view of the main window: its channels, settings and the pages it asks. What
+// the form asks with every sample (the channels, their records, the reduction) it reads from the
+// parts themselves, given at set-up, not through the window.
 class CFrameDiagramHost final : public IDiagramFormHost
 {
 public:
-    explicit CFrameDiagramHost(CMainFrame& frame) : m_frame(frame) {}
-
-    int CountActivePorts() const override { return m_frame.CountActivePorts(); }
-    std::array<uint8_t, kChannelCount> ChannelUsed() const override
+    CFrameDiagramHost(CMainFrame& frame, const CChannelValues& values, CReductionFilter& filter,
+                      const CValueRecorder& recorder, const SChannelSettings& settings, const SLinkState& link)
+        : m_frame(frame), m_rValues(values), m_rFilter(filter), m_rRecorder(recorder), m_rSettings(settings),
+          m_rLink(link)
     {
-        return m_frame.ChannelValues().m_abChannelUsed;
     }
+
+    int CountActivePorts() const override { return std::max(m_rLink.m_nCountActivePorts, 0); }
+    std::array<uint8_t, kChannelCount> ChannelUsed() const override { return m_rValues.m_abChannelUsed; }
     int ChannelSensor(int iChannel) const override
     {
         return iChannel >= 0 && iChannel < kChannelCount
-                   ? m_frame.ChannelValues().m_aiChannelSensor[static_cast<std::size_t>(iChannel)]
+                   ? m_rValues.m_aiChannelSensor[static_cast<std::size_t>(iChannel)]
                    : iChannel;
     }
-    const SChannelRecord& ChannelRecord(int iRecord) const override
-    {
-        return m_frame.ChannelSettings()[iRecord];
-    }
-    int ReductionFactor() const override { return m_frame.ChannelSettings().m_iReductionFactor; }
+    const SChannelRecord& ChannelRecord(int iRecord) const override { return m_rSettings[iRecord]; }
+    int ReductionFactor() const override { return m_rSettings.m_iReductionFactor; }
     bool FilterValue(int iRing, double x, double& dOut) override
     {
-        return m_frame.ChannelValues().FilterValue(iRing, x, dOut);
+        return m_rFilter.Filter(iRing, x, m_rRecorder.IsRecordingStarted(), dOut);
     }
-    bool IsRecording() const override { return m_frame.IsRecordingStarted(); }
+    bool IsRecording() const override { return m_rRecorder.IsRecordingStarted(); }
     bool IsWaitingForTrigger() const override { return m_frame.IsTriggerArming(); }
     bool IsDiagramBarShown() const override
     {
@@ -92,7 +95,7 @@ public:
     void ShowReadyAfterRecording(bool bChannelValuesToo) override
     {
         if (bChannelValuesToo)
-            m_frame.UpdateChannelValues(EChannelValueUpdate::AfterTare);
+            m_frame.ChannelValues().UpdateChannelValues(EChannelValueUpdate::AfterTare);
         m_frame.ShowStatusMessage(5270);
         if (auto* pPage = m_frame.ViewAs<IFrameMeasureDiagramPage>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM))
             pPage->FocusStart();
@@ -117,10 +120,16 @@ public:
 
 private:
     CMainFrame& m_frame;
+    const CChannelValues& m_rValues;
+    CReductionFilter& m_rFilter;
+    const CValueRecorder& m_rRecorder;
+    const SChannelSettings& m_rSettings;
+    const SLinkState& m_rLink;
 };
 } // namespace
 
 std::unique_ptr<IDiagramFormHost> CMainFrame::MakeDiagramFormHost()
 {
-    return std::make_unique<CFrameDiagramHost>(*this);
+    return std::make_unique<CFrameDiagramHost>(*this, m_channelValues, m_channelValues.ReductionFilter(),
+                                               m_valueRecorder, m_channelSettings, LinkView());
 }

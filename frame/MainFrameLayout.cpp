@@ -513,16 +513,6 @@ bool CMainFrame::CanLeaveDocumentationPage()
     return pPage == nullptr || pPage->CanLeavePage();
 }
 
-bool CMainFrame::IsTriggerThresholdReached(double dTime)
-{
-    auto* pPage = ViewAs<IFrameMeasureTimingPage>(VT_PAGE_MEASURE_DIAGRAM);
-    // No time limit until the page has offered its choices.
-    if (pPage == nullptr || pPage->MaxDurationSeconds() <= 0.0 || dTime < pPage->MaxDurationSeconds())
-        return false;
-    COM_SetState(ZM_TRIGGER_STOP);
-    return true;
-}
-
 bool CMainFrame::IsPowerBarWanted(int iPos) const
 {
     return IsPowerBarVisible(iPos);

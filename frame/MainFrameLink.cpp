@@ -5,6 +5,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/MessageIds.h"
 #include "platform/QueuedPortOwner.h"
+#include "link/ComPortOwner.h"
 #include "link/ILinkCalibEndDialog.h"
 #include "link/ILinkCalibZeroDialog.h"
 #include "link/ILinkDiagnostic.h"
@@ -27,23 +28,11 @@ constexpr std::size_t kSensorLogTail = 200;
 
 } // namespace
 
-// What the main port receives reaches the link through this window, in the user-interface thread.
+// What the main port receives goes straight to the link, in the user-interface thread; the port's
+// events come to this window.
 std::unique_ptr<CQueuedPortOwner> CMainFrame::MakeMainPortOwner()
 {
-    return std::make_unique<CQueuedPortOwner>(
-        [this](unsigned int nMsgId, uintptr_t wParam, intptr_t lParam)
-        {
-            if (nMsgId == WM_PORT_DATA)
-                OnPortData(static_cast<int>(wParam), reinterpret_cast<const uint8_t*>(lParam));
-            else if (nMsgId == WM_PORT_EVENT)
-                OnMainPortEvent(static_cast<uint32_t>(wParam));
-        });
-}
-
-int CMainFrame::OnPortData(int nCount, const uint8_t* pbyData)
-{
-    m_bDataReceived = 1;
-    return COM_OnReceive(nCount, pbyData);
+    return std::make_unique<CComPortOwner>(*this, [this](uint32_t dwEvents) { OnMainPortEvent(dwEvents); });
 }
 
 ILinkMeasureDiagram* CMainFrame::GetMeasureDiagramPage()

@@ -87,7 +87,7 @@ void CMainFrame::FinishMeasurement()
     FinishDiagramRecording();
     FinishRecordingOutput();
     // A trigger disarmed before its start has left nothing to record; the next arming sets it again.
-    m_bTriggerArming = 0;
+    m_channelValueHost.SetTriggerArming(false);
     // The files of the run are written from the diagram's curves and need no sensor: the search
     // for the lost one need not wait for them.
     if (m_bReconnectPending != 0)
@@ -176,9 +176,7 @@ void CMainFrame::ShowNoChannelValues()
 
 bool CMainFrame::TakeValuesArrived()
 {
-    const bool bArrived = m_bDataReceived != 0;
-    m_bDataReceived = 0;
-    return bArrived;
+    return COM_TakeMainPortData();
 }
 
 bool CMainFrame::IsDiagramSavedUnderOneName()

@@ -45,7 +45,7 @@ void CMainFrame::SetLimitBarState(int32_t iState)
 
 void CMainFrame::RefreshChannelTexts()
 {
-    UpdateChannelValues(EChannelValueUpdate::TextsOnly);
+    m_channelValues.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
 }
 
 void CMainFrame::ApplyFrameChannels(const MeasureRules::SFrameChannels& channels)

@@ -33,16 +33,6 @@ bool CMainFrame::IsStartTriggerArmed()
     return IsTriggerArmed();
 }
 
-// The displays follow every m_nValuesPer50ms-th round; the channels take every round. The
-// countdown is the link's: the channel values take it over with every round, as for one sensor.
-void CMainFrame::DeliverStreamRound()
-{
-    --m_nDisplayCountdown;
-    UpdateChannelValues(EChannelValueUpdate::Streamed);
-    if (m_nDisplayCountdown <= 0)
-        m_nDisplayCountdown = m_nValuesPer50ms;
-}
-
 // The background of the row's first cell in the connection list: the rows of a detected
 // multi-sensor interface carry the interface's colour, all others white. Without a list no row
 // is marked.

@@ -58,7 +58,6 @@ public:
     }
     QString DurationText(int64_t tSeconds) override { return m_frame.FormatTime(tSeconds); }
     SCsvHeaderFacts HeaderFacts() override { return m_frame.CsvHeaderFacts(); }
-    bool RowInput(SCsvRowInput& input) override { return m_frame.CsvRowInput(input); }
     bool AreValuesRegistered() override { return m_frame.AreValuesRegistered(); }
     bool IsLimitConditionSet() override
     {
@@ -103,7 +102,7 @@ void CMainFrame::CreateMeasurementOutput()
         [this](EConvertFileEvent eEvent)
         { CWindowMessages::Post(this, WM_CONVERT_FILE_EVENT, static_cast<quintptr>(eEvent), 0); });
     m_pOutputHost = std::make_unique<CFrameOutputHost>(*this);
-    m_pOutput = std::make_unique<CMeasurementOutput>(*m_pOutputHost, m_pThreadedConvertFile.get());
+    m_pOutput = std::make_unique<CMeasurementOutput>(*m_pOutputHost, m_valueRecorder, m_pThreadedConvertFile.get());
 }
 
 void CMainFrame::EndMeasurementOutput()
@@ -136,44 +135,36 @@ CThreadedConvertFile& CMainFrame::ConvertPacing()
 
 bool CMainFrame::IsOutputFinished() const
 {
-    return m_bOutputFinished != 0;
+    return m_channelValueHost.IsOutputFinished();
 }
 
 bool CMainFrame::IsRecordingStarted() const
 {
-    return m_recording.IsStarted();
+    return m_valueRecorder.IsRecordingStarted();
 }
 
-void CMainFrame::StoreValueVector(const ChannelVector& adValue)
+// The recorder took the first vector of a run: the files are written with the documentation
+// page's number format and the diagram's axes, and the run counts as recorded.
+void CMainFrame::OnRecordingStarted(SCsvExportSnapshot& rSnapshot)
 {
     const CDocumentationSettings& settings = DocumentationData().settings;
-    m_sCsvExport.iDecimalOffset = settings.GetDecimalLanguageOffset();
-    m_sCsvExport.strLineEnd = settings.GetLineEnd();
-    m_sCsvExport.strSeparator = settings.GetColumnSeparator();
-    for (int c = 0; c < kChannelCount; ++c)
-    {
-        const auto uc = static_cast<std::size_t>(c);
-        if (m_channelValues.m_abChannelUsed[uc] == 0)
-            continue;
-        const int iRecord = m_channelValues.m_aiChannelSensor[uc];
-        const int iSource = iRecord >= 0 && iRecord < kChannelCount ? iRecord : c;
-        m_sCsvExport.astrUnit[uc] = QStringLiteral(" ") + m_channelSettings[iSource].SelectedUnitText();
-    }
+    rSnapshot.iDecimalOffset = settings.GetDecimalLanguageOffset();
+    rSnapshot.strLineEnd = settings.GetLineEnd();
+    rSnapshot.strSeparator = settings.GetColumnSeparator();
     m_bRecordingActive = 1;
     m_bValuesRegistered = 1;
     if (m_pThreadedConvertFile != nullptr)
         m_pThreadedConvertFile->SetSlow(true);
     const SDiagramSettings diagram = DiagramSettingsForOutput();
-    for (std::size_t i = 0; i < m_sCsvExport.aiAxisMeasurand.size(); ++i)
-        m_sCsvExport.aiAxisMeasurand[i] = diagram.sAxis[i].bShown ? diagram.sAxis[i].iMeasurand : 0;
-    m_recording.MarkStarted();
-    if (!m_recording.Append({adValue[0], adValue[1], adValue[2], adValue[3]}))
-    {
-        SBoxRequest request;
-        request.strText =
-            QStringLiteral("Hallo der Speicher ist voll!!!\n\nAus Funktion CONVERTTOCSV_FirstCall( ... )");
-        CMessageBoxService::ShowLater(this, request);
-    }
+    for (std::size_t i = 0; i < rSnapshot.aiAxisMeasurand.size(); ++i)
+        rSnapshot.aiAxisMeasurand[i] = diagram.sAxis[i].bShown ? diagram.sAxis[i].iMeasurand : 0;
+}
+
+void CMainFrame::OnRecordingFull()
+{
+    SBoxRequest request;
+    request.strText = QStringLiteral("Hallo der Speicher ist voll!!!\n\nAus Funktion CONVERTTOCSV_FirstCall( ... )");
+    CMessageBoxService::ShowLater(this, request);
 }
 
 SDiagramSettings CMainFrame::DiagramSettingsForOutput() const
@@ -194,12 +185,12 @@ void CMainFrame::FreeRecording()
     BeginBusyCursor();
     if (m_bRecordingAvailable != 0)
     {
-        m_recording.Free();
+        m_valueRecorder.Recording().Free();
         m_bRecordingAvailable = 0;
     }
     // A list left by a measurement whose end never came is freed with it.
-    if (!m_recording.IsEmpty() && m_bRecordingActive == 0)
-        m_recording.Free();
+    if (!m_valueRecorder.Recording().IsEmpty() && m_bRecordingActive == 0)
+        m_valueRecorder.Recording().Free();
     EndBusyCursor();
 }
 
@@ -216,13 +207,13 @@ bool CMainFrame::StartAutoSave(EOutputStart eMode)
     // the new recording is about to overwrite: those rows are written to the end first.
     if (m_pOutput->IsWriting())
         m_pOutput->CompleteWriting();
-    m_recording.Free();
+    m_valueRecorder.Recording().Free();
     m_bRecordingAvailable = 0;
     m_bRecordingActive = 0;
     m_bValuesRegistered = 0;
     m_adCriterionMax.fill(kCriterionMaxInitial);
     const bool bResult = m_pOutput->StartAutoSave(EOutputStart::Automatic);
-    m_bOutputFinished = 0;
+    m_channelValueHost.SetOutputFinished(false);
     return bResult;
 }
 
@@ -253,7 +244,7 @@ void CMainFrame::FinishRecordingOutput()
         FreeRecording();
     else
         m_bRecordingAvailable = 1;
-    m_recording.MarkFinished();
+    m_valueRecorder.Recording().MarkFinished();
     UpdateNavTreeItems();
     if (m_pOutput != nullptr && !m_pOutput->IsOutputFinished())
         m_pOutput->WriteCsvChunk();
@@ -261,7 +252,7 @@ void CMainFrame::FinishRecordingOutput()
 
 void CMainFrame::OnRecordingOutputFinished()
 {
-    m_bOutputFinished = 1;
+    m_channelValueHost.SetOutputFinished(true);
     UpdateNavTreeItems();
 }
 
@@ -387,10 +378,7 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
 
 int CMainFrame::CountCurvesInUse() const
 {
-    int n = 0;
-    for (uint8_t bUsed : m_channelValues.m_abChannelUsed)
-        n += bUsed != 0 ? 1 : 0;
-    return std::max(n, 1);
+    return ::CountCurvesInUse(m_channelValues);
 }
 
 std::array<SIoNioCriterion, 2> CMainFrame::IoNioCriteria(int iDecimalOffset)
@@ -421,38 +409,12 @@ std::array<SIoNioCriterion, 2> CMainFrame::IoNioCriteria(int iDecimalOffset)
     return aCriterion;
 }
 
-bool CMainFrame::CsvRowInput(SCsvRowInput& in)
+void CMainFrame::FillRowFacts(SCsvRowInput& in)
 {
-    auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);
-    CGraphicDisplayWnd* pWnd = pDiagram != nullptr ? pDiagram->GraphWnd() : nullptr;
-    if (pWnd == nullptr)
-        return false;
-    in.snapshot = m_sCsvExport;
     in.bPhysicalUnit = DocumentationData().settings.Record().bPhysicalUnit == 1;
     in.nActivePorts = std::max(1, m_nCountActivePorts);
-    in.nChannelsInUse = CountCurvesInUse();
-    in.iChannelSelection = m_channelValues.m_iChannelSelection;
-    for (int c = 0; c < kChannelCount; ++c)
-    {
-        const auto uc = static_cast<std::size_t>(c);
-        in.abChannelUsed[uc] = m_channelValues.m_abChannelUsed[uc] != 0;
-        const int iRecord = m_channelValues.m_aiChannelSensor[uc];
-        in.anDecimals[uc] =
-            m_channelSettings[iRecord >= 0 && iRecord < kChannelCount ? iRecord : c].m_iDecimals;
-        in.adChannelMin[uc] = m_channelValues.m_adMinimum[uc];
-        in.adChannelMax[uc] = m_channelValues.m_adMaximum[uc];
-        const CXGraphDataSerie* pSerie = pWnd->GetSerie(c);
-        const int nCount = pWnd->GetCurvePointCount(c);
-        const TDataPoint* pPoints = pSerie != nullptr ? pSerie->GetPoints() : nullptr;
-        if (pPoints != nullptr && nCount > 0)
-            in.aCurve[uc] = std::span<const TDataPoint>(pPoints, static_cast<std::size_t>(nCount));
-    }
-    for (int j = 0; j < 5; ++j)
-        in.aiCurveChannel[static_cast<std::size_t>(j)] = pDiagram->AxisChannel(j);
-    in.iTrigStopSource = m_channelValues.m_iTrigStopSource;
     in.dNumberOfMeasurements = TriggerSettings().dNumberOfMeasurements;
     in.bDropLastRow = m_bProtocolError != 0;
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

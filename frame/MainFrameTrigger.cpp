@@ -144,7 +144,7 @@ void CMainFrame::SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand)
 
 int CMainFrame::RecordedPointCount()
 {
-    return DiagramMaxPointCount();
+    return m_valueRecorder.DiagramMaxPointCount();
 }
 
 // The storage is sized when a run starts and grows while it runs; the choice only bounds the run.

@@ -62,6 +62,8 @@ public:
     // --- wiring --------------------------------------------------------------------------------
     // Takes the frame once; the pages are reached through it when they are needed.
     void COM_AttachMainFrame(ILinkFrame* pFrame);
+    // Where the measured values go (the channel values); null: nowhere.
+    void COM_AttachValueSink(ILinkValueSink* pSink) { m_pValueSink = pSink; }
     void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
     // The clock of the time stamp of written blocks (seconds since 1970); the system clock when empty.
     void COM_SetWriteClock(std::function<int64_t()> fnClock) { m_fnWriteClock = std::move(fnClock); }
@@ -102,6 +104,11 @@ public:
     // --- receive path --------------------------------------------------------------------------
     // Bytes from the main port (valid only during the call). Always returns 0.
     int COM_OnReceive(int nCount, const uint8_t* pbyData);
+    // Bytes of the main port (its owner hands them over): noted for the measure page's receive
+    // watchdog, then received as above.
+    int COM_OnMainPortData(int nCount, const uint8_t* pbyData);
+    // Bytes came in on the main port since the last call; the mark is cleared.
+    bool COM_TakeMainPortData();
     bool COM_SyncAnswer();
     void COM_SelectReplyHandler();
     // Removes the doubled 0x02 bytes of the frame at the front of strText, up to the expected length.
@@ -206,6 +213,7 @@ public:
     bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty) override;
     bool COM_WriteRotorOperationBlock(int iSensor, ERotorTextChoice eWhich);
     bool COM_WriteSoftwareConfigBlock(int iSensor, int iState) override;
+    bool COM_WriteSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings) override;
     bool COM_WriteStatorHardwareBlock(int iSensor, int iState) override;
     bool COM_WriteStatorHardwareToPort(int iSensor, int iState);
     bool COM_ControlSignalOn() override;
@@ -405,6 +413,12 @@ private:
     template <std::size_t N> void COM_AnalyseStream();
     bool COM_StreamFirstPhase(bool bTwoChannels);
     void COM_DeliverValues(bool bReadA, bool bReadB);
+    // The raw values, channel factors and map, decimation and countdown, as one delivery of the
+    // given kind to the value sink.
+    void COM_PassValues(EChannelValueUpdate eKind);
+    // One streamed delivery with the display countdown: the displays follow every
+    // m_nValuesPer50ms-th value.
+    void COM_PassStreamedValues();
     void COM_BreakStreamOff();
     int COM_AckAtBoundary(const std::string& strCopy, std::size_t nPos) const;
     void COM_EndStreamByAck(std::size_t nConsumed);

@@ -131,7 +131,7 @@ void CComPort::ZMCOMConfg_AnalyseValuesCalib()
         if (m_pMainFrame != nullptr && m_nCountActivePorts >= 1)
         {
             m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-            m_pMainFrame->UpdateChannelValues(EChannelValueUpdate::CalibReadings);
+            COM_PassValues(EChannelValueUpdate::CalibReadings);
             m_iZMCOMConfgFlow = ZM_START_INIT;
         }
         COM_FinishInit();
@@ -140,8 +140,7 @@ void CComPort::ZMCOMConfg_AnalyseValuesCalib()
     case ZM_LIST_CTRL_CHANGE_READ_RAW:
         m_pfnReplyHandler = nullptr;
         m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-        if (m_pMainFrame != nullptr)
-            m_pMainFrame->UpdateChannelValues(EChannelValueUpdate::CalibReadings);
+        COM_PassValues(EChannelValueUpdate::CalibReadings);
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         break;
     case ZM_READ_RAW_CALIB_INIT:

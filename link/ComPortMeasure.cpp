@@ -240,8 +240,7 @@ void CComPort::ZMCOMConfg_AnalyseValues()
     {
         // The frame takes polled values as values of a running measurement.
         m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-        if (m_pMainFrame != nullptr)
-            m_pMainFrame->UpdateChannelValues(EChannelValueUpdate::Polled);
+        COM_PassValues(EChannelValueUpdate::Polled);
         m_aiLastRawValue[0] = m_aiRawValue[0];
         m_aiLastRawValue[1] = m_aiRawValue[1];
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;

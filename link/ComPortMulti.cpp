@@ -514,8 +514,7 @@ void CComPort::ZMCOMConfg_AnalyseValuesMultiPort()
             if (COM_AllPortsAnswered() || m_bValueToSoftwareConfig != 0)
             {
                 m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;
-                if (m_pMainFrame != nullptr)
-                    m_pMainFrame->UpdateChannelValues(EChannelValueUpdate::Polled);
+                COM_PassValues(EChannelValueUpdate::Polled);
                 m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
                 m_pfnReplyHandler = nullptr;
                 if (m_bValueToSoftwareConfig != 0)

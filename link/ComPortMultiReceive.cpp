@@ -398,10 +398,8 @@ void CComPort::COM_DeliverRounds()
             if (bPowerSlot && m_aSensor[static_cast<std::size_t>(q)].m_byDigitalFunction == 7)
                 m_aiRawValue[uK] = static_cast<int>(COM_Unwrap16(k == 3 ? 1 : 0, iValue, 0));
         }
-        if (m_pMultiPortFrame != nullptr)
-            m_pMultiPortFrame->DeliverStreamRound();
-        else if (m_pMainFrame != nullptr)
-            m_pMainFrame->UpdateChannelValues(EChannelValueUpdate::Streamed);
+        // The channels take every round; the displays follow every m_nValuesPer50ms-th.
+        COM_PassStreamedValues();
         if (bEmptied)
             return;
     }

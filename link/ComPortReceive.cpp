@@ -59,6 +59,19 @@ std::string UndoubleFront(const std::string& strText, std::size_t nLimit, std::s
 }
 } // namespace
 
+int CComPort::COM_OnMainPortData(int nCount, const uint8_t* pbyData)
+{
+    m_bMainPortData = 1;
+    return COM_OnReceive(nCount, pbyData);
+}
+
+bool CComPort::COM_TakeMainPortData()
+{
+    const bool bArrived = m_bMainPortData != 0;
+    m_bMainPortData = 0;
+    return bArrived;
+}
+
 int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)
 {
     COM_AppendReceived(nCount, pbyData);

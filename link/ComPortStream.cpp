@@ -5,6 +5,7 @@
 // the pending bytes once at the end; a partial record waits for the next chunk.
 
 #include "link/ComPort.h"
+#include "base/ChannelValueSink.h"
 #include "link/ILinkFrame.h"
 #include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkMeasureDiagram.h"
@@ -117,18 +118,32 @@ void CComPort::COM_EndStreamByAck(std::size_t nConsumed)
     ZMCOMConfg_AnalyseAck();
 }
 
-// One record's values go to the frame. A record that lags by one sequence number stands for two
-// samples: the mean of the previous and the new value goes first.
+void CComPort::COM_PassValues(EChannelValueUpdate eKind)
+{
+    if (m_pValueSink == nullptr)
+        return;
+    SLinkValues sValues;
+    sValues.eKind = eKind;
+    sValues.aiRawValue = m_aiRawValue;
+    sValues.adChannelFactor = m_adChannelFactor;
+    sValues.aiChannelSensor = m_aiChannelSensor;
+    sValues.nValuesPer50ms = m_nValuesPer50ms;
+    sValues.nDisplayCountdown = m_nDisplayCountdown;
+    m_pValueSink->TakeLinkValues(sValues);
+}
+
+void CComPort::COM_PassStreamedValues()
+{
+    --m_nDisplayCountdown;
+    COM_PassValues(EChannelValueUpdate::Streamed);
+    if (m_nDisplayCountdown <= 0)
+        m_nDisplayCountdown = m_nValuesPer50ms;
+}
+
+// One record's values go to the channel values. A record that lags by one sequence number stands
+// for two samples: the mean of the previous and the new value goes first.
 void CComPort::COM_DeliverValues(bool bReadA, bool bReadB)
 {
-    auto deliver = [this]
-    {
-        --m_nDisplayCountdown;
-        if (m_pMainFrame != nullptr)
-            m_pMainFrame->UpdateChannelValues(EChannelValueUpdate::Streamed);
-        if (m_nDisplayCountdown <= 0)
-            m_nDisplayCountdown = m_nValuesPer50ms;
-    };
     if (m_bInterpolatePending != 0)
     {
         const std::array<int, 4> aiNew = m_aiRawValue;
@@ -136,10 +151,10 @@ void CComPort::COM_DeliverValues(bool bReadA, bool bReadB)
             m_aiRawValue[0] = (m_aiLastRawValue[0] + aiNew[0]) / 2;
         if (bReadB)
             m_aiRawValue[1] = (m_aiLastRawValue[1] + aiNew[1]) / 2;
-        deliver();
+        COM_PassStreamedValues();
         m_aiRawValue = aiNew;
     }
-    deliver();
+    COM_PassStreamedValues();
     if (bReadA)
         m_aiLastRawValue[0] = m_aiRawValue[0];
     if (bReadB)

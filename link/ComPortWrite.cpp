@@ -269,6 +269,26 @@ bool CComPort::COM_WriteRotorOperationBlock(int iSensor, ERotorTextChoice eWhich
     return bWritten;
 }
 
+bool CComPort::COM_WriteSensorChannelSettings(int iSensor, const SSensorChannelSettings& s)
+{
+    if (iSensor < 0 || iSensor >= static_cast<int>(m_aSensor.size()))
+        return false;
+    SSensorRecord& r = m_aSensor[static_cast<std::size_t>(iSensor)];
+    r.m_byDecimalsA = s.byDecimalsA;
+    r.m_byDecimalsB = s.byDecimalsB;
+    r.m_byAveragingA = s.byAveragingA;
+    r.m_byAveragingB = s.byAveragingB;
+    r.m_bySignA = s.bySignA;
+    r.m_bySignB = s.bySignB;
+    r.m_byChannelKindA = s.byChannelKindA;
+    r.m_byChannelKindB = s.byChannelKindB;
+    r.m_byUnitIndexA = s.byUnitIndexA;
+    r.m_byUnitIndexB = s.byUnitIndexB;
+    r.m_iReductionFactor = s.iReductionFactor;
+    r.m_iRateIndex = s.iRateIndex;
+    return COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+}
+
 bool CComPort::COM_WriteSoftwareConfigBlock(int iSensor, int iState)
 {
     // A measurement holds the line: the write waits until it has stopped.

@@ -51,7 +51,7 @@ struct SPowerChannelStore
 };
 
 // What the link needs of the main frame that owns it: the busy cursor, the sensor log, the channel
-// processing it triggers, user messages, and the pages of the frame's view table. Every page getter
+// set-up it triggers (the measured values themselves go to the value sink), user messages, and the pages of the frame's view table. Every page getter
 // returns null while that page is not registered; the link then skips the page's step.
 class ILinkFrame
 {
@@ -83,8 +83,6 @@ public:
     // given).
     virtual void ApplySensorRecordToChannels(int iSensor, EChannelRecordSetup eSetup,
                                              const SSensorRecord* pRecord) = 0;
-    // New raw values or display refreshes.
-    virtual void UpdateChannelValues(EChannelValueUpdate eKind) = 0;
     // Notes connected sensors whose software configuration is of an older kind.
     virtual void CheckSensorRecordVersions() = 0;
     // The search is over (Ready): link state idle and, 2500 ms later, the end of the busy state.

@@ -24,10 +24,6 @@ public:
     // The start trigger is armed (the record count of a stream starts at 0, else at -1).
     virtual bool IsStartTriggerArmed() = 0;
 
-    // One round of streamed values is in the link's raw values: the display countdown goes down
-    // by one, the channels take the values, and the countdown is reloaded when it reached 0.
-    virtual void DeliverStreamRound() = 0;
-
     // The second colour of column 0 of a row of the connection list (0xFFFFFF: not to be used).
     virtual uint32_t GetConnectionRowColour(int iRow) = 0;
 

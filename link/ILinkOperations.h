@@ -25,6 +25,25 @@ enum class ERawRequest : int
     Restart,
 };
 
+// The display settings a sensor keeps in its software configuration, as the measure settings give
+// them: decimals, averaging, sign, channel kind and unit of channels A and B, the reduction factor
+// and the measuring rate.
+struct SSensorChannelSettings
+{
+    uint8_t byDecimalsA = 0;
+    uint8_t byDecimalsB = 0;
+    uint8_t byAveragingA = 0;
+    uint8_t byAveragingB = 0;
+    uint8_t bySignA = 0;
+    uint8_t bySignB = 0;
+    uint8_t byChannelKindA = 0;
+    uint8_t byChannelKindB = 0;
+    uint8_t byUnitIndexA = 0;
+    uint8_t byUnitIndexB = 0;
+    int iReductionFactor = 1;
+    int iRateIndex = 0; // measuring rate 0..19
+};
+
 // What the pages may do with the link: read what it knows through the const view, and change it
 // only through the operations below. The link (CComPort) implements it; the pages' hosts hand it out.
 class ILinkOperations
@@ -96,6 +115,9 @@ public:
     virtual bool COM_DeactivateUserCalib(int iSensor) = 0;
     virtual bool COM_WriteUserCalibInaccuracy(int iSensor, double dUncertainty) = 0;
     virtual bool COM_WriteSoftwareConfigBlock(int iSensor, int iState) = 0;
+    // Sensor iSensor's record takes the settings and its software configuration is written
+    // (the measure settings' write); false when nothing was sent.
+    virtual bool COM_WriteSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings) = 0;
     virtual bool COM_WriteStatorHardwareBlock(int iSensor, int iState) = 0;
     virtual bool COM_ControlSignalOn() = 0;
     virtual bool COM_ControlSignalOff() = 0;

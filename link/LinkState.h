@@ -18,6 +18,7 @@ class CComPort;
 class CPortMan;
 class CQueuedPortOwner;
 class ILinkFrame;
+class ILinkValueSink;
 class ILinkMultiPortFrame;
 class IPortList;
 class IPortOwner;
@@ -55,6 +56,8 @@ struct SLinkState
 
     // --- data model (read by the frame and the pages) -------------------------------------------
     ILinkFrame* m_pMainFrame = nullptr;
+    ILinkValueSink* m_pValueSink = nullptr; // the channel values the measured values go to
+    uint8_t m_bMainPortData = 0;            // bytes came in on the main port since it was last asked
     std::string m_strLastUsedComPort;
     std::string m_strRawUserCalib;
     std::string m_strRawFactoryCalib;

@@ -594,9 +594,7 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
     pHost->RefreshChannelTexts();
     if (iRow < 4)
     {
-        const int iSensor = SensorOfRow(iRow);
-        pHost->CopyChannelsToSensorRecord(iSensor);
-        pHost->MeasureLink().COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+        pHost->SendChannelSettingsToSensor(SensorOfRow(iRow));
         if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
             pDiagram->SetMultiSensorReady(0);
     }
@@ -661,9 +659,7 @@ void CDlgMeasureAdjust::OnChannelEnableChanged(int iRow, bool bSend)
     FillAxisSection();
     if (bSend && pHost != nullptr)
     {
-        const int iSensor = SensorOfRow(iRow);
-        pHost->CopyChannelsToSensorRecord(iSensor);
-        pHost->MeasureLink().COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+        pHost->SendChannelSettingsToSensor(SensorOfRow(iRow));
     }
     ApplyChannelsToFrame();
     ClearLimitCondition(0, true);
@@ -940,13 +936,11 @@ void CDlgMeasureAdjust::OnTimer(unsigned uId)
             m_iRateSendNext = -1;
             return;
         }
-        pHost->CopyChannelsToSensorRecord(m_iRateSendNext);
         // The acknowledgement ends the busy cursor; a write that did not go out leaves nothing to
         // wait for once it was the last.
         if (m_bRateAckAwaited != 0)
             pHost->BeginBusyCursor();
-        const bool bSent = pHost->MeasureLink().COM_WriteSoftwareConfigBlock(
-            m_iRateSendNext, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+        const bool bSent = pHost->SendChannelSettingsToSensor(m_iRateSendNext);
         ++m_iRateSendNext;
         if (m_iRateSendNext < n)
             SetTimer(TMR_MA_RATE_NEXT, SEND_PAUSE_MS);

@@ -57,6 +57,10 @@ public:
     virtual void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) = 0;
     // Sensor iSensor's record takes the channel settings (before a software-configuration write).
     virtual void CopyChannelsToSensorRecord(int iSensor) = 0;
+    // The channel settings (with the measuring rate and the reduction factor) go to sensor iSensor:
+    // its record takes them and the link writes its software configuration. False when nothing
+    // was sent.
+    virtual bool SendChannelSettingsToSensor(int iSensor) = 0;
     // The thresholds the value processing compares with; -1000000 means none.
     virtual void SetTriggerThresholds(double dStart, double dStop) = 0;
     virtual void SetTriggerSources(int iStart, int iStop) = 0;

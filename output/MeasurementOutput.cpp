@@ -21,8 +21,9 @@ const CsvTextFn kText = [](int iId) { return Text(iId); };
 constexpr int IDS_FILE_HOLDS_FIRST_ROWS = 5970;
 } // namespace
 
-CMeasurementOutput::CMeasurementOutput(IMeasurementOutputHost& host, CThreadedConvertFile* pPacing)
-    : m_host(host), m_pPacing(pPacing)
+CMeasurementOutput::CMeasurementOutput(IMeasurementOutputHost& host, ICsvRowSource& rows,
+                                       CThreadedConvertFile* pPacing)
+    : m_host(host), m_rows(rows), m_pPacing(pPacing)
 {
     m_fnOpen = [](const QString& strPath, int* piError) -> std::unique_ptr<IOutputSink>
     { return COutputFile::OpenForAppend(strPath, piError); };
@@ -206,7 +207,7 @@ void CMeasurementOutput::WriteCsvChunk()
         return;
     }
     SCsvRowInput input;
-    if (!m_host.RowInput(input))
+    if (!m_rows.RowInput(input))
     {
         FinishAutoSaveFiles();
         return;

@@ -22,6 +22,15 @@ enum class EOutputStart : int
     SaveCommand = 1
 };
 
+// Where the rows of the measured-value file come from: the recorded curves and the channel layout;
+// false when there is no diagram to read.
+class ICsvRowSource
+{
+public:
+    virtual ~ICsvRowSource() = default;
+    virtual bool RowInput(SCsvRowInput& input) = 0;
+};
+
 // What the output of a measurement needs of the main window, given to it at creation.
 class IMeasurementOutputHost
 {
@@ -35,8 +44,6 @@ public:
     virtual QString TimeText(int64_t tTime) = 0;
     virtual QString DurationText(int64_t tSeconds) = 0;
     virtual SCsvHeaderFacts HeaderFacts() = 0;
-    // The recorded curves and the channel layout; false when there is no diagram to read.
-    virtual bool RowInput(SCsvRowInput& input) = 0;
     virtual bool AreValuesRegistered() = 0;
     virtual bool IsLimitConditionSet() = 0;
     virtual std::array<SIoNioCriterion, 2> IoNioCriteria(int iDecimalOffset) = 0;
@@ -61,7 +68,7 @@ public:
 class CMeasurementOutput
 {
 public:
-    explicit CMeasurementOutput(IMeasurementOutputHost& host, CThreadedConvertFile* pPacing = nullptr);
+    CMeasurementOutput(IMeasurementOutputHost& host, ICsvRowSource& rows, CThreadedConvertFile* pPacing = nullptr);
     ~CMeasurementOutput();
 
     // Mode 0 at a measurement start; mode 1 for the save command with its path (the file is opened
@@ -122,6 +129,7 @@ private:
     }
 
     IMeasurementOutputHost& m_host;
+    ICsvRowSource& m_rows;
     FileOpener m_fnOpen;
     CThreadedConvertFile* m_pPacing = nullptr;
     CCsvRowWriter m_writer;

@@ -28,6 +28,7 @@
 #include "link/ILinkTimerHost.h"
 #include "link/ILinkWriteBack.h"
 #include "base/AverageRing.h"
+#include "base/ChannelValueSink.h"
 
 inline std::string Call(const char* pszName, int iArg)
 {
@@ -54,6 +55,7 @@ inline std::string TimerCall(const char* pszName, ELinkTimerWindow eWindow, unsi
 }
 
 class CRecordingLinkFrame : public ILinkFrame,
+                            public ILinkValueSink,
                             public ILinkMeasureDiagram,
                             public ILinkMeasureAdjust,
                             public ILinkStartUp,
@@ -165,15 +167,17 @@ public:
         calls.push_back(Call2("ApplySensorRecordToChannels", iSensor, LinkTypeNumber(e)));
     }
     // Called with every delivery of values (tests read the link's raw values there); with
-    // bQuietValues the delivery is not added to calls.
+    // bQuietValues the delivery is not added to calls. The last delivery is kept whole.
     std::function<void(EChannelValueUpdate)> onChannelValues;
     bool bQuietValues = false;
-    void UpdateChannelValues(EChannelValueUpdate e) override
+    SLinkValues sLastValues;
+    void TakeLinkValues(const SLinkValues& sValues) override
     {
+        sLastValues = sValues;
         if (!bQuietValues)
-            calls.push_back(Call("UpdateChannelValues", LinkTypeNumber(e)));
+            calls.push_back(Call("TakeLinkValues", LinkTypeNumber(sValues.eKind)));
         if (onChannelValues)
-            onChannelValues(e);
+            onChannelValues(sValues.eKind);
     }
     void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
     void NoteRunEnd(ERunEnd e) override { runEnds.push_back(e); }

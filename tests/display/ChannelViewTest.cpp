@@ -24,7 +24,7 @@ namespace
 {
 
 // Every measurement setting the views do not care about.
-class CIdleHost : public IChannelValueHost
+class CIdleHost : public IChannelValueHost, public IChannelValueOutput
 {
 public:
     bool IsMeasuring() const override { return bMeasuring; }
@@ -116,7 +116,7 @@ protected:
     int64_t llNow = 1000;
     SChannelSettings settings;
     CIdleHost host;
-    CChannelValues values{settings, host};
+    CChannelValues values{settings, host, host};
     CChannelViewTable table{values};
     CChannelViewFrame frame{table};
 };

@@ -90,6 +90,7 @@ protected:
         // frame it is given and keeps it.
         m_link.COM_AttachMainFrame(&m_page);
         ASSERT_NO_FATAL_FAILURE(OpenLinkOn(m_sim.SlavePath()));
+        m_link.COM_AttachValueSink(&m_page);
         m_link.COM_SetTimerHost(&m_page);
     }
 

@@ -79,6 +79,7 @@ protected:
         ASSERT_TRUE(m_page.Create(&m_parent));
         m_frame.pPage = &m_page;
         m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_AttachValueSink(&m_frame);
         m_link.COM_SetTimerHost(&m_timers);
         m_link.COM_CreatePortManager(&m_owner);
 

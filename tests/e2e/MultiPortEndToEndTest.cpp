@@ -37,11 +37,9 @@ using namespace std::chrono_literals;
 namespace
 {
 // Keeps every delivered round as the four raw channel values.
-class CRoundFrame : public ILinkMultiPortFrame
+class CRoundFrame : public ILinkMultiPortFrame, public ILinkValueSink
 {
 public:
-    explicit CRoundFrame(CComPort& rLink) : m_rLink(rLink) {}
-
     bool IsP1Possible() override { return false; }
     bool IsP2Possible() override { return false; }
     int CountAvailablePowerChannels() override { return 0; }
@@ -50,15 +48,16 @@ public:
     bool IsMultiPortSyncError() override { return bSyncError; }
     void SetMultiPortSyncError(bool b) override { bSyncError = b; }
     bool IsStartTriggerArmed() override { return false; }
-    void DeliverStreamRound() override { rounds.push_back(m_rLink.LinkView().m_aiRawValue); }
+    void TakeLinkValues(const SLinkValues& sValues) override
+    {
+        if (sValues.eKind == EChannelValueUpdate::Streamed)
+            rounds.push_back(sValues.aiRawValue);
+    }
     uint32_t GetConnectionRowColour(int) override { return 0; }
     void OnSerialNumberConflict() override {}
 
     std::vector<std::array<int, 4>> rounds;
     bool bSyncError = false;
-
-private:
-    CComPort& m_rLink;
 };
 
 // The recording frame, with the real measure page in place of its own stand-in when a test has one.
@@ -103,6 +102,7 @@ protected:
         m_link.COM_AttachMainFrame(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
         m_link.COM_AttachMultiPortFrame(&m_rounds);
+        m_link.COM_AttachValueSink(&m_rounds);
         m_link.COM_CreatePortManager(&m_owner);
 
         // The search finds every sub-unit compatible and reads it, and the first one is connected
@@ -210,7 +210,7 @@ protected:
     CPageFrame m_frame;
     CComPort m_link;
     CComPortOwner m_owner{m_link};
-    CRoundFrame m_rounds{m_link};
+    CRoundFrame m_rounds;
     std::unique_ptr<CSimHub> m_pHub;
 };
 } // namespace

@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         m_link.COM_AttachMainFrame(&m_frame);
+        m_link.COM_AttachValueSink(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
         m_page.SetHost(&m_host);
         ASSERT_TRUE(m_page.Create(&m_parent));

@@ -143,6 +143,8 @@ protected:
             m_ports[i].strName = listed[i].m_strDisplayName;
 
         m_link.COM_AttachMainFrame(&m_frame);
+
+        m_link.COM_AttachValueSink(&m_frame);
         m_link.COM_SetTimerHost(&m_host);
         m_link.COM_CreatePortManager(&m_owner);
     }

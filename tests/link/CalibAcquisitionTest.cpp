@@ -444,7 +444,7 @@ TEST_F(CalibAcquisition, ValueAnswerOutsideTheReadingsIsNoReading)
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_EQ(link.LinkView().m_aiRawValue[0], 256);
     EXPECT_EQ(link.LinkView().m_aiRawValue[1], -256);
-    EXPECT_EQ(Count("UpdateChannelValues(2)"), 1);
+    EXPECT_EQ(Count("TakeLinkValues(2)"), 1);
     EXPECT_EQ(Count("SetControlSignalState(1)"), 1);
     EXPECT_EQ(Count("StepCalibProgress(0)"), 0);
     EXPECT_EQ(link.LinkView().m_nCalibValueCount, 0);

@@ -30,6 +30,7 @@ protected:
         CRecordingPort::Writes().clear();
         CRecordingPort::RefuseWrites() = false;
         link.COM_AttachMainFrame(&frame);
+        link.COM_AttachValueSink(&frame);
         link.COM_SetTimerHost(&frame);
         link.COM_CreatePortManager(nullptr, &portList);
         if (m_bOpenOnSetUp)

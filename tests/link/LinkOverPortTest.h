@@ -71,6 +71,8 @@ protected:
         ASSERT_FALSE(m_strPortName.empty());
 
         m_link.COM_AttachMainFrame(&m_frame);
+
+        m_link.COM_AttachValueSink(&m_frame);
         m_link.COM_SetTimerHost(&m_frame);
         m_link.COM_CreatePortManager(&m_countingOwner);
         // Opened as the link opens its main port: at a rate the sensors support, then the port.

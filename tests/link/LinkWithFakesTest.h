@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         link.COM_AttachMainFrame(&frame);
+        link.COM_AttachValueSink(&frame);
         link.COM_SetTimerHost(&frame);
         link.TerSend_SetAddresses(0x01, 0xFF);
     }

@@ -64,6 +64,7 @@ void Receive(CComPort& link, const std::string& str)
 void WireToFakes(CComPort& link, CRecordingLinkFrame& frame)
 {
     link.COM_AttachMainFrame(&frame);
+    link.COM_AttachValueSink(&frame);
     link.COM_SetTimerHost(&frame);
     link.TerSend_SetAddresses(0x01, 0xFF);
 }

@@ -87,6 +87,7 @@ TEST(MeasureRates, RateTableAndAnswerTimeout)
         CRecordingLinkFrame frame;
         CComPort link;
         link.COM_AttachMainFrame(&frame);
+        link.COM_AttachValueSink(&frame);
         frame.iRateIndex = r.iIndex;
         link.COM_ApplyRateIndex();
         EXPECT_EQ(link.LinkView().m_bStreamingMode != 0, r.bStreaming) << r.iIndex;
@@ -100,6 +101,7 @@ TEST(MeasureRates, RateTableAndAnswerTimeout)
         CRecordingLinkFrame frame;
         CComPort link;
         link.COM_AttachMainFrame(&frame);
+        link.COM_AttachValueSink(&frame);
         frame.dSampleInterval = dInterval;
         link.COM_UpdateAnswerTimeout();
         EXPECT_EQ(link.LinkView().m_iAnswerTimeout, iTimeout) << dInterval;

@@ -26,10 +26,12 @@
 
 namespace
 {
-class CMultiPortFrame : public ILinkMultiPortFrame
+// The multi-port side of the frame; it keeps the streamed rounds as the four raw channel values
+// and hands every other delivery on to the recording frame.
+class CMultiPortFrame : public ILinkMultiPortFrame, public ILinkValueSink
 {
 public:
-    explicit CMultiPortFrame(CComPort& rLink) : m_rLink(rLink) {}
+    explicit CMultiPortFrame(CRecordingLinkFrame& rFrame) : m_rFrame(rFrame) {}
 
     bool IsP1Possible() override { return false; }
     bool IsP2Possible() override { return false; }
@@ -39,7 +41,13 @@ public:
     bool IsMultiPortSyncError() override { return bSyncError; }
     void SetMultiPortSyncError(bool b) override { bSyncError = b; }
     bool IsStartTriggerArmed() override { return false; }
-    void DeliverStreamRound() override { rounds.push_back(m_rLink.LinkView().m_aiRawValue); }
+    void TakeLinkValues(const SLinkValues& sValues) override
+    {
+        if (sValues.eKind == EChannelValueUpdate::Streamed)
+            rounds.push_back(sValues.aiRawValue);
+        else
+            m_rFrame.TakeLinkValues(sValues);
+    }
     uint32_t GetConnectionRowColour(int iRow) override
     {
         return iRow < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(iRow)] : 0;
@@ -53,7 +61,7 @@ public:
     int nConflicts = 0;
 
 private:
-    CComPort& m_rLink;
+    CRecordingLinkFrame& m_rFrame;
 };
 
 std::string Record(int iSequence, int iValue)
@@ -280,6 +288,7 @@ protected:
     {
         CLinkWithFakesTest::SetUp();
         link.COM_AttachMultiPortFrame(&multi);
+        link.COM_AttachValueSink(&multi);
     }
 
     void Port(int iPort, const std::string& str)
@@ -334,7 +343,7 @@ protected:
         return n;
     }
 
-    CMultiPortFrame multi{link};
+    CMultiPortFrame multi{frame};
 };
 } // namespace
 
@@ -389,6 +398,7 @@ TEST_F(MultiPort, ChannelSlotsFollowTheSensorIndices)
         CRecordingLinkFrame caseFrame;
         CComPort caseLink;
         caseLink.COM_AttachMainFrame(&caseFrame);
+        caseLink.COM_AttachValueSink(&caseFrame);
         caseLink.COM_SetTimerHost(&caseFrame);
         // A sensor of another interface is found first; its row is left available, so its record
         // does not count (were it counted, its index 0 would be refused).
@@ -456,10 +466,11 @@ TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
         SCOPED_TRACE(testing::PrintToString(c.aiSerial));
         CRecordingLinkFrame caseFrame;
         CComPort caseLink;
-        CMultiPortFrame caseMulti{caseLink};
+        CMultiPortFrame caseMulti{caseFrame};
         caseLink.COM_AttachMainFrame(&caseFrame);
         caseLink.COM_SetTimerHost(&caseFrame);
         caseLink.COM_AttachMultiPortFrame(&caseMulti);
+        caseLink.COM_AttachValueSink(&caseMulti);
         // The ready sensors of the search, one interface each, after a port where nothing
         // answers: records in other states are not compared (its serial number is none).
         std::vector<std::vector<std::shared_ptr<SSubUnitPort>>> groups{SilentPort()};
@@ -697,9 +708,9 @@ TEST_F(MultiPort, ValueAnswersOfAllPortsAreTakenTogether)
     };
     Port(0, Answer(300));
     Port(2, Answer(302));
-    EXPECT_EQ(Count("UpdateChannelValues(1)"), 0);
+    EXPECT_EQ(Count("TakeLinkValues(1)"), 0);
     Port(1, Answer(301));
-    EXPECT_EQ(Count("UpdateChannelValues(1)"), 1);
+    EXPECT_EQ(Count("TakeLinkValues(1)"), 1);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_EQ(link.LinkView().m_aiRawValue[2], 300);
     EXPECT_EQ(link.LinkView().m_aiRawValue[0], 301);

@@ -17,7 +17,7 @@
 namespace
 {
 // The main window as the output sees it: fixed times, two recorded curves, messages collected.
-class CFakeOutputHost final : public IMeasurementOutputHost
+class CFakeOutputHost final : public IMeasurementOutputHost, public ICsvRowSource
 {
 public:
     CFakeOutputHost()
@@ -168,7 +168,7 @@ TEST_F(MeasurementOutputTest, OwnIndexFilesAndTheSaveCommandWriteTheSameBytes)
 {
     host.data.settings.Record().iAutoStorageMW = 2;
     host.data.settings.Record().iAutoStorageIONIO = 2;
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     RunMeasurement(output, host);
     RunMeasurement(output, host);
     EXPECT_TRUE(host.messages.empty());
@@ -203,7 +203,7 @@ TEST_F(MeasurementOutputTest, OneFileGathersEveryMeasurement)
 {
     host.data.settings.Record().iAutoStorageMW = 1;
     host.data.settings.Record().iAutoStorageIONIO = 1;
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     RunMeasurement(output, host);
     host.tNow += 60;
     RunMeasurement(output, host);
@@ -222,7 +222,7 @@ TEST_F(MeasurementOutputTest, OneFileGathersEveryMeasurement)
 
 TEST_F(MeasurementOutputTest, NoStorageOpensNothingButPreparesTheHeader)
 {
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     RunMeasurement(output, host);
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("mw"))).exists());
     EXPECT_TRUE(host.data.strLastInfoHeader.contains(QStringLiteral("#;Kanal A")));
@@ -234,7 +234,7 @@ TEST_F(MeasurementOutputTest, FoldersAndFilesThatCannotBeHadAreNamed)
 {
     host.data.settings.Record().iAutoStorageMW = 2;
     host.data.settings.Paths().strMwTargetDirectory = dir.filePath(QStringLiteral("missing/parent"));
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     RunMeasurement(output, host);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("Das automatische Speichern")));
@@ -274,7 +274,7 @@ TEST_F(MeasurementOutputTest, FilesAreCodePage1252)
 {
     host.data.settings.Record().iAutoStorageMW = 2;
     host.bLimit = true;
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     RunMeasurement(output, host);
     ASSERT_EQ(Files(QStringLiteral("mw")).size(), 1);
     const QByteArray automatic =
@@ -298,7 +298,7 @@ TEST_F(MeasurementOutputTest, FilesAreCodePage1252)
 TEST_F(MeasurementOutputTest, AFullDiskClosesTheFileAndSaysSoAndTheRecordingCanBeSavedElsewhere)
 {
     host.data.settings.Record().iAutoStorageMW = 2;
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     // Room for the header and a part of the rows only.
     output.SetFileOpener([](const QString&, int*) { return std::make_unique<CFullSink>(3000); });
     RunMeasurement(output, host);
@@ -319,7 +319,7 @@ TEST_F(MeasurementOutputTest, AFullDiskClosesTheFileAndSaysSoAndTheRecordingCanB
 TEST_F(MeasurementOutputTest, AFullDiskLeavesNoPartOfARowAndTheMessageSaysHowManyRowsTheFileHolds)
 {
     host.data.settings.Record().iAutoStorageMW = 2;
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     QByteArray stored;
     output.SetFileOpener([&stored](const QString&, int*)
                          { return std::make_unique<CFillingSink>(stored, 40000); });
@@ -341,7 +341,7 @@ TEST_F(MeasurementOutputTest, AFullDiskLeavesNoPartOfARowAndTheMessageSaysHowMan
 TEST_F(MeasurementOutputTest, ANewStartCompletesTheRowsStillBeingWritten)
 {
     host.data.settings.Record().iAutoStorageMW = 2;
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     output.StartAutoSave(EOutputStart::Automatic);
     output.WriteCsvChunk();
     output.CompleteWriting(); // the next measurement starts at once
@@ -359,7 +359,7 @@ TEST_F(MeasurementOutputTest, NoValuesRegistered)
 {
     host.data.settings.Record().iAutoStorageMW = 1;
     host.bValues = false;
-    CMeasurementOutput output(host);
+    CMeasurementOutput output(host, host);
     RunMeasurement(output, host);
     const QByteArray all = ReadAll(dir.filePath(QStringLiteral("mw/TAB.csv")));
     EXPECT_TRUE(all.contains("\r\n\r\nNo values registered, sorry!\n\r\n\r\nStopp"));

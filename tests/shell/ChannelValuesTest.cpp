@@ -15,7 +15,7 @@ namespace
 {
 
 // Stands for the frame, the measure pages and the diagram form, and records what it is asked.
-class CFakeValueHost : public IChannelValueHost
+class CFakeValueHost : public IChannelValueHost, public IChannelValueOutput
 {
 public:
     bool IsMeasuring() const override { return bMeasuring; }
@@ -102,9 +102,42 @@ protected:
 
     SChannelSettings settings;
     CFakeValueHost host;
-    CChannelValues values{settings, host};
+    CChannelValues values{settings, host, host};
     CCountingObserver observer;
 };
+
+// The link's delivery: new values (streamed or polled) bring raw values, factors, map, decimation
+// and countdown; a polled value is shown at once; a calibration refresh takes nothing over.
+TEST_F(ChannelValuesTest, TheLinksDeliveryIsTakenOverOnlyWithNewValues)
+{
+    host.bMeasuring = true;
+    SLinkValues link;
+    link.aiRawValue = {40, 7, 0, 0};
+    link.adChannelFactor = {0.25, 2.0, 1.0, 1.0, 1.0, 1.0};
+    link.aiChannelSensor = {0, 1, 2, 3, 4, 5};
+    link.nValuesPer50ms = 5;
+    link.nDisplayCountdown = 3;
+
+    link.eKind = EChannelValueUpdate::Streamed;
+    values.TakeLinkValues(link);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 10.0);
+    EXPECT_DOUBLE_EQ(values.m_adValue[1], 14.0);
+    EXPECT_EQ(values.m_nValuesPer50ms, 5);
+    EXPECT_EQ(values.m_nDisplayCountdown, 3) << "a streamed value waits for the countdown";
+
+    link.eKind = EChannelValueUpdate::Polled;
+    link.aiRawValue = {80, 7, 0, 0};
+    values.TakeLinkValues(link);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 20.0);
+    EXPECT_EQ(values.m_nDisplayCountdown, 0) << "a polled value is shown at once";
+
+    link.eKind = EChannelValueUpdate::CalibReadings;
+    link.aiRawValue = {400, 700, 0, 0};
+    link.adChannelFactor.fill(9.0);
+    values.TakeLinkValues(link);
+    EXPECT_EQ(values.m_aiRawValue[0], 80) << "a refresh keeps the last new values";
+    EXPECT_DOUBLE_EQ(values.m_adChannelFactor[0], 0.25);
+}
 
 TEST_F(ChannelValuesTest, RawValuesAreScaledSignedAndTared)
 {

@@ -53,14 +53,15 @@ TEST_F(DiagramInFrameTest, FrameSamplesReachTheDiagramOnTheMeasuringPage)
     recording.MapChannelsToCurves();
     ASSERT_TRUE(recording.StartGraph(true));
 
-    // A rising load on A, a slow swing on B, handed over through the frame.
+    // A rising load on A, a slow swing on B, handed over through the frame's value recorder.
+    CValueRecorder& recorder = frame.ValueRecorder();
     const int nSamples = 600;
     double dLastTime = -1.0;
     for (int i = 0; i < nSamples; ++i)
-        dLastTime = frame.AddSampleToDiagram({i * 0.25, 20.0 + 5.0 * std::sin(i * 0.02), 0, 0, 0, 0}, false,
-                                             frame.ChannelValues().m_abChannelUsed, 3);
+        dLastTime = recorder.AddSampleToDiagram({i * 0.25, 20.0 + 5.0 * std::sin(i * 0.02), 0, 0, 0, 0}, false,
+                                                frame.ChannelValues().m_abChannelUsed, 3);
     EXPECT_GE(dLastTime, 0.0) << "the time of the last sample comes back (the page's interval, 0 without a sensor)";
-    EXPECT_EQ(frame.DiagramMaxPointCount(), nSamples);
+    EXPECT_EQ(recorder.DiagramMaxPointCount(), nSamples);
     recording.UpdateView(EViewRefresh::Final);
 
     CDataManager& store = *pForm->GraphWnd()->DataManager();

@@ -1022,8 +1022,10 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     link.ApplySensorRecordToChannels(0, EChannelRecordSetup::FromSensor, &sensor);
     EXPECT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("cN·m"));
 
-    // Values arrive: the view shows them with the unit once its refresh period allows the rewrite.
+    // Values arrive from the link, which delivers to the channel values themselves: the view shows
+    // them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
+    ASSERT_EQ(frame.LinkView().m_pValueSink, &values);
     values.SetShownChannels(true, true, false, false);
     // The link's scale factor of channel A from the record, and a sensor that answers a single
     // value request with 250 digits on channel A; the link hands the values on as polled ones.

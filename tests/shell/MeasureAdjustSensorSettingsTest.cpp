@@ -84,6 +84,10 @@ public:
     void RefreshChannelTexts() override {}
     void ApplyFrameChannels(const MeasureRules::SFrameChannels&) override {}
     void CopyChannelsToSensorRecord(int) override {}
+    bool SendChannelSettingsToSensor(int iSensor) override
+    {
+        return link.COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+    }
     void SetTriggerThresholds(double, double) override {}
     void SetTriggerSources(int, int) override {}
     void ShowMessageLater(const std::string&, bool) override {}
