@@ -575,8 +575,8 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
         // A program held up for a moment (a busy machine) must not end a run whose sensor went
         // on sending because it was held up once before.
         const SLinkState& rState = rLink.LinkView();
-        if (m_bWatchdogWarned != 0 && (rState.m_nRecordCount != m_nRecordsAtWarning ||
-                                       rState.m_bySequence != m_bySequenceAtWarning))
+        if (m_bWatchdogWarned != 0 &&
+            (rState.m_nRecordCount != m_nRecordsAtWarning || rState.m_bySequence != m_bySequenceAtWarning))
             m_bWatchdogWarned = 0;
         if (m_bWatchdogWarned == 0)
         {
