@@ -9,13 +9,13 @@
 // recording runs: the points that arrived since the last paint (5000, a second at 5000 values
 // per second) are added and the whole picture is drawn anew; their line also gives the time to
 // draw the whole curve after a change of the axes ("anew_ms"), which the chart spreads over
-// several paints of a 12 ms budget (their number and the longest of them, wall and CPU time, are
-// given too).
+// several paints of a budget of 4 ms, the diagram's (--budget MS another; their number and the
+// longest of them, wall and CPU time, are given too).
 //
 // An overlay paint (a mouse move, which only redraws what lies on top of the kept picture) must
 // stay under 2 ms.
 //
-//   build/<preset>/bench/bench_chart_paint [--runs N] [--kind KIND] [--reference FILE]
+//   build/<preset>/bench/bench_chart_paint [--runs N] [--kind KIND] [--budget MS] [--reference FILE]
 //
 // FILE holds lines "<kind> <ms>" of another program painting the same curves; each line then
 // ends with the ratio of the two times.
@@ -248,8 +248,8 @@ SFigures PaintTimeOrdered(EKind eKind, int nRuns, bool& bOk)
 }
 
 // Full paints while points arrive, and the whole curve drawn anew after a change of the axes.
-SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnewPaints, double& fLongestStepMs,
-                             double& fLongestStepCpuMs, bool& bOk)
+SFigures PaintAgainstChannel(EKind eKind, int nRuns, int nBudgetMs, double& fAnewMs, int& nAnewPaints,
+                             double& fLongestStepMs, double& fLongestStepCpuMs, bool& bOk)
 {
     const int nStart = kPoints - nRuns * kArrivals;
     std::unique_ptr<CXGraph> pGraph = MakeChart(eKind, nStart);
@@ -262,7 +262,7 @@ SFigures PaintAgainstChannel(EKind eKind, int nRuns, double& fAnewMs, int& nAnew
     // Drawn anew after a change of the axes, all at once and in the chart's steps.
     pGraph->SetPaintBudget(0);
     fAnewMs = TimeMs([&] { pGraph->PaintToSnapshot(); });
-    pGraph->SetPaintBudget(12);
+    pGraph->SetPaintBudget(nBudgetMs);
     pGraph->GetXAxis(0).SetRange(-150.0, 150.0);
     nAnewPaints = 0;
     fLongestStepMs = 0.0;
@@ -335,6 +335,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     int nRuns = 20;
+    // The diagram's budget per paint for a picture drawn in steps.
+    int nBudgetMs = 4;
     std::string strOnly;
     std::map<std::string, double> reference;
     for (int i = 1; i + 1 < argc; i += 2)
@@ -345,6 +347,8 @@ int main(int argc, char** argv)
             reference = ReadReference(argv[i + 1]);
         else if (std::strcmp(argv[i], "--kind") == 0)
             strOnly = argv[i + 1];
+        else if (std::strcmp(argv[i], "--budget") == 0)
+            nBudgetMs = std::max(1, std::atoi(argv[i + 1]));
     }
 
     std::printf("%d points, chart %d x %d pixels, %d paints per kind (ms: median, min, max)\n", kPoints,
@@ -360,14 +364,14 @@ int main(int argc, char** argv)
         double fLongestStepMs = 0.0;
         double fLongestStepCpuMs = 0.0;
         const bool bChannel = AgainstChannel(kind.eKind);
-        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, fAnewMs, nAnewPaints, fLongestStepMs,
-                                                              fLongestStepCpuMs, bOk)
+        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, nBudgetMs, fAnewMs, nAnewPaints,
+                                                              fLongestStepMs, fLongestStepCpuMs, bOk)
                                           : PaintTimeOrdered(kind.eKind, nRuns, bOk);
         std::printf("%-16s full_paint_ms=%.2f (min %.2f, max %.2f)", kind.pszName, figures.Median(),
                     figures.Min(), figures.Max());
         if (bChannel)
-            std::printf(" anew_ms=%.0f (in %d paints, longest %.1f ms, %.1f ms CPU)", fAnewMs, nAnewPaints,
-                        fLongestStepMs, fLongestStepCpuMs);
+            std::printf(" anew_ms=%.0f (in %d paints, longest %.1f ms, %.1f ms CPU; budget %d ms)", fAnewMs,
+                        nAnewPaints, fLongestStepMs, fLongestStepCpuMs, nBudgetMs);
         const auto it = reference.find(kind.pszName);
         if (it != reference.end() && it->second > 0.0)
             std::printf(" reference_ms=%.2f vs_reference=%.3f", it->second, figures.Median() / it->second);

@@ -1,28 +1,38 @@
 // Writes a recording of 40 million values (four curves of ten million points) into a CSV file as
-// the program does it: the rows are formatted and written by the worker while the user-interface
-// thread runs its event loop. Reports the file's MB/s beside a plain sequential write of the same
-// number of bytes in the same folder, measured in the same run before and after it (the faster of
-// the two counts), and the longest time the event loop was kept from its events meanwhile, with how
-// much of it the thread spent waiting for a core. The last line is csv_vs_plain_write=<ratio>.
+// the program's save command does it: the file is opened, the pacing thread's tick starts the
+// rows, which the worker formats and writes while the user-interface thread runs its event loop,
+// and the file is closed and the pacing stopped when the worker reports its end. Reports the
+// file's MB/s beside a plain sequential write of the same number of bytes in the same folder,
+// measured in the same run before and after it (the faster of the two counts), the longest time
+// the event loop was kept from its events meanwhile, with how much of it the thread spent waiting
+// for a core, and the longest event the user-interface thread handled (the output's own work per
+// turn: the tick, a progress report, the end with closing the file). The last line is
+// csv_vs_plain_write=<ratio>.
 //
 //   build/release/bench/bench_csv_write [values] [folder]
 
 #include "output/CsvRowWriter.h"
+#include "output/MeasurementOutput.h"
+#include "output/ThreadedConvertFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,11 +62,92 @@ double ThreadRunDelayMs(int fdSchedStat)
     return std::sscanf(acText, "%llu %llu", &nCpuNs, &nDelayNs) == 2 ? static_cast<double>(nDelayNs) / 1e6
                                                                      : -1;
 }
+
+// CPU time of the calling thread, ms.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The application with every event it hands out timed: the longest, in wall and in CPU time.
+class CTimedApplication : public QCoreApplication
+{
+public:
+    using QCoreApplication::QCoreApplication;
+    double fLongestEventMs = 0.0;
+    double fLongestEventCpuMs = 0.0;
+    double fMostEventCpuMs = 0.0;
+    int nDepth = 0;
+    bool notify(QObject* pReceiver, QEvent* pEvent) override
+    {
+        if (nDepth > 0)
+            return QCoreApplication::notify(pReceiver, pEvent);
+        ++nDepth;
+        const double fCpu = ThreadCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        const bool bResult = QCoreApplication::notify(pReceiver, pEvent);
+        const double fWall = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        const double fUsed = ThreadCpuMs() - fCpu;
+        --nDepth;
+        if (fWall > fLongestEventMs)
+        {
+            fLongestEventMs = fWall;
+            fLongestEventCpuMs = fUsed;
+        }
+        fMostEventCpuMs = std::max(fMostEventCpuMs, fUsed);
+        return bResult;
+    }
+};
+
+// What the output asks of the main window: the recording's rows, and the end of the save.
+class CBenchOutputHost : public IMeasurementOutputHost, public ICsvRowSource
+{
+public:
+    SDocumentationData data;
+    SCsvRowInput input;
+    QObject* pContext = nullptr;
+    std::function<void()> fnDone;
+    int nProgressReports = 0;
+    bool bFailed = false;
+
+    SDocumentationData& DocumentationData() override { return data; }
+    int64_t CalendarNow() override { return 0; }
+    QString DateText(int64_t) override { return {}; }
+    QString TimeText(int64_t) override { return {}; }
+    QString DurationText(int64_t) override { return {}; }
+    SCsvHeaderFacts HeaderFacts() override { return {}; }
+    bool RowInput(SCsvRowInput& in) override
+    {
+        in = input;
+        return true;
+    }
+    bool AreValuesRegistered() override { return true; }
+    bool IsLimitConditionSet() override { return false; }
+    std::array<SIoNioCriterion, 2> IoNioCriteria(int) override { return {}; }
+    void ShowOutputMessage(const QString& strText) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(strText));
+        bFailed = true;
+    }
+    void ShowSaveProgress(const SCsvWriteProgress&) override { ++nProgressReports; }
+    void ClearSaveProgress() override {}
+    void FreeRecordedValues() override {}
+    void EndBusyCursor() override
+    {
+        if (fnDone)
+            fnDone();
+    }
+    void OnOutputFinished() override {}
+    QObject* ReportContext() override { return pContext; }
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    CTimedApplication app(argc, argv);
     const long long nValues = argc > 1 ? std::atoll(argv[1]) : 40000000LL;
     const QString strFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
     QTemporaryDir dir(strFolder + QStringLiteral("/tq7-bench-XXXXXX"));
@@ -140,20 +231,47 @@ int main(int argc, char** argv)
         return 1;
     double dPlainCpu = dLastPlainCpu;
 
-    // The program's way: the worker writes, the event loop goes on; its longest gap is measured.
+    // The program's way: the save command opens the file, the pacing thread's tick starts the rows
+    // (the first after 200 ms here, 3 s in the program), the worker writes while the event loop
+    // goes on, and the end closes the file and stops the pacing; the loop's longest gap is measured.
     const QString strCsv = dir.filePath(QStringLiteral("rows.csv"));
-    auto pFile = COutputFile::OpenForAppend(strCsv);
-    if (pFile == nullptr)
-        return 1;
     QObject context;
-    CCsvRowWriter writer;
+    CBenchOutputHost host;
+    host.input = input;
+    host.pContext = &context;
+    CMeasurementOutput* pOutput = nullptr;
+    QElapsedTimer csvClock;
+    qint64 nCsvNs = 0;
+    double dCsvCpuStart = 0;
+    CThreadedConvertFile pacing(
+        [&](EConvertFileEvent eEvent)
+        {
+            if (eEvent != EConvertFileEvent::Count)
+                return;
+            QMetaObject::invokeMethod(
+                &context,
+                [&]
+                {
+                    if (pOutput == nullptr || !pacing.IsActive())
+                        return;
+                    if (!csvClock.isValid())
+                    {
+                        dCsvCpuStart = ProcessCpuSeconds();
+                        csvClock.start();
+                    }
+                    pOutput->ConvertNextCsvChunk(false);
+                },
+                Qt::QueuedConnection);
+        },
+        200, 200);
+    CMeasurementOutput output(host, host, &pacing);
+    pOutput = &output;
     QElapsedTimer loopClock;
     qint64 nLastTick = 0;
     qint64 nLongestGap = 0;
     const int fdSchedStat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     double dLastDelay = ThreadRunDelayMs(fdSchedStat);
     double dLongestGapDelay = 0;
-    int nProgressReports = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
@@ -170,31 +288,29 @@ int main(int argc, char** argv)
                          nLastTick = nNow;
                          dLastDelay = dDelay;
                      });
-    SCsvWriteResult result;
-    QElapsedTimer csvClock;
-    qint64 nCsvNs = 0;
-    const double dCsvCpuStart = ProcessCpuSeconds();
-    csvClock.start();
+    host.fnDone = [&]
+    {
+        nCsvNs = csvClock.nsecsElapsed();
+        // A few more turns of the loop after the end, so what the end left behind is measured too.
+        QTimer::singleShot(50, &app, &QCoreApplication::quit);
+    };
     loopClock.start();
     ticker.start();
-    writer.Start(
-        plan, std::move(pFile), &context, [&](const SCsvWriteProgress&) { ++nProgressReports; },
-        [&](std::unique_ptr<IOutputSink> pBack, const SCsvWriteResult& written)
-        {
-            if (pBack != nullptr)
-                pBack->Close();
-            nCsvNs = csvClock.nsecsElapsed();
-            result = written;
-            app.quit();
-        });
+    if (!output.StartSaveCommand(strCsv))
+    {
+        std::fprintf(stderr, "the CSV file could not be opened\n");
+        return 1;
+    }
     app.exec();
     ticker.stop();
     if (fdSchedStat >= 0)
         ::close(fdSchedStat);
     const double dCsvCpu = ProcessCpuSeconds() - dCsvCpuStart;
-    if (!result.bOk)
+    const int nProgressReports = host.nProgressReports;
+    const long long nCsvBytes = QFileInfo(strCsv).size();
+    if (host.bFailed || nCsvBytes < nFileBytes)
     {
-        std::fprintf(stderr, "the CSV file could not be written (error %d)\n", result.iError);
+        std::fprintf(stderr, "the CSV file could not be written (%lld bytes of %lld)\n", nCsvBytes, nFileBytes);
         return 1;
     }
 
@@ -204,15 +320,10 @@ int main(int argc, char** argv)
     if (dPlainAfter < dPlainBefore)
         dPlainCpu = dLastPlainCpu;
 
-    if (result.nBytes != nFileBytes)
-    {
-        std::fprintf(stderr, "the file has %lld bytes, the rows %lld\n", result.nBytes, nFileBytes);
-        return 1;
-    }
-    const double dMB = static_cast<double>(result.nBytes) / 1e6;
+    const double dMB = static_cast<double>(nFileBytes) / 1e6;
     const double dCsvMBps = dMB / (static_cast<double>(nCsvNs) / 1e9);
     const double dPlainMBps = dMB / std::min(dPlainBefore, dPlainAfter);
-    std::printf("values=%lld rows=%d file_bytes=%lld\n", nValues, plan.nRows, result.nBytes);
+    std::printf("values=%lld rows=%d file_bytes=%lld (rows %lld)\n", nValues, plan.nRows, nCsvBytes, nFileBytes);
     std::printf("csv_write_MBps=%.1f (%.3f s)\n", dCsvMBps, static_cast<double>(nCsvNs) / 1e9);
     std::printf("plain_write_MBps=%.1f (before %.3f s, after %.3f s)\n", dPlainMBps, dPlainBefore,
                 dPlainAfter);
@@ -220,6 +331,8 @@ int main(int argc, char** argv)
                 dFormatNsPerValue);
     std::printf("longest_event_loop_gap_ms=%lld (waiting_for_a_core_ms=%.1f) progress_reports=%d\n",
                 static_cast<long long>(nLongestGap), dLongestGapDelay, nProgressReports);
+    std::printf("longest_event_ms=%.2f (CPU %.2f ms) most_event_cpu_ms=%.2f\n", app.fLongestEventMs,
+                app.fLongestEventCpuMs, app.fMostEventCpuMs);
     std::printf("csv_vs_plain_write=%.3f\n", dCsvMBps / dPlainMBps);
     return 0;
 }

@@ -9,7 +9,8 @@
 //
 // The store starts as the program sizes it and grows while the points arrive (--sized: sized for
 // the whole recording at once). The events that ran in the longest stall are listed before the
-// last line.
+// last line, and the longest stall after the window's first paint (which makes its pictures, a
+// page fault for every page of them) beside it.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--sized] [--picture FILE]
 //   [values]
@@ -138,7 +139,8 @@ struct SStats
 class CPaintTimer : public QObject
 {
 public:
-    CPaintTimer(QWidget& widget, SStats& stats) : m_widget(widget), m_stats(stats)
+    CPaintTimer(QWidget& widget, SStats& stats, bool* pbPainted = nullptr)
+        : m_widget(widget), m_stats(stats), m_pbPainted(pbPainted)
     {
         widget.installEventFilter(this);
     }
@@ -157,6 +159,8 @@ public:
                     bResult = QCoreApplication::sendEvent(&m_widget, pEvent);
                     m_widget.installEventFilter(this);
                 });
+            if (m_pbPainted)
+                *m_pbPainted = true;
             return bResult;
         }
         return QObject::eventFilter(pWatched, pEvent);
@@ -165,6 +169,7 @@ public:
 private:
     QWidget& m_widget;
     SStats& m_stats;
+    bool* m_pbPainted = nullptr;
 };
 // What kept the event loop busy: every event the application dispatches (and the paints sent
 // from within one) is timed; the events between two turns of the probe timer are kept, and those
@@ -329,6 +334,11 @@ int main(int argc, char** argv)
     // The most processor time the thread spent between two turns: the part of a stall that is
     // the program's own work, not waiting for a core.
     double fMostCpuInAGapMs = 0.0;
+    // The same from the first turn after the chart's first paint on.
+    bool bFirstPaintDone = false;
+    bool bAfterFirstPaint = false;
+    double fLongestStallAfterFirstMs = 0.0;
+    double fMostCpuAfterFirstMs = 0.0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
@@ -339,6 +349,12 @@ int main(int argc, char** argv)
                          const double fGap = static_cast<double>(nNow - nLastProbeNs) / 1e6;
                          const double fCpu = ThreadCpuMs();
                          fMostCpuInAGapMs = std::max(fMostCpuInAGapMs, fCpu - g_eventLog.fCpuAtProbe);
+                         if (bAfterFirstPaint)
+                         {
+                             fLongestStallAfterFirstMs = std::max(fLongestStallAfterFirstMs, fGap);
+                             fMostCpuAfterFirstMs = std::max(fMostCpuAfterFirstMs, fCpu - g_eventLog.fCpuAtProbe);
+                         }
+                         bAfterFirstPaint = bFirstPaintDone;
                          if (fGap > fLongestStallMs)
                          {
                              fLongestStallMs = fGap;
@@ -351,7 +367,7 @@ int main(int argc, char** argv)
                      });
     // And the chart's own paints, each timed.
     SStats paintsWhileRecording;
-    CPaintTimer paintTimer(chart, paintsWhileRecording);
+    CPaintTimer paintTimer(chart, paintsWhileRecording, &bFirstPaintDone);
 
     // The refreshes run from the form's own timer meanwhile; besides, the same step is run and timed
     // from here at regular counts.
@@ -473,6 +489,8 @@ int main(int argc, char** argv)
                         a[i].fSystemMs, a[i].nPageFaults);
     }
     std::printf("most thread CPU time between two turns of the event loop: %.1f ms\n", fMostCpuInAGapMs);
+    std::printf("after the window's first paint: longest stall %.1f ms, most thread CPU between two turns %.1f ms\n",
+                fLongestStallAfterFirstMs, fMostCpuAfterFirstMs);
     // Last: the longest stall of the event loop while the recording ran.
     std::printf("longest_event_loop_stall_ms=%.1f\n", fLongestStallMs);
     return 0;

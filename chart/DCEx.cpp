@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -306,7 +308,62 @@ void CDCEx::TextOut(int x, int y, const QString& strText)
     DevTextOut(pt, strText);
 }
 
+namespace
+{
+QFont MakeQFont(const SLogFont& font);
+
+// The width of a text in a font on a target of a resolution, measured once: the chart measures
+// and draws the same few texts (tick labels, titles) at every paint, and measuring lays each out
+// anew. Per thread, as Qt's font engines are.
+int TextWidth(const QFontMetrics& metrics, const SLogFont& font, const QPaintDevice* pDevice, const QString& strText)
+{
+    struct SKey
+    {
+        SLogFont font;
+        int nDpiX = 0;
+        int nDpiY = 0;
+        QString strText;
+        bool operator==(const SKey&) const = default;
+    };
+    struct SHash
+    {
+        std::size_t operator()(const SKey& key) const
+        {
+            return qHash(key.strText) ^ (qHash(key.font.strFaceName) * 31u) ^
+                   static_cast<std::size_t>(key.font.nHeight * 131 + key.font.nWeight * 7 + key.font.nWidth * 17 +
+                                            key.nDpiX * 1009 + key.nDpiY * 2003);
+        }
+    };
+    thread_local std::unordered_map<SKey, int, SHash> widths;
+    SKey key{font, pDevice ? pDevice->logicalDpiX() : 0, pDevice ? pDevice->logicalDpiY() : 0, strText};
+    const auto it = widths.find(key);
+    if (it != widths.end())
+        return it->second;
+    // Bounded: a chart shows a few dozen texts; changing ones (a cursor's value) come and go.
+    if (widths.size() >= 4096)
+        widths.clear();
+    const int nWidth = metrics.horizontalAdvance(strText);
+    widths.emplace(std::move(key), nWidth);
+    return nWidth;
+}
+} // namespace
+
 QFont CDCEx::ToQFont(const SLogFont& font)
+{
+    // Made once per description: a fresh font looks its engine up again at every use.
+    thread_local std::vector<std::pair<SLogFont, QFont>> fonts;
+    for (const auto& [description, qfont] : fonts)
+        if (description == font)
+            return qfont;
+    if (fonts.size() >= 32)
+        fonts.erase(fonts.begin());
+    fonts.emplace_back(font, MakeQFont(font));
+    return fonts.back().second;
+}
+
+namespace
+{
+QFont MakeQFont(const SLogFont& font)
 {
     QFont qfont(font.strFaceName.isEmpty() ? QStringLiteral("Arial") : font.strFaceName);
     const int nWeight = font.nWeight <= 0 ? 400 : std::clamp(font.nWeight, 1, 1000);
@@ -330,12 +387,13 @@ QFont CDCEx::ToQFont(const SLogFont& font)
     }
     return qfont;
 }
+} // namespace
 
 QSize CDCEx::GetTextExtent(const QString& strText) const
 {
     const QFont qfont = ToQFont(m_font);
     const QFontMetrics metrics = GetDevice() ? QFontMetrics(qfont, GetDevice()) : QFontMetrics(qfont);
-    return QSize(metrics.horizontalAdvance(strText), metrics.height());
+    return QSize(TextWidth(metrics, m_font, GetDevice(), strText), metrics.height());
 }
 
 int CDCEx::GetLineHeight() const
@@ -392,18 +450,13 @@ void CDCEx::RemoveClip()
         m_pPainter->setClipping(false);
 }
 
-void CDCEx::SaveDC()
+CDCEx::SDrawingState CDCEx::GetDrawingState() const
 {
-    m_aSaved.push_back(SState{m_ptCurrent, m_crText, m_crBk, m_eBkMode, m_eRop, m_pen, m_brush, m_font});
-    if (m_pPainter)
-        m_pPainter->save();
+    return SDrawingState{m_ptCurrent, m_crText, m_crBk, m_eBkMode, m_eRop, m_pen, m_brush, m_font};
 }
 
-void CDCEx::RestoreDC()
+void CDCEx::SetDrawingState(const SDrawingState& state)
 {
-    if (m_aSaved.empty())
-        return;
-    const SState& state = m_aSaved.back();
     m_ptCurrent = state.ptCurrent;
     m_crText = state.crText;
     m_crBk = state.crBk;
@@ -412,6 +465,20 @@ void CDCEx::RestoreDC()
     m_pen = state.pen;
     m_brush = state.brush;
     m_font = state.font;
+}
+
+void CDCEx::SaveDC()
+{
+    m_aSaved.push_back(GetDrawingState());
+    if (m_pPainter)
+        m_pPainter->save();
+}
+
+void CDCEx::RestoreDC()
+{
+    if (m_aSaved.empty())
+        return;
+    SetDrawingState(m_aSaved.back());
     m_aSaved.pop_back();
     if (m_pPainter)
         m_pPainter->restore();
@@ -587,7 +654,7 @@ int CDCEx::DevDrawText(const QString& strText, SRect& rc, unsigned nFormat)
     const int nLineHeight = metrics.height();
     int nWidth = 0;
     for (const QString& line : lines)
-        nWidth = std::max(nWidth, metrics.horizontalAdvance(line));
+        nWidth = std::max(nWidth, TextWidth(metrics, m_font, GetDevice(), line));
     const int nHeight = nLineHeight * static_cast<int>(lines.size());
 
     if (nFormat & DT_CALCRECT)
@@ -612,7 +679,7 @@ int CDCEx::DevDrawText(const QString& strText, SRect& rc, unsigned nFormat)
     m_pPainter->setFont(qfont);
     for (const QString& line : lines)
     {
-        const int nLineWidth = metrics.horizontalAdvance(line);
+        const int nLineWidth = TextWidth(metrics, m_font, GetDevice(), line);
         int x = rc.left;
         if (nFormat & DT_CENTER)
             x = rc.left + (rc.Width() - nLineWidth) / 2;

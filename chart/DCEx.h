@@ -173,6 +173,23 @@ public:
     void SaveDC();
     void RestoreDC();
 
+    // The drawing state the operations draw with (current position, colours, modes, selected
+    // objects): taken from one context and given to another on the same target, the other draws
+    // as the first would have from there on (the clip is the painter's and not part of it).
+    struct SDrawingState
+    {
+        QPoint ptCurrent;
+        COLORREF crText = 0;
+        COLORREF crBk = RGB(255, 255, 255);
+        EBkMode eBkMode = EBkMode::Opaque;
+        ERop2 eRop = ERop2::CopyPen;
+        SPen pen;
+        SBrush brush;
+        SLogFont font;
+    };
+    SDrawingState GetDrawingState() const;
+    void SetDrawingState(const SDrawingState& state);
+
     // The Qt font a description stands for on this target (positive heights give the cell height).
     static QFont ToQFont(const SLogFont& font);
 
@@ -193,18 +210,6 @@ protected:
     int ScaleY(int y) const;
 
 private:
-    struct SState
-    {
-        QPoint ptCurrent;
-        COLORREF crText;
-        COLORREF crBk;
-        EBkMode eBkMode;
-        ERop2 eRop;
-        SPen pen;
-        SBrush brush;
-        SLogFont font;
-    };
-
     void ApplyPen(bool bForOutline) const;
     void ApplyBrush() const;
     void ApplyRop() const;
@@ -218,7 +223,7 @@ private:
     SPen m_pen;
     SBrush m_brush;
     SLogFont m_font;
-    std::vector<SState> m_aSaved;
+    std::vector<SDrawingState> m_aSaved;
 };
 
 // A drawing context for measuring at the screen's resolution, as the chart's window would give,

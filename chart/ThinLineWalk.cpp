@@ -57,6 +57,15 @@ SThinLineTarget SThinLineTarget::OnImage(QImage& image, QRgb colour)
     return target;
 }
 
+SThinLineTarget SThinLineTarget::OnByteImage(QImage& image, std::uint8_t nIndex)
+{
+    SThinLineTarget target;
+    target.pBytes = image.bits();
+    target.nPixelsPerLine = static_cast<int>(image.bytesPerLine());
+    target.nValue = nIndex;
+    return target;
+}
+
 void CThinLineWalk::Reset(const std::vector<int>& anPattern, const QRect& rcDevice, const QRect& rcClip)
 {
     m_anEnds.clear();
@@ -301,7 +310,16 @@ void CThinLineWalk::Set(const SThinLineTarget& target, int x, int y) const
 {
     if (x < m_rcClip.left() || x > m_rcClip.right() || y < m_rcClip.top() || y > m_rcClip.bottom())
         return;
-    std::uint32_t& nPixel = target.pPixels[static_cast<std::ptrdiff_t>(y) * target.nPixelsPerLine + x];
+    const std::ptrdiff_t nAt = static_cast<std::ptrdiff_t>(y) * target.nPixelsPerLine + x;
+    if (target.pBytes != nullptr)
+    {
+        std::uint8_t& nByte = target.pBytes[nAt];
+        if (target.bKeep && nByte == target.nKeep)
+            return;
+        nByte = static_cast<std::uint8_t>(target.nValue);
+        return;
+    }
+    std::uint32_t& nPixel = target.pPixels[nAt];
     if (target.bKeep && nPixel == target.nKeep)
         return;
     nPixel = target.nValue;

@@ -21,12 +21,14 @@
 
 class QImage;
 
-// Where the walk sets its pixels: a picture of 32-bit pixels and the value to set; with bKeep, a
-// pixel already holding nKeep is left as it is (the dashes of a styled line stay on top of the
-// background colour its gaps are drawn in, whichever is walked first).
+// Where the walk sets its pixels: a picture of 32-bit pixels, or of one byte per pixel (pBytes),
+// and the value to set; with bKeep, a pixel already holding nKeep is left as it is (the dashes of a
+// styled line stay on top of the background colour its gaps are drawn in, whichever is walked
+// first).
 struct SThinLineTarget
 {
     std::uint32_t* pPixels = nullptr;
+    std::uint8_t* pBytes = nullptr;
     int nPixelsPerLine = 0;
     std::uint32_t nValue = 0;
     std::uint32_t nKeep = 0;
@@ -34,6 +36,9 @@ struct SThinLineTarget
 
     // A target on an image of 32-bit pixels (RGB32 or premultiplied ARGB32), setting colour.
     static SThinLineTarget OnImage(QImage& image, QRgb colour);
+    // A target on an image of one byte per pixel (an 8-bit picture whose values stand for
+    // colours), setting nIndex.
+    static SThinLineTarget OnByteImage(QImage& image, std::uint8_t nIndex);
 };
 
 class CThinLineWalk

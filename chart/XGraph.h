@@ -410,8 +410,14 @@ private:
     SBaseState CurrentBaseState() const;
     void RenderBase();
     void ComposeFrame();
+    // Something is drawn on top of the base (view tools' marks, measurements, objects, a value).
+    bool HasOverlay() const;
     // The layers in paint order; both expect the drawing context's state saved by the caller.
     void DrawBaseLayer(CDCEx* pDC, const SRect& rc);
+    // The base layer's two parts: what lies under the series (backgrounds, legend, axes, laid
+    // out), then the series and their markers.
+    void DrawBackdrop(CDCEx* pDC, const SRect& rc);
+    void DrawSeriesLayer(CDCEx* pDC);
     void DrawOverlayLayer(CDCEx* pDC);
     void DrawLegend(CDCEx* pDC, SRect& rcInner);
     void LayoutAxes(CDCEx* pDC, const SRect& rcInner);
@@ -447,6 +453,13 @@ private:
     QImage m_Frame;
     QImage m_Snapshot;
     bool m_bBaseDirty = true;
+    // A picture drawn in steps goes on in the next paint: the base is drawn again, but what lies
+    // under the series is as it was.
+    bool m_bStepPending = false;
+    // What lay under the series at the last full drawing of the base, and the drawing state the
+    // series were drawn with; kept for a chart whose pictures come in steps.
+    QImage m_Backdrop;
+    CDCEx::SDrawingState m_BackdropState;
     SBaseState m_BaseState;
     int m_nBaseRebuilds = 0;
     int m_nPaintBudgetMs = 10;

@@ -5,6 +5,10 @@
 // pixel by a walk that goes on where it stood (chart/ThinLineWalk.h), so the grown picture is the
 // whole line's to the pixel, pattern and joins included. A change of the axes, the size or the pen
 // starts the picture anew, drawn in steps over as many paints as the chart's paint budget asks.
+//
+// A one-pixel line's picture holds a byte per pixel (0 nothing, else the line's or the gaps'
+// colour), laid onto the chart by setting the pixels that hold a colour: a quarter of the memory
+// of a colour picture to keep and to go through at every paint.
 #include "chart/XGraphDataSerie.h"
 
 #include "chart/ISerieGraph.h"
@@ -13,19 +17,76 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 
 #include <cstring>
 #include <utility>
 
 namespace
 {
-// Points walked (and drawn points of a one-pixel line set) between two looks at the paint's clock:
-// a few milliseconds' work, so a picture drawn anew in steps keeps each paint short.
-constexpr int kWalkSlice = 1 << 16;
+// Points walked (and drawn points set or drawn) between two looks at the paint's clock: a small
+// part of a millisecond's work, so a picture drawn anew in steps keeps to the paint's budget.
+constexpr int kWalkSlice = 1 << 12;
+
+// The values of a one-pixel line's byte picture.
+constexpr std::uint8_t kByteNone = 0;
+constexpr std::uint8_t kByteLine = 1;
+constexpr std::uint8_t kByteGap = 2;
 
 bool SamePoint(const TDataPoint& a, const TDataPoint& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Lays a byte picture (opaque colours from its colour table) onto the painter's picture of 32-bit
+// pixels within rc: every pixel holding a colour takes it, as the painter would lay it over.
+// False, with nothing done, where the painter's target is no such picture or its clip cuts rc.
+bool LayBytePicture(QPainter& painter, const QImage& picture, const QRect& rc)
+{
+    QPaintDevice* pDevice = painter.device();
+    if (pDevice == nullptr || pDevice->devType() != QInternal::Image)
+        return false;
+    QImage& target = *static_cast<QImage*>(pDevice);
+    const QImage::Format eFormat = target.format();
+    if ((eFormat != QImage::Format_RGB32 && eFormat != QImage::Format_ARGB32 &&
+         eFormat != QImage::Format_ARGB32_Premultiplied) ||
+        !target.isDetached() || !target.rect().contains(rc) || !picture.rect().contains(rc))
+        return false;
+    if (painter.hasClipping() && !(QRegion(rc) - painter.clipRegion()).isEmpty())
+        return false;
+    const QList<QRgb> aTable = picture.colorTable();
+    QRgb anColour[256] = {};
+    for (qsizetype i = 1; i < aTable.size() && i < 256; ++i)
+        anColour[i] = qPremultiply(aTable[i]);
+    uchar* pTargetBits = target.bits();
+    const qsizetype nTargetLine = target.bytesPerLine();
+    const uchar* pBits = picture.constBits();
+    const qsizetype nLine = picture.bytesPerLine();
+    for (int y = rc.top(); y <= rc.bottom(); ++y)
+    {
+        const uchar* pFrom = pBits + y * nLine + rc.left();
+        auto* pTo = reinterpret_cast<QRgb*>(pTargetBits + y * nTargetLine) + rc.left();
+        const int nWidth = rc.width();
+        int x = 0;
+        while (x < nWidth)
+        {
+            // Most of a line's picture holds nothing: eight pixels at a time are passed over.
+            if (x + 8 <= nWidth)
+            {
+                std::uint64_t nEight = 0;
+                std::memcpy(&nEight, pFrom + x, sizeof nEight);
+                if (nEight == 0)
+                {
+                    x += 8;
+                    continue;
+                }
+            }
+            if (pFrom[x] != kByteNone)
+                pTo[x] = anColour[pFrom[x]];
+            ++x;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -91,10 +152,10 @@ void CXGraphDataSerie::DrawKeptThinLine(const SRect& rcPlot)
 {
     ISerieGraph* pGraph = Graph();
     const SPictureKey& key = m_Kept.key;
-    const SThinLineTarget line = SThinLineTarget::OnImage(m_Kept.image, ToQColor(key.pen.crColor).rgba());
+    const SThinLineTarget line = SThinLineTarget::OnByteImage(m_Kept.image, kByteLine);
     // The gaps of a styled pen show the background colour unless the mode is transparent; the
     // dashes stay on top wherever the line crosses itself.
-    SThinLineTarget gaps = SThinLineTarget::OnImage(m_Kept.image, ToQColor(key.crBk).rgba());
+    SThinLineTarget gaps = SThinLineTarget::OnByteImage(m_Kept.image, kByteGap);
     gaps.bKeep = true;
     gaps.nKeep = line.nValue;
     const bool bGaps = key.pen.eStyle != EPenStyle::Solid && key.eBkMode == EBkMode::Opaque;
@@ -116,7 +177,7 @@ void CXGraphDataSerie::DrawKeptThinLine(const SRect& rcPlot)
             const bool bClosed = nDrawn > 1 && m_aDrawn.front() == m_aDrawn.back();
             if (bClosed != m_Kept.bClosed || (bClosed && m_aDrawn[nDrawn - 2] != m_Kept.ptBeforeLast))
             {
-                m_Kept.image.fill(Qt::transparent);
+                m_Kept.image.fill(static_cast<uint>(kByteNone));
                 m_Kept.nPainted = 0;
             }
         }
@@ -187,13 +248,23 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
         m_Kept.aSegments = {};
         if (!KeptPictureStillHolds(m_Kept, key))
         {
+            // A one-pixel line keeps a byte per pixel, the rest a colour picture.
+            const QImage::Format eFormat = bThin ? QImage::Format_Indexed8 : QImage::Format_ARGB32_Premultiplied;
             QImage image = std::move(m_Kept.image);
             m_Kept = SKeptPicture{};
             m_Kept.key = key;
-            m_Kept.image = image.size() == key.device
-                               ? std::move(image)
-                               : QImage(key.device, QImage::Format_ARGB32_Premultiplied);
-            m_Kept.image.fill(Qt::transparent);
+            m_Kept.image = image.size() == key.device && image.format() == eFormat ? std::move(image)
+                                                                                   : QImage(key.device, eFormat);
+            if (bThin)
+            {
+                m_Kept.image.setColorTable({qRgba(0, 0, 0, 0), ToQColor(key.pen.crColor).rgba(),
+                                            ToQColor(key.crBk).rgba()});
+                m_Kept.image.fill(static_cast<uint>(kByteNone));
+            }
+            else
+            {
+                m_Kept.image.fill(Qt::transparent);
+            }
             m_aDrawn.clear();
             m_aSegments.clear();
         }
@@ -240,7 +311,7 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
     pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRect rcDraw =
         QRect(rcPlot.left, rcPlot.top, rcPlot.Width(), rcPlot.Height()) & m_Kept.image.rect();
-    if (!rcDraw.isEmpty())
+    if (!rcDraw.isEmpty() && !(bThin && LayBytePicture(*pPainter, m_Kept.image, rcDraw)))
         pPainter->drawImage(rcDraw.topLeft(), m_Kept.image, rcDraw);
     pPainter->setCompositionMode(eOldMode);
 }

@@ -64,7 +64,7 @@ void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
         return;
     ComposeFrame();
     QPainter painter(this);
-    painter.drawImage(0, 0, m_Frame);
+    painter.drawImage(0, 0, m_Snapshot);
 }
 
 const QImage& CXGraph::PaintToSnapshot()
@@ -147,22 +147,59 @@ void CXGraph::RenderBase()
     const QSize size(std::max(width(), 1), std::max(height(), 1));
     if (m_Base.size() != size)
         m_Base = QImage(size, QImage::Format_RGB32);
+    // The next step of a picture drawn in steps, with nothing else changed since the last full
+    // drawing: what lies under the series (the axes' texts above all) is copied, not drawn again.
+    const bool bStepOnBackdrop = m_bStepPending && !m_bBaseDirty && m_Backdrop.size() == size &&
+                                 m_Backdrop.format() == m_Base.format() &&
+                                 m_Backdrop.bytesPerLine() == m_Base.bytesPerLine() &&
+                                 CurrentBaseState() == m_BaseState;
+    // A chart whose series went in steps keeps what lay under them for the next steps.
+    bool bKeepBackdrop = m_nPaintBudgetMs > 0 && m_bStepPending;
+    for (const CXGraphDataSerie& serie : m_aSeries)
+        bKeepBackdrop = bKeepBackdrop || (m_nPaintBudgetMs > 0 && serie.m_bVisible && serie.LastDrawKeptPicture());
+    if (bStepOnBackdrop)
+        std::memcpy(m_Base.bits(), m_Backdrop.constBits(), static_cast<std::size_t>(m_Base.sizeInBytes()));
     {
         QPainter painter(&m_Base);
         CDCEx dc(&painter);
         dc.SaveDC();
-        DrawBaseLayer(&dc, SRect{0, 0, size.width(), size.height()});
+        if (bStepOnBackdrop)
+        {
+            dc.ComputePrintScale();
+            dc.SetDrawingState(m_BackdropState);
+        }
+        else
+        {
+            DrawBackdrop(&dc, SRect{0, 0, size.width(), size.height()});
+            if (bKeepBackdrop)
+            {
+                if (m_Backdrop.size() == m_Base.size() && m_Backdrop.format() == m_Base.format() &&
+                    m_Backdrop.bytesPerLine() == m_Base.bytesPerLine() && m_Backdrop.isDetached())
+                    std::memcpy(m_Backdrop.bits(), m_Base.constBits(),
+                                static_cast<std::size_t>(m_Base.sizeInBytes()));
+                else
+                    m_Backdrop = m_Base.copy();
+                m_BackdropState = dc.GetDrawingState();
+            }
+            else
+            {
+                m_Backdrop = QImage();
+            }
+        }
+        DrawSeriesLayer(&dc);
         dc.RestoreDC();
     }
     m_bPaintingBase = false;
     // Taken after drawing: drawing may widen an axis' range to whole steps.
-    m_BaseState = CurrentBaseState();
+    if (!bStepOnBackdrop)
+        m_BaseState = CurrentBaseState();
     m_bBaseDirty = false;
+    m_bStepPending = false;
     ++m_nBaseRebuilds;
     if (m_bDrawingIncomplete)
     {
         // The rest follows in the next paint, after the event loop has had its turn.
-        m_bBaseDirty = true;
+        m_bStepPending = true;
         if (!m_bFollowUpQueued)
         {
             m_bFollowUpQueued = true;
@@ -181,14 +218,28 @@ void CXGraph::RenderBase()
     }
 }
 
+bool CXGraph::HasOverlay() const
+{
+    // What DrawOverlayLayer may draw.
+    return !m_aMeasures.empty() || (m_nInteraction == XG_MODE_ZOOM && m_bLButtonDown) ||
+           (m_nInteraction == XG_MODE_MEASURE && m_bLButtonDown) || m_nInteraction == XG_MODE_CURSOR ||
+           !m_Objects.empty() || m_bShowEditValue;
+}
+
 void CXGraph::ComposeFrame()
 {
-    if (m_bBaseDirty || m_Base.isNull() || CurrentBaseState() != m_BaseState)
-        RenderBase();
-    // The frame is drawn into the memory of the last one: a fresh picture for every paint costs
-    // more in page faults than the drawing itself. The last snapshot lets go of it first; a copy
-    // of it someone kept stays as it was.
+    // The last snapshot lets go of the base and the frame first, so they are drawn in their own
+    // memory: a fresh picture for every paint costs more in page faults than the drawing itself. A
+    // copy of it someone kept stays as it was.
     m_Snapshot = QImage();
+    if (m_bBaseDirty || m_bStepPending || m_Base.isNull() || CurrentBaseState() != m_BaseState)
+        RenderBase();
+    // With nothing on top, the base is the picture.
+    if (!HasOverlay())
+    {
+        m_Snapshot = m_Base;
+        return;
+    }
     if (m_Frame.size() == m_Base.size() && m_Frame.format() == m_Base.format() &&
         m_Frame.bytesPerLine() == m_Base.bytesPerLine())
         std::memcpy(m_Frame.bits(), m_Base.constBits(), static_cast<std::size_t>(m_Base.sizeInBytes()));
@@ -215,6 +266,12 @@ void CXGraph::DrawChart(CDCEx* pDC, const SRect& rc)
 
 void CXGraph::DrawBaseLayer(CDCEx* pDC, const SRect& rc)
 {
+    DrawBackdrop(pDC, rc);
+    DrawSeriesLayer(pDC);
+}
+
+void CXGraph::DrawBackdrop(CDCEx* pDC, const SRect& rc)
+{
     if (!pDC->m_bScaleValid)
         pDC->ComputePrintScale();
     pDC->FillSolidRect(rc, pDC->m_bMono ? kWhite : m_crBackground);
@@ -226,7 +283,10 @@ void CXGraph::DrawBaseLayer(CDCEx* pDC, const SRect& rc)
     pDC->FillSolidRect(rcInner, pDC->m_bMono ? kWhite : m_crInnerArea);
 
     LayoutAxes(pDC, rcInner);
+}
 
+void CXGraph::DrawSeriesLayer(CDCEx* pDC)
+{
     pDC->SetClipRect(m_rcPlot);
     for (CXGraphDataSerie& serie : m_aSeries)
     {

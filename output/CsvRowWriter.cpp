@@ -223,11 +223,11 @@ bool CCsvRowWriter::Start(SCsvRowPlan plan, std::unique_ptr<IOutputSink> pSink, 
                     // A report of an earlier run that Complete() has already ended.
                     if (nRun != m_nRun)
                         return;
-                    // The worker has finished with the sink: it goes back to its owner here.
+                    // The worker has finished with the sink: it goes back to its owner here. The
+                    // worker's last act was to post this; it is joined at the next start or at the
+                    // end, never waited for here (on a busy machine it may wait for a core a while).
                     if (m_bCompleted.load() || !m_bBusy.load())
                         return;
-                    if (m_thread.joinable())
-                        m_thread.join();
                     m_bBusy.store(false);
                     std::unique_ptr<IOutputSink> pBack = std::move(m_pSink);
                     if (fnDone)

@@ -272,7 +272,8 @@ void CMeasurementOutput::StopPacing()
 {
     if (m_pPacing != nullptr)
     {
-        m_pPacing->Stop();
+        // Not waited for: the pacing thread runs at the lowest priority.
+        m_pPacing->RequestStop();
         m_pPacing->SetPause(false);
     }
 }

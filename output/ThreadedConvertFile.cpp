@@ -1,26 +1,36 @@
 #include "output/ThreadedConvertFile.h"
 
-#include <chrono>
+#include <cerrno>
+#include <cstdint>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 CThreadedConvertFile::CThreadedConvertFile(PostFn fnPost, int iSlowMs, int iFastMs)
-    : m_fnPost(std::move(fnPost)), m_iSlowMs(iSlowMs), m_iFastMs(iFastMs)
+    : m_fnPost(std::move(fnPost)), m_iSlowMs(iSlowMs), m_iFastMs(iFastMs),
+      m_fdStop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
 CThreadedConvertFile::~CThreadedConvertFile()
 {
     StopAndWait();
+    if (m_fdStop >= 0)
+        ::close(m_fdStop);
 }
 
 int CThreadedConvertFile::Start()
 {
     if (m_thread.joinable())
         StopAndWait();
+    if (m_fdStop < 0)
+        return START_FAILED;
+    // Stop requests of the runs before are taken back.
+    std::uint64_t nRequests = 0;
+    while (::read(m_fdStop, &nRequests, sizeof nRequests) < 0 && errno == EINTR)
     {
-        std::lock_guard lock(m_mutex);
-        m_bStopRequested = false;
     }
     m_bFinished.store(false);
     m_bActive.store(true);
@@ -46,16 +56,23 @@ void CThreadedConvertFile::Stop()
     StopAndWait();
 }
 
+void CThreadedConvertFile::RequestStop()
+{
+    m_bActive.store(false);
+    if (!m_thread.joinable())
+        return;
+    const std::uint64_t nOne = 1;
+    while (::write(m_fdStop, &nOne, sizeof nOne) < 0 && errno == EINTR)
+    {
+    }
+}
+
 void CThreadedConvertFile::StopAndWait()
 {
     if (!m_thread.joinable())
         return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_bStopRequested = true;
-    }
-    m_cvStop.notify_all();
-    // The thread only waits on the stop request and posts, so it ends at once.
+    RequestStop();
+    // The thread only waits on the stop request and posts, so it ends as soon as it gets a core.
     m_thread.join();
 }
 
@@ -76,17 +93,18 @@ void CThreadedConvertFile::Run()
     if (m_fnPost)
         m_fnPost(EConvertFileEvent::ConvertFileStarted);
     int iPeriodMs = m_iSlowMs;
-    std::unique_lock lock(m_mutex);
-    while (
-        !m_cvStop.wait_for(lock, std::chrono::milliseconds(iPeriodMs), [this] { return m_bStopRequested; }))
+    for (;;)
     {
+        pollfd stop{m_fdStop, POLLIN, 0};
+        const int nReady = ::poll(&stop, 1, iPeriodMs);
+        if (nReady < 0 && errno == EINTR)
+            continue;
+        // A stop request, or a counter that can no longer be waited on: the thread ends.
+        if (nReady != 0)
+            return;
         if (!m_bSlow.load())
             iPeriodMs = m_iFastMs;
         if (!m_bPause.load() && m_fnPost)
-        {
-            lock.unlock();
             m_fnPost(EConvertFileEvent::Count);
-            lock.lock();
-        }
     }
 }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 // Events the pacing thread posts (the message's first parameter).
@@ -21,7 +19,8 @@ enum class EConvertFileEvent : int
 // its ticks to the main window, which does the writing. The first tick comes 3000 ms after the
 // start, the next ones every 3000 ms, or every 1000 ms once the slow flag was seen clear. While
 // the pause flag is set no tick is posted. Every way out of the thread posts the finished event
-// and marks the thread finished, so a stop always returns.
+// and marks the thread finished, so a stop always returns. A stop is signalled through a counter
+// the thread waits on with its period (no lock is shared with it), so asking for one never waits.
 class CThreadedConvertFile
 {
 public:
@@ -38,6 +37,10 @@ public:
     // Clears the active flag and ends the thread.
     void Stop();
     void StopAndWait();
+    // Clears the active flag and asks the thread to end without waiting for it: the window's thread
+    // never waits on a thread of the lowest priority, which on a busy machine may get no core for
+    // long. The finished event follows when the thread has ended; a Start meanwhile waits for it.
+    void RequestStop();
 
     bool IsActive() const { return m_bActive.load(); }
     bool IsRunning() const { return !m_bFinished.load(); }
@@ -55,8 +58,7 @@ private:
     std::atomic<bool> m_bPause{false};
     std::atomic<bool> m_bSlow{true};
     std::atomic<bool> m_bFinished{true};
-    std::mutex m_mutex;
-    std::condition_variable m_cvStop;
-    bool m_bStopRequested = false; // under m_mutex
+    // Counts the stop requests (an event counter of the system); -1 when none could be had.
+    int m_fdStop = -1;
     std::thread m_thread;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -645,6 +647,65 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
         full.graph.Invalidate();
         EXPECT_LE(DifferentPixels(quick.graph.PaintToSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance);
     }
+}
+
+TEST(ChartPaint, TheStepsAChartTakesByItselfShowItsAxesAndEndWithTheWholePicture)
+{
+    // After a change of the axes three curves against a channel (plain, dashed with the gaps in
+    // the background colour, dots) are drawn anew in the paints the chart asks for itself, with
+    // nothing changed in between: what lies under the curves (legend, two Y axes) is not drawn
+    // again but laid down as it was. Every step shows it as the whole picture does, the curves
+    // keep their colours, and the last step is the whole picture to the pixel.
+    const std::vector<TDataPoint> curves[] = {ChannelAgainstChannel(200000, 31), ChannelAgainstChannel(200000, 32),
+                                              ChannelAgainstChannel(200000, 33)};
+    ChartFixture quick(1000, 600);
+    ChartFixture full(1000, 600);
+    for (ChartFixture* pChart : {&quick, &full})
+    {
+        CXGraph& graph = pChart->graph;
+        graph.m_bShowLegend = true;
+        for (int i = 0; i < 3; ++i)
+            graph.SetData(curves[i].data(), static_cast<int>(curves[i].size()), i, 0, i == 1 ? 1 : 0, false);
+        graph.GetSerie(1).m_ePenStyle = EPenStyle::Dash;
+        graph.GetSerie(2).m_eDrawMode = ESerieDrawMode::Dots;
+        graph.GetXAxis(0).SetCurrentRange(-1.5, 1.5, 0.5);
+        graph.GetYAxis(0).SetCurrentRange(-10, 10, 5);
+        graph.GetYAxis(1).SetCurrentRange(-12, 12, 4);
+        for (CXGraphAxis* pAxis : {&graph.GetXAxis(0), &graph.GetYAxis(0), &graph.GetYAxis(1)})
+        {
+            pAxis->m_bAutoStep = false;
+            pAxis->m_bShowSerieMarkers = false;
+        }
+        if (pChart == &full)
+            for (int i = 0; i < 3; ++i)
+                graph.GetSerie(i).SetColumnSearch(false);
+    }
+    quick.graph.SetPaintBudget(0);
+    quick.graph.PaintToSnapshot();
+    quick.graph.SetPaintBudget(1);
+    for (ChartFixture* pChart : {&quick, &full})
+        pChart->graph.GetXAxis(0).SetCurrentRange(-1.0, 1.2, 0.2);
+    const QImage whole = full.graph.PaintToSnapshot();
+    const SRect rcPlot = full.graph.GetPlotRect();
+    const auto outsidePlot = [&rcPlot](QImage image)
+    {
+        QPainter painter(&image);
+        painter.fillRect(QRect(rcPlot.left, rcPlot.top, rcPlot.Width(), rcPlot.Height()), Qt::black);
+        painter.end();
+        return image;
+    };
+    const QImage wholeOutside = outsidePlot(whole);
+    int nSteps = 0;
+    do
+    {
+        const QImage step = quick.graph.PaintStepToSnapshot();
+        ++nSteps;
+        ASSERT_EQ(DifferentPixels(outsidePlot(step), wholeOutside), 0) << "step " << nSteps;
+    } while (!quick.graph.IsDrawingComplete() && nSteps < 10000);
+    EXPECT_GT(nSteps, 2);
+    EXPECT_EQ(DifferentPixels(quick.graph.GetSnapshot(), whole), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(quick.graph.GetSerie(i).LastDrawKeptPicture()) << i;
 }
 
 TEST(ChartPaint, APrintedPageIsScaledAndBlackAndWhiteOnAMonochromePrinter)

@@ -82,3 +82,24 @@ TEST(ConvertPacing, PauseSkipsTicksAndARestartStopsTheRunningThreadFirst)
     EXPECT_EQ(events.Copy(), (std::vector<E>{E::ConvertFileStarted, E::ConvertFileFinished,
                                              E::ConvertFileStarted, E::ConvertFileFinished}));
 }
+
+TEST(ConvertPacing, AStopRequestEndsTheThreadWithoutWaitingAndAStartAfterItBeginsAfresh)
+{
+    // The window asks the pacing to stop and goes on; the thread ends by itself (long before its
+    // minute-long period) with the finished event, and a start right after the request waits for it.
+    SEvents events;
+    CThreadedConvertFile pacing([&](E e) { events.Add(e); }, 60000, 60000);
+    pacing.RequestStop(); // idle: nothing to do
+    ASSERT_EQ(pacing.Start(), 0);
+    pacing.RequestStop();
+    EXPECT_FALSE(pacing.IsActive());
+    ASSERT_TRUE(WaitFor([&] { return !pacing.IsRunning(); }));
+    EXPECT_EQ(events.Copy(), (std::vector<E>{E::ConvertFileStarted, E::ConvertFileFinished}));
+    ASSERT_EQ(pacing.Start(), 0);
+    pacing.RequestStop();
+    ASSERT_EQ(pacing.Start(), 0);
+    EXPECT_TRUE(pacing.IsActive());
+    pacing.Stop();
+    EXPECT_EQ(events.Copy(), (std::vector<E>{E::ConvertFileStarted, E::ConvertFileFinished, E::ConvertFileStarted,
+                                             E::ConvertFileFinished, E::ConvertFileStarted, E::ConvertFileFinished}));
+}
