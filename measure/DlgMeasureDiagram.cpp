@@ -571,8 +571,17 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
     ILinkOperations& rLink = pHost->MeasureLink();
     if (m_sMsureDgrm.bMeasuring != 0)
     {
+        // Values that came after the warning ended that silence: this one is new and only warns.
+        // A program held up for a moment (a busy machine) must not end a run whose sensor went
+        // on sending because it was held up once before.
+        const SLinkState& rState = rLink.LinkView();
+        if (m_bWatchdogWarned != 0 &&
+            (rState.m_nRecordCount != m_nRecordsAtWarning || rState.m_bySequence != m_bySequenceAtWarning))
+            m_bWatchdogWarned = 0;
         if (m_bWatchdogWarned == 0)
         {
+            m_nRecordsAtWarning = rState.m_nRecordCount;
+            m_bySequenceAtWarning = rState.m_bySequence;
             pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG,
                                             static_cast<unsigned>(rLink.LinkView().m_iAnswerTimeout));
             if (m_pStatus != nullptr)

@@ -322,6 +322,10 @@ private:
     // Periods beyond the multimedia timer's range (the hourly rate) run on a plain timer.
     std::unique_ptr<QTimer> m_pLongPeriodTimer;
     uint8_t m_bWatchdogWarned = 0;
+    // Where the stream stood when the watchdog warned: records taken since then show that the
+    // values came again, and the next silence is a first one.
+    int m_nRecordsAtWarning = 0;
+    uint8_t m_bySequenceAtWarning = 0;
     uint8_t m_bProtocolErrorNoted = 0;
     uint8_t m_bMultiSensorReady = 0;
     int m_nMultiSensorChecks = 0;

@@ -265,6 +265,47 @@ TEST_F(MeasureEndToEnd, SequenceFaultsOfTheStream)
     }
 }
 
+// The program held up now and then while the sensor streams on (a busy machine): the watchdog
+// comes late each time, after values it had no chance to read yet. Values read between two such
+// firings show the sensor answers: each firing only warns, and the run ends as the user stops it.
+TEST_F(MeasureEndToEnd, WatchdogFiringsWithValuesBetweenThemOnlyWarn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
+    for (int nHoldUp = 0; nHoldUp < 3; ++nHoldUp)
+    {
+        const std::size_t nBefore = delivered.size();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= nBefore + 50; }, 10000))
+            << "hold-up " << nHoldUp;
+        m_page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+        EXPECT_EQ(m_page.RunState().bMeasuring, 1) << "hold-up " << nHoldUp;
+        EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0) << "hold-up " << nHoldUp;
+        EXPECT_EQ(m_page.IsWatchdogWarned(), 1) << "hold-up " << nHoldUp;
+    }
+    const std::size_t nBefore = delivered.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= nBefore + 50; }, 10000));
+    m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+    EXPECT_FALSE(m_page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
+        << m_page.StatusFieldText().toStdString();
+    const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
+    ASSERT_EQ(delivered.size(), sent.size());
+    EXPECT_EQ(delivered, Expected(sent, true, sent.size()));
+    EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+
+    // Without a value between them, the second firing still ends the run.
+    delivered.clear();
+    m_host.nFinished = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 50; }, 10000));
+    m_page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+    m_page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+    EXPECT_EQ(m_page.RunState().bMeasuring, 0);
+    EXPECT_TRUE(m_page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
+        << m_page.StatusFieldText().toStdString();
+    ASSERT_TRUE(WaitForIdle());
+}
+
 TEST_F(MeasureEndToEnd, RefusedStartEndsWithoutStopBytes)
 {
     m_pSim->SetStreamFaults({.byRefuse = 43});

@@ -72,7 +72,8 @@ protected:
             {
                 frame.SwitchOperatingMode(CDlgSensorCalibration::IDD);
                 return frame.GetOperatingMode() == CDlgSensorCalibration::IDD;
-            }));
+            },
+            WAIT_MS));
         m_pPage = frame.ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
         ASSERT_NE(m_pPage, nullptr);
         ASSERT_TRUE(m_pPage->isVisible());
@@ -102,7 +103,8 @@ protected:
                 {
                     frame.SwitchOperatingMode(CDlgSensorInformationPxa::IDD);
                     return frame.GetOperatingMode() == CDlgSensorInformationPxa::IDD;
-                }))
+                },
+                WAIT_MS))
             return nullptr;
         return frame.ViewAs<CDlgSensorInformationPxa>(CMainFrame::VT_PAGE_SENSOR_INFORMATION);
     }
@@ -237,7 +239,7 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     EXPECT_EQ(m_pPage->OpenStepDialog(), nullptr);
     // The dialogs of the run are gone, and so are their slots.
     EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_END) == nullptr; }));
+        [&] { return frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_END) == nullptr; }, WAIT_MS));
     EXPECT_EQ(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_ZERO), nullptr);
 
     // What was written is what the sensor keeps and what the program read back.
@@ -308,7 +310,7 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     EXPECT_GE(pDelete->height(), pDelete->minimumSizeHint().height());
     // Enter answers No: nothing is deleted.
     PressEnter(pDelete);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->OpenStepDialog() == nullptr; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->OpenStepDialog() == nullptr; }, WAIT_MS));
     EXPECT_EQ(frame.LinkView().m_aSensor[0].ucUsedCalib, 3);
     EXPECT_EQ(StoredUserBlock(), strBeforeDelete);
     PageButton(CDlgSensorCalibration::IDC_DELETE)->click();
@@ -329,9 +331,9 @@ TEST_F(SensorCalibrationPage, CancelledRunSendsNothing)
     CCalibStepDialog* pConfirm = WaitForStep(187);
     ASSERT_NE(pConfirm, nullptr);
     ASSERT_NO_FATAL_FAILURE(Click(pConfirm, IDCANCEL));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_pPage->IsRunActive(); }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_pPage->IsRunActive(); }, WAIT_MS));
     EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return Frame().ViewAs<QObject>(CMainFrame::VT_CALIB_DO_CALIB) == nullptr; }));
+        [&] { return Frame().ViewAs<QObject>(CMainFrame::VT_CALIB_DO_CALIB) == nullptr; }, WAIT_MS));
     EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 0);
     EXPECT_EQ(Frame().LinkView().m_nCalibValueCount, 0);
 }
@@ -358,7 +360,7 @@ TEST_F(SensorCalibrationPage, WrongScaleValueEndsTheRunAndIsProposedAgain)
     EXPECT_EQ(pWrong->findChild<QLabel*>("1228")->text(),
               CDlgCalibMsgWrongScaleValue::WindowText(LoadLangString(5246), g_iLanguageOffset));
     ASSERT_NO_FATAL_FAILURE(Click(pWrong, IDOK));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pPage->IsRunActive(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pPage->IsRunActive(); }, WAIT_MS));
     EXPECT_EQ(WritesOf(TERSEND_BLOCKNR_ROTOR_CALIB_USER), 0);
     QString strProposal;
     EXPECT_TRUE(m_pPage->GetScaleTextA(strProposal));
@@ -374,7 +376,7 @@ TEST_F(SensorCalibrationPage, SerialNumberTextIsWrittenAfterTheTypingPauses)
     ASSERT_NE(pInfo, nullptr);
     CMyEdit* pEdit = pInfo->SerialEdit(0);
     ASSERT_NE(pEdit, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pEdit->isVisible() && pEdit->text() == "TQ7SIM"; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pEdit->isVisible() && pEdit->text() == "TQ7SIM"; }, WAIT_MS));
     SaveShot(&frame, "information-one-sensor");
     m_pBoxes->ClearRecord();
     pEdit->setFocus();
@@ -421,7 +423,7 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
     auto* pShown = pInfo->findChild<QLabel*>(QStringLiteral("1464"));
     ASSERT_TRUE(pApply != nullptr && pCombo != nullptr && pShown != nullptr);
     // The simulated sensor counts 60 pulses per revolution.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pApply->isVisible() && pShown->text() == "60"; }))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pApply->isVisible() && pShown->text() == "60"; }, WAIT_MS))
         << "'" << pShown->text().toStdString() << "' apply " << pApply->isVisible() << " shown "
         << pShown->isVisible() << " group " << pApply->parentWidget()->isVisible() << " page "
         << pInfo->isVisible();
@@ -458,7 +460,8 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
     ASSERT_GE(frame.TerSend_TakeStatorHardware(strReadBack, readBack), 0);
     EXPECT_EQ(readBack.m_iPulsesPerRevolution, 120);
     EXPECT_EQ(readBack.m_byPulsesCode, 5);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; })) << pShown->text().toStdString();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; }, WAIT_MS))
+        << pShown->text().toStdString();
     // Shown again later, the page still gives the count the sensor keeps.
     for (const int iMode : {CDlgSensorCalibration::IDD, CDlgSensorInformationPxa::IDD})
         ASSERT_TRUE(ProcessEventsUntil(
@@ -466,8 +469,10 @@ TEST_F(EncoderInformationPage, PulsesPerRevolutionAreWrittenAndReadBack)
             {
                 frame.SwitchOperatingMode(iMode);
                 return frame.GetOperatingMode() == iMode;
-            }));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; })) << pShown->text().toStdString();
+            },
+            WAIT_MS));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pShown->text() == "120"; }, WAIT_MS))
+        << pShown->text().toStdString();
     EXPECT_EQ(frame.LinkView().m_aSensor[0].m_iPulsesPerRevolution, 120);
 }
 } // namespace
