@@ -3,6 +3,7 @@
 #include "base/NumberText.h"
 #include "base/PowerChannels.h"
 #include "base/UnitTables.h"
+#include "protocol/MeasureSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -622,4 +623,15 @@ void CChannelValues::SetTriggerSources(int iStartSource, int iStopSource)
     auto isChannel = [](int iSource) { return iSource >= 1 && iSource <= 4; };
     m_bTrigStartArmed = isChannel(iStartSource) ? 0 : 1;
     m_bTrigStopArmed = isChannel(iStopSource) ? 0 : 1;
+}
+
+STriggerSettings TriggerSettingsOf(const SMeasureSettings& rSettings)
+{
+    STriggerSettings s;
+    s.iStartDirection = rSettings.iTrigStartDirection;
+    s.iStopDirection = rSettings.iTrigStopDirection;
+    s.tStartTime = rSettings.tTrigStartTime;
+    s.dNumberOfMeasurements = rSettings.dNumberOfMeasurements;
+    s.iNumberOfSeries = rSettings.iNumberOfSeries;
+    return s;
 }

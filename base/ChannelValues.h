@@ -46,6 +46,10 @@ struct STriggerSettings
     int iNumberOfSeries = 0;
 };
 
+struct SMeasureSettings;
+// The trigger values of the measure configuration's settings.
+STriggerSettings TriggerSettingsOf(const SMeasureSettings& rSettings);
+
 // One line of the around-trigger window.
 struct SAroundTriggerValues
 {

@@ -34,17 +34,8 @@ int CChannelValueHost::CountActivePorts() const
 
 STriggerSettings CChannelValueHost::TriggerSettings() const
 {
-    STriggerSettings s;
     auto* pAdjust = dynamic_cast<ILinkMeasureAdjust*>(m_pAdjustPage.data());
-    if (pAdjust == nullptr)
-        return s;
-    const SMeasureSettings& r = pAdjust->MeasureSettings();
-    s.iStartDirection = r.iTrigStartDirection;
-    s.iStopDirection = r.iTrigStopDirection;
-    s.tStartTime = r.tTrigStartTime;
-    s.dNumberOfMeasurements = r.dNumberOfMeasurements;
-    s.iNumberOfSeries = r.iNumberOfSeries;
-    return s;
+    return pAdjust != nullptr ? TriggerSettingsOf(pAdjust->MeasureSettings()) : STriggerSettings{};
 }
 
 int64_t CChannelValueHost::CalendarTimeNow() const

@@ -34,17 +34,8 @@ bool CMainFrame::IsTriggerArmed() const
 
 STriggerSettings CMainFrame::TriggerSettings() const
 {
-    STriggerSettings s;
     auto* pAdjust = ViewAs<ILinkMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
-    if (pAdjust == nullptr)
-        return s;
-    const SMeasureSettings& r = pAdjust->MeasureSettings();
-    s.iStartDirection = r.iTrigStartDirection;
-    s.iStopDirection = r.iTrigStopDirection;
-    s.tStartTime = r.tTrigStartTime;
-    s.dNumberOfMeasurements = r.dNumberOfMeasurements;
-    s.iNumberOfSeries = r.iNumberOfSeries;
-    return s;
+    return pAdjust != nullptr ? TriggerSettingsOf(pAdjust->MeasureSettings()) : STriggerSettings{};
 }
 
 void CMainFrame::StartMeasurementByTrigger(bool)
