@@ -14,6 +14,7 @@
 #include "tests/link/LinkFrames.h"
 #include "tests/link/RecordingPort.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "platform/WindowTimers.h"
 #include "link/ComPortStates.h"
 #include "ports/PortMan.h"
 #include "protocol/TervikSend.h"
@@ -21,6 +22,7 @@
 #include "tools/sensorsim/SimSensor.h"
 
 #include <QObject>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
@@ -279,3 +281,19 @@ private:
     bool m_bOpen = false;
 };
 
+
+// Waits until the window has activated both sensors of a two-unit interface and stands ready:
+// the link stopped, no activation step armed, no busy cursor.
+inline ::testing::AssertionResult WaitForTwoActivatedSensors(CMainFrame& frame)
+{
+    if (ProcessEventsUntil(
+            [&]
+            {
+                return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                       !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && !frame.IsBusyCursorShown();
+            },
+            60000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "active ports " << frame.LinkView().m_nCountActivePorts
+                                         << ", link state " << frame.COM_GetState();
+}

@@ -416,14 +416,7 @@ TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
-                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && !frame.IsBusyCursorShown();
-        },
-        60000))
-        << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state " << frame.COM_GetState();
+    ASSERT_TRUE(WaitForTwoActivatedSensors(frame));
     auto& rVisible = program.measure.state.sIsVisible;
     rVisible.BtnMeasureStart = 1;
     rVisible.BtnTrigger = 1;

@@ -358,14 +358,7 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
     CTq7App app;
     ASSERT_TRUE(app.InitInstance({"tq7"}));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
-                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && !frame.IsBusyCursorShown();
-        },
-        60000))
-        << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state " << frame.COM_GetState();
+    ASSERT_TRUE(WaitForTwoActivatedSensors(frame));
     auto* pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
     ASSERT_NE(pPage, nullptr);
     ASSERT_EQ(frame.LinkView().m_aSensor[0].m_chQuantityA, 'D');
