@@ -50,6 +50,7 @@ public:
     void RefreshChannelTexts() override {}
     void ApplyFrameChannels(const MeasureRules::SFrameChannels&) override {}
     void CopyChannelsToSensorRecord(int) override {}
+    bool SendChannelSettingsToSensor(int) override { return false; }
     void SetTriggerThresholds(double, double) override {}
     void SetTriggerSources(int, int) override {}
     void ShowMessageLater(const std::string&, bool) override {}
