@@ -414,19 +414,7 @@ void CChannelSetup::UpdateSensorRecordFromChannels(int iSensor)
     SSensorChannelSettings c;
     if (!SensorChannelSettings(iSensor, *pSensor, m_rHost.CountActivePorts() >= 2, c))
         return;
-    SSensorRecord& s = *pSensor;
-    s.m_byDecimalsA = c.byDecimalsA;
-    s.m_byDecimalsB = c.byDecimalsB;
-    s.m_byAveragingA = c.byAveragingA;
-    s.m_byAveragingB = c.byAveragingB;
-    s.m_bySignA = c.bySignA;
-    s.m_bySignB = c.bySignB;
-    s.m_byChannelKindA = c.byChannelKindA;
-    s.m_byChannelKindB = c.byChannelKindB;
-    s.m_iReductionFactor = c.iReductionFactor;
-    s.m_iRateIndex = c.iRateIndex;
-    s.m_byUnitIndexA = c.byUnitIndexA;
-    s.m_byUnitIndexB = c.byUnitIndexB;
+    c.ApplyTo(*pSensor);
 }
 
 bool CChannelSetup::SendToSensor(int iSensor, ILinkOperations& rLink) const

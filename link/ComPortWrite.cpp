@@ -273,20 +273,24 @@ bool CComPort::COM_WriteSensorChannelSettings(int iSensor, const SSensorChannelS
 {
     if (iSensor < 0 || iSensor >= static_cast<int>(m_aSensor.size()))
         return false;
-    SSensorRecord& r = m_aSensor[static_cast<std::size_t>(iSensor)];
-    r.m_byDecimalsA = s.byDecimalsA;
-    r.m_byDecimalsB = s.byDecimalsB;
-    r.m_byAveragingA = s.byAveragingA;
-    r.m_byAveragingB = s.byAveragingB;
-    r.m_bySignA = s.bySignA;
-    r.m_bySignB = s.bySignB;
-    r.m_byChannelKindA = s.byChannelKindA;
-    r.m_byChannelKindB = s.byChannelKindB;
-    r.m_byUnitIndexA = s.byUnitIndexA;
-    r.m_byUnitIndexB = s.byUnitIndexB;
-    r.m_iReductionFactor = s.iReductionFactor;
-    r.m_iRateIndex = s.iRateIndex;
+    s.ApplyTo(m_aSensor[static_cast<std::size_t>(iSensor)]);
     return COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+}
+
+void SSensorChannelSettings::ApplyTo(SSensorRecord& r) const
+{
+    r.m_byDecimalsA = byDecimalsA;
+    r.m_byDecimalsB = byDecimalsB;
+    r.m_byAveragingA = byAveragingA;
+    r.m_byAveragingB = byAveragingB;
+    r.m_bySignA = bySignA;
+    r.m_bySignB = bySignB;
+    r.m_byChannelKindA = byChannelKindA;
+    r.m_byChannelKindB = byChannelKindB;
+    r.m_byUnitIndexA = byUnitIndexA;
+    r.m_byUnitIndexB = byUnitIndexB;
+    r.m_iReductionFactor = iReductionFactor;
+    r.m_iRateIndex = iRateIndex;
 }
 
 bool CComPort::COM_WriteSoftwareConfigBlock(int iSensor, int iState)

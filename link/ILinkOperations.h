@@ -42,6 +42,9 @@ struct SSensorChannelSettings
     uint8_t byUnitIndexB = 0;
     int iReductionFactor = 1;
     int iRateIndex = 0; // measuring rate 0..19
+
+    // Takes these settings into a sensor's record.
+    void ApplyTo(SSensorRecord& r) const;
 };
 
 // What the pages may do with the link: read what it knows through the const view, and change it
