@@ -552,7 +552,7 @@ TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
         const QImage quick = f.graph.PaintToSnapshot();
         EXPECT_TRUE(drawn.LastDrawSearchedColumns() || drawn.LastDrawKeptPicture());
         EXPECT_EQ(drawn.LastDrawKeptPicture(), c.eData == EData::ChannelOnX && c.n > 1);
-        const std::vector<XGSegment> quickSegments = drawn.m_aSegments;
+        const std::vector<XGSegment> quickSegments = drawn.Segments();
         // A second paint of a kept picture adds nothing and draws the same.
         f.graph.Invalidate();
         EXPECT_EQ(f.graph.PaintToSnapshot(), quick);
@@ -561,7 +561,7 @@ TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
         f.graph.Invalidate();
         const QImage walked = f.graph.PaintToSnapshot();
         EXPECT_FALSE(drawn.LastDrawSearchedColumns() || drawn.LastDrawKeptPicture());
-        EXPECT_EQ(quickSegments, drawn.m_aSegments);
+        EXPECT_EQ(quickSegments, drawn.Segments());
         EXPECT_EQ(DifferentPixels(quick, walked), 0);
     }
 }
@@ -643,7 +643,7 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
             full.graph.Invalidate();
             EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance)
                 << n << " points";
-            EXPECT_EQ(quick.graph.GetSerie(0).m_aSegments, full.graph.GetSerie(0).m_aSegments);
+            EXPECT_EQ(quick.graph.GetSerie(0).Segments(), full.graph.GetSerie(0).Segments());
         }
 
         quick.graph.SetPaintBudget(1);
