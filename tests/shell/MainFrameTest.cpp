@@ -1098,3 +1098,37 @@ TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
 }
 
 } // namespace
+
+namespace
+{
+
+// The header of a measured-value file names the start and the stop source of the run, each by the
+// text of its own list: a start at a system time with a stop after a count is not a stop at a
+// system time.
+TEST_F(MainFrameTest, TheFileHeaderNamesTheStartAndTheStopSourceEachByItsOwnText)
+{
+    SCreatedFrame created;
+    CMainFrame& frame = created.frame;
+    struct SCase
+    {
+        int iStart, iStop;
+        int iStartText, iStopText;
+    };
+    const SCase aCases[] = {
+        {7, 8, 5159, 5161}, // system time / number of values
+        {8, 7, 5430, 5160}, // series / duration
+        {0, 1, 5188, 5321}, // button / channel A
+        {2, 0, 5322, 5189}, // channel B / button
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "start " << c.iStart << ", stop " << c.iStop);
+        frame.ChannelValues().SetTriggerSources(c.iStart, c.iStop);
+        const SCsvHeaderFacts facts = frame.CsvHeaderFacts();
+        EXPECT_EQ(facts.strStartSource, LoadLangString(c.iStartText));
+        EXPECT_EQ(facts.strStopSource, LoadLangString(c.iStopText));
+        EXPECT_FALSE(facts.strStopSource.isEmpty());
+    }
+}
+
+} // namespace
