@@ -203,7 +203,6 @@ protected:
     CMainFrame* m_pFrame = nullptr;
     CDlgMeasureAdjust* m_pPage = nullptr;
 };
-} // namespace
 
 TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
 {
@@ -652,3 +651,5 @@ TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
     Close();
     hub.Stop();
 }
+
+} // namespace
