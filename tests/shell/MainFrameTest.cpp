@@ -1047,6 +1047,22 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
 
 // A run that ends because the sensor stops answering, its stream breaks the protocol or its port
 // goes says so; "ready" does not come back until the sensor has answered again or a run starts.
+// A trigger stop that cut a multi-sensor stream short leaves the ports' data dropped only until
+// the run is finished: the interface's next answers are taken again.
+TEST_F(MainFrameTest, TheEndOfARunTakesTheInterfacesAnswersAgain)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+    frame.StartUpDialog()->hide();
+    frame.SetMultiPortSyncError(true);
+    frame.FinishMeasurement();
+    EXPECT_FALSE(frame.IsMultiPortSyncError());
+    frame.close();
+    app.ExitInstance(0);
+}
+
 TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
 {
     CTq7App app;
