@@ -745,7 +745,7 @@ TEST_F(MultiPort, WriteBackAcknowledgementsRunStepZeroThenTwoPerSensor)
 TEST_F(MultiPort, ScalingAcknowledgedByASensorRenewsTheButtonOfItsRow)
 {
     ASSERT_NO_FATAL_FAILURE(Connect({3, 1, 2}));
-    for (const auto [iPort, iRow] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{2, 1}})
+    for (const auto& [iPort, iRow] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{2, 1}})
     {
         SCOPED_TRACE(iPort);
         ASSERT_TRUE(link.COM_WriteSoftwareConfigBlock(iPort, ZM_CNFG_SW_CONFIG_SET_SCALING_A));
