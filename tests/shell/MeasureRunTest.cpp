@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -69,6 +70,7 @@ protected:
         // The sensor's port is a path of its own, so a sensor plugged in again is found there.
         m_strLink = m_home.Path().toStdString() + "/tq7-sim0";
         ASSERT_TRUE(m_sim.Start(&strError, m_strLink)) << strError;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(m_strLink); }));
         m_pPorts = std::make_unique<CScopedVariable>(
             "TQ7_EXTRA_PORTS", (m_strLink + "=Tervik USB sensor interface port").c_str());
         ASSERT_TRUE(m_app.InitInstance({"tq7"}));
