@@ -532,7 +532,8 @@ TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
 
     m_sim.Unplug();
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bMeasuring == 0; }, 30000));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LastStatusId() == STATUS_SENSOR_DISCONNECTED; }, 30000))
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return m_pFrame->LastStatusId() == STATUS_SENSOR_DISCONNECTED; }, 30000))
         << m_pFrame->StatusText().toStdString();
     EXPECT_TRUE(m_pFrame->IsSensorLostDuringMeasurement());
     EXPECT_FALSE(Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
@@ -549,7 +550,8 @@ TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
-            return m_pFrame->LastStatusId() == STATUS_SENSOR_READY && m_pFrame->COM_GetState() == ZM_STOP_MEASURE &&
+            return m_pFrame->LastStatusId() == STATUS_SENSOR_READY &&
+                   m_pFrame->COM_GetState() == ZM_STOP_MEASURE &&
                    Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
         },
         60000))
