@@ -4,13 +4,13 @@
 
 #include "base/LangStrings.h"
 #include "display/AFormDiagram.h"
+#include "link/ComPort.h"
+#include "link/ComPortOwner.h"
+#include "link/ComPortTimerHost.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
-#include "link/ComPort.h"
-#include "link/ComPortOwner.h"
-#include "link/ComPortTimerHost.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "tests/e2e/SimulatedPorts.h"
 #include "tests/link/LinkOnRecordingPort.h"
@@ -451,7 +451,8 @@ protected:
         for (int i = 0; i < n; ++i, ++m_nSent)
         {
             const int iValue = 1000 + m_nSent % 500;
-            Receive(OnTheWire(std::string{static_cast<char>(m_nSent & 0xFF), static_cast<char>((iValue >> 8) & 0xFF),
+            Receive(OnTheWire(std::string{static_cast<char>(m_nSent & 0xFF),
+                                          static_cast<char>((iValue >> 8) & 0xFF),
                                           static_cast<char>(iValue & 0xFF)}));
         }
     }

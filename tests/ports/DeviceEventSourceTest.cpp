@@ -243,7 +243,8 @@ TEST_F(DeviceEventResolution, ExtraPortWatcherReportsAPortThatWasNotThereAtTheSt
     const std::string strFolder = m_sysfs.DevRoot() + "/later/bridge";
     const std::string strLink = strFolder + "/tq7-sim0";
     const std::string strWitness = m_sysfs.DevRoot() + "/tq7-witness";
-    Configure(strLink + "=Tervik USB sensor interface port;" + strWitness + "=Tervik USB sensor interface port");
+    Configure(strLink + "=Tervik USB sensor interface port;" + strWitness +
+              "=Tervik USB sensor interface port");
     RefreshPortList();
 
     SRecorder recorder;

@@ -7,14 +7,14 @@
 #include "TempXdgHome.h"
 #include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
+#include "frame/Tq7App.h"
+#include "frame/ValueRecorder.h"
+#include "output/CsvExport.h"
 #include "platform/BusyCursor.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "sensorpages/DlgStartUp.h"
-#include "frame/Tq7App.h"
-#include "frame/ValueRecorder.h"
-#include "output/CsvExport.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <QImage>
@@ -89,7 +89,9 @@ TEST_F(DiagramInFrameTest, RowsTakeTheFormatOfTheSensorEachChannelShows)
             EXPECT_EQ(in.adChannelMax[uk], values.m_adMaximum[uk]) << k;
             if (c.abUsed[uk] != 0)
             {
-                EXPECT_EQ(in.snapshot.astrUnit[uk], QStringLiteral(" ") + QString::fromLatin1(apszUnit[1 - k])) << k;
+                EXPECT_EQ(in.snapshot.astrUnit[uk],
+                          QStringLiteral(" ") + QString::fromLatin1(apszUnit[1 - k]))
+                    << k;
             }
         }
         EXPECT_FALSE(MakeCsvRowPlan(in).aCell.empty()) << "a row has a cell";

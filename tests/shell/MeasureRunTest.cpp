@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -69,6 +70,7 @@ protected:
         // The sensor's port is a path of its own, so a sensor plugged in again is found there.
         m_strLink = m_home.Path().toStdString() + "/tq7-sim0";
         ASSERT_TRUE(m_sim.Start(&strError, m_strLink)) << strError;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(m_strLink); }));
         m_pPorts = std::make_unique<CScopedVariable>(
             "TQ7_EXTRA_PORTS", (m_strLink + "=Tervik USB sensor interface port").c_str());
         ASSERT_TRUE(m_app.InitInstance({"tq7"}));
@@ -530,7 +532,8 @@ TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
 
     m_sim.Unplug();
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bMeasuring == 0; }, 30000));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LastStatusId() == STATUS_SENSOR_DISCONNECTED; }, 30000))
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return m_pFrame->LastStatusId() == STATUS_SENSOR_DISCONNECTED; }, 30000))
         << m_pFrame->StatusText().toStdString();
     EXPECT_TRUE(m_pFrame->IsSensorLostDuringMeasurement());
     EXPECT_FALSE(Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
@@ -547,7 +550,8 @@ TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
-            return m_pFrame->LastStatusId() == STATUS_SENSOR_READY && m_pFrame->COM_GetState() == ZM_STOP_MEASURE &&
+            return m_pFrame->LastStatusId() == STATUS_SENSOR_READY &&
+                   m_pFrame->COM_GetState() == ZM_STOP_MEASURE &&
                    Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
         },
         60000))

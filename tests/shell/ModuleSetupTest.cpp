@@ -187,7 +187,8 @@ TEST(ModuleSetup, EachFailureOfTheModuleEndsTheRestoreWithItsMessage)
 // end inside the firmware line's label.
 TEST(ModuleSetup, AGreetingSplitAcrossTwoReadsIsRecognised)
 {
-    const std::string strLongFirstLine = "*** XPICO Device Server, serial to Ethernet bridge, firmware build 2.1 ***";
+    const std::string strLongFirstLine =
+        "*** XPICO Device Server, serial to Ethernet bridge, firmware build 2.1 ***";
     struct SCase
     {
         std::string strFirstLine; // empty: the module's own

@@ -86,7 +86,8 @@ public:
     bool IsOutputFinished() const override { return false; }
     bool IsTriggerArming() const override { return false; }
     int DiagramMaxPointCount() const override { return 0; }
-    double AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&, int) override
+    double AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&,
+                              int) override
     {
         return -1.0;
     }

@@ -104,9 +104,10 @@ std::string Greeting(EPeerFault eFault, const std::string& strFirstLine)
 {
     if (eFault == EPeerFault::ShortGreeting)
         return "*** XPICO ***\r\n";
-    std::string strGreeting = !strFirstLine.empty()               ? strFirstLine + "\r\n"
-                              : eFault == EPeerFault::NoXpicoName ? "*** Lantronix Device Server ***\r\n"
-                                                                  : "*** Lantronix XPICO Device Server ***\r\n";
+    std::string strGreeting = !strFirstLine.empty() ? strFirstLine + "\r\n"
+                              : eFault == EPeerFault::NoXpicoName
+                                  ? "*** Lantronix Device Server ***\r\n"
+                                  : "*** Lantronix XPICO Device Server ***\r\n";
     strGreeting += "MAC address 00204A000000\r\n";
     strGreeting += eFault == EPeerFault::WrongFirmware ? "Software version V6.11.0.2 (160101)\r\n"
                                                        : "Software version V6.10.0.1 (141023)\r\n";
