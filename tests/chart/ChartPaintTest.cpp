@@ -702,7 +702,7 @@ TEST(ChartPaint, AKeptPictureOfARefilledBufferIsDrawnAnew)
             }
             const QImage drawn = quick.graph.PaintToSnapshot();
             EXPECT_EQ(DifferentPixels(drawn, full.graph.PaintToSnapshot()), 0) << n << " points";
-            EXPECT_EQ(quick.graph.GetSerie(0).m_aSegments, full.graph.GetSerie(0).m_aSegments)
+            EXPECT_EQ(quick.graph.GetSerie(0).Segments(), full.graph.GetSerie(0).Segments())
                 << n << " points";
         }
     }
