@@ -74,9 +74,7 @@ CMainFrame::~CMainFrame()
     m_pLinkTimers->KillAll();
     for (auto& [eWindow, pTimers] : m_pageTimers)
         pTimers->KillAll();
-    for (auto& pPortMan : m_apPortMan)
-        pPortMan.reset();
-    m_pPortMan.reset();
+    COM_DropPortManagers();
     m_pPortOwner.reset();
 }
 
@@ -367,15 +365,14 @@ void CMainFrame::CheckSensorRecordVersions()
 void CMainFrame::ReconnectSensor(bool bStop)
 {
     auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
-    if (pList != nullptr && m_pPortMan != nullptr)
+    if (pList != nullptr && COM_MainPortManager() != nullptr)
     {
-        const std::string strStatus = m_pPortMan->GetStatusText();
+        const std::string strStatus = COM_MainPortStatus();
         for (int iRow = 0; iRow < pList->RowCount(); ++iRow)
         {
             if (PortNameOfRow(pList->RowText(iRow)) != strStatus)
                 continue;
-            if (iRow < SCAN_RECORDS)
-                m_aPortAkt[static_cast<std::size_t>(iRow)].m_iState = PORT_REC_NOT_AVAILABLE;
+            COM_SetScanRecordState(iRow, PORT_REC_NOT_AVAILABLE);
             break;
         }
     }

@@ -73,7 +73,7 @@ void CMainFrame::FinishMeasurement()
     auto* pPage = MeasurePage();
     const bool bTriggerArmed = pPage != nullptr && pPage->RunState().bTriggerArmed != 0;
     m_channelValues.m_bStoppedByTrigger = 0;
-    m_bStreamStarted = 0;
+    COM_ClearStreamStarted();
     m_bRecordingStarted = 0;
     ShowLastRecordedValues();
     if (pPage != nullptr)
@@ -149,7 +149,7 @@ void CMainFrame::ReconnectAfterLostSensor()
     if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
         pPage->OnSensorDisconnected();
     ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
-    m_pfnReplyHandler = nullptr;
+    COM_ExpectNoAnswer();
     m_bSearchOnArrival = 1;
     LinkUpdateConnection(0);
 }

@@ -108,12 +108,10 @@ int CMainFrame::LoadSettings()
 
     for (int i = 0; i < SCAN_RECORDS; ++i)
     {
-        SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
-        rRecord.m_strRememberedName =
-            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a."))
-                .toStdString();
-        rRecord.m_iRememberedCheckValue =
-            rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11);
+        const QString strName =
+            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a."));
+        COM_TakeRememberedPort(i, strName.toStdString(),
+                               rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11));
     }
     return 1;
 }

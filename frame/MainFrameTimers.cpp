@@ -144,8 +144,7 @@ void CMainFrame::OnTimer(unsigned uId)
     {
     case TMR_MF_STOP_PORT_FOR_DIAGNOSTIC:
         BeginBusyCursor();
-        if (m_pPortMan != nullptr)
-            m_pPortMan->ClosePort(false);
+        COM_CloseMainPortOnly();
         if (ILinkDiagnostic* pPage = GetDiagnosticPage())
             pPage->DetectMultiPortDevices();
         break;
@@ -174,8 +173,7 @@ void CMainFrame::OnTimer(unsigned uId)
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MODE_SWITCH_ALLOWED, 50);
         break;
     case TMR_MF_SEARCH_NO_ANSWER:
-        if (m_iScanIndex >= 0 && m_iScanIndex < SCAN_RECORDS)
-            m_aPortAkt[static_cast<std::size_t>(m_iScanIndex)].m_iState = PORT_REC_NO_ANSWER;
+        COM_SetScanRecordState(m_iScanIndex, PORT_REC_NO_ANSWER);
         LinkSearchStep();
         break;
     case TMR_MF_CHECK_INTERFACE:
@@ -185,13 +183,12 @@ void CMainFrame::OnTimer(unsigned uId)
         LangMessageBox(IDS_OLD_CONFIG_NOTICE, EBoxButtons::Ok, EBoxIcon::Information);
         break;
     case TMR_MF_SEARCH_STEP:
-        if (m_pPortMan != nullptr && m_pPortMan->IsOpen())
-            m_pPortMan->ClosePort(false);
+        if (COM_IsMainPortOpen())
+            COM_CloseMainPortOnly();
         LinkSearchStep();
         break;
     case TMR_MF_SEARCH_DONE:
-        if (m_pPortMan != nullptr)
-            m_pPortMan->ClosePort(false);
+        COM_CloseMainPortOnly();
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CONNECT, 100);
         break;
     case TMR_MF_CONNECT:
@@ -221,26 +218,25 @@ void CMainFrame::OnTimer(unsigned uId)
         LinkStartSearch(4);
         break;
     case TMR_MF_BAUDRATE_SET_CLOSE:
-        m_strReceiveCOM.clear();
-        if (m_pPortMan != nullptr)
-            m_pPortMan->ClosePort(false);
+        COM_EmptyReceive();
+        COM_CloseMainPortOnly();
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_BAUDRATE_SET_SEARCH, 100);
         break;
     case TMR_MF_BAUDRATE_SET_SEARCH:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         LinkStartSearch(2);
         break;
     case TMR_MF_CONNECT_ROW:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         if (ILinkSensorConnection* pPage = GetSensorConnectionPage())
             pPage->ConnectPortOfRow(0, ERowConnectMode::AfterAddressChange);
         break;
     case TMR_MF_BAUDRATE_RESTART:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         LinkSetNewBaudrateRestartDevice();
         break;
     case TMR_MF_APPLY_ROW_BAUDRATE:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         if (m_bSensorInitDone != 0)
         {
             if (m_pDlgStartUp != nullptr)
@@ -249,7 +245,7 @@ void CMainFrame::OnTimer(unsigned uId)
             auto* pRows = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
             if (pPage != nullptr && pRows != nullptr)
             {
-                m_iActiveRecord = pPage->GetActivateRow();
+                COM_SetActiveRecord(pPage->GetActivateRow());
                 LinkWriteBaudRate(pRows->RowBaudCode(m_iActiveRecord));
             }
         }
@@ -275,7 +271,7 @@ void CMainFrame::OnTimer(unsigned uId)
         COM_RestartSensorDelayed();
         break;
     case TMR_MF_LOWPASS_RESTART:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         LinkSetNewLowPassRestartDevice();
         break;
     case TMR_MF_MULTIPORT_ACTIVATION:
@@ -287,7 +283,7 @@ void CMainFrame::OnTimer(unsigned uId)
         m_bDeviceChangeBlocked = 0;
         if (auto* pPage = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
             pPage->EnableRefreshButton(true);
-        m_nCountActivePorts = 0;
+        COM_SetActivePortCount(0);
         UpdateChannelBarTitles();
         UpdateNavTreeItems();
         break;
@@ -318,7 +314,7 @@ void CMainFrame::StepActivateMultiport()
     m_aiSensorGroup.fill(-1);
     // The activation walks the list from its first row: after a search that follows a restart of
     // the interface's ports, the rows opened before are its rows again.
-    m_iLastOpenedRecord = -1;
+    COM_ForgetLastOpenedRecord();
     ILinkDiagnostic* pDiagnostic = GetDiagnosticPage();
     const bool bRememberedMissing = !RememberedPortInScan();
     if (pDiagnostic != nullptr && pDiagnostic->HasMultiPortGroups() && m_iMultiPortMode != MULTIPORT_MODE_SPLIT)
@@ -338,8 +334,7 @@ void CMainFrame::StepActivateMultiport()
         {
             if (m_nCompatibleFound > 4)
                 return;
-            m_iOpenPortRecord = m_iLastCompatibleRecord;
-            m_iLastCompatibleRecord += 256;
+            COM_TakeLastCompatibleAsOpenRecord();
             COM_RestartPortActivation();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 50);
         }
@@ -352,7 +347,7 @@ void CMainFrame::StepActivateMultiport()
         }
         else
         {
-            m_nCountActivePorts = 1;
+            COM_SetActivePortCount(1);
             m_nSensorsForPages = 1;
             LinkOpenFirstPort();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SENSOR_READY, 20);
@@ -366,7 +361,7 @@ void CMainFrame::StepActivateMultiport()
         EndBusyCursor();
         return;
     }
-    m_nCountActivePorts = 1;
+    COM_SetActivePortCount(1);
     LinkOpenFirstPort();
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SENSOR_READY, 20);
     BeginBusyCursor();
@@ -383,9 +378,7 @@ void CMainFrame::StepMultiportActivation()
         BeginBusyCursor();
         return;
     }
-    if (m_apPortMan[0] != nullptr)
-        m_pPortMan = m_apPortMan[0];
-    m_iLastCompatibleRecord = -1;
+    COM_EndPortActivation();
     m_nSensorsForPages = m_nCountActivePorts;
     CheckSensorRecordVersions();
     if (m_nCountActivePorts > 1)

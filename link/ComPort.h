@@ -107,6 +107,8 @@ public:
     // Bytes of the main port (its owner hands them over): noted for the measure page's receive
     // watchdog, then received as above.
     int COM_OnMainPortData(int nCount, const uint8_t* pbyData);
+    // The receive buffer is emptied: nothing received so far belongs to the next answer.
+    void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     // Bytes came in on the main port since the last call; the mark is cleared.
     bool COM_TakeMainPortData();
     bool COM_SyncAnswer();
@@ -374,6 +376,67 @@ public:
         m_nCountActivePorts = 0;
         m_iLastOpenedRecord = -1;
     }
+
+    // --- the main window's steps on the link's ports and records (ComPortFrameSteps.cpp) -------
+    // The main port manager, to read; null before it is made.
+    const CPortMan* COM_MainPortManager() const { return m_pPortMan.get(); }
+    // The main port manager's status text (the open port's name, "OffLine" when closed); empty
+    // without a manager.
+    std::string COM_MainPortStatus() const;
+    // Closes the main port and nothing else: its manager stays, and a request still waiting for its
+    // answer keeps its guard (which ends by itself once it finds the port closed).
+    void COM_CloseMainPortOnly();
+    // The port managers go (the window's owner of the main port's data goes after them).
+    void COM_DropPortManagers();
+    // The device nodes changed while the main port was open and not kept: the port closes; when it
+    // was the first port of a multi-sensor interface, the interface's other ports close and go and
+    // the main port gets a fresh manager (the ports count as changed).
+    void COM_ClosePortsAfterNodesChange();
+    // A device went while an interface with several active ports was in use: the ports of its
+    // active sensors other than the main port close and their managers go. True when one of them
+    // had no manager any more.
+    bool COM_CloseInterfacePortsAfterRemoval();
+    // Port iPort of the interface closes; its manager goes unless it is the main port's.
+    void COM_DropInterfacePort(int iPort);
+    // With more than one active port, the interface's ports beyond the first close (their managers
+    // stay) and no port counts as active any more.
+    void COM_CloseFurtherInterfacePorts();
+    // The port list has changed (a device came or went): the next search reads it anew.
+    void COM_NotePortsChanged() { m_bPortsChanged = 1; }
+    // The next search is a new scan asked for by the user.
+    void COM_MarkRefreshSearch() { m_bRefreshSearch = 1; }
+    // The active port is none any more: it shows the closed port's status text.
+    void COM_SetActivePortClosed() { m_strActivePort = m_strClosedStatus; }
+    // The connected port's name becomes the active port's (its device went during a run).
+    void COM_SetConnectedPortToActive() { m_strConnectedPort = m_strActivePort; }
+    // The count of the interface's ports in use.
+    void COM_SetActivePortCount(int nPorts) { m_nCountActivePorts = nPorts; }
+    // The sensor the next steps of the interface's activation and writes are for.
+    void COM_SetCurrentSensor(int iSensor) { m_nCurrentSensor = iSensor; }
+    // The scan record the connection works on (the row the connection page activates).
+    void COM_SetActiveRecord(int iRecord) { m_iActiveRecord = iRecord; }
+    // The activation of the interface's ports walks the list from its first row again.
+    void COM_ForgetLastOpenedRecord() { m_iLastOpenedRecord = -1; }
+    // No port is open yet: the last compatible record becomes the one to open, and from now on
+    // every row shown as available is opened with it.
+    void COM_TakeLastCompatibleAsOpenRecord();
+    // The activation of the interface's ports has ended: its first port's manager (when there is
+    // one) is the main port manager, and no compatible record is kept for the next activation.
+    void COM_EndPortActivation();
+    // The stream counts as not started: the next run waits for its acknowledgement again.
+    void COM_ClearStreamStarted() { m_bStreamStarted = 0; }
+    // No answer is awaited: bytes that come are handed to no reply handler.
+    void COM_ExpectNoAnswer() { m_pfnReplyHandler = nullptr; }
+    // The state of the scan record of list row iRow; a row outside the records is left alone.
+    void COM_SetScanRecordState(int iRow, int iState);
+    // Row iRow's scan record takes the name and state the previous search found there.
+    void COM_KeepPreviousScanRecord(int iRow);
+    // Row iRow's port is probed at every rate again.
+    void COM_MarkRecordBaudUnknown(int iRow);
+    // Every port of this and the previous search is enabled (1) or disabled (0) for the search.
+    void COM_SetAllPortsEnabled(int iValue);
+    // Row iRow's remembered port name and check value, as the profile keeps them.
+    void COM_TakeRememberedPort(int iRow, const std::string& strName, int iCheckValue);
     // Sensor 0 is a PXA amplifier without digital input (the frame's channel set-up decides it): its
     // calibration readings have channel A only.
     void COM_SetPxaNoDigitalInput(bool bSet);
@@ -445,7 +508,6 @@ private:
     void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
     void COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs);
     void COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId);
-    void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     void COM_RemoveFront(std::size_t nCount);
     void COM_InitScanRecords();
     ILinkMeasureDiagram* COM_MeasureDiagramPage() const;
