@@ -212,10 +212,10 @@ void CChannelSetup::SetupChannelUnits(const SUnitSetup& s)
     const bool bOnePerSensor = m_rHost.LinkState() == LINK_STATE_MEASURE_CONFIG;
     const int c = bOnePerSensor ? s.iSensor : s.iChannel;
     const int j = bOnePerSensor ? 0 : s.iChannel;
-    SSensorRecord* pSensor = m_rHost.SensorRecord(s.iSensor);
+    const SSensorRecord* pSensor = m_rHost.SensorRecord(s.iSensor);
     if (pSensor == nullptr || c < 0 || c >= kMeasuredChannelCount)
         return;
-    SSensorRecord& rSensor = *pSensor;
+    const SSensorRecord& rSensor = *pSensor;
     SChannelRecord& r = m_rSettings[c];
 
     r.m_byAccuracyClass = s.byAccuracyClass;
@@ -408,13 +408,13 @@ bool CChannelSetup::SensorChannelSettings(int iSensor, const SSensorRecord& s, b
 
 void CChannelSetup::UpdateSensorRecordFromChannels(int iSensor)
 {
-    SSensorRecord* pSensor = m_rHost.SensorRecord(iSensor);
+    const SSensorRecord* pSensor = m_rHost.SensorRecord(iSensor);
     if (pSensor == nullptr)
         return;
     SSensorChannelSettings c;
     if (!SensorChannelSettings(iSensor, *pSensor, m_rHost.CountActivePorts() >= 2, c))
         return;
-    c.ApplyTo(*pSensor);
+    m_rHost.TakeSensorChannelSettings(iSensor, c);
 }
 
 bool CChannelSetup::SendToSensor(int iSensor, ILinkOperations& rLink) const

@@ -31,8 +31,10 @@ public:
     virtual int LinkState() const = 0;
     virtual int NextLinkState() const = 0;
     virtual int CountActivePorts() const = 0;
-    // The link's record of sensor s; null when there is none.
-    virtual SSensorRecord* SensorRecord(int iSensor) = 0;
+    // The link's record of sensor s, to read; null when there is none.
+    virtual const SSensorRecord* SensorRecord(int iSensor) = 0;
+    // The link's record of sensor s takes the channel settings (nothing is written to the sensor).
+    virtual void TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings) = 0;
     virtual void SetPxaNoDigitalInput(bool bSet) = 0;
     virtual void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) = 0;
     // Entry 7 + row of the tree/view state record.

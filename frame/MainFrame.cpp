@@ -269,7 +269,7 @@ void CMainFrame::CompleteStartUp()
     CreateMainPortManager();
     if (EnvReg().bFirstTimeOfApp == 0)
         VerifyDocumentationRecord();
-    if (m_bFirstSearch != 0)
+    if (LinkView().m_bFirstSearch != 0)
         ShowStartUpDialog();
 }
 
@@ -349,11 +349,11 @@ bool CMainFrame::UpdateAllPages()
 
 void CMainFrame::CheckSensorRecordVersions()
 {
-    const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
+    const int nSensors = std::max(1, std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS)));
     for (int i = 0; i < nSensors; ++i)
     {
         // The kind byte itself: the valid-and-kind flag beside it is only 0 or 1.
-        if (m_aSensor[static_cast<std::size_t>(i)].m_byConfigKind == 4)
+        if (LinkView().m_aSensor[static_cast<std::size_t>(i)].m_byConfigKind == 4)
             continue;
         if (auto* pPage = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST))
             pPage->MarkOldSettings();
@@ -496,7 +496,7 @@ bool CMainFrame::OnClose()
 
     if (IsMeasureStopState())
     {
-        if (m_nCountActivePorts > 1)
+        if (LinkView().m_nCountActivePorts > 1)
         {
             EndBusyCursor();
             return false;
@@ -519,7 +519,7 @@ bool CMainFrame::OnClose()
         }
     }
 
-    if (m_bWriteBackDone != 0)
+    if (LinkView().m_bWriteBackDone != 0)
         COM_SetState(ZM_SAVE_SW_CONFIG2_DONE);
 
     switch (COM_GetState())
@@ -558,13 +558,13 @@ bool CMainFrame::OnClose()
 
 void CMainFrame::WriteCloseLogEntries()
 {
-    const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
-    if (m_nCountActivePorts <= 0)
+    const int nSensors = std::max(1, std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS)));
+    if (LinkView().m_nCountActivePorts <= 0)
         return;
     // The first closing entry carries the end banner.
     m_sensorLog.SetEndBannerDue();
     for (int i = 0; i < nSensors; ++i)
-        WriteSensorLog(m_aSensor[static_cast<std::size_t>(i)], "OnCloseApp()", "");
+        WriteSensorLog(LinkView().m_aSensor[static_cast<std::size_t>(i)], "OnCloseApp()", "");
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

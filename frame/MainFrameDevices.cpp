@@ -72,9 +72,10 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         if (m_pDlgStartUp != nullptr)
             m_pDlgStartUp->SetSearchActive(true);
         const std::string strStatus = COM_MainPortStatus();
-        const bool bKeepPort = strStatus != m_strActivePort &&
-                               UpperCase(strStatus).find(UpperCase(m_strInterfaceDescription)) != std::string::npos &&
-                               m_strActivePort != m_strConnectedPort;
+        const bool bKeepPort =
+            strStatus != LinkView().m_strActivePort &&
+            UpperCase(strStatus).find(UpperCase(LinkView().m_strInterfaceDescription)) != std::string::npos &&
+            LinkView().m_strActivePort != LinkView().m_strConnectedPort;
         if (!bKeepPort)
             COM_ClosePortsAfterNodesChange();
         COM_CopyScanToPrevious();
@@ -152,7 +153,7 @@ void CMainFrame::OnMainPortEvent(uint32_t dwEvents)
     if ((dwEvents & PORT_EV_REMOVED) != 0 && m_iMultiSensorPortIndex < 0 &&
         COM_MainPortManager() != nullptr && COM_MainPortManager()->GetState() == PORT_STATE_REMOVED)
         OnDeviceChange(EDeviceChange::RemoveComplete,
-                       {SDeviceNotification::EKind::Device, true, m_strConnectedPort});
+                       {SDeviceNotification::EKind::Device, true, LinkView().m_strConnectedPort});
 }
 
 void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
@@ -163,8 +164,8 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
     // (its reader saw the hang-up first); its status then no longer names the port.
     const bool bMainPortRemoved =
         COM_MainPortManager() != nullptr && COM_MainPortManager()->GetState() == PORT_STATE_REMOVED;
-    const bool bConnectedPortGone =
-        !m_strConnectedPort.empty() && (strStatus == m_strConnectedPort || bMainPortRemoved);
+    const bool bConnectedPortGone = !LinkView().m_strConnectedPort.empty() &&
+                                    (strStatus == LinkView().m_strConnectedPort || bMainPortRemoved);
     if (IsMeasurementRunning())
     {
         if (bConnectedPortGone)
@@ -191,7 +192,7 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         m_bSearchOnArrival = 1;
     }
     // A port without a manager any more: device notifications wait until the removal has settled.
-    if (m_nCountActivePorts > 1 && COM_CloseInterfacePortsAfterRemoval())
+    if (LinkView().m_nCountActivePorts > 1 && COM_CloseInterfacePortsAfterRemoval())
     {
         m_bDeviceChangeBlocked = 1;
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_END_BUSY, 2500);

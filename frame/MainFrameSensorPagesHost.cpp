@@ -72,12 +72,14 @@ ISearchProgressCells* CMainFrame::SearchProgressCells()
 
 const SPortRecord* CMainFrame::ScanRecord(int iRow)
 {
-    return iRow >= 0 && iRow < SCAN_RECORDS ? &m_aPortAkt[static_cast<std::size_t>(iRow)] : nullptr;
+    return iRow >= 0 && iRow < SCAN_RECORDS ? &LinkView().m_aPortAkt[static_cast<std::size_t>(iRow)]
+                                            : nullptr;
 }
 
 const SPortRecord* CMainFrame::PreviousScanRecord(int iRow)
 {
-    return iRow >= 0 && iRow < SCAN_RECORDS ? &m_aPortPrev[static_cast<std::size_t>(iRow)] : nullptr;
+    return iRow >= 0 && iRow < SCAN_RECORDS ? &LinkView().m_aPortPrev[static_cast<std::size_t>(iRow)]
+                                            : nullptr;
 }
 
 std::string CMainFrame::PortDisplayName(const std::string& strPortName)
@@ -114,11 +116,11 @@ SConnectionLinkState CMainFrame::LinkState()
     SConnectionLinkState state;
     state.bSearching = COM_GetState() == 1;
     state.bHasPortManager = COM_MainPortManager() != nullptr;
-    state.iConnectRecord = m_iActiveRecord;
+    state.iConnectRecord = LinkView().m_iActiveRecord;
     state.strOpenPortStatus = COM_MainPortStatus();
     state.bConnectionReady = m_bConnectionReady;
     state.bConnectionInitialised = m_bSensorInitDone != 0;
-    state.nActivePorts = m_nCountActivePorts;
+    state.nActivePorts = LinkView().m_nCountActivePorts;
     return state;
 }
 
@@ -165,7 +167,7 @@ void CMainFrame::SetAllPortsEnabled(int iValue)
 
 void CMainFrame::DisconnectSinglePort(const std::string& strPort)
 {
-    COM_SetLastUsedPort(m_strActivePort);
+    COM_SetLastUsedPort(LinkView().m_strActivePort);
     COM_StopMeasurement();
     COM_CloseMainPortOnly();
     COM_SelectPortFromList(-1, strPort, 0);
@@ -179,7 +181,7 @@ void CMainFrame::DisconnectInterface()
 {
     auto* pPage = ViewAs<CDlgSensorConnection>(VT_PAGE_SENSOR_CONNECTION);
     COM_StopMeasurement();
-    for (int i = 0; i < std::min(m_nCountActivePorts, static_cast<int>(SENSORS)); ++i)
+    for (int i = 0; i < std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS)); ++i)
     {
         if (pPage != nullptr)
             COM_SelectPortFromList(pPage->FindActiveRow(), "?", 2);
@@ -201,7 +203,8 @@ void CMainFrame::DisconnectInterface()
 void CMainFrame::CloseOpenPort()
 {
     COM_StopMeasurement();
-    COM_SelectPortFromList(-1, COM_MainPortManager() != nullptr ? COM_MainPortStatus() : m_strActivePort, 2);
+    COM_SelectPortFromList(
+        -1, COM_MainPortManager() != nullptr ? COM_MainPortStatus() : LinkView().m_strActivePort, 2);
     COM_CloseMainPortOnly();
     COM_SetActivePortClosed();
     m_bSensorInitDone = 0;

@@ -173,7 +173,7 @@ void CMainFrame::OnTimer(unsigned uId)
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MODE_SWITCH_ALLOWED, 50);
         break;
     case TMR_MF_SEARCH_NO_ANSWER:
-        COM_SetScanRecordState(m_iScanIndex, PORT_REC_NO_ANSWER);
+        COM_SetScanRecordState(LinkView().m_iScanIndex, PORT_REC_NO_ANSWER);
         LinkSearchStep();
         break;
     case TMR_MF_CHECK_INTERFACE:
@@ -246,12 +246,12 @@ void CMainFrame::OnTimer(unsigned uId)
             if (pPage != nullptr && pRows != nullptr)
             {
                 COM_SetActiveRecord(pPage->GetActivateRow());
-                LinkWriteBaudRate(pRows->RowBaudCode(m_iActiveRecord));
+                LinkWriteBaudRate(pRows->RowBaudCode(LinkView().m_iActiveRecord));
             }
         }
         break;
     case TMR_MF_SEND_CHANNEL_CONFIG:
-        UpdateSensorRecordFromChannels(m_nCurrentSensor);
+        UpdateSensorRecordFromChannels(LinkView().m_nCurrentSensor);
         LinkWriteSoftwareConfigBlock(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
         break;
     case TMR_MF_WRITE_SERIAL_NUMBER:
@@ -317,7 +317,8 @@ void CMainFrame::StepActivateMultiport()
     COM_ForgetLastOpenedRecord();
     ILinkDiagnostic* pDiagnostic = GetDiagnosticPage();
     const bool bRememberedMissing = !RememberedPortInScan();
-    if (pDiagnostic != nullptr && pDiagnostic->HasMultiPortGroups() && m_iMultiPortMode != MULTIPORT_MODE_SPLIT)
+    if (pDiagnostic != nullptr && pDiagnostic->HasMultiPortGroups() &&
+        LinkView().m_iMultiPortMode != MULTIPORT_MODE_SPLIT)
     {
         const int nGroups = std::min(pDiagnostic->GetMultiPortGroupCount(), static_cast<int>(SENSORS));
         for (int i = 0; i < nGroups; ++i)
@@ -330,17 +331,19 @@ void CMainFrame::StepActivateMultiport()
             EndBusyCursor();
             return;
         }
-        if (m_iOpenPortRecord < 0)
+        if (LinkView().m_iOpenPortRecord < 0)
         {
-            if (m_nCompatibleFound > 4)
+            if (LinkView().m_nCompatibleFound > 4)
                 return;
             COM_TakeLastCompatibleAsOpenRecord();
             COM_RestartPortActivation();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 50);
         }
-        else if (m_iOpenPortRecord < SCAN_RECORDS &&
+        else if (LinkView().m_iOpenPortRecord < SCAN_RECORDS &&
                  pDiagnostic->IsPortInMultiPortGroup(
-                     PortNameOfRow(m_aPortAkt[static_cast<std::size_t>(m_iOpenPortRecord)].m_strName)))
+                     PortNameOfRow(LinkView()
+                                       .m_aPortAkt[static_cast<std::size_t>(LinkView().m_iOpenPortRecord)]
+                                       .m_strName)))
         {
             COM_RestartPortActivation();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 250);
@@ -379,9 +382,9 @@ void CMainFrame::StepMultiportActivation()
         return;
     }
     COM_EndPortActivation();
-    m_nSensorsForPages = m_nCountActivePorts;
+    m_nSensorsForPages = LinkView().m_nCountActivePorts;
     CheckSensorRecordVersions();
-    if (m_nCountActivePorts > 1)
+    if (LinkView().m_nCountActivePorts > 1)
     {
         LinkMapHubSensorIndex();
         UpdateChannelBarTitles();
@@ -396,11 +399,11 @@ void CMainFrame::StepMultiportActivation()
     {
         COM_SetState(ZM_STOP_MEASURE);
         TerSend_SetAddresses(1, 0xFF);
-        if (m_nCountActivePorts == 1)
+        if (LinkView().m_nCountActivePorts == 1)
             CMessageBoxService::Show(this, OneSensorActivatedText(m_iLanguageOffset), EBoxButtons::Ok,
                                      EBoxIcon::None);
     }
-    if (m_nCountActivePorts < 4)
+    if (LinkView().m_nCountActivePorts < 4)
         EndBusyCursor();
     else
         BeginBusyCursor();
@@ -472,13 +475,13 @@ void CMainFrame::LinkSetNewLowPassRestartDevice()
 // The new rate goes to the sensor, and the link takes it as its own rate.
 void CMainFrame::LinkWriteBaudRate(int iBaudCode)
 {
-    COM_WriteBaudRate(m_iActiveRecord, iBaudCode);
+    COM_WriteBaudRate(LinkView().m_iActiveRecord, iBaudCode);
     COM_TakeNewBaudCode(iBaudCode);
 }
 
 void CMainFrame::LinkWriteSoftwareConfigBlock(int iState)
 {
-    COM_WriteSoftwareConfigBlock(m_nCurrentSensor, iState);
+    COM_WriteSoftwareConfigBlock(LinkView().m_nCurrentSensor, iState);
 }
 
 // iTextChoice 0 writes the first identification text, 1 the second, any other value both.

@@ -36,7 +36,7 @@ enum class EConnectionAftermath;
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
 // state what comes next. Steps that must wait are left to one-shot timers of the frame or a page.
 // Everything runs in the user-interface thread; the link takes no lock.
-class CComPort : public CTervik_Send, public ILinkOperations, protected SLinkState
+class CComPort : public CTervik_Send, public ILinkOperations, private SLinkState
 {
 public:
     // A reply handler works on m_strReceiveCOM; null in the slot means no answer is expected.
@@ -64,6 +64,7 @@ public:
     void COM_AttachMainFrame(ILinkFrame* pFrame);
     // Where the measured values go (the channel values); null: nowhere.
     void COM_AttachValueSink(ILinkValueSink* pSink) { m_pValueSink = pSink; }
+    const ILinkValueSink* COM_ValueSink() const { return m_pValueSink; }
     void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
     // The clock of the time stamp of written blocks (seconds since 1970); the system clock when empty.
     void COM_SetWriteClock(std::function<int64_t()> fnClock) { m_fnWriteClock = std::move(fnClock); }
@@ -167,6 +168,9 @@ public:
     // re-opened and removed events, port closed, its closed status text kept, 8N1 at the current
     // baud rate.
     void COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList = nullptr);
+    // Opens the main port manager's port strPort, 8N1 at dwBaud, as a connection does; false without
+    // a manager or when the port does not open.
+    bool COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud);
     // True while the main port manager's port is open.
     bool COM_IsMainPortOpen();
     // The remembered port, when the port library lists it now; empty otherwise. A stale name from
@@ -435,6 +439,9 @@ public:
     void COM_MarkRecordBaudUnknown(int iRow);
     // Every port of this and the previous search is enabled (1) or disabled (0) for the search.
     void COM_SetAllPortsEnabled(int iValue);
+    // Sensor iSensor's record takes the channel settings; nothing is written to the sensor (the
+    // channel set-up keeps the record in step with the channels).
+    void COM_TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings);
     // Row iRow's remembered port name and check value, as the profile keeps them.
     void COM_TakeRememberedPort(int iRow, const std::string& strName, int iCheckValue);
     // Sensor 0 is a PXA amplifier without digital input (the frame's channel set-up decides it): its
@@ -553,7 +560,6 @@ private:
     void COM_FinishSearchChain();
     void COM_FinishInitChain();
     void COM_RejectInconsistentDevice();
-    void COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud);
     void COM_StoreWriteBackBlocks();
     std::string COM_Text(int iId) const;
     // write helpers (ComPortWrite.cpp)
@@ -569,6 +575,19 @@ private:
     bool COM_WriteControlSignal(bool bOn);
 
     static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
+    // The link's wiring: what it reaches and the ports it owns. Not part of its readable state, so
+    // no one else acts through it; the window reads the main port through COM_MainPortManager.
+    ILinkFrame* m_pMainFrame = nullptr;
+    ILinkValueSink* m_pValueSink = nullptr; // the channel values the measured values go to
+    ILinkMultiPortFrame* m_pMultiPortFrame = nullptr;
+    IPortOwner* m_pPortOwner = nullptr; // the owner and list the main port manager was made with
+    IPortList* m_pPortList = nullptr;
+    // One queued owner per port, tagged with its port index; made with the port's first manager and
+    // kept while the link lives (the managers that deliver to it go first).
+    std::array<std::shared_ptr<CQueuedPortOwner>, 4> m_apPortOwner{};
+    std::shared_ptr<CPortMan> m_pPortMan; // main port manager of the single-port path
+    // Per-port managers of a multi-sensor interface; the first may be the main port manager itself.
+    std::array<std::shared_ptr<CPortMan>, 4> m_apPortMan{};
     ILinkTimerHost* m_pTimerHost = nullptr;
     bool m_bPaused = false;
     std::function<void()> m_pauseNext;

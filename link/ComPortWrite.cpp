@@ -273,8 +273,14 @@ bool CComPort::COM_WriteSensorChannelSettings(int iSensor, const SSensorChannelS
 {
     if (iSensor < 0 || iSensor >= static_cast<int>(m_aSensor.size()))
         return false;
-    s.ApplyTo(m_aSensor[static_cast<std::size_t>(iSensor)]);
+    COM_TakeSensorChannelSettings(iSensor, s);
     return COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+}
+
+void CComPort::COM_TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& s)
+{
+    if (iSensor >= 0 && iSensor < static_cast<int>(m_aSensor.size()))
+        s.ApplyTo(m_aSensor[static_cast<std::size_t>(iSensor)]);
 }
 
 void SSensorChannelSettings::ApplyTo(SSensorRecord& r) const

@@ -75,9 +75,13 @@ public:
     int LinkState() const override { return iState; }
     int NextLinkState() const override { return iNext; }
     int CountActivePorts() const override { return nPorts; }
-    SSensorRecord* SensorRecord(int iSensor) override
+    const SSensorRecord* SensorRecord(int iSensor) override
     {
         return iSensor >= 0 && iSensor < 4 ? &asSensor[static_cast<std::size_t>(iSensor)] : nullptr;
+    }
+    void TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings) override
+    {
+        sSettings.ApplyTo(asSensor.at(static_cast<std::size_t>(iSensor)));
     }
     void SetPxaNoDigitalInput(bool bSet) override { bPxaNoDigitalInput = bSet; }
     void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override { rows[iRow] = sRow; }
