@@ -104,15 +104,27 @@ function(tq7_layer name)
 endfunction()
 
 # tq7_layer_check(<library>) links every object of the library, with only the libraries below it,
-# into a small program that is never run: an object calling up a layer (or into a sibling page
-# folder) leaves an undefined symbol and stops the build, even when no program uses that object.
+# into a small program: an object calling up a layer (or into a sibling page folder) leaves an
+# undefined symbol and stops the build, even when no program uses that object. tests_all builds
+# every check (layer_checks) and CTest runs each (LayerCheck.<library>, label "layout"): the
+# program only starts and ends, after the static set-up of every object of the library.
 file(WRITE ${CMAKE_BINARY_DIR}/generated/LayerCheck.cpp "int main() { return 0; }\n")
+add_custom_target(layer_checks)
 function(tq7_layer_check name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
   add_executable(${name}_check ${CMAKE_BINARY_DIR}/generated/LayerCheck.cpp)
   target_link_libraries(${name}_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
   # Only the link's verdict counts: no debug information is written.
   target_link_options(${name}_check PRIVATE -s)
   set_target_properties(${name}_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layercheck)
+  add_dependencies(layer_checks ${name}_check)
+  if(TQ7_BUILD_TESTS)
+    add_test(NAME LayerCheck.${name} COMMAND ${name}_check)
+    set_tests_properties(LayerCheck.${name} PROPERTIES LABELS layout TIMEOUT 60
+      ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
 endfunction()
 
 tq7_layer(tq7base FOLDERS base
@@ -129,8 +141,10 @@ tq7_layer(tq7frame FOLDERS frame BELOW tq7measure tq7sensorpages tq7output)
 # Compiled-in resources (string tables, pictures) join the layer that reads them.
 include(${CMAKE_SOURCE_DIR}/resources/Resources.cmake)
 
-# tq7frame needs none: nothing but main() sits above it.
-foreach(lib tq7base tq7link tq7chart tq7display tq7measure tq7sensorpages tq7output)
+# Every library, the three lowest (the codec, the ports, the platform) and the frame included: the
+# frame's objects may call nothing of the program's main() or of the tools.
+foreach(lib tq7codec tq7ports tq7platform tq7base tq7link tq7chart tq7display tq7measure tq7sensorpages tq7output
+    tq7frame)
   tq7_layer_check(${lib})
 endforeach()
 

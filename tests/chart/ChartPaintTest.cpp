@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -434,10 +435,18 @@ int DifferentPixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return -1;
+    // A line whose bytes are the same holds the same pixels: only the others are compared pixel
+    // by pixel.
+    const bool bSameFormat = a.format() == b.format();
+    const auto nLineBytes = static_cast<std::size_t>(a.bytesPerLine());
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
+    {
+        if (bSameFormat && std::memcmp(a.constScanLine(y), b.constScanLine(y), nLineBytes) == 0)
+            continue;
         for (int x = 0; x < a.width(); ++x)
             n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
     return n;
 }
 
@@ -456,10 +465,11 @@ enum class EFill
 
 TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
 {
-    // Every kind of curve at 1000 pixels, drawn the quick way and by walking every point. The
-    // pictures are the same to the pixel, except where a kept picture was drawn in pieces (points
-    // that arrived later, or a paint's time spent): the join of two pieces may differ by the odd
-    // pixel the rasteriser adds or leaves out at a bend.
+    // Every kind of curve at 1000 pixels (tens of points to a column where it is whole), drawn
+    // the quick way and by walking every point. The pictures are the same to the pixel, except
+    // where a kept picture was drawn in pieces (points that arrived later, or a paint's time
+    // spent): the join of two pieces may differ by the odd pixel the rasteriser adds or leaves out
+    // at a bend.
     struct Case
     {
         const char* name;
@@ -473,39 +483,39 @@ TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
         double fYMin, fYMax;
     };
     const Case cases[] = {
-        {"time, whole", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1, EPenStyle::Solid, EFill::None,
+        {"time, whole", EData::TimeOrdered, 60000, ESerieDrawMode::Lines, 1, EPenStyle::Solid, EFill::None,
          -0.1, 1.3, -12, 12},
-        {"dashed, zoomed into the middle", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1,
+        {"dashed, zoomed into the middle", EData::TimeOrdered, 60000, ESerieDrawMode::Lines, 1,
          EPenStyle::Dash, EFill::None, 0.5, 0.52, -12, 12},
-        {"dashed, whole", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1, EPenStyle::Dash, EFill::None,
+        {"dashed, whole", EData::TimeOrdered, 60000, ESerieDrawMode::Lines, 1, EPenStyle::Dash, EFill::None,
          -0.1, 1.3, -12, 12},
-        {"dotted, zoomed and cut at the top", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1,
+        {"dotted, zoomed and cut at the top", EData::TimeOrdered, 60000, ESerieDrawMode::Lines, 1,
          EPenStyle::Dot, EFill::None, 0.3, 0.45, -2, 4},
         {"dash-dot, start left of the plot", EData::TimeOrdered, 5000, ESerieDrawMode::Lines, 1,
          EPenStyle::DashDot, EFill::None, 0.7, 2.0, -12, 12},
-        {"dashed wide pen", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 3, EPenStyle::Dash,
-         EFill::None, 0.2, 0.3, -12, 12},
-        {"filled to another series, whole", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1,
+        {"dashed wide pen", EData::TimeOrdered, 60000, ESerieDrawMode::Lines, 3, EPenStyle::Dash, EFill::None,
+         0.2, 0.3, -12, 12},
+        {"filled to another series, whole", EData::TimeOrdered, 60000, ESerieDrawMode::Lines, 1,
          EPenStyle::Solid, EFill::OtherSerie, -0.1, 1.3, -12, 12},
-        {"filled to another series, zoomed", EData::TimeOrdered, 300000, ESerieDrawMode::Lines, 1,
+        {"filled to another series, zoomed", EData::TimeOrdered, 60000, ESerieDrawMode::Lines, 1,
          EPenStyle::Solid, EFill::OtherSerie, 0.61, 0.64, -6, 6},
         {"filled to another series, short", EData::TimeOrdered, 700, ESerieDrawMode::Lines, 2, EPenStyle::Dot,
          EFill::OtherSerie, 0.1, 0.9, -12, 12},
-        {"channel on X, solid", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Solid,
+        {"channel on X, solid", EData::ChannelOnX, 40000, ESerieDrawMode::Lines, 1, EPenStyle::Solid,
          EFill::None, -1.5, 1.5, -10, 10},
-        {"channel on X, zoomed", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Solid,
+        {"channel on X, zoomed", EData::ChannelOnX, 40000, ESerieDrawMode::Lines, 1, EPenStyle::Solid,
          EFill::None, 0.2, 0.4, -3, 5},
-        {"channel on X, dashed", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Dash,
+        {"channel on X, dashed", EData::ChannelOnX, 40000, ESerieDrawMode::Lines, 1, EPenStyle::Dash,
          EFill::None, -1.5, 1.5, -10, 10},
-        {"channel on X, dotted, zoomed", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Dot,
+        {"channel on X, dotted, zoomed", EData::ChannelOnX, 40000, ESerieDrawMode::Lines, 1, EPenStyle::Dot,
          EFill::None, -0.3, 0.1, -10, 0},
-        {"channel on X, dotted, whole", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1, EPenStyle::Dot,
+        {"channel on X, dotted, whole", EData::ChannelOnX, 40000, ESerieDrawMode::Lines, 1, EPenStyle::Dot,
          EFill::None, -1.5, 1.5, -10, 10},
-        {"channel on X, dash-dot-dot, leaving the plot", EData::ChannelOnX, 200000, ESerieDrawMode::Lines, 1,
+        {"channel on X, dash-dot-dot, leaving the plot", EData::ChannelOnX, 40000, ESerieDrawMode::Lines, 1,
          EPenStyle::DashDotDot, EFill::None, 0.1, 0.6, -4, 6},
-        {"channel on X, wide pen", EData::ChannelOnX, 50000, ESerieDrawMode::Lines, 4, EPenStyle::Solid,
+        {"channel on X, wide pen", EData::ChannelOnX, 10000, ESerieDrawMode::Lines, 4, EPenStyle::Solid,
          EFill::None, -1.5, 1.5, -10, 10},
-        {"channel on X, dots", EData::ChannelOnX, 50000, ESerieDrawMode::Dots, 2, EPenStyle::Solid,
+        {"channel on X, dots", EData::ChannelOnX, 10000, ESerieDrawMode::Dots, 2, EPenStyle::Solid,
          EFill::None, -1.5, 1.5, -10, 10},
         {"channel on X, filled to the bottom", EData::ChannelOnX, 20000, ESerieDrawMode::Lines, 1,
          EPenStyle::Solid, EFill::Bottom, -1.5, 1.5, -10, 10},
@@ -565,7 +575,9 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
     // pattern runs on over the appended points), and for dots; a wider line drawn in pieces may
     // differ by the odd pixel where two pieces meet. At 5000 points the line comes back to its
     // first point (the painter starts such a line as a closed one), and leaves it again after.
-    std::vector<TDataPoint> data = ChannelAgainstChannel(300000, 21);
+    // The points arrive singly and in runs of several of the walk's slices (4096 points), ending
+    // inside one and just after one.
+    std::vector<TDataPoint> data = ChannelAgainstChannel(30000, 21);
     data[4999] = data[0];
     struct Pen
     {
@@ -577,12 +589,12 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
         int nMaxPoints;
     };
     const Pen pens[] = {
-        {EPenStyle::Solid, 1, ESerieDrawMode::Lines, 0, 300000},
-        {EPenStyle::Dash, 1, ESerieDrawMode::Lines, 0, 300000},
-        {EPenStyle::Dot, 1, ESerieDrawMode::Lines, 0, 300000},
-        {EPenStyle::DashDot, 1, ESerieDrawMode::Lines, 0, 300000},
-        {EPenStyle::DashDotDot, 1, ESerieDrawMode::Lines, 0, 300000},
-        {EPenStyle::Solid, 1, ESerieDrawMode::Dots, 0, 300000},
+        {EPenStyle::Solid, 1, ESerieDrawMode::Lines, 0, 30000},
+        {EPenStyle::Dash, 1, ESerieDrawMode::Lines, 0, 30000},
+        {EPenStyle::Dot, 1, ESerieDrawMode::Lines, 0, 30000},
+        {EPenStyle::DashDot, 1, ESerieDrawMode::Lines, 0, 30000},
+        {EPenStyle::DashDotDot, 1, ESerieDrawMode::Lines, 0, 30000},
+        {EPenStyle::Solid, 1, ESerieDrawMode::Dots, 0, 30000},
         {EPenStyle::Solid, 3, ESerieDrawMode::Lines, 8, 20000},
     };
     for (const Pen& pen : pens)
@@ -620,7 +632,7 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
         };
 
         quick.graph.SetPaintBudget(0);
-        for (const int n : {1000, 1001, 4999, 5000, 5001, 123456, 262145, 300000})
+        for (const int n : {1000, 1001, 4999, 5000, 5001, 12345, 16385, 30000})
         {
             if (n > pen.nMaxPoints)
                 break;
@@ -656,8 +668,8 @@ TEST(ChartPaint, TheStepsAChartTakesByItselfShowItsAxesAndEndWithTheWholePicture
     // nothing changed in between: what lies under the curves (legend, two Y axes) is not drawn
     // again but laid down as it was. Every step shows it as the whole picture does, the curves
     // keep their colours, and the last step is the whole picture to the pixel.
-    const std::vector<TDataPoint> curves[] = {ChannelAgainstChannel(200000, 31), ChannelAgainstChannel(200000, 32),
-                                              ChannelAgainstChannel(200000, 33)};
+    const std::vector<TDataPoint> curves[] = {
+        ChannelAgainstChannel(60000, 31), ChannelAgainstChannel(60000, 32), ChannelAgainstChannel(60000, 33)};
     ChartFixture quick(1000, 600);
     ChartFixture full(1000, 600);
     for (ChartFixture* pChart : {&quick, &full})

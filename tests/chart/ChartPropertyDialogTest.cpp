@@ -118,8 +118,6 @@ struct PropertyFixture : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(PropertyFixture, ControlsShowTheChartsCurrentValues)
 {
     CXGraph& g = *pChart;
@@ -575,8 +573,10 @@ TEST(PropertyPageTexts, EachControlIsCaptionedOnceAndExistsOnItsPage)
             EXPECT_TRUE(controls.insert(text.nControl).second)
                 << "page " << pPage->DialogId() << " control " << text.nControl;
             if (text.nControl >= 0)
+            {
                 EXPECT_NE(pPage->GetDlgItem(text.nControl), nullptr)
                     << "page " << pPage->DialogId() << " control " << text.nControl;
+            }
         }
         EXPECT_TRUE(controls.count(-2)) << "page " << pPage->DialogId() << " has a tab caption";
     }
@@ -586,3 +586,5 @@ TEST(PropertyPageTexts, EachControlIsCaptionedOnceAndExistsOnItsPage)
     ASSERT_NE(it, curve.end());
     EXPECT_EQ(it->nStringId, 5652) << "the line style's label";
 }
+
+} // namespace

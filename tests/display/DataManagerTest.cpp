@@ -348,7 +348,9 @@ TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndDrawsThePointsWritten)
     // Only a process with a limited address space is refused the room.
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
+    {
         EXPECT_TRUE(bInPlace);
+    }
 #endif
     EXPECT_FALSE(store.GrowsInPlace(5)); // two points: ordinary memory
     const int nAllocations = store.m_nAllocations;

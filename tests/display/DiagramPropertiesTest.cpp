@@ -69,7 +69,6 @@ struct DiagramFixture : ::testing::Test
         wnd.SetXRange(0.0, 10.0);
     }
 };
-} // namespace
 
 TEST_F(DiagramFixture, PropertiesItemNeedsAnAxisAndASeries)
 {
@@ -222,3 +221,5 @@ TEST_F(DiagramFixture, EachTabRendersWithTheDiagramsValues)
     EXPECT_EQ(pPage->Page(EChartPageTab::Curve)->GetDlgItemText(CCurveDlg::IDC_TITLE),
               QStringLiteral("Kanal B [1/min]"));
 }
+
+} // namespace

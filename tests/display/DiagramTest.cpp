@@ -125,8 +125,6 @@ struct FormFixture : ::testing::Test
     CXGraphAxis& XAxis() { return form.GraphWnd()->Graph()->GetXAxis(0); }
 };
 
-} // namespace
-
 // ---- the diagram window ------------------------------------------------------------------------
 
 TEST_F(WindowFixture, PointsBeforeSizingAreRefusedWithOneMessage)
@@ -516,3 +514,5 @@ TEST(RangeSliderBar, PressRectangleLeavesAPixelBesideEachArrow)
     EXPECT_EQ(rcBar, QRect(QPoint(51, 0), QPoint(131, 15)))
         << "(51,0,132,16) with exclusive right and bottom";
 }
+
+} // namespace

@@ -420,10 +420,7 @@ TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
     m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
     ASSERT_TRUE(WaitForIdle());
 }
-} // namespace
 
-namespace
-{
 // During the calibration's acquisition the page's tick sends a value request only when the link
 // asks for one, and takes the request back.
 TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
@@ -451,7 +448,6 @@ TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
     EXPECT_EQ(requests[1].byCode, 'B');
     EXPECT_EQ(m_link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
 }
-} // namespace
 
 // The diagram records the run: the page's start begins the diagram's recording through its
 // recording-start hook, and every value the channels received lands in the curve store, in order.
@@ -505,3 +501,5 @@ TEST_F(MeasureEndToEnd, DiagramStoresExactlyTheValuesTheChannelsReceived)
     EXPECT_EQ(form.GraphWnd()->GetCurvePointCount(0), static_cast<int>(delivered.size()))
         << "the final refresh shows every point";
 }
+
+} // namespace

@@ -213,15 +213,11 @@ protected:
     CRoundFrame m_rounds;
     std::unique_ptr<CSimHub> m_pHub;
 };
-} // namespace
 
-namespace
-{
 // Two and four sub-units, each on a link of its own.
 class MultiPortEndToEndOfSize : public MultiPortEndToEnd, public ::testing::WithParamInterface<int>
 {
 };
-} // namespace
 
 TEST_P(MultiPortEndToEndOfSize, SubUnitsStreamInStepAndEveryRoundReachesTheChannels)
 {
@@ -298,8 +294,6 @@ TEST_F(MultiPortEndToEnd, OutOfStepRecordStopsTheMeasurementAndKeepsTheValues)
     EXPECT_EQ(m_frame.runEnds.size(), 1u) << "a stop by the user is no break-off";
 }
 
-namespace
-{
 constexpr std::size_t FRAME_TO_BLOCK = 6; // frame byte n is byte n - 6 of a stored block
 
 // The sensor's reply to a block read, as the link receives it.
@@ -375,7 +369,6 @@ TEST_F(MultiPortEndToEnd, ClosingWritesEachSensorItsOwnChangedBlocks)
                          });
     }
 }
-} // namespace
 
 TEST_F(MultiPortEndToEnd, ProcessMonitorCountsWhileHiddenAndArtificialValuesReachTheChannels)
 {
@@ -497,3 +490,5 @@ TEST_F(MultiPortEndToEnd, ANewLowPassFilterGoesToItsSensorAndTheLinkIsReadyAfter
         });
     EXPECT_TRUE(m_frame.messages.empty());
 }
+
+} // namespace

@@ -80,7 +80,6 @@ protected:
     CCheckedPage m_page;
     CTestHost m_host{m_link, &m_frame, m_frame, m_page};
 };
-} // namespace
 
 TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)
 {
@@ -212,3 +211,5 @@ TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnsw
     EXPECT_TRUE(pStart->isEnabled());
     EXPECT_EQ(m_page.IsMultiSensorReady(), 1);
 }
+
+} // namespace

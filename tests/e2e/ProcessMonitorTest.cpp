@@ -52,7 +52,6 @@ protected:
     CTestHost m_host{m_link, nullptr, m_frame, m_page}; // the link has no frame attached
     CProcessMonitor* m_pMon = nullptr;
 };
-} // namespace
 
 TEST(ProcessMonitor, DevelopersAreNamedWholeOrByAPart)
 {
@@ -161,3 +160,5 @@ TEST_F(ProcessMonitorPage, TestSwitchesEnableOneAnotherAndReachTheLink)
     for (int iId : {1771, 1772, 1773, 1774, 1775, 1776, 1784})
         EXPECT_FALSE(EditEnabled(iId)) << iId;
 }
+
+} // namespace

@@ -600,7 +600,6 @@ TEST_F(SearchEndToEnd, ABaudRateChangeRestartsTheSensorAndTheLinkFindsItAtTheNew
     EXPECT_TRUE(m_link.COM_IsMainPortOpen());
     EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
 }
-} // namespace
 
 // One answer of the search and the connection, in turn each one, comes with a spoilt check byte:
 // it is asked for again and the sensor is connected in the end.
@@ -624,3 +623,5 @@ TEST_P(SearchWithASpoiltAnswer, TheSensorIsConnectedInTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAnswer, SearchWithASpoiltAnswer, ::testing::Range(1, 20));
+
+} // namespace

@@ -345,7 +345,6 @@ protected:
 
     CMultiPortFrame multi{frame};
 };
-} // namespace
 
 TEST_F(MultiPort, SlaveBroadcastIsTheSetSlaveFrameWithCheckBytesThenDoubling)
 {
@@ -874,3 +873,5 @@ TEST_F(MultiPort, ArtificialValuesCountPerPortAndTheOneGapTestIsRepaired)
         EXPECT_EQ(multi.rounds[r][1], 555) << r;
     }
 }
+
+} // namespace

@@ -176,7 +176,9 @@ TEST(MeasureRulesAxes, OneSensorYAxesNeverOfferTheOthersChannel)
         const int y2 = r.sAxis[2].iMeasurand;
         EXPECT_EQ(c.iAxis == 1 ? y1 : y2, c.m) << c.pszName;
         if (y1 >= 2 && y2 >= 2)
+        {
             EXPECT_NE(y1, y2) << c.pszName;
+        }
         if (y1 >= 2)
         {
             EXPECT_EQ(r.sAxis[2].abAllowed[static_cast<std::size_t>(y1)], 0) << c.pszName;

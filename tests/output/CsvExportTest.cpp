@@ -468,7 +468,9 @@ TEST(CsvHeader, MeasuredValueHeaderInGerman)
         const QString strWithAddress = BuildInfoHeader(0, s, f, text);
         EXPECT_TRUE(strWithAddress.contains(QString::fromUtf8(pszAddress))) << strWithAddress.toStdString();
         if (iLineEnd == 0)
+        {
             EXPECT_EQ(strWithAddress.count(QLatin1Char('\n')), strWithAddress.count(QStringLiteral("\r\n")));
+        }
     }
     EXPECT_FALSE(strHeader.contains(QStringLiteral("Start (Datum")));
     EXPECT_EQ(BuildStopBlock(s, {}, {}, {}, text), QString());

@@ -142,7 +142,6 @@ private:
     QByteArray& m_stored;
     std::size_t m_nRoom;
 };
-} // namespace
 
 class MeasurementOutputTest : public ::testing::Test
 {
@@ -448,3 +447,5 @@ TEST(OutputFile, ReadsBackWhatItHoldsAndIsCutBack)
     EXPECT_TRUE(pFile->Close());
     EXPECT_EQ(ReadAll(strPath), QByteArray("0;1\r\n1;2\r\n"));
 }
+
+} // namespace

@@ -5,12 +5,18 @@
 #include <QTimer>
 
 // Runs the calling thread's event loop until the condition holds or the time runs out; says
-// whether the condition holds in the end.
+// whether the condition holds in the end. Between events the thread sleeps: a waker ticking every
+// millisecond looks at the condition again, for one another thread (a simulator, a reader) makes
+// true without an event to this one. A wait takes next to no processor time, so the threads it
+// waits for get the cores on a busy machine.
 template <class Condition> bool ProcessEventsUntil(Condition condition, int iLimitMs = 5000)
 {
     const QDeadlineTimer deadline(iLimitMs);
+    QTimer waker;
+    waker.setTimerType(Qt::PreciseTimer);
+    waker.start(1);
     while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return condition();
 }
 

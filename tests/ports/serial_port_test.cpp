@@ -92,7 +92,6 @@ std::string SerialPattern(size_t nCount)
     }
     return strBytes;
 }
-} // namespace
 
 TEST_F(SerialPortOnPty, OpensWritesAndDeliversInOrderedChunks)
 {
@@ -466,3 +465,5 @@ TEST(SerialPort, OpeningAndClosingWhileDataStreamsAndDeviceEventsArrive)
     EXPECT_EQ(fx.owner.messages.size(), nMessages); // closed: nothing more arrives
     EXPECT_EQ(man.GetState(), PORT_STATE_CLOSED);
 }
+
+} // namespace

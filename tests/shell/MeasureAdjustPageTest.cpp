@@ -201,7 +201,6 @@ protected:
     CMainFrame* m_pFrame = nullptr;
     CDlgMeasureAdjust* m_pPage = nullptr;
 };
-} // namespace
 
 TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
 {
@@ -629,3 +628,5 @@ TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
     Close();
     hub.Stop();
 }
+
+} // namespace

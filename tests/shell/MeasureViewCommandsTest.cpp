@@ -24,7 +24,6 @@ namespace
 class MeasureViewCommands : public CProgramFixture
 {
 };
-} // namespace
 
 TEST_F(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShownAtStart)
 {
@@ -57,3 +56,5 @@ TEST_F(MeasureViewCommands, AcceptedSensorEnablesTheViewsOfTheMeasuringPageShown
         EXPECT_FALSE(IsGrey(5140));
     }
 }
+
+} // namespace

@@ -64,7 +64,6 @@ protected:
     }
     std::unique_ptr<CTq7App> m_pApp;
 };
-} // namespace
 
 TEST_F(WindowLayout, TheWindowKeepsAMinimumSizeAndResetViewsBringsTheBarsBack)
 {
@@ -238,3 +237,5 @@ TEST_F(WindowLayout, WithoutASensorNoChannelBarIsShown)
     EXPECT_FALSE(bBarSeen);
     EXPECT_LT(frame.LinkView().m_nCountActivePorts, 1);
 }
+
+} // namespace

@@ -42,7 +42,6 @@ void ExpectFrames(const ReaderCase& c, const std::vector<SSimRequest>& found, in
     }
     EXPECT_EQ(nDropped, c.nDropped);
 }
-} // namespace
 
 // The same bytes give the same frames whether they come in one piece or one byte at a time.
 TEST_P(FrameReaderCases, CutsFramesInOnePieceAndBytewise)
@@ -116,3 +115,5 @@ TEST(FrameReader, ForgottenPartialFrameLetsTheNextOneThrough)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].byCode, 'B');
 }
+
+} // namespace

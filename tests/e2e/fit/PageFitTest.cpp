@@ -385,8 +385,6 @@ constexpr SModePage kPages[] = {
     {ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION, "settings"},
 };
 
-} // namespace
-
 TEST_P(PageFit, FourSensorsFitTheDefaultWindow)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithFourSensorsInLanguage());
@@ -541,3 +539,5 @@ TEST_P(PageFit, ChannelBarsLoseTheSensorNumbersWithTheInterface)
     EXPECT_FALSE(tree.contains(strSensor + QStringLiteral(" 1"))) << tree.join(u',').toStdString();
     Picture(&Frame(), QStringLiteral("four-interface-gone"));
 }
+
+} // namespace

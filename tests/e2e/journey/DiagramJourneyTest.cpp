@@ -64,11 +64,17 @@ protected:
         EXPECT_EQ(y1, rPage.Settings().sAxis[1].iMeasurand) << pszStep;
         EXPECT_EQ(y2, rPage.Settings().sAxis[2].iMeasurand) << pszStep;
         if (y1 >= 2)
+        {
             EXPECT_EQ(Offers(pY2).count(y1), 0u) << pszStep << ": Y2 offers Y1's channel " << y1;
+        }
         if (y2 >= 2)
+        {
             EXPECT_EQ(Offers(pY1).count(y2), 0u) << pszStep << ": Y1 offers Y2's channel " << y2;
+        }
         if (y1 >= 2 && y2 >= 2)
+        {
             EXPECT_NE(y1, y2) << pszStep;
+        }
     }
     // Mean distance of a curve's first points from a channel's values as the sensor sent them.
     double DistanceFromChannel(int iCurve, int iChannel)
@@ -353,8 +359,10 @@ TEST_F(DiagramJourney, QtsOwnDialogsSpeakTheChosenLanguage)
         QPrinter printer;
         Frame().PrepareMeasurementPrinter(printer);
         if (QPrinterInfo::availablePrinters().isEmpty())
+        {
             EXPECT_EQ(QFileInfo(printer.outputFileName()).absolutePath(),
                       CMainFrame::OutputDialogFolder(strDmFolder));
+        }
         QPrintDialog print(&printer, &Frame());
         print.open();
         ASSERT_TRUE(ProcessEventsUntil([&] { return print.isVisible(); }, kStepMs));
