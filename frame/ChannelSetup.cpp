@@ -327,10 +327,10 @@ void CChannelSetup::SetupChannelUnits(const SUnitSetup& s)
         r.m_iAveraging = 0;
         r.m_iSign = 0;
     }
-    MirrorViewState(c, t, j, rSensor);
+    MirrorViewState(c, t, j, s.iSensor);
 }
 
-void CChannelSetup::MirrorViewState(int iChannel, int iRow, int iSensorChannel, SSensorRecord& rSensor)
+void CChannelSetup::MirrorViewState(int iChannel, int iRow, int iSensorChannel, int iSensor)
 {
     // A sensor index outside the interface's four places has no row to mirror into.
     if (iRow < 0 || iRow >= kMeasuredChannelCount)
@@ -349,7 +349,7 @@ void CChannelSetup::MirrorViewState(int iChannel, int iRow, int iSensorChannel, 
     }
     m_rHost.SetMeasureChannelRow(iRow, row);
     m_rHost.SetTreeViewState(iRow, r.m_byViewState);
-    (iSensorChannel == 0 ? rSensor.m_byChannelKindA : rSensor.m_byChannelKindB) = r.m_byViewState;
+    m_rHost.SetSensorChannelKind(iSensor, iSensorChannel != 0, r.m_byViewState);
 }
 
 void CChannelSetup::ApplySoftwareScaling(int iSensor)

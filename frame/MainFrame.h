@@ -477,6 +477,10 @@ public:
     {
         COM_TakeSensorChannelSettings(iSensor, sSettings);
     }
+    void SetSensorChannelKind(int iSensor, bool bChannelB, uint8_t byKind) override
+    {
+        COM_SetChannelKind(iSensor, bChannelB, byKind);
+    }
     void SetPxaNoDigitalInput(bool bSet) override;
     void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override;
     void SetTreeViewState(int iRow, uint8_t byViewState) override;

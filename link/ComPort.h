@@ -442,6 +442,8 @@ public:
     // Sensor iSensor's record takes the channel settings; nothing is written to the sensor (the
     // channel set-up keeps the record in step with the channels).
     void COM_TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings);
+    // The channel kind (view state) of channel A or B in sensor iSensor's record.
+    void COM_SetChannelKind(int iSensor, bool bChannelB, uint8_t byKind);
     // Row iRow's remembered port name and check value, as the profile keeps them.
     void COM_TakeRememberedPort(int iRow, const std::string& strName, int iCheckValue);
     // Sensor 0 is a PXA amplifier without digital input (the frame's channel set-up decides it): its

@@ -83,6 +83,11 @@ public:
     {
         sSettings.ApplyTo(asSensor.at(static_cast<std::size_t>(iSensor)));
     }
+    void SetSensorChannelKind(int iSensor, bool bChannelB, uint8_t byKind) override
+    {
+        SSensorRecord& r = asSensor.at(static_cast<std::size_t>(iSensor));
+        (bChannelB ? r.m_byChannelKindB : r.m_byChannelKindA) = byKind;
+    }
     void SetPxaNoDigitalInput(bool bSet) override { bPxaNoDigitalInput = bSet; }
     void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override { rows[iRow] = sRow; }
     void SetTreeViewState(int iRow, uint8_t byState) override { tree[iRow] = byState; }
