@@ -1,6 +1,7 @@
 #include "base/UnitTables.h"
 #include "protocol/SensorRecord.h"
 #include "frame/ChannelSetup.h"
+#include "link/ILinkOperations.h"
 #include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
