@@ -503,7 +503,7 @@ public:
     // Ctrl+Tab: 1 next, 0 previous mode of the cycle.
     bool CycleOperatingMode(int iDirection);
     // Mode 133 as its menu command, then the connection page's port check (its timer 3).
-    void OpenSensorConnectionPage();
+    void OpenSensorConnectionPage() override;
     int GetOperatingMode() const override { return m_iActivDisplayMenu; }
     int GetLanguageOffset() const { return m_iLanguageOffset; }
     // The worker of the language commands; true when the language changed and every text was

@@ -73,6 +73,9 @@ void CMainFrame::FinishMeasurement()
     auto* pPage = MeasurePage();
     const bool bTriggerArmed = pPage != nullptr && pPage->RunState().bTriggerArmed != 0;
     m_channelValues.m_bStoppedByTrigger = 0;
+    // A trigger stop that cut a multi-sensor stream short drops what the ports still send until
+    // the run is over; the interface's next answers (a single shot, a write) are taken again.
+    m_bMultiPortSyncError = 0;
     COM_ClearStreamStarted();
     m_bRecordingStarted = 0;
     ShowLastRecordedValues();

@@ -102,7 +102,8 @@ void CMainFrame::CreateMeasurementOutput()
         [this](EConvertFileEvent eEvent)
         { CWindowMessages::Post(this, WM_CONVERT_FILE_EVENT, static_cast<quintptr>(eEvent), 0); });
     m_pOutputHost = std::make_unique<CFrameOutputHost>(*this);
-    m_pOutput = std::make_unique<CMeasurementOutput>(*m_pOutputHost, m_valueRecorder, m_pThreadedConvertFile.get());
+    m_pOutput =
+        std::make_unique<CMeasurementOutput>(*m_pOutputHost, m_valueRecorder, m_pThreadedConvertFile.get());
 }
 
 void CMainFrame::EndMeasurementOutput()
@@ -163,7 +164,8 @@ void CMainFrame::OnRecordingStarted(SCsvExportSnapshot& rSnapshot)
 void CMainFrame::OnRecordingFull()
 {
     SBoxRequest request;
-    request.strText = QStringLiteral("Hallo der Speicher ist voll!!!\n\nAus Funktion CONVERTTOCSV_FirstCall( ... )");
+    request.strText =
+        QStringLiteral("Hallo der Speicher ist voll!!!\n\nAus Funktion CONVERTTOCSV_FirstCall( ... )");
     CMessageBoxService::ShowLater(this, request);
 }
 
@@ -317,9 +319,10 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         s.strRange = range.strResult;
         s.strType = range.strInterface;
         s.strQuantity = range.strQuantity;
-        const double dUncertainty = r.m_sUserCalib.dUncertaintyA;
-        s.bUncertaintyValid = dUncertainty > 0.0 && dUncertainty < 5.0;
-        s.dUncertainty = dUncertainty;
+        // The uncertainty of the calibration in force, as the information page shows it.
+        uint8_t byValid = 0;
+        s.dUncertainty = COM_GetInaccuracy(iSensor, &byValid, nullptr, nullptr, true);
+        s.bUncertaintyValid = byValid != 0;
         // The averaging of the sensor's own channel record (with several sensors the record of the
         // sensor's row, not of twice its number).
         const int iAveraging = m_channelSettings[std::min(iSensor, kChannelCount - 1)].m_iAveraging;
@@ -369,9 +372,9 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         f.astrUnitName[uc] =
             m_channelSettings[iRecord >= 0 && iRecord < kChannelCount ? iRecord : c].SelectedUnitText();
     }
-    if (auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
-        for (int j = 0; j < 5; ++j)
-            f.aiCurveChannel[static_cast<std::size_t>(j)] = pDiagram->AxisChannel(j);
+    // The channel each Y column holds, as the recording about to start maps its curves: the header
+    // is built before the diagram maps them, and must not name the last run's channels.
+    f.aiCurveChannel = DiagramChannelAxes(diagram).aiAxisChannel;
     f.nAvailablePowerChannels = CountAvailablePowerChannels();
     return f;
 }
