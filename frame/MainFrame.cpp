@@ -74,9 +74,7 @@ CMainFrame::~CMainFrame()
     m_pLinkTimers->KillAll();
     for (auto& [eWindow, pTimers] : m_pageTimers)
         pTimers->KillAll();
-    for (auto& pPortMan : m_apPortMan)
-        pPortMan.reset();
-    m_pPortMan.reset();
+    COM_DropPortManagers();
     m_pPortOwner.reset();
 }
 
@@ -271,7 +269,7 @@ void CMainFrame::CompleteStartUp()
     CreateMainPortManager();
     if (EnvReg().bFirstTimeOfApp == 0)
         VerifyDocumentationRecord();
-    if (m_bFirstSearch != 0)
+    if (LinkView().m_bFirstSearch != 0)
         ShowStartUpDialog();
 }
 
@@ -351,11 +349,11 @@ bool CMainFrame::UpdateAllPages()
 
 void CMainFrame::CheckSensorRecordVersions()
 {
-    const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
+    const int nSensors = std::max(1, std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS)));
     for (int i = 0; i < nSensors; ++i)
     {
         // The kind byte itself: the valid-and-kind flag beside it is only 0 or 1.
-        if (m_aSensor[static_cast<std::size_t>(i)].m_byConfigKind == 4)
+        if (LinkView().m_aSensor[static_cast<std::size_t>(i)].m_byConfigKind == 4)
             continue;
         if (auto* pPage = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST))
             pPage->MarkOldSettings();
@@ -367,15 +365,14 @@ void CMainFrame::CheckSensorRecordVersions()
 void CMainFrame::ReconnectSensor(bool bStop)
 {
     auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
-    if (pList != nullptr && m_pPortMan != nullptr)
+    if (pList != nullptr && COM_MainPortManager() != nullptr)
     {
-        const std::string strStatus = m_pPortMan->GetStatusText();
+        const std::string strStatus = COM_MainPortStatus();
         for (int iRow = 0; iRow < pList->RowCount(); ++iRow)
         {
             if (PortNameOfRow(pList->RowText(iRow)) != strStatus)
                 continue;
-            if (iRow < SCAN_RECORDS)
-                m_aPortAkt[static_cast<std::size_t>(iRow)].m_iState = PORT_REC_NOT_AVAILABLE;
+            COM_SetScanRecordState(iRow, PORT_REC_NOT_AVAILABLE);
             break;
         }
     }
@@ -499,7 +496,7 @@ bool CMainFrame::OnClose()
 
     if (IsMeasureStopState())
     {
-        if (m_nCountActivePorts > 1)
+        if (LinkView().m_nCountActivePorts > 1)
         {
             EndBusyCursor();
             return false;
@@ -522,7 +519,7 @@ bool CMainFrame::OnClose()
         }
     }
 
-    if (m_bWriteBackDone != 0)
+    if (LinkView().m_bWriteBackDone != 0)
         COM_SetState(ZM_SAVE_SW_CONFIG2_DONE);
 
     switch (COM_GetState())
@@ -561,13 +558,13 @@ bool CMainFrame::OnClose()
 
 void CMainFrame::WriteCloseLogEntries()
 {
-    const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
-    if (m_nCountActivePorts <= 0)
+    const int nSensors = std::max(1, std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS)));
+    if (LinkView().m_nCountActivePorts <= 0)
         return;
     // The first closing entry carries the end banner.
     m_sensorLog.SetEndBannerDue();
     for (int i = 0; i < nSensors; ++i)
-        WriteSensorLog(m_aSensor[static_cast<std::size_t>(i)], "OnCloseApp()", "");
+        WriteSensorLog(LinkView().m_aSensor[static_cast<std::size_t>(i)], "OnCloseApp()", "");
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

@@ -472,7 +472,15 @@ public:
     CValueRecorder& ValueRecorder() { return m_valueRecorder; }
     int LinkState() const override;
     int NextLinkState() const override;
-    SSensorRecord* SensorRecord(int iSensor) override;
+    const SSensorRecord* SensorRecord(int iSensor) override;
+    void TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings) override
+    {
+        COM_TakeSensorChannelSettings(iSensor, sSettings);
+    }
+    void SetSensorChannelKind(int iSensor, bool bChannelB, uint8_t byKind) override
+    {
+        COM_SetChannelKind(iSensor, bChannelB, byKind);
+    }
     void SetPxaNoDigitalInput(bool bSet) override;
     void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override;
     void SetTreeViewState(int iRow, uint8_t byViewState) override;
@@ -648,7 +656,7 @@ public:
     std::string PortDisplayName(const std::string& strPortName) override;
     std::string PortNameFromDisplay(const std::string& strDisplay) override;
     bool IsRememberedPortMissing() override;
-    int CompatibleSensorsFound() override { return m_nCompatibleFound; }
+    int CompatibleSensorsFound() override { return LinkView().m_nCompatibleFound; }
     std::vector<std::string> MultiPortGroups() override;
     bool IsGroupChosen(int iGroup) override;
     SConnectionLinkState LinkState() override;

@@ -76,7 +76,7 @@ void CMainFrame::FinishMeasurement()
     // A trigger stop that cut a multi-sensor stream short drops what the ports still send until
     // the run is over; the interface's next answers (a single shot, a write) are taken again.
     m_bMultiPortSyncError = 0;
-    m_bStreamStarted = 0;
+    COM_ClearStreamStarted();
     m_bRecordingStarted = 0;
     ShowLastRecordedValues();
     if (pPage != nullptr)
@@ -152,7 +152,7 @@ void CMainFrame::ReconnectAfterLostSensor()
     if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
         pPage->OnSensorDisconnected();
     ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
-    m_pfnReplyHandler = nullptr;
+    COM_ExpectNoAnswer();
     m_bSearchOnArrival = 1;
     LinkUpdateConnection(0);
 }

@@ -10,14 +10,14 @@
 SConnectedSensors CMainFrame::ConnectedSensors()
 {
     SConnectedSensors sensors;
-    sensors.nCount = std::clamp(m_nCountActivePorts, 0, SENSORS);
-    sensors.uGeneration = m_uSensorRecordGeneration;
+    sensors.nCount = std::clamp(LinkView().m_nCountActivePorts, 0, SENSORS);
+    sensors.uGeneration = LinkView().m_uSensorRecordGeneration;
     for (int i = 0; i < sensors.nCount; ++i)
     {
         const auto n = static_cast<std::size_t>(i);
-        sensors.apSensor[n] = &m_aSensor[n];
+        sensors.apSensor[n] = &LinkView().m_aSensor[n];
         // One sensor fills rows A and B; several sit on the rows of their interface positions.
-        sensors.aiRow[n] = sensors.nCount > 1 ? std::clamp(m_aiChannelPort[n], 0, 3) : 0;
+        sensors.aiRow[n] = sensors.nCount > 1 ? std::clamp(LinkView().m_aiChannelPort[n], 0, 3) : 0;
     }
     return sensors;
 }

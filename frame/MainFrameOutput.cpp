@@ -299,12 +299,12 @@ bool CMainFrame::StartManualCsvSave(const QString& strPath)
 SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
 {
     SCsvHeaderFacts f;
-    const int n = std::clamp(m_nCountActivePorts, 1, static_cast<int>(SENSORS));
+    const int n = std::clamp(LinkView().m_nCountActivePorts, 1, static_cast<int>(SENSORS));
     for (int i = 0; i < n; ++i)
     {
         const int iSensor = std::clamp(m_channelValues.m_aiChannelSensor[static_cast<std::size_t>(i)], 0,
                                        static_cast<int>(SENSORS) - 1);
-        const SSensorRecord& r = m_aSensor[static_cast<std::size_t>(iSensor)];
+        const SSensorRecord& r = LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
         SCsvSensorFacts s;
         s.iSerialNumber = r.m_iSerialNumber;
         s.strRotorSerial = StdText(r.m_strSerialA);
@@ -333,9 +333,9 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         s.bUserSameAsFactory = COM_IsUserCalibSameAsFactory(0);
         f.aSensor.push_back(s);
     }
-    f.iStatorId0 = m_aSensor[0].m_byStatorId;
-    f.iDeviceKind0 = m_aSensor[0].m_byDeviceKind;
-    f.strPortDeviceText = QString::fromStdString(m_strInterfaceDescription);
+    f.iStatorId0 = LinkView().m_aSensor[0].m_byStatorId;
+    f.iDeviceKind0 = LinkView().m_aSensor[0].m_byDeviceKind;
+    f.strPortDeviceText = QString::fromStdString(LinkView().m_strInterfaceDescription);
     // The rate table has texts out of numerical order (185/s and 33/s were added later).
     f.strMeasureRate = LoadLangString(
         MeasureRules::GetMeasureRateTextId(std::clamp(m_channelSettings.m_iMeasureRateIndex, 0, 19)));
@@ -352,7 +352,7 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
             continue;
         }
         const SSensorRecord& r =
-            m_aSensor[static_cast<std::size_t>(std::min(k / 2, static_cast<int>(SENSORS) - 1))];
+            LinkView().m_aSensor[static_cast<std::size_t>(std::min(k / 2, static_cast<int>(SENSORS) - 1))];
         const int iHz = k % 2 == 0 ? r.m_iLowPassA : r.m_iLowPassB;
         f.astrLowPass.push_back(iHz > 0 ? QStringLiteral("%1 Hz").arg(iHz) : LoadLangString(5158));
     }
@@ -415,7 +415,7 @@ std::array<SIoNioCriterion, 2> CMainFrame::IoNioCriteria(int iDecimalOffset)
 void CMainFrame::FillRowFacts(SCsvRowInput& in)
 {
     in.bPhysicalUnit = DocumentationData().settings.Record().bPhysicalUnit == 1;
-    in.nActivePorts = std::max(1, m_nCountActivePorts);
+    in.nActivePorts = std::max(1, LinkView().m_nCountActivePorts);
     in.dNumberOfMeasurements = TriggerSettings().dNumberOfMeasurements;
     in.bDropLastRow = m_bProtocolError != 0;
 }

@@ -36,8 +36,7 @@ void CMainFrame::SetMainCaption(const QString& strCaption)
 
 void CMainFrame::CloseMainPortForSearch()
 {
-    if (m_pPortMan)
-        m_pPortMan->ClosePort(false);
+    COM_CloseMainPortOnly();
 }
 
 void CMainFrame::ScheduleSearch(unsigned uDelayMs)
@@ -73,12 +72,14 @@ ISearchProgressCells* CMainFrame::SearchProgressCells()
 
 const SPortRecord* CMainFrame::ScanRecord(int iRow)
 {
-    return iRow >= 0 && iRow < SCAN_RECORDS ? &m_aPortAkt[static_cast<std::size_t>(iRow)] : nullptr;
+    return iRow >= 0 && iRow < SCAN_RECORDS ? &LinkView().m_aPortAkt[static_cast<std::size_t>(iRow)]
+                                            : nullptr;
 }
 
 const SPortRecord* CMainFrame::PreviousScanRecord(int iRow)
 {
-    return iRow >= 0 && iRow < SCAN_RECORDS ? &m_aPortPrev[static_cast<std::size_t>(iRow)] : nullptr;
+    return iRow >= 0 && iRow < SCAN_RECORDS ? &LinkView().m_aPortPrev[static_cast<std::size_t>(iRow)]
+                                            : nullptr;
 }
 
 std::string CMainFrame::PortDisplayName(const std::string& strPortName)
@@ -114,12 +115,12 @@ SConnectionLinkState CMainFrame::LinkState()
 {
     SConnectionLinkState state;
     state.bSearching = COM_GetState() == 1;
-    state.bHasPortManager = m_pPortMan != nullptr;
-    state.iConnectRecord = m_iActiveRecord;
-    state.strOpenPortStatus = m_pPortMan ? m_pPortMan->GetStatusText() : std::string();
+    state.bHasPortManager = COM_MainPortManager() != nullptr;
+    state.iConnectRecord = LinkView().m_iActiveRecord;
+    state.strOpenPortStatus = COM_MainPortStatus();
     state.bConnectionReady = m_bConnectionReady;
     state.bConnectionInitialised = m_bSensorInitDone != 0;
-    state.nActivePorts = m_nCountActivePorts;
+    state.nActivePorts = LinkView().m_nCountActivePorts;
     return state;
 }
 
@@ -151,36 +152,26 @@ void CMainFrame::SetSearchActive(bool bActive)
 
 void CMainFrame::KeepPreviousScanRecord(int iRow)
 {
-    if (iRow < 0 || iRow >= SCAN_RECORDS)
-        return;
-    SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(iRow)];
-    const SPortRecord& rPrevious = m_aPortPrev[static_cast<std::size_t>(iRow)];
-    rRecord.m_strName = rPrevious.m_strName;
-    rRecord.m_iState = rPrevious.m_iState;
+    COM_KeepPreviousScanRecord(iRow);
 }
 
 void CMainFrame::MarkRowBaudUnknown(int iRow)
 {
-    if (iRow >= 0 && iRow < SCAN_RECORDS)
-        m_aPortAkt[static_cast<std::size_t>(iRow)].m_iBaud = -1;
+    COM_MarkRecordBaudUnknown(iRow);
 }
 
 void CMainFrame::SetAllPortsEnabled(int iValue)
 {
-    for (SPortRecord& rRecord : m_aPortAkt)
-        rRecord.m_iCheckValue = iValue;
-    for (SPortRecord& rRecord : m_aPortPrev)
-        rRecord.m_iCheckValue = iValue;
+    COM_SetAllPortsEnabled(iValue);
 }
 
 void CMainFrame::DisconnectSinglePort(const std::string& strPort)
 {
-    COM_SetLastUsedPort(m_strActivePort);
+    COM_SetLastUsedPort(LinkView().m_strActivePort);
     COM_StopMeasurement();
-    if (m_pPortMan)
-        m_pPortMan->ClosePort(false);
+    COM_CloseMainPortOnly();
     COM_SelectPortFromList(-1, strPort, 0);
-    m_strActivePort = m_strClosedStatus;
+    COM_SetActivePortClosed();
     m_bSensorInitDone = 0;
     if (ILinkSensorInformation* pPage = GetSensorInformationPage())
         pPage->RefreshPage(false);
@@ -190,25 +181,20 @@ void CMainFrame::DisconnectInterface()
 {
     auto* pPage = ViewAs<CDlgSensorConnection>(VT_PAGE_SENSOR_CONNECTION);
     COM_StopMeasurement();
-    for (int i = 0; i < std::min(m_nCountActivePorts, static_cast<int>(m_apPortMan.size())); ++i)
+    for (int i = 0; i < std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS)); ++i)
     {
         if (pPage != nullptr)
             COM_SelectPortFromList(pPage->FindActiveRow(), "?", 2);
-        auto& pManager = m_apPortMan[static_cast<std::size_t>(i)];
-        if (pManager)
-            pManager->ClosePort(false);
-        if (pManager != m_pPortMan)
-            pManager.reset();
+        COM_DropInterfacePort(i);
     }
-    if (m_pPortMan)
-        m_pPortMan->ClosePort(false);
-    m_nCountActivePorts = 0;
+    COM_CloseMainPortOnly();
+    COM_SetActivePortCount(0);
     for (int& iChosen : m_aiSensorGroup)
         if (iChosen == 1)
             iChosen = 0;
     if (CountAvailablePowerChannels() > 0)
         ResetPowerChannels();
-    m_strActivePort = m_strClosedStatus;
+    COM_SetActivePortClosed();
     m_bSensorInitDone = 0;
     if (ILinkSensorInformation* pInformation = GetSensorInformationPage())
         pInformation->RefreshPage(false);
@@ -217,16 +203,16 @@ void CMainFrame::DisconnectInterface()
 void CMainFrame::CloseOpenPort()
 {
     COM_StopMeasurement();
-    COM_SelectPortFromList(-1, m_pPortMan ? m_pPortMan->GetStatusText() : m_strActivePort, 2);
-    if (m_pPortMan)
-        m_pPortMan->ClosePort(false);
-    m_strActivePort = m_strClosedStatus;
+    COM_SelectPortFromList(
+        -1, COM_MainPortManager() != nullptr ? COM_MainPortStatus() : LinkView().m_strActivePort, 2);
+    COM_CloseMainPortOnly();
+    COM_SetActivePortClosed();
     m_bSensorInitDone = 0;
 }
 
 void CMainFrame::ConnectSinglePort(int iRow, const std::string& strPort)
 {
-    if (!m_pPortMan)
+    if (COM_MainPortManager() == nullptr)
         COM_CreatePortManager(m_pPortOwner.get());
     const SPortRecord* pRecord = ScanRecord(iRow);
     if (pRecord == nullptr)
@@ -236,12 +222,9 @@ void CMainFrame::ConnectSinglePort(int iRow, const std::string& strPort)
     // A port closed a moment ago is opened again only after the link's reopening pause, as its
     // own reactivation does: a line opened at once may still carry the end of the old session.
     const std::string strName = pRecord->m_strName;
-    COM_PauseThen(REOPEN_PAUSE_MS,
-                  [this, iRow, strName]
-                  {
-                      m_aPortAkt[static_cast<std::size_t>(iRow)].m_iState =
-                          COM_ConnectPortIndex(0, strName, iRow, PORT_REC_COMPATIBLE);
-                  });
+    COM_PauseThen(
+        REOPEN_PAUSE_MS, [this, iRow, strName]
+        { COM_SetScanRecordState(iRow, COM_ConnectPortIndex(0, strName, iRow, PORT_REC_COMPATIBLE)); });
 }
 
 void CMainFrame::ChooseInterface(int iGroup)
@@ -249,7 +232,7 @@ void CMainFrame::ChooseInterface(int iGroup)
     if (iGroup >= 0 && iGroup < static_cast<int>(m_aiSensorGroup.size()))
         m_aiSensorGroup[static_cast<std::size_t>(iGroup)] = 1;
     m_iChosenGroup = iGroup;
-    m_nCurrentSensor = 0;
+    COM_SetCurrentSensor(0);
     // The activation walks the list from its first row again.
     COM_RestartPortActivation();
 }
@@ -295,21 +278,14 @@ void CMainFrame::OnSensorDisconnected()
 // runs (at once when the frame's connection is not ready yet, else after the main port closed).
 void CMainFrame::RefreshPorts()
 {
-    m_bRefreshSearch = 1;
+    COM_MarkRefreshSearch();
     ResetPowerChannels();
-    if (m_nCountActivePorts > 1)
-    {
-        for (std::size_t i = 1; i < m_apPortMan.size() && static_cast<int>(i) < m_nCountActivePorts; ++i)
-            if (m_apPortMan[i])
-                m_apPortMan[i]->ClosePort(false);
-        m_nCountActivePorts = 0;
-    }
+    COM_CloseFurtherInterfacePorts();
     if (!m_bConnectionReady)
         COM_UpdateConnection(0, 0);
     else
     {
-        if (m_pPortMan)
-            m_pPortMan->ClosePort(false);
+        COM_CloseMainPortOnly();
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_START_SEARCH, SEARCH_RESTART_MS);
     }
 }

@@ -108,12 +108,10 @@ int CMainFrame::LoadSettings()
 
     for (int i = 0; i < SCAN_RECORDS; ++i)
     {
-        SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
-        rRecord.m_strRememberedName =
-            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a."))
-                .toStdString();
-        rRecord.m_iRememberedCheckValue =
-            rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11);
+        const QString strName =
+            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a."));
+        COM_TakeRememberedPort(i, strName.toStdString(),
+                               rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11));
     }
     return 1;
 }
@@ -207,7 +205,8 @@ void CMainFrame::SaveSettings()
         rProfile.WriteProfileString(kDespiteReset, QStringLiteral("GrafikklasseVersion"), strDiagramVersion);
     rProfile.WriteProfileString(kDespiteReset, QStringLiteral("ApplicationVersion"),
                                 QLatin1String(ProgramVersion::kNumber));
-    rProfile.WriteProfileInt(kDespiteReset, QStringLiteral("LastUsedSerialNo"), m_aSensor[0].m_iSerialNumber);
+    rProfile.WriteProfileInt(kDespiteReset, QStringLiteral("LastUsedSerialNo"),
+                             LinkView().m_aSensor[0].m_iSerialNumber);
     if (pDocumentation != nullptr)
     {
         const std::span<uint8_t, IFrameDocumentationPage::RECORD_BYTES> record = pDocumentation->Record();
@@ -277,7 +276,7 @@ void CMainFrame::SaveSettings()
     // numbers from earlier runs stay.
     for (int i = 0; i < SCAN_RECORDS; ++i)
     {
-        const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
+        const SPortRecord& rRecord = LinkView().m_aPortAkt[static_cast<std::size_t>(i)];
         if (rRecord.m_iState < 0)
             break;
         rProfile.WriteProfileString(kComSettings, PortEntryName(i, "Name"),

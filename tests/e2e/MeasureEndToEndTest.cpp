@@ -106,8 +106,7 @@ protected:
     void TearDown() override
     {
         m_page.StopMultimediaTimer();
-        if (m_link.LinkView().m_pPortMan)
-            m_link.LinkView().m_pPortMan->ClosePort(false);
+        m_link.COM_CloseMainPortOnly();
         ForgetSimulatedPorts();
         m_pSim->Stop();
     }
@@ -171,7 +170,7 @@ protected:
                                 m_link.COM_RunMeasureDiagramTimerStep(uId);
                                 m_page.RunTimerStep(uId);
                             }};
-    CTestHost m_host{m_link, m_timers, m_page};
+    CTestHost m_host{m_link, &m_frame, m_timers, m_page};
     std::vector<SDelivery> delivered;
 };
 

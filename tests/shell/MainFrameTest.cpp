@@ -170,7 +170,7 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         EXPECT_EQ(frame.RegisteredMainView(), frame.MainView());
         EXPECT_EQ(frame.LastStatusId(), CMainFrame::IDS_SENSOR_DISCONNECTED);
         EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5271));
-        EXPECT_NE(frame.LinkView().m_pPortMan, nullptr);
+        EXPECT_NE(frame.COM_MainPortManager(), nullptr);
         EXPECT_NE(frame.MainPortOwner(), nullptr);
         ASSERT_NE(frame.StartUpDialog(), nullptr);
         EXPECT_TRUE(frame.StartUpDialog()->isVisible());
@@ -1018,7 +1018,7 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     // Values arrive from the link, which delivers to the channel values themselves: the view shows
     // them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
-    ASSERT_EQ(frame.LinkView().m_pValueSink, &values);
+    ASSERT_EQ(frame.COM_ValueSink(), &values);
     values.SetShownChannels(true, true, false, false);
     // The link's scale factor of channel A from the record, and a sensor that answers a single
     // value request with 250 digits on channel A; the link hands the values on as polled ones.
