@@ -458,7 +458,7 @@ protected:
 
     QWidget parent;
     CDlgMeasureDiagram page;
-    CTestHost host{link, frame, page};
+    CTestHost host{link, &frame, frame, page};
     int m_nSent = 0;
 };
 

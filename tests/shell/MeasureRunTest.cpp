@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -326,7 +327,8 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
         EXPECT_EQ(m_pPage->CriterionOk(0), c.eVerdict == ELightState::Ok ? 1 : 0);
         EXPECT_TRUE(m_pFrame->ViewBar(6)->isVisible()) << "the verdict brings out the OK/not-OK bar";
         // The stop program was started once, detached.
-        ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 30000));
+        // The program's shell makes the file before it writes the line: wait for both.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return QFileInfo(strMarker).size() >= 4; }, 30000));
         QFile marker(strMarker);
         ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
         EXPECT_EQ(marker.readAll(), QByteArray("run\n"));
