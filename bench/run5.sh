@@ -37,6 +37,9 @@ for i in range(1, runs + 1):
             # A line that starts with a name of its own (a kind) gives its figures under it.
             kind = words[0] if "=" not in words[0] else ""
             for name, value in pairs:
+                # Counts ("n=15") are no figures.
+                if name == "n":
+                    continue
                 key = f"{kind} {name}".strip()
                 try:
                     figures.setdefault(key, []).append(float(value))

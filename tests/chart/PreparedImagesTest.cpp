@@ -96,13 +96,22 @@ TEST(PreparedImages, TheWindowsFirstPaintEndsWithTheWholePictureAndItsMarks)
         pGraph->resize(320, 200);
         pGraph->m_bShowLegend = false;
         pGraph->SetData(points.data(), static_cast<int>(points.size()), 0, 0, 0, true);
+        // Steps fixed, so that every drawing keeps the ranges (the first one would widen them to
+        // whole steps, and a second one lay the axes out anew).
+        pGraph->GetXAxis(0).SetCurrentRange(0, 2000, 500);
+        pGraph->GetYAxis(0).SetCurrentRange(-60, 60, 20);
+        for (CXGraphAxis* pAxis : {&pGraph->GetXAxis(0), &pGraph->GetYAxis(0)})
+        {
+            pAxis->m_bAutoStep = false;
+            pAxis->m_bShowSerieMarkers = false;
+        }
         pGraph->m_bShowEditValue = true;
         pGraph->m_ptMouse = QPoint(120, 80);
         pGraph->m_fEditValue = 1.5;
     }
     whole.SetPaintBudget(0);
     const QImage expected = whole.PaintToSnapshot().copy();
-    window.SetPaintBudget(4);
+    window.SetPaintBudget(1);
     window.show();
     ASSERT_TRUE(WaitFor([&] { return window.GetBaseRebuildCount() > 0 && window.IsDrawingComplete(); }));
     // The follow-up has run: what the window shows now is the snapshot of the last paint.
