@@ -36,6 +36,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -449,6 +450,19 @@ TEST_P(PageFit, FourSensorsFitTheDefaultWindow)
             };
             EXPECT_TRUE(ProcessEventsUntil([&] { return plotHeight() >= 150; }, kStepMs))
                 << "the diagram's plot is " << plotHeight() << " high";
+            // The page grows (as when an interface's sensors come in one by one): the diagram
+            // gives it the rows back.
+            CPageDialog* pPage = Page(page.iMode);
+            ASSERT_NE(pPage, nullptr);
+            ASSERT_NE(pPage->layout(), nullptr);
+            auto* pGrown = new QWidget(pPage);
+            pGrown->setFixedHeight(60);
+            pPage->layout()->addWidget(pGrown);
+            EXPECT_TRUE(ProcessEventsUntil(
+                [&] { return Frame().MainView()->height() >= pPage->minimumSizeHint().height(); }, kStepMs))
+                << "the page has " << Frame().MainView()->height() << " rows and needs "
+                << pPage->minimumSizeHint().height();
+            delete pGrown;
         }
         Picture(&Frame(), QStringLiteral("four-1088-%1").arg(QLatin1String(page.pszName)));
     }
