@@ -238,6 +238,7 @@ void CDlgMeasureAdjust::BuildControls()
             // The count of series has a row of its own: its long label would otherwise widen the
             // label column of the whole group (and the page beyond the view at the default size).
             auto* pSeriesRow = new QHBoxLayout;
+            pSeriesRow->setSpacing(6);
             pSeriesRow->addWidget(m_pSeriesLabel);
             pSeriesRow->addWidget(m_pSeries, 1);
             pGrid->addLayout(pSeriesRow, 5, 0, 1, 3);
