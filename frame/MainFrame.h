@@ -16,6 +16,10 @@
 #include "frame/StatusTexts.h"
 #include "frame/TreeCtrlStruct.h"
 #include "frame/ValueRecorder.h"
+#include "link/ComPort.h"
+#include "link/ILinkFrame.h"
+#include "link/ILinkMultiPortFrame.h"
+#include "link/ILinkTimerHost.h"
 #include "measure/MeasureAdjustHost.h"
 #include "measure/MeasureDiagramHost.h"
 #include "output/CsvExport.h"
@@ -24,10 +28,6 @@
 #include "output/SensorLog.h"
 #include "output/ThreadedConvertFile.h"
 #include "platform/WindowMessages.h"
-#include "link/ComPort.h"
-#include "link/ILinkFrame.h"
-#include "link/ILinkMultiPortFrame.h"
-#include "link/ILinkTimerHost.h"
 #include "sensorpages/DiagnosticHost.h"
 #include "sensorpages/SensorCalibrationHost.h"
 #include "sensorpages/SensorConnectionHost.h"
@@ -267,7 +267,6 @@ public:
     void DestroyWindow();
     bool IsDestroyed() const { return m_bDestroyed != 0; }
 
-
     // --- modes and status (MainFrameModes.cpp, MainFrameStatus.cpp) -----------------------------
     // Shows the page of an operating mode (0: the stored mode, the measure configuration when none
     // is stored); false when the switch is refused.
@@ -401,7 +400,10 @@ public:
     void RefreshChannelTexts() override;
     void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) override;
     void CopyChannelsToSensorRecord(int iSensor) override { UpdateSensorRecordFromChannels(iSensor); }
-    bool SendChannelSettingsToSensor(int iSensor) override { return m_channelSetup.SendToSensor(iSensor, *this); }
+    bool SendChannelSettingsToSensor(int iSensor) override
+    {
+        return m_channelSetup.SendToSensor(iSensor, *this);
+    }
     void SetTriggerThresholds(double dStart, double dStop) override;
     void SetTriggerSources(int iStart, int iStop) override;
     ILinkTimerHost& MeasureTimers() override { return *this; }
@@ -560,6 +562,8 @@ public:
     void ShowViewBar(QDockWidget* pBar, bool bShow);
     void ShowBarsBySettings();
     void LayoutDiagramMode();
+    // Whether the channel bars at the right or the diagram below take the window's bottom right corner.
+    void ChooseDiagramCorner();
     // In the measure-and-diagram mode: the diagram bar takes the height the page does not need.
     void FitDiagramBarToPage();
     void OnDigitalView(int iBar);
@@ -625,7 +629,6 @@ public:
     int MonitorCount() override;
     void MarkMeasurePageTextsOutdated() override;
     std::optional<bool> AskSaveNotice() override;
-
 
     // --- the multi-sensor interface's side of the frame (MainFrameMultiPort.cpp) --------------
     bool IsP1Possible() override;
