@@ -149,10 +149,13 @@ void CAFormDiagram::PrepareWindowPicture()
     // A window shown for the first time gets its own picture at its first paint, and the first
     // writing of that fresh memory costs a page fault for every page, far more than the painting
     // itself: the picture is made now and its memory made ready on the worker, and the window's
-    // painting waits for that (a second at most) instead of paying for it in one turn.
+    // painting waits for that (a second at most) instead of paying for it in one turn. Only a
+    // form that is a window of its own holds its painting back: the window it sits in otherwise
+    // (the main window, shown long before a recording) is none of the form's business.
     QWidget* pWindow = window();
     QBackingStore* pStore = pWindow->backingStore();
-    if (pStore == nullptr || pStore->size() == pWindow->size() || !pWindow->updatesEnabled())
+    if (pWindow != this || pStore == nullptr || pStore->size() == pWindow->size() ||
+        !pWindow->updatesEnabled())
         return;
     pStore->resize(pWindow->size());
     QPaintDevice* pDevice = pStore->paintDevice();
