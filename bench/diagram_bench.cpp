@@ -8,9 +8,9 @@
 // end. Goals: a repaint under 16 ms, no stall of the event loop above 50 ms.
 //
 // The store starts as the program sizes it and grows while the points arrive (--sized: sized for
-// the whole recording at once). The events that ran in the longest stall are listed before the
-// last line, and the longest stall after the window's first paint (which makes its pictures, a
-// page fault for every page of them) beside it.
+// the whole recording at once). The events that ran in the longest stall and in the turn of most
+// processor time are listed before the last line, and the same turn after the window's first
+// paint with them.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--sized] [--picture FILE]
 //   [values]
@@ -200,6 +200,8 @@ struct SEventLog
     // The turn that took the most processor time of the thread, its events and its wall time.
     std::vector<STimedEvent> aWorstCpuTurn;
     double fWorstCpuTurnWallMs = 0.0;
+    // The same from the first turn after the window's first paint on.
+    std::vector<STimedEvent> aWorstCpuTurnAfterFirst;
     double fCpuAtProbe = 0.0;
     // A step of the benchmark's own that is timed as an event of its own.
     template <class Step> void Time(const char* pszWhat, int nDepth, Step step)
@@ -382,8 +384,11 @@ int main(int argc, char** argv)
                          if (bAfterFirstPaint)
                          {
                              fLongestStallAfterFirstMs = std::max(fLongestStallAfterFirstMs, fGap);
-                             fMostCpuAfterFirstMs =
-                                 std::max(fMostCpuAfterFirstMs, fCpu - g_eventLog.fCpuAtProbe);
+                             if (fCpu - g_eventLog.fCpuAtProbe > fMostCpuAfterFirstMs)
+                             {
+                                 fMostCpuAfterFirstMs = fCpu - g_eventLog.fCpuAtProbe;
+                                 g_eventLog.aWorstCpuTurnAfterFirst = g_eventLog.aSinceProbe;
+                             }
                          }
                          bAfterFirstPaint = bFirstPaintDone;
                          if (fGap > fLongestStallMs)
@@ -525,6 +530,8 @@ int main(int argc, char** argv)
     std::printf("longest turn: thread CPU %.1f ms, wall %.1f ms; ", fMostCpuInAGapMs,
                 g_eventLog.fWorstCpuTurnWallMs);
     printEvents(g_eventLog.aWorstCpuTurn);
+    std::printf("longest turn after the window's first paint: thread CPU %.1f ms; ", fMostCpuAfterFirstMs);
+    printEvents(g_eventLog.aWorstCpuTurnAfterFirst);
     std::printf("most thread CPU time between two turns of the event loop: %.1f ms\n", fMostCpuInAGapMs);
     std::printf(
         "after the window's first paint: longest stall %.1f ms, most thread CPU between two turns %.1f ms\n",

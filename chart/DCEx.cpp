@@ -1,11 +1,14 @@
 #include "chart/DCEx.h"
 
+#include "chart/ThinLineWalk.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegion>
 #include <QScreen>
 #include <QStringList>
 
@@ -315,7 +318,8 @@ QFont MakeQFont(const SLogFont& font);
 // The width of a text in a font on a target of a resolution, measured once: the chart measures
 // and draws the same few texts (tick labels, titles) at every paint, and measuring lays each out
 // anew. Per thread, as Qt's font engines are.
-int TextWidth(const QFontMetrics& metrics, const SLogFont& font, const QPaintDevice* pDevice, const QString& strText)
+int TextWidth(const QFontMetrics& metrics, const SLogFont& font, const QPaintDevice* pDevice,
+              const QString& strText)
 {
     struct SKey
     {
@@ -330,8 +334,8 @@ int TextWidth(const QFontMetrics& metrics, const SLogFont& font, const QPaintDev
         std::size_t operator()(const SKey& key) const
         {
             return qHash(key.strText) ^ (qHash(key.font.strFaceName) * 31u) ^
-                   static_cast<std::size_t>(key.font.nHeight * 131 + key.font.nWeight * 7 + key.font.nWidth * 17 +
-                                            key.nDpiX * 1009 + key.nDpiY * 2003);
+                   static_cast<std::size_t>(key.font.nHeight * 131 + key.font.nWeight * 7 +
+                                            key.font.nWidth * 17 + key.nDpiX * 1009 + key.nDpiY * 2003);
         }
     };
     thread_local std::unordered_map<SKey, int, SHash> widths;
@@ -530,11 +534,54 @@ void CDCEx::ApplyBrush() const
         m_pPainter->setBrush(ToQColor(m_brush.crColor));
 }
 
+bool CDCEx::SetThinLine(const QPoint& from, const QPoint& to)
+{
+    // A line one pixel wide drawn over a picture of 32-bit pixels is set pixel by pixel as the
+    // painter would set it (the grid of every axis is such a line, and the painter's styled
+    // lines are slow): with the painter's plain way of combining, no transformation and no clip
+    // other than a rectangle.
+    // (A line of no length, which the painter draws as one pixel, is left to it.)
+    QPaintDevice* pDevice = m_pPainter->device();
+    if (from == to || m_pen.nWidth > 1 || m_bPrinting || m_eRop != ERop2::CopyPen || !pDevice ||
+        pDevice->devType() != QInternal::Image || !m_pPainter->transform().isIdentity() ||
+        m_pPainter->opacity() < 1.0)
+        return false;
+    auto& image = *static_cast<QImage*>(pDevice);
+    const QImage::Format eFormat = image.format();
+    if ((eFormat != QImage::Format_RGB32 && eFormat != QImage::Format_ARGB32_Premultiplied) ||
+        !image.isDetached())
+        return false;
+    QRect rcClip = image.rect();
+    if (m_pPainter->hasClipping())
+    {
+        const QRegion clip = m_pPainter->clipRegion();
+        if (clip.rectCount() > 1)
+            return false;
+        rcClip &= clip.boundingRect();
+    }
+    const QPoint aTo[1] = {to};
+    if (m_eBkMode == EBkMode::Opaque && m_pen.eStyle != EPenStyle::Solid)
+    {
+        // The gaps show the background colour: a plain line in it first, the dashes over it.
+        CThinLineWalk gaps;
+        gaps.Reset({}, image.rect(), rcClip);
+        gaps.Begin(from);
+        gaps.LinesTo(aTo, 1, SThinLineTarget::OnImage(image, ToQColor(m_crBk).rgba()));
+    }
+    CThinLineWalk line;
+    line.Reset(StyledPenPattern(m_pen.eStyle), image.rect(), rcClip);
+    line.Begin(from);
+    line.LinesTo(aTo, 1, SThinLineTarget::OnImage(image, ToQColor(m_pen.crColor).rgba()));
+    return true;
+}
+
 void CDCEx::DevLine(const QPoint& from, const QPoint& to)
 {
     if (!m_pPainter || m_pen.eStyle == EPenStyle::Null)
         return;
     m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+    if (SetThinLine(from, to))
+        return;
     ApplyRop();
     if (m_pen.nWidth <= 1 && m_pen.eStyle != EPenStyle::Solid && m_eBkMode == EBkMode::Opaque)
     {

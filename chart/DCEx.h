@@ -210,6 +210,9 @@ protected:
     int ScaleY(int y) const;
 
 private:
+    // A line one pixel wide set straight into a picture of 32-bit pixels, as the painter would
+    // draw it; false, with nothing drawn, where the target or the way of drawing is another.
+    bool SetThinLine(const QPoint& from, const QPoint& to);
     void ApplyPen(bool bForOutline) const;
     void ApplyBrush() const;
     void ApplyRop() const;

@@ -1,7 +1,9 @@
 #include "chart/PreparedImages.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -22,6 +24,13 @@ struct SRequest
     {
         return pOwner == pOther && size == otherSize && eFormat == eOther;
     }
+};
+
+// A picture made elsewhere whose pages the worker reads once, and the flag it sets then.
+struct STouch
+{
+    QImage image;
+    std::shared_ptr<std::atomic<bool>> pbDone;
 };
 
 class CWorker
@@ -55,6 +64,19 @@ public:
         lock.unlock();
         m_Wake.notify_one();
         return {};
+    }
+
+    std::shared_ptr<const std::atomic<bool>> Touch(const QImage& image)
+    {
+        auto pbDone = std::make_shared<std::atomic<bool>>(false);
+        {
+            std::lock_guard lock(m_Mutex);
+            m_aTouches.push_back(STouch{image, pbDone});
+            if (!m_Thread.joinable())
+                m_Thread = std::thread([this] { Run(); });
+        }
+        m_Wake.notify_one();
+        return pbDone;
     }
 
     void Forget(const void* pOwner)
@@ -98,9 +120,21 @@ private:
         std::unique_lock lock(m_Mutex);
         for (;;)
         {
-            m_Wake.wait(lock, [this] { return m_bStop || FirstWaiting() != nullptr; });
+            m_Wake.wait(lock, [this] { return m_bStop || !m_aTouches.empty() || FirstWaiting() != nullptr; });
             if (m_bStop)
                 return;
+            if (!m_aTouches.empty())
+            {
+                STouch touch = std::move(m_aTouches.front());
+                m_aTouches.pop_front();
+                lock.unlock();
+                ReadEveryPage(touch.image);
+                // The copy goes before the flag: the owner's next writing finds the memory its own.
+                touch.image = QImage();
+                touch.pbDone->store(true, std::memory_order_release);
+                lock.lock();
+                continue;
+            }
             SRequest* pRequest = FirstWaiting();
             const void* pOwner = pRequest->pOwner;
             const QSize size = pRequest->size;
@@ -124,6 +158,20 @@ private:
         }
     }
 
+    static void ReadEveryPage(const QImage& image)
+    {
+        // Read, never written: the owner's copy may be read by its own thread meanwhile.
+        const uchar* pBits = image.constBits();
+        const auto nBytes = static_cast<std::size_t>(image.sizeInBytes());
+        constexpr std::size_t kPage = 4096;
+        unsigned nSum = 0;
+        for (std::size_t i = 0; i < nBytes; i += kPage)
+            nSum += *static_cast<const volatile uchar*>(pBits + i);
+        if (nBytes > 0)
+            nSum += *static_cast<const volatile uchar*>(pBits + nBytes - 1);
+        static_cast<void>(nSum);
+    }
+
     SRequest* FirstWaiting()
     {
         for (SRequest& request : m_aRequests)
@@ -137,6 +185,7 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::deque<SRequest> m_aRequests;
+    std::deque<STouch> m_aTouches;
     std::thread m_Thread;
     bool m_bStop = false;
 };
@@ -145,6 +194,11 @@ private:
 QImage CPreparedImages::Take(const void* pOwner, QSize size, QImage::Format eFormat)
 {
     return CWorker::Instance().Take(pOwner, size, eFormat);
+}
+
+std::shared_ptr<const std::atomic<bool>> CPreparedImages::Touch(const QImage& image)
+{
+    return CWorker::Instance().Touch(image);
 }
 
 void CPreparedImages::Forget(const void* pOwner)

@@ -412,9 +412,12 @@ private:
 
     bool PaintToPrinter();
     SBaseState CurrentBaseState() const;
-    void RenderBase();
+    // False, with nothing drawn, while a paint in steps waits for the memory of a new size.
+    bool RenderBase();
     void ComposeFrame();
-    void QueueFollowUp();
+    // The marks on top of the base (bBase: the base is drawn), into the snapshot.
+    void ComposeOverlay(bool bBase);
+    void QueueFollowUp(int nDelayMs = 0);
     // Something is drawn on top of the base (view tools' marks, measurements, objects, a value).
     bool HasOverlay() const;
     // The layers in paint order; both expect the drawing context's state saved by the caller.
@@ -477,4 +480,6 @@ private:
     bool m_bDrawingIncomplete = false;
     bool m_bPaintingBase = false;
     bool m_bFollowUpQueued = false;
+    // The last paint's snapshot lacks the marks on top (the window got them directly).
+    bool m_bOverlayPending = false;
 };

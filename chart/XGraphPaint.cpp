@@ -22,6 +22,8 @@ namespace
 // it makes the picture itself.
 constexpr qint64 kPreparedWaitMs = 1000;
 constexpr int kPreparedWaitMisses = 500;
+// How often a paint that waits for such a picture looks again.
+constexpr int kPreparedPollMs = 1;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -69,6 +71,12 @@ void CXGraph::resizeEvent(QResizeEvent* pEvent)
         if (!image.isNull())
             m_Base = std::move(image);
     }
+    if (m_Frame.size() != size)
+    {
+        QImage image = PrefetchedImage(&m_Frame, size, QImage::Format_RGB32);
+        if (!image.isNull())
+            m_Frame = std::move(image);
+    }
     Invalidate();
 }
 
@@ -80,7 +88,24 @@ void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
         return;
     ComposeFrame();
     QPainter painter(this);
+    if (m_Snapshot.isNull())
+    {
+        // The picture of a new size waits for its memory (a follow-up paint draws it): the
+        // chart's background meanwhile.
+        painter.fillRect(rect(), ToQColor(m_crBackground));
+        return;
+    }
     painter.drawImage(0, 0, m_Snapshot);
+    if (m_bOverlayPending)
+    {
+        // The picture that takes the marks on top waits for its memory: they go straight onto
+        // the window for this paint.
+        CDCEx dc(&painter);
+        dc.SaveDC();
+        dc.SetClipRect(m_rcPlot);
+        DrawOverlayLayer(&dc);
+        dc.RestoreDC();
+    }
 }
 
 QImage CXGraph::PreparedImage(const void* pOwner, QSize size, QImage::Format eFormat)
@@ -183,23 +208,27 @@ bool CXGraph::IsPaintBudgetSpent() const
            m_PaintClock.elapsed() >= m_nPaintBudgetMs;
 }
 
-void CXGraph::RenderBase()
+bool CXGraph::RenderBase()
 {
-    // The turn's budget starts with its first paint and ends when the event loop has had its turn
-    // (the follow-up below) or when nothing is left to draw.
-    if (!m_PaintClock.isValid())
-        m_PaintClock.start();
     m_bDrawingIncomplete = false;
-    m_bPaintingBase = true;
     const QSize size(std::max(width(), 1), std::max(height(), 1));
-    // The picture of a new size is the one made ready on the worker when the size changed, where
-    // it is ready.
-    if (m_Base.size() != size)
+    // The picture of a new size is the one made ready on the worker when the size changed; a
+    // paint in steps that finds none ready yet draws nothing and goes on in a follow-up.
+    const bool bNewPicture = m_Base.size() != size;
+    if (bNewPicture)
     {
-        m_Base = PrefetchedImage(this, size, QImage::Format_RGB32);
-        if (m_Base.size() != size)
-            m_Base = QImage(size, QImage::Format_RGB32);
+        QImage image = PreparedImage(this, size, QImage::Format_RGB32);
+        if (image.isNull())
+        {
+            m_bDrawingIncomplete = true;
+            QueueFollowUp(kPreparedPollMs);
+            return false;
+        }
+        m_Base = std::move(image);
+        // A new picture holds nothing of the last drawing.
+        m_bBaseDirty = true;
     }
+    m_bPaintingBase = true;
     // The next step of a picture drawn in steps, with nothing else changed since the last full
     // drawing: what lies under the series (the axes' texts above all) is copied, not drawn again.
     const bool bStepOnBackdrop = m_bStepPending && !m_bBaseDirty && m_bBackdropValid &&
@@ -213,6 +242,7 @@ void CXGraph::RenderBase()
             bKeepBackdrop || (m_nPaintBudgetMs > 0 && serie.m_bVisible && serie.LastDrawKeptPicture());
     if (bStepOnBackdrop)
         std::memcpy(m_Base.bits(), m_Backdrop.constBits(), static_cast<std::size_t>(m_Base.sizeInBytes()));
+    bool bSeriesLater = false;
     {
         QPainter painter(&m_Base);
         CDCEx dc(&painter);
@@ -225,7 +255,11 @@ void CXGraph::RenderBase()
         else
         {
             DrawBackdrop(&dc, SRect{0, 0, size.width(), size.height()});
-            if (bKeepBackdrop)
+            // The first drawing into a new picture (the first of the window, whose texts load
+            // their fonts) may spend the turn on what lies under the series: the series follow in
+            // the next step. There is no earlier picture of the series to take away then.
+            bSeriesLater = bNewPicture && IsPaintBudgetSpent();
+            if (bKeepBackdrop || bSeriesLater)
             {
                 // A new one is made ready on the worker; the steps until it is draw what lies under
                 // the series themselves.
@@ -249,7 +283,10 @@ void CXGraph::RenderBase()
                     m_Backdrop = PrefetchedImage(this, m_Base.size(), m_Base.format());
             }
         }
-        DrawSeriesLayer(&dc);
+        if (bSeriesLater)
+            m_bDrawingIncomplete = true;
+        else
+            DrawSeriesLayer(&dc);
         dc.RestoreDC();
     }
     m_bPaintingBase = false;
@@ -265,18 +302,15 @@ void CXGraph::RenderBase()
         m_bStepPending = true;
         QueueFollowUp();
     }
-    else if (!m_bFollowUpQueued)
-    {
-        m_PaintClock.invalidate();
-    }
+    return true;
 }
 
-void CXGraph::QueueFollowUp()
+void CXGraph::QueueFollowUp(int nDelayMs)
 {
     if (m_bFollowUpQueued)
         return;
     m_bFollowUpQueued = true;
-    QTimer::singleShot(0, this,
+    QTimer::singleShot(nDelayMs, this,
                        [this]
                        {
                            m_bFollowUpQueued = false;
@@ -299,19 +333,47 @@ void CXGraph::ComposeFrame()
     // memory: a fresh picture for every paint costs more in page faults than the drawing itself. A
     // copy of it someone kept stays as it was.
     m_Snapshot = QImage();
-    if (m_bBaseDirty || m_bStepPending || m_Base.isNull() || CurrentBaseState() != m_BaseState)
+    m_bOverlayPending = false;
+    m_bDrawingIncomplete = false;
+    // The turn's budget starts with its first paint and ends when the event loop has had its turn
+    // (the follow-up) or when nothing is left to draw.
+    if (!m_PaintClock.isValid())
+        m_PaintClock.start();
+    const bool bBase =
+        (!m_bBaseDirty && !m_bStepPending && !m_Base.isNull() && CurrentBaseState() == m_BaseState) ||
         RenderBase();
+    ComposeOverlay(bBase);
+    if (!m_bFollowUpQueued)
+        m_PaintClock.invalidate();
+}
+
+void CXGraph::ComposeOverlay(bool bBase)
+{
+    if (!bBase)
+        return;
     // With nothing on top, the base is the picture.
     if (!HasOverlay())
     {
         m_Snapshot = m_Base;
         return;
     }
-    if (m_Frame.size() == m_Base.size() && m_Frame.format() == m_Base.format() &&
-        m_Frame.bytesPerLine() == m_Base.bytesPerLine())
-        std::memcpy(m_Frame.bits(), m_Base.constBits(), static_cast<std::size_t>(m_Base.sizeInBytes()));
-    else
-        m_Frame = m_Base.copy();
+    if (m_Frame.size() != m_Base.size() || m_Frame.format() != m_Base.format() ||
+        m_Frame.bytesPerLine() != m_Base.bytesPerLine())
+    {
+        // New memory for the picture with the marks, as for the base; until it is ready the
+        // window gets the marks drawn straight onto it.
+        QImage frame = PreparedImage(&m_Frame, m_Base.size(), m_Base.format());
+        if (frame.isNull() || frame.bytesPerLine() != m_Base.bytesPerLine())
+        {
+            m_Snapshot = m_Base;
+            m_bOverlayPending = true;
+            m_bDrawingIncomplete = true;
+            QueueFollowUp(kPreparedPollMs);
+            return;
+        }
+        m_Frame = std::move(frame);
+    }
+    std::memcpy(m_Frame.bits(), m_Base.constBits(), static_cast<std::size_t>(m_Base.sizeInBytes()));
     {
         QPainter painter(&m_Frame);
         CDCEx dc(&painter);

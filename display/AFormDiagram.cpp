@@ -2,13 +2,17 @@
 
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
+#include "chart/PreparedImages.h"
 #include "display/DisplayFrameHost.h"
 #include "platform/MessageBoxService.h"
 #include "platform/WindowTimers.h"
 
+#include <QBackingStore>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -134,9 +138,52 @@ void CAFormDiagram::resizeEvent(QResizeEvent* pEvent)
         m_pGraphWnd->setGeometry(9, 9, std::max(0, width() - 19), std::max(0, height() - 19));
 }
 
+namespace
+{
+// How long a window shown for the first time holds its painting back for the worker at most.
+constexpr qint64 kWindowPictureWaitMs = 1000;
+} // namespace
+
+void CAFormDiagram::PrepareWindowPicture()
+{
+    // A window shown for the first time gets its own picture at its first paint, and the first
+    // writing of that fresh memory costs a page fault for every page, far more than the painting
+    // itself: the picture is made now and its memory made ready on the worker, and the window's
+    // painting waits for that (a second at most) instead of paying for it in one turn. Only a
+    // form that is a window of its own holds its painting back: the window it sits in otherwise
+    // (the main window, shown long before a recording) is none of the form's business.
+    QWidget* pWindow = window();
+    QBackingStore* pStore = pWindow->backingStore();
+    if (pWindow != this || pStore == nullptr || pStore->size() == pWindow->size() ||
+        !pWindow->updatesEnabled())
+        return;
+    pStore->resize(pWindow->size());
+    QPaintDevice* pDevice = pStore->paintDevice();
+    if (pDevice == nullptr || pDevice->devType() != QInternal::Image)
+        return;
+    const std::shared_ptr<const std::atomic<bool>> pbReady =
+        CPreparedImages::Touch(*static_cast<const QImage*>(pDevice));
+    pWindow->setUpdatesEnabled(false);
+    auto* pPoll = new QTimer(pWindow);
+    pPoll->setInterval(1);
+    QElapsedTimer waited;
+    waited.start();
+    connect(pPoll, &QTimer::timeout, pWindow,
+            [pPoll, pWindow, pbReady, waited]
+            {
+                if (!pbReady->load(std::memory_order_acquire) && waited.elapsed() < kWindowPictureWaitMs)
+                    return;
+                pPoll->stop();
+                pPoll->deleteLater();
+                pWindow->setUpdatesEnabled(true);
+            });
+    pPoll->start();
+}
+
 void CAFormDiagram::showEvent(QShowEvent* pEvent)
 {
     QWidget::showEvent(pEvent);
+    PrepareWindowPicture();
     if (m_pHost && m_pHost->IsStartUpComplete() && !m_bFirstUpdate)
         ApplyLanguageTexts();
 }

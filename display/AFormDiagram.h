@@ -228,6 +228,8 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 private:
+    // The window's own picture, where it is shown for the first time, made ready ahead.
+    void PrepareWindowPicture();
     // The curve of channel k in time mode with one sensor.
     static int TimeModeCurve(int iChannel, bool bSeveralSensors, int iSelection);
     // The curves of the channels in time mode with several sensors: each sensor's values go to the

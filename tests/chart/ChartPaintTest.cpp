@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <algorithm>
@@ -600,8 +602,8 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
     };
     for (const Pen& pen : pens)
     {
-        SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(pen.eStyle) << ", width " << pen.nWidth
-                                        << ", dots " << (pen.eMode == ESerieDrawMode::Dots));
+        SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(pen.eStyle) << ", width "
+                                        << pen.nWidth << ", dots " << (pen.eMode == ESerieDrawMode::Dots));
         ChartFixture quick(1000, 600);
         ChartFixture full(1000, 600);
         for (ChartFixture* pChart : {&quick, &full})
@@ -642,7 +644,8 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
             paintUntilComplete();
             EXPECT_TRUE(quick.graph.GetSerie(0).LastDrawKeptPicture());
             full.graph.Invalidate();
-            EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance)
+            EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()),
+                      pen.nTolerance)
                 << n << " points";
             EXPECT_EQ(quick.graph.GetSerie(0).Segments(), full.graph.GetSerie(0).Segments());
         }
@@ -658,7 +661,8 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
             pChart->graph.GetXAxis(0).SetCurrentRange(-1.2, 0.9, 0.3);
         quick.graph.PaintStepToSnapshot();
         full.graph.Invalidate();
-        EXPECT_LE(DifferentPixels(quick.graph.PaintToSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance);
+        EXPECT_LE(DifferentPixels(quick.graph.PaintToSnapshot(), full.graph.PaintToSnapshot()),
+                  pen.nTolerance);
     }
 }
 
@@ -830,7 +834,17 @@ TEST(ChartPaint, TheWindowShowsTheSnapshot)
     f.Add(Flat(20, 3.0));
     f.graph.m_bShowEditValue = true;
     f.graph.m_ptMouse = QPoint(120, 80);
-    const QImage grabbed = f.graph.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The window's first paints wait for their pictures' memory from the worker; then one draws
+    // the whole picture.
+    QImage grabbed;
+    QElapsedTimer clock;
+    clock.start();
+    do
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        grabbed = f.graph.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    } while (!(f.graph.GetBaseRebuildCount() > 0 && f.graph.IsDrawingComplete()) && clock.elapsed() < 5000);
+    ASSERT_TRUE(f.graph.IsDrawingComplete());
     EXPECT_EQ(grabbed, f.graph.GetSnapshot().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(f.graph.GetBaseRebuildCount(), 1);
 }

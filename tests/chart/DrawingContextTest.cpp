@@ -5,6 +5,7 @@
 #include "chart/MemDC_Tervik.h"
 #include "tests/chart/RecordingDC.h"
 
+#include <QPainter>
 #include <QPicture>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,78 @@ TEST(DrawingContext, DashStylesAreDrawnSolidOnlyByWidePens)
     EXPECT_GT(nThin, 20);
     EXPECT_LT(nThin, 60);
     EXPECT_EQ(nWide, 80);
+}
+
+TEST(DrawingContext, ThinLinesSetOnAPictureAreThePaintersLines)
+{
+    // A line one pixel wide on a picture of 32-bit pixels is set pixel by pixel: every style, with
+    // the gaps transparent or in the background colour, in every direction, reaching beyond the
+    // picture and cut by a clip rectangle, gives the painter's own pixels.
+    struct SLine
+    {
+        QPoint from;
+        QPoint to;
+    };
+    const SLine lines[] = {{{3, 5}, {117, 5}},     {{117, 9}, {3, 9}},     {{7, 2}, {7, 77}},
+                           {{9, 77}, {9, 2}},      {{0, 0}, {119, 79}},    {{119, 0}, {0, 79}},
+                           {{-30, 40}, {150, 47}}, {{60, -20}, {53, 100}}, {{20, 30}, {21, 70}},
+                           {{5, 60}, {110, 59}},   {{40, 40}, {40, 40}},   {{-5, -5}, {-1, 90}}};
+    const EPenStyle styles[] = {EPenStyle::Solid, EPenStyle::Dash, EPenStyle::Dot, EPenStyle::DashDot,
+                                EPenStyle::DashDotDot};
+    for (const EPenStyle eStyle : styles)
+        for (const EBkMode eMode : {EBkMode::Transparent, EBkMode::Opaque})
+            for (const bool bClip : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(eStyle) << ", opaque "
+                                                << (eMode == EBkMode::Opaque) << ", clip " << bClip);
+                const QRect rcClip(11, 13, 70, 50);
+                QImage set(120, 80, QImage::Format_RGB32);
+                set.fill(Qt::white);
+                QImage painted = set.copy();
+                {
+                    QPainter painter(&set);
+                    CDCEx dc(&painter);
+                    if (bClip)
+                        dc.SetClipRect(
+                            SRect{rcClip.left(), rcClip.top(), rcClip.right() + 1, rcClip.bottom() + 1});
+                    dc.SetBkMode(eMode);
+                    dc.SetBkColor(kRed);
+                    dc.SelectPen(SPen{eStyle, 1, RGB(0, 0, 255)});
+                    for (const SLine& line : lines)
+                    {
+                        dc.MoveTo(line.from.x(), line.from.y());
+                        dc.LineTo(line.to.x(), line.to.y());
+                    }
+                }
+                {
+                    QPainter painter(&painted);
+                    if (bClip)
+                        painter.setClipRect(rcClip);
+                    QPen pen(QColor(0, 0, 255));
+                    pen.setWidth(0);
+                    pen.setCapStyle(Qt::FlatCap);
+                    pen.setJoinStyle(Qt::MiterJoin);
+                    if (eStyle != EPenStyle::Solid)
+                    {
+                        const std::vector<int> pattern = StyledPenPattern(eStyle);
+                        pen.setDashPattern(QList<qreal>(pattern.begin(), pattern.end()));
+                    }
+                    QPen gap(QColor(255, 0, 0));
+                    gap.setWidth(0);
+                    gap.setCapStyle(Qt::FlatCap);
+                    for (const SLine& line : lines)
+                    {
+                        if (eMode == EBkMode::Opaque && eStyle != EPenStyle::Solid)
+                        {
+                            painter.setPen(gap);
+                            painter.drawLine(line.from, line.to);
+                        }
+                        painter.setPen(pen);
+                        painter.drawLine(line.from, line.to);
+                    }
+                }
+                EXPECT_EQ(set, painted);
+            }
 }
 
 TEST(DrawingContext, OpaqueTextFillsItsCellAndTransparentTextDoesNot)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <cmath>
@@ -209,6 +212,33 @@ TEST_F(WindowFixture, MenuShowsOnlyItemsWithText)
 }
 
 // ---- the diagram form --------------------------------------------------------------------------
+
+TEST_F(FormFixture, AWindowShownForTheFirstTimePaintsOnceItsPictureIsReady)
+{
+    // The form as a window of its own: its picture is made when it is shown, and the painting
+    // waits until the worker has made its memory ready, then the whole window is painted. Shown
+    // again, the picture is there and nothing waits.
+    Start(0.001);
+    CXGraph& graph = *form.GraphWnd()->Graph();
+    const int nBefore = graph.GetBaseRebuildCount();
+    form.show();
+    QWidget* pWindow = form.window();
+    ASSERT_NE(pWindow->backingStore(), nullptr);
+    EXPECT_EQ(pWindow->backingStore()->size(), pWindow->size());
+    EXPECT_FALSE(pWindow->updatesEnabled()) << "the painting waits for the worker";
+    QElapsedTimer clock;
+    clock.start();
+    while (!pWindow->updatesEnabled() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(pWindow->updatesEnabled());
+    clock.restart();
+    while (graph.GetBaseRebuildCount() == nBefore && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GT(graph.GetBaseRebuildCount(), nBefore) << "the chart was painted once the window was";
+    form.hide();
+    form.show();
+    EXPECT_TRUE(pWindow->updatesEnabled());
+}
 
 TEST_F(FormFixture, StartNeedsAFreshMappingAndRefusesWithoutEndingTheProgram)
 {
