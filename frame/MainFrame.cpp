@@ -108,6 +108,7 @@ int CMainFrame::OnCreate()
         m_strPrintLogoBmp = strCustomLogo;
 
     m_pView = new CTq7View(this); // owned by this window
+    m_pView->SetPageHosts(PageHosts());
     setCentralWidget(m_pView);
     resize(1024, 768);
     CreateBars();
@@ -119,6 +120,20 @@ int CMainFrame::OnCreate()
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_PANE3, 1000);
     ApplyMinimumTrackSize();
     return 0;
+}
+
+SPageHosts CMainFrame::PageHosts()
+{
+    SPageHosts hosts;
+    hosts.pView = &m_viewHost;
+    hosts.pPageFrame = &m_viewHost;
+    hosts.pDocumentation = &m_documentationHost;
+    hosts.pDiagnostic = &m_diagnosticHost;
+    hosts.pSensorInformation = &m_sensorInformationHost;
+    hosts.pSensorCalibration = &m_sensorCalibrationHost;
+    hosts.pMeasureAdjust = &m_measureAdjustHost;
+    hosts.pMeasureDiagram = &m_measureDiagramHost;
+    return hosts;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -297,7 +312,7 @@ void CMainFrame::ShowStartUpDialog()
 {
     if (m_pDlgStartUp == nullptr)
     {
-        m_pDlgStartUp = new CDlgStartUp(this, this); // owned by this window
+        m_pDlgStartUp = new CDlgStartUp(this, &m_startUpHost); // owned by this window
         m_pDlgStartUp->SetOnlyUsb(m_bSearchForOnlyUsbPorts);
         RegisterViewDirect(m_pDlgStartUp, 0, ERegisterKind::StartUpDialog);
     }

@@ -1,7 +1,5 @@
-// The main window as host of the start-up dialog and of the sensor-connection page: what they
-// read of the link and the named link operations a pick in the connection list starts.
-
-#include <QTimer>
+// The main window as host of the sensor-connection page: what it reads of the link and the named
+// link operations a pick in the connection list starts.
 
 #include "frame/MainFrame.h"
 #include "frame/Tq7View.h"
@@ -22,51 +20,7 @@ constexpr unsigned CONNECT_ROW_MS = 100;
 constexpr unsigned REOPEN_PAUSE_MS = 100;
 constexpr unsigned APPLY_ROW_BAUD_MS = 100;
 constexpr unsigned INTERFACE_ACTIVATION_MS = 10;
-// The frame's timers a search may have armed; a new choice drops them all.
-constexpr unsigned LAST_SEARCH_TIMER = 250;
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Start-up dialog
-
-void CMainFrame::SetMainCaption(const QString& strCaption)
-{
-    setWindowTitle(strCaption);
-}
-
-void CMainFrame::CloseMainPortForSearch()
-{
-    if (m_pPortMan)
-        m_pPortMan->ClosePort(false);
-}
-
-void CMainFrame::ScheduleSearch(unsigned uDelayMs)
-{
-    SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_START_SEARCH, uDelayMs);
-}
-
-void CMainFrame::RestartRunningSearch()
-{
-    for (unsigned uId = 0; uId <= LAST_SEARCH_TIMER; ++uId)
-        KillTimer(TIMER_WND_MAIN_FRAME, uId);
-    SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_START_SEARCH, SEARCH_RESTART_MS);
-}
-
-void CMainFrame::SearchAgainOverAllPorts()
-{
-    LinkStartSearch(4);
-}
-
-// The close runs once the dialog's click has returned.
-void CMainFrame::CloseProgram()
-{
-    QTimer::singleShot(0, this, [this] { close(); });
-}
-
-ISearchProgressCells* CMainFrame::SearchProgressCells()
-{
-    return ViewAs<CDlgSensorConnection>(VT_PAGE_SENSOR_CONNECTION);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Connection page: reading
@@ -283,6 +237,11 @@ bool CMainFrame::AllInterfacePortsAnswered()
 void CMainFrame::RestartAllInterfacePorts()
 {
     COM_RestartAllPorts();
+}
+
+void CMainFrame::ScheduleSearch(unsigned uDelayMs)
+{
+    SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_START_SEARCH, uDelayMs);
 }
 
 void CMainFrame::OnSensorDisconnected()
