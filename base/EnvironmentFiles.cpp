@@ -80,12 +80,18 @@ constexpr int IDS_DATA_FOLDER_READ_ONLY = 5971;
 
 // The folder that could not be made and the system's reason, for the user's box: asked of the
 // system once more, since the folder layer only tells whether it worked.
-QString WhyNoFolder(const QString& path)
+QString ReasonNoFolder(const QString& path)
 {
     errno = 0;
     if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
-        return QStringLiteral("\n") + path;
-    return QStringLiteral("\n") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString WhyNoFolder(const QString& path)
+{
+    const QString strReason = ReasonNoFolder(path);
+    return QStringLiteral("\n") + path + (strReason.isEmpty() ? QString() : QStringLiteral(": ") + strReason);
 }
 } // namespace
 
@@ -109,6 +115,13 @@ QString CEnvironment::CreateAppDataSubDir(const QString& name)
             m_strStartNotice = LoadLangString(IDS_DATA_FOLDER_READ_ONLY)
                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return path;
+    case CFolders::EMakeDir::NotWritable:
+    {
+        // A read-only data folder that does not hold the program's folder yet: the same notice,
+        // and the program goes on with the data folder itself.
+        m_strStartNotice = LoadLangString(IDS_DATA_FOLDER_READ_ONLY).arg(path, ReasonNoFolder(path));
+        return dataDir;
+    }
     case CFolders::EMakeDir::MissingParent:
         ShowError(QStringLiteral("Error: 84866 Path could not be found!") + WhyNoFolder(path));
         return dataDir;

@@ -247,9 +247,22 @@ SFigures PaintTimeOrdered(EKind eKind, int nRuns, bool& bOk)
     return figures;
 }
 
+// A curve against a channel drawn anew after a change of the axes: all at once, and in the chart's
+// steps (their number, wall and CPU time in total, and the longest of them).
+struct SAnew
+{
+    double fAtOnceMs = 0.0;
+    int nSteps = 0;
+    double fStepsMs = 0.0;
+    double fStepsCpuMs = 0.0;
+    double fLongestStepMs = 0.0;
+    double fLongestStepCpuMs = 0.0;
+    // Which step it was (1 the first).
+    int nLongestStep = 0;
+};
+
 // Full paints while points arrive, and the whole curve drawn anew after a change of the axes.
-SFigures PaintAgainstChannel(EKind eKind, int nRuns, int nBudgetMs, double& fAnewMs, int& nAnewPaints,
-                             double& fLongestStepMs, double& fLongestStepCpuMs, bool& bOk)
+SFigures PaintAgainstChannel(EKind eKind, int nRuns, int nBudgetMs, SAnew& anew, bool& bOk)
 {
     const int nStart = kPoints - nRuns * kArrivals;
     std::unique_ptr<CXGraph> pGraph = MakeChart(eKind, nStart);
@@ -261,19 +274,25 @@ SFigures PaintAgainstChannel(EKind eKind, int nRuns, int nBudgetMs, double& fAne
 
     // Drawn anew after a change of the axes, all at once and in the chart's steps.
     pGraph->SetPaintBudget(0);
-    fAnewMs = TimeMs([&] { pGraph->PaintToSnapshot(); });
+    anew = SAnew{};
+    anew.fAtOnceMs = TimeMs([&] { pGraph->PaintToSnapshot(); });
     pGraph->SetPaintBudget(nBudgetMs);
     pGraph->GetXAxis(0).SetRange(-150.0, 150.0);
-    nAnewPaints = 0;
-    fLongestStepMs = 0.0;
-    fLongestStepCpuMs = 0.0;
     do
     {
         const double fCpu = ThreadCpuMs();
-        fLongestStepMs = std::max(fLongestStepMs, TimeMs([&] { pGraph->PaintStepToSnapshot(); }));
-        fLongestStepCpuMs = std::max(fLongestStepCpuMs, ThreadCpuMs() - fCpu);
-        ++nAnewPaints;
-    } while (!pGraph->IsDrawingComplete() && nAnewPaints < 100000);
+        const double fStepMs = TimeMs([&] { pGraph->PaintStepToSnapshot(); });
+        const double fStepCpuMs = ThreadCpuMs() - fCpu;
+        anew.fStepsMs += fStepMs;
+        anew.fStepsCpuMs += fStepCpuMs;
+        anew.fLongestStepMs = std::max(anew.fLongestStepMs, fStepMs);
+        ++anew.nSteps;
+        if (fStepCpuMs > anew.fLongestStepCpuMs)
+        {
+            anew.fLongestStepCpuMs = fStepCpuMs;
+            anew.nLongestStep = anew.nSteps;
+        }
+    } while (!pGraph->IsDrawingComplete() && anew.nSteps < 100000);
 
     const std::vector<TDataPoint>& points = ChannelAgainstChannel();
     SFigures figures;
@@ -359,22 +378,25 @@ int main(int argc, char** argv)
         if (!strOnly.empty() && strOnly != kind.pszName)
             continue;
         bool bOk = false;
-        double fAnewMs = 0.0;
-        int nAnewPaints = 0;
-        double fLongestStepMs = 0.0;
-        double fLongestStepCpuMs = 0.0;
+        SAnew anew;
         const bool bChannel = AgainstChannel(kind.eKind);
-        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, nBudgetMs, fAnewMs, nAnewPaints,
-                                                              fLongestStepMs, fLongestStepCpuMs, bOk)
+        const SFigures figures = bChannel ? PaintAgainstChannel(kind.eKind, nRuns, nBudgetMs, anew, bOk)
                                           : PaintTimeOrdered(kind.eKind, nRuns, bOk);
         std::printf("%-16s full_paint_ms=%.2f (min %.2f, max %.2f)", kind.pszName, figures.Median(),
                     figures.Min(), figures.Max());
         if (bChannel)
-            std::printf(" anew_ms=%.0f (in %d paints, longest %.1f ms, %.1f ms CPU; budget %d ms)", fAnewMs,
-                        nAnewPaints, fLongestStepMs, fLongestStepCpuMs, nBudgetMs);
+            std::printf(" anew_ms=%.0f anew_steps_ms=%.0f (CPU %.0f ms, in %d paints, longest %.1f ms, "
+                        "longest_step_cpu_ms=%.1f, step %d; budget %d ms)",
+                        anew.fAtOnceMs, anew.fStepsMs, anew.fStepsCpuMs, anew.nSteps, anew.fLongestStepMs,
+                        anew.fLongestStepCpuMs, anew.nLongestStep, nBudgetMs);
         const auto it = reference.find(kind.pszName);
         if (it != reference.end() && it->second > 0.0)
+        {
             std::printf(" reference_ms=%.2f vs_reference=%.3f", it->second, figures.Median() / it->second);
+            // Drawn anew in steps against the other program's full paint after the same change.
+            if (bChannel)
+                std::printf(" anew_vs_reference=%.3f", anew.fStepsMs / it->second);
+        }
         if (!bOk)
         {
             std::printf(" FAILED: the curve was not drawn the quick way");

@@ -197,6 +197,9 @@ struct SEventLog
     std::vector<STimedEvent> aSinceProbe;
     std::vector<STimedEvent> aWorstGap;
     double fWorstGapCpuMs = 0.0;
+    // The turn that took the most processor time of the thread, its events and its wall time.
+    std::vector<STimedEvent> aWorstCpuTurn;
+    double fWorstCpuTurnWallMs = 0.0;
     double fCpuAtProbe = 0.0;
     // A step of the benchmark's own that is timed as an event of its own.
     template <class Step> void Time(const char* pszWhat, int nDepth, Step step)
@@ -222,15 +225,36 @@ struct SEventLog
 SEventLog g_eventLog;
 int g_nEventDepth = 0;
 
-std::string DescribeEvent(const QObject* pReceiver, const QEvent* pEvent)
+// What an event is, taken before its delivery: the receiver or the event may be gone after it (a
+// deferred delete, a timer that deletes itself). Only what costs nothing is taken here; the text
+// is made when the event is kept.
+struct SEventTag
 {
-    std::string str = pReceiver->metaObject()->className();
+    const char* pszClass = "";
+    QEvent::Type eType = QEvent::None;
+    int nTimerInterval = -1;
+    QString strName;
+};
+SEventTag TagEvent(const QObject* pReceiver, const QEvent* pEvent)
+{
+    SEventTag tag;
+    tag.pszClass = pReceiver->metaObject()->className();
+    tag.eType = pEvent->type();
     if (const auto* pTimer = qobject_cast<const QTimer*>(pReceiver))
-        str += " " + std::to_string(pTimer->interval()) + " ms";
-    else if (!pReceiver->objectName().isEmpty())
-        str += " '" + pReceiver->objectName().toStdString() + "'";
-    const char* pszType = QMetaEnum::fromType<QEvent::Type>().valueToKey(pEvent->type());
-    str += std::string(" ") + (pszType ? pszType : std::to_string(static_cast<int>(pEvent->type())).c_str());
+        tag.nTimerInterval = pTimer->interval();
+    else
+        tag.strName = pReceiver->objectName();
+    return tag;
+}
+std::string DescribeEvent(const SEventTag& tag)
+{
+    std::string str = tag.pszClass;
+    if (tag.nTimerInterval >= 0)
+        str += " " + std::to_string(tag.nTimerInterval) + " ms";
+    else if (!tag.strName.isEmpty())
+        str += " '" + tag.strName.toStdString() + "'";
+    const char* pszType = QMetaEnum::fromType<QEvent::Type>().valueToKey(tag.eType);
+    str += std::string(" ") + (pszType ? pszType : std::to_string(static_cast<int>(tag.eType)).c_str());
     return str;
 }
 
@@ -242,12 +266,13 @@ public:
     {
         if (g_nEventDepth > 1)
             return QApplication::notify(pReceiver, pEvent);
+        const SEventTag tag = TagEvent(pReceiver, pEvent);
         bool bResult = false;
         const int nDepth = g_nEventDepth++;
         g_eventLog.Time("", nDepth, [&] { bResult = QApplication::notify(pReceiver, pEvent); });
         --g_nEventDepth;
         if (!g_eventLog.aSinceProbe.empty() && g_eventLog.aSinceProbe.back().strWhat.empty())
-            g_eventLog.aSinceProbe.back().strWhat = DescribeEvent(pReceiver, pEvent);
+            g_eventLog.aSinceProbe.back().strWhat = DescribeEvent(tag);
         return bResult;
     }
 };
@@ -348,11 +373,17 @@ int main(int argc, char** argv)
                          const qint64 nNow = probeClock.nsecsElapsed();
                          const double fGap = static_cast<double>(nNow - nLastProbeNs) / 1e6;
                          const double fCpu = ThreadCpuMs();
-                         fMostCpuInAGapMs = std::max(fMostCpuInAGapMs, fCpu - g_eventLog.fCpuAtProbe);
+                         if (fCpu - g_eventLog.fCpuAtProbe > fMostCpuInAGapMs)
+                         {
+                             fMostCpuInAGapMs = fCpu - g_eventLog.fCpuAtProbe;
+                             g_eventLog.aWorstCpuTurn = g_eventLog.aSinceProbe;
+                             g_eventLog.fWorstCpuTurnWallMs = fGap;
+                         }
                          if (bAfterFirstPaint)
                          {
                              fLongestStallAfterFirstMs = std::max(fLongestStallAfterFirstMs, fGap);
-                             fMostCpuAfterFirstMs = std::max(fMostCpuAfterFirstMs, fCpu - g_eventLog.fCpuAtProbe);
+                             fMostCpuAfterFirstMs =
+                                 std::max(fMostCpuAfterFirstMs, fCpu - g_eventLog.fCpuAtProbe);
                          }
                          bAfterFirstPaint = bFirstPaintDone;
                          if (fGap > fLongestStallMs)
@@ -473,24 +504,32 @@ int main(int argc, char** argv)
     paintsWhileRecording.Print("paint while recording");
     if (!strPicture.isEmpty())
         form.grab().save(strPicture);
-    // What ran in the longest gap, longest first (depth 1: within the event above it).
+    // What ran in the longest gap and in the turn of most processor time, longest first (depth 1:
+    // within the event above it).
+    const auto printEvents = [](const std::vector<STimedEvent>& aEvents)
     {
-        std::vector<STimedEvent> a = g_eventLog.aWorstGap;
+        std::vector<STimedEvent> a = aEvents;
         std::stable_sort(a.begin(), a.end(),
                          [](const STimedEvent& l, const STimedEvent& r) { return l.fWallMs > r.fWallMs; });
         double fSum = 0.0;
-        for (const STimedEvent& e : g_eventLog.aWorstGap)
+        for (const STimedEvent& e : aEvents)
             fSum += e.nDepth == 0 ? e.fWallMs : 0.0;
-        std::printf("longest gap: %.1f ms, thread CPU %.1f ms; events in it (top level) %.1f ms:\n",
-                    fLongestStallMs, g_eventLog.fWorstGapCpuMs, fSum);
+        std::printf("events in it (top level) %.1f ms:\n", fSum);
         for (std::size_t i = 0; i < std::min<std::size_t>(a.size(), 6); ++i)
             std::printf("  %s%-50s %.2f ms (CPU %.2f ms, of it system %.1f ms, %ld page faults)\n",
                         a[i].nDepth ? "  within: " : "", a[i].strWhat.c_str(), a[i].fWallMs, a[i].fCpuMs,
                         a[i].fSystemMs, a[i].nPageFaults);
-    }
+    };
+    std::printf("longest gap: %.1f ms, thread CPU %.1f ms; ", fLongestStallMs, g_eventLog.fWorstGapCpuMs);
+    printEvents(g_eventLog.aWorstGap);
+    std::printf("longest turn: thread CPU %.1f ms, wall %.1f ms; ", fMostCpuInAGapMs,
+                g_eventLog.fWorstCpuTurnWallMs);
+    printEvents(g_eventLog.aWorstCpuTurn);
     std::printf("most thread CPU time between two turns of the event loop: %.1f ms\n", fMostCpuInAGapMs);
-    std::printf("after the window's first paint: longest stall %.1f ms, most thread CPU between two turns %.1f ms\n",
-                fLongestStallAfterFirstMs, fMostCpuAfterFirstMs);
+    std::printf(
+        "after the window's first paint: longest stall %.1f ms, most thread CPU between two turns %.1f ms\n",
+        fLongestStallAfterFirstMs, fMostCpuAfterFirstMs);
+    std::printf("longest_turn_cpu_ms=%.1f\n", fMostCpuInAGapMs);
     // Last: the longest stall of the event loop while the recording ran.
     std::printf("longest_event_loop_stall_ms=%.1f\n", fLongestStallMs);
     return 0;

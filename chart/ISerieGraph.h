@@ -2,6 +2,9 @@
 
 #include "chart/IXGraph.h"
 
+#include <QImage>
+#include <QSize>
+
 class CXGraphDataSerie;
 
 // What a series reads of its chart beyond what every chart element reads: the other series (a
@@ -21,4 +24,16 @@ public:
     virtual bool IsPaintBudgetSpent() const = 0;
     // A series left part of its points for the next paint.
     virtual void MarkDrawingIncomplete() = 0;
+    // A new picture for pOwner (a series) to draw into: a paint that draws in steps may give a
+    // null one while its memory is made ready elsewhere; the series then goes on in a later paint.
+    virtual QImage PreparedImage(const void* /*pOwner*/, QSize size, QImage::Format eFormat)
+    {
+        return QImage(size, eFormat);
+    }
+    // The same made ready ahead of need: a picture made ready for pOwner, or a null one (one is
+    // asked for then, where the chart draws in steps).
+    virtual QImage PrefetchedImage(const void* /*pOwner*/, QSize /*size*/, QImage::Format /*eFormat*/)
+    {
+        return {};
+    }
 };

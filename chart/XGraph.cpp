@@ -1,5 +1,6 @@
 #include "chart/XGraph.h"
 
+#include "chart/PreparedImages.h"
 #include "chart/XGraphDataNotation.h"
 
 #include <QGuiApplication>
@@ -38,7 +39,10 @@ CXGraph::CXGraph(QWidget* pParent)
     m_Objects.push_back(&m_CursorLabel);
 }
 
-CXGraph::~CXGraph() = default;
+CXGraph::~CXGraph()
+{
+    CPreparedImages::Forget(this);
+}
 
 // ---- series and axes ----
 

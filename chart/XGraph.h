@@ -229,6 +229,10 @@ public:
     bool IsPaintBudgetSpent() const override;
     // A series left part of its points for the next paint.
     void MarkDrawingIncomplete() override { m_bDrawingIncomplete = true; }
+    // A picture for the paint: in a paint in steps one made ready on the worker, null while there
+    // is none yet (the paint goes on in a later one); else made here.
+    QImage PreparedImage(const void* pOwner, QSize size, QImage::Format eFormat) override;
+    QImage PrefetchedImage(const void* pOwner, QSize size, QImage::Format eFormat) override;
     bool IsEditingPoints() const override { return m_nInteraction == XG_MODE_EDIT; }
 
     // ---- IXGraph ----
@@ -410,6 +414,7 @@ private:
     SBaseState CurrentBaseState() const;
     void RenderBase();
     void ComposeFrame();
+    void QueueFollowUp();
     // Something is drawn on top of the base (view tools' marks, measurements, objects, a value).
     bool HasOverlay() const;
     // The layers in paint order; both expect the drawing context's state saved by the caller.
@@ -464,6 +469,11 @@ private:
     int m_nBaseRebuilds = 0;
     int m_nPaintBudgetMs = 10;
     QElapsedTimer m_PaintClock;
+    // Since when the chart waits for a picture made ready on the worker (CPreparedImages).
+    QElapsedTimer m_PreparedWait;
+    int m_nPreparedMisses = 0;
+    // m_Backdrop holds what lay under the series at the last full drawing.
+    bool m_bBackdropValid = false;
     bool m_bDrawingIncomplete = false;
     bool m_bPaintingBase = false;
     bool m_bFollowUpQueued = false;

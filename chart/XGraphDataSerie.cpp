@@ -229,6 +229,18 @@ bool CXGraphDataSerie::IsXNonDecreasing() const
     return m_Scan.extent.bXNonDecreasing;
 }
 
+std::vector<XGSegment> CXGraphDataSerie::Segments() const
+{
+    std::vector<XGSegment> aSegments;
+    ForEachSegment(
+        [&aSegments](const XGSegment& segment)
+        {
+            aSegments.push_back(segment);
+            return false;
+        });
+    return aSegments;
+}
+
 bool GetSerieExtent(const CXGraphDataSerie& serie, double& fXMin, double& fXMax, double& fYMin, double& fYMax)
 {
     return serie.GetExtent(fXMin, fXMax, fYMin, fYMax);
@@ -444,7 +456,9 @@ void CXGraphDataSerie::Draw(CDCEx* pDC)
         DrawDrawnPoints(pDC, m_aDrawn.data(), m_aDrawn.size(), true);
     }
     // A run of LineTo would have left the pen at the last drawn point.
-    if (m_eDrawMode == ESerieDrawMode::Lines && !m_aDrawn.empty())
+    if (m_eDrawMode == ESerieDrawMode::Lines && m_bLastDrawKept && m_Kept.nDrawn > 0)
+        pDC->MoveTo(m_Kept.ptLast);
+    else if (m_eDrawMode == ESerieDrawMode::Lines && !m_bLastDrawKept && !m_aDrawn.empty())
         pDC->MoveTo(m_aDrawn.back());
 
     if (m_bFill && !m_aDrawn.empty())

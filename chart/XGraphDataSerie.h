@@ -119,6 +119,11 @@ public:
     // The last drawing added to the series' kept picture the points that arrived since, or drew
     // it anew in steps, instead of walking every point.
     bool LastDrawKeptPicture() const { return m_bLastDrawKept; }
+    // Calls test with every drawn segment of the last drawing that touches the plot, in order,
+    // until it returns true; true then. The hit test searches them.
+    template <class Test> bool ForEachSegment(Test test) const;
+    // All of them.
+    std::vector<XGSegment> Segments() const;
 
     int m_nXAxis = 0;
     int m_nYAxis = 0;
@@ -137,7 +142,8 @@ public:
     ESerieDrawMode m_eDrawMode = ESerieDrawMode::Lines;
     // Index of the series the fill reaches, FILL_TO_BOTTOM for the plot's bottom.
     short m_nFillTo = 1;
-    // The drawn segments that touch the plot, in pixels; the hit test searches them.
+    // The drawn segments that touch the plot, in pixels, of a drawing that walked the points at
+    // once; a kept picture finds them again from its points (ForEachSegment).
     std::vector<XGSegment> m_aSegments;
     CPolynomialSolver m_Solver;
 
@@ -168,32 +174,38 @@ private:
         EBkMode eBkMode = EBkMode::Opaque;
         ESerieDrawMode eDrawMode = ESerieDrawMode::Lines;
         int nLineWidth = 1;
+        // A filled area needs every drawn point at every paint: only then are they kept.
+        bool bKeepDrawn = false;
 
         friend bool operator==(const SPictureKey&, const SPictureKey&) = default;
     };
     // The series' line or dots alone on a transparent picture of the target's size, for series
     // whose points are not in rising x order: a paint walks only the points that arrived since
-    // the last one. m_aDrawn and m_aSegments grow with it.
+    // the last one. The drawn points go onto the picture as they are found and are not kept
+    // (but for a filled area): a long recording would need hundreds of megabytes for them, whose
+    // first writing costs more than the walk. The segments the hit test searches are found again
+    // from the points when asked for.
     struct SKeptPicture
     {
         SPictureKey key;
         QImage image;
-        // Points walked so far, and the first and the last of them as they were.
+        // Points walked and drawn so far, and the first and the last of them as they were.
         int nWalked = 0;
         TDataPoint first;
         TDataPoint last;
-        // Drawn points already on the picture.
-        std::size_t nPainted = 0;
+        // The drawn points so far: how many, the first, the last and the one before it.
+        std::size_t nDrawn = 0;
+        QPoint ptFirst;
+        QPoint ptLast;
+        QPoint ptBeforeLast;
         // A one-pixel line: where its walk stands (the line, and the background of a styled
-        // line's gaps), and whether it was begun as closed, coming back from ptBeforeLast.
+        // line's gaps), and whether it was begun as closed, coming back from ptClosedFrom.
         CThinLineWalk line;
         CThinLineWalk gaps;
         bool bClosed = false;
-        QPoint ptBeforeLast;
-        // The drawn points and segments of a picture put aside (m_aDrawn and m_aSegments belong
-        // to the picture in use).
+        QPoint ptClosedFrom;
+        // The drawn points of a picture put aside (m_aDrawn belongs to the picture in use).
         std::vector<QPoint> aDrawn;
-        std::vector<XGSegment> aSegments;
     };
 
     ISerieGraph* Graph() const;
@@ -205,8 +217,8 @@ private:
     void WalkPoints(const CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
     void DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::size_t nCount, bool bJoined) const;
     void DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAxis& yAxis, const SRect& rcPlot);
-    void WalkKeptSlice(const SRect& rcPlot);
-    void DrawKeptThinLine(const SRect& rcPlot);
+    void WalkKeptSlice();
+    void DrawKeptThinLine();
     bool KeptPictureStillHolds(const SKeptPicture& kept, const SPictureKey& key) const;
     void ForgetKeptPictures();
     void DrawFill(CDCEx* pDC, const SRect& rcPlot);
@@ -229,12 +241,45 @@ private:
     // states (an axis shown and hidden) finds both kept.
     SKeptPicture m_Kept;
     SKeptPicture m_KeptBefore;
-    // Reused from paint to paint: the drawn pixels and the fill polygon.
+    // Reused from paint to paint: the drawn pixels, those of a kept picture's slice (the last one
+    // drawn before it first) and the fill polygon.
     std::vector<QPoint> m_aDrawn;
+    std::vector<QPoint> m_aSlice;
     std::vector<QPoint> m_aPolygon;
     std::vector<std::uint8_t> m_aCover;
     QImage m_FillLayer;
 };
+
+template <class Test> bool CXGraphDataSerie::ForEachSegment(Test test) const
+{
+    if (!m_bLastDrawKept)
+    {
+        for (const XGSegment& segment : m_aSegments)
+        {
+            if (test(segment))
+                return true;
+        }
+        return false;
+    }
+    // The points the kept picture walked, mapped again as it mapped them; none where the points
+    // were given anew since (the ones walked may be gone).
+    const SPictureKey& key = m_Kept.key;
+    if (key.pPoints != m_pPoints || m_Kept.nWalked <= 0 || m_Kept.nWalked > m_nCount)
+        return false;
+    QPoint prev(key.xMap.Map(m_pPoints[0].fX), key.yMap.Map(m_pPoints[0].fY));
+    for (int i = 1; i < m_Kept.nWalked; ++i)
+    {
+        const int x = key.xMap.Map(m_pPoints[i].fX);
+        if (x == prev.x())
+            continue;
+        const QPoint next(x, key.yMap.Map(m_pPoints[i].fY));
+        if ((SerieWalk::IsInside(key.rcPlot, next) || SerieWalk::IsInside(key.rcPlot, prev)) &&
+            test(XGSegment{prev.x(), prev.y(), next.x(), next.y()}))
+            return true;
+        prev = next;
+    }
+    return false;
+}
 
 // The extent of a series as the chart fits its axes to it; false for an empty series.
 bool GetSerieExtent(const CXGraphDataSerie& serie, double& fXMin, double& fXMax, double& fYMin,

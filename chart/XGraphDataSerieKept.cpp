@@ -115,25 +115,28 @@ void CXGraphDataSerie::ForgetKeptPictures()
     m_KeptBefore = SKeptPicture{};
 }
 
-void CXGraphDataSerie::WalkKeptSlice(const SRect& rcPlot)
+void CXGraphDataSerie::WalkKeptSlice()
 {
     const SAxisPixelMap& xMap = m_Kept.key.xMap;
     const SAxisPixelMap& yMap = m_Kept.key.yMap;
     const int nFrom = m_Kept.nWalked;
     const int nTo = m_nCount - nFrom > kWalkSlice ? nFrom + kWalkSlice : m_nCount;
+    m_aSlice.clear();
     int i = nFrom;
     if (nFrom == 0)
     {
-        // Room for every point at once: growing by doubling would copy the whole walk now and
-        // then, a long pause in one of the steps of a picture drawn anew. Pages not written to
-        // take no memory.
-        m_aDrawn.reserve(static_cast<std::size_t>(m_nCount));
-        m_aSegments.reserve(static_cast<std::size_t>(m_nCount));
-        m_aDrawn.emplace_back(xMap.Map(m_pPoints[0].fX), yMap.Map(m_pPoints[0].fY));
+        m_Kept.ptFirst = QPoint(xMap.Map(m_pPoints[0].fX), yMap.Map(m_pPoints[0].fY));
+        m_Kept.ptLast = m_Kept.ptFirst;
+        m_Kept.nDrawn = 1;
         m_Kept.first = m_pPoints[0];
+        if (m_Kept.key.bKeepDrawn)
+            m_aDrawn.push_back(m_Kept.ptFirst);
         i = 1;
     }
-    QPoint prev = m_aDrawn.back();
+    // The slice starts at the last point drawn before it: the line goes on from there.
+    QPoint prev = m_Kept.ptLast;
+    QPoint beforeLast = m_Kept.ptBeforeLast;
+    m_aSlice.push_back(prev);
     for (; i < nTo; ++i)
     {
         const TDataPoint& p = m_pPoints[i];
@@ -141,14 +144,20 @@ void CXGraphDataSerie::WalkKeptSlice(const SRect& rcPlot)
         if (x == prev.x())
             continue;
         const QPoint next(x, yMap.Map(p.fY));
-        SerieWalk::AddStep(prev, next, rcPlot, m_aDrawn, m_aSegments);
+        m_aSlice.push_back(next);
+        beforeLast = prev;
         prev = next;
     }
+    if (m_Kept.key.bKeepDrawn)
+        m_aDrawn.insert(m_aDrawn.end(), m_aSlice.begin() + 1, m_aSlice.end());
+    m_Kept.nDrawn += m_aSlice.size() - 1;
+    m_Kept.ptLast = prev;
+    m_Kept.ptBeforeLast = beforeLast;
     m_Kept.nWalked = nTo;
     m_Kept.last = m_pPoints[nTo - 1];
 }
 
-void CXGraphDataSerie::DrawKeptThinLine(const SRect& rcPlot)
+void CXGraphDataSerie::DrawKeptThinLine()
 {
     ISerieGraph* pGraph = Graph();
     const SPictureKey& key = m_Kept.key;
@@ -162,54 +171,48 @@ void CXGraphDataSerie::DrawKeptThinLine(const SRect& rcPlot)
 
     // Every paint takes at least one step, so the picture is finished even on a machine where
     // the rest of a paint alone spends the budget.
-    for (int nSteps = 0;; ++nSteps)
+    for (int nSteps = 0; m_Kept.nWalked < m_nCount; ++nSteps)
     {
         if (nSteps > 0 && pGraph && pGraph->IsPaintBudgetSpent())
             break;
-        if (m_Kept.nWalked < m_nCount)
-            WalkKeptSlice(rcPlot);
-        const std::size_t nDrawn = m_aDrawn.size();
-        if (m_Kept.nWalked == m_nCount && m_Kept.nPainted > 0)
-        {
-            // The painter starts a polyline whose last point lies on its first as a closed one,
-            // knowing the segment that comes back: such a line, or one that was closed and is no
-            // longer, is drawn anew.
-            const bool bClosed = nDrawn > 1 && m_aDrawn.front() == m_aDrawn.back();
-            if (bClosed != m_Kept.bClosed || (bClosed && m_aDrawn[nDrawn - 2] != m_Kept.ptBeforeLast))
-            {
-                m_Kept.image.fill(static_cast<uint>(kByteNone));
-                m_Kept.nPainted = 0;
-            }
-        }
-        if (m_Kept.nPainted == 0 && nDrawn > 0)
+        const bool bStart = m_Kept.nWalked == 0;
+        WalkKeptSlice();
+        if (bStart)
         {
             const QRect rcDevice(QPoint(0, 0), key.device);
-            const QRect rcClip(rcPlot.left, rcPlot.top, rcPlot.Width(), rcPlot.Height());
+            const QRect rcClip(key.rcPlot.left, key.rcPlot.top, key.rcPlot.Width(), key.rcPlot.Height());
             m_Kept.line.Reset(StyledPenPattern(key.pen.eStyle), rcDevice, rcClip);
             m_Kept.gaps.Reset({}, rcDevice, rcClip);
-            m_Kept.bClosed = m_Kept.nWalked == m_nCount && nDrawn > 1 && m_aDrawn.front() == m_aDrawn.back();
-            m_Kept.ptBeforeLast = m_Kept.bClosed ? m_aDrawn[nDrawn - 2] : QPoint();
             for (CThinLineWalk* pWalk : {&m_Kept.line, &m_Kept.gaps})
             {
                 if (m_Kept.bClosed)
-                    pWalk->BeginClosed(m_aDrawn.front(), m_Kept.ptBeforeLast);
+                    pWalk->BeginClosed(m_Kept.ptFirst, m_Kept.ptClosedFrom);
                 else
-                    pWalk->Begin(m_aDrawn.front());
+                    pWalk->Begin(m_Kept.ptFirst);
             }
-            m_Kept.nPainted = 1;
         }
-        const std::size_t nTo =
-            nDrawn - m_Kept.nPainted > static_cast<std::size_t>(kWalkSlice) ? m_Kept.nPainted + kWalkSlice : nDrawn;
-        if (nTo > m_Kept.nPainted)
+        if (m_aSlice.size() > 1)
         {
-            const QPoint* pFrom = m_aDrawn.data() + m_Kept.nPainted;
-            m_Kept.line.LinesTo(pFrom, nTo - m_Kept.nPainted, line);
+            m_Kept.line.LinesTo(m_aSlice.data() + 1, m_aSlice.size() - 1, line);
             if (bGaps)
-                m_Kept.gaps.LinesTo(pFrom, nTo - m_Kept.nPainted, gaps);
-            m_Kept.nPainted = nTo;
+                m_Kept.gaps.LinesTo(m_aSlice.data() + 1, m_aSlice.size() - 1, gaps);
         }
-        if (m_Kept.nWalked == m_nCount && m_Kept.nPainted == m_aDrawn.size())
-            break;
+        if (m_Kept.nWalked == m_nCount)
+        {
+            // The painter starts a polyline whose last point lies on its first as a closed one,
+            // knowing the segment that comes back: such a line, or one that was begun as closed
+            // and is no longer, is walked again from its start.
+            const bool bClosed = m_Kept.nDrawn > 1 && m_Kept.ptFirst == m_Kept.ptLast;
+            if (bClosed != m_Kept.bClosed || (bClosed && m_Kept.ptBeforeLast != m_Kept.ptClosedFrom))
+            {
+                m_Kept.image.fill(static_cast<uint>(kByteNone));
+                m_Kept.bClosed = bClosed;
+                m_Kept.ptClosedFrom = bClosed ? m_Kept.ptBeforeLast : QPoint();
+                m_Kept.nWalked = 0;
+                m_Kept.ptBeforeLast = QPoint();
+                m_aDrawn.clear();
+            }
+        }
     }
 }
 
@@ -234,31 +237,46 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
     // A line one pixel wide is walked pixel by pixel onto the picture, continued where it stood:
     // its pattern runs on and its joins are those of the line drawn in one go. Wider lines and
     // dots are drawn by the painter in pieces.
-    const bool bThin = m_eDrawMode == ESerieDrawMode::Lines && key.pen.nWidth <= 1 &&
-                       key.pen.eStyle != EPenStyle::Null;
+    const bool bThin =
+        m_eDrawMode == ESerieDrawMode::Lines && key.pen.nWidth <= 1 && key.pen.eStyle != EPenStyle::Null;
+    key.bKeepDrawn = m_bFill;
+    // A one-pixel line keeps a byte per pixel, the rest a colour picture.
+    const QImage::Format eFormat = bThin ? QImage::Format_Indexed8 : QImage::Format_ARGB32_Premultiplied;
+    if (!KeptPictureStillHolds(m_Kept, key) && !KeptPictureStillHolds(m_KeptBefore, key) &&
+        !(m_KeptBefore.image.size() == key.device && m_KeptBefore.image.format() == eFormat))
+    {
+        // A new picture needs new memory: a paint in steps takes it made ready elsewhere, and
+        // until it is draws nothing of the series.
+        QImage image =
+            pGraph ? pGraph->PreparedImage(this, key.device, eFormat) : QImage(key.device, eFormat);
+        if (image.isNull())
+        {
+            m_bLastDrawKept = true;
+            m_aSegments.clear();
+            pGraph->MarkDrawingIncomplete();
+            return;
+        }
+        m_KeptBefore.image = std::move(image);
+    }
     if (!KeptPictureStillHolds(m_Kept, key))
     {
         // The picture before may be the one asked for again; the one in use is put aside.
         m_Kept.aDrawn = std::move(m_aDrawn);
-        m_Kept.aSegments = std::move(m_aSegments);
         std::swap(m_Kept, m_KeptBefore);
         m_aDrawn = std::move(m_Kept.aDrawn);
-        m_aSegments = std::move(m_Kept.aSegments);
         m_Kept.aDrawn = {};
-        m_Kept.aSegments = {};
         if (!KeptPictureStillHolds(m_Kept, key))
         {
-            // A one-pixel line keeps a byte per pixel, the rest a colour picture.
-            const QImage::Format eFormat = bThin ? QImage::Format_Indexed8 : QImage::Format_ARGB32_Premultiplied;
             QImage image = std::move(m_Kept.image);
             m_Kept = SKeptPicture{};
             m_Kept.key = key;
-            m_Kept.image = image.size() == key.device && image.format() == eFormat ? std::move(image)
-                                                                                   : QImage(key.device, eFormat);
+            m_Kept.image = image.size() == key.device && image.format() == eFormat
+                               ? std::move(image)
+                               : QImage(key.device, eFormat);
             if (bThin)
             {
-                m_Kept.image.setColorTable({qRgba(0, 0, 0, 0), ToQColor(key.pen.crColor).rgba(),
-                                            ToQColor(key.crBk).rgba()});
+                m_Kept.image.setColorTable(
+                    {qRgba(0, 0, 0, 0), ToQColor(key.pen.crColor).rgba(), ToQColor(key.crBk).rgba()});
                 m_Kept.image.fill(static_cast<uint>(kByteNone));
             }
             else
@@ -266,14 +284,18 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
                 m_Kept.image.fill(Qt::transparent);
             }
             m_aDrawn.clear();
-            m_aSegments.clear();
         }
     }
     m_bLastDrawKept = true;
+    // The segments are found again from the points when asked for.
+    m_aSegments.clear();
+    // The next new picture's memory is made ready ahead.
+    if (m_KeptBefore.image.isNull() && pGraph)
+        m_KeptBefore.image = pGraph->PrefetchedImage(this, key.device, eFormat);
 
     if (bThin)
     {
-        DrawKeptThinLine(rcPlot);
+        DrawKeptThinLine();
     }
     else
     {
@@ -292,18 +314,15 @@ void CXGraphDataSerie::DrawKeptPicture(CDCEx* pDC, CXGraphAxis& xAxis, CXGraphAx
         {
             if (pGraph && m_Kept.nWalked > nWalkedBefore && pGraph->IsPaintBudgetSpent())
                 break;
-            const std::size_t nDrawnBefore = m_aDrawn.size();
-            WalkKeptSlice(rcPlot);
-            // The new piece of the line starts at the last point drawn before it; dots only at
-            // the new points.
-            const std::size_t nFirst = m_eDrawMode == ESerieDrawMode::Lines && nDrawnBefore > 0
-                                           ? nDrawnBefore - 1
-                                           : nDrawnBefore;
-            DrawDrawnPoints(&dc, m_aDrawn.data() + nFirst, m_aDrawn.size() - nFirst, true);
-            m_Kept.nPainted = m_aDrawn.size();
+            const bool bStart = m_Kept.nWalked == 0;
+            WalkKeptSlice();
+            // The new piece of the line starts at the last point drawn before it (the slice's
+            // first); dots only at the new points.
+            const std::size_t nFirst = m_eDrawMode == ESerieDrawMode::Lines || bStart ? 0 : 1;
+            DrawDrawnPoints(&dc, m_aSlice.data() + nFirst, m_aSlice.size() - nFirst, true);
         }
     }
-    if ((m_Kept.nWalked < m_nCount || m_Kept.nPainted < m_aDrawn.size()) && pGraph)
+    if (m_Kept.nWalked < m_nCount && pGraph)
         pGraph->MarkDrawingIncomplete();
 
     QPainter* pPainter = pDC->GetPainter();

@@ -248,15 +248,18 @@ int CXGraph::SerieUnder(const QPoint& pt) const
         const CXGraphDataSerie& serie = m_aSeries[static_cast<std::size_t>(i)];
         if (!serie.m_bVisible)
             continue;
-        for (const XGSegment& seg : serie.m_aSegments)
-        {
-            const SRect rcBox{
-                std::min(seg.x1, seg.x2) - kSegmentSlack, std::min(seg.y1, seg.y2) - kSegmentSlack,
-                std::max(seg.x1, seg.x2) + kSegmentSlack + 1, std::max(seg.y1, seg.y2) + kSegmentSlack + 1};
-            if (Contains(rcBox, pt) &&
-                IsPointNearSegment(seg.x1, seg.y1, seg.x2, seg.y2, pt.x(), pt.y(), kSegmentHitWidth))
-                return i;
-        }
+        const bool bNear = serie.ForEachSegment(
+            [&pt](const XGSegment& seg)
+            {
+                const SRect rcBox{std::min(seg.x1, seg.x2) - kSegmentSlack,
+                                  std::min(seg.y1, seg.y2) - kSegmentSlack,
+                                  std::max(seg.x1, seg.x2) + kSegmentSlack + 1,
+                                  std::max(seg.y1, seg.y2) + kSegmentSlack + 1};
+                return Contains(rcBox, pt) &&
+                       IsPointNearSegment(seg.x1, seg.y1, seg.x2, seg.y2, pt.x(), pt.y(), kSegmentHitWidth);
+            });
+        if (bNear)
+            return i;
     }
     return -1;
 }

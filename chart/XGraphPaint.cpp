@@ -4,6 +4,7 @@
 
 #include "chart/DCEx.h"
 #include "chart/DrawingObjects.h"
+#include "chart/PreparedImages.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -13,9 +14,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
+// How long a paint in steps leaves a new picture to the worker that makes its memory ready; then
+// it makes the picture itself.
+constexpr qint64 kPreparedWaitMs = 1000;
+constexpr int kPreparedWaitMisses = 500;
+
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
@@ -53,6 +60,15 @@ void CXGraph::RedrawOverlay()
 void CXGraph::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
+    // The picture of the new size is made ready on the worker meanwhile (a chart that draws in
+    // steps): its first writing is not the first paint's.
+    const QSize size(std::max(width(), 1), std::max(height(), 1));
+    if (m_Base.size() != size)
+    {
+        QImage image = PrefetchedImage(this, size, QImage::Format_RGB32);
+        if (!image.isNull())
+            m_Base = std::move(image);
+    }
     Invalidate();
 }
 
@@ -65,6 +81,37 @@ void CXGraph::paintEvent(QPaintEvent* /*pEvent*/)
     ComposeFrame();
     QPainter painter(this);
     painter.drawImage(0, 0, m_Snapshot);
+}
+
+QImage CXGraph::PreparedImage(const void* pOwner, QSize size, QImage::Format eFormat)
+{
+    // A paint of the window that draws in steps takes a picture whose memory the worker made
+    // ready, and goes on in a later paint while there is none; a paint that must be whole, or one
+    // that waited long enough (a worker that gets no processor), makes it itself.
+    if (m_nPaintBudgetMs > 0 && m_PaintClock.isValid())
+    {
+        QImage image = CPreparedImages::Take(pOwner, size, eFormat);
+        if (!image.isNull())
+        {
+            m_PreparedWait.invalidate();
+            return image;
+        }
+        if (!m_PreparedWait.isValid())
+        {
+            m_PreparedWait.start();
+            m_nPreparedMisses = 0;
+        }
+        if (m_PreparedWait.elapsed() < kPreparedWaitMs && ++m_nPreparedMisses < kPreparedWaitMisses)
+            return {};
+    }
+    m_PreparedWait.invalidate();
+    CPreparedImages::Forget(pOwner);
+    return QImage(size, eFormat);
+}
+
+QImage CXGraph::PrefetchedImage(const void* pOwner, QSize size, QImage::Format eFormat)
+{
+    return m_nPaintBudgetMs > 0 ? CPreparedImages::Take(pOwner, size, eFormat) : QImage();
 }
 
 const QImage& CXGraph::PaintToSnapshot()
@@ -145,18 +192,25 @@ void CXGraph::RenderBase()
     m_bDrawingIncomplete = false;
     m_bPaintingBase = true;
     const QSize size(std::max(width(), 1), std::max(height(), 1));
+    // The picture of a new size is the one made ready on the worker when the size changed, where
+    // it is ready.
     if (m_Base.size() != size)
-        m_Base = QImage(size, QImage::Format_RGB32);
+    {
+        m_Base = PrefetchedImage(this, size, QImage::Format_RGB32);
+        if (m_Base.size() != size)
+            m_Base = QImage(size, QImage::Format_RGB32);
+    }
     // The next step of a picture drawn in steps, with nothing else changed since the last full
     // drawing: what lies under the series (the axes' texts above all) is copied, not drawn again.
-    const bool bStepOnBackdrop = m_bStepPending && !m_bBaseDirty && m_Backdrop.size() == size &&
-                                 m_Backdrop.format() == m_Base.format() &&
+    const bool bStepOnBackdrop = m_bStepPending && !m_bBaseDirty && m_bBackdropValid &&
+                                 m_Backdrop.size() == size && m_Backdrop.format() == m_Base.format() &&
                                  m_Backdrop.bytesPerLine() == m_Base.bytesPerLine() &&
                                  CurrentBaseState() == m_BaseState;
     // A chart whose series went in steps keeps what lay under them for the next steps.
     bool bKeepBackdrop = m_nPaintBudgetMs > 0 && m_bStepPending;
     for (const CXGraphDataSerie& serie : m_aSeries)
-        bKeepBackdrop = bKeepBackdrop || (m_nPaintBudgetMs > 0 && serie.m_bVisible && serie.LastDrawKeptPicture());
+        bKeepBackdrop =
+            bKeepBackdrop || (m_nPaintBudgetMs > 0 && serie.m_bVisible && serie.LastDrawKeptPicture());
     if (bStepOnBackdrop)
         std::memcpy(m_Base.bits(), m_Backdrop.constBits(), static_cast<std::size_t>(m_Base.sizeInBytes()));
     {
@@ -173,17 +227,26 @@ void CXGraph::RenderBase()
             DrawBackdrop(&dc, SRect{0, 0, size.width(), size.height()});
             if (bKeepBackdrop)
             {
-                if (m_Backdrop.size() == m_Base.size() && m_Backdrop.format() == m_Base.format() &&
-                    m_Backdrop.bytesPerLine() == m_Base.bytesPerLine() && m_Backdrop.isDetached())
+                // A new one is made ready on the worker; the steps until it is draw what lies under
+                // the series themselves.
+                if (m_Backdrop.size() != m_Base.size() || m_Backdrop.format() != m_Base.format() ||
+                    m_Backdrop.bytesPerLine() != m_Base.bytesPerLine() || !m_Backdrop.isDetached())
+                    m_Backdrop = PreparedImage(this, m_Base.size(), m_Base.format());
+                m_bBackdropValid =
+                    m_Backdrop.bytesPerLine() == m_Base.bytesPerLine() && m_Backdrop.size() == m_Base.size();
+                if (m_bBackdropValid)
+                {
                     std::memcpy(m_Backdrop.bits(), m_Base.constBits(),
                                 static_cast<std::size_t>(m_Base.sizeInBytes()));
-                else
-                    m_Backdrop = m_Base.copy();
-                m_BackdropState = dc.GetDrawingState();
+                    m_BackdropState = dc.GetDrawingState();
+                }
             }
             else
             {
-                m_Backdrop = QImage();
+                // A chart that may draw in steps has the memory made ready before it is needed.
+                m_bBackdropValid = false;
+                if (m_Backdrop.size() != m_Base.size() || m_Backdrop.format() != m_Base.format())
+                    m_Backdrop = PrefetchedImage(this, m_Base.size(), m_Base.format());
             }
         }
         DrawSeriesLayer(&dc);
@@ -200,22 +263,26 @@ void CXGraph::RenderBase()
     {
         // The rest follows in the next paint, after the event loop has had its turn.
         m_bStepPending = true;
-        if (!m_bFollowUpQueued)
-        {
-            m_bFollowUpQueued = true;
-            QTimer::singleShot(0, this,
-                               [this]
-                               {
-                                   m_bFollowUpQueued = false;
-                                   m_PaintClock.invalidate();
-                                   update();
-                               });
-        }
+        QueueFollowUp();
     }
     else if (!m_bFollowUpQueued)
     {
         m_PaintClock.invalidate();
     }
+}
+
+void CXGraph::QueueFollowUp()
+{
+    if (m_bFollowUpQueued)
+        return;
+    m_bFollowUpQueued = true;
+    QTimer::singleShot(0, this,
+                       [this]
+                       {
+                           m_bFollowUpQueued = false;
+                           m_PaintClock.invalidate();
+                           update();
+                       });
 }
 
 bool CXGraph::HasOverlay() const

@@ -45,6 +45,55 @@ bool PrepareDiagramRecording(IDiagramRecording& diagram,
     return true;
 }
 
+SDiagramChannelAxes DiagramChannelAxes(const SDiagramSettings& settings)
+{
+    auto yAxis = [&](int j) -> const SDiagramAxisSetting&
+    { return settings.sAxis[static_cast<std::size_t>(j + 1)]; };
+    const int iXMeasurand = settings.sAxis[0].iMeasurand;
+    SDiagramChannelAxes axes;
+    if (iXMeasurand >= AXIS_MEASURAND_CHANNEL_A)
+    {
+        for (int k = 0; k < kChannelCount; ++k)
+        {
+            for (int j = 0; j < kChannelCount; ++j)
+            {
+                if (yAxis(j).iMeasurand == k + AXIS_MEASURAND_CHANNEL_A)
+                {
+                    axes.aiChannelAxis[static_cast<std::size_t>(k)] = j;
+                    break;
+                }
+            }
+        }
+    }
+    // Channels without an axis of their own take the free Y axes (shown, no measurand) in turn.
+    if (iXMeasurand != AXIS_MEASURAND_OFF)
+    {
+        int n = 0;
+        for (int k = 0; k < kChannelCount; ++k)
+        {
+            const auto i = static_cast<std::size_t>(k);
+            if (axes.aiChannelAxis[i] != -1 || k + AXIS_MEASURAND_CHANNEL_A == iXMeasurand)
+                continue;
+            for (int j = n; j <= 3; ++j)
+            {
+                if (yAxis(j).bShown && yAxis(j).iMeasurand < 1)
+                {
+                    axes.aiChannelAxis[i] = j;
+                    ++n;
+                    break;
+                }
+            }
+        }
+    }
+    for (int j = 0; j < 5; ++j)
+    {
+        const auto it = std::find(axes.aiChannelAxis.begin(), axes.aiChannelAxis.end(), j);
+        axes.aiAxisChannel[static_cast<std::size_t>(j)] =
+            it == axes.aiChannelAxis.end() ? -1 : static_cast<int>(it - axes.aiChannelAxis.begin());
+    }
+    return axes;
+}
+
 CAFormDiagram::CAFormDiagram(QWidget* pParent)
     : QWidget(pParent), m_pTimers(std::make_unique<CWindowTimers>([this](unsigned int nId) { OnTimer(nId); }))
 {
@@ -122,45 +171,10 @@ void CAFormDiagram::MapChannelsToCurves()
         const auto i = static_cast<std::size_t>(k);
         m_abCurveInUse[i] = yAxis(k).bShown && yAxis(k).iMeasurand > 0;
         m_aiYMeasurand[i] = yAxis(k).iMeasurand;
-        m_aiChannelAxis[i] = -1;
-        if (m_iXMeasurand >= AXIS_MEASURAND_CHANNEL_A)
-        {
-            for (int j = 0; j < kChannelCount; ++j)
-            {
-                if (yAxis(j).iMeasurand == k + AXIS_MEASURAND_CHANNEL_A)
-                {
-                    m_aiChannelAxis[i] = j;
-                    break;
-                }
-            }
-        }
     }
-    // Channels without an axis of their own take the free Y axes (shown, no measurand) in turn.
-    if (m_iXMeasurand != AXIS_MEASURAND_OFF)
-    {
-        int n = 0;
-        for (int k = 0; k < kChannelCount; ++k)
-        {
-            const auto i = static_cast<std::size_t>(k);
-            if (m_aiChannelAxis[i] != -1 || k + AXIS_MEASURAND_CHANNEL_A == m_iXMeasurand)
-                continue;
-            for (int j = n; j <= 3; ++j)
-            {
-                if (yAxis(j).bShown && yAxis(j).iMeasurand < 1)
-                {
-                    m_aiChannelAxis[i] = j;
-                    ++n;
-                    break;
-                }
-            }
-        }
-    }
-    for (int j = 0; j < 5; ++j)
-    {
-        const auto it = std::find(m_aiChannelAxis.begin(), m_aiChannelAxis.end(), j);
-        m_aiAxisChannel[static_cast<std::size_t>(j)] =
-            it == m_aiChannelAxis.end() ? -1 : static_cast<int>(it - m_aiChannelAxis.begin());
-    }
+    const SDiagramChannelAxes axes = DiagramChannelAxes(settings);
+    m_aiChannelAxis = axes.aiChannelAxis;
+    m_aiAxisChannel = axes.aiAxisChannel;
     // The start forgets the measurand of an axis that draws nothing; the sensors' curves are
     // those of that state.
     std::array<int, kChannelCount> aiDrawn{};

@@ -39,6 +39,16 @@ struct SDiagramSettings
     double dSampleInterval = 0.1;
 };
 
+// Which Y axis (and so which curve) each channel goes to, and which channel each of Y1..Y5 shows;
+// -1 for none. A channel goes to the axis that names it; while the X axis shows something, a channel
+// no axis names takes the shown axes that name none, in turn.
+struct SDiagramChannelAxes
+{
+    std::array<int, kChannelCount> aiChannelAxis{-1, -1, -1, -1, -1, -1};
+    std::array<int, 5> aiAxisChannel{-1, -1, -1, -1, -1};
+};
+SDiagramChannelAxes DiagramChannelAxes(const SDiagramSettings& settings);
+
 // Whether a recording's picture is saved at its end (the documentation settings).
 struct SDiagramAutoSave
 {

@@ -212,10 +212,10 @@ void CChannelSetup::SetupChannelUnits(const SUnitSetup& s)
     const bool bOnePerSensor = m_rHost.LinkState() == LINK_STATE_MEASURE_CONFIG;
     const int c = bOnePerSensor ? s.iSensor : s.iChannel;
     const int j = bOnePerSensor ? 0 : s.iChannel;
-    SSensorRecord* pSensor = m_rHost.SensorRecord(s.iSensor);
+    const SSensorRecord* pSensor = m_rHost.SensorRecord(s.iSensor);
     if (pSensor == nullptr || c < 0 || c >= kMeasuredChannelCount)
         return;
-    SSensorRecord& rSensor = *pSensor;
+    const SSensorRecord& rSensor = *pSensor;
     SChannelRecord& r = m_rSettings[c];
 
     r.m_byAccuracyClass = s.byAccuracyClass;
@@ -327,10 +327,10 @@ void CChannelSetup::SetupChannelUnits(const SUnitSetup& s)
         r.m_iAveraging = 0;
         r.m_iSign = 0;
     }
-    MirrorViewState(c, t, j, rSensor);
+    MirrorViewState(c, t, j, s.iSensor);
 }
 
-void CChannelSetup::MirrorViewState(int iChannel, int iRow, int iSensorChannel, SSensorRecord& rSensor)
+void CChannelSetup::MirrorViewState(int iChannel, int iRow, int iSensorChannel, int iSensor)
 {
     // A sensor index outside the interface's four places has no row to mirror into.
     if (iRow < 0 || iRow >= kMeasuredChannelCount)
@@ -349,7 +349,7 @@ void CChannelSetup::MirrorViewState(int iChannel, int iRow, int iSensorChannel, 
     }
     m_rHost.SetMeasureChannelRow(iRow, row);
     m_rHost.SetTreeViewState(iRow, r.m_byViewState);
-    (iSensorChannel == 0 ? rSensor.m_byChannelKindA : rSensor.m_byChannelKindB) = r.m_byViewState;
+    m_rHost.SetSensorChannelKind(iSensor, iSensorChannel != 0, r.m_byViewState);
 }
 
 void CChannelSetup::ApplySoftwareScaling(int iSensor)
@@ -408,13 +408,13 @@ bool CChannelSetup::SensorChannelSettings(int iSensor, const SSensorRecord& s, b
 
 void CChannelSetup::UpdateSensorRecordFromChannels(int iSensor)
 {
-    SSensorRecord* pSensor = m_rHost.SensorRecord(iSensor);
+    const SSensorRecord* pSensor = m_rHost.SensorRecord(iSensor);
     if (pSensor == nullptr)
         return;
     SSensorChannelSettings c;
     if (!SensorChannelSettings(iSensor, *pSensor, m_rHost.CountActivePorts() >= 2, c))
         return;
-    c.ApplyTo(*pSensor);
+    m_rHost.TakeSensorChannelSettings(iSensor, c);
 }
 
 bool CChannelSetup::SendToSensor(int iSensor, ILinkOperations& rLink) const

@@ -31,8 +31,12 @@ public:
     virtual int LinkState() const = 0;
     virtual int NextLinkState() const = 0;
     virtual int CountActivePorts() const = 0;
-    // The link's record of sensor s; null when there is none.
-    virtual SSensorRecord* SensorRecord(int iSensor) = 0;
+    // The link's record of sensor s, to read; null when there is none.
+    virtual const SSensorRecord* SensorRecord(int iSensor) = 0;
+    // The link's record of sensor s takes the channel settings (nothing is written to the sensor).
+    virtual void TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings) = 0;
+    // The link's record of sensor s takes the channel kind (view state) of its channel A or B.
+    virtual void SetSensorChannelKind(int iSensor, bool bChannelB, uint8_t byKind) = 0;
     virtual void SetPxaNoDigitalInput(bool bSet) = 0;
     virtual void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) = 0;
     // Entry 7 + row of the tree/view state record.
@@ -90,7 +94,7 @@ public:
 
 private:
     void FillUnitSlots(SChannelRecord& r, char chLetter, bool bAngleMode);
-    void MirrorViewState(int iChannel, int iRow, int iSensorChannel, SSensorRecord& rSensor);
+    void MirrorViewState(int iChannel, int iRow, int iSensorChannel, int iSensor);
 
     SChannelSettings& m_rSettings;
     IChannelSetupHost& m_rHost;

@@ -1,11 +1,38 @@
-#include "frame/FrameDocumentationHost.h"
-
 #include "base/FrameModePages.h"
+#include "frame/FrameHosts.h"
 #include "frame/MainFrame.h"
 #include "measure/DlgSaveMwMessage.h"
+#include "output/DocumentationHost.h"
 #include "platform/MessageBoxService.h"
 #include "platform/ProfileStore.h"
 #include "sensorpages/DlgSensorCalibration.h"
+
+#include <memory>
+
+namespace
+{
+// The documentation page's view of the main window: the settings stored in the profile, the
+// program's language and the user's locale, the documents folder, the monitors, the measure page's
+// text refresh and the save notice. The main window owns it and hands it to the page.
+class CFrameDocumentationHost final : public IDocumentationHost
+{
+public:
+    explicit CFrameDocumentationHost(CMainFrame& frame) : m_frame(frame) {}
+
+    std::optional<QByteArray> StoredDocumentationRecord() override;
+    bool StoredDocumentationText(const char* pszName, QString& strValue) override;
+    bool IsSameAppVersion() override;
+    int DocumentationLanguageOffset() override;
+    CDocumentationSettings::SLocaleOptions LocaleOptions() override;
+    QString DocumentsDirectory() override;
+    int MonitorCount() override;
+    void MarkMeasurePageTextsOutdated() override;
+    std::optional<bool> AskSaveNotice() override;
+
+private:
+    CMainFrame& m_frame;
+};
+} // namespace
 
 std::optional<QByteArray> CFrameDocumentationHost::StoredDocumentationRecord()
 {
@@ -70,4 +97,9 @@ std::optional<bool> CFrameDocumentationHost::AskSaveNotice()
         });
     CMessageBoxService::RunModal(dialog);
     return optShowAgain;
+}
+
+std::unique_ptr<IDocumentationHost> MakeDocumentationHost(CMainFrame& frame)
+{
+    return std::make_unique<CFrameDocumentationHost>(frame);
 }

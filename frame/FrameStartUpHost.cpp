@@ -1,17 +1,38 @@
-#include "frame/FrameStartUpHost.h"
-
+#include "frame/FrameHosts.h"
 #include "frame/MainFrame.h"
 #include "link/ComPortTimers.h"
-#include "ports/PortMan.h"
 #include "sensorpages/DlgSensorConnection.h"
+#include "sensorpages/StartUpHost.h"
 
 #include <QTimer>
+#include <memory>
 
 namespace
 {
 constexpr unsigned SEARCH_RESTART_MS = 200;
 // The window's timers a search may have armed; a restart drops them all.
 constexpr unsigned LAST_SEARCH_TIMER = 250;
+
+// The start-up dialog's view of the main window: the language, the window's caption, the search it
+// starts and restarts on the window's timers, the program's end and the connection list's progress
+// cells. The main window owns it and hands it to the dialog.
+class CFrameStartUpHost final : public IStartUpHost
+{
+public:
+    explicit CFrameStartUpHost(CMainFrame& frame) : m_frame(frame) {}
+
+    int StartUpLanguageOffset() override;
+    void SetMainCaption(const QString& strCaption) override;
+    void CloseMainPortForSearch() override;
+    void ScheduleSearch(unsigned uDelayMs) override;
+    void RestartRunningSearch() override;
+    void SearchAgainOverAllPorts() override;
+    void CloseProgram() override;
+    ISearchProgressCells* SearchProgressCells() override;
+
+private:
+    CMainFrame& m_frame;
+};
 } // namespace
 
 int CFrameStartUpHost::StartUpLanguageOffset()
@@ -26,8 +47,7 @@ void CFrameStartUpHost::SetMainCaption(const QString& strCaption)
 
 void CFrameStartUpHost::CloseMainPortForSearch()
 {
-    if (m_frame.LinkView().m_pPortMan)
-        m_frame.LinkView().m_pPortMan->ClosePort(false);
+    m_frame.COM_CloseMainPortOnly();
 }
 
 void CFrameStartUpHost::ScheduleSearch(unsigned uDelayMs)
@@ -44,7 +64,7 @@ void CFrameStartUpHost::RestartRunningSearch()
 
 void CFrameStartUpHost::SearchAgainOverAllPorts()
 {
-    m_frame.COM_StartSearch(4);
+    m_frame.LinkStartSearch(4);
 }
 
 // The close runs once the dialog's click has returned.
@@ -56,4 +76,9 @@ void CFrameStartUpHost::CloseProgram()
 ISearchProgressCells* CFrameStartUpHost::SearchProgressCells()
 {
     return m_frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+}
+
+std::unique_ptr<IStartUpHost> MakeStartUpHost(CMainFrame& frame)
+{
+    return std::make_unique<CFrameStartUpHost>(frame);
 }

@@ -74,9 +74,7 @@ CMainFrame::~CMainFrame()
     m_pLinkTimers->KillAll();
     for (auto& [eWindow, pTimers] : m_pageTimers)
         pTimers->KillAll();
-    for (auto& pPortMan : m_apPortMan)
-        pPortMan.reset();
-    m_pPortMan.reset();
+    COM_DropPortManagers();
     m_pPortOwner.reset();
 }
 
@@ -125,14 +123,15 @@ int CMainFrame::OnCreate()
 SPageHosts CMainFrame::PageHosts()
 {
     SPageHosts hosts;
-    hosts.pView = &m_viewHost;
-    hosts.pPageFrame = &m_viewHost;
-    hosts.pDocumentation = &m_documentationHost;
-    hosts.pDiagnostic = &m_diagnosticHost;
-    hosts.pSensorInformation = &m_sensorInformationHost;
-    hosts.pSensorCalibration = &m_sensorCalibrationHost;
-    hosts.pMeasureAdjust = &m_measureAdjustHost;
-    hosts.pMeasureDiagram = &m_measureDiagramHost;
+    hosts.pView = m_pViewHost.get();
+    hosts.pPageFrame = m_pPageFrameHost.get();
+    hosts.pSensorConnection = m_pSensorConnectionHost.get();
+    hosts.pDocumentation = m_pDocumentationHost.get();
+    hosts.pDiagnostic = m_pDiagnosticHost.get();
+    hosts.pSensorInformation = m_pSensorInformationHost.get();
+    hosts.pSensorCalibration = m_pSensorCalibrationHost.get();
+    hosts.pMeasureAdjust = m_pMeasureAdjustHost.get();
+    hosts.pMeasureDiagram = m_pMeasureDiagramHost.get();
     return hosts;
 }
 
@@ -286,7 +285,7 @@ void CMainFrame::CompleteStartUp()
     CreateMainPortManager();
     if (EnvReg().bFirstTimeOfApp == 0)
         VerifyDocumentationRecord();
-    if (m_bFirstSearch != 0)
+    if (LinkView().m_bFirstSearch != 0)
         ShowStartUpDialog();
 }
 
@@ -312,8 +311,8 @@ void CMainFrame::ShowStartUpDialog()
 {
     if (m_pDlgStartUp == nullptr)
     {
-        m_pDlgStartUp = new CDlgStartUp(this, &m_startUpHost); // owned by this window
-        m_pDlgStartUp->SetOnlyUsb(m_bSearchForOnlyUsbPorts);
+        m_pDlgStartUp = new CDlgStartUp(this, m_pStartUpHost.get()); // owned by this window
+        m_pDlgStartUp->SetOnlyUsb(m_connectionChoices.bSearchForOnlyUsbPorts);
         RegisterViewDirect(m_pDlgStartUp, 0, ERegisterKind::StartUpDialog);
     }
     m_pDlgStartUp->show();
@@ -366,11 +365,11 @@ bool CMainFrame::UpdateAllPages()
 
 void CMainFrame::CheckSensorRecordVersions()
 {
-    const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
+    const int nSensors = std::max(1, std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS)));
     for (int i = 0; i < nSensors; ++i)
     {
         // The kind byte itself: the valid-and-kind flag beside it is only 0 or 1.
-        if (m_aSensor[static_cast<std::size_t>(i)].m_byConfigKind == 4)
+        if (LinkView().m_aSensor[static_cast<std::size_t>(i)].m_byConfigKind == 4)
             continue;
         if (auto* pPage = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST))
             pPage->MarkOldSettings();
@@ -382,15 +381,14 @@ void CMainFrame::CheckSensorRecordVersions()
 void CMainFrame::ReconnectSensor(bool bStop)
 {
     auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
-    if (pList != nullptr && m_pPortMan != nullptr)
+    if (pList != nullptr && COM_MainPortManager() != nullptr)
     {
-        const std::string strStatus = m_pPortMan->GetStatusText();
+        const std::string strStatus = COM_MainPortStatus();
         for (int iRow = 0; iRow < pList->RowCount(); ++iRow)
         {
             if (PortNameOfRow(pList->RowText(iRow)) != strStatus)
                 continue;
-            if (iRow < SCAN_RECORDS)
-                m_aPortAkt[static_cast<std::size_t>(iRow)].m_iState = PORT_REC_NOT_AVAILABLE;
+            COM_SetScanRecordState(iRow, PORT_REC_NOT_AVAILABLE);
             break;
         }
     }
@@ -514,7 +512,7 @@ bool CMainFrame::OnClose()
 
     if (IsMeasureStopState())
     {
-        if (m_nCountActivePorts > 1)
+        if (LinkView().m_nCountActivePorts > 1)
         {
             EndBusyCursor();
             return false;
@@ -537,7 +535,7 @@ bool CMainFrame::OnClose()
         }
     }
 
-    if (m_bWriteBackDone != 0)
+    if (LinkView().m_bWriteBackDone != 0)
         COM_SetState(ZM_SAVE_SW_CONFIG2_DONE);
 
     switch (COM_GetState())
@@ -576,13 +574,13 @@ bool CMainFrame::OnClose()
 
 void CMainFrame::WriteCloseLogEntries()
 {
-    const int nSensors = std::max(1, std::min(m_nCountActivePorts, static_cast<int>(SENSORS)));
-    if (m_nCountActivePorts <= 0)
+    const int nSensors = std::max(1, std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS)));
+    if (LinkView().m_nCountActivePorts <= 0)
         return;
     // The first closing entry carries the end banner.
     m_sensorLog.SetEndBannerDue();
     for (int i = 0; i < nSensors; ++i)
-        WriteSensorLog(m_aSensor[static_cast<std::size_t>(i)], "OnCloseApp()", "");
+        WriteSensorLog(LinkView().m_aSensor[static_cast<std::size_t>(i)], "OnCloseApp()", "");
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

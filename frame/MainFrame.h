@@ -5,19 +5,13 @@
 #include "base/PageDialog.h"
 #include "display/ChannelViewTable.h"
 #include "display/ControlBars.h"
+#include "display/DisplayFrameHost.h"
 #include "frame/ChannelSetup.h"
 #include "frame/ChannelValueHost.h"
 #include "frame/FrameApplication.h"
-#include "frame/FrameDiagnosticHost.h"
-#include "frame/FrameDisplayHost.h"
-#include "frame/FrameMeasureAdjustHost.h"
-#include "frame/FrameMeasureDiagramHost.h"
-#include "frame/FrameSensorCalibrationHost.h"
-#include "frame/FrameSensorInformationHost.h"
-#include "frame/FrameStartUpHost.h"
-#include "frame/FrameViewHost.h"
-#include "frame/FrameDocumentationHost.h"
+#include "frame/FrameHosts.h"
 #include "frame/MainMenu.h"
+#include "frame/MainViewHost.h"
 #include "frame/NavigationTree.h"
 #include "frame/RecordingList.h"
 #include "frame/StatusTexts.h"
@@ -32,7 +26,14 @@
 #include "link/ILinkFrame.h"
 #include "link/ILinkMultiPortFrame.h"
 #include "link/ILinkTimerHost.h"
+#include "measure/MeasureAdjustHost.h"
+#include "measure/MeasureDiagramHost.h"
+#include "output/DocumentationHost.h"
+#include "sensorpages/DiagnosticHost.h"
+#include "sensorpages/SensorCalibrationHost.h"
 #include "sensorpages/SensorConnectionHost.h"
+#include "sensorpages/SensorInformationHost.h"
+#include "sensorpages/StartUpHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -151,8 +152,7 @@ class CMainFrame : public QMainWindow,
                    public IControlBarHost,
                    public IRunControl,
                    public IValueRecorderHost,
-                   public IChannelSetupHost,
-                   public ISensorConnectionHost
+                   public IChannelSetupHost
 {
     Q_OBJECT
 
@@ -435,7 +435,15 @@ public:
     CValueRecorder& ValueRecorder() { return m_valueRecorder; }
     int LinkState() const override;
     int NextLinkState() const override;
-    SSensorRecord* SensorRecord(int iSensor) override;
+    const SSensorRecord* SensorRecord(int iSensor) override;
+    void TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings) override
+    {
+        COM_TakeSensorChannelSettings(iSensor, sSettings);
+    }
+    void SetSensorChannelKind(int iSensor, bool bChannelB, uint8_t byKind) override
+    {
+        COM_SetChannelKind(iSensor, bChannelB, byKind);
+    }
     void SetPxaNoDigitalInput(bool bSet) override;
     void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override;
     void SetTreeViewState(int iRow, uint8_t byViewState) override;
@@ -584,46 +592,6 @@ public:
     void OnSerialNumberConflict() override;
     // --- end of the multi-sensor interface's side ---------------------------------------------
 
-    // --- the connection page's host (MainFrameSensorPagesHost.cpp) -------------------------------
-    const SPortRecord* ScanRecord(int iRow) override;
-    const SPortRecord* PreviousScanRecord(int iRow) override;
-    std::string PortDisplayName(const std::string& strPortName) override;
-    std::string PortNameFromDisplay(const std::string& strDisplay) override;
-    bool IsRememberedPortMissing() override;
-    int CompatibleSensorsFound() override { return m_nCompatibleFound; }
-    std::vector<std::string> MultiPortGroups() override;
-    bool IsGroupChosen(int iGroup) override;
-    SConnectionLinkState LinkState() override;
-    QRect PageArea() override;
-    int LanguageOffset() override { return m_iLanguageOffset; }
-    bool IsStartUpFinished() override { return m_bInitPending == 0; }
-    bool GetOnlyUsb() override;
-    void SetOnlyUsb(bool bOnlyUsb) override;
-    bool GetNoMultiportDetection() override { return m_bNoMultiportDetection != 0; }
-    void SetNoMultiportDetection(bool bNoDetection) override
-    {
-        m_bNoMultiportDetection = bNoDetection ? 1 : 0;
-    }
-    void SetSearchActive(bool bActive) override;
-    void KeepPreviousScanRecord(int iRow) override;
-    void MarkRowBaudUnknown(int iRow) override;
-    void SetUsedPortRow(int iRow) override { m_iUsedPortRow = iRow; }
-    void SetAllPortsEnabled(int iValue) override;
-    void DisconnectSinglePort(const std::string& strPort) override;
-    void DisconnectInterface() override;
-    void CloseOpenPort() override;
-    void ConnectSinglePort(int iRow, const std::string& strPort) override;
-    void ChooseInterface(int iGroup) override;
-    void ActivateChosenInterface() override;
-    void ContinueConnectionSoon() override;
-    void ApplyRowBaudRateSoon() override;
-    void ChangeInterfaceBaudRate(int iBaudCode) override;
-    bool AllInterfacePortsAnswered() override;
-    void RestartAllInterfacePorts() override;
-    void OnSensorDisconnected() override;
-    void RefreshPorts() override;
-    void ScheduleSearch(unsigned uDelayMs) override;
-
     // --- the window's state as its views, bars and the tests read it -----------------------------
     CDlgStartUp* StartUpDialog() const { return m_pDlgStartUp; }
     // The bar of a view by its index (A, B, C, D, P1, P2, OK/not-OK); null for any other index.
@@ -687,6 +655,10 @@ public:
     void ShowCsvProgress(const SCsvWriteProgress& progress);
     void ClearCsvProgress();
 
+    // A search over the ports (mode 4: all ports again, as the start-up dialog asks); the timers'
+    // search steps and the start-up dialog's host start it.
+    virtual void LinkStartSearch(int iMode);
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
@@ -696,7 +668,6 @@ protected:
     // device commands and the multi-sensor interface: each calls the link operation of its name.
     virtual void LinkSearchActivatePort(int iPhase);
     virtual void LinkSearchStep();
-    virtual void LinkStartSearch(int iMode);
     virtual void LinkUpdateConnection(int iMode);
     virtual void LinkOpenFirstPort();
     virtual void LinkOpenNextPort();
@@ -774,19 +745,22 @@ private:
     std::unique_ptr<IMeasurementOutputHost> m_pOutputHost;
     std::unique_ptr<CMeasurementOutput> m_pOutput;
     SDocumentationData m_ownDocumentationData; // while no documentation page is registered
-    // The pages' hosts.
-    CFrameDocumentationHost m_documentationHost{*this};
-    CFrameDiagnosticHost m_diagnosticHost{*this};
-    CFrameSensorInformationHost m_sensorInformationHost{*this};
-    CFrameSensorCalibrationHost m_sensorCalibrationHost{*this};
-    CFrameMeasureAdjustHost m_measureAdjustHost{*this, m_channelSettings, m_channelValues, m_channelSetup};
-    CFrameMeasureDiagramHost m_measureDiagramHost{*this, m_channelValues, m_channelViews};
-    // The bars' views' host.
-    CFrameDisplayHost m_displayHost{*this};
-    // The start-up dialog's host.
-    CFrameStartUpHost m_startUpHost{*this};
-    // The main view's and its pages' host.
-    CFrameViewHost m_viewHost{*this};
+    // The hosts of the view, its pages, the bars' views and the start-up dialog (FrameHosts.h).
+    SConnectionChoices m_connectionChoices;
+    std::unique_ptr<IMainViewHost> m_pViewHost = MakeViewHost(*this);
+    std::unique_ptr<IPageFrameHost> m_pPageFrameHost = MakePageFrameHost(*this);
+    std::unique_ptr<IDisplayFrameHost> m_pDisplayHost = MakeDisplayHost(*this);
+    std::unique_ptr<IStartUpHost> m_pStartUpHost = MakeStartUpHost(*this);
+    std::unique_ptr<ISensorConnectionHost> m_pSensorConnectionHost =
+        MakeSensorConnectionHost(*this, m_connectionChoices);
+    std::unique_ptr<IDocumentationHost> m_pDocumentationHost = MakeDocumentationHost(*this);
+    std::unique_ptr<IDiagnosticHost> m_pDiagnosticHost = MakeDiagnosticHost(*this);
+    std::unique_ptr<ISensorInformationHost> m_pSensorInformationHost = MakeSensorInformationHost(*this);
+    std::unique_ptr<ISensorCalibrationHost> m_pSensorCalibrationHost = MakeSensorCalibrationHost(*this);
+    std::unique_ptr<IMeasureAdjustHost> m_pMeasureAdjustHost =
+        MakeMeasureAdjustHost(*this, m_channelSettings, m_channelValues, m_channelSetup);
+    std::unique_ptr<IMeasureDiagramHost> m_pMeasureDiagramHost =
+        MakeMeasureDiagramHost(*this, m_channelValues, m_channelViews);
     uint8_t m_bRecordingActive = 0;
     CSensorLog m_sensorLog; // one log file per sensor
 
@@ -884,13 +858,6 @@ private:
 
     // The stored docking layout names only bars this window has; otherwise it is never loaded.
     bool m_bStoredBarStateValid = true;
-    // The start-up dialog's only-USB choice ("SearchForOnlyUSBPorts").
-    bool m_bSearchForOnlyUsbPorts = false;
-
-    // Multi-sensor activation: attempts so far, the chosen group and the group slot per sensor.
-    int m_iActivationAttempts = 0;
-    int m_iChosenGroup = -1;
-    std::array<int, 4> m_aiSensorGroup{-1, -1, -1, -1};
     // The search has found its sensors and the link is idle.
     bool m_bConnectionReady = false;
     // Port index of the multi-sensor interface in use; -1 without one.
@@ -902,8 +869,4 @@ private:
 
     // Counts of work done, read by the tests and the trace.
     int m_nStartUpCompletions = 0;
-    // The connection list's choice to search without detecting multi-sensor interfaces.
-    uint8_t m_bNoMultiportDetection = 0;
-    // The list row whose port the link uses; -1 none.
-    int m_iUsedPortRow = -1;
 };

@@ -53,7 +53,7 @@ void CMainFrame::CreateBars()
                                   strTitle, this); // owned by the frame
         pBar->SetHost(this);
         pBar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-        pBar->Create(CreateBarView(static_cast<EBarView>(i), pBar, m_displayHost, *this));
+        pBar->Create(CreateBarView(static_cast<EBarView>(i), pBar, *m_pDisplayHost, *this));
         addDockWidget(Qt::RightDockWidgetArea, pBar, Qt::Vertical);
         m_aViewBar[static_cast<std::size_t>(i)] = pBar;
     }
@@ -65,7 +65,7 @@ void CMainFrame::CreateBars()
     auto* pDiagramBar = new CViewBarDiagram(LoadLangString(IDS_DIAGRAM_BAR), this); // owned by the frame
     pDiagramBar->SetHost(this);
     pDiagramBar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    pDiagramBar->Create(CreateBarView(EBarView::Diagram, pDiagramBar, m_displayHost, *this, MakeDiagramFormHost()));
+    pDiagramBar->Create(CreateBarView(EBarView::Diagram, pDiagramBar, *m_pDisplayHost, *this, MakeDiagramFormHost()));
     m_pDiagramBar = pDiagramBar;
     addDockWidget(Qt::BottomDockWidgetArea, m_pDiagramBar);
 

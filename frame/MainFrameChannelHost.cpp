@@ -11,7 +11,7 @@
 
 int CMainFrame::CountActivePorts() const
 {
-    return std::max(m_nCountActivePorts, 0);
+    return std::max(LinkView().m_nCountActivePorts, 0);
 }
 
 void CMainFrame::PressStop()
@@ -36,14 +36,14 @@ int CMainFrame::LinkState() const
 
 int CMainFrame::NextLinkState() const
 {
-    return m_iNextZMCOMConfgFlow;
+    return LinkView().m_iNextZMCOMConfgFlow;
 }
 
-SSensorRecord* CMainFrame::SensorRecord(int iSensor)
+const SSensorRecord* CMainFrame::SensorRecord(int iSensor)
 {
-    if (iSensor < 0 || iSensor >= static_cast<int>(m_aSensor.size()))
+    if (iSensor < 0 || iSensor >= static_cast<int>(LinkView().m_aSensor.size()))
         return nullptr;
-    return &m_aSensor[static_cast<std::size_t>(iSensor)];
+    return &LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
 }
 
 void CMainFrame::SetPxaNoDigitalInput(bool bSet)
@@ -59,7 +59,7 @@ void CMainFrame::SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow)
         return;
     m_abMeasureRowActive[static_cast<std::size_t>(iRow)] = sRow.bActive != 0;
     const auto active = [this](int i) { return m_abMeasureRowActive[static_cast<std::size_t>(i)]; };
-    if (m_nCountActivePorts >= 2)
+    if (LinkView().m_nCountActivePorts >= 2)
     {
         m_channelValues.SetShownChannels(active(0), active(1), active(2), active(3));
         return;

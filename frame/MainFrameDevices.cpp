@@ -71,27 +71,13 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
 
         if (m_pDlgStartUp != nullptr)
             m_pDlgStartUp->SetSearchActive(true);
-        const std::string strStatus = m_pPortMan != nullptr ? m_pPortMan->GetStatusText() : std::string();
-        const bool bKeepPort = strStatus != m_strActivePort &&
-                               UpperCase(strStatus).find(UpperCase(m_strInterfaceDescription)) != std::string::npos &&
-                               m_strActivePort != m_strConnectedPort;
-        if (!bKeepPort && m_pPortMan != nullptr && m_pPortMan->GetState() == 0)
-        {
-            m_pPortMan->ClosePort(false);
-            if (m_apPortMan[0] == m_pPortMan)
-            {
-                // The interface's other ports go; the main port gets a fresh manager.
-                for (std::size_t i = 1; i < m_apPortMan.size(); ++i)
-                {
-                    if (m_apPortMan[i] != nullptr)
-                        m_apPortMan[i]->ClosePort(false);
-                    m_apPortMan[i].reset();
-                }
-                m_apPortMan[0].reset();
-                COM_CreatePortManager(m_pPortOwner.get());
-                m_bPortsChanged = 1;
-            }
-        }
+        const std::string strStatus = COM_MainPortStatus();
+        const bool bKeepPort =
+            strStatus != LinkView().m_strActivePort &&
+            UpperCase(strStatus).find(UpperCase(LinkView().m_strInterfaceDescription)) != std::string::npos &&
+            LinkView().m_strActivePort != LinkView().m_strConnectedPort;
+        if (!bKeepPort)
+            COM_ClosePortsAfterNodesChange();
         COM_CopyScanToPrevious();
         if (m_nNodesChangedCount == 1)
         {
@@ -136,7 +122,7 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
             m_pDlgStartUp->SetSearchActive(true);
         ++m_nRemovalCount;
         if (m_nRemovalCount == 2)
-            m_bPortsChanged = 1;
+            COM_NotePortsChanged();
         if (m_iMultiSensorPortIndex >= 0 && m_nRemovalCount == 1 && !bRepeat)
         {
             // The interface's ports go one after the other: wait for the last before acting.
@@ -164,26 +150,27 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
 // When the device events report it as well, the second report finds the port already handled.
 void CMainFrame::OnMainPortEvent(uint32_t dwEvents)
 {
-    if ((dwEvents & PORT_EV_REMOVED) != 0 && m_iMultiSensorPortIndex < 0 && m_pPortMan != nullptr &&
-        m_pPortMan->GetState() == PORT_STATE_REMOVED)
+    if ((dwEvents & PORT_EV_REMOVED) != 0 && m_iMultiSensorPortIndex < 0 &&
+        COM_MainPortManager() != nullptr && COM_MainPortManager()->GetState() == PORT_STATE_REMOVED)
         OnDeviceChange(EDeviceChange::RemoveComplete,
-                       {SDeviceNotification::EKind::Device, true, m_strConnectedPort});
+                       {SDeviceNotification::EKind::Device, true, LinkView().m_strConnectedPort});
 }
 
 void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
 {
     COM_CopyScanToPrevious();
-    const std::string strStatus = m_pPortMan != nullptr ? m_pPortMan->GetStatusText() : std::string();
+    const std::string strStatus = COM_MainPortStatus();
     // The port manager follows its device on its own thread and may have closed the port already
     // (its reader saw the hang-up first); its status then no longer names the port.
-    const bool bMainPortRemoved = m_pPortMan != nullptr && m_pPortMan->GetState() == PORT_STATE_REMOVED;
-    const bool bConnectedPortGone =
-        !m_strConnectedPort.empty() && (strStatus == m_strConnectedPort || bMainPortRemoved);
+    const bool bMainPortRemoved =
+        COM_MainPortManager() != nullptr && COM_MainPortManager()->GetState() == PORT_STATE_REMOVED;
+    const bool bConnectedPortGone = !LinkView().m_strConnectedPort.empty() &&
+                                    (strStatus == LinkView().m_strConnectedPort || bMainPortRemoved);
     if (IsMeasurementRunning())
     {
         if (bConnectedPortGone)
         {
-            m_strConnectedPort = m_strActivePort;
+            COM_SetConnectedPortToActive();
             m_bSensorLostDuringMeasurement = 1;
             m_bReconnectPending = 1;
             NoteRunEnd(ERunEnd::PortLost);
@@ -204,24 +191,11 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
         m_bSearchOnArrival = 1;
     }
-    if (m_nCountActivePorts > 1)
+    // A port without a manager any more: device notifications wait until the removal has settled.
+    if (LinkView().m_nCountActivePorts > 1 && COM_CloseInterfacePortsAfterRemoval())
     {
-        const int nSensors = std::min(m_nCountActivePorts, static_cast<int>(m_apPortMan.size()));
-        for (int i = 0; i < nSensors; ++i)
-        {
-            std::shared_ptr<CPortMan>& rpPortMan = m_apPortMan[static_cast<std::size_t>(i)];
-            if (rpPortMan == nullptr)
-            {
-                m_bDeviceChangeBlocked = 1;
-                SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_END_BUSY, 2500);
-                continue;
-            }
-            if (rpPortMan != m_pPortMan)
-            {
-                rpPortMan->ClosePort(false);
-                rpPortMan.reset();
-            }
-        }
+        m_bDeviceChangeBlocked = 1;
+        SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_END_BUSY, 2500);
     }
     LinkUpdateConnection(0);
     // Bars still shown drop the sensors' numbers from their titles once fewer than two are left.

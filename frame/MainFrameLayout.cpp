@@ -346,7 +346,7 @@ void CMainFrame::UpdateChannelBarTitles()
         QDockWidget* pBar = m_aViewBar[static_cast<std::size_t>(i)];
         if (pBar == nullptr)
             continue;
-        if (m_nCountActivePorts < 2)
+        if (LinkView().m_nCountActivePorts < 2)
             pBar->setWindowTitle(LoadLangString(5331 + i));
         else
             pBar->setWindowTitle(LoadLangString(5111) + u' ' + QString::number(i + 1));

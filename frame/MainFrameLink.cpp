@@ -116,12 +116,7 @@ void CMainFrame::WriteSensorLog(const SSensorRecord& rSensor, const std::string&
     entry.bChannelRowB = m_channelValues.m_abChannelUsed[1] != 0;
     entry.bViewA = IsChannelViewShown(0);
     entry.bViewB = IsChannelViewShown(1);
-    const int64_t tNow = QDateTime::currentSecsSinceEpoch();
-    entry.strDate = FormatDate(QDateTime::fromSecsSinceEpoch(tNow).date().day(),
-                               QDateTime::fromSecsSinceEpoch(tNow).date().month(),
-                               QDateTime::fromSecsSinceEpoch(tNow).date().year())
-                        .trimmed();
-    entry.strTime = FormatTimeText(m_iLanguageOffset, tNow, true, false).trimmed();
+    SetSensorLogClock(entry, m_iLanguageOffset, QDateTime::currentSecsSinceEpoch());
     m_sensorLog.Write(strDataDir + QStringLiteral("/Tervik/Sensors"), entry, m_bSameAppVersion != 0,
                       SystemInfo());
 }

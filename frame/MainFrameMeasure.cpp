@@ -63,7 +63,10 @@ void CMainFrame::FinishMeasurement()
     auto* pPage = MeasurePage();
     const bool bTriggerArmed = pPage != nullptr && pPage->RunState().bTriggerArmed != 0;
     m_channelValues.m_bStoppedByTrigger = 0;
-    m_bStreamStarted = 0;
+    // A trigger stop that cut a multi-sensor stream short drops what the ports still send until
+    // the run is over; the interface's next answers (a single shot, a write) are taken again.
+    m_bMultiPortSyncError = 0;
+    COM_ClearStreamStarted();
     m_bRecordingStarted = 0;
     ShowLastRecordedValues();
     if (pPage != nullptr)
@@ -139,7 +142,7 @@ void CMainFrame::ReconnectAfterLostSensor()
     if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
         pPage->OnSensorDisconnected();
     ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
-    m_pfnReplyHandler = nullptr;
+    COM_ExpectNoAnswer();
     m_bSearchOnArrival = 1;
     LinkUpdateConnection(0);
 }

@@ -41,7 +41,7 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
         return false;
     m_bModeSwitchAllowed = 0;
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MODE_SWITCH_ALLOWED, 50);
-    if (iMode != 0 && m_bBlockTransferPending != 0)
+    if (iMode != 0 && LinkView().m_bBlockTransferPending != 0)
         return false;
 
     auto pageOf = [this](int iId) { return ViewAs<CPageDialog>(ModePageSlot(iId)); };
@@ -64,7 +64,7 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
             showPage(pPage);
         if (iShow == OPMODE_MEASURE_AND_DIAGRAM)
             ShowViewBar(m_pDiagramBar, true);
-        if (m_nCountActivePorts >= 1)
+        if (LinkView().m_nCountActivePorts >= 1)
             ApplyViewLayout(iShow == OPMODE_MEASURE_AND_DIAGRAM ? 3 : 2);
         if (m_pView != nullptr)
             m_pView->OnSize(m_pView->width(), m_pView->height());

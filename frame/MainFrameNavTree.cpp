@@ -129,7 +129,7 @@ void CMainFrame::UpdateNavTreeItems()
         if (pItem == nullptr)
             continue;
         QString strText;
-        if (m_nCountActivePorts > 1)
+        if (LinkView().m_nCountActivePorts > 1)
             strText = LoadLangString(5111) + u' ' + QString::number(i + 1);
         else if (i < 2)
             strText = LoadLangString(5320) + (i == 0 ? QStringLiteral(" A") : QStringLiteral(" B"));

@@ -99,7 +99,8 @@ void CMainFrame::CreateMeasurementOutput()
         [this](EConvertFileEvent eEvent)
         { CWindowMessages::Post(this, WM_CONVERT_FILE_EVENT, static_cast<quintptr>(eEvent), 0); });
     m_pOutputHost = std::make_unique<CFrameOutputHost>(*this);
-    m_pOutput = std::make_unique<CMeasurementOutput>(*m_pOutputHost, m_valueRecorder, m_pThreadedConvertFile.get());
+    m_pOutput =
+        std::make_unique<CMeasurementOutput>(*m_pOutputHost, m_valueRecorder, m_pThreadedConvertFile.get());
 }
 
 void CMainFrame::EndMeasurementOutput()
@@ -160,7 +161,8 @@ void CMainFrame::OnRecordingStarted(SCsvExportSnapshot& rSnapshot)
 void CMainFrame::OnRecordingFull()
 {
     SBoxRequest request;
-    request.strText = QStringLiteral("Hallo der Speicher ist voll!!!\n\nAus Funktion CONVERTTOCSV_FirstCall( ... )");
+    request.strText =
+        QStringLiteral("Hallo der Speicher ist voll!!!\n\nAus Funktion CONVERTTOCSV_FirstCall( ... )");
     CMessageBoxService::ShowLater(this, request);
 }
 
@@ -294,12 +296,12 @@ bool CMainFrame::StartManualCsvSave(const QString& strPath)
 SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
 {
     SCsvHeaderFacts f;
-    const int n = std::clamp(m_nCountActivePorts, 1, static_cast<int>(SENSORS));
+    const int n = std::clamp(LinkView().m_nCountActivePorts, 1, static_cast<int>(SENSORS));
     for (int i = 0; i < n; ++i)
     {
         const int iSensor = std::clamp(m_channelValues.m_aiChannelSensor[static_cast<std::size_t>(i)], 0,
                                        static_cast<int>(SENSORS) - 1);
-        const SSensorRecord& r = m_aSensor[static_cast<std::size_t>(iSensor)];
+        const SSensorRecord& r = LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
         SCsvSensorFacts s;
         s.iSerialNumber = r.m_iSerialNumber;
         s.strRotorSerial = StdText(r.m_strSerialA);
@@ -314,9 +316,10 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         s.strRange = range.strResult;
         s.strType = range.strInterface;
         s.strQuantity = range.strQuantity;
-        const double dUncertainty = r.m_sUserCalib.dUncertaintyA;
-        s.bUncertaintyValid = dUncertainty > 0.0 && dUncertainty < 5.0;
-        s.dUncertainty = dUncertainty;
+        // The uncertainty of the calibration in force, as the information page shows it.
+        uint8_t byValid = 0;
+        s.dUncertainty = COM_GetInaccuracy(iSensor, &byValid, nullptr, nullptr, true);
+        s.bUncertaintyValid = byValid != 0;
         // The averaging of the sensor's own channel record (with several sensors the record of the
         // sensor's row, not of twice its number).
         const int iAveraging = m_channelSettings[std::min(iSensor, kChannelCount - 1)].m_iAveraging;
@@ -327,9 +330,9 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         s.bUserSameAsFactory = COM_IsUserCalibSameAsFactory(0);
         f.aSensor.push_back(s);
     }
-    f.iStatorId0 = m_aSensor[0].m_byStatorId;
-    f.iDeviceKind0 = m_aSensor[0].m_byDeviceKind;
-    f.strPortDeviceText = QString::fromStdString(m_strInterfaceDescription);
+    f.iStatorId0 = LinkView().m_aSensor[0].m_byStatorId;
+    f.iDeviceKind0 = LinkView().m_aSensor[0].m_byDeviceKind;
+    f.strPortDeviceText = QString::fromStdString(LinkView().m_strInterfaceDescription);
     // The rate table has texts out of numerical order (185/s and 33/s were added later).
     f.strMeasureRate = LoadLangString(
         MeasureRules::GetMeasureRateTextId(std::clamp(m_channelSettings.m_iMeasureRateIndex, 0, 19)));
@@ -346,7 +349,7 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
             continue;
         }
         const SSensorRecord& r =
-            m_aSensor[static_cast<std::size_t>(std::min(k / 2, static_cast<int>(SENSORS) - 1))];
+            LinkView().m_aSensor[static_cast<std::size_t>(std::min(k / 2, static_cast<int>(SENSORS) - 1))];
         const int iHz = k % 2 == 0 ? r.m_iLowPassA : r.m_iLowPassB;
         f.astrLowPass.push_back(iHz > 0 ? QStringLiteral("%1 Hz").arg(iHz) : LoadLangString(5158));
     }
@@ -366,9 +369,9 @@ SCsvHeaderFacts CMainFrame::CsvHeaderFacts()
         f.astrUnitName[uc] =
             m_channelSettings[iRecord >= 0 && iRecord < kChannelCount ? iRecord : c].SelectedUnitText();
     }
-    if (auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW))
-        for (int j = 0; j < 5; ++j)
-            f.aiCurveChannel[static_cast<std::size_t>(j)] = pDiagram->AxisChannel(j);
+    // The channel each Y column holds, as the recording about to start maps its curves: the header
+    // is built before the diagram maps them, and must not name the last run's channels.
+    f.aiCurveChannel = DiagramChannelAxes(diagram).aiAxisChannel;
     f.nAvailablePowerChannels = CountAvailablePowerChannels();
     return f;
 }
@@ -409,7 +412,7 @@ std::array<SIoNioCriterion, 2> CMainFrame::IoNioCriteria(int iDecimalOffset)
 void CMainFrame::FillRowFacts(SCsvRowInput& in)
 {
     in.bPhysicalUnit = DocumentationData().settings.Record().bPhysicalUnit == 1;
-    in.nActivePorts = std::max(1, m_nCountActivePorts);
+    in.nActivePorts = std::max(1, LinkView().m_nCountActivePorts);
     in.dNumberOfMeasurements = TriggerSettings().dNumberOfMeasurements;
     in.bDropLastRow = m_bProtocolError != 0;
 }

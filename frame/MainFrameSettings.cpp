@@ -103,17 +103,15 @@ int CMainFrame::LoadSettings()
         m_sTreeCtrl.ai[static_cast<std::size_t>(i)] = rProfile.GetProfileInt(
             kTreeState, QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR), 1);
 
-    m_bSearchForOnlyUsbPorts =
+    m_connectionChoices.bSearchForOnlyUsbPorts =
         rProfile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("SearchForOnlyUSBPorts"), 0) != 0;
 
     for (int i = 0; i < SCAN_RECORDS; ++i)
     {
-        SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
-        rRecord.m_strRememberedName =
-            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a."))
-                .toStdString();
-        rRecord.m_iRememberedCheckValue =
-            rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11);
+        const QString strName =
+            rProfile.GetProfileString(kComSettings, PortEntryName(i, "Name"), QStringLiteral("n.a."));
+        COM_TakeRememberedPort(i, strName.toStdString(),
+                               rProfile.GetProfileInt(kComSettings, PortEntryName(i, "Disabled"), -11));
     }
     return 1;
 }
@@ -207,7 +205,8 @@ void CMainFrame::SaveSettings()
         rProfile.WriteProfileString(kDespiteReset, QStringLiteral("GrafikklasseVersion"), strDiagramVersion);
     rProfile.WriteProfileString(kDespiteReset, QStringLiteral("ApplicationVersion"),
                                 QLatin1String(ProgramVersion::kNumber));
-    rProfile.WriteProfileInt(kDespiteReset, QStringLiteral("LastUsedSerialNo"), m_aSensor[0].m_iSerialNumber);
+    rProfile.WriteProfileInt(kDespiteReset, QStringLiteral("LastUsedSerialNo"),
+                             LinkView().m_aSensor[0].m_iSerialNumber);
     if (pDocumentation != nullptr)
     {
         const std::span<uint8_t, IFrameDocumentationPage::RECORD_BYTES> record = pDocumentation->Record();
@@ -269,15 +268,15 @@ void CMainFrame::SaveSettings()
                              (m_bViewUseFirstOption ? 1 : 0) + 2 * (m_bViewUseSecondOption ? 1 : 0));
 
     if (m_pDlgStartUp != nullptr)
-        m_bSearchForOnlyUsbPorts = m_pDlgStartUp->GetOnlyUsb();
+        m_connectionChoices.bSearchForOnlyUsbPorts = m_pDlgStartUp->GetOnlyUsb();
     rProfile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SearchForOnlyUSBPorts"),
-                             m_bSearchForOnlyUsbPorts ? 1 : 0);
+                             m_connectionChoices.bSearchForOnlyUsbPorts ? 1 : 0);
 
     // The ports of the last search, up to the first record it did not list; entries of higher
     // numbers from earlier runs stay.
     for (int i = 0; i < SCAN_RECORDS; ++i)
     {
-        const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
+        const SPortRecord& rRecord = LinkView().m_aPortAkt[static_cast<std::size_t>(i)];
         if (rRecord.m_iState < 0)
             break;
         rProfile.WriteProfileString(kComSettings, PortEntryName(i, "Name"),

@@ -144,8 +144,7 @@ void CMainFrame::OnTimer(unsigned uId)
     {
     case TMR_MF_STOP_PORT_FOR_DIAGNOSTIC:
         BeginBusyCursor();
-        if (m_pPortMan != nullptr)
-            m_pPortMan->ClosePort(false);
+        COM_CloseMainPortOnly();
         if (ILinkDiagnostic* pPage = GetDiagnosticPage())
             pPage->DetectMultiPortDevices();
         break;
@@ -174,8 +173,7 @@ void CMainFrame::OnTimer(unsigned uId)
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MODE_SWITCH_ALLOWED, 50);
         break;
     case TMR_MF_SEARCH_NO_ANSWER:
-        if (m_iScanIndex >= 0 && m_iScanIndex < SCAN_RECORDS)
-            m_aPortAkt[static_cast<std::size_t>(m_iScanIndex)].m_iState = PORT_REC_NO_ANSWER;
+        COM_SetScanRecordState(LinkView().m_iScanIndex, PORT_REC_NO_ANSWER);
         LinkSearchStep();
         break;
     case TMR_MF_CHECK_INTERFACE:
@@ -185,13 +183,12 @@ void CMainFrame::OnTimer(unsigned uId)
         LangMessageBox(IDS_OLD_CONFIG_NOTICE, EBoxButtons::Ok, EBoxIcon::Information);
         break;
     case TMR_MF_SEARCH_STEP:
-        if (m_pPortMan != nullptr && m_pPortMan->IsOpen())
-            m_pPortMan->ClosePort(false);
+        if (COM_IsMainPortOpen())
+            COM_CloseMainPortOnly();
         LinkSearchStep();
         break;
     case TMR_MF_SEARCH_DONE:
-        if (m_pPortMan != nullptr)
-            m_pPortMan->ClosePort(false);
+        COM_CloseMainPortOnly();
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CONNECT, 100);
         break;
     case TMR_MF_CONNECT:
@@ -221,26 +218,25 @@ void CMainFrame::OnTimer(unsigned uId)
         LinkStartSearch(4);
         break;
     case TMR_MF_BAUDRATE_SET_CLOSE:
-        m_strReceiveCOM.clear();
-        if (m_pPortMan != nullptr)
-            m_pPortMan->ClosePort(false);
+        COM_EmptyReceive();
+        COM_CloseMainPortOnly();
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_BAUDRATE_SET_SEARCH, 100);
         break;
     case TMR_MF_BAUDRATE_SET_SEARCH:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         LinkStartSearch(2);
         break;
     case TMR_MF_CONNECT_ROW:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         if (ILinkSensorConnection* pPage = GetSensorConnectionPage())
             pPage->ConnectPortOfRow(0, ERowConnectMode::AfterAddressChange);
         break;
     case TMR_MF_BAUDRATE_RESTART:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         LinkSetNewBaudrateRestartDevice();
         break;
     case TMR_MF_APPLY_ROW_BAUDRATE:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         if (m_bSensorInitDone != 0)
         {
             if (m_pDlgStartUp != nullptr)
@@ -249,13 +245,13 @@ void CMainFrame::OnTimer(unsigned uId)
             auto* pRows = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
             if (pPage != nullptr && pRows != nullptr)
             {
-                m_iActiveRecord = pPage->GetActivateRow();
-                LinkWriteBaudRate(pRows->RowBaudCode(m_iActiveRecord));
+                COM_SetActiveRecord(pPage->GetActivateRow());
+                LinkWriteBaudRate(pRows->RowBaudCode(LinkView().m_iActiveRecord));
             }
         }
         break;
     case TMR_MF_SEND_CHANNEL_CONFIG:
-        UpdateSensorRecordFromChannels(m_nCurrentSensor);
+        UpdateSensorRecordFromChannels(LinkView().m_nCurrentSensor);
         LinkWriteSoftwareConfigBlock(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
         break;
     case TMR_MF_WRITE_SERIAL_NUMBER:
@@ -275,7 +271,7 @@ void CMainFrame::OnTimer(unsigned uId)
         COM_RestartSensorDelayed();
         break;
     case TMR_MF_LOWPASS_RESTART:
-        m_strReceiveCOM.clear();
+        COM_EmptyReceive();
         LinkSetNewLowPassRestartDevice();
         break;
     case TMR_MF_MULTIPORT_ACTIVATION:
@@ -287,7 +283,7 @@ void CMainFrame::OnTimer(unsigned uId)
         m_bDeviceChangeBlocked = 0;
         if (auto* pPage = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
             pPage->EnableRefreshButton(true);
-        m_nCountActivePorts = 0;
+        COM_SetActivePortCount(0);
         UpdateChannelBarTitles();
         UpdateNavTreeItems();
         break;
@@ -313,19 +309,20 @@ void CMainFrame::OnTimer(unsigned uId)
 // Prepares the activation of the sensors of a multi-sensor interface.
 void CMainFrame::StepActivateMultiport()
 {
-    m_iActivationAttempts = 0;
-    m_iChosenGroup = -1;
-    m_aiSensorGroup.fill(-1);
+    m_connectionChoices.iActivationAttempts = 0;
+    m_connectionChoices.iChosenGroup = -1;
+    m_connectionChoices.aiSensorGroup.fill(-1);
     // The activation walks the list from its first row: after a search that follows a restart of
     // the interface's ports, the rows opened before are its rows again.
-    m_iLastOpenedRecord = -1;
+    COM_ForgetLastOpenedRecord();
     ILinkDiagnostic* pDiagnostic = GetDiagnosticPage();
     const bool bRememberedMissing = !RememberedPortInScan();
-    if (pDiagnostic != nullptr && pDiagnostic->HasMultiPortGroups() && m_iMultiPortMode != MULTIPORT_MODE_SPLIT)
+    if (pDiagnostic != nullptr && pDiagnostic->HasMultiPortGroups() &&
+        LinkView().m_iMultiPortMode != MULTIPORT_MODE_SPLIT)
     {
         const int nGroups = std::min(pDiagnostic->GetMultiPortGroupCount(), static_cast<int>(SENSORS));
         for (int i = 0; i < nGroups; ++i)
-            m_aiSensorGroup[static_cast<std::size_t>(i)] = 1;
+            m_connectionChoices.aiSensorGroup[static_cast<std::size_t>(i)] = 1;
         if (auto* pRows = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
             pRows->RefreshStatusColumns();
         if (bRememberedMissing)
@@ -334,25 +331,26 @@ void CMainFrame::StepActivateMultiport()
             EndBusyCursor();
             return;
         }
-        if (m_iOpenPortRecord < 0)
+        if (LinkView().m_iOpenPortRecord < 0)
         {
-            if (m_nCompatibleFound > 4)
+            if (LinkView().m_nCompatibleFound > 4)
                 return;
-            m_iOpenPortRecord = m_iLastCompatibleRecord;
-            m_iLastCompatibleRecord += 256;
+            COM_TakeLastCompatibleAsOpenRecord();
             COM_RestartPortActivation();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 50);
         }
-        else if (m_iOpenPortRecord < SCAN_RECORDS &&
+        else if (LinkView().m_iOpenPortRecord < SCAN_RECORDS &&
                  pDiagnostic->IsPortInMultiPortGroup(
-                     PortNameOfRow(m_aPortAkt[static_cast<std::size_t>(m_iOpenPortRecord)].m_strName)))
+                     PortNameOfRow(LinkView()
+                                       .m_aPortAkt[static_cast<std::size_t>(LinkView().m_iOpenPortRecord)]
+                                       .m_strName)))
         {
             COM_RestartPortActivation();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 250);
         }
         else
         {
-            m_nCountActivePorts = 1;
+            COM_SetActivePortCount(1);
             m_nSensorsForPages = 1;
             LinkOpenFirstPort();
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SENSOR_READY, 20);
@@ -366,7 +364,7 @@ void CMainFrame::StepActivateMultiport()
         EndBusyCursor();
         return;
     }
-    m_nCountActivePorts = 1;
+    COM_SetActivePortCount(1);
     LinkOpenFirstPort();
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SENSOR_READY, 20);
     BeginBusyCursor();
@@ -377,18 +375,16 @@ void CMainFrame::StepMultiportActivation()
 {
     COM_SetState(ZM_CNFG_ST_OPERATION_MEASURE_CONFIG);
     LinkOpenNextPort();
-    ++m_iActivationAttempts;
-    if (m_iActivationAttempts <= 3)
+    ++m_connectionChoices.iActivationAttempts;
+    if (m_connectionChoices.iActivationAttempts <= 3)
     {
         BeginBusyCursor();
         return;
     }
-    if (m_apPortMan[0] != nullptr)
-        m_pPortMan = m_apPortMan[0];
-    m_iLastCompatibleRecord = -1;
-    m_nSensorsForPages = m_nCountActivePorts;
+    COM_EndPortActivation();
+    m_nSensorsForPages = LinkView().m_nCountActivePorts;
     CheckSensorRecordVersions();
-    if (m_nCountActivePorts > 1)
+    if (LinkView().m_nCountActivePorts > 1)
     {
         LinkMapHubSensorIndex();
         UpdateChannelBarTitles();
@@ -403,11 +399,11 @@ void CMainFrame::StepMultiportActivation()
     {
         COM_SetState(ZM_STOP_MEASURE);
         TerSend_SetAddresses(1, 0xFF);
-        if (m_nCountActivePorts == 1)
+        if (LinkView().m_nCountActivePorts == 1)
             CMessageBoxService::Show(this, OneSensorActivatedText(m_iLanguageOffset), EBoxButtons::Ok,
                                      EBoxIcon::None);
     }
-    if (m_nCountActivePorts < 4)
+    if (LinkView().m_nCountActivePorts < 4)
         EndBusyCursor();
     else
         BeginBusyCursor();
@@ -453,7 +449,7 @@ void CMainFrame::LinkOpenFirstPort()
 
 void CMainFrame::LinkOpenNextPort()
 {
-    COM_OpenNextPort(m_iActivationAttempts);
+    COM_OpenNextPort(m_connectionChoices.iActivationAttempts);
 }
 
 void CMainFrame::LinkMapHubSensorIndex()
@@ -479,13 +475,13 @@ void CMainFrame::LinkSetNewLowPassRestartDevice()
 // The new rate goes to the sensor, and the link takes it as its own rate.
 void CMainFrame::LinkWriteBaudRate(int iBaudCode)
 {
-    COM_WriteBaudRate(m_iActiveRecord, iBaudCode);
+    COM_WriteBaudRate(LinkView().m_iActiveRecord, iBaudCode);
     COM_TakeNewBaudCode(iBaudCode);
 }
 
 void CMainFrame::LinkWriteSoftwareConfigBlock(int iState)
 {
-    COM_WriteSoftwareConfigBlock(m_nCurrentSensor, iState);
+    COM_WriteSoftwareConfigBlock(LinkView().m_nCurrentSensor, iState);
 }
 
 // iTextChoice 0 writes the first identification text, 1 the second, any other value both.

@@ -82,6 +82,7 @@ void CTq7View::SetPageHosts(const SPageHosts& hosts)
     m_pHost = hosts.pView;
     for (CPageDialog* pPage : Pages())
         pPage->SetFrameHost(hosts.pPageFrame);
+    m_pDlgSensorConnection->SetHost(hosts.pSensorConnection);
     m_pDlgDocumentation->SetHost(hosts.pDocumentation);
     m_pDlgDiagnostic->SetHost(hosts.pDiagnostic);
     m_pDlgSensorInformation->SetHost(hosts.pSensorInformation);

@@ -21,6 +21,7 @@ class CPageDialog;
 class IDocumentationHost;
 class IDiagnosticHost;
 class IPageFrameHost;
+class ISensorConnectionHost;
 class IMeasureAdjustHost;
 class IMeasureDiagramHost;
 class ISensorCalibrationHost;
@@ -31,6 +32,7 @@ struct SPageHosts
 {
     IMainViewHost* pView = nullptr;
     IPageFrameHost* pPageFrame = nullptr; // every page's
+    ISensorConnectionHost* pSensorConnection = nullptr;
     IDocumentationHost* pDocumentation = nullptr;
     IDiagnosticHost* pDiagnostic = nullptr;
     ISensorInformationHost* pSensorInformation = nullptr;

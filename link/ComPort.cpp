@@ -39,9 +39,7 @@ CComPort::CComPort()
 // holder lets it go.
 CComPort::~CComPort()
 {
-    for (auto& pPortMan : m_apPortMan)
-        pPortMan.reset();
-    m_pPortMan.reset();
+    COM_DropPortManagers();
 }
 
 void CComPort::COM_InitScanRecords()

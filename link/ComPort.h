@@ -36,7 +36,7 @@ enum class EConnectionAftermath;
 // handed to the reply handler chosen by the expected reply code; the handler decides by the link
 // state what comes next. Steps that must wait are left to one-shot timers of the frame or a page.
 // Everything runs in the user-interface thread; the link takes no lock.
-class CComPort : public CTervik_Send, public ILinkOperations, protected SLinkState
+class CComPort : public CTervik_Send, public ILinkOperations, private SLinkState
 {
 public:
     // A reply handler works on m_strReceiveCOM; null in the slot means no answer is expected.
@@ -64,6 +64,7 @@ public:
     void COM_AttachMainFrame(ILinkFrame* pFrame);
     // Where the measured values go (the channel values); null: nowhere.
     void COM_AttachValueSink(ILinkValueSink* pSink) { m_pValueSink = pSink; }
+    const ILinkValueSink* COM_ValueSink() const { return m_pValueSink; }
     void COM_SetTimerHost(ILinkTimerHost* pTimerHost) { m_pTimerHost = pTimerHost; }
     // The clock of the time stamp of written blocks (seconds since 1970); the system clock when empty.
     void COM_SetWriteClock(std::function<int64_t()> fnClock) { m_fnWriteClock = std::move(fnClock); }
@@ -107,6 +108,8 @@ public:
     // Bytes of the main port (its owner hands them over): noted for the measure page's receive
     // watchdog, then received as above.
     int COM_OnMainPortData(int nCount, const uint8_t* pbyData);
+    // The receive buffer is emptied: nothing received so far belongs to the next answer.
+    void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     // Bytes came in on the main port since the last call; the mark is cleared.
     bool COM_TakeMainPortData();
     bool COM_SyncAnswer();
@@ -165,6 +168,9 @@ public:
     // re-opened and removed events, port closed, its closed status text kept, 8N1 at the current
     // baud rate.
     void COM_CreatePortManager(IPortOwner* pOwner, IPortList* pPortList = nullptr);
+    // Opens the main port manager's port strPort, 8N1 at dwBaud, as a connection does; false without
+    // a manager or when the port does not open.
+    bool COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud);
     // True while the main port manager's port is open.
     bool COM_IsMainPortOpen();
     // The remembered port, when the port library lists it now; empty otherwise. A stale name from
@@ -374,6 +380,72 @@ public:
         m_nCountActivePorts = 0;
         m_iLastOpenedRecord = -1;
     }
+
+    // --- the main window's steps on the link's ports and records (ComPortFrameSteps.cpp) -------
+    // The main port manager, to read; null before it is made.
+    const CPortMan* COM_MainPortManager() const { return m_pPortMan.get(); }
+    // The main port manager's status text (the open port's name, "OffLine" when closed); empty
+    // without a manager.
+    std::string COM_MainPortStatus() const;
+    // Closes the main port and nothing else: its manager stays, and a request still waiting for its
+    // answer keeps its guard (which ends by itself once it finds the port closed).
+    void COM_CloseMainPortOnly();
+    // The port managers go (the window's owner of the main port's data goes after them).
+    void COM_DropPortManagers();
+    // The device nodes changed while the main port was open and not kept: the port closes; when it
+    // was the first port of a multi-sensor interface, the interface's other ports close and go and
+    // the main port gets a fresh manager (the ports count as changed).
+    void COM_ClosePortsAfterNodesChange();
+    // A device went while an interface with several active ports was in use: the ports of its
+    // active sensors other than the main port close and their managers go. True when one of them
+    // had no manager any more.
+    bool COM_CloseInterfacePortsAfterRemoval();
+    // Port iPort of the interface closes; its manager goes unless it is the main port's.
+    void COM_DropInterfacePort(int iPort);
+    // With more than one active port, the interface's ports beyond the first close (their managers
+    // stay) and no port counts as active any more.
+    void COM_CloseFurtherInterfacePorts();
+    // The port list has changed (a device came or went): the next search reads it anew.
+    void COM_NotePortsChanged() { m_bPortsChanged = 1; }
+    // The next search is a new scan asked for by the user.
+    void COM_MarkRefreshSearch() { m_bRefreshSearch = 1; }
+    // The active port is none any more: it shows the closed port's status text.
+    void COM_SetActivePortClosed() { m_strActivePort = m_strClosedStatus; }
+    // The connected port's name becomes the active port's (its device went during a run).
+    void COM_SetConnectedPortToActive() { m_strConnectedPort = m_strActivePort; }
+    // The count of the interface's ports in use.
+    void COM_SetActivePortCount(int nPorts) { m_nCountActivePorts = nPorts; }
+    // The sensor the next steps of the interface's activation and writes are for.
+    void COM_SetCurrentSensor(int iSensor) { m_nCurrentSensor = iSensor; }
+    // The scan record the connection works on (the row the connection page activates).
+    void COM_SetActiveRecord(int iRecord) { m_iActiveRecord = iRecord; }
+    // The activation of the interface's ports walks the list from its first row again.
+    void COM_ForgetLastOpenedRecord() { m_iLastOpenedRecord = -1; }
+    // No port is open yet: the last compatible record becomes the one to open, and from now on
+    // every row shown as available is opened with it.
+    void COM_TakeLastCompatibleAsOpenRecord();
+    // The activation of the interface's ports has ended: its first port's manager (when there is
+    // one) is the main port manager, and no compatible record is kept for the next activation.
+    void COM_EndPortActivation();
+    // The stream counts as not started: the next run waits for its acknowledgement again.
+    void COM_ClearStreamStarted() { m_bStreamStarted = 0; }
+    // No answer is awaited: bytes that come are handed to no reply handler.
+    void COM_ExpectNoAnswer() { m_pfnReplyHandler = nullptr; }
+    // The state of the scan record of list row iRow; a row outside the records is left alone.
+    void COM_SetScanRecordState(int iRow, int iState);
+    // Row iRow's scan record takes the name and state the previous search found there.
+    void COM_KeepPreviousScanRecord(int iRow);
+    // Row iRow's port is probed at every rate again.
+    void COM_MarkRecordBaudUnknown(int iRow);
+    // Every port of this and the previous search is enabled (1) or disabled (0) for the search.
+    void COM_SetAllPortsEnabled(int iValue);
+    // Sensor iSensor's record takes the channel settings; nothing is written to the sensor (the
+    // channel set-up keeps the record in step with the channels).
+    void COM_TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings);
+    // The channel kind (view state) of channel A or B in sensor iSensor's record.
+    void COM_SetChannelKind(int iSensor, bool bChannelB, uint8_t byKind);
+    // Row iRow's remembered port name and check value, as the profile keeps them.
+    void COM_TakeRememberedPort(int iRow, const std::string& strName, int iCheckValue);
     // Sensor 0 is a PXA amplifier without digital input (the frame's channel set-up decides it): its
     // calibration readings have channel A only.
     void COM_SetPxaNoDigitalInput(bool bSet);
@@ -445,7 +517,6 @@ private:
     void COM_TraceLink(const std::string& strEvent, const std::string& strDetail);
     void COM_SetTimer(ELinkTimerWindow eWindow, unsigned uId, unsigned uDelayMs);
     void COM_KillTimer(ELinkTimerWindow eWindow, unsigned uId);
-    void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     void COM_RemoveFront(std::size_t nCount);
     void COM_InitScanRecords();
     ILinkMeasureDiagram* COM_MeasureDiagramPage() const;
@@ -491,7 +562,6 @@ private:
     void COM_FinishSearchChain();
     void COM_FinishInitChain();
     void COM_RejectInconsistentDevice();
-    void COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud);
     void COM_StoreWriteBackBlocks();
     std::string COM_Text(int iId) const;
     // write helpers (ComPortWrite.cpp)
@@ -507,6 +577,19 @@ private:
     bool COM_WriteControlSignal(bool bOn);
 
     static inline unsigned s_uStatusAnswerWaitOfNewLinksMs = STATUS_ANSWER_WAIT_MS;
+    // The link's wiring: what it reaches and the ports it owns. Not part of its readable state, so
+    // no one else acts through it; the window reads the main port through COM_MainPortManager.
+    ILinkFrame* m_pMainFrame = nullptr;
+    ILinkValueSink* m_pValueSink = nullptr; // the channel values the measured values go to
+    ILinkMultiPortFrame* m_pMultiPortFrame = nullptr;
+    IPortOwner* m_pPortOwner = nullptr; // the owner and list the main port manager was made with
+    IPortList* m_pPortList = nullptr;
+    // One queued owner per port, tagged with its port index; made with the port's first manager and
+    // kept while the link lives (the managers that deliver to it go first).
+    std::array<std::shared_ptr<CQueuedPortOwner>, 4> m_apPortOwner{};
+    std::shared_ptr<CPortMan> m_pPortMan; // main port manager of the single-port path
+    // Per-port managers of a multi-sensor interface; the first may be the main port manager itself.
+    std::array<std::shared_ptr<CPortMan>, 4> m_apPortMan{};
     ILinkTimerHost* m_pTimerHost = nullptr;
     bool m_bPaused = false;
     std::function<void()> m_pauseNext;

@@ -40,12 +40,12 @@ std::string CComPort::COM_Text(int iId) const
     return LoadLangString(iId).toStdString();
 }
 
-void CComPort::COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud)
+bool CComPort::COM_OpenMainPort(const std::string& strPort, uint32_t dwBaud)
 {
     if (!m_pPortMan)
-        return;
+        return false;
     m_pPortMan->SetLineSettings8N1(dwBaud);
-    m_pPortMan->OpenPort(strPort, nullptr, CHUNK_SIZE);
+    return m_pPortMan->OpenPort(strPort, nullptr, CHUNK_SIZE);
 }
 
 void CComPort::COM_UpdateConnection(int iSensor, int iMode)
@@ -176,10 +176,7 @@ int CComPort::COM_ConnectPortIndex(int iSensor, const std::string& strPort, int 
         return PORT_REC_NO_ANSWER;
     COM_IsSupportedBaud(pRecord->m_iBaud, &m_iCurrentBaud);
     TerSend_SetAddresses(pRecord->m_byAddress, OWN_ADDRESS);
-    if (!m_pPortMan)
-        return PORT_REC_NO_ANSWER;
-    m_pPortMan->SetLineSettings8N1(static_cast<uint32_t>(m_iCurrentBaud));
-    if (!m_pPortMan->OpenPort(strPort, nullptr, CHUNK_SIZE))
+    if (!m_pPortMan || !COM_OpenMainPort(strPort, static_cast<uint32_t>(m_iCurrentBaud)))
         return PORT_REC_NO_ANSWER;
 
     m_strActivePort = strPort;

@@ -407,8 +407,10 @@ void CComPort::ZMCOMConfg_AnalyseAckMultiPort()
         ZMCOMConfg_TakeSoftwareConfigBlock();
         if (ILinkMeasureAdjust* pPage = COM_MeasureAdjustPage())
         {
-            pPage->OnChannelUnitChanged(IsPort(p) ? m_aiChannelPort[static_cast<std::size_t>(p)] : 0);
-            pPage->UpdateScalingButton(0);
+            // The row of the sensor that took its scaling: its button now offers to change it.
+            const int iRow = IsPort(p) ? m_aiChannelPort[static_cast<std::size_t>(p)] : 0;
+            pPage->OnChannelUnitChanged(iRow);
+            pPage->UpdateScalingButton(iRow);
         }
         COM_EndBusyCursor();
         break;

@@ -273,8 +273,22 @@ bool CComPort::COM_WriteSensorChannelSettings(int iSensor, const SSensorChannelS
 {
     if (iSensor < 0 || iSensor >= static_cast<int>(m_aSensor.size()))
         return false;
-    s.ApplyTo(m_aSensor[static_cast<std::size_t>(iSensor)]);
+    COM_TakeSensorChannelSettings(iSensor, s);
     return COM_WriteSoftwareConfigBlock(iSensor, ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
+}
+
+void CComPort::COM_SetChannelKind(int iSensor, bool bChannelB, uint8_t byKind)
+{
+    if (!COM_IsSensorIndex(iSensor))
+        return;
+    SSensorRecord& r = m_aSensor[static_cast<std::size_t>(iSensor)];
+    (bChannelB ? r.m_byChannelKindB : r.m_byChannelKindA) = byKind;
+}
+
+void CComPort::COM_TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& s)
+{
+    if (iSensor >= 0 && iSensor < static_cast<int>(m_aSensor.size()))
+        s.ApplyTo(m_aSensor[static_cast<std::size_t>(iSensor)]);
 }
 
 void SSensorChannelSettings::ApplyTo(SSensorRecord& r) const

@@ -30,14 +30,13 @@ inline constexpr int LINK_SCAN_RECORDS = 256;
 // What the link knows: the connected sensors, the port records of the search, the channel values,
 // the state of the running request and of the measuring stream. The link alone changes it; the
 // frame and the pages read it through the link's const view (ILinkOperations::LinkView) and change
-// it through the link's named operations.
+// it through the link's named operations. It holds no pointer to what the link acts on (its frame,
+// value sink, port owners and managers): those are the link's own, so the view lends nothing that
+// could be changed through it.
 struct SLinkState
 {
     // A reply handler or search continuation of the link.
     using LinkStep = void (CComPort::*)();
-
-    IPortOwner* m_pPortOwner = nullptr; // the owner and list the main port manager was made with
-    IPortList* m_pPortList = nullptr;
 
     // The time stamp of written blocks, seconds since 1970; the system clock when not set.
     std::function<int64_t()> m_fnWriteClock;
@@ -55,8 +54,6 @@ struct SLinkState
     uint8_t m_bPxaNoDigitalInput = 0;         // sensor 0 is a PXA amplifier without digital input
 
     // --- data model (read by the frame and the pages) -------------------------------------------
-    ILinkFrame* m_pMainFrame = nullptr;
-    ILinkValueSink* m_pValueSink = nullptr; // the channel values the measured values go to
     uint8_t m_bMainPortData = 0;            // bytes came in on the main port since it was last asked
     std::string m_strLastUsedComPort;
     std::string m_strRawUserCalib;
@@ -68,9 +65,6 @@ struct SLinkState
     std::string m_strRawSwConfig;
     std::string m_strSwConfigWritten;
     std::string m_strRawRotorOperation;
-    std::shared_ptr<CPortMan> m_pPortMan; // main port manager of the single-port path
-    // Per-port managers of a multi-sensor interface; the first may be the main port manager itself.
-    std::array<std::shared_ptr<CPortMan>, 4> m_apPortMan{};
     std::string m_strClosedStatus;
     std::string m_strReceiveCOM; // receive buffer of the single-port path (bytes)
     std::string m_strActivePort;
@@ -168,10 +162,6 @@ struct SLinkState
     };
     std::array<SUnwrapSlot, 2> m_aUnwrap{};
 
-    ILinkMultiPortFrame* m_pMultiPortFrame = nullptr;
-    // One queued owner per port, tagged with its port index; made with the port's first manager and
-    // kept while the link lives (the managers that deliver to it go first).
-    std::array<std::shared_ptr<CQueuedPortOwner>, 4> m_apPortOwner{};
     std::array<CPortBuffer, 4> m_aPortRx{}; // receive buffer of each port
     std::array<SPortStream, 4> m_aPortStream{};
     SRoundState m_sRound;

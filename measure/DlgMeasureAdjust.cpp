@@ -8,10 +8,12 @@
 #include "link/ComPortTimers.h"
 #include "protocol/SensorRecord.h"
 #include "base/BrowseCtrl.h"
+#include "base/ChannelRangeText.h"
 #include "base/ChannelRecord.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
+#include "platform/BusyCursor.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -224,8 +226,10 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
     }
     else
     {
-        const int iQuantity = GetMeasTypeStringId(rec.m_chMeasurand == 'D' ? 3 : 0);
-        side.strQuantity = iQuantity >= 0 ? LoadLangString(iQuantity) : QString();
+        // The quantity the channel measures, named as the sensor-information page names it: the
+        // speed or angle channel of a torque sensor is no strain gauge.
+        side.strQuantity = ChannelQuantityName(rLink.LinkView().m_aSensor, n > 1, n > 1 ? iSensor : iRow,
+                                               true, g_iLanguageOffset);
         const bool bChannelB = n == 1 && iRow == 1;
         CDlgSoftwareConfig::TakeFullScale(
             bChannelB ? rSensor.m_wFullScaleB : rSensor.m_wFullScaleA,
@@ -282,7 +286,12 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
     pDialog->open();
 }
 
-CDlgMeasureAdjust::~CDlgMeasureAdjust() = default;
+CDlgMeasureAdjust::~CDlgMeasureAdjust()
+{
+    // A page that goes while it waits for a digital-input change takes its wait cursor with it.
+    if (m_bDigitalInputWait != 0)
+        CBusyCursor::End();
+}
 
 void CDlgMeasureAdjust::SetLowPassHz(int iSensor, int iChannel, int iHz)
 {

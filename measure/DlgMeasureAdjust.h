@@ -94,6 +94,7 @@ public:
     // --- the settings the sensors keep ---------------------------------------------------------
     // A digital-input change is pending: the loaders take defaults instead of the stored values.
     void SetSkipSensorSettings(bool bSkip) { m_bSkipSensorSettings = bSkip; }
+    bool IsSkippingSensorSettings() const { return m_bSkipSensorSettings != 0; }
     // Start and stop triggers, the angle-zero options and the auto-repeat box.
     bool LoadTriggerFromSensors();
     // Diagram axes, curve boxes, power display and power channel format; false when the defaults
@@ -177,6 +178,9 @@ public:
     bool FillLowPassCombos(int p);
     void ApplyLowPassFilter(int p);
     void SetDigitalInputMode(int iPair, bool bAngle, bool bForce);
+    // True from a digital-input change until the page is refreshed from the sensors that took it
+    // (or its 15 s are over): the page is disabled and the wait cursor shows.
+    bool IsWaitingForDigitalInput() const { return m_bDigitalInputWait != 0; }
     bool UpdateDigitalInputControls();
     void OpenScalingDialog(int iRow);
     // Accept (button 1460 while no close is running): each sensor's software configuration, one
@@ -238,6 +242,9 @@ private:
     void RefreshLowPassCombos();
     // The step after a sensor configuration was read (timer 18).
     void RefreshAfterSensorRead();
+    // The end of the wait of a digital-input change: the page is enabled again, its wait cursor
+    // ends.
+    void EndDigitalInputWait();
     // Trigger source of a threshold stored in a sensor: a channel row, or the power channel of its
     // pair.
     int ThresholdSource(const SConnectedSensors& sensors, int iSensor, bool bOnPower, bool bOnB) const;
@@ -257,6 +264,7 @@ private:
 
     IMeasureAdjustHost* m_pHost = nullptr;
     uint8_t m_bSkipSensorSettings = 0;
+    uint8_t m_bDigitalInputWait = 0;
     uint8_t m_bFirstShow = 1;
     int m_iTextsPending = 0;
     int m_iLimitConditions = 0;

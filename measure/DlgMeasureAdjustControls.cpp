@@ -50,8 +50,6 @@ QString Text(int iId)
     return LoadLangString(iId);
 }
 
-constexpr int IDS_CHANNEL = 5320;
-constexpr int IDS_SENSOR = 5111;
 constexpr int IDS_POWER = 5033;
 } // namespace
 

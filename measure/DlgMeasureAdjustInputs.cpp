@@ -12,6 +12,7 @@
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
+#include "platform/BusyCursor.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -135,10 +136,17 @@ void CDlgMeasureAdjust::SetDigitalInputMode(int iPair, bool bAngle, bool bForce)
         return;
     ILinkOperations& rLink = pHost->MeasureLink();
     const SConnectedSensors sensors = pHost->ConnectedSensors();
-    // The next refresh takes the defaults; the page waits for it, at most 15 s.
+    // The next refresh takes the defaults. The encoder takes the block and restarts with the other
+    // sensors of the interface, which are then found and read again; the page waits for the
+    // refresh that follows, with the wait cursor, at most 15 s.
     m_bSkipSensorSettings = 1;
     setEnabled(false);
     SetTimer(TMR_MA_REENABLE, REENABLE_MS);
+    if (m_bDigitalInputWait == 0)
+    {
+        m_bDigitalInputWait = 1;
+        CBusyCursor::Begin();
+    }
     const auto p = Ix(iPair);
     m_apSpeedLabel[p]->setEnabled(!bAngle);
     m_apAngleLabel[p]->setEnabled(bAngle);
@@ -167,6 +175,17 @@ void CDlgMeasureAdjust::SetDigitalInputMode(int iPair, bool bAngle, bool bForce)
         SetSpeedMode(iPair);
     RefreshChannelRows();
     rLink.COM_WriteStatorOperationBlock(iEncoder);
+}
+
+void CDlgMeasureAdjust::EndDigitalInputWait()
+{
+    KillTimer(TMR_MA_REENABLE);
+    setEnabled(true);
+    if (m_bDigitalInputWait != 0)
+    {
+        m_bDigitalInputWait = 0;
+        CBusyCursor::End();
+    }
 }
 
 bool CDlgMeasureAdjust::UpdateDigitalInputControls()

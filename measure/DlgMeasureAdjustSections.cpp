@@ -169,6 +169,8 @@ void CDlgMeasureAdjust::RefreshAfterSensorRead()
     UpdateLimitUnitLabels(0);
     UpdateTriggerSection();
     m_bSkipSensorSettings = 0;
+    // The sensors have been read again: a digital-input change waits no longer.
+    EndDigitalInputWait();
 }
 
 // --- measure rate -----------------------------------------------------------------------------
@@ -916,7 +918,7 @@ void CDlgMeasureAdjust::OnTimer(unsigned uId)
     }
     if (uId == TMR_MA_REENABLE)
     {
-        setEnabled(true);
+        EndDigitalInputWait();
         return;
     }
     if (uId == TMR_MA_ACCEPT_NEXT)

@@ -26,7 +26,7 @@ constexpr uint8_t DIGITAL_SPEED = 3;
 constexpr uint8_t DEVICE_INTERFACE = 0;
 
 // Trigger kinds in bits 7..6 (start) and 4..3 (stop) of the trigger flags.
-constexpr uint32_t KIND_THRESHOLD = 0;
+[[maybe_unused]] constexpr uint32_t KIND_THRESHOLD = 0;
 constexpr uint32_t KIND_POWER_THRESHOLD = 1;
 constexpr uint32_t KIND_TIME = 2;
 constexpr uint32_t KIND_COUNT = 3;

@@ -38,7 +38,6 @@ constexpr int IDS_STOP = 5195;           // "Messen Stopp"
 constexpr int IDS_SINGLE_SHOT = 5200;    // "Einzelmessung"
 constexpr int IDS_READY = 5270;          // "Betriebsbereit. Sensor aktiviert"
 constexpr int IDS_DISCONNECTED = 5271;   // "Sensor getrennt"
-constexpr int IDS_MEASURING = 5272;      // "Messen..."
 constexpr int IDS_PROTOCOL_ERROR = 5267; // "Protokollfehler erkannt. (000)"
 constexpr int IDS_NO_VALUES = 5376;      // no values from the sensor: the measurement ends
 constexpr int IDS_RS485_PROBLEM = 5377;  // the RS-485 sensor stopped answering: switch it off and on
@@ -50,7 +49,7 @@ constexpr int kRateTextId[ILinkOperations::RATE_COUNT] = {5169, 5170, 5171, 5172
                                                    5181, 5182, 5183, 5184, 5185, 5186};
 
 // States of status field 1390.
-constexpr int STATUS_IDLE = 0;
+[[maybe_unused]] constexpr int STATUS_IDLE = 0;
 constexpr int STATUS_ERROR = 1;
 constexpr int STATUS_WARNING = 3;
 constexpr int STATUS_STATE_COUNT = 5;

@@ -40,7 +40,6 @@ constexpr int IDS_COUNT = 5161;        // "Anzahl Messungen"
 constexpr int IDS_SERIAL = 5113;       // "Seriennummer"
 constexpr int IDS_FULL_SCALE = 5118;   // "Messbereichsendwert"
 constexpr int IDS_UNCERTAINTY = 5199;  // "Messunsicherheit:"
-constexpr int IDS_SENSORS_IN_DIAGRAM = 5555;
 constexpr int SOURCE_DURATION = 7;
 constexpr int SOURCE_COUNT = 8;
 constexpr int kSummaryIds[3] = {1246, 1256, 1160};

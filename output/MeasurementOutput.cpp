@@ -19,6 +19,25 @@ QString Text(int iId)
 const CsvTextFn kText = [](int iId) { return Text(iId); };
 
 constexpr int IDS_FILE_HOLDS_FIRST_ROWS = 5970;
+constexpr int IDS_FOLDER_IS_A_FILE = 5996;
+
+// The file that stands where the folder (or a folder on its way) should be, or empty: the nearest
+// existing part of the path decides.
+QString FileInTheWay(const QString& strDirectory)
+{
+    QString strPath = QDir::cleanPath(strDirectory);
+    while (!strPath.isEmpty())
+    {
+        const QFileInfo info(strPath);
+        if (info.exists())
+            return info.isDir() ? QString() : strPath;
+        const QString strParent = info.path();
+        if (strParent == strPath)
+            break;
+        strPath = strParent;
+    }
+    return {};
+}
 } // namespace
 
 CMeasurementOutput::CMeasurementOutput(IMeasurementOutputHost& host, ICsvRowSource& rows,
@@ -127,9 +146,15 @@ void CMeasurementOutput::OpenAutoSaveFile(EKind eKind, const QString& strPath)
     const bool bMade = m_host.DocumentationData().settings.IsDefaultDirectory(strDirectory)
                            ? QDir().mkpath(strDirectory)
                            : ::mkdir(strDirectory.toLocal8Bit().constData(), 0777) == 0 || errno == EEXIST;
-    if (!bMade)
+    // A file of the folder's name is no folder: the files cannot be opened there, and the user is
+    // told so, not that a file might be in use.
+    const QString strFile = FileInTheWay(strDirectory);
+    if (!bMade || !strFile.isEmpty())
     {
-        m_host.ShowOutputMessage(MakeFolderMessage(strDirectory, kText));
+        QString strMessage = MakeFolderMessage(strDirectory, kText);
+        if (!strFile.isEmpty())
+            strMessage += QLatin1Char('\n') + Text(IDS_FOLDER_IS_A_FILE).arg(strFile);
+        m_host.ShowOutputMessage(strMessage);
         return;
     }
     std::unique_ptr<IOutputSink>& pFile = FileOf(eKind);

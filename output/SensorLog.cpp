@@ -1,5 +1,7 @@
 #include "output/SensorLog.h"
 
+#include "base/DateTimeFormatter.h"
+#include "base/LangStrings.h"
 #include "protocol/Cp1252.h"
 
 #include <QDir>
@@ -17,6 +19,14 @@ QString Stars()
     return QStringLiteral("\t") + QString(29, QLatin1Char('*')) + QStringLiteral("\n");
 }
 } // namespace
+
+void SetSensorLogClock(SSensorLogEntry& entry, int iLanguage, int64_t tTime)
+{
+    // Spanish shares the English code here, as in the status bar.
+    CDateTimeFormatter clock(LANG_GERMAN, LANG_ENGLISH, LANG_FRENCH, LANG_ENGLISH, iLanguage, 0, true);
+    entry.strDate = clock.FormatDate(tTime, 0).trimmed();
+    entry.strTime = clock.FormatTime(tTime, true).trimmed();
+}
 
 QString CSensorLog::RulerLine()
 {

@@ -32,6 +32,10 @@ struct SSensorLogEntry
     QString strTime;
 };
 
+// The date and time of an entry's head at tTime, in the date form and clock of the language
+// (English "08:20:18 PM" with the whole "AM"/"PM", German "20:20:18  Uhr").
+void SetSensorLogClock(SSensorLogEntry& entry, int iLanguage, int64_t tTime);
+
 // The service log kept per sensor: one text file per serial number in the data folder, appended
 // entry by entry, started anew once it has grown past 1 MiB. A failed write drops the entry
 // without a word, as nothing in the program reads these files.

@@ -70,6 +70,8 @@ CFolders::EMakeDir CFolders::MakeDir(const QString& path)
         return EMakeDir::Exists;
     if (error == ENOENT)
         return EMakeDir::MissingParent;
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return EMakeDir::NotWritable;
     return EMakeDir::Failed;
 }
 

@@ -30,7 +30,8 @@ public:
         Created,       // the folder did not exist and was made
         Exists,        // a folder of that name was already there
         MissingParent, // a folder on the way does not exist
-        Failed         // anything else: no permission, full disk, a file of that name, ...
+        NotWritable,   // the folder above may not be written: no permission, read-only file system
+        Failed         // anything else: full disk, a file of that name, ...
     };
     // Makes one folder level (mode 0700 as the XDG rules ask for user data).
     static EMakeDir MakeDir(const QString& path);

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "base/LangStrings.h"
+#include "base/NumberText.h"
 #include "base/PortNames.h"
 #include "display/DisplayHelper.h"
 #include "platform/MessageBoxService.h"
@@ -168,8 +169,6 @@ CDlgSensorConnection::~CDlgSensorConnection()
 
 ISensorConnectionHost* CDlgSensorConnection::Host()
 {
-    if (m_pHost == nullptr)
-        m_pHost = dynamic_cast<ISensorConnectionHost*>(window());
     return m_pHost;
 }
 
@@ -657,12 +656,12 @@ EPreviousScanFilter CDlgSensorConnection::GetOnlyPreviouslyAvailable()
 // ---------------------------------------------------------------------------------------------
 // Baud rates
 
-std::string CDlgSensorConnection::BaudrateToText(int iBaud)
+std::string CDlgSensorConnection::BaudrateToText(int iBaud, int iLanguage)
 {
     if (iBaud == 115200)
-        return "115,2k";
+        return LocalizeDecimalSeparator(QStringLiteral("115,2k"), iLanguage).toStdString();
     if (iBaud == 230400)
-        return "230,4k";
+        return LocalizeDecimalSeparator(QStringLiteral("230,4k"), iLanguage).toStdString();
     return "unknown(error)";
 }
 

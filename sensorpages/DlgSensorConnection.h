@@ -97,8 +97,9 @@ public:
     bool NoRowHasStatus(const std::string& strText);
     QTableWidget& List() { return *m_pList; }
 
-    // Baud texts of the list and the link's codes and rates.
-    static std::string BaudrateToText(int iBaud);
+    // Baud texts of the list and the link's codes and rates: "115,2k" and "230,4k" with the decimal
+    // sign of the language (-1: the current one), "115.2k" in English.
+    static std::string BaudrateToText(int iBaud, int iLanguage = -1);
     // "115,2k" (or "115.2k") gives 9, "230,4k" 16; any other text is reported and gives 9.
     static int BaudrateTextToCode(const std::string& strText, bool bReport = true);
     static int BaudrateCodeToValue(int iCode);

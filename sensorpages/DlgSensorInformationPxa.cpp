@@ -614,19 +614,10 @@ SChannelRange CDlgSensorInformationPxa::FormatChannelRange(int iSensor, bool bWi
 QString CDlgSensorInformationPxa::GetChannelQuantityName(bool bWithQuantity, int iChannel)
 {
     ILinkOperations* pLink = Link();
-    if (pLink == nullptr || iChannel < 0 || iChannel > 3)
+    if (pLink == nullptr)
         return QStringLiteral(":");
-    int iSensor = iChannel;
-    bool bChannelB = false;
-    if (pLink->LinkView().m_nCountActivePorts <= 1)
-    {
-        iSensor = iChannel < 2 ? 0 : iChannel;
-        bChannelB = iChannel == 1;
-    }
-    const SSensorRecord& r = pLink->LinkView().m_aSensor[static_cast<std::size_t>(iSensor)];
-    const SChannelRange sRange = FormatChannelRange(iSensor, bWithQuantity, r.m_iSensorType,
-                                                    bChannelB ? r.m_chQuantityB : r.m_chQuantityA);
-    return QuantityNameOf(sRange.strResult);
+    return ChannelQuantityName(pLink->LinkView().m_aSensor, pLink->LinkView().m_nCountActivePorts > 1,
+                               iChannel, bWithQuantity, LanguageOffset());
 }
 
 void CDlgSensorInformationPxa::FillSensorList(int i)

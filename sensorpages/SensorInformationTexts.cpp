@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int IDS_QUADRATURE_ENCODER = 5123;
 constexpr int32_t PULSES_MIN = 6;
 constexpr int32_t PULSES_MAX = 1000000;
 } // namespace
@@ -50,47 +49,6 @@ QString PulsesText(int32_t iPulses)
 QString SerialNumberText(int32_t iSerial)
 {
     return iSerial == 0 ? QStringLiteral("n.a.") : QString::number(iSerial);
-}
-
-SChannelRange FormatChannelRange(const SSensorRecord& rSensor, bool bWithQuantity, int32_t iType,
-                                 uint8_t chLetter, int iLanguage)
-{
-    SChannelRange sRange;
-    std::string strInterface;
-    CTervik_Send::TerSend_StatorTypeName(strInterface, rSensor.m_byStatorId, rSensor.m_byStatorRev,
-                                         rSensor.m_byDeviceKind, rSensor.m_byDigitalInput == 0, iLanguage);
-    sRange.strInterface = QString::fromStdString(strInterface);
-    switch (rSensor.m_byStatorId)
-    {
-    case 9:
-        sRange.strInterface = LoadLangString(IDS_QUADRATURE_ENCODER);
-        [[fallthrough]];
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    {
-        sRange.strResult = QString::number(iType);
-        const int iNameId =
-            GetMeasTypeStringId(CTervik_Send::TerSend_QuantityIndex(static_cast<char>(chLetter)));
-        sRange.strQuantity = iNameId >= 0 ? LoadLangString(iNameId) : QStringLiteral("n.a.");
-        if (bWithQuantity)
-            sRange.strResult += QStringLiteral(" (") + sRange.strQuantity + QStringLiteral(")");
-        break;
-    }
-    default:
-        break;
-    }
-    return sRange;
-}
-
-QString QuantityNameOf(const QString& strRange)
-{
-    const qsizetype nOpen = strRange.indexOf(QLatin1Char('('));
-    const qsizetype nClose = strRange.indexOf(QLatin1Char(')'));
-    if (nOpen >= 0 && nClose > nOpen)
-        return strRange.mid(nOpen + 1, nClose - nOpen - 1) + QStringLiteral(":");
-    return strRange + QStringLiteral(":");
 }
 
 QString SensorHeading(const SSensorRecord& rSensor, const QString& strSensor, const SChannelRange& sRangeA,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ChannelRangeText.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -20,20 +22,6 @@ QString UncertaintyText(double dValue, bool bValid, int iLanguage);
 QString PulsesText(int32_t iPulses);
 // The serial number of a sensor: the number, "n.a." for 0.
 QString SerialNumberText(int32_t iSerial);
-
-// The type text of a sensor with its interface and quantity names (FormatChannelRange): empty for
-// a stator ID other than 4, 5, 6, 7 and 9; else the type number, with bWithQuantity followed by
-// " (" quantity ")".
-struct SChannelRange
-{
-    QString strResult;
-    QString strQuantity = QStringLiteral("n.a.");
-    QString strInterface;
-};
-SChannelRange FormatChannelRange(const SSensorRecord& rSensor, bool bWithQuantity, int32_t iType,
-                                 uint8_t chLetter, int iLanguage);
-// FormatChannelRange's text reduced to what stands between its brackets, then ":".
-QString QuantityNameOf(const QString& strRange);
 
 // The heading of the one-sensor view: "Sensor (interface: quantity A / quantity B)" and its
 // variants by stator ID, device kind and the port's device text.

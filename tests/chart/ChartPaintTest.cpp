@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -552,7 +553,7 @@ TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
         const QImage quick = f.graph.PaintToSnapshot();
         EXPECT_TRUE(drawn.LastDrawSearchedColumns() || drawn.LastDrawKeptPicture());
         EXPECT_EQ(drawn.LastDrawKeptPicture(), c.eData == EData::ChannelOnX && c.n > 1);
-        const std::vector<XGSegment> quickSegments = drawn.m_aSegments;
+        const std::vector<XGSegment> quickSegments = drawn.Segments();
         // A second paint of a kept picture adds nothing and draws the same.
         f.graph.Invalidate();
         EXPECT_EQ(f.graph.PaintToSnapshot(), quick);
@@ -561,7 +562,7 @@ TEST(ChartPaint, QuickPathsDrawWhatTheFullWalkDraws)
         f.graph.Invalidate();
         const QImage walked = f.graph.PaintToSnapshot();
         EXPECT_FALSE(drawn.LastDrawSearchedColumns() || drawn.LastDrawKeptPicture());
-        EXPECT_EQ(quickSegments, drawn.m_aSegments);
+        EXPECT_EQ(quickSegments, drawn.Segments());
         EXPECT_EQ(DifferentPixels(quick, walked), 0);
     }
 }
@@ -643,7 +644,7 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
             full.graph.Invalidate();
             EXPECT_LE(DifferentPixels(quick.graph.GetSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance)
                 << n << " points";
-            EXPECT_EQ(quick.graph.GetSerie(0).m_aSegments, full.graph.GetSerie(0).m_aSegments);
+            EXPECT_EQ(quick.graph.GetSerie(0).Segments(), full.graph.GetSerie(0).Segments());
         }
 
         quick.graph.SetPaintBudget(1);
@@ -658,6 +659,52 @@ TEST(ChartPaint, AKeptPictureGrowsWithItsPointsAndIsDrawnInSteps)
         quick.graph.PaintStepToSnapshot();
         full.graph.Invalidate();
         EXPECT_LE(DifferentPixels(quick.graph.PaintToSnapshot(), full.graph.PaintToSnapshot()), pen.nTolerance);
+    }
+}
+
+TEST(ChartPaint, AKeptPictureOfARefilledBufferIsDrawnAnew)
+{
+    // The diagram records the next run into the same buffer: a kept picture of the last run's
+    // points must not stand for the new ones, whichever end of the walked points the new run
+    // happens to share with the old (a constant channel gives the same point again).
+    enum class EKept
+    {
+        First,
+        LastWalked,
+    };
+    for (const EKept eKept : {EKept::First, EKept::LastWalked})
+    {
+        SCOPED_TRACE(eKept == EKept::First ? "first point the same" : "last walked point the same");
+        const std::vector<TDataPoint> oldRun = ChannelAgainstChannel(3000, 41);
+        std::vector<TDataPoint> newRun = ChannelAgainstChannel(3000, 42);
+        const std::size_t iKept = eKept == EKept::First ? 0 : 1999;
+        newRun[iKept] = oldRun[iKept];
+        std::vector<TDataPoint> buffer = oldRun;
+        ChartFixture quick(600, 400);
+        ChartFixture full(600, 400);
+        for (ChartFixture* pChart : {&quick, &full})
+        {
+            pChart->graph.SetData(buffer.data(), 2000, 0, 0, 0, false);
+            pChart->graph.GetXAxis(0).SetCurrentRange(-1.5, 1.5, 0.5);
+            pChart->graph.GetYAxis(0).SetCurrentRange(-10, 10, 5);
+        }
+        full.graph.GetSerie(0).SetColumnSearch(false);
+        quick.graph.PaintToSnapshot();
+        ASSERT_TRUE(quick.graph.GetSerie(0).LastDrawKeptPicture());
+
+        std::copy(newRun.begin(), newRun.end(), buffer.begin());
+        for (const int n : {2000, 2500})
+        {
+            for (ChartFixture* pChart : {&quick, &full})
+            {
+                pChart->graph.SetData(buffer.data(), n, 0, 0, 0, false);
+                pChart->graph.Invalidate();
+            }
+            const QImage drawn = quick.graph.PaintToSnapshot();
+            EXPECT_EQ(DifferentPixels(drawn, full.graph.PaintToSnapshot()), 0) << n << " points";
+            EXPECT_EQ(quick.graph.GetSerie(0).Segments(), full.graph.GetSerie(0).Segments())
+                << n << " points";
+        }
     }
 }
 

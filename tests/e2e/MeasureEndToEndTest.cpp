@@ -4,15 +4,16 @@
 
 #include "base/LangStrings.h"
 #include "display/AFormDiagram.h"
+#include "link/ComPort.h"
+#include "link/ComPortOwner.h"
+#include "link/ComPortTimerHost.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
-#include "link/ComPort.h"
-#include "link/ComPortOwner.h"
-#include "link/ComPortTimerHost.h"
 #include "tests/e2e/MeasurePageHost.h"
 #include "tests/e2e/SimulatedPorts.h"
+#include "tests/link/LinkOnRecordingPort.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 #include "testsupport/LinkFakes.h"
@@ -105,8 +106,7 @@ protected:
     void TearDown() override
     {
         m_page.StopMultimediaTimer();
-        if (m_link.LinkView().m_pPortMan)
-            m_link.LinkView().m_pPortMan->ClosePort(false);
+        m_link.COM_CloseMainPortOnly();
         ForgetSimulatedPorts();
         m_pSim->Stop();
     }
@@ -170,7 +170,7 @@ protected:
                                 m_link.COM_RunMeasureDiagramTimerStep(uId);
                                 m_page.RunTimerStep(uId);
                             }};
-    CTestHost m_host{m_link, m_timers, m_page};
+    CTestHost m_host{m_link, &m_frame, m_timers, m_page};
     std::vector<SDelivery> delivered;
 };
 
@@ -420,6 +420,83 @@ TEST_F(MeasureEndToEnd, RequestSentIntoTheStreamIsAnswered)
     EXPECT_TRUE(bControlOn);
     m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
     ASSERT_TRUE(WaitForIdle());
+}
+
+// The measure page on a link whose port the test feeds: the records arrive exactly as the test
+// hands them in, so the page's watchdog can be shown any number of them.
+class MeasurePageOnFedPort : public TLinkOnRecordingPort<CMeasureFrame>
+{
+protected:
+    void SetUp() override
+    {
+        link.TerSend_SetAddresses(0x01, 0xFF);
+        ASSERT_NO_FATAL_FAILURE(TLinkOnRecordingPort::SetUp());
+        frame.bQuietValues = true;
+        page.SetHost(&host);
+        ASSERT_TRUE(page.Create(&parent));
+        frame.pPage = &page;
+        ASSERT_NO_FATAL_FAILURE(ConnectSensor());
+    }
+    void TearDown() override
+    {
+        page.StopMultimediaTimer();
+        TLinkOnRecordingPort::TearDown();
+    }
+
+    // n records of channel A with the sequence bytes the sensor would send next, in chunks of a
+    // port read.
+    void ReceiveRecords(int n)
+    {
+        for (int i = 0; i < n; ++i, ++m_nSent)
+        {
+            const int iValue = 1000 + m_nSent % 500;
+            Receive(OnTheWire(std::string{static_cast<char>(m_nSent & 0xFF),
+                                          static_cast<char>((iValue >> 8) & 0xFF),
+                                          static_cast<char>(iValue & 0xFF)}));
+        }
+    }
+
+    QWidget parent;
+    CDlgMeasureDiagram page;
+    CTestHost host{link, &frame, frame, page};
+    int m_nSent = 0;
+};
+
+// Values that came between two firings of the watchdog end the silence it warned of, however many
+// they are: 256 of them bring the 8-bit sequence byte back to where it stood at the warning. Only a
+// firing with no value since the warning ends the run.
+TEST_F(MeasurePageOnFedPort, AnyNumberOfValuesAfterAWarningEndTheSilence)
+{
+    frame.iRateIndex = kRate1000PerSecond;
+    frame.aiChannelActive[0] = 1;
+    frame.aiChannelActive[1] = 0;
+    ASSERT_TRUE(page.Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+    page.Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_EQ(page.RunState().bMeasuring, 1);
+    ASSERT_EQ(link.COM_GetState(), ZM_START_MEASURE_SOSM);
+    Receive(Ack());
+    ASSERT_EQ(link.LinkView().m_bStreamStarted, 1);
+    ReceiveRecords(10);
+
+    for (const int nBetween : {256, 1, 512, 255})
+    {
+        page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+        ASSERT_EQ(page.IsWatchdogWarned(), 1) << "before " << nBetween;
+        const int nBefore = link.LinkView().m_nRecordCount;
+        ReceiveRecords(nBetween);
+        ASSERT_GE(link.LinkView().m_nRecordCount - nBefore, nBetween) << "the records were taken";
+        page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+        EXPECT_EQ(page.RunState().bMeasuring, 1) << nBetween << " values between the firings";
+        EXPECT_EQ(page.IsProtocolErrorNoted(), 0) << nBetween << " values between the firings";
+        EXPECT_EQ(host.nFinished, 0) << nBetween << " values between the firings";
+        ReceiveRecords(1);
+    }
+    page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+    page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+    EXPECT_EQ(page.RunState().bMeasuring, 0);
+    EXPECT_TRUE(page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
+        << page.StatusFieldText().toStdString();
+    EXPECT_EQ(host.nFinished, 1);
 }
 
 // During the calibration's acquisition the page's tick sends a value request only when the link

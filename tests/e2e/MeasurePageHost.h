@@ -17,8 +17,9 @@ public:
     std::vector<ERunEnd> runEnds;
 
 public:
-    CTestHost(CComPort& rLink, ILinkTimerHost& rTimers, CDlgMeasureDiagram& rPage)
-        : m_rLink(rLink), m_rTimers(rTimers), m_rPage(rPage)
+    // pFrame: the frame the link is attached to (null: none).
+    CTestHost(CComPort& rLink, ILinkFrame* pFrame, ILinkTimerHost& rTimers, CDlgMeasureDiagram& rPage)
+        : m_rLink(rLink), m_pFrame(pFrame), m_rTimers(rTimers), m_rPage(rPage)
     {
     }
     CComPort& MeasureLink() override { return m_rLink; }
@@ -76,9 +77,10 @@ public:
     std::vector<int> statusIds;
 
 private:
-    ILinkFrame* Frame() const { return m_rLink.LinkView().m_pMainFrame; }
+    ILinkFrame* Frame() const { return m_pFrame; }
 
     CComPort& m_rLink;
+    ILinkFrame* m_pFrame;
     ILinkTimerHost& m_rTimers;
     CDlgMeasureDiagram& m_rPage;
 };

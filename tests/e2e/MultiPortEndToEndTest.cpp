@@ -376,7 +376,7 @@ TEST_F(MultiPortEndToEnd, ProcessMonitorCountsWhileHiddenAndArtificialValuesReac
     ASSERT_NO_FATAL_FAILURE(Open(2, abyIndex));
     QWidget parent;
     CDlgMeasureDiagram page;
-    CTestHost host{m_link, m_frame, page};
+    CTestHost host{m_link, &m_frame, m_frame, page};
     page.SetHost(&host);
     {
         const CTempXdgHome home; // the settings name no developer

@@ -78,7 +78,7 @@ protected:
     CRecordingLinkFrame m_frame;
     CComPort m_link;
     CCheckedPage m_page;
-    CTestHost m_host{m_link, m_frame, m_page};
+    CTestHost m_host{m_link, &m_frame, m_frame, m_page};
 };
 
 TEST_F(MultiSensorCheck, ShowingThePageWithSeveralSensorsAsksTheSubUnitsOnce)

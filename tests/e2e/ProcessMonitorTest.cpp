@@ -49,7 +49,7 @@ protected:
     CRecordingLinkFrame m_frame;
     CComPort m_link;
     CDlgMeasureDiagram m_page;
-    CTestHost m_host{m_link, m_frame, m_page};
+    CTestHost m_host{m_link, nullptr, m_frame, m_page}; // the link has no frame attached
     CProcessMonitor* m_pMon = nullptr;
 };
 

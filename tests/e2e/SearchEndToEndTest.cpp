@@ -104,8 +104,7 @@ class SearchEndToEnd : public ::testing::Test
 protected:
     void TearDown() override
     {
-        if (m_link.LinkView().m_pPortMan)
-            m_link.LinkView().m_pPortMan->ClosePort(false);
+        m_link.COM_CloseMainPortOnly();
         for (auto& rPort : m_ports)
             rPort.pSim->Stop();
         ForgetSimulatedPorts();

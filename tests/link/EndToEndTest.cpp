@@ -128,7 +128,7 @@ TEST_F(EndToEnd, TheRememberedPortIsOfferedOnlyWhileTheLibraryListsIt)
         return;
     // Unplugged since (the removal notice clears the present flag): the entry stays in the list,
     // but the port is no longer offered.
-    m_link.LinkView().m_pPortMan->ClosePort(false);
+    m_link.COM_CloseMainPortOnly();
     std::filesystem::remove(m_strPath);
     m_pPeer.reset();
     MarkPortPresent(m_strPortName, false);

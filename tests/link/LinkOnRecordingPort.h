@@ -37,7 +37,7 @@ protected:
             OpenRecordingPort();
     }
 
-    void OpenRecordingPort() { ASSERT_TRUE(link.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256)); }
+    void OpenRecordingPort() { ASSERT_TRUE(link.COM_OpenMainPort("COM9", 115200)); }
 
     void Receive(const std::string& str)
     {

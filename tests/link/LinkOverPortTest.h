@@ -76,15 +76,13 @@ protected:
         m_link.COM_SetTimerHost(&m_frame);
         m_link.COM_CreatePortManager(&m_countingOwner);
         // Opened as the link opens its main port: at a rate the sensors support, then the port.
-        m_link.LinkView().m_pPortMan->SetLineSettings8N1(115200);
-        ASSERT_TRUE(m_link.LinkView().m_pPortMan->OpenPort(m_strPortName, nullptr, 256));
+        ASSERT_TRUE(m_link.COM_OpenMainPort(m_strPortName, 115200));
     }
 
     void TearDown() override
     {
         // Closed, the port delivers nothing more to the owners, which go before the link.
-        if (m_link.LinkView().m_pPortMan)
-            m_link.LinkView().m_pPortMan->ClosePort(false);
+        m_link.COM_CloseMainPortOnly();
         GetPortDetailArray().RemoveAll();
         GetPortEnumerator().Configure({});
     }

@@ -341,7 +341,7 @@ TEST(MalformedInputByState, AnAnswerInTwoPiecesWaitsForItsLastByte)
             WireToFakes(*pLink, frame);
             // The requests go out on a recording port, as the link's do.
             pLink->COM_CreatePortManager(nullptr, &portList);
-            EXPECT_TRUE(pLink->LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256));
+            EXPECT_TRUE(pLink->COM_OpenMainPort("COM9", 115200));
             frame.bQuietValues = true;
             std::string strValues;
             frame.onChannelValues = [&](EChannelValueUpdate) {

@@ -740,6 +740,22 @@ TEST_F(MultiPort, WriteBackAcknowledgementsRunStepZeroThenTwoPerSensor)
     EXPECT_EQ(frame.Delay(ELinkTimerWindow::MainFrame, TMR_MF_CLOSE), 1000u);
 }
 
+// A sensor that acknowledges its new scaling renews the scaling button of its own row, whichever
+// port it hangs on: port 0 reports index 3 (row C), port 1 index 1 (row A), port 2 index 2 (row B).
+TEST_F(MultiPort, ScalingAcknowledgedByASensorRenewsTheButtonOfItsRow)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect({3, 1, 2}));
+    for (const auto& [iPort, iRow] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{2, 1}})
+    {
+        SCOPED_TRACE(iPort);
+        ASSERT_TRUE(link.COM_WriteSoftwareConfigBlock(iPort, ZM_CNFG_SW_CONFIG_SET_SCALING_A));
+        frame.calls.clear();
+        Port(iPort, Ack());
+        EXPECT_EQ(Count(Call("OnChannelUnitChanged", iRow)), 1);
+        EXPECT_EQ(Count(Call("UpdateScalingButton", iRow)), 1);
+    }
+}
+
 TEST_F(MultiPort, PortIndexOutsideTheInterfaceIsIgnored)
 {
     ASSERT_NO_FATAL_FAILURE(StartStream(2));

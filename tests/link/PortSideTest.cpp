@@ -26,13 +26,13 @@ TEST_F(PortSide, TheMainPortManagerStartsClosedWithEightDataBitsAndTheDefaultAdd
     EXPECT_FALSE(link.COM_IsMainPortOpen());
     EXPECT_EQ(link.TerSend_GetDestAddr(), 0x01);
     EXPECT_EQ(link.TerSend_GetSrcAddr(), 0xFF);
-    EXPECT_EQ(link.LinkView().m_pPortMan->m_dcb.ByteSize, 8);
-    EXPECT_EQ(link.LinkView().m_pPortMan->m_dcb.Parity, 0);
-    EXPECT_EQ(link.LinkView().m_pPortMan->m_dcb.StopBits, 0);
+    EXPECT_EQ(link.COM_MainPortManager()->m_dcb.ByteSize, 8);
+    EXPECT_EQ(link.COM_MainPortManager()->m_dcb.Parity, 0);
+    EXPECT_EQ(link.COM_MainPortManager()->m_dcb.StopBits, 0);
 
     Open();
     EXPECT_TRUE(link.COM_IsMainPortOpen());
-    EXPECT_EQ(link.LinkView().m_pPortMan->GetStatusText(), "COM9   Recording port");
+    EXPECT_EQ(link.COM_MainPortStatus(), "COM9   Recording port");
 }
 
 TEST_F(PortSide, RequestsGoOutAsTheSensorExpectsThem)
@@ -123,7 +123,7 @@ TEST_F(PortSide, AStreamingSensorFoundByTheProbeGetsItsPortClosed)
     link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
     Receive(std::string(60, '\x55'));
     EXPECT_FALSE(link.COM_IsMainPortOpen());
-    EXPECT_EQ(link.LinkView().m_pPortMan->GetState(), PORT_STATE_CLOSED);
+    EXPECT_EQ(link.COM_MainPortManager()->GetState(), PORT_STATE_CLOSED);
 }
 
 TEST_F(PortSide, TheStartMeasureRequestFollowsTheActiveChannels)

@@ -356,13 +356,13 @@ TEST_F(SearchAndChain, ABlockThatIsNeverAnsweredEndsTheInitialisationAsUnstable)
     ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
                            [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); })); // and once more
     EXPECT_EQ(RequestedBlocks(), (std::vector<int>{0x00, 0x00, 0x00}));
-    EXPECT_TRUE(link.LinkView().m_pPortMan->IsOpen());
+    EXPECT_TRUE(link.COM_IsMainPortOpen());
     EXPECT_TRUE(frame.messages.empty());
     ASSERT_TRUE(frame.Fire(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER,
                            [this] { link.COM_OnLinkTimer(TMR_LINK_CHAIN_ANSWER); }));
     EXPECT_EQ(RequestedBlocks().size(), 3u);
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
-    EXPECT_FALSE(link.LinkView().m_pPortMan->IsOpen());
+    EXPECT_FALSE(link.COM_IsMainPortOpen());
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_FALSE(frame.IsArmed(ELinkTimerWindow::Link, TMR_LINK_CHAIN_ANSWER));
 }
@@ -563,12 +563,12 @@ TEST_F(SearchAndChain, OpeningForAProbeTriesTwiceAHundredMillisecondsApart)
     frame.FireAllPauses(link);
     EXPECT_EQ(iResult, 1);
     EXPECT_EQ(link.LinkView().m_iCurrentBaud, 230400);
-    EXPECT_EQ(link.LinkView().m_pPortMan->m_dcb.BaudRate, 230400u);
+    EXPECT_EQ(link.COM_MainPortManager()->m_dcb.BaudRate, 230400u);
 }
 
 TEST_F(SearchAndChain, ConnectingARecordWithoutAnAnswerOpensNothing)
 {
-    link.LinkView().m_pPortMan->ClosePort(false);
+    link.COM_CloseMainPortOnly();
     EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NO_ANSWER), PORT_REC_NO_ANSWER);
     EXPECT_EQ(link.COM_ConnectPortIndex(0, "COM9   here", 0, PORT_REC_NOT_COMPATIBLE),
               PORT_REC_NOT_COMPATIBLE);

@@ -114,6 +114,21 @@ TEST(MeasureRulesRates, ValueCapacity)
     EXPECT_DOUBLE_EQ(CapDurationToValueLimit(1, 40000.0, 0.001), 40000.0);
     // Sensors not ready: no channel in use counts as one.
     EXPECT_DOUBLE_EQ(CapDurationToValueLimit(0, 50000.0, 0.001), 40000.0);
+
+    // A count kept in a sensor: the channels share the 40 million values, the cap itself is
+    // allowed and one more is not (three channels: the whole values of a third).
+    const struct
+    {
+        int nChannels;
+        double dCount, dExpected;
+    } counts[] = {
+        {1, 40000000.0, 40000000.0}, {1, 40000001.0, 40000000.0}, {2, 19999999.0, 19999999.0},
+        {2, 20000000.0, 20000000.0}, {2, 20000001.0, 20000000.0}, {3, 13333334.0, 13333333.0},
+        {4, 10000001.0, 10000000.0}, {0, 40000001.0, 40000000.0}, {4, 4294967295.0, 10000000.0},
+    };
+    for (const auto& c : counts)
+        EXPECT_DOUBLE_EQ(CapCountToValueLimit(c.nChannels, c.dCount), c.dExpected)
+            << c.nChannels << " channels, " << c.dCount;
 }
 
 TEST(MeasureRulesAxes, OneSensorTwoChannelRule)

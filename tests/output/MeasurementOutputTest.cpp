@@ -267,6 +267,54 @@ TEST_F(MeasurementOutputTest, FoldersAndFilesThatCannotBeHadAreNamed)
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("home/Other"))).exists());
 }
 
+// A file stands where the measured-value folder (or a folder on its way) should be: the message
+// says so and names the file; it does not suggest that a file is in use. The run goes on.
+TEST_F(MeasurementOutputTest, AFileWhereTheFolderShouldBeIsNamedAsTheReason)
+{
+    struct SCase
+    {
+        const char* pszFolder; // the target folder below the test folder
+        const char* pszFile;   // the file in its way
+        bool bDefault;         // the program's own folder, made whole
+    } const cases[] = {
+        {"plain-file", "plain-file", false},
+        {"doc-file/TQ7", "doc-file", true},
+        {"deep-file/a/b", "deep-file", false},
+    };
+    for (const SCase& c : cases)
+    {
+        host.messages.clear();
+        const int nFinished = host.nFinished;
+        const QString strFile = dir.filePath(QLatin1String(c.pszFile));
+        QFile file(strFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (c.bDefault)
+        {
+            host.data.settings.SetDefaultPaths(strFile);
+            ASSERT_EQ(host.data.settings.Paths().strMwTargetDirectory,
+                      dir.filePath(QLatin1String(c.pszFolder)));
+        }
+        else
+            host.data.settings.Paths().strMwTargetDirectory = dir.filePath(QLatin1String(c.pszFolder));
+        host.data.settings.Record().iAutoStorageMW = 2;
+        CMeasurementOutput output(host, host);
+        RunMeasurement(output, host);
+        ASSERT_EQ(host.messages.size(), 1u) << c.pszFolder;
+        const QString& strMessage = host.messages[0];
+        EXPECT_TRUE(strMessage.startsWith(QStringLiteral("Das automatische Speichern")))
+            << strMessage.toStdString();
+        EXPECT_TRUE(
+            strMessage.contains(QStringLiteral(" '") + dir.filePath(QLatin1String(c.pszFolder)) + u'\''))
+            << strMessage.toStdString();
+        EXPECT_TRUE(strMessage.endsWith(u'\n' + strFile + QStringLiteral(" ist eine Datei, kein Ordner.")))
+            << strMessage.toStdString();
+        EXPECT_FALSE(strMessage.contains(QStringLiteral("verwendet"))) << strMessage.toStdString();
+        EXPECT_TRUE(QFileInfo(strFile).isFile()) << c.pszFolder;
+        EXPECT_EQ(host.nFinished, nFinished + 1) << c.pszFolder;
+    }
+}
+
 // The files are code page 1252, one byte a character: "N·m" is 4E B7 6D in the column header, the
 // rows and the OK/not-OK block of the save command alike.
 TEST_F(MeasurementOutputTest, FilesAreCodePage1252)

@@ -1,3 +1,4 @@
+#include "base/LangStrings.h"
 #include "output/MeasurementPrint.h"
 #include "output/SensorLog.h"
 
@@ -7,6 +8,8 @@
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 TEST(MeasurementPrint, GeometryAtThePrintersResolution)
 {
@@ -84,6 +87,43 @@ TEST(SensorLog, LinesOfTheDump)
     SSensorLogBlock longName{std::string(32, 'N'), std::string("\x01", 1), 123456789};
     EXPECT_TRUE(CSensorLog::BlockLine(longName, true)
                     .startsWith(QString(32, QLatin1Char('N')) + QStringLiteral("READ  CHECK 123456789 1|")));
+}
+
+// The head's date and time in the language's form: English on the 12-hour clock with the whole
+// "AM"/"PM" (a cut "P" would leave the reader guessing), the others on the 24-hour clock.
+TEST(SensorLog, HeadClockInTheLanguagesForm)
+{
+    const auto localTime = [](int iHour, int iMinute, int iSecond)
+    {
+        std::tm local{};
+        local.tm_year = 2024 - 1900;
+        local.tm_mon = 2;
+        local.tm_mday = 5;
+        local.tm_hour = iHour;
+        local.tm_min = iMinute;
+        local.tm_sec = iSecond;
+        local.tm_isdst = -1;
+        return static_cast<int64_t>(std::mktime(&local));
+    };
+    const struct
+    {
+        int iLanguage;
+        int iHour, iMinute, iSecond;
+        const char* pszDate;
+        const char* pszTime;
+    } cases[] = {
+        {LANG_ENGLISH, 20, 20, 18, "03/05/2024", "08:20:18 PM"},
+        {LANG_ENGLISH, 0, 0, 35, "03/05/2024", "12:00:35 AM"},
+        {LANG_GERMAN, 20, 20, 18, "05.03.2024", "20:20:18  Uhr"},
+        {LANG_FRENCH, 20, 20, 18, "05.03.2024", "20.20.18  h"},
+    };
+    for (const auto& c : cases)
+    {
+        SSensorLogEntry entry;
+        SetSensorLogClock(entry, c.iLanguage, localTime(c.iHour, c.iMinute, c.iSecond));
+        EXPECT_EQ(entry.strDate, QLatin1String(c.pszDate)) << c.iLanguage;
+        EXPECT_EQ(entry.strTime, QLatin1String(c.pszTime)) << c.iLanguage;
+    }
 }
 
 TEST(SensorLog, FilesBannersAndTheSizeRule)

@@ -232,7 +232,9 @@ TEST_F(DeviceEventResolution, ExtraPortWatcherReportsThePathGoingComingAndMadeAn
 }
 
 // A port that is not there when the program starts, in a folder that is not there either (a
-// simulator or bridge started later makes both): its arrival is reported.
+// simulator or bridge started later makes both): its arrival is reported, also when the folder
+// came well before the port. A second port beside the folder is the witness that the watcher has
+// looked at the folders after the new one was made.
 TEST_F(DeviceEventResolution, ExtraPortWatcherReportsAPortThatWasNotThereAtTheStart)
 {
     CPseudoTerminal pty;
@@ -240,17 +242,22 @@ TEST_F(DeviceEventResolution, ExtraPortWatcherReportsAPortThatWasNotThereAtTheSt
     std::filesystem::create_directories(m_sysfs.DevRoot());
     const std::string strFolder = m_sysfs.DevRoot() + "/later/bridge";
     const std::string strLink = strFolder + "/tq7-sim0";
-    Configure(strLink + "=Tervik USB sensor interface port");
+    const std::string strWitness = m_sysfs.DevRoot() + "/tq7-witness";
+    Configure(strLink + "=Tervik USB sensor interface port;" + strWitness +
+              "=Tervik USB sensor interface port");
     RefreshPortList();
 
     SRecorder recorder;
-    CExtraPortWatcher watcher({strLink});
+    CExtraPortWatcher watcher({strLink, strWitness});
     ASSERT_TRUE(watcher.Start(recorder.Listener()));
     std::filesystem::create_directories(strFolder);
-    ASSERT_EQ(symlink(pty.SlavePath().c_str(), strLink.c_str()), 0);
+    ASSERT_EQ(symlink(pty.SlavePath().c_str(), strWitness.c_str()), 0);
     ASSERT_TRUE(recorder.WaitForEvents(1));
+    ASSERT_NE(recorder.Events()[0].find(strWitness), std::string::npos) << recorder.Events()[0];
+    ASSERT_EQ(symlink(pty.SlavePath().c_str(), strLink.c_str()), 0);
+    ASSERT_TRUE(recorder.WaitForEvents(2)) << "the port in the folder made after the start";
     watcher.Stop();
-    ASSERT_EQ(recorder.Events().size(), 1u);
-    EXPECT_EQ(recorder.Events()[0].substr(0, 2), "+C");
-    EXPECT_NE(recorder.Events()[0].find(strLink), std::string::npos);
+    ASSERT_EQ(recorder.Events().size(), 2u);
+    EXPECT_EQ(recorder.Events()[1].substr(0, 2), "+C");
+    EXPECT_NE(recorder.Events()[1].find(strLink), std::string::npos);
 }

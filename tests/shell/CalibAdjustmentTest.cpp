@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <limits>
 
@@ -302,5 +304,26 @@ TEST(SensorInformationTexts, ChannelRangeHeadingAndQuantityName)
 
     EXPECT_EQ(QuantityNameOf("42 (" + strTorque + ")"), strTorque + ":");
     EXPECT_EQ(QuantityNameOf(""), ":");
+
+    // A channel's quantity: with one sensor channel B is its second letter, with several sensors
+    // channel c is sensor c; a sensor without a type text has none.
+    const std::array<SSensorRecord, 4> aSensor = {Sensor(5, 0, 'D', 'Y'), Sensor(9, 0, 'Y', 'D'),
+                                                  Sensor(3, 0, 'D', 'D'), Sensor(5, 0, 'K', 'D')};
+    const struct
+    {
+        bool bSeveral;
+        int iChannel;
+        QString strName;
+    } names[] = {
+        {false, 0, strTorque + ":"},
+        {false, 1, strSpeed + ":"},
+        {true, 0, strTorque + ":"},
+        {true, 1, strSpeed + ":"},
+        {true, 2, ":"},
+        {false, 4, ":"},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(ChannelQuantityName(aSensor, c.bSeveral, c.iChannel, true, LANG_GERMAN), c.strName)
+            << c.bSeveral << " " << c.iChannel;
 }
 } // namespace

@@ -226,6 +226,17 @@ TEST_F(ChannelValuesTest, AveragingWindowsFollowTheRecordsAndTheReductionFactor)
             EXPECT_DOUBLE_EQ(dOut, step.dOut) << step.dIn;
         }
     }
+    // Values before the recording starts (an armed trigger waiting) are neither kept nor counted:
+    // the first block of the recording is its own first three values.
+    host.bRecording = false;
+    for (double dIn : {100.0, 200.0, 300.0, 400.0})
+        EXPECT_FALSE(values.FilterValue(1, dIn, dOut)) << dIn;
+    host.bRecording = true;
+    EXPECT_FALSE(values.FilterValue(1, 1.0, dOut));
+    EXPECT_FALSE(values.FilterValue(1, 2.0, dOut));
+    dOut = 0.0;
+    EXPECT_TRUE(values.FilterValue(1, 9.0, dOut));
+    EXPECT_DOUBLE_EQ(dOut, 4.0);
 }
 
 // Power from a torque and a speed in every pair of their units: 10 N·m at 3000 1/min is

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string_view>
 
 namespace
 {
@@ -45,9 +46,23 @@ TEST(ConnectionListBaud, TextsCodesAndRates)
     for (int iCode : {0, 9, 12, 15, 17})
         EXPECT_EQ(CDlgSensorConnection::BaudrateCodeToValue(iCode), 115200) << iCode;
     EXPECT_EQ(CDlgSensorConnection::BaudrateCodeToValue(16), 230400);
-    EXPECT_EQ(CDlgSensorConnection::BaudrateToText(115200), "115,2k");
-    EXPECT_EQ(CDlgSensorConnection::BaudrateToText(230400), "230,4k");
-    EXPECT_EQ(CDlgSensorConnection::BaudrateToText(9600), "unknown(error)");
+    // The list writes a rate with the decimal sign of the language, and reads it back.
+    struct SText
+    {
+        int iLanguage;
+        const char* psz115200;
+        const char* psz230400;
+    };
+    for (const SText& t : {SText{LANG_GERMAN, "115,2k", "230,4k"}, SText{LANG_ENGLISH, "115.2k", "230.4k"},
+                           SText{LANG_FRENCH, "115,2k", "230,4k"}})
+    {
+        EXPECT_EQ(CDlgSensorConnection::BaudrateToText(115200, t.iLanguage), t.psz115200) << t.iLanguage;
+        EXPECT_EQ(CDlgSensorConnection::BaudrateToText(230400, t.iLanguage), t.psz230400) << t.iLanguage;
+        EXPECT_EQ(CDlgSensorConnection::BaudrateTextToValue(
+                      CDlgSensorConnection::BaudrateToText(230400, t.iLanguage)),
+                  230400);
+        EXPECT_EQ(CDlgSensorConnection::BaudrateToText(9600, t.iLanguage), "unknown(error)");
+    }
 }
 
 TEST(ConnectionListBaud, AnUnknownTextIsReportedAndTaken115200)
@@ -265,20 +280,21 @@ TEST(ConnectionListRows, ARowNamesTheSerialNumberRangesAndTypeOfItsSensor)
         const char* pszSerial;
         const char* pszRange;
         const char* pszType;
+        const char* pszBaud;
     } rows[] = {
         {"COM1   Tervik USB sensor interface port", 5, sensor(5, 6, 0, 'D', 0x2500, 'Y', 0x4200), "123456",
-         "5.00 N·m/20000 1/min", "HB-USB (Rev.: 6)"},
+         "5.00 N·m/20000 1/min", "HB-USB (Rev.: 6)", "115.2k"},
         {"COM2   Lantronix CPR Port", 8, sensor(5, 3, 0, 'D', 0x3200, 'Y', 0x4200), "123456",
-         "20.0 N·m/20000 1/min", "HB-ETH (Rev.: 3)"},
+         "20.0 N·m/20000 1/min", "HB-ETH (Rev.: 3)", "230.4k"},
         {"COM3   Tervik USB sensor interface port", 5, sensor(7, 2, 0, 'K', 0x2500, 'D', 0x2500), "123456",
-         "500.0 N", "MX-USB (Rev.: 2)"},
+         "500.0 N", "MX-USB (Rev.: 2)", "115.2k"},
         {"COM4   Tervik USB sensor interface port", 5, sensor(9, 1, 1, 'Y', 0x2500, 'D', 0x2500), "123456",
-         "500.0 1/min", "Quadrature Encoder (Rev.: 1)"},
+         "500.0 1/min", "Quadrature Encoder (Rev.: 1)", "115.2k"},
         {"COM5   Tervik USB sensor interface port", 7, sensor(3, 1, 0, 'D', 0x2500, 'D', 0x2500), "n.a.",
-         "n.a.", "MX-VELD (Rev.: 1)"},
+         "n.a.", "MX-VELD (Rev.: 1)", "n.a."},
         {"COM6   Tervik USB sensor interface port", 11, sensor(5, 6, 0, 'D', 0x2500, 'Y', 0x4200), "n.a.",
-         "n.a.", "n.a."},
-        {"COM7   Serial Port (ttyS0)", 6, SSensorRecord{}, "n.a.", "n.a.", "n.a."},
+         "n.a.", "n.a.", "n.a."},
+        {"COM7   Serial Port (ttyS0)", 6, SSensorRecord{}, "n.a.", "n.a.", "n.a.", "n.a."},
     };
     CModuleRowHost host;
     host.records.clear();
@@ -287,7 +303,7 @@ TEST(ConnectionListRows, ARowNamesTheSerialNumberRangesAndTypeOfItsSensor)
         SPortRecord& r = host.records.emplace_back();
         r.m_strName = row.pszPort;
         r.m_iState = row.iState;
-        r.m_iBaud = 115200;
+        r.m_iBaud = std::string_view(row.pszBaud) == "230.4k" ? 230400 : 115200;
         r.m_sSensor = row.sSensor;
     }
     CDlgSensorConnection page;
@@ -300,11 +316,14 @@ TEST(ConnectionListRows, ARowNamesTheSerialNumberRangesAndTypeOfItsSensor)
         EXPECT_EQ(cell(CDlgSensorConnection::CONNCOL_SERIAL_NUMBER), rows[i].pszSerial) << rows[i].pszPort;
         EXPECT_EQ(cell(CDlgSensorConnection::CONNCOL_RANGE_END_VALUE), rows[i].pszRange) << rows[i].pszPort;
         EXPECT_EQ(cell(CDlgSensorConnection::CONNCOL_SENSOR_TYPE), rows[i].pszType) << rows[i].pszPort;
+        // The rate with the language's decimal sign, in the cell and in its choice.
+        EXPECT_EQ(page.RowBaudText(r), rows[i].pszBaud) << rows[i].pszPort;
     }
     SetLanguageOffset(LANG_GERMAN);
     page.RebuildList(EListRebuild::KeepColours);
     EXPECT_EQ(page.List().item(0, CDlgSensorConnection::CONNCOL_RANGE_END_VALUE)->text(),
               QStringLiteral("5,00 N·m/20000 1/min"));
+    EXPECT_EQ(page.RowBaudText(1), "230,4k");
 }
 
 } // namespace

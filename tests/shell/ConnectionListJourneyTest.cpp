@@ -167,7 +167,9 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
     emit pCombo->activated(1);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pBoxes->Boxes().empty(); }, 5000));
     EXPECT_EQ(m_pBoxes->Boxes().back().strText, LoadLangString(5671));
-    EXPECT_EQ(page.RowBaudText(iRow), "115,2k");
+    // The rate in the language's decimal sign: a point in English, a comma in the others.
+    const char* pszComma = g_iLanguageOffset == 1000 ? "." : ",";
+    EXPECT_EQ(page.RowBaudText(iRow), std::string("115") + pszComma + "2k");
     EnterOnRow(page, iRow);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Connected(frame, page, iRow); }, 20000))
         << Status(page, iRow) << BoxTexts();
@@ -186,7 +188,7 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
         30000))
         << "record rate " << frame.LinkView().m_aPortAkt[static_cast<std::size_t>(iRow)].m_iBaud << ", "
         << Status(page, iRow) << ", " << BoxTexts();
-    EXPECT_EQ(page.RowBaudText(iRow), "230,4k");
+    EXPECT_EQ(page.RowBaudText(iRow), std::string("230") + pszComma + "4k");
     int iSimRate = 0;
     sim.WithSensor([&](CSimSensor& sensor) { iSimRate = sensor.BaudRate(); });
     EXPECT_EQ(iSimRate, 230400);

@@ -156,7 +156,7 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
     CRecordingPortList portList;
     CRecordingPort::Writes().clear();
     m_frame.COM_CreatePortManager(nullptr, &portList);
-    ASSERT_TRUE(m_frame.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256));
+    ASSERT_TRUE(m_frame.COM_OpenMainPort("COM9", 115200));
     m_frame.TerSend_SetAddresses(1, 0xFF);
     m_frame.COM_SetState(ZM_STOP_MEASURE);
     struct SCase
@@ -194,7 +194,7 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
                           reinterpret_cast<const uint8_t*>(strAnswer.data()));
     EXPECT_EQ(m_frame.LinkView().m_aSensor[0].m_byStatorId, 9);
     EXPECT_EQ(m_frame.COM_GetState(), ZM_STOP_MEASURE);
-    m_frame.LinkView().m_pPortMan->ClosePort(false);
+    m_frame.COM_CloseMainPortOnly();
 }
 
 // The main window's host of the page as the page sees it once the start-up has completed.

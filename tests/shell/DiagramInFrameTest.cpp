@@ -7,12 +7,14 @@
 #include "TempXdgHome.h"
 #include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
+#include "frame/Tq7App.h"
+#include "frame/ValueRecorder.h"
+#include "output/CsvExport.h"
 #include "platform/BusyCursor.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "sensorpages/DlgStartUp.h"
-#include "frame/Tq7App.h"
 #include "tests/platform/ProcessEventsUntil.h"
 
 #include <QImage>
@@ -26,6 +28,78 @@ namespace
 class DiagramInFrameTest : public CProgramFixture
 {
 };
+
+// The value recorder hands the CSV writer the rows' formats: with the sensors of an interface
+// crossed (channel A shows sensor 2, channel B sensor 1) each column takes the decimals and the unit
+// of the sensor it shows, the extremes are the channel's own, and a measurement always counts at
+// least one curve in use, so its file has a column.
+TEST_F(DiagramInFrameTest, RowsTakeTheFormatOfTheSensorEachChannelShows)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+    if (frame.StartUpDialog())
+        frame.StartUpDialog()->hide();
+    ASSERT_NE(frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW), nullptr);
+    CChannelValues& values = frame.ChannelValues();
+    values.m_aiChannelSensor = {1, 0, 2, 3, 4, 5};
+    const int anDecimals[2] = {1, 4};
+    const char* apszUnit[2] = {"Nm", "kp"};
+    for (int k : {0, 1})
+    {
+        SChannelRecord& rRecord = values.Settings()[k];
+        rRecord.m_iDecimals = anDecimals[k];
+        rRecord.m_iUnitIndex = 0;
+        rRecord.m_astrUnit[0] = QString::fromLatin1(apszUnit[k]);
+    }
+    values.m_adMinimum[0] = -2.5;
+    values.m_adMaximum[0] = 7.25;
+    values.m_adMinimum[1] = 0.125;
+    values.m_adMaximum[1] = 3.0;
+
+    CValueRecorder& recorder = frame.ValueRecorder();
+    struct SCase
+    {
+        std::array<uint8_t, kChannelCount> abUsed;
+        int nCurves;
+    };
+    const SCase aCases[] = {
+        {{1, 1, 0, 0, 0, 0}, 2},
+        {{0, 1, 0, 0, 0, 0}, 1},
+        {{0, 0, 0, 0, 0, 0}, 1},
+        {{1, 1, 1, 1, 1, 1}, 6},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "channels in use " << int(c.abUsed[0]) << int(c.abUsed[1])
+                                        << int(c.abUsed[2]) << int(c.abUsed[3]));
+        values.m_abChannelUsed = c.abUsed;
+        recorder.Recording().Free();
+        recorder.StoreValueVector({1.0, 2.0, 0, 0, 0, 0});
+        SCsvRowInput in;
+        ASSERT_TRUE(recorder.RowInput(in));
+        EXPECT_EQ(in.nChannelsInUse, c.nCurves);
+        EXPECT_EQ(in.anDecimals[0], 4) << "channel A shows sensor 2";
+        EXPECT_EQ(in.anDecimals[1], 1) << "channel B shows sensor 1";
+        for (int k : {0, 1})
+        {
+            const auto uk = static_cast<std::size_t>(k);
+            EXPECT_EQ(in.adChannelMin[uk], values.m_adMinimum[uk]) << k;
+            EXPECT_EQ(in.adChannelMax[uk], values.m_adMaximum[uk]) << k;
+            if (c.abUsed[uk] != 0)
+            {
+                EXPECT_EQ(in.snapshot.astrUnit[uk],
+                          QStringLiteral(" ") + QString::fromLatin1(apszUnit[1 - k]))
+                    << k;
+            }
+        }
+        EXPECT_FALSE(MakeCsvRowPlan(in).aCell.empty()) << "a row has a cell";
+    }
+    recorder.Recording().Free();
+    frame.close();
+    app.ExitInstance(0);
+}
 
 TEST_F(DiagramInFrameTest, FrameSamplesReachTheDiagramOnTheMeasuringPage)
 {

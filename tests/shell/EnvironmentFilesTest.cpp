@@ -146,46 +146,54 @@ TEST(EnvironmentFolders, MakerFolderIsMadeBelowTheLocalDataFolder)
     EXPECT_EQ(shown[1].eButtons, EBoxButtons::Ok);
 }
 
-// A data folder on a read-only file system: the program starts with it and says afterwards, in the
-// user's language, that files cannot be kept there. The file system is a read-only mount in a
+// A data folder on a read-only file system, with the program's folder in it or (a fresh account)
+// without: the program starts with what there is and says afterwards, in the user's language, that
+// files cannot be kept there; no box holds up the start. The file system is a read-only mount in a
 // private mount namespace of a child process; where the system allows no such namespace the test
 // is skipped.
 TEST(EnvironmentFolders, AReadOnlyDataFolderIsUsedAndNamedAfterTheStart)
 {
-    CTempXdgHome home;
-    const QString data = home.DataPath();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
+    for (const bool bFolderThere : {true, false})
     {
-        const QByteArray mountPoint = QFile::encodeName(data);
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, nullptr) != 0)
-            _exit(77);
-        QDir(data).mkdir("Tervik");
-        if (::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            _exit(77);
-        SetLanguageOffset(LANG_ENGLISH);
-        CScopedBoxes scopedBoxes;
-        CEnvironment env(nullptr);
-        if (env.CreateAppDataSubDir("Tervik") != data + "/Tervik")
-            _exit(1);
-        if (!scopedBoxes.Get()->Boxes().empty()) // nothing holds up the start
-            _exit(2);
-        // The notice waits for the main window, in the user's language and without a code.
-        const QString notice = env.TakeStartNotice();
-        if (!notice.startsWith("The data folder " + data + "/Tervik cannot be written") ||
-            notice.contains("84833") || !env.TakeStartNotice().isEmpty())
-            _exit(3);
-        _exit(0);
+        CTempXdgHome home;
+        const QString data = home.DataPath();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            const QByteArray mountPoint = QFile::encodeName(data);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, nullptr) != 0)
+                _exit(77);
+            if (bFolderThere)
+                QDir(data).mkdir("Tervik");
+            if (::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                _exit(77);
+            SetLanguageOffset(LANG_ENGLISH);
+            CScopedBoxes scopedBoxes;
+            CEnvironment env(nullptr);
+            // The program's folder where it is; else the data folder itself, as for any folder
+            // that cannot be made.
+            if (env.CreateAppDataSubDir("Tervik") != (bFolderThere ? data + "/Tervik" : data))
+                _exit(1);
+            if (!scopedBoxes.Get()->Boxes().empty()) // nothing holds up the start
+                _exit(2);
+            // The notice waits for the main window, in the user's language and without a code.
+            const QString notice = env.TakeStartNotice();
+            if (!notice.startsWith("The data folder " + data + "/Tervik cannot be written") ||
+                !notice.contains(QString::fromLocal8Bit(std::strerror(EROFS))) || notice.contains("84833") ||
+                !env.TakeStartNotice().isEmpty())
+                _exit(3);
+            _exit(0);
+        }
+        int iStatus = 0;
+        ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(iStatus));
+        if (WEXITSTATUS(iStatus) == 77)
+            GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(WEXITSTATUS(iStatus), 0) << (bFolderThere ? "with" : "without") << " the program's folder";
     }
-    int iStatus = 0;
-    ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
-    ASSERT_TRUE(WIFEXITED(iStatus));
-    if (WEXITSTATUS(iStatus) == 77)
-        GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
 }
 
 TEST(EnvironmentFolders, DataFolderOfAFreshAccountIsMadeFirst)

@@ -234,7 +234,7 @@ public:
     {
         CRecordingPort::Writes().clear();
         m_rLink.COM_CreatePortManager(nullptr, &PortList());
-        m_bOpen = m_rLink.LinkView().m_pPortMan->OpenPort("COM9", nullptr, 256);
+        m_bOpen = m_rLink.COM_OpenMainPort("COM9", 115200);
     }
 
     // The link reads rSensor as at a connection: its initialisation, answered until it has ended.

@@ -170,7 +170,7 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         EXPECT_EQ(frame.RegisteredMainView(), frame.MainView());
         EXPECT_EQ(frame.LastStatusId(), CMainFrame::IDS_SENSOR_DISCONNECTED);
         EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(5271));
-        EXPECT_NE(frame.LinkView().m_pPortMan, nullptr);
+        EXPECT_NE(frame.COM_MainPortManager(), nullptr);
         EXPECT_NE(frame.MainPortOwner(), nullptr);
         ASSERT_NE(frame.StartUpDialog(), nullptr);
         EXPECT_TRUE(frame.StartUpDialog()->isVisible());
@@ -1018,7 +1018,7 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     // Values arrive from the link, which delivers to the channel values themselves: the view shows
     // them with the unit once its refresh period allows the rewrite.
     CChannelValues& values = frame.ChannelValues();
-    ASSERT_EQ(frame.LinkView().m_pValueSink, &values);
+    ASSERT_EQ(frame.COM_ValueSink(), &values);
     values.SetShownChannels(true, true, false, false);
     // The link's scale factor of channel A from the record, and a sensor that answers a single
     // value request with 250 digits on channel A; the link hands the values on as polled ones.
@@ -1047,6 +1047,22 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
 
 // A run that ends because the sensor stops answering, its stream breaks the protocol or its port
 // goes says so; "ready" does not come back until the sensor has answered again or a run starts.
+// A trigger stop that cut a multi-sensor stream short leaves the ports' data dropped only until
+// the run is finished: the interface's next answers are taken again.
+TEST_F(MainFrameTest, TheEndOfARunTakesTheInterfacesAnswersAgain)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+    frame.StartUpDialog()->hide();
+    frame.SetMultiPortSyncError(true);
+    frame.FinishMeasurement();
+    EXPECT_FALSE(frame.IsMultiPortSyncError());
+    frame.close();
+    app.ExitInstance(0);
+}
+
 TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
 {
     CTq7App app;
@@ -1095,6 +1111,40 @@ TEST_F(MainFrameTest, ARunEndedByAFailureSaysSoUntilTheSensorAnswersAgain)
     EXPECT_EQ(frame.statusBar()->currentMessage(), LoadLangString(STATUS_SENSOR_READY));
     frame.close();
     app.ExitInstance(0);
+}
+
+} // namespace
+
+namespace
+{
+
+// The header of a measured-value file names the start and the stop source of the run, each by the
+// text of its own list: a start at a system time with a stop after a count is not a stop at a
+// system time.
+TEST_F(MainFrameTest, TheFileHeaderNamesTheStartAndTheStopSourceEachByItsOwnText)
+{
+    SCreatedFrame created;
+    CMainFrame& frame = created.frame;
+    struct SCase
+    {
+        int iStart, iStop;
+        int iStartText, iStopText;
+    };
+    const SCase aCases[] = {
+        {7, 8, 5159, 5161}, // system time / number of values
+        {8, 7, 5430, 5160}, // series / duration
+        {0, 1, 5188, 5321}, // button / channel A
+        {2, 0, 5322, 5189}, // channel B / button
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "start " << c.iStart << ", stop " << c.iStop);
+        frame.ChannelValues().SetTriggerSources(c.iStart, c.iStop);
+        const SCsvHeaderFacts facts = frame.CsvHeaderFacts();
+        EXPECT_EQ(facts.strStartSource, LoadLangString(c.iStartText));
+        EXPECT_EQ(facts.strStopSource, LoadLangString(c.iStopText));
+        EXPECT_FALSE(facts.strStopSource.isEmpty());
+    }
 }
 
 } // namespace

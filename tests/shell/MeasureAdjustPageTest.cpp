@@ -9,6 +9,7 @@
 #include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
+#include "platform/BusyCursor.h"
 #include "base/PowerChannels.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
@@ -127,11 +128,12 @@ protected:
 
     // Starts an interface of two sub-units (with bEncoderPairs a torque sensor and a quadrature
     // encoder) and the program against it.
-    CSimHub& ConnectHub(bool bEncoderPairs)
+    CSimHub& ConnectHub(bool bEncoderPairs, bool bAnnounceRestart = false)
     {
         SSimHubSettings settings;
         settings.nUnits = 2;
         settings.bEncoderPairs = bEncoderPairs;
+        settings.bAnnounceRestart = bAnnounceRestart;
         m_pHub = std::make_unique<CSimHub>(settings);
         std::string strError;
         if (!m_pHub->Start(&strError))
@@ -298,7 +300,9 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
     ASSERT_TRUE(ProcessEventsUntil([&] { return pDialog->isVisible(); }));
     EXPECT_EQ(page.GetSoftwareConfigDialog(), pDialog);
     Shot(*pDialog, "scaling-dialog-de");
-    // The sensor's side shows its 500 cN·m as the channel views show a measuring range.
+    // The sensor's side names the quantity of the channel and shows its 500 cN·m as the channel
+    // views show a measuring range.
+    EXPECT_EQ(pDialog->findChild<QLabel*>(QStringLiteral("1305"))->text(), LoadLangString(5030) + ":");
     EXPECT_EQ(pDialog->findChild<QLabel*>(QStringLiteral("1306"))->text(), QStringLiteral("5,00"));
     EXPECT_EQ(pDialog->findChild<QLabel*>(QStringLiteral("1307"))->text(), QStringLiteral("N·m"));
     EXPECT_EQ(pDialog->ReferenceEdit()->text(), QStringLiteral("5,00"));
@@ -329,6 +333,17 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
             return false;
         },
         10000));
+    // Channel B of the torque sensor measures speed or angle, not a strain gauge's output.
+    auto* pScalingB = Control<QPushButton>(&page, 1667);
+    ASSERT_TRUE(pScalingB->isEnabled());
+    pScalingB->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        { return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr && pDialog->isVisible(); }));
+    EXPECT_EQ(pDialog->findChild<QLabel*>(QStringLiteral("1305"))->text(), LoadLangString(5330) + ":");
+    EXPECT_EQ(pDialog->findChild<QLabel*>(QStringLiteral("1307"))->text(), QStringLiteral("1/min"));
+    pDialog->reject();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
     Language(LANG_FRENCH);
     pScaling->click();
     ASSERT_TRUE(ProcessEventsUntil(
@@ -478,10 +493,10 @@ TEST_F(MeasureAdjustPage, TwoSensorsOfTheInterface)
 // A torque sensor with a quadrature encoder beside it on the interface: choosing angle instead of
 // speed for the encoder's digital input writes its stator-operation block at once (the block the
 // sensor keeps reads back angle), switches the power channel's box off and leaves the page disabled
-// for 15 s, or until the page is refreshed.
+// under the wait cursor until the sensors, restarted, are read again, or for at most 15 s.
 TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
 {
-    CSimHub& hub = ConnectHub(true);
+    CSimHub& hub = ConnectHub(true, true);
     if (HasFatalFailure())
         return;
     CDlgMeasureAdjust& page = *m_pPage;
@@ -518,8 +533,11 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
     EXPECT_TRUE(pSpeed->isChecked());
     EXPECT_FALSE(pAngle->isChecked());
 
+    const int nCursorsBefore = CBusyCursor::Count();
     pAngle->click();
     EXPECT_FALSE(page.isEnabled()) << "the page waits for the encoder";
+    EXPECT_TRUE(page.IsWaitingForDigitalInput());
+    EXPECT_GT(CBusyCursor::Count(), nCursorsBefore) << "with the wait cursor";
     EXPECT_TRUE(pAngle->isChecked());
     EXPECT_FALSE(pSpeed->isChecked()) << "T and A are one choice";
     EXPECT_FALSE(pPower->isVisibleTo(&page)) << "an angle gives no power";
@@ -528,13 +546,13 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
     EXPECT_FALSE(::IsPowerChannelOn(0));
     EXPECT_TRUE(ProcessEventsUntil([&] { return storedMode() == 4; }, 10000))
         << "mode kept by the encoder: " << storedMode();
-    // Without a refresh the page comes back when its 15 s are over.
-    if (!page.isEnabled())
-    {
-        ASSERT_TRUE(page.Timers().IsArmed(TMR_MA_REENABLE));
-        page.Timers().Fire(TMR_MA_REENABLE);
-    }
+    // The sensors restart and are found and read again; the page is refreshed from them and comes
+    // back at once, not when its 15 s are over.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !page.IsSkippingSensorSettings(); }, 60000));
     EXPECT_TRUE(page.isEnabled());
+    EXPECT_FALSE(page.IsWaitingForDigitalInput());
+    EXPECT_FALSE(page.Timers().IsArmed(TMR_MA_REENABLE));
+
     EXPECT_TRUE(pAngle->isChecked());
     EXPECT_FALSE(pSpeed->isChecked());
     EXPECT_FALSE(pPower->isVisibleTo(&page));
@@ -544,10 +562,15 @@ TEST_F(MeasureAdjustPage, DigitalInputModeReachesTheEncoder)
     ASSERT_TRUE(ProcessEventsUntil([&] { return pOption->isVisibleTo(&page) && page.isEnabled(); }, 10000));
     Shot(*m_pFrame, "digital-input-angle");
     pOption->click();
+    EXPECT_TRUE(page.IsWaitingForDigitalInput());
+    // Without a refresh the page and the cursor come back when the 15 s are over.
+    ASSERT_TRUE(page.Timers().IsArmed(TMR_MA_REENABLE));
+    page.Timers().Fire(TMR_MA_REENABLE);
+    EXPECT_TRUE(page.isEnabled());
+    EXPECT_FALSE(page.IsWaitingForDigitalInput());
     EXPECT_TRUE(ProcessEventsUntil([&] { return storedMode() == 7; }, 10000))
         << "mode kept by the encoder: " << storedMode();
-    if (page.Timers().IsArmed(TMR_MA_REENABLE))
-        page.Timers().Fire(TMR_MA_REENABLE);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !page.IsSkippingSensorSettings(); }, 60000));
 
     // The measuring page offers to zero the encoder's angle at the start: its one box, captioned
     // with the group's title.

@@ -336,6 +336,43 @@ TEST_F(MeasureAdjustSensorSettings, OneSensorAxes)
     EXPECT_TRUE(diagram.sAxis[2].bShown);
 }
 
+// Four sensors of an interface that were last used alone all keep their channel on Y1. Taken as
+// they stand, each would take Y1 from the one before and three would be on no axis, missing from
+// the diagram: the first keeps Y1, each other goes on its own row's axis, else on the first free one.
+TEST_F(MeasureAdjustSensorSettings, FourSensorsThatAllKeepY1AreSpreadOverTheAxes)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::array<int, 4> aiRow;       // row of each sensor, in record order
+        std::array<int, 4> aiMeasurand; // Y1..Y4
+    };
+    const SCase cases[] = {
+        {"rows in record order", {0, 1, 2, 3}, {2, 3, 4, 5}},
+        {"rows in another order", {1, 0, 3, 2}, {3, 2, 4, 5}},
+    };
+    for (int i = 0; i < 4; ++i)
+        m_page.Settings().sChannel[static_cast<std::size_t>(i)].bActive = 1;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_host.aSensor.clear();
+        m_host.aiRow.clear();
+        for (int iRow : c.aiRow)
+            m_host.Add(iRow).m_byDisplayFlags = 0x20 | 0x08; // Y1, curve shown
+        EXPECT_TRUE(m_page.LoadAxesFromSensors());
+        const SMeasureSettings& r = m_page.Settings();
+        EXPECT_EQ(r.sAxis[0].iMeasurand, 1) << "X is time";
+        for (std::size_t j = 1; j <= 4; ++j)
+        {
+            EXPECT_EQ(r.sAxis[j].iMeasurand, c.aiMeasurand[j - 1]) << "Y" << j;
+            EXPECT_TRUE(r.sAxis[j].bShown) << "Y" << j;
+        }
+        for (int iRow = 0; iRow < 4; ++iRow)
+            EXPECT_TRUE(m_host.diagram.IsSensorInDiagramChecked(iRow)) << "sensor box " << iRow + 1;
+    }
+}
+
 // A torque sensor and its speed sensor keep the display of the power channel they form.
 TEST_F(MeasureAdjustSensorSettings, PowerDisplayOfATorqueAndSpeedPair)
 {

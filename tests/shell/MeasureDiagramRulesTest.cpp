@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 namespace
 {
@@ -150,6 +151,9 @@ TEST(MeasureDiagramRules, PlannedTimeAndPointLimitOfTimedAndCountedStops)
     EXPECT_EQ(PlannedSeconds(7, 2.2, 0.0, 0.001), 3);
     EXPECT_EQ(PlannedSeconds(8, 0.0, 2200.0, 0.001), 3);
     EXPECT_EQ(PlannedSeconds(7, 3355238922.0, 0.0, 0.001), INT_MAX);
+    EXPECT_EQ(PlannedSeconds(7, std::nan(""), 0.0, 0.001), 0);
+    EXPECT_EQ(PlannedSeconds(8, 0.0, std::nan(""), 0.001), 0);
+    EXPECT_EQ(PlannedSeconds(8, 0.0, HUGE_VAL, 0.0), 0) << "infinity times a zero interval";
 
     struct SCase
     {
@@ -169,6 +173,12 @@ TEST(MeasureDiagramRules, PlannedTimeAndPointLimitOfTimedAndCountedStops)
         {8, 4294967294.0, 0.0, 0.001, {true, INT_MAX}},
         {7, 0.0, 3355238922.0, 0.001, {true, INT_MAX}},
         {7, 0.0, 2147483.647, 0.001, {true, INT_MAX}},
+        // Not a number (a duration over no interval, an unreadable count): no points, never a
+        // cast of NaN into an int.
+        {8, std::nan(""), 0.0, 0.001, {true, 0}},
+        {7, 0.0, std::nan(""), 0.001, {true, 1}},
+        {7, std::nan(""), 1.0, 0.0, {true, 1}},
+        {7, 0.0, -5.0, 0.001, {true, 1}},
     };
     for (const SCase& c : cases)
     {

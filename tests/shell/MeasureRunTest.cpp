@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -66,9 +68,12 @@ protected:
     {
         CProgramFixture::SetUp();
         std::string strError;
-        ASSERT_TRUE(m_sim.Start(&strError)) << strError;
+        // The sensor's port is a path of its own, so a sensor plugged in again is found there.
+        m_strLink = m_home.Path().toStdString() + "/tq7-sim0";
+        ASSERT_TRUE(m_sim.Start(&strError, m_strLink)) << strError;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(m_strLink); }));
         m_pPorts = std::make_unique<CScopedVariable>(
-            "TQ7_EXTRA_PORTS", (m_sim.SlavePath() + "=Tervik USB sensor interface port").c_str());
+            "TQ7_EXTRA_PORTS", (m_strLink + "=Tervik USB sensor interface port").c_str());
         ASSERT_TRUE(m_app.InitInstance({"tq7"}));
         m_pFrame = m_app.MainFrame();
         CMainFrame& frame = *m_pFrame;
@@ -111,6 +116,8 @@ protected:
             m_app.ExitInstance(0);
         }
         m_sim.Stop();
+        if (m_pPluggedAgain)
+            m_pPluggedAgain->Stop();
         CProgramFixture::TearDown();
     }
 
@@ -241,6 +248,9 @@ protected:
     }
 
     CSensorSimulator m_sim;
+    std::string m_strLink;
+    // The sensor plugged in again at the same path after m_sim was pulled out.
+    std::unique_ptr<CSensorSimulator> m_pPluggedAgain;
     std::unique_ptr<CScopedVariable> m_pPorts;
     CTq7App m_app;
     CMainFrame* m_pFrame = nullptr;
@@ -317,7 +327,8 @@ TEST_F(MeasureRunTest, StreamedRunStartsAtTheThresholdStopsAtTheCountAndShowsThe
         EXPECT_EQ(m_pPage->CriterionOk(0), c.eVerdict == ELightState::Ok ? 1 : 0);
         EXPECT_TRUE(m_pFrame->ViewBar(6)->isVisible()) << "the verdict brings out the OK/not-OK bar";
         // The stop program was started once, detached.
-        ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 30000));
+        // The program's shell makes the file before it writes the line: wait for both.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return QFileInfo(strMarker).size() >= 4; }, 30000));
         QFile marker(strMarker);
         ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
         EXPECT_EQ(marker.readAll(), QByteArray("run\n"));
@@ -510,4 +521,56 @@ TEST_F(MeasureRunTest, ThresholdKeptInTheSensorArmsTheStart)
     ExpectRecordedValuesWereSent(200);
     EXPECT_GE(Store().GetCurveData(0)[0].fY, std::floor(fThreshold));
 }
+// The sensor's port goes while values stream, and only its failing reads tell (no device event
+// follows the end of the run): the run ends, the sensor counts as disconnected, and the port's
+// return starts the search that connects it again. Its next run is not taken for a lost one.
+TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
+{
+    SetRate(kRate1000PerSecond);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }));
+    Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_pPage->RunState().bMeasuring != 0 && m_sim.StreamedRecords().size() > 20; }, 30000));
+
+    m_sim.Unplug();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bMeasuring == 0; }, 30000));
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return m_pFrame->LastStatusId() == STATUS_SENSOR_DISCONNECTED; }, 30000))
+        << m_pFrame->StatusText().toStdString();
+    EXPECT_TRUE(m_pFrame->IsSensorLostDuringMeasurement());
+    EXPECT_FALSE(Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+    m_sim.Stop();
+
+    // Plugged in again at the same path; the desktop reports the port's arrival.
+    m_pPluggedAgain = std::make_unique<CSensorSimulator>();
+    std::string strError;
+    ASSERT_TRUE(m_pPluggedAgain->Start(&strError, m_strLink)) << strError;
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = m_strLink;
+    CHandFedDeviceSource::Deliver(arrival);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return m_pFrame->LastStatusId() == STATUS_SENSOR_READY &&
+                   m_pFrame->COM_GetState() == ZM_STOP_MEASURE &&
+                   Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+        },
+        60000))
+        << "status " << m_pFrame->StatusText().toStdString() << ", search armed "
+        << m_pFrame->FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL);
+    EXPECT_TRUE(m_pPluggedAgain->Requests().size() > 0);
+
+    // A run of the sensor found again, once it has taken the settings, ends on its own terms.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsWaitingForSensorWrite(); }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }));
+    Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bMeasuring != 0; }, 30000))
+        << "status " << m_pFrame->StatusText().toStdString() << ", state " << m_pFrame->COM_GetState()
+        << ", boxes " << BoxTexts();
+    EXPECT_FALSE(m_pFrame->IsSensorLostDuringMeasurement());
+    Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 30000));
+}
+
 } // namespace

@@ -183,18 +183,41 @@ TEST(ModuleSetup, EachFailureOfTheModuleEndsTheRestoreWithItsMessage)
 }
 
 // The greeting in two reads, cut in a label, in a version line and in the mode line: recognised.
+// A module whose first line is longer (another firmware's name for itself) may have its first read
+// end inside the firmware line's label.
 TEST(ModuleSetup, AGreetingSplitAcrossTwoReadsIsRecognised)
 {
-    const std::string strGreeting = "*** Lantronix XPICO Device Server ***\r\nMAC address 00204A000000\r\n"
-                                    "Software version V6.10.0.1 (141023)\r\nAES library version 1.8.2.1\r\n"
-                                    "\r\nPress Enter for Setup Mode \r\n";
-    const std::size_t uAes = strGreeting.find("AES library version");
-    const std::size_t uMode = strGreeting.find("Mode");
-    // The first read must bring a whole greeting line's worth (100 bytes): the firmware line is cut
-    // just before its line end.
-    for (const std::size_t uSplit : {uAes - 2, uAes + 5, uAes + 22, uMode + 2})
+    const std::string strLongFirstLine =
+        "*** XPICO Device Server, serial to Ethernet bridge, firmware build 2.1 ***";
+    struct SCase
+    {
+        std::string strFirstLine; // empty: the module's own
+        const char* pszCutIn;     // the text the first read ends in
+        int iInto;                // characters of it in the first read
+    };
+    // The first read must bring a whole greeting line's worth (100 bytes): with the module's own
+    // first line the firmware line is cut just before its line end.
+    const SCase aCases[] = {
+        {{}, "AES library version", -2},
+        {{}, "AES library version", 5},
+        {{}, "AES library version", 22},
+        {{}, "Mode", 2},
+        {strLongFirstLine, "Software version", 1},
+        {strLongFirstLine, "Software version", 5},
+        {strLongFirstLine, "Software version", 15},
+        {strLongFirstLine, "Software version", 20},
+        {strLongFirstLine, "AES library version", 3},
+    };
+    for (const SCase& c : aCases)
     {
         SModulePeerSettings settings;
+        settings.strFirstLine = c.strFirstLine;
+        const std::string strGreeting =
+            (c.strFirstLine.empty() ? std::string("*** Lantronix XPICO Device Server ***") : c.strFirstLine) +
+            "\r\nMAC address 00204A000000\r\nSoftware version V6.10.0.1 (141023)\r\n"
+            "AES library version 1.8.2.1\r\n\r\nPress Enter for Setup Mode \r\n";
+        const std::size_t uSplit = strGreeting.find(c.pszCutIn) + static_cast<std::size_t>(c.iInto);
+        ASSERT_GE(uSplit, 100u) << c.pszCutIn << " " << c.iInto;
         settings.uGreetingSplitAt = uSplit;
         CModulePeer peer(settings);
         std::string strError;

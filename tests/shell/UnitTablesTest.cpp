@@ -1,6 +1,7 @@
 #include "base/UnitTables.h"
 #include "protocol/SensorRecord.h"
 #include "frame/ChannelSetup.h"
+#include "link/ILinkOperations.h"
 #include "base/LangStrings.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,18 @@ public:
     int LinkState() const override { return iState; }
     int NextLinkState() const override { return iNext; }
     int CountActivePorts() const override { return nPorts; }
-    SSensorRecord* SensorRecord(int iSensor) override
+    const SSensorRecord* SensorRecord(int iSensor) override
     {
         return iSensor >= 0 && iSensor < 4 ? &asSensor[static_cast<std::size_t>(iSensor)] : nullptr;
+    }
+    void TakeSensorChannelSettings(int iSensor, const SSensorChannelSettings& sSettings) override
+    {
+        sSettings.ApplyTo(asSensor.at(static_cast<std::size_t>(iSensor)));
+    }
+    void SetSensorChannelKind(int iSensor, bool bChannelB, uint8_t byKind) override
+    {
+        SSensorRecord& r = asSensor.at(static_cast<std::size_t>(iSensor));
+        (bChannelB ? r.m_byChannelKindB : r.m_byChannelKindA) = byKind;
     }
     void SetPxaNoDigitalInput(bool bSet) override { bPxaNoDigitalInput = bSet; }
     void SetMeasureChannelRow(int iRow, const SMeasureRowMirror& sRow) override { rows[iRow] = sRow; }

@@ -85,7 +85,12 @@ TEST_F(SimulatorBlocks, EveryBlockReadsBackIntoASensorRecord)
     EXPECT_DOUBLE_EQ(rec.m_sFactoryCalib.dGainA, 1.0);
     EXPECT_EQ(rec.m_sFactoryCalib.iValueC, 30000);
     EXPECT_DOUBLE_EQ(rec.m_sFactoryCalib.dUncertaintyA, 0.025);
+    EXPECT_DOUBLE_EQ(rec.m_sFactoryCalib.dUncertaintyB, 0.025);
     EXPECT_EQ(rec.m_sUserCalib.iVerdict, 12);
+    // The user calibration's uncertainties differ from the factory's and from each other, so a
+    // page that shows the wrong calibration or channel shows a number of its own.
+    EXPECT_DOUBLE_EQ(rec.m_sUserCalib.dUncertaintyA, 0.040);
+    EXPECT_DOUBLE_EQ(rec.m_sUserCalib.dUncertaintyB, 0.060);
     EXPECT_EQ(rec.m_strSerialA, "TQ7SIM");
     EXPECT_EQ(rec.m_strSerialB, "000001");
 }
@@ -120,6 +125,18 @@ TEST_F(SimulatorBlocks, UserCalibrationWrittenSoundIsInForceAfterTheRestart)
     const auto reread = Ask(request);
     ASSERT_TRUE(reread);
     EXPECT_EQ(CTervik_Send::TerSend_CheckBlock(reread->frame), TERSEND_BLOCK_OK);
+}
+
+// A sensor whose user calibration is in force from the start: its block is sound and the status
+// answer says so.
+TEST(SimulatorWithUserCalibration, IsInForceFromTheStart)
+{
+    SSimSensorSettings settings;
+    settings.bUserCalibInForce = true;
+    CSimSensor sensor(settings);
+    EXPECT_EQ(sensor.CalibrationKind(), 3);
+    EXPECT_EQ(CTervik_Send::TerSend_CheckBlock(sensor.ReadBlockReply(0x82)), TERSEND_BLOCK_OK);
+    EXPECT_EQ(CSimSensor().CalibrationKind(), 2);
 }
 
 TEST(SimulatorWithoutSoftwareConfig, RefusesBlockThree)

@@ -100,12 +100,14 @@ const std::vector<SQuestion>& Section(int iSection)
     }
 }
 
-std::string Greeting(EPeerFault eFault)
+std::string Greeting(EPeerFault eFault, const std::string& strFirstLine)
 {
     if (eFault == EPeerFault::ShortGreeting)
         return "*** XPICO ***\r\n";
-    std::string strGreeting = eFault == EPeerFault::NoXpicoName ? "*** Lantronix Device Server ***\r\n"
-                                                                : "*** Lantronix XPICO Device Server ***\r\n";
+    std::string strGreeting = !strFirstLine.empty() ? strFirstLine + "\r\n"
+                              : eFault == EPeerFault::NoXpicoName
+                                  ? "*** Lantronix Device Server ***\r\n"
+                                  : "*** Lantronix XPICO Device Server ***\r\n";
     strGreeting += "MAC address 00204A000000\r\n";
     strGreeting += eFault == EPeerFault::WrongFirmware ? "Software version V6.11.0.2 (160101)\r\n"
                                                        : "Software version V6.10.0.1 (141023)\r\n";
@@ -294,7 +296,7 @@ bool CModulePeer::AskSection(int iClient, int iSection)
 void CModulePeer::Serve(int iClient)
 {
     bool bSaved = false;
-    const std::string strGreeting = Greeting(m_settings.eFault);
+    const std::string strGreeting = Greeting(m_settings.eFault, m_settings.strFirstLine);
     const std::size_t uSplit = std::min(m_settings.uGreetingSplitAt, strGreeting.size());
     bool bGreeted = true;
     if (uSplit > 0)

@@ -33,6 +33,9 @@ struct SModulePeerSettings
     // Above 0: the greeting goes out in two parts, the second this many bytes on and a moment
     // later, as a slow network delivers it.
     std::size_t uGreetingSplitAt = 0;
+    // Not empty: the greeting's first line (without its line end) in place of the module's own,
+    // as a module of another make or firmware names itself.
+    std::string strFirstLine;
 };
 
 // A loopback stand-in for the Ethernet module's set-up port: greets with its identity and

@@ -41,6 +41,7 @@ CSimHub::CSimHub(const SSimHubSettings& settings) : m_settings(settings)
         SSimSensorSettings sensor;
         sensor.byAddress = 1;
         sensor.bMultiSensorInterface = true;
+        sensor.bUserCalibInForce = m_settings.bUserCalibInForce;
         if (m_settings.bEncoderPairs && i % 2 == 1)
         {
             sensor.byStatorId = 9;

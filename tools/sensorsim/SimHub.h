@@ -36,6 +36,8 @@ struct SSimHubSettings
     // A sub-unit told to restart ('K') announces that it is back with the restart notice this long
     // after the request, as a sensor does. Off: it restarts silently.
     bool bAnnounceRestart = false;
+    // Every sub-unit has its user calibration in force, not the factory one.
+    bool bUserCalibInForce = false;
     std::chrono::milliseconds restartDelay{100};
 };
 

@@ -43,6 +43,11 @@ struct SSimSensorSettings
     // The rotor says it measures speed or angle ('Y') although the stator is no quadrature encoder:
     // an inconsistent device.
     bool bStatorRotorMismatch = false;
+    // The user calibration is in force from the start (its block sound), not the factory one.
+    bool bUserCalibInForce = false;
+    // The diagram settings kept in the rotor operation block: channel B on the X axis and channel
+    // A on no axis (instead of A on Y1 and B on Y2 over time).
+    bool bChannelBOnX = false;
     // Answers every destination address, as a lone sensor on its own line may (the reply still
     // carries the sensor's own address).
     bool bAnswerEveryAddress = false;

@@ -152,16 +152,18 @@ void CSimSensor::BuildDefaultBlocks()
         m_blocks[0x81] = SealedBlock(text, false);
     }
 
-    // User calibration: the factory values kept but switched off (spoilt sums), so the factory
-    // calibration is in force and the program can switch the user one on.
+    // User calibration: the factory values with uncertainties of its own (0.040 on channel A,
+    // 0.060 on B), switched off (spoilt sums) so the factory calibration is in force and the
+    // program can switch the user one on; or in force from the start.
     {
         std::string text = WriteTemplate(codec, 0x82);
         PutFrameBytes(text, 31, {kUnset, kUnset, kUnset});
-        const int32_t iNone = 0;
+        const int32_t iUserUncertaintyA = 400;
+        const int32_t iUserUncertaintyB = 600;
         codec.TerSend_WriteBlockSetContentRotorCalibUser(text, &tTime, &iGain, &iOffset, &iGain, &iOffset,
-                                                         &iControl, &iControl, &iDigits, &iDigits, &iNone,
-                                                         &iNone);
-        m_blocks[0x82] = SealedBlock(text, true);
+                                                         &iControl, &iControl, &iDigits, &iDigits,
+                                                         &iUserUncertaintyA, &iUserUncertaintyB);
+        m_blocks[0x82] = SealedBlock(text, !m_settings.bUserCalibInForce);
     }
 
     // Rotor operation: no triggers (largest single as the trigger values), identification texts;
@@ -172,8 +174,13 @@ void CSimSensor::BuildDefaultBlocks()
         // Axis in bits 7-5, the channel's view shown in bit 4, its curve shown in bit 3.
         constexpr uint8_t kChannelAOnY1Shown = 0x38;
         constexpr uint8_t kChannelBOnY2Shown = 0x58;
+        // Channel A on no axis (7), its curve shown; channel B on X (0).
+        constexpr uint8_t kChannelAOnNoAxis = 0xF8;
+        constexpr uint8_t kChannelBOnX = 0x18;
         if (m_settings.bLegacySettings)
             PutFrameBytes(text, 12, {0x00, 0x00});
+        else if (m_settings.bChannelBOnX)
+            PutFrameBytes(text, 12, {kChannelAOnNoAxis, kChannelBOnX});
         else
             PutFrameBytes(text, 12, {kChannelAOnY1Shown, kChannelBOnY2Shown});
         PutFrameBytes(text, 14, {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F});

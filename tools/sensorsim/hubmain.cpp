@@ -19,6 +19,7 @@ void PrintUsage()
     std::fprintf(stderr,
                  "usage: tq7-hubsim [--units N] [--serial N] [--encoder-pairs] [--encoder-pulses-code N]\n"
                  "                  [--link-prefix PATH] [--out-of-step N] [--announce-restart]\n"
+                 "                  [--user-calib]\n"
                  "  --units N          sub-units, 1..4 (default 2)\n"
                  "  --encoder-pairs    sub-units 2 and 4 are quadrature encoders beside torque sensors\n"
                  "  --encoder-pulses-code N  the encoders' stator pulses code (default 3)\n"
@@ -27,7 +28,9 @@ void PrintUsage()
                  "  --out-of-step N    in the first measuring stream, the last sub-unit's record of\n"
                  "                     round N carries a sequence number out of step\n"
                  "  --announce-restart a sub-unit told to restart announces that it is back, as a\n"
-                 "                     sensor does (without it the sub-units restart silently)\n");
+                 "                     sensor does (without it the sub-units restart silently)\n"
+                 "  --user-calib       the sub-units' user calibration is in force (uncertainty\n"
+                 "                     0.040 %%), not the factory one (0.025 %%)\n");
 }
 
 bool ParseNumber(const char* psz, long lMin, long lMax, long& rValue)
@@ -57,6 +60,8 @@ int main(int argc, char** argv)
             settings.iSerialNumber = static_cast<int32_t>(lValue);
             ++i;
         }
+        else if (arg == "--user-calib")
+            settings.bUserCalibInForce = true;
         else if (arg == "--announce-restart")
             settings.bAnnounceRestart = true;
         else if (arg == "--encoder-pairs")

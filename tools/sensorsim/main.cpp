@@ -18,7 +18,7 @@ void PrintUsage()
     std::printf(
         "usage: tq7-sensorsim [--link PATH] [--address N] [--baud N] [--stator-id N]\n"
         "                     [--stator-rev N] [--pulses-code N] [--oem] [--mismatch] [--legacy-settings]\n"
-        "                     [--multi-sensor] [--any-address]\n"
+        "                     [--multi-sensor] [--any-address] [--user-calib] [--channel-b-on-x]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
         "                     [--refuse-start N] [--corrupt-answer N]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
@@ -34,6 +34,10 @@ void PrintUsage()
         "                  hidden, no curve in the diagram) instead of current ones\n"
         "  --multi-sensor  a multi-sensor interface (stator header byte A 1)\n"
         "  --any-address   answer every destination address\n"
+        "  --user-calib    the user calibration is in force (uncertainty 0.040 %%), not the factory\n"
+        "                  one (0.025 %%)\n"
+        "  --channel-b-on-x  the diagram settings the sensor keeps: channel B on the X axis, channel A\n"
+        "                  on no axis\n"
         "  --steady        value answers keep their values (default: a load that rises and falls)\n"
         "  --stream-gap N  the measuring stream skips a sequence number at record N\n"
         "  --stream-repeat N  record N of the measuring stream is sent twice\n"
@@ -116,6 +120,10 @@ int main(int argc, char** argv)
             settings.bMultiSensorInterface = true;
         else if (arg == "--any-address")
             settings.bAnswerEveryAddress = true;
+        else if (arg == "--user-calib")
+            settings.bUserCalibInForce = true;
+        else if (arg == "--channel-b-on-x")
+            settings.bChannelBOnX = true;
         else if (arg == "--steady")
             bRisingLoad = false;
         else if ((arg == "--stream-gap" || arg == "--stream-repeat" || arg == "--stream-lag" ||

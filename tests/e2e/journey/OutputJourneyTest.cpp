@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -133,6 +134,34 @@ protected:
     {
         return Frame().ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
     }
+    // Ticks one of the documentation page's header items once the page offers it; false when it
+    // never does.
+    bool TickHeaderItem(const char* pszName)
+    {
+        auto* pBox = DocumentationPage() != nullptr
+                         ? DocumentationPage()->findChild<QCheckBox*>(QLatin1String(pszName))
+                         : nullptr;
+        if (pBox == nullptr || !ProcessEventsUntil([&] { return pBox->isEnabled(); }, kStepMs))
+            return false;
+        if (!pBox->isChecked())
+            QTest::mouseClick(pBox, Qt::LeftButton, {}, QPoint(8, pBox->height() / 2));
+        return pBox->isChecked();
+    }
+    // The uncertainty line of a file's header: one item per sensor.
+    QString UncertaintyLine(const QStringList& astrItems) const
+    {
+        const CDocumentationSettings& settings = Frame().DocumentationData().settings;
+        return settings.GetLineEnd() + LoadLangString(5217) + QStringLiteral(":") +
+               settings.GetColumnSeparator() + astrItems.join(settings.GetColumnSeparator()) +
+               settings.GetLineEnd() + settings.GetLineEnd();
+    }
+    // "0,025 %" with the file's decimal character.
+    QString Percent(const char* pszValue) const
+    {
+        return QString::fromLatin1(pszValue).replace(
+                   QLatin1Char('.'), Frame().DocumentationData().settings.GetDecimalSeparatorChar()) +
+               QStringLiteral(" %");
+    }
 };
 
 TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
@@ -185,6 +214,8 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     ASSERT_NE(pIoNioFolder, nullptr);
     QTest::keyClick(pIoNioFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(pIoNioFolder->Edit(), results.path() + QStringLiteral("/ionio"));
+    // The headers name the measurement uncertainty.
+    ASSERT_TRUE(TickHeaderItem("InfoUncertainty"));
     Picture("10-documentation-page");
 
     // Two OK/not-OK conditions on the measurement settings page: channel A below a bound it never
@@ -254,6 +285,13 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
         EXPECT_TRUE(strHeader.contains(strEol + LoadLangString(5113) + QStringLiteral(":") + strSep +
                                        QStringLiteral("123456") + strEol))
             << strHeader.left(800).toStdString();
+        // The uncertainty of the calibration in force, the factory one (0.025 %), as the
+        // information page shows it; not the user calibration's 0.040 %.
+        ASSERT_EQ(rSensor.ucUsedCalib, 2);
+        EXPECT_TRUE(strHeader.contains(UncertaintyLine({Percent("0.025")})))
+            << strHeader.left(1200).toStdString();
+        // The stop block ends the file with three line ends.
+        EXPECT_TRUE(strHeader.endsWith(strEol + strEol + strEol)) << strHeader.right(200).toStdString();
     }
     const CXGraphDataSerie* pCurve = Diagram()->GetSerie(0);
     ASSERT_NE(pCurve, nullptr);
@@ -296,6 +334,13 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
                                 strUnitB + sep + strNotOk + sep + strNotOk + sep;
     EXPECT_TRUE(ioNio.contains(strVerdicts))
         << ioNio.toStdString() << "\nwanted: " << strVerdicts.toStdString();
+    // Its header is the measured-value file's, uncertainty included; with a file of its own index
+    // the stop block follows the result row.
+    EXPECT_TRUE(ioNio.contains(UncertaintyLine({Percent("0.025")}))) << ioNio.left(1200).toStdString();
+    const QString eol = Frame().DocumentationData().settings.GetLineEnd();
+    EXPECT_TRUE(ioNio.contains(strVerdicts + eol + eol + LoadLangString(5252)) &&
+                ioNio.endsWith(eol + eol + eol))
+        << ioNio.right(300).toStdString();
 
     // "Save measured values": the same file in another place.
     ASSERT_TRUE(
@@ -316,6 +361,7 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     const QByteArray saved = ReadAll(pDialogs->strSavePath);
     EXPECT_TRUE(saved.startsWith(automatic));
     EXPECT_TRUE(saved.mid(automatic.size()).startsWith(ioNioBlock)) << saved.right(400).toStdString();
+    // The result row ends the file: nothing follows it, no line end either.
     EXPECT_TRUE(saved.endsWith(OutputFileBytes(strVerdicts))) << saved.right(400).toStdString();
     Picture("11-saved");
 
@@ -376,6 +422,9 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     SSimHubSettings hub;
     hub.nUnits = 2;
     hub.bAnnounceRestart = true;
+    // The sensors' user calibrations are in force: their uncertainty (0.040 %) is the one the
+    // header names, not the factory calibrations' 0.025 %.
+    hub.bUserCalibInForce = true;
     ASSERT_NO_FATAL_FAILURE(PlugInInterface(hub));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts;
@@ -405,6 +454,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     QTest::keyClick(pAddress, Qt::Key_Return);
     QTest::keyClicks(pAddress, QStringLiteral("89073 Ulm"));
     ASSERT_EQ(pPage->Settings().Paths().strAddress, QStringLiteral("Werkstraße 1\n89073 Ulm"));
+    ASSERT_TRUE(TickHeaderItem("InfoUncertainty"));
 
     // Measurement settings.
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
@@ -476,10 +526,15 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
         kStepMs))
         << "state " << Frame().COM_GetState() << ", pending "
         << int(Frame().LinkView().m_bBlockTransferPending);
-    // Condition 1: sensor 1 at most a value it never reaches.
+    // Condition 1: sensor 1 at most a value it never reaches; condition 2 the same for sensor 2,
+    // whose unit of the user's own the condition shows in brackets, as the unit list does.
     ASSERT_TRUE(choose(1515, 0));
     ASSERT_TRUE(type(1518, QStringLiteral("1000000")));
     ASSERT_FALSE(pAdjust->IsLimitConditionOff(0));
+    ASSERT_TRUE(choose(1516, 1));
+    ASSERT_TRUE(type(1520, QStringLiteral("1000000")));
+    ASSERT_FALSE(pAdjust->IsLimitConditionOff(2));
+    EXPECT_EQ(pAdjust->LimitUnitText(1), QStringLiteral("[kp]"));
     // The start at a system time 4 s from now, the stop after 1 s.
     ASSERT_TRUE(choose(1132, 7));
     auto* pStartTime = pAdjust->findChild<QDateTimeEdit*>(QStringLiteral("1144"));
@@ -554,6 +609,15 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
                                  QStringLiteral(")") + sep + eol))
         << strFile.left(2000).toStdString();
     EXPECT_GE(strFile.count(QLatin1Char(' ') + strUserUnit + sep), 10) << strFile.toStdString();
+    // The measured-value file names the unit as it is, without the unit list's brackets.
+    EXPECT_EQ(strUserUnit, QStringLiteral("kp"));
+    EXPECT_FALSE(strFile.contains(QStringLiteral("[kp]")));
+    // Each sensor's uncertainty, of its user calibration in force.
+    ASSERT_EQ(Frame().LinkView().m_aSensor[0].ucUsedCalib, 3);
+    EXPECT_TRUE(strFile.contains(UncertaintyLine({Percent("0.040"), Percent("0.040")})))
+        << strFile.left(1200).toStdString();
+    // The stop block ends the file with three line ends.
+    EXPECT_TRUE(strFile.endsWith(eol + eol + eol)) << strFile.right(200).toStdString();
     // The start is the triggered start, at or after the chosen system time; the duration is the
     // run's.
     const SDocumentationData& data = Frame().DocumentationData();
@@ -586,9 +650,12 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     const QByteArray saved = ReadAll(pDialogs->strSavePath);
     EXPECT_TRUE(saved.startsWith(automatic));
     EXPECT_TRUE(saved.mid(automatic.size()).startsWith(ioNioBlock)) << saved.right(400).toStdString();
-    EXPECT_TRUE(saved.endsWith(OutputFileBytes(sep + text(5411) + sep + QStringLiteral(" -") + sep +
-                                               QStringLiteral(" -") + sep + QStringLiteral(" -") + sep +
-                                               text(5411) + sep)))
+    // The OK/not-OK row shows the conditions' units as the conditions do, sensor 2's in brackets,
+    // and ends the file without a line end.
+    EXPECT_TRUE(
+        FromCp1252(saved).endsWith(sep + QStringLiteral("[kp]") + sep + text(5411) + sep + text(5411) + sep))
+        << saved.right(300).toStdString();
+    EXPECT_TRUE(FromCp1252(saved).contains(sep + QStringLiteral("N·m") + sep + text(5411) + sep))
         << saved.right(300).toStdString();
     if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
         QFile::copy(pDialogs->strSavePath,
@@ -599,6 +666,70 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
 
 namespace
 {
+// A sensor that keeps channel B on the X axis and channel A on no axis: the diagram records channel
+// A over channel B on the first curve, and the saved file names that column channel A with its unit,
+// as its rows hold channel A's values in N·m.
+TEST_F(OutputJourney, ChannelBOnTheXAxisNamesTheColumnItsRowsHold)
+{
+    QTemporaryDir results;
+    ASSERT_TRUE(results.isValid());
+    COutputDialogs* pDialogs = InstallDialogs();
+    m_pSim->Stop();
+    SSimSensorSettings sensor;
+    sensor.bChannelBOnX = true;
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(sensor));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Diagram()->GetCurvePointCount(0) >= 20; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    const SDiagramSettings axes = pAdjust->DiagramSettings();
+    ASSERT_EQ(axes.sAxis[0].iMeasurand, AXIS_MEASURAND_CHANNEL_A + 1) << "channel B on X";
+    ASSERT_EQ(axes.sAxis[1].iMeasurand, AXIS_MEASURAND_OFF) << "Y1 off";
+    auto* pDiagram = Frame().ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_NE(pDiagram, nullptr);
+    ASSERT_EQ(pDiagram->AxisChannel(0), 0) << "channel A recorded on the first curve";
+
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return Frame().OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled; }, kStepMs));
+    pDialogs->strSavePath = results.path() + QStringLiteral("/x-channel-b.csv");
+    OpenFileMenu();
+    ASSERT_TRUE(RunMenuCommand(ID_SAVE_MEASVALUE));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !Frame().IsCsvWriterBusy() && Frame().OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled; },
+        kStepMs));
+    const QString strFile = FromCp1252(ReadAll(pDialogs->strSavePath));
+    const CDocumentationSettings& settings = Frame().DocumentationData().settings;
+    const QString sep = settings.GetColumnSeparator();
+    const QString eol = settings.GetLineEnd();
+    const QString strHeader = QStringLiteral("#") + sep + LoadLangString(5322) + QStringLiteral(" (1/min)") +
+                              sep + LoadLangString(5321) + QStringLiteral(" (N·m)") + sep;
+    EXPECT_TRUE(strFile.contains(eol + strHeader + eol + eol)) << strFile.toStdString();
+    // Every row: the row number, channel B in 1/min, channel A in N·m.
+    const QString strNumber = QStringLiteral("-?\\d+(") +
+                              QRegularExpression::escape(QString(settings.GetDecimalSeparatorChar())) +
+                              QStringLiteral("\\d+)?");
+    const QRegularExpression reRow(QStringLiteral("^ *\\d+") + QRegularExpression::escape(sep) + strNumber +
+                                   QStringLiteral(" 1/min") + QRegularExpression::escape(sep) + strNumber +
+                                   QStringLiteral(" N·m") + QRegularExpression::escape(sep) +
+                                   QStringLiteral("$"));
+    const QStringList astrLines = strFile.split(eol);
+    const qsizetype iFirstRow = astrLines.indexOf(strHeader) + 2;
+    ASSERT_GT(iFirstRow, 1);
+    int nRows = 0;
+    for (qsizetype i = iFirstRow; i < astrLines.size() && !astrLines[i].isEmpty(); ++i, ++nRows)
+        EXPECT_TRUE(reRow.match(astrLines[i]).hasMatch()) << astrLines[i].toStdString();
+    EXPECT_GE(nRows, 20);
+    if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
+        QFile::copy(pDialogs->strSavePath,
+                    strKeep + QStringLiteral("/%1-x-channel-b.csv")
+                                  .arg(qEnvironmentVariable("TQ7_JOURNEY_LANGUAGE", QStringLiteral("xx"))));
+}
+
 class SensorLogJourney : public CJourney
 {
 };
@@ -614,6 +745,8 @@ TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
     ASSERT_FALSE(Frame().IsSensorLogOff())
         << pFocus->metaObject()->className() << " " << pFocus->objectName().toStdString() << " in "
         << pFocus->window()->metaObject()->className();
+    // In English the entries' heads carry the time on the 12-hour clock.
+    ASSERT_TRUE(RunMenuCommand(ID_LANGUAGE_ENGLISH));
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     const int32_t iSerial = Frame().SensorRecord(0)->m_iSerialNumber;
     ASSERT_NE(iSerial, 0);
@@ -632,5 +765,17 @@ TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
     // The stator header was read at the connection: its READ line carries the reply's bytes.
     EXPECT_TRUE(log.contains("Stator Header                 READ  CHECK 0"));
     EXPECT_TRUE(log.contains("Messanzeige:\n---------\n\t\tKanal A: "));
+    // Every head: the date month first, the time with the whole "AM" or "PM".
+    const QRegularExpression reHead(
+        QStringLiteral("^TQ7 Version: 3\\.03  \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d [AP]M   Stator "
+                       "Serien Nr\\.: \\d+   \""));
+    int nHeads = 0;
+    for (const QByteArray& line : log.split('\n'))
+        if (line.startsWith("TQ7 Version"))
+        {
+            ++nHeads;
+            EXPECT_TRUE(reHead.match(QString::fromLatin1(line)).hasMatch()) << line.toStdString();
+        }
+    EXPECT_GE(nHeads, 2);
 }
 } // namespace
