@@ -190,6 +190,53 @@ int StepDecimals(double fStep)
     return std::clamp(nSignificant, 0, kMaxDecimals);
 }
 
+double RoundStepUp(double fStep)
+{
+    if (!std::isfinite(fStep) || fStep <= 0.0)
+        return fStep;
+    double w = fStep;
+    int e = 0;
+    if (w >= 1.0)
+    {
+        int nCount = 0;
+        while (w >= 1.0)
+        {
+            w *= 0.1;
+            ++nCount;
+        }
+        e = nCount - 1;
+        w *= 10.0;
+    }
+    else
+    {
+        while (w < 1.0)
+        {
+            w *= 10.0;
+            --e;
+        }
+    }
+    // Repeated scaling by tenths leaves a few units in the last place; a mantissa that is a whole
+    // 1, 2 or 5 up to them is taken as that number.
+    constexpr double kSlack = 1e-9;
+    if (w <= 1.0 + kSlack)
+        w = 1.0;
+    else if (w <= 2.0 + kSlack)
+        w = 2.0;
+    else if (w <= 5.0 + kSlack)
+        w = 5.0;
+    else
+        w = 10.0;
+    return std::pow(10.0, e) * w;
+}
+
+bool IsRoundStep(double fStep)
+{
+    if (!std::isfinite(fStep) || fStep <= 0.0)
+        return false;
+    const double fRound = RoundStepUp(fStep);
+    return std::fabs(fRound - fStep) <= 1e-9 * fStep;
+}
+
 namespace
 {
 
@@ -475,7 +522,11 @@ void CXGraphAxis::AutoStep()
     if (nAvailable == 0)
         nAvailable = 1;
     const int nExtent = IsXAxis() ? GetLabelExtentHorz(&dc) : GetLabelExtentVert(&dc);
+    // One label per step fits; the step is taken up to a round one, so that a zoomed or panned
+    // range reads in round numbers (its ticks stand on the step's multiples, see the drawing).
     m_fStep = (m_fCurMax - m_fCurMin) / nAvailable * nExtent;
+    if (!m_bDateTime)
+        m_fStep = RoundStepUp(m_fStep);
 }
 
 void CXGraphAxis::ComputeNiceStep(CDCEx* pDC)
@@ -524,43 +575,10 @@ void CXGraphAxis::ComputeNiceStep(CDCEx* pDC)
         return;
     double fCandidate = 0.0;
     if (w == 0.0)
-    {
         fCandidate = m_fCurMin;
-    }
     else
     {
-        int e = 0;
-        if (w >= 1.0)
-        {
-            int nCount = 0;
-            while (w >= 1.0)
-            {
-                w *= 0.1;
-                ++nCount;
-            }
-            e = nCount - 1;
-            w *= 10.0;
-        }
-        else
-        {
-            while (w < 1.0)
-            {
-                w *= 10.0;
-                --e;
-            }
-        }
-        // Repeated scaling by tenths leaves a few units in the last place; a mantissa that is a
-        // whole 1, 2 or 5 up to them is taken as that number.
-        constexpr double kSlack = 1e-9;
-        if (w <= 1.0 + kSlack)
-            w = 1.0;
-        else if (w <= 2.0 + kSlack)
-            w = 2.0;
-        else if (w <= 5.0 + kSlack)
-            w = 5.0;
-        else
-            w = 10.0;
-        fCandidate = std::pow(10.0, e) * w;
+        fCandidate = RoundStepUp(w);
         if (fCandidate == 0.0)
             fCandidate = 0.1;
     }
@@ -758,6 +776,11 @@ QString CXGraphAxis::FormatNumber(double fValue) const
 {
     return WithDecimalSeparator(
         FormatAxisNumberForStep(m_strDisplayFormat, m_bLinear ? m_fStep : 0.0, fValue));
+}
+
+QString CXGraphAxis::FormatReading(double fValue) const
+{
+    return WithDecimalSeparator(WithoutNegativeZero(FormatAxisNumber(m_strDisplayFormat, fValue), fValue));
 }
 
 QString CXGraphAxis::FormatLabel(double fValue) const

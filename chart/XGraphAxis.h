@@ -74,6 +74,12 @@ QString FormatAxisNumber(const QString& strFormat, double fValue);
 // 0 for a step that is not a positive number.
 int StepDecimals(double fStep);
 
+// The smallest step of 1, 2 or 5 times a power of ten at or above fStep: 0.013 gives 0.02, 3 gives
+// 5, 7 gives 10. A step that is not a positive number is given back as it is.
+double RoundStepUp(double fStep);
+// Whether a step is 1, 2 or 5 times a power of ten (up to the last places of the number).
+bool IsRoundStep(double fStep);
+
 // A number as an axis writes it for a tick step: a fixed-point display format ("%0.0f") gets as
 // many decimals as the step needs, so that neighbouring ticks never read the same; a value that
 // rounds to zero never reads "-0". Other formats are applied as they stand.
@@ -146,6 +152,9 @@ public:
     // Label text of a value: the date-time text on a time axis, else the number.
     QString FormatLabel(double fValue) const;
     QString FormatNumber(double fValue) const;
+    // A reading of the cursor: the number in the display format as it stands (a channel's own
+    // decimals), whatever the step of a zoomed range would need.
+    QString FormatReading(double fValue) const;
     // The text of a tick: a date, or the number with the digits the step needs.
     QString FormatTickText(double fValue, bool bAsDate) const;
     // The number with the chart's decimal separator.

@@ -229,6 +229,17 @@ void SelectLabelBackground(CDCEx* pDC, const IXGraph* pGraph)
     pDC->SetBkMode(EBkMode::Opaque);
 }
 
+// The first tick of a linear axis: a round step puts its ticks on its own multiples, so that a
+// zoomed or panned range is labelled in round numbers; any other step (the user's own) counts from
+// the range's minimum. A minimum on a multiple but for the last places of the number stays.
+double FirstTickValue(double fMin, double fStep, bool bDateTime)
+{
+    if (bDateTime || !IsRoundStep(fStep) || !std::isfinite(fMin))
+        return fMin;
+    const double fFirst = std::ceil(fMin / fStep - 1e-9) * fStep;
+    return std::fabs(fFirst - fMin) <= 1e-9 * fStep ? fMin : fFirst;
+}
+
 // Tick loops stop after this many ticks, when the step no longer moves the value, and after the
 // first tick when the step is not a usable number.
 bool UsableStep(double fStep, double fPixelStep)
@@ -252,8 +263,8 @@ void CXGraphAxis::DrawLinearY(CDCEx* pDC)
     DrawTitle(pDC, nTop, 0);
 
     const bool bUsable = UsableStep(m_fStep, fPixelStep);
-    double v = m_fCurMin;
-    double y = m_nOriginY;
+    double v = bUsable ? FirstTickValue(m_fCurMin, m_fStep, false) : m_fCurMin;
+    double y = v == m_fCurMin ? m_nOriginY : m_nOriginY - (v - m_fCurMin) / m_fStep * fPixelStep;
     for (int nTicks = 0; v <= m_fCurMax && nTicks < kMaxTicks; ++nTicks)
     {
         // A Y axis writes numbers even when its values are date-times.
@@ -285,8 +296,8 @@ void CXGraphAxis::DrawLinearX(CDCEx* pDC)
     DrawTitle(pDC, 0, nRight);
 
     const bool bUsable = UsableStep(m_fStep, fPixelStep);
-    double v = m_fCurMin;
-    double x = m_nOriginX;
+    double v = bUsable ? FirstTickValue(m_fCurMin, m_fStep, m_bDateTime) : m_fCurMin;
+    double x = v == m_fCurMin ? m_nOriginX : m_nOriginX + (v - m_fCurMin) / m_fStep * fPixelStep;
     // The end value itself gets no tick.
     for (int nTicks = 0; v < m_fCurMax && nTicks < kMaxTicks; ++nTicks)
     {

@@ -41,13 +41,14 @@ QString OneLine(QString strFormat)
     return strFormat;
 }
 
-// The value as an axis writes it in its display format: a date on a time axis, else a number.
-// The format is the user's; it is only ever used for the one value.
+// The value as an axis writes it in its display format: a date on a time axis, else a number
+// with the format's own decimals (a zoomed step does not add any). The format is the user's; it
+// is only ever used for the one value.
 QString AxisText(const CXGraphAxis& axis, double fValue, bool bAsDate)
 {
     if (bAsDate)
         return ChartTime::FormatDateTime(OneLine(axis.m_strDisplayFormat), fValue);
-    return axis.FormatNumber(fValue);
+    return axis.FormatReading(fValue);
 }
 
 // Nearest point of the series to x (through its X axis' search) and that point's Y.

@@ -262,7 +262,6 @@ public:
     // The hosts this window owns for its pages, as the view hands them on.
     SPageHosts PageHosts();
 
-
     // --- modes and status (MainFrameModes.cpp, MainFrameStatus.cpp) -----------------------------
     // Shows the page of an operating mode (0: the stored mode, the measure configuration when none
     // is stored); false when the switch is refused.
@@ -520,6 +519,8 @@ public:
     void ShowViewBar(QDockWidget* pBar, bool bShow);
     void ShowBarsBySettings();
     void LayoutDiagramMode();
+    // Whether the channel bars at the right or the diagram below take the window's bottom right corner.
+    void ChooseDiagramCorner();
     // In the measure-and-diagram mode: the diagram bar takes the height the page does not need.
     void FitDiagramBarToPage();
     void OnDigitalView(int iBar);
@@ -577,7 +578,6 @@ public:
     bool IsRecordingAvailable() const { return m_bRecordingAvailable != 0; }
     // The settings the profile holds were stored by this program version.
     bool IsSameAppVersion() const { return m_bSameAppVersion != 0; }
-
 
     // --- the multi-sensor interface's side of the frame (MainFrameMultiPort.cpp) --------------
     bool IsP1Possible() override;

@@ -463,10 +463,31 @@ void CMainFrame::FitDiagramBarToPage()
         resizeDocks({m_pDiagramBar}, {iWanted}, Qt::Vertical);
 }
 
+void CMainFrame::ChooseDiagramCorner()
+{
+    auto* pPage = ViewAs<QWidget>(VT_PAGE_MEASURE_DIAGRAM);
+    if (pPage == nullptr)
+        return;
+    int iBars = 0;
+    for (QDockWidget* pBar : m_aViewBar)
+        if (pBar != nullptr && !pBar->isHidden() && !pBar->isFloating() &&
+            dockWidgetArea(pBar) == Qt::RightDockWidgetArea)
+            iBars += pBar->minimumSizeHint().height();
+    // Channel bars at the right that need far more height than the measuring page would leave the
+    // diagram below them a strip (four sensors at the default size): their column then reaches
+    // down to the status bar, and the diagram lies below the page alone.
+    constexpr int kSlack = 100;
+    const bool bBarsReachDown = iBars > pPage->minimumSizeHint().height() + kSlack;
+    const Qt::DockWidgetArea eCorner = bBarsReachDown ? Qt::RightDockWidgetArea : Qt::BottomDockWidgetArea;
+    if (corner(Qt::BottomRightCorner) != eCorner)
+        setCorner(Qt::BottomRightCorner, eCorner);
+}
+
 void CMainFrame::LayoutDiagramMode()
 {
     if (m_iActivDisplayMenu != OPMODE_MEASURE_AND_DIAGRAM)
         return;
+    ChooseDiagramCorner();
     // Once the window has placed the bars shown now, the diagram takes what the page leaves.
     QTimer::singleShot(0, this, &CMainFrame::FitDiagramBarToPage);
     // Visible channel bars docked one above the other with the same left and right edges form a

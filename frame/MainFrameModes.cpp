@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <ctime>
 
@@ -359,6 +360,11 @@ bool CMainFrame::BelongsToThisWindow(const QWidget* pWidget) const
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     const QEvent::Type type = pEvent->type();
+    // The measuring page's rows grow when the sensors of an interface come in one by one: the
+    // diagram gives the page back what it needs once the page has laid itself out again.
+    if (type == QEvent::LayoutRequest && m_iActivDisplayMenu == OPMODE_MEASURE_AND_DIAGRAM &&
+        pWatched == ViewAs<QWidget>(VT_PAGE_MEASURE_DIAGRAM))
+        QTimer::singleShot(0, this, &CMainFrame::FitDiagramBarToPage);
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseMove)
         return QMainWindow::eventFilter(pWatched, pEvent);
     auto* pWidget = qobject_cast<QWidget*>(pWatched);

@@ -235,8 +235,13 @@ void CDlgMeasureAdjust::BuildControls()
             m_pSeries->setMaxLength(4);
             pGrid->addWidget(m_pStartTime, 3, 1, 1, 2);
             pGrid->addWidget(m_pStartTimeHint, 4, 1, 1, 2);
-            pGrid->addWidget(m_pSeriesLabel, 5, 0);
-            pGrid->addWidget(m_pSeries, 5, 1);
+            // The count of series has a row of its own: its long label would otherwise widen the
+            // label column of the whole group (and the page beyond the view at the default size).
+            auto* pSeriesRow = new QHBoxLayout;
+            pSeriesRow->setSpacing(6);
+            pSeriesRow->addWidget(m_pSeriesLabel);
+            pSeriesRow->addWidget(m_pSeries, 1);
+            pGrid->addLayout(pSeriesRow, 5, 0, 1, 3);
         }
         else
         {

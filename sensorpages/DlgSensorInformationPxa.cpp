@@ -19,11 +19,11 @@
 #include "base/LangStrings.h"
 #include "base/MyEdit.h"
 #include "display/DisplayHelper.h"
-#include "platform/MessageBoxService.h"
+#include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
 #include "link/ILinkOperations.h"
-#include "link/ComPortStates.h"
 #include "link/ILinkWriteBack.h"
+#include "platform/MessageBoxService.h"
 #include "sensorpages/SensorInformationHost.h"
 
 namespace
@@ -278,7 +278,7 @@ void CDlgSensorInformationPxa::InitControls()
         pList->verticalHeader()->hide();
         pList->setShowGrid(true);
         // Rows as high as their text: the title row and all four sensors' rows are seen at once.
-        const int iRow = pList->fontMetrics().height() + 6;
+        const int iRow = pList->fontMetrics().height() + 4;
         pList->verticalHeader()->setMinimumSectionSize(iRow);
         pList->verticalHeader()->setDefaultSectionSize(iRow);
         const int iTitleRow = std::max(pList->horizontalHeader()->sizeHint().height(), iRow + 4);
@@ -289,12 +289,16 @@ void CDlgSensorInformationPxa::InitControls()
         pLayout->addWidget(pList);
         pSeveral->addWidget(pGroup);
     }
-    QGroupBox* pSensorEdits = group(1414, m_pSeveralView);
-    auto* pEditsLayout = new QHBoxLayout(pSensorEdits);
-    for (int k = 0; k < 4; ++k)
-        pEditsLayout->addWidget(serialEdit(1395 + k, pSensorEdits, k));
-    pSeveral->addWidget(pSensorEdits);
     pPageLayout->addWidget(m_pSeveralView, 1);
+
+    // The serial-number edits of several sensors and the pulses group share the row below the
+    // lists: one above the other, they would leave the four lists too little height.
+    auto* pBottomRow = new QHBoxLayout;
+    m_pSensorEdits = group(1414, m_pPageGroup);
+    auto* pEditsLayout = new QHBoxLayout(m_pSensorEdits);
+    for (int k = 0; k < 4; ++k)
+        pEditsLayout->addWidget(serialEdit(1395 + k, m_pSensorEdits, k));
+    pBottomRow->addWidget(m_pSensorEdits, 1);
 
     // Pulses per revolution of the speed sensors.
     m_pPulsesGroup = group(1462, m_pPageGroup);
@@ -314,7 +318,8 @@ void CDlgSensorInformationPxa::InitControls()
     m_pPulsesApply->setCheckable(true);
     pPulses->addWidget(m_pPulsesApply, 0, 3, 2, 1);
     pPulses->setColumnStretch(4, 1);
-    pPageLayout->addWidget(m_pPulsesGroup);
+    pBottomRow->addWidget(m_pPulsesGroup, 1);
+    pPageLayout->addLayout(pBottomRow);
     m_pPulsesX->hide();
     m_pPulsesY->hide();
     connect(m_pPulsesApply, &QPushButton::clicked, this, [this] { OnApplyPulsesPerRevolution(); });
@@ -336,6 +341,7 @@ void CDlgSensorInformationPxa::InitControls()
     SetLabelTexts();
     ClearSensorInformation();
     m_pSeveralView->hide();
+    m_pSensorEdits->hide();
     m_pPulsesGroup->hide();
 }
 
@@ -536,6 +542,7 @@ bool CDlgSensorInformationPxa::RefreshPage(bool bForce)
         LayoutPulsesGroup(n);
 
     m_pSeveralView->setVisible(bSeveral);
+    m_pSensorEdits->setVisible(bSeveral);
     m_pSingleView->setVisible(!bSeveral);
     m_pChannelB->setVisible(ShowsChannelB());
     for (int k = 0; k < 4; ++k)
@@ -734,10 +741,15 @@ void CDlgSensorInformationPxa::FillLists(int n)
                                                {LoadLangString(IDS_ID), 24},
                                                {LoadLangString(IDS_REVISION), 54}});
     for (int nList : {IDC_LIST_FACTORY, IDC_LIST_USER})
+    {
         setColumns(List(nList), {{strNumber, 32},
                                  {LoadLangString(IDS_DATE), 80},
                                  {LoadLangString(IDS_STATUS), 80},
                                  {QString(), 2}});
+        // The fourth column holds nothing to read: it stays in the list but is not drawn, so the
+        // list shows no empty column without a title.
+        List(nList)->setColumnHidden(3, true);
+    }
     setColumns(List(IDC_LIST_PROPERTIES), {{strNumber, 32},
                                            {QStringLiteral(" - "), 0},
                                            {LoadLangString(IDS_FULL_SCALE), 112},
@@ -789,6 +801,17 @@ void CDlgSensorInformationPxa::FillLists(int n)
                 CDisplayHelper::FullScaleText(r.m_wFullScaleA, static_cast<char>(r.m_chQuantityA)),
                 AccuracyText(r.m_byAccuracyClassA, LanguageOffset()),
                 UncertaintyText(dValue, byValid != 0, LanguageOffset())});
+    }
+    // A column is as wide as its longest text needs (a quadrature encoder's interface text in
+    // French is far longer than the 180 pixels of its column), and never narrower than it was.
+    for (int nList : {IDC_LIST_IDENTIFICATION, IDC_LIST_FACTORY, IDC_LIST_USER, IDC_LIST_PROPERTIES})
+    {
+        QTableWidget* pList = List(nList);
+        for (int c = 0; c < pList->columnCount(); ++c)
+            if (!pList->isColumnHidden(c) && pList->rowCount() > 0)
+                pList->setColumnWidth(
+                    c, std::max(pList->columnWidth(c),
+                                static_cast<const QAbstractItemView*>(pList)->sizeHintForColumn(c)));
     }
 }
 

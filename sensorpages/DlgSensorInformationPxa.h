@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "link/ILinkSensorInformation.h"
-#include "sensorpages/SensorInformationTexts.h"
 #include "base/FrameModePages.h"
 #include "base/PageDialog.h"
+#include "link/ILinkSensorInformation.h"
+#include "sensorpages/SensorInformationTexts.h"
 
 class ILinkOperations;
 class CMyEdit;
@@ -125,6 +125,8 @@ private:
     QGroupBox* m_pPageGroup = nullptr;
     QWidget* m_pSingleView = nullptr;
     QWidget* m_pSeveralView = nullptr;
+    // The serial-number edits of several sensors, beside the pulses group below the lists.
+    QGroupBox* m_pSensorEdits = nullptr;
     QGroupBox* m_pChannelB = nullptr;
     QGroupBox* m_pHeading = nullptr;
     QGroupBox* m_pPulsesGroup = nullptr;

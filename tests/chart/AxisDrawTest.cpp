@@ -261,6 +261,59 @@ TEST_F(AxisDraw, GridLinesCrossThePlotExceptAtTheOrigin)
     }
 }
 
+// A zoomed (or panned) range has ends anywhere: its step is a round one, and its ticks stand on
+// the step's multiples inside the range, where the axis puts those values.
+TEST_F(AxisDraw, AZoomedRangeIsLabelledInRoundStepsOnTheirMultiples)
+{
+    struct SCase
+    {
+        EAxisKind eKind;
+        double fMin, fMax;
+    } const cases[] = {
+        {EAxisKind::Y, 1.45817, 1.52309}, {EAxisKind::Y, -0.0373, 0.0841}, {EAxisKind::Y, 1234.5, 1301.7},
+        {EAxisKind::X, 1.45817, 1.52309}, {EAxisKind::X, 12.061, 17.943},
+    };
+    for (const SCase& c : cases)
+    {
+        CXGraphAxis& axis = Axis(c.eKind, c.fMin, c.fMax, 0);
+        // As the chart lays a Y axis out: its line reaches up to the plot's top, so that the ticks
+        // and the curves share one scale.
+        axis.m_rcInner.top = m_graph.m_rcPlot.top;
+        axis.m_strDisplayFormat = QStringLiteral("%0.3f");
+        axis.AutoStep();
+        const double fStep = axis.m_fStep;
+        const std::string strCase = std::to_string(c.fMin) + ".." + std::to_string(c.fMax);
+        EXPECT_TRUE(IsRoundStep(fStep)) << strCase << " step " << fStep;
+        CRecordingDC dc;
+        axis.Draw(&dc);
+        const std::vector<QString> labels = Labels(dc, axis);
+        const std::vector<SDrawn> grid = GridLines(dc);
+        ASSERT_GE(labels.size(), 2u) << strCase;
+        ASSERT_EQ(grid.size(), labels.size()) << strCase;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+        {
+            bool bNumber = false;
+            const double fValue = labels[i].toDouble(&bNumber);
+            ASSERT_TRUE(bNumber) << strCase << " " << labels[i].toStdString();
+            EXPECT_NEAR(fValue / fStep, std::round(fValue / fStep), 1e-6)
+                << strCase << " " << labels[i].toStdString();
+            EXPECT_GE(fValue, c.fMin - 1e-9) << strCase;
+            EXPECT_LE(fValue, c.fMax + 1e-9) << strCase;
+            const int nDecimals = labels[i].contains(u'.')
+                                      ? static_cast<int>(labels[i].size() - labels[i].indexOf(u'.') - 1)
+                                      : 0;
+            EXPECT_EQ(nDecimals, StepDecimals(fStep)) << strCase << " " << labels[i].toStdString();
+            if (i > 0)
+            {
+                EXPECT_NEAR(fValue - labels[i - 1].toDouble(), fStep, 1e-9) << strCase;
+            }
+            const int nPixel = c.eKind == EAxisKind::Y ? grid[i].points[0].y() : grid[i].points[0].x();
+            EXPECT_NEAR(nPixel, axis.ValueToPixelCoord(fValue), 1)
+                << strCase << " " << labels[i].toStdString();
+        }
+    }
+}
+
 TEST_F(AxisDraw, TickLoopsEndWhateverTheStep)
 {
     struct SCase

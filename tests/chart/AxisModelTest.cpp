@@ -95,13 +95,15 @@ TEST(AxisRange, CurrentRangeKeepsTheFullRangeAndChoosesOrTakesAStep)
     EXPECT_EQ(axis.m_fMin, -50);
     EXPECT_EQ(axis.m_fMax, 50);
 
-    // A shown chart chooses the step from the room its labels need: one label per step.
+    // A shown chart chooses the step from the room its labels need: one label per step, taken up
+    // to the next step of 1, 2 or 5 times a power of ten.
     graph.m_bVisible = true;
     graph.m_rcPlot = SRect{100, 0, 500, 1000};
     CScreenDC dc;
     const int nExtent = axis.GetLabelExtentVert(&dc);
     axis.SetCurrentRange(0, 10, 0);
-    EXPECT_DOUBLE_EQ(axis.m_fStep, 10.0 / 1000 * nExtent);
+    EXPECT_DOUBLE_EQ(axis.m_fStep, RoundStepUp(10.0 / 1000 * nExtent));
+    EXPECT_GE(axis.m_fStep, 10.0 / 1000 * nExtent);
 
     axis.ResetRange();
     EXPECT_EQ(axis.m_fCurMin, -50);
@@ -141,6 +143,37 @@ TEST(AxisStep, NumericStepIsOneTwoOrFiveTimesAPowerOfTenAndTheRangeGrowsToWholeS
         EXPECT_NEAR(axis.m_fCurMin, c.fExpectMin, 1e-9) << c.fMin << ".." << c.fMax;
         EXPECT_NEAR(axis.m_fCurMax, c.fExpectMax, 1e-9) << c.fMin << ".." << c.fMax;
     }
+}
+
+// The step a zoomed axis takes: the smallest of 1, 2 or 5 times a power of ten at or above the
+// room its labels need; a step already round stays, whatever the last places of the number say.
+TEST(AxisStep, AStepIsTakenUpToOneTwoOrFiveTimesAPowerOfTen)
+{
+    const struct
+    {
+        double fStep, fRound;
+    } cases[] = {
+        {0.013, 0.02},
+        {3, 5},
+        {7, 10},
+        {1, 1},
+        {0.2, 0.2},
+        {0.1 + 0.2, 0.5},
+        {0.30000000000000004 / 3, 0.1},
+        {2.0000001, 5},
+        {49999, 50000},
+        {1e-7, 1e-7},
+        {5.5e-12, 1e-11},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR(RoundStepUp(c.fStep), c.fRound, 1e-12 * c.fRound) << c.fStep;
+        EXPECT_TRUE(IsRoundStep(RoundStepUp(c.fStep))) << c.fStep;
+    }
+    EXPECT_FALSE(IsRoundStep(0.013));
+    EXPECT_FALSE(IsRoundStep(0.0));
+    EXPECT_EQ(RoundStepUp(0.0), 0.0);
+    EXPECT_EQ(RoundStepUp(-3.0), -3.0);
 }
 
 TEST(AxisStep, ARangeOnWholeStepsStaysSoOnTheNextPaint)

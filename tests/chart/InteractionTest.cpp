@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -322,6 +323,42 @@ TEST_F(InteractionFixture, ValueBoxReadsOnlyVisibleAxesWithTheUsersSeparator)
     graph.PaintToSnapshot();
     EXPECT_EQ(graph.m_CursorLabel.m_strText.count(QStringLiteral("Y[")), 1)
         << graph.m_CursorLabel.m_strText.toStdString();
+}
+
+// Zoomed in deep, the ticks need four or more decimals: the zoomed axes take round steps, and the
+// cursor still reads the values in the channel's own three decimals.
+TEST_F(InteractionFixture, DeepZoomTakesRoundStepsAndTheCursorKeepsTheChannelsDecimals)
+{
+    Y().m_strDisplayFormat = QStringLiteral("%0.3f");
+    X().m_strDisplayFormat = QStringLiteral("%0.2f");
+    graph.SetDecimalSeparator(QLatin1Char(','));
+    graph.OnZoomMode();
+    // Zoom in until the ticks need more decimals than the channel has.
+    for (int i = 0; i < 8 && StepDecimals(Y().m_fStep) <= 3; ++i)
+    {
+        // Around the point (50, 50) of the line, so that the cursor finds it at the end.
+        const QPoint mid = At(50, 50);
+        Drag(mid - QPoint(10, 10), mid + QPoint(10, 10));
+        graph.PaintToSnapshot();
+        EXPECT_TRUE(IsRoundStep(X().m_fStep)) << i << " " << X().m_fStep;
+        EXPECT_TRUE(IsRoundStep(Y().m_fStep)) << i << " " << Y().m_fStep;
+    }
+    ASSERT_GT(StepDecimals(Y().m_fStep), 3) << Y().m_fStep;
+
+    graph.OnCursorMode();
+    Mouse(QEvent::MouseMove, At(50, 50), Qt::NoButton, Qt::NoButton);
+    graph.PaintToSnapshot();
+    const QString strText = graph.m_CursorLabel.m_strText;
+    // Every reading: the Y axis line, and the snapped curve's "x, y".
+    const QRegularExpression yReading(QStringLiteral("Y\\[01\\] : -?\\d+,(\\d+) "));
+    const QRegularExpressionMatch yMatch = yReading.match(strText);
+    ASSERT_TRUE(yMatch.hasMatch()) << strText.toStdString();
+    EXPECT_EQ(yMatch.captured(1).size(), 3) << strText.toStdString();
+    const QRegularExpression serieReading(QStringLiteral("\\[01\\] : +-?\\d+,(\\d+), -?\\d+,(\\d+)\r\n"));
+    const QRegularExpressionMatch serieMatch = serieReading.match(strText);
+    ASSERT_TRUE(serieMatch.hasMatch()) << strText.toStdString();
+    EXPECT_EQ(serieMatch.captured(1).size(), 2) << strText.toStdString();
+    EXPECT_EQ(serieMatch.captured(2).size(), 3) << strText.toStdString();
 }
 
 TEST_F(InteractionFixture, CursorSnapsToTheNearestPointAndItsValueBoxNamesIt)

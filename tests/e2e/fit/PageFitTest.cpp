@@ -5,16 +5,19 @@
 // every page at 1088 x 705 and at 1920 x 1080.
 #include "tests/e2e/journey/JourneyFixture.h"
 
+#include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/WndImage.h"
+#include "chart/XGraph.h"
 #include "frame/DlgAdvice.h"
 #include "frame/DlgInfo.h"
 #include "frame/Tq7View.h"
-#include "measure/DlgMeasureAdjust.h"
-#include "measure/DlgSaveMwMessage.h"
-#include "platform/WindowTimers.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgSaveMwMessage.h"
+#include "measure/MeasureSettingsRules.h"
+#include "platform/WindowTimers.h"
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"
 #include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
@@ -33,8 +36,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -93,7 +98,10 @@ int TextWidth(const QWidget* pWidget, const QString& strText)
 class CFitCheck
 {
 public:
-    explicit CFitCheck(QString strWhere) : m_strWhere(std::move(strWhere)) {}
+    explicit CFitCheck(QString strWhere, bool bCellTexts = true)
+        : m_strWhere(std::move(strWhere)), m_bCellTexts(bCellTexts)
+    {
+    }
 
     // pArea is what the window shows of itself, in its own coordinates.
     void CheckWindow(QWidget* pWindow, const QRect& rcArea) { CheckChildren(pWindow, rcArea); }
@@ -169,6 +177,32 @@ private:
                                   .arg(strTitle)
                                   .arg(iNeeded)
                                   .arg(pHeader->sectionSize(c)));
+            // A column the user sees holds something: a title or a cell text.
+            bool bEmpty = strTitle.trimmed().isEmpty();
+            // A cell's text stands inside the item view's margins on both sides.
+            const int iCellMargin =
+                2 * (pTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pTable) + 1);
+            for (int r = 0; r < pTable->model()->rowCount(); ++r)
+            {
+                if (pTable->isRowHidden(r))
+                    continue;
+                const QModelIndex index = pTable->model()->index(r, c);
+                const QString strCell = index.data().toString();
+                if (!strCell.trimmed().isEmpty())
+                    bEmpty = false;
+                const QVariant font = index.data(Qt::FontRole);
+                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : pTable->font());
+                const int iCell = metrics.horizontalAdvance(strCell) + iCellMargin;
+                if (m_bCellTexts && !strCell.isEmpty() && iCell > pHeader->sectionSize(c))
+                    Fault(pTable, QStringLiteral("cell \"%1\" needs %2 in %3")
+                                      .arg(strCell)
+                                      .arg(iCell)
+                                      .arg(pHeader->sectionSize(c)));
+            }
+            if (bEmpty && pHeader->sectionSize(c) > 0)
+                Fault(pTable, QStringLiteral("shows column %1 without title or text, %2 wide")
+                                  .arg(c)
+                                  .arg(pHeader->sectionSize(c)));
         }
     }
 
@@ -239,6 +273,8 @@ private:
     }
 
     QString m_strWhere;
+    // Whether every cell's text must fit its column, or only the titles.
+    bool m_bCellTexts;
     QStringList m_faults;
 };
 
@@ -267,11 +303,18 @@ protected:
         ASSERT_TRUE(SizeWindow(1088, 705));
     }
 
-    // A multi-sensor interface with four sensors instead of the single sensor.
-    void StartWithFourSensorsInLanguage()
+    // A multi-sensor interface instead of the single sensor: four torque sensors, or what the
+    // settings say.
+    void StartWithFourSensorsInLanguage() { StartWithInterfaceInLanguage(Interface(4, false)); }
+    static SSimHubSettings Interface(int nUnits, bool bEncoderPairs)
     {
         SSimHubSettings settings;
-        settings.nUnits = 4;
+        settings.nUnits = nUnits;
+        settings.bEncoderPairs = bEncoderPairs;
+        return settings;
+    }
+    void StartWithInterfaceInLanguage(const SSimHubSettings& settings)
+    {
         ASSERT_NO_FATAL_FAILURE(PlugInInterface(settings));
         m_pApp = std::make_unique<CTq7App>();
         ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
@@ -279,7 +322,7 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return Frame().LinkView().m_nCountActivePorts == 4 &&
+                return Frame().LinkView().m_nCountActivePorts == settings.nUnits &&
                        Frame().COM_GetState() == ZM_STOP_MEASURE &&
                        !Frame().FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
             },
@@ -337,7 +380,9 @@ protected:
                                      .arg(pPage->height())
                                      .arg(rcView.width())
                                      .arg(rcView.height());
-        CFitCheck check(strWhere);
+        // The connection list shares its width out among its columns by their titles; its longer
+        // cells (port and interface names) are cut at the default size.
+        CFitCheck check(strWhere, iMode != OPMODE_SENSOR_CONNECTION);
         check.CheckWindow(pPage, pPage->rect().intersected(rcView.translated(-pPage->pos())));
         faults << check.Faults();
         return faults;
@@ -393,6 +438,32 @@ TEST_P(PageFit, FourSensorsFitTheDefaultWindow)
     {
         ASSERT_TRUE(ChooseMode(page.iCommand, page.iMode)) << page.pszName;
         faults << PageFaults(page.iMode, QStringLiteral("four sensors, %1").arg(QLatin1String(page.pszName)));
+        if (page.iMode == OPMODE_MEASURE_AND_DIAGRAM)
+        {
+            // The four channel bars leave the diagram a plot that shows a curve, not a strip.
+            auto* pChart = Frame().DiagramBar()->findChild<CXGraph*>();
+            ASSERT_NE(pChart, nullptr);
+            const auto plotHeight = [&]
+            {
+                const SRect rc = pChart->GetPlotRect();
+                return rc.bottom - rc.top;
+            };
+            EXPECT_TRUE(ProcessEventsUntil([&] { return plotHeight() >= 150; }, kStepMs))
+                << "the diagram's plot is " << plotHeight() << " high";
+            // The page grows (as when an interface's sensors come in one by one): the diagram
+            // gives it the rows back.
+            CPageDialog* pPage = Page(page.iMode);
+            ASSERT_NE(pPage, nullptr);
+            ASSERT_NE(pPage->layout(), nullptr);
+            auto* pGrown = new QWidget(pPage);
+            pGrown->setFixedHeight(60);
+            pPage->layout()->addWidget(pGrown);
+            EXPECT_TRUE(ProcessEventsUntil(
+                [&] { return Frame().MainView()->height() >= pPage->minimumSizeHint().height(); }, kStepMs))
+                << "the page has " << Frame().MainView()->height() << " rows and needs "
+                << pPage->minimumSizeHint().height();
+            delete pGrown;
+        }
         Picture(&Frame(), QStringLiteral("four-1088-%1").arg(QLatin1String(page.pszName)));
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
@@ -504,6 +575,73 @@ TEST_P(PageFit, EveryDialogFitsItsTexts)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
+// Two pairs of a torque sensor and a quadrature encoder: the lists of the information page name
+// the encoders in full, and the settings and measuring pages fit as with four torque sensors.
+TEST_P(PageFit, EncoderPairsFitTheDefaultWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInterfaceInLanguage(Interface(4, true)));
+    QStringList faults;
+    for (const SModePage& page : kPages)
+    {
+        if (page.iMode != OPMODE_SENSOR_INFORMATION && page.iMode != OPMODE_MEASURE_CONFIGURATION &&
+            page.iMode != OPMODE_MEASURE_AND_DIAGRAM)
+            continue;
+        ASSERT_TRUE(ChooseMode(page.iCommand, page.iMode)) << page.pszName;
+        faults << PageFaults(page.iMode,
+                             QStringLiteral("encoder pairs, %1").arg(QLatin1String(page.pszName)));
+        Picture(&Frame(), QStringLiteral("pairs-1088-%1").arg(QLatin1String(page.pszName)));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The settings page of a two-sensor interface with series as the start: the page fits without
+// scrolling, before and after Accept (which hides itself once it has sent the settings).
+TEST_P(PageFit, SeriesStartOfTwoSensorsFitsWithoutScrolling)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInterfaceInLanguage(Interface(2, false)));
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    CPageDialog* pPage = Page(OPMODE_MEASURE_CONFIGURATION);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(Choose(pPage->findChild<CKombiBox*>(QStringLiteral("1132")), MeasureRules::SOURCE_SERIES));
+    auto* pAccept = pPage->findChild<QPushButton*>(QStringLiteral("1460"));
+    ASSERT_NE(pAccept, nullptr);
+    auto* pScroll = pPage->findChild<QScrollArea*>();
+    ASSERT_NE(pScroll, nullptr);
+    // Fails when the page needs to scroll, or when Accept is shown where the view does not reach.
+    const auto scrollFaults = [&](const QString& strWhere)
+    {
+        Settle();
+        QStringList faults = PageFaults(OPMODE_MEASURE_CONFIGURATION, strWhere);
+        QWidget* pContent = pScroll->widget();
+        if (pScroll->verticalScrollBar()->maximum() > 0 ||
+            pContent->minimumSizeHint().height() > pScroll->viewport()->height())
+            faults << strWhere + QStringLiteral(": needs an up-and-down scroll bar: %1 high in %2")
+                                     .arg(std::max(pContent->height(), pContent->minimumSizeHint().height()))
+                                     .arg(pScroll->viewport()->height());
+        if (pAccept->isVisible())
+        {
+            const QRect rcAccept(pAccept->mapTo(pScroll->viewport(), QPoint(0, 0)), pAccept->size());
+            if (!pScroll->viewport()->rect().contains(rcAccept))
+                faults << strWhere + QStringLiteral(": Accept at %1,%2 lies outside the view %3x%4")
+                                         .arg(rcAccept.x())
+                                         .arg(rcAccept.y())
+                                         .arg(pScroll->viewport()->width())
+                                         .arg(pScroll->viewport()->height());
+        }
+        return faults;
+    };
+    QStringList faults = scrollFaults(QStringLiteral("two sensors, series start"));
+    Picture(&Frame(), QStringLiteral("two-1088-settings-series"));
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAccept->isVisible() && pAccept->isEnabled(); }, kStepMs));
+    pAccept->click();
+    // Accept hides itself once every sensor's settings are sent.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAccept->isHidden() && pAccept->isEnabled(); }, kStepMs));
+    faults << scrollFaults(QStringLiteral("two sensors, series start, accepted"));
+    Picture(&Frame(), QStringLiteral("two-1088-settings-accepted"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PageFit,
                          ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN},
                                            SLanguage{"en", ID_LANGUAGE_ENGLISH},
@@ -518,8 +656,7 @@ TEST_P(PageFit, ChannelBarsLoseTheSensorNumbersWithTheInterface)
     const QString strSensor = LoadLangString(5111);
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
-            return Frame().ViewBar(0)->isVisible() &&
-                   Frame().ViewBar(0)->windowTitle().startsWith(strSensor);
+            return Frame().ViewBar(0)->isVisible() && Frame().ViewBar(0)->windowTitle().startsWith(strSensor);
         },
         kStepMs));
     m_pHub->Stop();
