@@ -47,7 +47,5 @@ void CPageDialog::KillTimer(unsigned uId)
 
 bool CPageDialog::PreTranslateMessage(QObject* pReceiver, QEvent* pEvent)
 {
-    if (m_pFrameHost == nullptr)
-        m_pFrameHost = dynamic_cast<IPageFrameHost*>(window());
     return m_pFrameHost != nullptr && m_pFrameHost->OfferShortcut(pReceiver, pEvent);
 }

@@ -21,6 +21,7 @@
 #include "base/UnitTables.h"
 #include "display/AFormChannelX.h"
 #include "display/ChannelViewTable.h"
+#include "testsupport/IdleChannelHost.h"
 
 namespace
 {
@@ -28,32 +29,17 @@ namespace
 constexpr double kValuesPerSecond = 5000.0;
 constexpr int kValuesPer50ms = 250;
 
-class CMeasuringHost : public IChannelValueHost, public IChannelValueOutput
+// Four sensors measuring; the diagram's share is only kept from being optimised away.
+class CMeasuringHost : public CIdleChannelHost
 {
 public:
-    bool IsMeasuring() const override { return true; }
-    bool IsTriggerArmed() const override { return false; }
-    int CountActivePorts() const override { return 4; }
-    STriggerSettings TriggerSettings() const override { return {}; }
-    int64_t CalendarTimeNow() const override { return 0; }
-    void UpdateAroundTriggerDialog(const SAroundTriggerValues&) override {}
-    void StartMeasurementByTrigger(bool) override {}
-    void PressStop() override {}
-    void PressTrigger() override {}
-    void PressStart() override {}
-    int DiagramMaxPointCount() const override { return 0; }
+    CMeasuringHost() { nActivePorts = 4; }
     double AddSampleToDiagram(const ChannelVector& adValue, bool, const std::array<uint8_t, kChannelCount>&,
                               int) override
     {
         benchmark::DoNotOptimize(adValue);
         return -1.0;
     }
-    bool IsTriggerThresholdReached(double) override { return false; }
-    void OnTimeLimitReached(bool) override {}
-    bool IsOutputFinished() const override { return false; }
-    bool IsTriggerArming() const override { return false; }
-    bool IsRecordingStarted() const override { return true; }
-    void StoreValueVector(const ChannelVector&) override {}
 };
 
 void BM_FourSensorsToViewTexts(benchmark::State& state)

@@ -106,6 +106,7 @@ int CMainFrame::OnCreate()
         m_strPrintLogoBmp = strCustomLogo;
 
     m_pView = new CTq7View(this); // owned by this window
+    m_pView->SetPageHosts(PageHosts());
     setCentralWidget(m_pView);
     resize(1024, 768);
     CreateBars();
@@ -117,6 +118,21 @@ int CMainFrame::OnCreate()
     SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_PANE3, 1000);
     ApplyMinimumTrackSize();
     return 0;
+}
+
+SPageHosts CMainFrame::PageHosts()
+{
+    SPageHosts hosts;
+    hosts.pView = m_pViewHost.get();
+    hosts.pPageFrame = m_pPageFrameHost.get();
+    hosts.pSensorConnection = m_pSensorConnectionHost.get();
+    hosts.pDocumentation = m_pDocumentationHost.get();
+    hosts.pDiagnostic = m_pDiagnosticHost.get();
+    hosts.pSensorInformation = m_pSensorInformationHost.get();
+    hosts.pSensorCalibration = m_pSensorCalibrationHost.get();
+    hosts.pMeasureAdjust = m_pMeasureAdjustHost.get();
+    hosts.pMeasureDiagram = m_pMeasureDiagramHost.get();
+    return hosts;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,8 +311,8 @@ void CMainFrame::ShowStartUpDialog()
 {
     if (m_pDlgStartUp == nullptr)
     {
-        m_pDlgStartUp = new CDlgStartUp(this, this); // owned by this window
-        m_pDlgStartUp->SetOnlyUsb(m_bSearchForOnlyUsbPorts);
+        m_pDlgStartUp = new CDlgStartUp(this, m_pStartUpHost.get()); // owned by this window
+        m_pDlgStartUp->SetOnlyUsb(m_connectionChoices.bSearchForOnlyUsbPorts);
         RegisterViewDirect(m_pDlgStartUp, 0, ERegisterKind::StartUpDialog);
     }
     m_pDlgStartUp->show();

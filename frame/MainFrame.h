@@ -9,6 +9,7 @@
 #include "frame/ChannelSetup.h"
 #include "frame/ChannelValueHost.h"
 #include "frame/FrameApplication.h"
+#include "frame/FrameHosts.h"
 #include "frame/MainMenu.h"
 #include "frame/MainViewHost.h"
 #include "frame/NavigationTree.h"
@@ -16,18 +17,18 @@
 #include "frame/StatusTexts.h"
 #include "frame/TreeCtrlStruct.h"
 #include "frame/ValueRecorder.h"
+#include "output/CsvExport.h"
+#include "output/DocumentationData.h"
+#include "output/SensorLog.h"
+#include "output/ThreadedConvertFile.h"
+#include "platform/WindowMessages.h"
 #include "link/ComPort.h"
 #include "link/ILinkFrame.h"
 #include "link/ILinkMultiPortFrame.h"
 #include "link/ILinkTimerHost.h"
 #include "measure/MeasureAdjustHost.h"
 #include "measure/MeasureDiagramHost.h"
-#include "output/CsvExport.h"
-#include "output/DocumentationData.h"
 #include "output/DocumentationHost.h"
-#include "output/SensorLog.h"
-#include "output/ThreadedConvertFile.h"
-#include "platform/WindowMessages.h"
 #include "sensorpages/DiagnosticHost.h"
 #include "sensorpages/SensorCalibrationHost.h"
 #include "sensorpages/SensorConnectionHost.h"
@@ -58,6 +59,7 @@ class CDlgStartUp;
 class CPageDialog;
 class CProfileStore;
 class CTq7View;
+struct SPageHosts;
 class CWindowTimers;
 class IDeviceEventSource;
 class IDiagramFormHost;
@@ -150,18 +152,7 @@ class CMainFrame : public QMainWindow,
                    public IControlBarHost,
                    public IRunControl,
                    public IValueRecorderHost,
-                   public IChannelSetupHost,
-                   public IMeasureDiagramHost,
-                   public IMeasureAdjustHost,
-                   public IDocumentationHost,
-                   public IDiagnosticHost,
-                   public IPageFrameHost,
-                   public IDisplayFrameHost,
-                   public IStartUpHost,
-                   public ISensorConnectionHost,
-                   public ISensorCalibrationHost,
-                   public ISensorInformationHost,
-                   public IMainViewHost
+                   public IChannelSetupHost
 {
     Q_OBJECT
 
@@ -223,7 +214,7 @@ public:
     CTq7View* MainView() const { return m_pView; }
 
     // 1 when the main window consumes the key or mouse event before the window it is meant for.
-    int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent) override;
+    virtual int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent);
 
     qintptr OnWindowMessage(unsigned int nMessage, quintptr wParam, qintptr lParam) override;
 
@@ -243,13 +234,15 @@ public:
     // --- operations other parts call (MainFrame.cpp) -------------------------------------------
     void BeginBusyCursor() override;
     void EndBusyCursor() override;
-    bool IsWaitingForSensorWrite() override;
+    // A write to the sensors is underway (no run starts then).
+    bool IsWaitingForSensorWrite();
     bool UpdateAllPages();
     void CheckSensorRecordVersions() override;
-    void ReconnectSensor(bool bStop) override;
+    // The sensor is searched and connected again (after a stop when bStop).
+    void ReconnectSensor(bool bStop);
     // The status-pane text of a string id (pane 0); the status bar's full behaviour lives with it.
-    void ShowStatusMessage(int iStringId) override;
-    // ILinkFrame and IMeasureDiagramHost: why the last run ended; the status bar says so until the
+    void ShowStatusMessage(int iStringId);
+    // ILinkFrame: why the last run ended; the status bar says so until the
     // sensor answers again or a new run starts.
     void NoteRunEnd(ERunEnd eEnd) override;
     static int RunEndStatusId(ERunEnd eEnd);
@@ -266,6 +259,8 @@ public:
     // gone; runs once, when a close is carried out.
     void DestroyWindow();
     bool IsDestroyed() const { return m_bDestroyed != 0; }
+    // The hosts this window owns for its pages, as the view hands them on.
+    SPageHosts PageHosts();
 
     // --- modes and status (MainFrameModes.cpp, MainFrameStatus.cpp) -----------------------------
     // Shows the page of an operating mode (0: the stored mode, the measure configuration when none
@@ -374,12 +369,13 @@ public:
     bool IsStoppedByTrigger() override;
     bool IsAnyPowerChannelAvailable() override;
     // The end of a measurement: the measure page shows its buttons for the connected sensor again.
-    void FinishMeasurement() override;
+    void FinishMeasurement();
     void ShowLastRecordedValues();
     void ReconnectAfterLostSensor();
     // A sensor is connected and ready again on the main port.
     bool IsSensorFoundAgain();
-    void RepeatCloseAfterRun() override;
+    // A close that stopped the measurement comes back once the run has ended.
+    void RepeatCloseAfterRun();
     // The measure page's start sizes and maps the diagram, the link's start begins its recording,
     // and the measurement's end refreshes it a last time and ends the recording
     // (MainFrameDiagram.cpp).
@@ -387,66 +383,30 @@ public:
     void FinishDiagramRecording();
     // Points reserved per curve at a start; the store grows beyond by doubling.
     static constexpr int DIAGRAM_POINTS_AT_START = 100000;
-    CComPort& MeasureLink() override { return *this; }
-    // IMeasureDiagramHost: the measure-configuration page's settings (MainFrameMeasure.cpp); the
-    // channel processing and the sensor log it shares with the link's ILinkFrame.
-    const SMeasureSettings* MeasureAdjustSettings() override;
-    // IMeasureAdjustHost (MainFrameMeasureSettings.cpp)
-    SConnectedSensors ConnectedSensors() override;
-    CDlgMeasureDiagram* MeasureDiagramSettingsPage() override;
-    void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) override;
-    void SetLimitBarState(int32_t iState) override;
-    SChannelSettings& PageChannelSettings() override { return m_channelSettings; }
-    void RefreshChannelTexts() override;
-    void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) override;
-    void CopyChannelsToSensorRecord(int iSensor) override { UpdateSensorRecordFromChannels(iSensor); }
-    bool SendChannelSettingsToSensor(int iSensor) override
-    {
-        return m_channelSetup.SendToSensor(iSensor, *this);
-    }
-    void SetTriggerThresholds(double dStart, double dStop) override;
-    void SetTriggerSources(int iStart, int iStop) override;
-    ILinkTimerHost& MeasureTimers() override { return *this; }
-    // IDisplayFrameHost (BarViews.cpp)
-    void RegisterChannelView(CAFormChannelX& rView) override;
-    void RegisterDiagramView(CAFormDiagram& rView) override;
-    void RegisterLightView(CAFormLight& rView) override;
-    void TakeKeyboardFocus() override { setFocus(); }
-    // IDiagnosticHost (MainFrameHosts.cpp)
-    CComPort& DiagnosticLink() override { return *this; }
-    ILinkTimerHost& DiagnosticTimers() override { return *this; }
-    bool IsFrameInitPending() const override { return m_bInitPending != 0; }
-    std::optional<QRect> MainViewClientRect() const override;
-    // IPageFrameHost: a page's keys and mouse moves go to the main window's shortcuts first.
-    bool OfferShortcut(QObject* pReceiver, QEvent* pEvent) override;
-    void ShowNoChannelValues() override;
-    bool TakeValuesArrived() override;
-    void ApplyMeasureViewLayout() override;
-    // The trigger and the end of a run (MainFrameTrigger.cpp).
-    void UpdateTriggerChannels() override;
-    void PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
-                             bool bUserArmed) override;
-    void SetTriggerArming(bool bArming) override;
-    void StartTriggeredRecording() override;
-    bool HasRecordingStarted() override { return m_bRecordingStarted != 0; }
-    int SeriesNumber() override;
-    void SetDiagramPointLimit(bool bEnabled, int nCount) override;
-    void SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand) override;
-    int RecordedPointCount() override;
-    void ResizeDiagramStorage(unsigned uMaxPoints) override;
-    void SetLightState(ELightState eState) override;
-    bool HasLimitCondition() override;
-    std::array<uint8_t, 2> EvaluateLimits() override;
-    QString MeasureProgram(bool bStop) override;
-    int OperatingMode() override;
-    bool IsDiagramAutoSaved() override;
-    bool IsDiagramSavedUnderOneName() override;
-    bool ArePowerUnitsUsable() override;
-    void ToggleViewBar(int iBar) override { OnDigitalView(iBar); }
+    // The OK/not-OK bar's stored state (entry 11 of the bar states), as the measure configuration
+    // takes it over (MainFrameLayout.cpp).
+    void SetLimitBarState(int32_t iState);
+    // True until every view and page has registered and the start-up has completed.
+    bool IsFrameInitPending() const { return m_bInitPending != 0; }
+    // A sensor was accepted: in the measure-and-diagram mode the bars are laid out again.
+    void ApplyMeasureViewLayout();
+    // The trigger and the end of a run (MainFrameTrigger.cpp), as the measure page's host asks.
+    // Every arming: the sources' armed marks, the dead bands and the planned time of the run.
+    void PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds, bool bUserArmed);
+    // The trigger is armed and the run has not started (true), or a run starts (false).
+    void SetTriggerArming(bool bArming);
+    // The start event: the run's files open and the diagram starts a cleared recording.
+    void StartTriggeredRecording();
+    bool HasRecordingStarted() const { return m_bRecordingStarted != 0; }
+    // The OK/not-OK light; a verdict brings its bar out in the measure-and-diagram mode.
+    void SetLightState(ELightState eState);
+    // An OK/not-OK condition with a limit is set on the measure-configuration page.
+    bool HasLimitCondition();
+    // The two conditions judged against the extremes of the run: 1 pass, 0 fail.
+    std::array<uint8_t, 2> EvaluateLimits();
+    // Diagram pictures are stored automatically at the end of a run.
+    bool IsDiagramAutoSaved();
     CDlgMeasureDiagram* MeasurePage() const;
-    void ReleaseCalibrationButtons(bool bEnable) override;
-    void AfterSensorVerdict() override;
-    void EnableUncertaintyOption(bool bConnected, bool bHasUncertainty) override;
     const SChannelSettings& ChannelSettings() const { return m_channelSettings; }
     CChannelViewTable& ChannelViewTable() { return m_channelViews; }
 
@@ -488,32 +448,29 @@ public:
     void SetTreeViewState(int iRow, uint8_t byViewState) override;
 
     // --- the calibration and information pages' side (MainFrameSensorPages.cpp) ---------------
-    CComPort& CalibrationLink() override { return *this; }
-    CComPort& InformationLink() override { return *this; }
-    ILinkWriteBack* InformationWriteBack() override { return m_pWriteBack.get(); }
-    bool IsStartUpPending() override { return m_bInitPending != 0; }
-    void StopMeasurementForPage() override;
-    bool IsControlSignalOn() override;
-    void RegisterCalibDialog(ECalibDialogSlot eSlot, QObject* pDialog) override;
-    void ReleaseCalibDialog(QObject* pDialog) override;
-    bool IsChannelPresent(int iChannel) override;
-    bool DisablesInsteadOfHiding() override { return m_bViewUseFirstOption; }
-    void WriteSerialNumberLater(int iSensor) override;
+    // A running measurement is stopped (the measure page's Stop).
+    void StopMeasurementForPage();
+    // A calibration step dialog gives its view-table slot up.
+    void ReleaseCalibDialog(QObject* pDialog);
+    // Bit 0 of the view option: controls that do not apply are disabled, not hidden.
+    bool DisablesInsteadOfHiding() const { return m_bViewUseFirstOption; }
+    // The rotor operation block of the sensor is written once typing has paused for a second.
+    void WriteSerialNumberLater(int iSensor);
 
     // === Operating modes, language, menu, keys, status bar, navigation tree and bar layout =======
     // --- modes, language, menu and keys (MainFrameModes.cpp, MainFrameCommands.cpp) ----------
     // Ctrl+Tab: 1 next, 0 previous mode of the cycle.
     bool CycleOperatingMode(int iDirection);
     // Mode 133 as its menu command, then the connection page's port check (its timer 3).
-    void OpenSensorConnectionPage() override;
-    int GetOperatingMode() const override { return m_iActivDisplayMenu; }
+    void OpenSensorConnectionPage();
+    int GetOperatingMode() const { return m_iActivDisplayMenu; }
     int GetLanguageOffset() const { return m_iLanguageOffset; }
     // The worker of the language commands; true when the language changed and every text was
     // renewed.
     bool SwitchLanguage(int iOffset);
     void MarkPagesForRefresh();
     // " 05.03.2026 " / " 03/05/2026 "; "n.a." for an impossible date.
-    QString FormatDate(int iDay, int iMonth, int iYear) const override;
+    QString FormatDate(int iDay, int iMonth, int iYear) const;
     // " 01:02:03" of a span in seconds (dots in French).
     QString FormatTime(std::int64_t tSeconds) const;
     // Installs the menu with its pictures (once, at creation).
@@ -619,16 +576,8 @@ public:
     std::array<SIoNioCriterion, 2> IoNioCriteria(int iDecimalOffset);
     const CRecordingList& RecordingList() const { return m_valueRecorder.Recording(); }
     bool IsRecordingAvailable() const { return m_bRecordingAvailable != 0; }
-    // IDocumentationHost
-    std::optional<QByteArray> StoredDocumentationRecord() override;
-    bool StoredDocumentationText(const char* pszName, QString& strValue) override;
-    bool IsSameAppVersion() override;
-    int DocumentationLanguageOffset() override;
-    CDocumentationSettings::SLocaleOptions LocaleOptions() override;
-    QString DocumentsDirectory() override;
-    int MonitorCount() override;
-    void MarkMeasurePageTextsOutdated() override;
-    std::optional<bool> AskSaveNotice() override;
+    // The settings the profile holds were stored by this program version.
+    bool IsSameAppVersion() const { return m_bSameAppVersion != 0; }
 
     // --- the multi-sensor interface's side of the frame (MainFrameMultiPort.cpp) --------------
     bool IsP1Possible() override;
@@ -642,55 +591,6 @@ public:
     uint32_t GetConnectionRowColour(int iRow) override;
     void OnSerialNumberConflict() override;
     // --- end of the multi-sensor interface's side ---------------------------------------------
-
-    // --- the start-up dialog's host (MainFrameSensorPagesHost.cpp) -------------------------------
-    int StartUpLanguageOffset() override { return m_iLanguageOffset; }
-    void SetMainCaption(const QString& strCaption) override;
-    void CloseMainPortForSearch() override;
-    void ScheduleSearch(unsigned uDelayMs) override;
-    void RestartRunningSearch() override;
-    void SearchAgainOverAllPorts() override;
-    void CloseProgram() override;
-    ISearchProgressCells* SearchProgressCells() override;
-
-    // --- the connection page's host (MainFrameSensorPagesHost.cpp) -------------------------------
-    const SPortRecord* ScanRecord(int iRow) override;
-    const SPortRecord* PreviousScanRecord(int iRow) override;
-    std::string PortDisplayName(const std::string& strPortName) override;
-    std::string PortNameFromDisplay(const std::string& strDisplay) override;
-    bool IsRememberedPortMissing() override;
-    int CompatibleSensorsFound() override { return LinkView().m_nCompatibleFound; }
-    std::vector<std::string> MultiPortGroups() override;
-    bool IsGroupChosen(int iGroup) override;
-    SConnectionLinkState LinkState() override;
-    QRect PageArea() override;
-    int LanguageOffset() override { return m_iLanguageOffset; }
-    bool IsStartUpFinished() override { return m_bInitPending == 0; }
-    bool GetOnlyUsb() override;
-    void SetOnlyUsb(bool bOnlyUsb) override;
-    bool GetNoMultiportDetection() override { return m_bNoMultiportDetection != 0; }
-    void SetNoMultiportDetection(bool bNoDetection) override
-    {
-        m_bNoMultiportDetection = bNoDetection ? 1 : 0;
-    }
-    void SetSearchActive(bool bActive) override;
-    void KeepPreviousScanRecord(int iRow) override;
-    void MarkRowBaudUnknown(int iRow) override;
-    void SetUsedPortRow(int iRow) override { m_iUsedPortRow = iRow; }
-    void SetAllPortsEnabled(int iValue) override;
-    void DisconnectSinglePort(const std::string& strPort) override;
-    void DisconnectInterface() override;
-    void CloseOpenPort() override;
-    void ConnectSinglePort(int iRow, const std::string& strPort) override;
-    void ChooseInterface(int iGroup) override;
-    void ActivateChosenInterface() override;
-    void ContinueConnectionSoon() override;
-    void ApplyRowBaudRateSoon() override;
-    void ChangeInterfaceBaudRate(int iBaudCode) override;
-    bool AllInterfacePortsAnswered() override;
-    void RestartAllInterfacePorts() override;
-    void OnSensorDisconnected() override;
-    void RefreshPorts() override;
 
     // --- the window's state as its views, bars and the tests read it -----------------------------
     CDlgStartUp* StartUpDialog() const { return m_pDlgStartUp; }
@@ -755,6 +655,10 @@ public:
     void ShowCsvProgress(const SCsvWriteProgress& progress);
     void ClearCsvProgress();
 
+    // A search over the ports (mode 4: all ports again, as the start-up dialog asks); the timers'
+    // search steps and the start-up dialog's host start it.
+    virtual void LinkStartSearch(int iMode);
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
@@ -764,7 +668,6 @@ protected:
     // device commands and the multi-sensor interface: each calls the link operation of its name.
     virtual void LinkSearchActivatePort(int iPhase);
     virtual void LinkSearchStep();
-    virtual void LinkStartSearch(int iMode);
     virtual void LinkUpdateConnection(int iMode);
     virtual void LinkOpenFirstPort();
     virtual void LinkOpenNextPort();
@@ -842,6 +745,22 @@ private:
     std::unique_ptr<IMeasurementOutputHost> m_pOutputHost;
     std::unique_ptr<CMeasurementOutput> m_pOutput;
     SDocumentationData m_ownDocumentationData; // while no documentation page is registered
+    // The hosts of the view, its pages, the bars' views and the start-up dialog (FrameHosts.h).
+    SConnectionChoices m_connectionChoices;
+    std::unique_ptr<IMainViewHost> m_pViewHost = MakeViewHost(*this);
+    std::unique_ptr<IPageFrameHost> m_pPageFrameHost = MakePageFrameHost(*this);
+    std::unique_ptr<IDisplayFrameHost> m_pDisplayHost = MakeDisplayHost(*this);
+    std::unique_ptr<IStartUpHost> m_pStartUpHost = MakeStartUpHost(*this);
+    std::unique_ptr<ISensorConnectionHost> m_pSensorConnectionHost =
+        MakeSensorConnectionHost(*this, m_connectionChoices);
+    std::unique_ptr<IDocumentationHost> m_pDocumentationHost = MakeDocumentationHost(*this);
+    std::unique_ptr<IDiagnosticHost> m_pDiagnosticHost = MakeDiagnosticHost(*this);
+    std::unique_ptr<ISensorInformationHost> m_pSensorInformationHost = MakeSensorInformationHost(*this);
+    std::unique_ptr<ISensorCalibrationHost> m_pSensorCalibrationHost = MakeSensorCalibrationHost(*this);
+    std::unique_ptr<IMeasureAdjustHost> m_pMeasureAdjustHost =
+        MakeMeasureAdjustHost(*this, m_channelSettings, m_channelValues, m_channelSetup);
+    std::unique_ptr<IMeasureDiagramHost> m_pMeasureDiagramHost =
+        MakeMeasureDiagramHost(*this, m_channelValues, m_channelViews);
     uint8_t m_bRecordingActive = 0;
     CSensorLog m_sensorLog; // one log file per sensor
 
@@ -939,13 +858,6 @@ private:
 
     // The stored docking layout names only bars this window has; otherwise it is never loaded.
     bool m_bStoredBarStateValid = true;
-    // The start-up dialog's only-USB choice ("SearchForOnlyUSBPorts").
-    bool m_bSearchForOnlyUsbPorts = false;
-
-    // Multi-sensor activation: attempts so far, the chosen group and the group slot per sensor.
-    int m_iActivationAttempts = 0;
-    int m_iChosenGroup = -1;
-    std::array<int, 4> m_aiSensorGroup{-1, -1, -1, -1};
     // The search has found its sensors and the link is idle.
     bool m_bConnectionReady = false;
     // Port index of the multi-sensor interface in use; -1 without one.
@@ -957,8 +869,4 @@ private:
 
     // Counts of work done, read by the tests and the trace.
     int m_nStartUpCompletions = 0;
-    // The connection list's choice to search without detecting multi-sensor interfaces.
-    uint8_t m_bNoMultiportDetection = 0;
-    // The list row whose port the link uses; -1 none.
-    int m_iUsedPortRow = -1;
 };

@@ -5,11 +5,7 @@
 #include "frame/BarViews.h"
 #include "base/LangStrings.h"
 #include "frame/MainFrame.h"
-#include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
-#include "display/AFormLight.h"
-#include "platform/MessageIds.h"
-#include "platform/WindowMessages.h"
 
 #include <QDockWidget>
 #include <QLabel>
@@ -57,7 +53,7 @@ void CMainFrame::CreateBars()
                                   strTitle, this); // owned by the frame
         pBar->SetHost(this);
         pBar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-        pBar->Create(CreateBarView(static_cast<EBarView>(i), pBar, *this, *this));
+        pBar->Create(CreateBarView(static_cast<EBarView>(i), pBar, *m_pDisplayHost, *this));
         addDockWidget(Qt::RightDockWidgetArea, pBar, Qt::Vertical);
         m_aViewBar[static_cast<std::size_t>(i)] = pBar;
     }
@@ -69,7 +65,7 @@ void CMainFrame::CreateBars()
     auto* pDiagramBar = new CViewBarDiagram(LoadLangString(IDS_DIAGRAM_BAR), this); // owned by the frame
     pDiagramBar->SetHost(this);
     pDiagramBar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    pDiagramBar->Create(CreateBarView(EBarView::Diagram, pDiagramBar, *this, *this, MakeDiagramFormHost()));
+    pDiagramBar->Create(CreateBarView(EBarView::Diagram, pDiagramBar, *m_pDisplayHost, *this, MakeDiagramFormHost()));
     m_pDiagramBar = pDiagramBar;
     addDockWidget(Qt::BottomDockWidgetArea, m_pDiagramBar);
 
@@ -111,24 +107,4 @@ QDockWidget* CMainFrame::ViewBar(int iBar) const
     if (iBar < 0 || iBar >= VIEW_BARS)
         return nullptr;
     return m_aViewBar[static_cast<std::size_t>(iBar)];
-}
-
-// The views' announcements reach the main window as queued registration messages, so a view can
-// announce itself before it is fully set up and the main window takes it up afterwards.
-void CMainFrame::RegisterChannelView(CAFormChannelX& rView)
-{
-    CWindowMessages::Post(this, WM_REGISTER_CHANNEL_VIEW + static_cast<unsigned int>(rView.Channel()),
-                          CWindowMessages::ParamOf(&rView), CAFormChannelX::kRegistrationMark);
-}
-
-void CMainFrame::RegisterDiagramView(CAFormDiagram& rView)
-{
-    CWindowMessages::Post(this, WM_REGISTER_DIAGRAM_VIEW, CWindowMessages::ParamOf(&rView),
-                          CAFormDiagram::REGISTRATION_TAG);
-}
-
-void CMainFrame::RegisterLightView(CAFormLight& rView)
-{
-    CWindowMessages::Post(this, WM_REGISTER_LIGHT_VIEW, CWindowMessages::ParamOf(&rView),
-                          CAFormLight::REGISTRATION_TAG);
 }

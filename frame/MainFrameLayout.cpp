@@ -44,6 +44,11 @@ void CMainFrame::ShowViewBar(QDockWidget* pBar, bool bShow)
         pBar->hide();
 }
 
+void CMainFrame::SetLimitBarState(int32_t iState)
+{
+    m_sTreeCtrl.ai[STreeCtrlStruct::FIRST_BAR + 4] = iState;
+}
+
 void CMainFrame::ApplyViewLayout(int iMode)
 {
     // 0 leaving the measure-and-diagram mode, 1 entering it, 2 a restore or re-show outside it,

@@ -5,10 +5,8 @@
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
 #include "frame/MainFrame.h"
-#include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "link/ComPortStates.h"
-#include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkMeasureDiagram.h"
 
 #include "base/NumberText.h"
@@ -16,18 +14,10 @@
 #include <QTimer>
 
 #include <cmath>
-#include <limits>
 
 int CMainFrame::GetMeasureRateIndex()
 {
     return m_channelSettings.m_iMeasureRateIndex;
-}
-
-const SMeasureSettings* CMainFrame::MeasureAdjustSettings()
-{
-    if (ILinkMeasureAdjust* pAdjust = GetMeasureAdjustPage())
-        return &pAdjust->MeasureSettings();
-    return nullptr;
 }
 
 void CMainFrame::ClearMeasureStartFlags()
@@ -155,45 +145,6 @@ void CMainFrame::ReconnectAfterLostSensor()
     COM_ExpectNoAnswer();
     m_bSearchOnArrival = 1;
     LinkUpdateConnection(0);
-}
-
-void CMainFrame::ShowNoChannelValues()
-{
-    const QString strNone = QStringLiteral("---");
-    for (int i = 0; i < kChannelCount; ++i)
-    {
-        CAFormChannelX* pView = m_channelViews.View(i);
-        if (pView == nullptr)
-            continue;
-        pView->ShowActualValue(strNone);
-        pView->ShowTareValue(strNone);
-        pView->ShowMinimum(strNone);
-        pView->ShowMaximum(strNone);
-    }
-    // The next values are written whatever they are: the views no longer show the last ones.
-    const double dNone = std::numeric_limits<double>::quiet_NaN();
-    for (ChannelVector* pShown : {&m_channelValues.m_adShownValue, &m_channelValues.m_adShownTare,
-                                  &m_channelValues.m_adShownMinimum, &m_channelValues.m_adShownMaximum})
-        pShown->fill(dNone);
-}
-
-bool CMainFrame::TakeValuesArrived()
-{
-    return COM_TakeMainPortData();
-}
-
-bool CMainFrame::IsDiagramSavedUnderOneName()
-{
-    if (auto* pPage = ViewAs<IDiagramPictureSettings>(VT_PAGE_DOCUMENTATION))
-        return pPage->DiagramAutoSave().bConstantName;
-    return false;
-}
-
-bool CMainFrame::ArePowerUnitsUsable()
-{
-    if (auto* pAdjust = ViewAs<CDlgMeasureAdjust>(VT_PAGE_MEASURE_ADJUST))
-        return pAdjust->CheckPowerUnits();
-    return true;
 }
 
 bool CMainFrame::IsDiagramAutoSaved()

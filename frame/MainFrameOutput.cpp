@@ -1,6 +1,6 @@
 // Recorded measurements kept as files: the recording list, the export parameters taken at the
-// first value, the measured-value and OK/not-OK files of a measurement and the save command's file,
-// and the documentation page's view of the main window.
+// first value, the measured-value and OK/not-OK files of a measurement, the save command's file and
+// the printed page.
 
 #include "frame/MainFrame.h"
 
@@ -15,15 +15,12 @@
 #include "frame/OperatingModes.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
-#include "measure/DlgSaveMwMessage.h"
 #include "measure/MeasureSettingsRules.h"
 #include "output/DlgDocumentation.h"
 #include "output/MeasurementOutput.h"
 #include "output/MeasurementPrint.h"
 #include "platform/MessageBoxService.h"
 #include "platform/MessageIds.h"
-#include "platform/ProfileStore.h"
-#include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/SensorInformationTexts.h"
 
 #include <QDateTime>
@@ -421,71 +418,6 @@ void CMainFrame::FillRowFacts(SCsvRowInput& in)
 }
 
 // ---------------------------------------------------------------------------------------------
-// IDocumentationHost
-
-std::optional<QByteArray> CMainFrame::StoredDocumentationRecord()
-{
-    return Profile().GetProfileBinary(QStringLiteral("DespiteReset"), QStringLiteral("DocumentationStruct"));
-}
-
-bool CMainFrame::StoredDocumentationText(const char* pszName, QString& strValue)
-{
-    const QString strSection = QStringLiteral("DespiteReset");
-    if (!Profile().HasEntry(strSection, QLatin1String(pszName)))
-        return false;
-    strValue = Profile().GetProfileString(strSection, QLatin1String(pszName));
-    return true;
-}
-
-bool CMainFrame::IsSameAppVersion()
-{
-    return m_bSameAppVersion != 0;
-}
-
-int CMainFrame::DocumentationLanguageOffset()
-{
-    return m_iLanguageOffset;
-}
-
-CDocumentationSettings::SLocaleOptions CMainFrame::LocaleOptions()
-{
-    return {EnvReg().iIdOfDecSep, EnvReg().iIdOfColSep};
-}
-
-QString CMainFrame::DocumentsDirectory()
-{
-    QString strPath;
-    GetDocumentsDir(strPath);
-    return strPath;
-}
-
-int CMainFrame::MonitorCount()
-{
-    return GetMonitorCount();
-}
-
-void CMainFrame::MarkMeasurePageTextsOutdated()
-{
-    if (auto* pPage = ViewAs<IFrameRefreshablePage>(VT_PAGE_MEASURE_DIAGRAM))
-        pPage->MarkTextsOutdated();
-}
-
-std::optional<bool> CMainFrame::AskSaveNotice()
-{
-    std::optional<bool> optShowAgain;
-    // "Next" leaves the notice's place to the calibration's next step dialog.
-    CDlgSaveMwMessage dialog(
-        this, [&optShowAgain](int iShow) { optShowAgain = iShow != 0; },
-        [this](const QRect& rcNotice)
-        {
-            if (auto* pCalibration = ViewAs<CDlgSensorCalibration>(VT_PAGE_SENSOR_CALIBRATION))
-                pCalibration->m_rcStepDialog = rcNotice;
-        });
-    CMessageBoxService::RunModal(dialog);
-    return optShowAgain;
-}
-
-// ---------------------------------------------------------------------------------------------
 // The printed measurement page
 
 void CMainFrame::PrintMeasurement()
@@ -523,10 +455,4 @@ bool CMainFrame::PrintMeasurementTo(QPrinter& printer)
     texts.strDate = host.DateText(tNow);
     texts.strTime = host.TimeText(tNow);
     return PrintMeasurementPage(printer, texts, m_strPrintLogoBmp, m_strTempDiagramBmp);
-}
-
-void CMainFrame::EnableUncertaintyOption(bool bConnected, bool bHasUncertainty)
-{
-    if (auto* pPage = ViewAs<CDlgDocumentation>(VT_PAGE_DOCUMENTATION))
-        pPage->EnableUncertaintyOption(bConnected, bHasUncertainty);
 }

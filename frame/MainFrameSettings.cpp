@@ -103,7 +103,7 @@ int CMainFrame::LoadSettings()
         m_sTreeCtrl.ai[static_cast<std::size_t>(i)] = rProfile.GetProfileInt(
             kTreeState, QStringLiteral("CheckState_%1").arg(i - STreeCtrlStruct::FIRST_BAR), 1);
 
-    m_bSearchForOnlyUsbPorts =
+    m_connectionChoices.bSearchForOnlyUsbPorts =
         rProfile.GetProfileInt(QStringLiteral("Settings"), QStringLiteral("SearchForOnlyUSBPorts"), 0) != 0;
 
     for (int i = 0; i < SCAN_RECORDS; ++i)
@@ -268,9 +268,9 @@ void CMainFrame::SaveSettings()
                              (m_bViewUseFirstOption ? 1 : 0) + 2 * (m_bViewUseSecondOption ? 1 : 0));
 
     if (m_pDlgStartUp != nullptr)
-        m_bSearchForOnlyUsbPorts = m_pDlgStartUp->GetOnlyUsb();
+        m_connectionChoices.bSearchForOnlyUsbPorts = m_pDlgStartUp->GetOnlyUsb();
     rProfile.WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("SearchForOnlyUSBPorts"),
-                             m_bSearchForOnlyUsbPorts ? 1 : 0);
+                             m_connectionChoices.bSearchForOnlyUsbPorts ? 1 : 0);
 
     // The ports of the last search, up to the first record it did not list; entries of higher
     // numbers from earlier runs stay.

@@ -309,9 +309,9 @@ void CMainFrame::OnTimer(unsigned uId)
 // Prepares the activation of the sensors of a multi-sensor interface.
 void CMainFrame::StepActivateMultiport()
 {
-    m_iActivationAttempts = 0;
-    m_iChosenGroup = -1;
-    m_aiSensorGroup.fill(-1);
+    m_connectionChoices.iActivationAttempts = 0;
+    m_connectionChoices.iChosenGroup = -1;
+    m_connectionChoices.aiSensorGroup.fill(-1);
     // The activation walks the list from its first row: after a search that follows a restart of
     // the interface's ports, the rows opened before are its rows again.
     COM_ForgetLastOpenedRecord();
@@ -322,7 +322,7 @@ void CMainFrame::StepActivateMultiport()
     {
         const int nGroups = std::min(pDiagnostic->GetMultiPortGroupCount(), static_cast<int>(SENSORS));
         for (int i = 0; i < nGroups; ++i)
-            m_aiSensorGroup[static_cast<std::size_t>(i)] = 1;
+            m_connectionChoices.aiSensorGroup[static_cast<std::size_t>(i)] = 1;
         if (auto* pRows = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
             pRows->RefreshStatusColumns();
         if (bRememberedMissing)
@@ -375,8 +375,8 @@ void CMainFrame::StepMultiportActivation()
 {
     COM_SetState(ZM_CNFG_ST_OPERATION_MEASURE_CONFIG);
     LinkOpenNextPort();
-    ++m_iActivationAttempts;
-    if (m_iActivationAttempts <= 3)
+    ++m_connectionChoices.iActivationAttempts;
+    if (m_connectionChoices.iActivationAttempts <= 3)
     {
         BeginBusyCursor();
         return;
@@ -449,7 +449,7 @@ void CMainFrame::LinkOpenFirstPort()
 
 void CMainFrame::LinkOpenNextPort()
 {
-    COM_OpenNextPort(m_iActivationAttempts);
+    COM_OpenNextPort(m_connectionChoices.iActivationAttempts);
 }
 
 void CMainFrame::LinkMapHubSensorIndex()

@@ -71,17 +71,6 @@ void CMainFrame::OnTimeLimitReached(bool bDisableStop)
 
 // --- what the measure page asks ------------------------------------------------------------------
 
-void CMainFrame::UpdateTriggerChannels()
-{
-    auto* pAdjust = ViewAs<ILinkMeasureAdjust>(VT_PAGE_MEASURE_ADJUST);
-    if (pAdjust == nullptr)
-        return;
-    const SMeasureSettings& r = pAdjust->MeasureSettings();
-    m_channelValues.SetTriggerSources(r.iTrigStartSource, r.iTrigStopSource);
-    m_channelValues.m_dTrigStartThreshold = r.dTrigStartValue;
-    m_channelValues.m_dTrigStopThreshold = r.dTrigStopValue;
-}
-
 void CMainFrame::PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
                                      bool bUserArmed)
 {
@@ -115,31 +104,6 @@ void CMainFrame::StartTriggeredRecording()
         pDiagram->StartGraph(true);
     }
 }
-
-int CMainFrame::SeriesNumber()
-{
-    return m_channelValues.m_nSeriesCount;
-}
-
-void CMainFrame::SetDiagramPointLimit(bool bEnabled, int nCount)
-{
-    if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))
-        pDiagram->SetPointLimit(bEnabled, nCount);
-}
-
-void CMainFrame::SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand)
-{
-    if (auto* pDiagram = ViewAs<IDiagramRecording>(VT_DIAGRAM_VIEW))
-        pDiagram->SetCurveUse(iCurve, bInUse, iMeasurand);
-}
-
-int CMainFrame::RecordedPointCount()
-{
-    return m_valueRecorder.DiagramMaxPointCount();
-}
-
-// The storage is sized when a run starts and grows while it runs; the choice only bounds the run.
-void CMainFrame::ResizeDiagramStorage(unsigned) {}
 
 void CMainFrame::SetLightState(ELightState eState)
 {
@@ -185,18 +149,4 @@ std::array<uint8_t, 2> CMainFrame::EvaluateLimits()
                 m_adCriterionMax[k] = record.adValue[k];
     }
     return abOk;
-}
-
-QString CMainFrame::MeasureProgram(bool bStop)
-{
-    auto* pAdjust = ViewAs<IFrameMeasureAdjustPage>(VT_PAGE_MEASURE_ADJUST);
-    if (pAdjust == nullptr)
-        return {};
-    const SMeasureAdjustTexts texts = pAdjust->ProfileTexts();
-    return bStop ? texts.strStopProgram : texts.strStartProgram;
-}
-
-int CMainFrame::OperatingMode()
-{
-    return m_iActivDisplayMenu;
 }

@@ -8,12 +8,11 @@ class QObject;
 class IMainViewHost
 {
 public:
+    virtual ~IMainViewHost() = default;
+
     virtual int GetOperatingMode() const = 0;
     // True until every view and page has registered and the start-up has completed.
     virtual bool IsFrameInitPending() const = 0;
     // 1 when the window consumes the key or mouse event before the window it is meant for.
     virtual int HandleShortcutKey(QObject* pReceiver, QEvent* pEvent) = 0;
-
-protected:
-    ~IMainViewHost() = default;
 };

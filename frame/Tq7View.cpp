@@ -77,6 +77,20 @@ CTq7View::~CTq7View()
     OnDestroy();
 }
 
+void CTq7View::SetPageHosts(const SPageHosts& hosts)
+{
+    m_pHost = hosts.pView;
+    for (CPageDialog* pPage : Pages())
+        pPage->SetFrameHost(hosts.pPageFrame);
+    m_pDlgSensorConnection->SetHost(hosts.pSensorConnection);
+    m_pDlgDocumentation->SetHost(hosts.pDocumentation);
+    m_pDlgDiagnostic->SetHost(hosts.pDiagnostic);
+    m_pDlgSensorInformation->SetHost(hosts.pSensorInformation);
+    m_pDlgSensorCalibration->SetHost(hosts.pSensorCalibration);
+    m_pDlgMeasureAdjust->SetHost(hosts.pMeasureAdjust);
+    m_pDlgMeasureDiagram->SetHost(hosts.pMeasureDiagram);
+}
+
 void CTq7View::ConstructAroundTriggersDialog()
 {
     auto* pDialog = new CDlgAroundTriggers(m_pDlgMeasureDiagram.get()); // owned by its parent page
@@ -209,7 +223,7 @@ CDlgAroundTriggers* CTq7View::AroundTriggersDialog() const
 
 IMainViewHost* CTq7View::Frame() const
 {
-    return dynamic_cast<IMainViewHost*>(m_pMainFrame.data());
+    return m_pHost;
 }
 
 bool CTq7View::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -18,6 +18,28 @@ class CDlgDiagnostic;
 class CDlgAroundTriggers;
 class IMainViewHost;
 class CPageDialog;
+class IDocumentationHost;
+class IDiagnosticHost;
+class IPageFrameHost;
+class ISensorConnectionHost;
+class IMeasureAdjustHost;
+class IMeasureDiagramHost;
+class ISensorCalibrationHost;
+class ISensorInformationHost;
+
+// The hosts the main window gives its view and the view's pages: small objects it owns.
+struct SPageHosts
+{
+    IMainViewHost* pView = nullptr;
+    IPageFrameHost* pPageFrame = nullptr; // every page's
+    ISensorConnectionHost* pSensorConnection = nullptr;
+    IDocumentationHost* pDocumentation = nullptr;
+    IDiagnosticHost* pDiagnostic = nullptr;
+    ISensorInformationHost* pSensorInformation = nullptr;
+    ISensorCalibrationHost* pSensorCalibration = nullptr;
+    IMeasureAdjustHost* pMeasureAdjust = nullptr;
+    IMeasureDiagramHost* pMeasureDiagram = nullptr;
+};
 
 // Where and how large the start page's logo is drawn.
 struct SLogoPlacement
@@ -43,6 +65,8 @@ public:
     explicit CTq7View(QWidget* pParent = nullptr);
     ~CTq7View() override;
 
+    // Gives the view and its pages their hosts (before the pages are created).
+    void SetPageHosts(const SPageHosts& hosts);
     // Creates the pages inside the view, hides them and registers everything with the main
     // window (once).
     void OnInitialUpdate();
@@ -77,6 +101,7 @@ private:
     IMainViewHost* Frame() const;
 
     QPointer<QWidget> m_pMainFrame;
+    IMainViewHost* m_pHost = nullptr;
     std::unique_ptr<CDlgQvBk> m_pDlgTOBk;
     std::unique_ptr<CDlgSensorConnection> m_pDlgSensorConnection;
     std::unique_ptr<CDlgSensorInformationPxa> m_pDlgSensorInformation;

@@ -52,7 +52,7 @@ public:
     ~CDlgMeasureAdjust() override;
 
     SMeasureSettings& Settings() { return *m_psMeasureSettings; }
-    // The main window; found through the page's window when none was given.
+    // The main window's host of the page, given at creation; none while not given.
     void SetHost(IMeasureAdjustHost* pHost) { m_pHost = pHost; }
     // The page's inputs that have no controls yet.
     void SetChannelBInUse(bool bInUse) { m_bChannelBInUse = bInUse; }

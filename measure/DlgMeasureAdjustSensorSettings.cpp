@@ -74,8 +74,6 @@ int PairOfRow(int iRow)
 
 IMeasureAdjustHost* CDlgMeasureAdjust::Host()
 {
-    if (m_pHost == nullptr)
-        m_pHost = dynamic_cast<IMeasureAdjustHost*>(window());
     return m_pHost;
 }
 

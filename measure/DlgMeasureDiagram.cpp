@@ -154,8 +154,6 @@ bool CDlgMeasureDiagram::OnInitDialog()
 
 IMeasureDiagramHost* CDlgMeasureDiagram::Host()
 {
-    if (m_pHost == nullptr)
-        m_pHost = dynamic_cast<IMeasureDiagramHost*>(window());
     return m_pHost;
 }
 

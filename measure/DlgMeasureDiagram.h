@@ -79,7 +79,7 @@ public:
     CDlgMeasureDiagram();
     ~CDlgMeasureDiagram() override;
 
-    // The main window; found through the page's window when none was given.
+    // The main window's host of the page, given at creation; none while not given.
     void SetHost(IMeasureDiagramHost* pHost) { m_pHost = pHost; }
 
     // --- buttons -----------------------------------------------------------------------------

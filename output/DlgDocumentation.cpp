@@ -102,8 +102,6 @@ CDlgDocumentation::~CDlgDocumentation() = default;
 
 IDocumentationHost* CDlgDocumentation::Host()
 {
-    if (m_pHost == nullptr)
-        m_pHost = dynamic_cast<IDocumentationHost*>(window());
     return m_pHost;
 }
 

@@ -82,8 +82,6 @@ QPushButton* CDlgDiagnostic::Button(int iId) const
 
 IDiagnosticHost* CDlgDiagnostic::Host()
 {
-    if (m_pHost == nullptr)
-        m_pHost = dynamic_cast<IDiagnosticHost*>(window());
     return m_pHost;
 }
 

@@ -42,7 +42,7 @@ public:
     CDlgDiagnostic();
     ~CDlgDiagnostic() override;
 
-    // The main window; found through the page's window when not set.
+    // The main window's host of the page, given at creation; none while not given.
     void SetHost(IDiagnosticHost* pHost) { m_pHost = pHost; }
 
     // ILinkDiagnostic

@@ -65,8 +65,6 @@ ISensorCalibrationHost* CDlgSensorCalibration::Host()
 {
     if (m_bGoing)
         return nullptr;
-    if (m_pHost == nullptr)
-        m_pHost = dynamic_cast<ISensorCalibrationHost*>(window());
     return m_pHost;
 }
 

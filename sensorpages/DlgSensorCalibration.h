@@ -59,7 +59,7 @@ public:
     CDlgSensorCalibration();
     ~CDlgSensorCalibration() override;
 
-    // The main window's side; found through the main window when none was given.
+    // The main window's host of the page, given at creation; none while not given.
     void SetHost(ISensorCalibrationHost* pHost) { m_pHost = pHost; }
     ISensorCalibrationHost* Host() override;
 

@@ -169,8 +169,6 @@ CDlgSensorConnection::~CDlgSensorConnection()
 
 ISensorConnectionHost* CDlgSensorConnection::Host()
 {
-    if (m_pHost == nullptr)
-        m_pHost = dynamic_cast<ISensorConnectionHost*>(window());
     return m_pHost;
 }
 

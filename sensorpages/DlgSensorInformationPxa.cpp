@@ -105,8 +105,6 @@ ISensorInformationHost* CDlgSensorInformationPxa::Host()
 {
     if (m_bGoing)
         return nullptr;
-    if (m_pHost == nullptr)
-        m_pHost = dynamic_cast<ISensorInformationHost*>(window());
     return m_pHost;
 }
 

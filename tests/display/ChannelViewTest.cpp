@@ -5,6 +5,7 @@
 #include "platform/WindowMessages.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
+#include "testsupport/IdleChannelHost.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -22,35 +23,6 @@
 
 namespace
 {
-
-// Every measurement setting the views do not care about.
-class CIdleHost : public IChannelValueHost, public IChannelValueOutput
-{
-public:
-    bool IsMeasuring() const override { return bMeasuring; }
-    bool IsTriggerArmed() const override { return false; }
-    int CountActivePorts() const override { return 1; }
-    STriggerSettings TriggerSettings() const override { return {}; }
-    int64_t CalendarTimeNow() const override { return 0; }
-    void UpdateAroundTriggerDialog(const SAroundTriggerValues&) override {}
-    void StartMeasurementByTrigger(bool) override {}
-    void PressStop() override {}
-    void PressTrigger() override {}
-    void PressStart() override {}
-    int DiagramMaxPointCount() const override { return 0; }
-    double AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&,
-                              int) override
-    {
-        return -1.0;
-    }
-    bool IsTriggerThresholdReached(double) override { return false; }
-    void OnTimeLimitReached(bool) override {}
-    bool IsOutputFinished() const override { return false; }
-    bool IsTriggerArming() const override { return false; }
-    bool IsRecordingStarted() const override { return true; }
-    void StoreValueVector(const ChannelVector&) override {}
-    bool bMeasuring = false;
-};
 
 // Stands where the main window will be: takes the views' registrations into its view table, through
 // its event queue as the main window does.
@@ -84,6 +56,7 @@ class ChannelViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        host.bMeasuring = false;
         SetLanguageOffset(LANG_GERMAN);
         ResetPowerChannelState();
         for (int c : {CHANNEL_A, CHANNEL_B})
@@ -115,7 +88,7 @@ protected:
 
     int64_t llNow = 1000;
     SChannelSettings settings;
-    CIdleHost host;
+    CIdleChannelHost host; // not measuring (set up first)
     CChannelValues values{settings, host, host};
     CChannelViewTable table{values};
     CChannelViewFrame frame{table};

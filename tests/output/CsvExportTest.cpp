@@ -3,6 +3,7 @@
 #include "output/CsvNumber.h"
 #include "output/CsvRowWriter.h"
 #include "output/DocumentationSettings.h"
+#include "testsupport/LocalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -480,18 +481,6 @@ TEST(CsvHeader, MeasuredValueHeaderInGerman)
 // (the small hours and the afternoon), German on the 24-hour clock.
 TEST(CsvHeader, StartAndStopTimesInTheLanguagesClock)
 {
-    const auto localTime = [](int iHour, int iMinute, int iSecond)
-    {
-        std::tm local{};
-        local.tm_year = 2024 - 1900;
-        local.tm_mon = 2;
-        local.tm_mday = 5;
-        local.tm_hour = iHour;
-        local.tm_min = iMinute;
-        local.tm_sec = iSecond;
-        local.tm_isdst = -1;
-        return static_cast<int64_t>(std::mktime(&local));
-    };
     const struct
     {
         int iLanguage;
@@ -510,7 +499,8 @@ TEST(CsvHeader, StartAndStopTimesInTheLanguagesClock)
     {
         SetLanguageOffset(c.iLanguage);
         const CsvTextFn text = [](int iId) { return LoadLangString(iId); };
-        const QString strTime = MeasurementTimeText(c.iLanguage, localTime(c.iHour, c.iMinute, c.iSecond));
+        const QString strTime =
+            MeasurementTimeText(c.iLanguage, LocalTimeOnTestDay(c.iHour, c.iMinute, c.iSecond));
         SCsvHeaderFacts f;
         f.strStartDate = QStringLiteral("05.03.2024");
         f.strStartTime = strTime;

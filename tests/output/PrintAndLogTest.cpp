@@ -1,6 +1,7 @@
 #include "base/LangStrings.h"
 #include "output/MeasurementPrint.h"
 #include "output/SensorLog.h"
+#include "testsupport/LocalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -93,18 +94,6 @@ TEST(SensorLog, LinesOfTheDump)
 // "AM"/"PM" (a cut "P" would leave the reader guessing), the others on the 24-hour clock.
 TEST(SensorLog, HeadClockInTheLanguagesForm)
 {
-    const auto localTime = [](int iHour, int iMinute, int iSecond)
-    {
-        std::tm local{};
-        local.tm_year = 2024 - 1900;
-        local.tm_mon = 2;
-        local.tm_mday = 5;
-        local.tm_hour = iHour;
-        local.tm_min = iMinute;
-        local.tm_sec = iSecond;
-        local.tm_isdst = -1;
-        return static_cast<int64_t>(std::mktime(&local));
-    };
     const struct
     {
         int iLanguage;
@@ -120,7 +109,7 @@ TEST(SensorLog, HeadClockInTheLanguagesForm)
     for (const auto& c : cases)
     {
         SSensorLogEntry entry;
-        SetSensorLogClock(entry, c.iLanguage, localTime(c.iHour, c.iMinute, c.iSecond));
+        SetSensorLogClock(entry, c.iLanguage, LocalTimeOnTestDay(c.iHour, c.iMinute, c.iSecond));
         EXPECT_EQ(entry.strDate, QLatin1String(c.pszDate)) << c.iLanguage;
         EXPECT_EQ(entry.strTime, QLatin1String(c.pszTime)) << c.iLanguage;
     }

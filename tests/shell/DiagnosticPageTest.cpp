@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         m_frame.LoadFrame("TQ7");
-        m_page.SetHost(&m_frame);
+        m_page.SetHost(m_frame.PageHosts().pDiagnostic);
     }
     void TearDown() override
     {
@@ -197,20 +197,20 @@ TEST_F(DiagnosticPageTest, EachButtonHasTheLinkSendItsRequest)
     m_frame.COM_CloseMainPortOnly();
 }
 
-// The main window as the page sees it once the start-up has completed.
+// The main window's host of the page as the page sees it once the start-up has completed.
 class CStartedDiagnosticHost final : public IDiagnosticHost
 {
 public:
-    explicit CStartedDiagnosticHost(CMainFrame& frame) : m_frame(frame) {}
-    CComPort& DiagnosticLink() override { return m_frame.DiagnosticLink(); }
-    ILinkTimerHost& DiagnosticTimers() override { return m_frame.DiagnosticTimers(); }
+    explicit CStartedDiagnosticHost(CMainFrame& frame) : m_rHost(*frame.PageHosts().pDiagnostic) {}
+    ILinkOperations& DiagnosticLink() override { return m_rHost.DiagnosticLink(); }
+    ILinkTimerHost& DiagnosticTimers() override { return m_rHost.DiagnosticTimers(); }
     bool IsFrameInitPending() const override { return false; }
-    void EndBusyCursor() override { m_frame.EndBusyCursor(); }
-    void PressStop() override { m_frame.PressStop(); }
-    std::optional<QRect> MainViewClientRect() const override { return m_frame.MainViewClientRect(); }
+    void EndBusyCursor() override { m_rHost.EndBusyCursor(); }
+    void PressStop() override { m_rHost.PressStop(); }
+    std::optional<QRect> MainViewClientRect() const override { return m_rHost.MainViewClientRect(); }
 
 private:
-    CMainFrame& m_frame;
+    IDiagnosticHost& m_rHost;
 };
 
 // The page fills the main view and its group box keeps a margin, never smaller than 500 x 400.

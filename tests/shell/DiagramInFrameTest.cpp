@@ -27,6 +27,19 @@ namespace
 {
 class DiagramInFrameTest : public CProgramFixture
 {
+protected:
+    // The program started with no sensor: its start-up done and the start-up dialog out of the way.
+    static ::testing::AssertionResult StartWithoutSensor(CTq7App& app)
+    {
+        if (!app.InitInstance({"tq7"}))
+            return ::testing::AssertionFailure() << "the program did not start";
+        CMainFrame& frame = *app.MainFrame();
+        if (!ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }))
+            return ::testing::AssertionFailure() << "the start-up did not complete";
+        if (frame.StartUpDialog())
+            frame.StartUpDialog()->hide();
+        return ::testing::AssertionSuccess();
+    }
 };
 
 // The value recorder hands the CSV writer the rows' formats: with the sensors of an interface
@@ -36,11 +49,8 @@ class DiagramInFrameTest : public CProgramFixture
 TEST_F(DiagramInFrameTest, RowsTakeTheFormatOfTheSensorEachChannelShows)
 {
     CTq7App app;
-    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    ASSERT_TRUE(StartWithoutSensor(app));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
-    if (frame.StartUpDialog())
-        frame.StartUpDialog()->hide();
     ASSERT_NE(frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW), nullptr);
     CChannelValues& values = frame.ChannelValues();
     values.m_aiChannelSensor = {1, 0, 2, 3, 4, 5};
@@ -104,11 +114,8 @@ TEST_F(DiagramInFrameTest, RowsTakeTheFormatOfTheSensorEachChannelShows)
 TEST_F(DiagramInFrameTest, FrameSamplesReachTheDiagramOnTheMeasuringPage)
 {
     CTq7App app;
-    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    ASSERT_TRUE(StartWithoutSensor(app));
     CMainFrame& frame = *app.MainFrame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
-    if (frame.StartUpDialog())
-        frame.StartUpDialog()->hide();
     auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
     ASSERT_NE(pForm, nullptr) << "the diagram bar carries the diagram form";
     bool bSwitched = false;

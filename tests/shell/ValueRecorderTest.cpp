@@ -4,6 +4,7 @@
 #include "frame/ValueRecorder.h"
 
 #include "base/ChannelValues.h"
+#include "testsupport/IdleChannelHost.h"
 
 #include <gtest/gtest.h>
 
@@ -67,34 +68,6 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 
 namespace
 {
-// The measurement around the channel values, idle.
-class CIdleMeasurement : public IChannelValueHost, public IChannelValueOutput
-{
-public:
-    bool IsMeasuring() const override { return true; }
-    bool IsTriggerArmed() const override { return false; }
-    int CountActivePorts() const override { return 1; }
-    STriggerSettings TriggerSettings() const override { return {}; }
-    int64_t CalendarTimeNow() const override { return 0; }
-    void UpdateAroundTriggerDialog(const SAroundTriggerValues&) override {}
-    void StartMeasurementByTrigger(bool) override {}
-    void PressStop() override {}
-    void PressTrigger() override {}
-    void PressStart() override {}
-    bool IsTriggerThresholdReached(double) override { return false; }
-    void OnTimeLimitReached(bool) override {}
-    bool IsOutputFinished() const override { return false; }
-    bool IsTriggerArming() const override { return false; }
-    int DiagramMaxPointCount() const override { return 0; }
-    double AddSampleToDiagram(const ChannelVector&, bool, const std::array<uint8_t, kChannelCount>&,
-                              int) override
-    {
-        return -1.0;
-    }
-    bool IsRecordingStarted() const override { return false; }
-    void StoreValueVector(const ChannelVector&) override {}
-};
-
 // Counts what the recorder tells the measurement.
 class CRecorderWitness : public IValueRecorderHost
 {
@@ -109,7 +82,8 @@ public:
 TEST(ValueRecorder, NoMemoryForTheFirstVectorIsReported)
 {
     SChannelSettings settings;
-    CIdleMeasurement measurement;
+    CIdleChannelHost measurement; // a run on, its recording not started
+    measurement.bRecordingStarted = false;
     CChannelValues values(settings, measurement, measurement);
     CRecorderWitness witness;
     CValueRecorder recorder(settings, values, witness);
