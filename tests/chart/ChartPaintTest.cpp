@@ -835,7 +835,9 @@ TEST(ChartPaint, TheWindowShowsTheSnapshot)
     f.graph.m_bShowEditValue = true;
     f.graph.m_ptMouse = QPoint(120, 80);
     // The window's first paints wait for their pictures' memory from the worker; then one draws
-    // the whole picture.
+    // the whole picture. A budget no paint of this small chart reaches, however slow the machine,
+    // keeps the paint in steps without letting the clock split the drawing.
+    f.graph.SetPaintBudget(1000);
     QImage grabbed;
     QElapsedTimer clock;
     clock.start();
