@@ -41,6 +41,9 @@ struct SAxisPixelMap
             const double fRatio = (std::log10(fValue) - fLogMin) / fLogSpan;
             fPixel = bHorizontal ? fRatio * fLength + nOrigin : nOrigin - fRatio * fLength;
         }
+        // Most pixels are plain numbers within the bound, cut towards zero.
+        if (std::abs(fPixel) <= kPixelBound)
+            return static_cast<int>(fPixel);
         // Pixels that are not numbers go to the plot edge they lean to: the start of the axis for
         // NaN, the end they point to for an infinity.
         if (std::isnan(fPixel))

@@ -46,6 +46,47 @@ int SwapCaps(int nCaps)
 {
     return ((nCaps & kCapStart) << 1) | ((nCaps & kCapEnd) >> 1);
 }
+
+// Setting a pixel, given by its place in the picture: On for the line's pixels, Off for those of
+// its pattern's gaps.
+template <class T> struct SPutLine
+{
+    T* pPixels;
+    int nPixelsPerLine;
+    T nValue;
+    void On(std::ptrdiff_t nAt) const { pPixels[nAt] = nValue; }
+    void Off(std::ptrdiff_t) const {}
+};
+
+// The line where a pixel does not hold nKeep.
+template <class T> struct SPutLineKeeping
+{
+    T* pPixels;
+    int nPixelsPerLine;
+    T nValue;
+    T nKeep;
+    void On(std::ptrdiff_t nAt) const
+    {
+        if (pPixels[nAt] != nKeep)
+            pPixels[nAt] = nValue;
+    }
+    void Off(std::ptrdiff_t) const {}
+};
+
+// The line, and its gaps where a pixel does not hold the line.
+template <class T> struct SPutLineAndGaps
+{
+    T* pPixels;
+    int nPixelsPerLine;
+    T nValue;
+    T nGapValue;
+    void On(std::ptrdiff_t nAt) const { pPixels[nAt] = nValue; }
+    void Off(std::ptrdiff_t nAt) const
+    {
+        if (pPixels[nAt] != nValue)
+            pPixels[nAt] = nGapValue;
+    }
+};
 } // namespace
 
 // The pixel at a place along and across the run, its coordinate along and across, and the
@@ -55,7 +96,10 @@ template <bool bSteep> struct CThinLineWalk::SAxes
     static constexpr int kForwards = bSteep ? kDownwards : kRightwards;
     static constexpr int kBackwards = bSteep ? kUpwards : kLeftwards;
     static constexpr int kBothWays = bSteep ? kVertical : kHorizontal;
-    static SPixel Pixel(int nAlong, int nAcross) { return bSteep ? SPixel{nAcross, nAlong} : SPixel{nAlong, nAcross}; }
+    static SPixel Pixel(int nAlong, int nAcross)
+    {
+        return bSteep ? SPixel{nAcross, nAlong} : SPixel{nAlong, nAcross};
+    }
     static int Major(const SPixel& pixel) { return bSteep ? pixel.y : pixel.x; }
     static void SetMinor(SPixel& pixel, int nAcross) { (bSteep ? pixel.x : pixel.y) = nAcross; }
 };
@@ -105,6 +149,21 @@ void CThinLineWalk::Reset(const std::vector<int>& anPattern, const QRect& rcDevi
     m_fXMax = rcDevice.right() + 2.0;
     m_fYMin = rcDevice.top() - 1.0;
     m_fYMax = rcDevice.bottom() + 2.0;
+    m_nXMin = rcDevice.left() - 1;
+    m_nXMax = rcDevice.right() + 2;
+    m_nYMin = rcDevice.top() - 1;
+    m_nYMax = rcDevice.bottom() + 2;
+    // A run sets its pixels at most a pixel or two beyond its ends (the half pixel added where the
+    // line turns back, the pixel that closes a gap at a join).
+    m_nInnerLeft = m_rcClip.left() + 3;
+    m_nInnerRight = m_rcClip.right() - 3;
+    m_nInnerTop = m_rcClip.top() + 3;
+    m_nInnerBottom = m_rcClip.bottom() - 3;
+    if (m_rcClip.isEmpty())
+    {
+        m_nInnerLeft = 0;
+        m_nInnerRight = -1;
+    }
     m_bBegun = false;
 }
 
@@ -127,19 +186,84 @@ void CThinLineWalk::BeginClosed(const QPoint& pt, const QPoint& ptBeforeLast)
 
 void CThinLineWalk::LineTo(const QPoint& pt, const SThinLineTarget& target)
 {
-    // A segment too short to set a pixel of its own is not gone on from: the next one starts
-    // where this one started, so a run of tiny steps still draws a line. The first segment is
-    // always gone on from.
-    const bool bDrew = Segment(m_ptFrom.x(), m_ptFrom.y(), pt.x(), pt.y(), target);
-    if (bDrew || m_bFirstSegment)
-        m_ptFrom = pt;
-    m_bFirstSegment = false;
+    LinesTo(&pt, 1, target);
 }
 
 void CThinLineWalk::LinesTo(const QPoint* pPoints, std::size_t nCount, const SThinLineTarget& target)
 {
+    const bool bGaps = target.bGaps && m_nPatternLength > 0;
+    if (target.pBytes != nullptr)
+    {
+        const auto nValue = static_cast<std::uint8_t>(target.nValue);
+        if (bGaps)
+            Walk(pPoints, nCount,
+                 SPutLineAndGaps<std::uint8_t>{target.pBytes, target.nPixelsPerLine, nValue,
+                                               static_cast<std::uint8_t>(target.nGapValue)});
+        else if (target.bKeep)
+            Walk(pPoints, nCount,
+                 SPutLineKeeping<std::uint8_t>{target.pBytes, target.nPixelsPerLine, nValue,
+                                               static_cast<std::uint8_t>(target.nKeep)});
+        else
+            Walk(pPoints, nCount, SPutLine<std::uint8_t>{target.pBytes, target.nPixelsPerLine, nValue});
+        return;
+    }
+    if (bGaps)
+        Walk(pPoints, nCount,
+             SPutLineAndGaps<std::uint32_t>{target.pPixels, target.nPixelsPerLine, target.nValue,
+                                            target.nGapValue});
+    else if (target.bKeep)
+        Walk(pPoints, nCount,
+             SPutLineKeeping<std::uint32_t>{target.pPixels, target.nPixelsPerLine, target.nValue,
+                                            target.nKeep});
+    else
+        Walk(pPoints, nCount, SPutLine<std::uint32_t>{target.pPixels, target.nPixelsPerLine, target.nValue});
+}
+
+template <class TPut> void CThinLineWalk::Walk(const QPoint* pPoints, std::size_t nCount, const TPut& put)
+{
     for (std::size_t i = 0; i < nCount; ++i)
-        LineTo(pPoints[i], target);
+    {
+        const QPoint& pt = pPoints[i];
+        const int x1 = m_ptFrom.x();
+        const int y1 = m_ptFrom.y();
+        const int x2 = pt.x();
+        const int y2 = pt.y();
+        if (x1 >= m_nXMin && x1 <= m_nXMax && x2 >= m_nXMin && x2 <= m_nXMax && y1 >= m_nYMin &&
+            y1 <= m_nYMax && y2 >= m_nYMin && y2 <= m_nYMax)
+        {
+            // Nothing of the segment is cut, and a segment between whole pixels is a pixel long
+            // or more (or none, where it sets nothing): it is gone on from.
+            const bool bInner = std::min(x1, x2) >= m_nInnerLeft && std::max(x1, x2) <= m_nInnerRight &&
+                                std::min(y1, y2) >= m_nInnerTop && std::max(y1, y2) <= m_nInnerBottom;
+            const int dx = std::abs(x2 - x1);
+            const int dy = std::abs(y2 - y1);
+            if (dx < dy)
+            {
+                if (bInner)
+                    Run<true, false>(y1 * 64, x1 * 64, y2 * 64, x2 * 64, true, put);
+                else
+                    Run<true, true>(y1 * 64, x1 * 64, y2 * 64, x2 * 64, true, put);
+            }
+            else if (dx)
+            {
+                if (bInner)
+                    Run<false, false>(x1 * 64, y1 * 64, x2 * 64, y2 * 64, true, put);
+                else
+                    Run<false, true>(x1 * 64, y1 * 64, x2 * 64, y2 * 64, true, put);
+            }
+            m_ptFrom = pt;
+        }
+        else
+        {
+            // A segment too short to set a pixel of its own is not gone on from: the next one
+            // starts where this one started, so a run of tiny steps still draws a line. The first
+            // segment is always gone on from.
+            const bool bDrew = Segment(x1, y1, x2, y2, put);
+            if (bDrew || m_bFirstSegment)
+                m_ptFrom = pt;
+        }
+        m_bFirstSegment = false;
+    }
 }
 
 bool CThinLineWalk::ClipSegment(double& x1, double& y1, double& x2, double& y2)
@@ -274,46 +398,23 @@ CThinLineWalk::SDash CThinLineWalk::StartDash(bool bReversed, int nStart, int nS
         dash.nOffset = m_nPhase - ((nStart & 63) - 32);
         dash.nOnParity = 1;
     }
-    dash.nOffset %= m_nPatternLength;
-    if (dash.nOffset < 0)
-        dash.nOffset += m_nPatternLength;
+    if (dash.nOffset < 0 || dash.nOffset >= m_nPatternLength)
+    {
+        dash.nOffset %= m_nPatternLength;
+        if (dash.nOffset < 0)
+            dash.nOffset += m_nPatternLength;
+    }
     const int nLast = static_cast<int>(m_anEnds.size()) - 1;
     while (dash.nIndex < nLast && dash.nOffset >= dash.pEnds[dash.nIndex])
         ++dash.nIndex;
-    m_nPhase = (m_nPhase + nDelta) % m_nPatternLength;
+    m_nPhase += nDelta;
+    if (m_nPhase >= m_nPatternLength)
+        m_nPhase %= m_nPatternLength;
     return dash;
 }
 
-void CThinLineWalk::StepDash(SDash& dash) const
-{
-    dash.nOffset += 64;
-    if (dash.nOffset >= dash.pEnds[dash.nIndex])
-        dash.nIndex = (dash.nIndex + 1) % static_cast<int>(m_anEnds.size());
-    dash.nOffset %= m_nPatternLength;
-}
-
-void CThinLineWalk::Set(const SThinLineTarget& target, SPixel pixel) const
-{
-    const int x = pixel.x;
-    const int y = pixel.y;
-    if (x < m_rcClip.left() || x > m_rcClip.right() || y < m_rcClip.top() || y > m_rcClip.bottom())
-        return;
-    const std::ptrdiff_t nAt = static_cast<std::ptrdiff_t>(y) * target.nPixelsPerLine + x;
-    if (target.pBytes != nullptr)
-    {
-        std::uint8_t& nByte = target.pBytes[nAt];
-        if (target.bKeep && nByte == target.nKeep)
-            return;
-        nByte = static_cast<std::uint8_t>(target.nValue);
-        return;
-    }
-    std::uint32_t& nPixel = target.pPixels[nAt];
-    if (target.bKeep && nPixel == target.nKeep)
-        return;
-    nPixel = target.nValue;
-}
-
-bool CThinLineWalk::Segment(double fx1, double fy1, double fx2, double fy2, const SThinLineTarget& target)
+template <class TPut>
+bool CThinLineWalk::Segment(double fx1, double fy1, double fx2, double fy2, const TPut& put)
 {
     // A segment of a pixel's length or more counts as drawn even where it is cut away.
     const bool bDrew = std::abs(fx2 - fx1) + std::abs(fy2 - fy1) >= 1.0;
@@ -327,16 +428,16 @@ bool CThinLineWalk::Segment(double fx1, double fy1, double fx2, double fy2, cons
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
     if (dx < dy)
-        return Run<true>(y1, x1, y2, x2, bDrew, target); // steeper than 45 degrees: a pixel per row
+        return Run<true, true>(y1, x1, y2, x2, bDrew, put); // steeper than 45 degrees: a pixel per row
     if (!dx)
         return true;
-    return Run<false>(x1, y1, x2, y2, bDrew, target); // at most 45 degrees: a pixel per column
+    return Run<false, true>(x1, y1, x2, y2, bDrew, put); // at most 45 degrees: a pixel per column
 }
 
 // The run along the major axis a (rows when steep, columns when not), one pixel per step, b the
-// minor axis in 16.16 fixed point.
-template <bool bSteep>
-bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const SThinLineTarget& target)
+// minor axis in 16.16 fixed point. bChecked: its pixels may lie outside the clip, each is looked at.
+template <bool bSteep, bool bChecked, class TPut>
+bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const TPut& put)
 {
     using Axes = SAxes<bSteep>;
     const bool bDashed = m_nPatternLength > 0;
@@ -421,14 +522,49 @@ bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const SThinL
         m_eLastDirection = eDirection;
         m_bLastAxisAligned = bAxisAligned;
 
+        const int nPixelsPerLine = put.nPixelsPerLine;
+        const int nClipLeft = m_rcClip.left();
+        const int nClipRight = m_rcClip.right();
+        const int nClipTop = m_rcClip.top();
+        const int nClipBottom = m_rcClip.bottom();
+        // Where the pixel at a along the run and b across lies in the picture, or -1 outside the
+        // clip.
+        const auto at = [&](int nAlong, int nAcross) -> std::ptrdiff_t
+        {
+            const SPixel pixel = Axes::Pixel(nAlong, nAcross);
+            if (bChecked &&
+                (pixel.x < nClipLeft || pixel.x > nClipRight || pixel.y < nClipTop || pixel.y > nClipBottom))
+                return -1;
+            Q_ASSERT(pixel.x >= nClipLeft && pixel.x <= nClipRight && pixel.y >= nClipTop &&
+                     pixel.y <= nClipBottom);
+            return static_cast<std::ptrdiff_t>(pixel.y) * nPixelsPerLine + pixel.x;
+        };
         if (bDashed)
         {
-            SDash dash = StartDash(bSwapped, a * 64, as * 64);
+            // The pattern steps a pixel at a time: one more piece when the position passes the
+            // piece's end, back to the start at the pattern's end.
+            const SDash dash = StartDash(bSwapped, a * 64, as * 64);
+            const int* pEnds = dash.pEnds;
+            const int nPieces = static_cast<int>(m_anEnds.size());
+            const int nLength = m_nPatternLength;
+            int nOffset = dash.nOffset;
+            int nIndex = dash.nIndex;
+            const int nOnParity = dash.nOnParity;
             do
             {
-                if (DashOn(dash))
-                    Set(target, Axes::Pixel(a, b >> 16));
-                StepDash(dash);
+                const std::ptrdiff_t nAt = at(a, b >> 16);
+                if (!bChecked || nAt >= 0)
+                {
+                    if ((nIndex + nOnParity) & 1)
+                        put.On(nAt);
+                    else
+                        put.Off(nAt);
+                }
+                nOffset += 64;
+                if (nOffset >= pEnds[nIndex] && ++nIndex == nPieces)
+                    nIndex = 0;
+                if (nOffset >= nLength)
+                    nOffset %= nLength;
                 b += binc;
             } while (++a < as);
         }
@@ -436,7 +572,9 @@ bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const SThinL
         {
             do
             {
-                Set(target, Axes::Pixel(a, b >> 16));
+                const std::ptrdiff_t nAt = at(a, b >> 16);
+                if (!bChecked || nAt >= 0)
+                    put.On(nAt);
                 b += binc;
             } while (++a < as);
         }

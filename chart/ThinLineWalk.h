@@ -24,7 +24,9 @@ class QImage;
 // Where the walk sets its pixels: a picture of 32-bit pixels, or of one byte per pixel (pBytes),
 // and the value to set; with bKeep, a pixel already holding nKeep is left as it is (the dashes of a
 // styled line stay on top of the background colour its gaps are drawn in, whichever is walked
-// first).
+// first). With bGaps the walk of a styled line also sets the pixels of its gaps, to nGapValue,
+// except those holding nValue: the line and its gaps' background in one walk, the same pixels as
+// a plain line in the background colour walked with bKeep and the styled line over it.
 struct SThinLineTarget
 {
     std::uint32_t* pPixels = nullptr;
@@ -33,6 +35,8 @@ struct SThinLineTarget
     std::uint32_t nValue = 0;
     std::uint32_t nKeep = 0;
     bool bKeep = false;
+    std::uint32_t nGapValue = 0;
+    bool bGaps = false; // bKeep is not looked at then
 
     // A target on an image of 32-bit pixels (RGB32 or premultiplied ARGB32), setting colour.
     static SThinLineTarget OnImage(QImage& image, QRgb colour);
@@ -83,12 +87,11 @@ private:
     void LearnLastSegment(double x1, double y1, double x2, double y2);
     // a along the run's major axis, b across it, in 64ths of a pixel.
     template <bool bSteep> void LearnRun(int a1, int b1, int a2, int b2);
-    bool Segment(double x1, double y1, double x2, double y2, const SThinLineTarget& target);
-    template <bool bSteep> bool Run(int a1, int b1, int a2, int b2, bool bDrew, const SThinLineTarget& target);
+    template <class TPut> void Walk(const QPoint* pPoints, std::size_t nCount, const TPut& put);
+    template <class TPut> bool Segment(double x1, double y1, double x2, double y2, const TPut& put);
+    template <bool bSteep, bool bChecked, class TPut>
+    bool Run(int a1, int b1, int a2, int b2, bool bDrew, const TPut& put);
     SDash StartDash(bool bReversed, int nStart, int nStop);
-    void StepDash(SDash& dash) const;
-    static bool DashOn(const SDash& dash) { return ((dash.nIndex + dash.nOnParity) & 1) != 0; }
-    void Set(const SThinLineTarget& target, SPixel pixel) const;
 
     // Pattern ends (cumulative, in 64ths of a pixel), forwards and backwards.
     std::vector<int> m_anEnds;
@@ -101,6 +104,17 @@ private:
     double m_fXMax = 0.0;
     double m_fYMin = 0.0;
     double m_fYMax = 0.0;
+    // The same bounds in whole pixels; a segment between points within them is not cut.
+    int m_nXMin = 0;
+    int m_nXMax = 0;
+    int m_nYMin = 0;
+    int m_nYMax = 0;
+    // A segment between points within these (the clip three pixels in from each side) sets its
+    // pixels within the clip: they need no look each.
+    int m_nInnerLeft = 0;
+    int m_nInnerRight = -1;
+    int m_nInnerTop = 0;
+    int m_nInnerBottom = -1;
 
     bool m_bBegun = false;
     bool m_bFirstSegment = true;

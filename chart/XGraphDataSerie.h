@@ -199,9 +199,8 @@ private:
         QPoint ptLast;
         QPoint ptBeforeLast;
         // A one-pixel line: where its walk stands (the line, and the background of a styled
-        // line's gaps), and whether it was begun as closed, coming back from ptClosedFrom.
+        // line's gaps with it), and whether it was begun as closed, coming back from ptClosedFrom.
         CThinLineWalk line;
-        CThinLineWalk gaps;
         bool bClosed = false;
         QPoint ptClosedFrom;
         // The drawn points of a picture put aside (m_aDrawn belongs to the picture in use).

@@ -68,22 +68,20 @@ bool LayBytePicture(QPainter& painter, const QImage& picture, const QRect& rc)
         auto* pTo = reinterpret_cast<QRgb*>(pTargetBits + y * nTargetLine) + rc.left();
         const int nWidth = rc.width();
         int x = 0;
-        while (x < nWidth)
+        // Most of a line's picture holds nothing: eight pixels at a time are passed over.
+        for (; x + 8 <= nWidth; x += 8)
         {
-            // Most of a line's picture holds nothing: eight pixels at a time are passed over.
-            if (x + 8 <= nWidth)
-            {
-                std::uint64_t nEight = 0;
-                std::memcpy(&nEight, pFrom + x, sizeof nEight);
-                if (nEight == 0)
-                {
-                    x += 8;
-                    continue;
-                }
-            }
+            std::uint64_t nEight = 0;
+            std::memcpy(&nEight, pFrom + x, sizeof nEight);
+            if (nEight == 0)
+                continue;
+            for (int k = x; k < x + 8; ++k)
+                pTo[k] = pFrom[k] != kByteNone ? anColour[pFrom[k]] : pTo[k];
+        }
+        for (; x < nWidth; ++x)
+        {
             if (pFrom[x] != kByteNone)
                 pTo[x] = anColour[pFrom[x]];
-            ++x;
         }
     }
     return true;
@@ -136,7 +134,10 @@ void CXGraphDataSerie::WalkKeptSlice()
     // The slice starts at the last point drawn before it: the line goes on from there.
     QPoint prev = m_Kept.ptLast;
     QPoint beforeLast = m_Kept.ptBeforeLast;
-    m_aSlice.push_back(prev);
+    m_aSlice.resize(static_cast<std::size_t>(nTo - i) + 1);
+    QPoint* pSlice = m_aSlice.data();
+    std::size_t nSlice = 0;
+    pSlice[nSlice++] = prev;
     for (; i < nTo; ++i)
     {
         const TDataPoint& p = m_pPoints[i];
@@ -144,10 +145,11 @@ void CXGraphDataSerie::WalkKeptSlice()
         if (x == prev.x())
             continue;
         const QPoint next(x, yMap.Map(p.fY));
-        m_aSlice.push_back(next);
+        pSlice[nSlice++] = next;
         beforeLast = prev;
         prev = next;
     }
+    m_aSlice.resize(nSlice);
     if (m_Kept.key.bKeepDrawn)
         m_aDrawn.insert(m_aDrawn.end(), m_aSlice.begin() + 1, m_aSlice.end());
     m_Kept.nDrawn += m_aSlice.size() - 1;
@@ -161,13 +163,11 @@ void CXGraphDataSerie::DrawKeptThinLine()
 {
     ISerieGraph* pGraph = Graph();
     const SPictureKey& key = m_Kept.key;
-    const SThinLineTarget line = SThinLineTarget::OnByteImage(m_Kept.image, kByteLine);
     // The gaps of a styled pen show the background colour unless the mode is transparent; the
     // dashes stay on top wherever the line crosses itself.
-    SThinLineTarget gaps = SThinLineTarget::OnByteImage(m_Kept.image, kByteGap);
-    gaps.bKeep = true;
-    gaps.nKeep = line.nValue;
-    const bool bGaps = key.pen.eStyle != EPenStyle::Solid && key.eBkMode == EBkMode::Opaque;
+    SThinLineTarget line = SThinLineTarget::OnByteImage(m_Kept.image, kByteLine);
+    line.bGaps = key.pen.eStyle != EPenStyle::Solid && key.eBkMode == EBkMode::Opaque;
+    line.nGapValue = kByteGap;
 
     // Every paint takes at least one step, so the picture is finished even on a machine where
     // the rest of a paint alone spends the budget.
@@ -182,21 +182,13 @@ void CXGraphDataSerie::DrawKeptThinLine()
             const QRect rcDevice(QPoint(0, 0), key.device);
             const QRect rcClip(key.rcPlot.left, key.rcPlot.top, key.rcPlot.Width(), key.rcPlot.Height());
             m_Kept.line.Reset(StyledPenPattern(key.pen.eStyle), rcDevice, rcClip);
-            m_Kept.gaps.Reset({}, rcDevice, rcClip);
-            for (CThinLineWalk* pWalk : {&m_Kept.line, &m_Kept.gaps})
-            {
-                if (m_Kept.bClosed)
-                    pWalk->BeginClosed(m_Kept.ptFirst, m_Kept.ptClosedFrom);
-                else
-                    pWalk->Begin(m_Kept.ptFirst);
-            }
+            if (m_Kept.bClosed)
+                m_Kept.line.BeginClosed(m_Kept.ptFirst, m_Kept.ptClosedFrom);
+            else
+                m_Kept.line.Begin(m_Kept.ptFirst);
         }
         if (m_aSlice.size() > 1)
-        {
             m_Kept.line.LinesTo(m_aSlice.data() + 1, m_aSlice.size() - 1, line);
-            if (bGaps)
-                m_Kept.gaps.LinesTo(m_aSlice.data() + 1, m_aSlice.size() - 1, gaps);
-        }
         if (m_Kept.nWalked == m_nCount)
         {
             // The painter starts a polyline whose last point lies on its first as a closed one,

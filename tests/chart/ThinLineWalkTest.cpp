@@ -1,6 +1,6 @@
 // The one-pixel line walk against the painter: the same pixels for polylines of every kind of
 // step, every pen style, cut at the picture's edges and by a clip, closed or open, walked in one
-// go or continued point by point later.
+// go or continued point by point later, a styled line's gaps walked on their own or with it.
 #include "chart/DCEx.h"
 #include "chart/ThinLineWalk.h"
 
@@ -70,10 +70,18 @@ QImage Painted(const std::vector<QPoint>& points, EPenStyle eStyle, EBkMode eBkM
     return image;
 }
 
+// How a styled line's gaps are walked where the mode is opaque: a plain line of their own in the
+// background colour, or with the line in one walk.
+enum class EGapsWalk
+{
+    OfTheirOwn,
+    WithTheLine,
+};
+
 // The same walked: the gaps' background first where the pen is styled and the mode opaque, then
 // the line; in pieces of nPiece points.
 QImage Walked(const std::vector<QPoint>& points, EPenStyle eStyle, EBkMode eBkMode, const SRect* pClip,
-              int nWidth, int nHeight, std::size_t nPiece)
+              int nWidth, int nHeight, std::size_t nPiece, EGapsWalk eGaps = EGapsWalk::OfTheirOwn)
 {
     QImage image = Transparent(nWidth, nHeight);
     const QRect rcDevice = image.rect();
@@ -82,11 +90,14 @@ QImage Walked(const std::vector<QPoint>& points, EPenStyle eStyle, EBkMode eBkMo
     CThinLineWalk gaps;
     line.Reset(StyledPenPattern(eStyle), rcDevice, rcClip);
     gaps.Reset({}, rcDevice, rcClip);
-    const bool bGaps = eStyle != EPenStyle::Solid && eBkMode == EBkMode::Opaque;
-    const SThinLineTarget lineTarget = SThinLineTarget::OnImage(image, ToQColor(kPen).rgba());
+    const bool bOpaque = eStyle != EPenStyle::Solid && eBkMode == EBkMode::Opaque;
+    const bool bGaps = bOpaque && eGaps == EGapsWalk::OfTheirOwn;
+    SThinLineTarget lineTarget = SThinLineTarget::OnImage(image, ToQColor(kPen).rgba());
     SThinLineTarget gapTarget = SThinLineTarget::OnImage(image, ToQColor(kBackground).rgba());
     gapTarget.bKeep = true;
     gapTarget.nKeep = lineTarget.nValue;
+    lineTarget.bGaps = bOpaque && eGaps == EGapsWalk::WithTheLine;
+    lineTarget.nGapValue = gapTarget.nValue;
     const bool bClosed = points.size() > 1 && points.front() == points.back();
     for (CThinLineWalk* pWalk : {&line, &gaps})
     {
@@ -162,6 +173,9 @@ TEST(ThinLineWalk, SetsThePixelsThePainterSets)
                               0);
                     EXPECT_EQ(DifferentPixelsOfWalk(painted,
                                               Walked(c.points, eStyle, eBkMode, pClip, kWidth, kHeight, 7)),
+                              0);
+                    EXPECT_EQ(DifferentPixelsOfWalk(painted, Walked(c.points, eStyle, eBkMode, pClip, kWidth,
+                                                              kHeight, 7, EGapsWalk::WithTheLine)),
                               0);
                 }
             }
