@@ -47,15 +47,19 @@ int SwapCaps(int nCaps)
     return ((nCaps & kCapStart) << 1) | ((nCaps & kCapEnd) >> 1);
 }
 
-// Setting a pixel, given by its place in the picture: On for the line's pixels, Off for those of
-// its pattern's gaps.
+// Setting a pixel, given by its place in the picture: On for the line's pixels, Put for those of
+// a styled line (bOn where it is in a dash, else in a gap), without a jump to mispredict.
 template <class T> struct SPutLine
 {
     T* pPixels;
     int nPixelsPerLine;
     T nValue;
     void On(std::ptrdiff_t nAt) const { pPixels[nAt] = nValue; }
-    void Off(std::ptrdiff_t) const {}
+    void Put(std::ptrdiff_t nAt, bool bOn) const
+    {
+        const T nNow = pPixels[nAt];
+        pPixels[nAt] = bOn ? nValue : nNow;
+    }
 };
 
 // The line where a pixel does not hold nKeep.
@@ -65,12 +69,12 @@ template <class T> struct SPutLineKeeping
     int nPixelsPerLine;
     T nValue;
     T nKeep;
-    void On(std::ptrdiff_t nAt) const
+    void On(std::ptrdiff_t nAt) const { Put(nAt, true); }
+    void Put(std::ptrdiff_t nAt, bool bOn) const
     {
-        if (pPixels[nAt] != nKeep)
-            pPixels[nAt] = nValue;
+        const T nNow = pPixels[nAt];
+        pPixels[nAt] = bOn && nNow != nKeep ? nValue : nNow;
     }
-    void Off(std::ptrdiff_t) const {}
 };
 
 // The line, and its gaps where a pixel does not hold the line.
@@ -81,10 +85,10 @@ template <class T> struct SPutLineAndGaps
     T nValue;
     T nGapValue;
     void On(std::ptrdiff_t nAt) const { pPixels[nAt] = nValue; }
-    void Off(std::ptrdiff_t nAt) const
+    void Put(std::ptrdiff_t nAt, bool bOn) const
     {
-        if (pPixels[nAt] != nValue)
-            pPixels[nAt] = nGapValue;
+        const T nNow = pPixels[nAt];
+        pPixels[nAt] = bOn || nNow == nValue ? nValue : nGapValue;
     }
 };
 } // namespace
@@ -221,6 +225,15 @@ void CThinLineWalk::LinesTo(const QPoint* pPoints, std::size_t nCount, const STh
 
 template <class TPut> void CThinLineWalk::Walk(const QPoint* pPoints, std::size_t nCount, const TPut& put)
 {
+    // The bounds in registers: the pixels set might otherwise be taken to change them.
+    const int nXMin = m_nXMin;
+    const int nXMax = m_nXMax;
+    const int nYMin = m_nYMin;
+    const int nYMax = m_nYMax;
+    const int nInnerLeft = m_nInnerLeft;
+    const int nInnerRight = m_nInnerRight;
+    const int nInnerTop = m_nInnerTop;
+    const int nInnerBottom = m_nInnerBottom;
     for (std::size_t i = 0; i < nCount; ++i)
     {
         const QPoint& pt = pPoints[i];
@@ -228,13 +241,13 @@ template <class TPut> void CThinLineWalk::Walk(const QPoint* pPoints, std::size_
         const int y1 = m_ptFrom.y();
         const int x2 = pt.x();
         const int y2 = pt.y();
-        if (x1 >= m_nXMin && x1 <= m_nXMax && x2 >= m_nXMin && x2 <= m_nXMax && y1 >= m_nYMin &&
-            y1 <= m_nYMax && y2 >= m_nYMin && y2 <= m_nYMax)
+        if (x1 >= nXMin && x1 <= nXMax && x2 >= nXMin && x2 <= nXMax && y1 >= nYMin && y1 <= nYMax &&
+            y2 >= nYMin && y2 <= nYMax)
         {
             // Nothing of the segment is cut, and a segment between whole pixels is a pixel long
             // or more (or none, where it sets nothing): it is gone on from.
-            const bool bInner = std::min(x1, x2) >= m_nInnerLeft && std::max(x1, x2) <= m_nInnerRight &&
-                                std::min(y1, y2) >= m_nInnerTop && std::max(y1, y2) <= m_nInnerBottom;
+            const bool bInner = std::min(x1, x2) >= nInnerLeft && std::max(x1, x2) <= nInnerRight &&
+                                std::min(y1, y2) >= nInnerTop && std::max(y1, y2) <= nInnerBottom;
             const int dx = std::abs(x2 - x1);
             const int dy = std::abs(y2 - y1);
             if (dx < dy)
@@ -380,7 +393,7 @@ template <bool bSteep> void CThinLineWalk::LearnRun(int a1, int b1, int a2, int 
     }
 }
 
-CThinLineWalk::SDash CThinLineWalk::StartDash(bool bReversed, int nStart, int nStop)
+inline CThinLineWalk::SDash CThinLineWalk::StartDash(bool bReversed, int nStart, int nStop)
 {
     // The pattern is laid from the centre of the run's first pixel; a run walked backwards
     // (right to left, bottom to top) takes the pattern backwards from its far end.
@@ -398,6 +411,11 @@ CThinLineWalk::SDash CThinLineWalk::StartDash(bool bReversed, int nStart, int nS
         dash.nOffset = m_nPhase - ((nStart & 63) - 32);
         dash.nOnParity = 1;
     }
+    // Within a pattern's length or two of it mostly: a division only where it is further.
+    if (dash.nOffset < 0)
+        dash.nOffset += m_nPatternLength;
+    else if (dash.nOffset >= m_nPatternLength)
+        dash.nOffset -= m_nPatternLength;
     if (dash.nOffset < 0 || dash.nOffset >= m_nPatternLength)
     {
         dash.nOffset %= m_nPatternLength;
@@ -408,6 +426,8 @@ CThinLineWalk::SDash CThinLineWalk::StartDash(bool bReversed, int nStart, int nS
     while (dash.nIndex < nLast && dash.nOffset >= dash.pEnds[dash.nIndex])
         ++dash.nIndex;
     m_nPhase += nDelta;
+    if (m_nPhase >= m_nPatternLength)
+        m_nPhase -= m_nPatternLength;
     if (m_nPhase >= m_nPatternLength)
         m_nPhase %= m_nPatternLength;
     return dash;
@@ -437,8 +457,10 @@ bool CThinLineWalk::Segment(double fx1, double fy1, double fx2, double fy2, cons
 // The run along the major axis a (rows when steep, columns when not), one pixel per step, b the
 // minor axis in 16.16 fixed point. bChecked: its pixels may lie outside the clip, each is looked at.
 template <bool bSteep, bool bChecked, class TPut>
-bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const TPut& put)
+bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const TPut& target)
 {
+    // A copy the compiler keeps in registers while it sets pixels.
+    const TPut put = target;
     using Axes = SAxes<bSteep>;
     const bool bDashed = m_nPatternLength > 0;
     SPixel last = m_lastPixel;
@@ -554,12 +576,7 @@ bool CThinLineWalk::Run(int a1, int b1, int a2, int b2, bool bDrew, const TPut& 
             {
                 const std::ptrdiff_t nAt = at(a, b >> 16);
                 if (!bChecked || nAt >= 0)
-                {
-                    if ((nIndex + nOnParity) & 1)
-                        put.On(nAt);
-                    else
-                        put.Off(nAt);
-                }
+                    put.Put(nAt, ((nIndex + nOnParity) & 1) != 0);
                 nOffset += 64;
                 if (nOffset >= pEnds[nIndex] && ++nIndex == nPieces)
                     nIndex = 0;
