@@ -265,7 +265,8 @@ QString WithFixedPrecision(const QString& strFormat, int nDecimals, bool bRaiseO
     if (nDecimals == nPrecision || (bRaiseOnly && nDecimals < nPrecision))
         return strFormat;
     std::string strNewSpec = strSpec;
-    const std::string strPrecision = "." + std::to_string(nDecimals);
+    std::string strPrecision(1, '.');
+    strPrecision += std::to_string(nDecimals);
     if (nDot == std::string::npos)
         strNewSpec.insert(strNewSpec.size() - 1, strPrecision);
     else
