@@ -18,6 +18,14 @@ else
   scripts/build.sh "$preset" tests_all tq7 tq7-sensorsim tq7-hubsim tq7-modulepeer
 fi
 export QT_QPA_PLATFORM=offscreen
+if [ "$preset" = asan ]; then
+  # The leak check at a test's exit walks every thread's dynamic TLS as recorded through
+  # __tls_get_addr. In a test that prints, that record can hold a block that is no longer there
+  # (seen as "DTLS 13 at 0x...c493"), and the check's own tracer then dies on it ("Tracer caught
+  # signal 11") although the test passed. Without the record the check still scans stacks, static
+  # TLS and globals.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
+fi
 args=(--preset "$preset" -j "$(nproc)" --output-on-failure)
 if [ "$preset" = tsan ]; then args+=(-L threads); fi
 ctest "${args[@]}"
