@@ -12,8 +12,8 @@
 // processor time are listed before the last line, and the same turn after the window's first
 // paint with them.
 //
-//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--sized] [--picture FILE]
-//   [values]
+//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_diagram [--x time|A|B|C|D] [--sized] [--chunk N]
+//   [--picture FILE] [values]
 #include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
 #include "platform/WindowTimers.h"
@@ -38,9 +38,10 @@
 namespace
 {
 constexpr int kCurves = 4;
-// Samples the receive path hands over at once (20 ms of four channels at 5000 values per second
-// would be 100; a busy port hands over more).
-constexpr long long kChunkSamples = 2'000;
+// Samples the receive path hands over at once: a port's read gives what arrived since the last
+// one, 20 ms of a port at 5000 values per second being 100; 250 is what a window's thread finds
+// after 50 ms elsewhere (--chunk another count).
+constexpr long long kChunkSamples = 250;
 constexpr double kInterval = 1.0 / 5000.0;
 // The program sizes the store for this many points per curve at a start and lets it grow as the
 // points arrive (--sized sizes it for the whole recording at once).
@@ -182,6 +183,8 @@ struct STimedEvent
     double fCpuMs = 0.0;
     double fSystemMs = 0.0;
     long nPageFaults = 0;
+    // For the entry that stands for the whole turn: the count of events of the outer level.
+    long nEvents = 0;
 };
 // The system's part of this thread's CPU time, and its page faults.
 void ThreadSystemUse(double& fSystemMs, long& nFaults)
@@ -195,6 +198,10 @@ void ThreadSystemUse(double& fSystemMs, long& nFaults)
 struct SEventLog
 {
     std::vector<STimedEvent> aSinceProbe;
+    // Processor time and count of all events of the outer level since the probe's last turn (the
+    // short ones are not kept): what is left of a turn's time ran between events.
+    double fEventCpuSinceProbe = 0.0;
+    int nEventsSinceProbe = 0;
     std::vector<STimedEvent> aWorstGap;
     double fWorstGapCpuMs = 0.0;
     // The turn that took the most processor time of the thread, its events and its wall time.
@@ -203,6 +210,9 @@ struct SEventLog
     // The same from the first turn after the window's first paint on.
     std::vector<STimedEvent> aWorstCpuTurnAfterFirst;
     double fCpuAtProbe = 0.0;
+    // The system's part of the thread's time and its page faults at the probe's last turn.
+    double fSystemAtProbe = 0.0;
+    long nFaultsAtProbe = 0;
     // A step of the benchmark's own that is timed as an event of its own.
     template <class Step> void Time(const char* pszWhat, int nDepth, Step step)
     {
@@ -214,13 +224,19 @@ struct SEventLog
         clock.start();
         step();
         const double fWall = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        const double fCpuUsed = ThreadCpuMs() - fCpu;
+        if (nDepth == 0)
+        {
+            fEventCpuSinceProbe += fCpuUsed;
+            ++nEventsSinceProbe;
+        }
         if (fWall >= 0.5)
         {
             double fSystemAfter = 0.0;
             long nFaultsAfter = 0;
             ThreadSystemUse(fSystemAfter, nFaultsAfter);
-            aSinceProbe.push_back({pszWhat, nDepth, fWall, ThreadCpuMs() - fCpu, fSystemAfter - fSystem,
-                                   nFaultsAfter - nFaults});
+            aSinceProbe.push_back(
+                {pszWhat, nDepth, fWall, fCpuUsed, fSystemAfter - fSystem, nFaultsAfter - nFaults});
         }
     }
 };
@@ -289,6 +305,7 @@ int main(int argc, char** argv)
     int iXMeasurand = AXIS_MEASURAND_TIME;
     QString strPicture;
     bool bSizedForAll = false;
+    long long nChunkSamples = kChunkSamples;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--x") == 0 && i + 1 < argc)
@@ -301,6 +318,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "--x takes time, A, B, C or D\n");
                 return 2;
             }
+        }
+        else if (std::strcmp(argv[i], "--chunk") == 0 && i + 1 < argc)
+        {
+            nChunkSamples = std::max(1LL, std::atoll(argv[++i]));
         }
         else if (std::strcmp(argv[i], "--sized") == 0)
         {
@@ -375,10 +396,28 @@ int main(int argc, char** argv)
                          const qint64 nNow = probeClock.nsecsElapsed();
                          const double fGap = static_cast<double>(nNow - nLastProbeNs) / 1e6;
                          const double fCpu = ThreadCpuMs();
+                         // The events kept, and a last entry (depth -1) with the count and the
+                         // processor time of all events of the outer level and the time between.
+                         const auto turnEvents = [&]
+                         {
+                             std::vector<STimedEvent> a = g_eventLog.aSinceProbe;
+                             STimedEvent all;
+                             all.nDepth = -1;
+                             all.fCpuMs = g_eventLog.fEventCpuSinceProbe;
+                             all.fWallMs = fCpu - g_eventLog.fCpuAtProbe - g_eventLog.fEventCpuSinceProbe;
+                             all.nEvents = g_eventLog.nEventsSinceProbe;
+                             double fSystem = 0.0;
+                             long nFaults = 0;
+                             ThreadSystemUse(fSystem, nFaults);
+                             all.fSystemMs = fSystem - g_eventLog.fSystemAtProbe;
+                             all.nPageFaults = nFaults - g_eventLog.nFaultsAtProbe;
+                             a.push_back(all);
+                             return a;
+                         };
                          if (fCpu - g_eventLog.fCpuAtProbe > fMostCpuInAGapMs)
                          {
                              fMostCpuInAGapMs = fCpu - g_eventLog.fCpuAtProbe;
-                             g_eventLog.aWorstCpuTurn = g_eventLog.aSinceProbe;
+                             g_eventLog.aWorstCpuTurn = turnEvents();
                              g_eventLog.fWorstCpuTurnWallMs = fGap;
                          }
                          if (bAfterFirstPaint)
@@ -387,18 +426,21 @@ int main(int argc, char** argv)
                              if (fCpu - g_eventLog.fCpuAtProbe > fMostCpuAfterFirstMs)
                              {
                                  fMostCpuAfterFirstMs = fCpu - g_eventLog.fCpuAtProbe;
-                                 g_eventLog.aWorstCpuTurnAfterFirst = g_eventLog.aSinceProbe;
+                                 g_eventLog.aWorstCpuTurnAfterFirst = turnEvents();
                              }
                          }
                          bAfterFirstPaint = bFirstPaintDone;
                          if (fGap > fLongestStallMs)
                          {
                              fLongestStallMs = fGap;
-                             g_eventLog.aWorstGap = g_eventLog.aSinceProbe;
+                             g_eventLog.aWorstGap = turnEvents();
                              g_eventLog.fWorstGapCpuMs = fCpu - g_eventLog.fCpuAtProbe;
                          }
                          g_eventLog.aSinceProbe.clear();
+                         g_eventLog.fEventCpuSinceProbe = 0.0;
+                         g_eventLog.nEventsSinceProbe = 0;
                          g_eventLog.fCpuAtProbe = fCpu;
+                         ThreadSystemUse(g_eventLog.fSystemAtProbe, g_eventLog.nFaultsAtProbe);
                          nLastProbeNs = nNow;
                      });
     // And the chart's own paints, each timed.
@@ -420,7 +462,7 @@ int main(int argc, char** argv)
                      {
                          // A chunk of samples as the receive path would hand them over, then back to
                          // the event loop, where the refresh timer may fire.
-                         const long long nChunk = std::min<long long>(kChunkSamples, nSamples - nDone);
+                         const long long nChunk = std::min<long long>(nChunkSamples, nSamples - nDone);
                          appendClock.start();
                          g_eventLog.Time("appending a chunk", 1,
                                          [&]
@@ -440,7 +482,7 @@ int main(int argc, char** argv)
                                          });
                          nAppendNs += appendClock.nsecsElapsed();
                          nDone += nChunk;
-                         if (nDone % 1'000'000 < kChunkSamples)
+                         if (nDone % 1'000'000 < nChunkSamples)
                          {
                              // Every million samples one refresh is also taken, so the figures
                              // cover the whole growth and not only the timer's moments; in a turn
@@ -464,6 +506,7 @@ int main(int argc, char** argv)
     appender.start();
     nLastProbeNs = probeClock.nsecsElapsed();
     g_eventLog.fCpuAtProbe = ThreadCpuMs();
+    ThreadSystemUse(g_eventLog.fSystemAtProbe, g_eventLog.nFaultsAtProbe);
     probe.start();
     // A loop of its own: quitting the application's loop would close the form, and the repaints at
     // the end would then paint a hidden chart.
@@ -513,13 +556,25 @@ int main(int argc, char** argv)
     // within the event above it).
     const auto printEvents = [](const std::vector<STimedEvent>& aEvents)
     {
-        std::vector<STimedEvent> a = aEvents;
+        std::vector<STimedEvent> a;
+        const STimedEvent* pAll = nullptr;
+        for (const STimedEvent& e : aEvents)
+        {
+            if (e.nDepth < 0)
+                pAll = &e;
+            else
+                a.push_back(e);
+        }
         std::stable_sort(a.begin(), a.end(),
                          [](const STimedEvent& l, const STimedEvent& r) { return l.fWallMs > r.fWallMs; });
         double fSum = 0.0;
-        for (const STimedEvent& e : aEvents)
+        for (const STimedEvent& e : a)
             fSum += e.nDepth == 0 ? e.fWallMs : 0.0;
         std::printf("events in it (top level) %.1f ms:\n", fSum);
+        if (pAll)
+            std::printf("  all %ld events of the outer level: CPU %.2f ms; CPU between events %.2f ms; the "
+                        "whole turn's system part %.1f ms, %ld page faults\n",
+                        pAll->nEvents, pAll->fCpuMs, pAll->fWallMs, pAll->fSystemMs, pAll->nPageFaults);
         for (std::size_t i = 0; i < std::min<std::size_t>(a.size(), 6); ++i)
             std::printf("  %s%-50s %.2f ms (CPU %.2f ms, of it system %.1f ms, %ld page faults)\n",
                         a[i].nDepth ? "  within: " : "", a[i].strWhat.c_str(), a[i].fWallMs, a[i].fCpuMs,

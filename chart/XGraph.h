@@ -425,7 +425,12 @@ private:
     // The base layer's two parts: what lies under the series (backgrounds, legend, axes, laid
     // out), then the series and their markers.
     void DrawBackdrop(CDCEx* pDC, const SRect& rc);
-    void DrawSeriesLayer(CDCEx* pDC);
+    // All series, or from series nFirst on (the series' count: the markers) in a step that goes
+    // on where the last one stopped. A paint in steps whose series all draw at once stops between
+    // two series when its time is spent, and the next step goes on with the next series on the
+    // base as it stands; the series are drawn in the same order, so the last step leaves the
+    // picture one drawing would.
+    void DrawSeriesLayer(CDCEx* pDC, int nFirst = -1);
     void DrawOverlayLayer(CDCEx* pDC);
     void DrawLegend(CDCEx* pDC, SRect& rcInner);
     void LayoutAxes(CDCEx* pDC, const SRect& rcInner);
@@ -468,6 +473,10 @@ private:
     // series were drawn with; kept for a chart whose pictures come in steps.
     QImage m_Backdrop;
     CDCEx::SDrawingState m_BackdropState;
+    // The series the next step of a picture drawn in steps goes on with on the base (the series'
+    // count: their markers), and the drawing state it goes on with; -1 when none.
+    int m_nSeriesResume = -1;
+    CDCEx::SDrawingState m_SeriesState;
     SBaseState m_BaseState;
     int m_nBaseRebuilds = 0;
     int m_nPaintBudgetMs = 10;

@@ -424,6 +424,14 @@ void CXGraphDataSerie::DrawDrawnPoints(CDCEx* pDC, const QPoint* pPoints, std::s
         pDC->Ellipse(pPoints[i].x() - w, pPoints[i].y() - w, pPoints[i].x() + w, pPoints[i].y() + w);
 }
 
+bool CXGraphDataSerie::DrawsKeptPicture(const CDCEx* pDC) const
+{
+    ISerieGraph* pGraph = Graph();
+    const CXGraphAxis* pXAxis = pGraph ? pGraph->GetAxis(EAxisKind::X, m_nXAxis) : nullptr;
+    return pXAxis && pDC && m_pPoints && m_nCount > 0 && m_bColumnSearch && !CanSearchColumns(*pXAxis) &&
+           CanKeepPicture(pDC);
+}
+
 void CXGraphDataSerie::Draw(CDCEx* pDC)
 {
     ISerieGraph* pGraph = Graph();
@@ -442,7 +450,7 @@ void CXGraphDataSerie::Draw(CDCEx* pDC)
 
     CPenSelector pen(PenColour(pDC), m_nLineWidth, pDC, m_ePenStyle);
     const SRect rcPlot = pGraph->GetPlotRect();
-    if (m_bColumnSearch && !CanSearchColumns(*pXAxis) && CanKeepPicture(pDC))
+    if (DrawsKeptPicture(pDC))
     {
         m_bLastDrawSearched = false;
         DrawKeptPicture(pDC, *pXAxis, *pYAxis, rcPlot);

@@ -119,6 +119,9 @@ public:
     // The last drawing added to the series' kept picture the points that arrived since, or drew
     // it anew in steps, instead of walking every point.
     bool LastDrawKeptPicture() const { return m_bLastDrawKept; }
+    // Drawn into the context, the series would add to its kept picture (it lays a picture drawn
+    // in steps) rather than walk its points at once.
+    bool DrawsKeptPicture(const CDCEx* pDC) const;
     // Calls test with every drawn segment of the last drawing that touches the plot, in order,
     // until it returns true; true then. The hit test searches them.
     template <class Test> bool ForEachSegment(Test test) const;

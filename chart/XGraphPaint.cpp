@@ -229,14 +229,20 @@ bool CXGraph::RenderBase()
         m_bBaseDirty = true;
     }
     m_bPaintingBase = true;
+    // The next step of a picture whose series stopped between two of them, with nothing changed
+    // since: the base holds what was drawn so far, and the next series goes on top of it.
+    const bool bResume = m_nSeriesResume >= 0 && m_bStepPending && !m_bBaseDirty && !bNewPicture &&
+                         CurrentBaseState() == m_BaseState;
+    const int nFirstSerie = bResume ? m_nSeriesResume : -1;
+    m_nSeriesResume = -1;
     // The next step of a picture drawn in steps, with nothing else changed since the last full
     // drawing: what lies under the series (the axes' texts above all) is copied, not drawn again.
-    const bool bStepOnBackdrop = m_bStepPending && !m_bBaseDirty && m_bBackdropValid &&
+    const bool bStepOnBackdrop = !bResume && m_bStepPending && !m_bBaseDirty && m_bBackdropValid &&
                                  m_Backdrop.size() == size && m_Backdrop.format() == m_Base.format() &&
                                  m_Backdrop.bytesPerLine() == m_Base.bytesPerLine() &&
                                  CurrentBaseState() == m_BaseState;
     // A chart whose series went in steps keeps what lay under them for the next steps.
-    bool bKeepBackdrop = m_nPaintBudgetMs > 0 && m_bStepPending;
+    bool bKeepBackdrop = !bResume && m_nPaintBudgetMs > 0 && m_bStepPending;
     for (const CXGraphDataSerie& serie : m_aSeries)
         bKeepBackdrop =
             bKeepBackdrop || (m_nPaintBudgetMs > 0 && serie.m_bVisible && serie.LastDrawKeptPicture());
@@ -247,7 +253,12 @@ bool CXGraph::RenderBase()
         QPainter painter(&m_Base);
         CDCEx dc(&painter);
         dc.SaveDC();
-        if (bStepOnBackdrop)
+        if (bResume)
+        {
+            dc.ComputePrintScale();
+            dc.SetDrawingState(m_SeriesState);
+        }
+        else if (bStepOnBackdrop)
         {
             dc.ComputePrintScale();
             dc.SetDrawingState(m_BackdropState);
@@ -286,12 +297,12 @@ bool CXGraph::RenderBase()
         if (bSeriesLater)
             m_bDrawingIncomplete = true;
         else
-            DrawSeriesLayer(&dc);
+            DrawSeriesLayer(&dc, nFirstSerie);
         dc.RestoreDC();
     }
     m_bPaintingBase = false;
     // Taken after drawing: drawing may widen an axis' range to whole steps.
-    if (!bStepOnBackdrop)
+    if (!bStepOnBackdrop && !bResume)
         m_BaseState = CurrentBaseState();
     m_bBaseDirty = false;
     m_bStepPending = false;
@@ -414,14 +425,45 @@ void CXGraph::DrawBackdrop(CDCEx* pDC, const SRect& rc)
     LayoutAxes(pDC, rcInner);
 }
 
-void CXGraph::DrawSeriesLayer(CDCEx* pDC)
+void CXGraph::DrawSeriesLayer(CDCEx* pDC, int nFirst)
 {
     pDC->SetClipRect(m_rcPlot);
-    for (CXGraphDataSerie& serie : m_aSeries)
+    const int nSeries = static_cast<int>(m_aSeries.size());
+    // A series that lays a kept picture draws its steps within its own drawing, over what lies
+    // under it: such a chart draws all its series in every step.
+    bool bStopBetween = m_nPaintBudgetMs > 0 && m_bPaintingBase;
+    for (int i = 0; i < nSeries && bStopBetween; ++i)
+        bStopBetween = !m_aSeries[static_cast<std::size_t>(i)].m_bVisible ||
+                       !m_aSeries[static_cast<std::size_t>(i)].DrawsKeptPicture(pDC);
+    bool bMarkers = false;
+    for (int i = 0; i < nSeries; ++i)
+        bMarkers = bMarkers || (m_aSeries[static_cast<std::size_t>(i)].m_bVisible &&
+                                m_aSeries[static_cast<std::size_t>(i)].m_bShowMarkers);
+    // A step that goes on where the last one stopped (nFirst from 0 on) draws at least one series.
+    bool bDrawnInStep = false;
+    const auto stopHere = [&](int nNext)
     {
-        if (serie.m_bVisible)
-            serie.Draw(pDC);
+        if (!bStopBetween || (nFirst >= 0 && !bDrawnInStep) || !IsPaintBudgetSpent())
+            return false;
+        m_nSeriesResume = nNext;
+        m_SeriesState = pDC->GetDrawingState();
+        m_bDrawingIncomplete = true;
+        return true;
+    };
+    for (int i = std::max(nFirst, 0); i < nSeries; ++i)
+    {
+        CXGraphDataSerie& serie = m_aSeries[static_cast<std::size_t>(i)];
+        if (!serie.m_bVisible)
+            continue;
+        if (stopHere(i))
+            return;
+        serie.Draw(pDC);
+        bDrawnInStep = true;
     }
+    if (!bMarkers)
+        return;
+    if (stopHere(nSeries))
+        return;
     for (CXGraphDataSerie& serie : m_aSeries)
     {
         if (serie.m_bVisible && serie.m_bShowMarkers)

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <type_traits>
 
 #ifdef __linux__
@@ -28,6 +32,89 @@ constexpr int kSmallestCapacity = 2;
 // curves start at 100 000 points (1.6 MB) and so never move; a copy of a few megabytes into
 // fresh memory already held a loaded machine's window for tens of milliseconds per curve.
 constexpr std::size_t kLargeArrayBytes = std::size_t{1} << 20;
+
+#ifdef __linux__
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+// A long curve's memory ahead of its last point is made ready this far (and asked for again when
+// less than the margin is left): at 5000 values per second almost a minute of one curve.
+constexpr std::size_t kPreparedAheadBytes = std::size_t{4} << 20;
+constexpr std::size_t kPreparedMarginBytes = std::size_t{1} << 20;
+// The pages are made ready a few at a time: the address space is locked while it is done, and the
+// window's thread may be changing it meanwhile (an array grows).
+constexpr std::size_t kPreparedPieceBytes = std::size_t{64} << 10;
+
+// The worker that makes the memory of long curves ready and gives it back. The first writing of
+// a page costs a fault that on a loaded virtual machine takes tens of microseconds: appending a
+// recording's points paid one for every 256 points in the window's thread. The worker has the
+// pages ahead of the last point put in place (their content, zeros, unchanged), so the window's
+// thread only writes; and it unmaps an array that is let go of, which for a long recording means
+// freeing hundreds of megabytes. Its jobs run in the order given, so an array is never unmapped
+// while its pages are being made ready. It lives as long as the process.
+class CStorePager
+{
+public:
+    static CStorePager& Instance()
+    {
+        static auto* pPager = new CStorePager;
+        return *pPager;
+    }
+    void Prepare(void* pFrom, std::size_t nBytes) { Push(SJob{pFrom, nBytes, false}); }
+    void Unmap(void* pBase, std::size_t nBytes) { Push(SJob{pBase, nBytes, true}); }
+
+private:
+    struct SJob
+    {
+        void* p = nullptr;
+        std::size_t nBytes = 0;
+        bool bUnmap = false;
+    };
+    CStorePager() = default;
+    void Push(const SJob& job)
+    {
+        {
+            const std::lock_guard lock(m_Mutex);
+            m_aJobs.push_back(job);
+            if (!m_bStarted)
+            {
+                m_bStarted = true;
+                std::thread([this] { Run(); }).detach();
+            }
+        }
+        m_Wake.notify_one();
+    }
+    [[noreturn]] void Run()
+    {
+        for (;;)
+        {
+            SJob job;
+            {
+                std::unique_lock lock(m_Mutex);
+                m_Wake.wait(lock, [this] { return !m_aJobs.empty(); });
+                job = m_aJobs.front();
+                m_aJobs.pop_front();
+            }
+            // Pages that cannot be had now are left to the writer, as without the worker.
+            if (job.bUnmap)
+                munmap(job.p, job.nBytes);
+            else
+            {
+                for (std::size_t nDone = 0; nDone < job.nBytes; nDone += kPreparedPieceBytes)
+                {
+                    if (madvise(static_cast<char*>(job.p) + nDone,
+                                std::min(kPreparedPieceBytes, job.nBytes - nDone), MADV_POPULATE_WRITE) != 0)
+                        break;
+                }
+            }
+        }
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::deque<SJob> m_aJobs;
+    bool m_bStarted = false;
+};
+#endif
 
 QString AcuteQuoted(const char* pszName)
 {
@@ -132,7 +219,11 @@ void CDataManager::ReleasePoints(DATAPOINT* pPoints)
     const auto it = m_reservations.find(pPoints);
     if (it != m_reservations.end())
     {
-        munmap(pPoints, it->second.nReservedBytes);
+        // An array whose pages the worker made ready goes back through the worker, after them.
+        if (it->second.nPreparedBytes > 0)
+            CStorePager::Instance().Unmap(pPoints, it->second.nReservedBytes);
+        else
+            munmap(pPoints, it->second.nReservedBytes);
         m_reservations.erase(it);
         return;
     }
@@ -309,7 +400,41 @@ int CDataManager::addPoint(unsigned int nCurve, double x, double y, SCurveChartL
     point.fX = x;
     point.fY = y;
     m_aExtent[nCurve].Add(x, y);
-    return ++m_anCount[nCurve];
+    ++m_anCount[nCurve];
+    PrepareAhead(nCurve);
+    return m_anCount[nCurve];
+}
+
+void CDataManager::PrepareAhead(unsigned int nCurve)
+{
+#ifdef __linux__
+    DATAPOINT* pPoints = m_apCurveData[nCurve];
+    const std::size_t nUsed = static_cast<std::size_t>(m_anCount[nCurve]) * sizeof(DATAPOINT);
+    if (m_reservations.empty())
+        return;
+    const auto it = m_reservations.find(pPoints);
+    if (it == m_reservations.end() || nUsed + kPreparedMarginBytes <= it->second.nPreparedBytes)
+        return;
+    SReservation& reservation = it->second;
+    const auto nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t nTarget =
+        std::min(reservation.nReservedBytes, (nUsed + kPreparedAheadBytes + nPage - 1) / nPage * nPage);
+    // The room beyond the capacity is made usable now; the doubling then finds it so.
+    if (nTarget > reservation.nCommittedBytes)
+    {
+        if (mprotect(reinterpret_cast<char*>(pPoints) + reservation.nCommittedBytes,
+                     nTarget - reservation.nCommittedBytes, PROT_READ | PROT_WRITE) == 0)
+            reservation.nCommittedBytes = nTarget;
+        else
+            nTarget = reservation.nCommittedBytes;
+    }
+    const std::size_t nFrom = std::max(reservation.nPreparedBytes, nUsed / nPage * nPage);
+    if (nTarget > nFrom)
+        CStorePager::Instance().Prepare(reinterpret_cast<char*>(pPoints) + nFrom, nTarget - nFrom);
+    reservation.nPreparedBytes = std::max(reservation.nPreparedBytes, nTarget);
+#else
+    (void)nCurve;
+#endif
 }
 
 int CDataManager::getCount(unsigned int nCurve) const

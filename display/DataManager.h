@@ -33,6 +33,9 @@ struct SCurveChartLink
 // array a curve can reach: it doubles where it is, without a copy and without a new address, so a
 // growing recording never keeps the user-interface thread busy copying it, and the chart goes on
 // drawing the same array. Where no address space can be set aside the array is copied as below.
+// A worker thread makes the memory of such an array ready a few megabytes ahead of its last point
+// (the first writing of each page would otherwise fault in the user-interface thread) and unmaps
+// the array when it is let go of.
 //
 // The chart does not copy the points; it draws straight from these arrays. So whenever a curve
 // gets a new array the new one is handed to the chart first and the old one released after: a
@@ -101,6 +104,8 @@ private:
     {
         std::size_t nReservedBytes = 0;
         std::size_t nCommittedBytes = 0;
+        // Up to here the worker was asked to make the pages ready.
+        std::size_t nPreparedBytes = 0;
     };
     // A long array at the front of address space set aside for its growth; null when none can
     // be had (the caller then takes ordinary memory).
@@ -109,6 +114,8 @@ private:
     // used up, or the memory cannot be had.
     bool GrowInPlace(DATAPOINT* pPoints, std::size_t nPoints);
     void ReleasePoints(DATAPOINT* pPoints);
+    // The pages ahead of a long curve's last point are made ready on a worker.
+    void PrepareAhead(unsigned int nCurve);
     // The chart draws the curve: it gets the new array at once.
     void HandOver(unsigned int nCurve, const DATAPOINT* pPoints, SCurveChartLink& link) const;
     void ReportFailedRequest(int nCurve, std::int64_t nPoints, int nCurves) const;

@@ -771,6 +771,106 @@ TEST(ChartPaint, TheStepsAChartTakesByItselfShowItsAxesAndEndWithTheWholePicture
         EXPECT_TRUE(quick.graph.GetSerie(i).LastDrawKeptPicture()) << i;
 }
 
+namespace
+{
+// A chart whose paints in steps find their time spent at once: every step draws as little as it
+// may, however fast the machine.
+class CSpentBudgetChart : public CXGraph
+{
+public:
+    bool IsPaintBudgetSpent() const override { return true; }
+};
+} // namespace
+
+TEST(ChartPaint, CurvesInTimeOrderAreDrawnAnewACurveAStepToTheWholePicture)
+{
+    // Four crossing curves in time order (plain with markers, dashed, three pixels wide, filled)
+    // are drawn anew after each change of the axes by a chart whose time is always spent: what
+    // lies under the curves in one step, then one curve a step on top of the last, then the
+    // markers. The last step is the whole picture to the pixel; a snapshot asked for in the
+    // middle is the whole picture, and a change in the middle of the steps starts them anew.
+    const std::vector<TDataPoint> curves[] = {TimeOrdered(20000, 51, -3.0), TimeOrdered(20000, 52, -1.0),
+                                              TimeOrdered(20000, 53, 1.0), TimeOrdered(20000, 54, 3.0)};
+    CSpentBudgetChart quick;
+    CXGraph full;
+    for (CXGraph* pGraph : {static_cast<CXGraph*>(&quick), &full})
+    {
+        CXGraph& graph = *pGraph;
+        graph.resize(1000, 600);
+        for (int i = 0; i < 4; ++i)
+            graph.SetData(curves[i].data(), static_cast<int>(curves[i].size()), i, 0, 0, false);
+        graph.GetSerie(0).m_bShowMarkers = true;
+        graph.GetSerie(1).m_ePenStyle = EPenStyle::Dash;
+        graph.GetSerie(2).m_nLineWidth = 3;
+        graph.GetSerie(3).m_bFill = true;
+        for (CXGraphAxis* pAxis : {&graph.GetXAxis(0), &graph.GetYAxis(0)})
+        {
+            pAxis->m_bAutoStep = false;
+            pAxis->m_bShowSerieMarkers = false;
+        }
+        graph.GetXAxis(0).SetCurrentRange(0.0, 0.8, 0.1);
+        graph.GetYAxis(0).SetCurrentRange(-12, 12, 4);
+    }
+    quick.SetPaintBudget(0);
+    quick.PaintToSnapshot();
+    quick.SetPaintBudget(10);
+    // What lies under the curves, the four curves, the markers.
+    constexpr int kSteps = 6;
+
+    struct Change
+    {
+        const char* name;
+        double fXFrom, fXTo, fXStep, fYFrom, fYTo, fYStep;
+    };
+    const Change changes[] = {
+        {"zoom", 0.30, 0.40, 0.02, -12, 12, 4},
+        {"scroll", 0.35, 0.45, 0.02, -12, 12, 4},
+        {"Y range", 0.35, 0.45, 0.02, -6, 6, 2},
+        {"whole", 0.0, 0.8, 0.1, -12, 12, 4},
+    };
+    const auto change = [&](const Change& c)
+    {
+        for (CXGraph* pGraph : {static_cast<CXGraph*>(&quick), &full})
+        {
+            pGraph->GetXAxis(0).SetCurrentRange(c.fXFrom, c.fXTo, c.fXStep);
+            pGraph->GetYAxis(0).SetCurrentRange(c.fYFrom, c.fYTo, c.fYStep);
+        }
+        return full.PaintToSnapshot();
+    };
+    const auto stepUntilComplete = [&]
+    {
+        int nSteps = 0;
+        do
+        {
+            quick.PaintStepToSnapshot();
+            ++nSteps;
+        } while (!quick.IsDrawingComplete() && nSteps < 100);
+        return nSteps;
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        const QImage whole = change(c);
+        EXPECT_EQ(stepUntilComplete(), kSteps);
+        EXPECT_EQ(DifferentPixels(quick.GetSnapshot(), whole), 0);
+    }
+
+    // A snapshot in the middle of the steps.
+    QImage whole = change(changes[0]);
+    quick.PaintStepToSnapshot();
+    quick.PaintStepToSnapshot();
+    ASSERT_FALSE(quick.IsDrawingComplete());
+    EXPECT_EQ(DifferentPixels(quick.PaintToSnapshot(), whole), 0);
+    // A change in the middle of the steps.
+    change(changes[2]);
+    quick.PaintStepToSnapshot();
+    quick.PaintStepToSnapshot();
+    ASSERT_FALSE(quick.IsDrawingComplete());
+    whole = change(changes[1]);
+    EXPECT_EQ(stepUntilComplete(), kSteps);
+    EXPECT_EQ(DifferentPixels(quick.GetSnapshot(), whole), 0);
+}
+
 TEST(ChartPaint, APrintedPageIsScaledAndBlackAndWhiteOnAMonochromePrinter)
 {
     ChartFixture f;
