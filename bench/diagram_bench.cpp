@@ -268,11 +268,22 @@ std::string DescribeEvent(const SEventTag& tag)
 {
     std::string str = tag.pszClass;
     if (tag.nTimerInterval >= 0)
-        str += " " + std::to_string(tag.nTimerInterval) + " ms";
+    {
+        str += ' ';
+        str += std::to_string(tag.nTimerInterval);
+        str += " ms";
+    }
     else if (!tag.strName.isEmpty())
-        str += " '" + tag.strName.toStdString() + "'";
-    const char* pszType = QMetaEnum::fromType<QEvent::Type>().valueToKey(tag.eType);
-    str += std::string(" ") + (pszType ? pszType : std::to_string(static_cast<int>(tag.eType)).c_str());
+    {
+        str += " '";
+        str += tag.strName.toStdString();
+        str += '\'';
+    }
+    str += ' ';
+    if (const char* pszType = QMetaEnum::fromType<QEvent::Type>().valueToKey(tag.eType))
+        str += pszType;
+    else
+        str += std::to_string(static_cast<int>(tag.eType));
     return str;
 }
 
