@@ -89,7 +89,7 @@ protected:
 
         std::vector<SSimulatedPort> ports;
         for (int i = 0; i < nUnits; ++i)
-            ports.push_back({m_pHub->SlavePath(i)});
+            ports.push_back({m_pHub->PortPath(i)});
         const std::vector<CPortDetailsEx> listed = ListSimulatedPorts(m_sysfs, ports);
         // The diagnostic page lists the sub-units' ports in their order.
         m_frame.portCombo.clear();

@@ -249,7 +249,7 @@ TEST_F(ConnectionListJourney, AMultiSensorInterfaceDisconnectsAndConnectsAsAWhol
     ASSERT_TRUE(hub.Start(&strError)) << strError;
     std::string strPorts;
     for (int u = 0; u < settings.nUnits; ++u)
-        strPorts += hub.SlavePath(u) + "=Tervik USB sensor interface port;";
+        strPorts += hub.PortPath(u) + "=Tervik USB sensor interface port;";
     const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
 
     CTq7App app;

@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
         std::string strPorts;
         for (int u = 0; u < nUnits; ++u)
-            strPorts += m_pHub->SlavePath(u) + "=Tervik USB sensor interface port;";
+            strPorts += m_pHub->PortPath(u) + "=Tervik USB sensor interface port;";
         m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", strPorts.c_str());
 
         m_pApp = std::make_unique<CTq7App>();

@@ -410,8 +410,8 @@ TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
     CSimHub hub(hubSettings);
     std::string strError;
     ASSERT_TRUE(hub.Start(&strError)) << strError;
-    const CScopedVariable ports("TQ7_EXTRA_PORTS", (hub.SlavePath(0) + "=Tervik USB sensor interface port;" +
-                                                    hub.SlavePath(1) + "=Tervik USB sensor interface port")
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", (hub.PortPath(0) + "=Tervik USB sensor interface port;" +
+                                                    hub.PortPath(1) + "=Tervik USB sensor interface port")
                                                        .c_str());
     SStartedProgram program;
     ASSERT_TRUE(program.Start());

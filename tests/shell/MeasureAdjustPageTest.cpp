@@ -143,7 +143,7 @@ protected:
         }
         std::string strPorts;
         for (int u = 0; u < 2; ++u)
-            strPorts += m_pHub->SlavePath(u) + "=Tervik USB sensor interface port;";
+            strPorts += m_pHub->PortPath(u) + "=Tervik USB sensor interface port;";
         Connect(strPorts, 2);
         return *m_pHub;
     }

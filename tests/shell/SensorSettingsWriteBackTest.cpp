@@ -350,8 +350,8 @@ TEST_F(SensorSettingsWriteBack, SettingsOfATorqueAndSpeedPairComeBackByteForByte
                  });
     std::string strError;
     ASSERT_TRUE(hub.Start(&strError)) << strError;
-    const CScopedVariable ports("TQ7_EXTRA_PORTS", (hub.SlavePath(0) + "=Tervik USB sensor interface port;" +
-                                                    hub.SlavePath(1) + "=Tervik USB sensor interface port")
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", (hub.PortPath(0) + "=Tervik USB sensor interface port;" +
+                                                    hub.PortPath(1) + "=Tervik USB sensor interface port")
                                                        .c_str());
 
     // The start-up search activates both sub-units; the link reads their records.

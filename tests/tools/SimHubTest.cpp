@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "protocol/TervikSend.h"
 #include "tests/tools/SimPort.h"
 
@@ -120,4 +124,38 @@ TEST(SimHub, StreamIsPacedByTheStartRequestsRateCode)
     ASSERT_TRUE(master.Write(std::string(10, '\x02')));
     EXPECT_TRUE(hub.WaitForStreamEnd(30s));
     hub.Stop();
+}
+
+// The program is told each sub-unit by a name of the interface's own, which leads to the sub-unit's
+// terminal while the interface runs and is gone once it stops: a program still looking for its
+// ports then never opens a later terminal the system numbered alike (another test's sensor).
+TEST(SimHub, PortNamesLeadToTheTerminalsOnlyWhileTheInterfaceRuns)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    CSimHub hub(settings);
+    std::string error;
+    ASSERT_TRUE(hub.Start(&error)) << error;
+    std::vector<std::string> names;
+    for (int u = 0; u < hub.Units(); ++u)
+    {
+        names.push_back(hub.PortPath(u));
+        EXPECT_NE(names.back(), hub.SlavePath(u));
+        EXPECT_EQ(std::filesystem::read_symlink(names.back()).string(), hub.SlavePath(u));
+    }
+    CSimPort port(names[1]);
+    ASSERT_TRUE(port.IsOpen());
+    CTervik_Send codec;
+    codec.TerSend_SetAddresses(1, 0xFF);
+    std::string strStatus;
+    codec.TerSend_BuildStatusLong(strStatus);
+    ASSERT_TRUE(port.Write(strStatus));
+    const auto answer = port.ReadFrame();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->byCode, TERSEND_STATUS_LONG);
+
+    hub.Stop();
+    for (const std::string& name : names)
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(names[0]).parent_path()));
 }

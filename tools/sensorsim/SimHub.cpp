@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -71,13 +74,24 @@ CSimHub::~CSimHub()
 
 bool CSimHub::Start(std::string* pError)
 {
-    for (SUnit& rUnit : m_aUnit)
-        if (!rUnit.pty.Open(pError))
+    std::string strFolder = (std::filesystem::temp_directory_path() / "tq7-hub-XXXXXX").string();
+    if (::mkdtemp(strFolder.data()) == nullptr)
+    {
+        if (pError)
+            *pError = "mkdtemp " + strFolder + ": " + std::strerror(errno);
+        return false;
+    }
+    m_strLinkFolder = strFolder;
+    for (std::size_t i = 0; i < m_aUnit.size(); ++i)
+    {
+        SUnit& rUnit = m_aUnit[i];
+        const std::string strLink = m_strLinkFolder + "/unit" + std::to_string(i);
+        if (!rUnit.pty.Open(pError) || !rUnit.link.Create(strLink, rUnit.pty.SlavePath(), pError))
         {
-            for (SUnit& rOpen : m_aUnit)
-                rOpen.pty.Close();
+            CloseUnits();
             return false;
         }
+    }
     m_iWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_bStop = false;
     m_thread = std::thread([this] { Run(); });
@@ -94,16 +108,32 @@ void CSimHub::Stop()
             (void)!::write(m_iWake, &uOne, sizeof uOne);
         m_thread.join();
     }
-    for (SUnit& rUnit : m_aUnit)
-        rUnit.pty.Close();
+    CloseUnits();
     if (m_iWake >= 0)
         ::close(m_iWake);
     m_iWake = -1;
 }
 
+void CSimHub::CloseUnits()
+{
+    // The names go before the terminals, so nothing finds a name that leads nowhere or elsewhere.
+    for (SUnit& rUnit : m_aUnit)
+        rUnit.link.Remove();
+    if (!m_strLinkFolder.empty())
+        ::rmdir(m_strLinkFolder.c_str());
+    m_strLinkFolder.clear();
+    for (SUnit& rUnit : m_aUnit)
+        rUnit.pty.Close();
+}
+
 const std::string& CSimHub::SlavePath(int iUnit) const
 {
     return m_aUnitStore.at(static_cast<std::size_t>(iUnit)).pty.SlavePath();
+}
+
+const std::string& CSimHub::PortPath(int iUnit) const
+{
+    return m_aUnitStore.at(static_cast<std::size_t>(iUnit)).link.Path();
 }
 
 void CSimHub::LoseRecord(int iUnit, int iRound)

@@ -2,6 +2,7 @@
 
 #include "tools/sensorsim/PseudoTerminal.h"
 #include "tools/sensorsim/SimFrameReader.h"
+#include "tools/sensorsim/SimLink.h"
 #include "tools/sensorsim/SimSensor.h"
 
 #include <array>
@@ -61,7 +62,13 @@ public:
     void Stop();
 
     int Units() const { return m_settings.nUnits; }
+    // The sub-unit's terminal as the system numbered it.
     const std::string& SlavePath(int iUnit) const;
+    // The name to tell the program: a link to the terminal in a folder of the interface's own, gone
+    // again when the interface stops. A program that keeps looking for its ports after the
+    // interface went thus never meets a later terminal that the system gave the same number
+    // (another simulator's, in another test).
+    const std::string& PortPath(int iUnit) const;
     static int16_t ValueOf(int iUnit, int iRound)
     {
         return static_cast<int16_t>((iUnit + 1) * 1000 + iRound % 700);
@@ -93,6 +100,7 @@ private:
         std::unique_ptr<CSimSensor> pSensor;
         CSimFrameReader reader;
         CPseudoTerminal pty;
+        CSimLink link;
         std::vector<SSimRequest> requests;
         bool bSlave = false;
         bool bStreaming = false;
@@ -104,6 +112,7 @@ private:
         uint8_t byRestartDest = 0;
     };
 
+    void CloseUnits();
     void Run();
     void ReadUnit(SUnit& rUnit, int iUnit);
     void HandleRequest(SUnit& rUnit, int iUnit, const SSimRequest& request);
@@ -122,6 +131,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bStop{false};
     int m_iWake = -1;
+    std::string m_strLinkFolder; // holds the sub-units' links while the interface runs
     std::chrono::steady_clock::time_point m_streamStart{};
     bool m_bStreamPending = false; // the master was asked to start; the stream begins shortly
     int m_nRoundsSent = 0;

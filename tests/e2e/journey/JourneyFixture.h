@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
         std::vector<SSimulatedPort> ports;
         for (int u = 0; u < m_pHub->Units(); ++u)
-            ports.push_back({m_pHub->SlavePath(u)});
+            ports.push_back({m_pHub->PortPath(u)});
         ListSimulatedPorts(m_sysfs, ports);
     }
     // The interface is pulled out: its terminal closes and its path goes.
