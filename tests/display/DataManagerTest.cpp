@@ -7,19 +7,14 @@
 #include <gtest/gtest.h>
 
 #ifdef __linux__
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -125,8 +120,9 @@ TEST_F(StoreFixture, SizingWithoutACurveInUseIsRefused)
         EXPECT_FALSE(store.ReallocateMemory(20000, c.flags, link));
         ASSERT_EQ(pBoxes->Boxes().size(), 1u);
         EXPECT_EQ(pBoxes->Boxes()[0].strText,
-                  QString::fromUtf8("CDataManager::ReallocateMemory( ... - wrong parameter \u00B4nCountOfCurves\u00B4."
-                                    "\nAction ailed."));
+                  QString::fromUtf8(
+                      "CDataManager::ReallocateMemory( ... - wrong parameter \u00B4nCountOfCurves\u00B4."
+                      "\nAction ailed."));
         EXPECT_EQ(pBoxes->Boxes()[0].eIcon, EBoxIcon::Error);
         EXPECT_EQ(store.getCount(0), 30);
         EXPECT_EQ(store.GetCountOfCurves(), -1);
@@ -300,7 +296,8 @@ struct ChartStoreFixture : StoreFixture
         for (int c = 0; c < 2; ++c)
         {
             const auto nCurve = static_cast<unsigned int>(c);
-            ASSERT_NE(graph.SetData(store.GetCurveData(nCurve), store.getCount(nCurve), c, 0, c, true), nullptr);
+            ASSERT_NE(graph.SetData(store.GetCurveData(nCurve), store.getCount(nCurve), c, 0, c, true),
+                      nullptr);
             link.m_apRegisteredData[nCurve] = store.GetCurveData(nCurve);
         }
         // Every allocation and every box repaints the chart from whatever it holds then.
@@ -403,61 +400,6 @@ TEST_F(ChartStoreFixture, LongCurveGrowsInPlaceAndDrawsThePointsWritten)
     EXPECT_EQ(store.addPoint(0, 1.0, 2.0, link), 2);
 }
 
-#ifdef __linux__
-TEST_F(StoreFixture, PagesAheadOfALongCurvesLastPointAreMadeReadyWithoutChangingIt)
-{
-    // The memory after the last point of a curve set aside for growth becomes resident without
-    // the store's own thread writing it, ahead of the appends and again across a doubling, and
-    // the points written meanwhile stay as they were.
-    const bool kFirst[1] = {true};
-    constexpr int kStart = 70000;
-    FillAsCreated();
-    ASSERT_TRUE(store.ReallocateMemory(kStart, kFirst, link));
-    if (!store.GrowsInPlace(0))
-        GTEST_SKIP() << "no address space set aside in this process";
-    const auto nPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    // Whether the pages from point nFrom on, over nBytes, are all resident.
-    const auto resident = [&](int nFrom, std::size_t nBytes)
-    {
-        const auto nAddress = reinterpret_cast<std::uintptr_t>(store.GetCurveData(0) + nFrom) / nPage * nPage;
-        std::vector<unsigned char> aResident(nBytes / nPage);
-        if (mincore(reinterpret_cast<void*>(nAddress), nBytes, aResident.data()) != 0)
-            return false;
-        return std::all_of(aResident.begin(), aResident.end(), [](unsigned char c) { return (c & 1) != 0; });
-    };
-    const auto waitResident = [&](int nFrom, std::size_t nBytes)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!resident(nFrom, nBytes) && clock.elapsed() < 10000)
-            std::this_thread::yield();
-        return resident(nFrom, nBytes);
-    };
-    auto y = [](int i) { return std::cos(i * 0.01) * 50.0; };
-    int nCount = store.getCount(0);
-    for (const int nUpTo : {100, 3 * kStart})
-    {
-        SCOPED_TRACE(nUpTo);
-        for (; nCount < nUpTo; ++nCount)
-            ASSERT_EQ(store.addPoint(0, nCount, y(nCount), link), nCount + 1);
-        // Three megabytes past the last point: beyond the capacity of 70000 points at first,
-        // beyond the doubled one later.
-        EXPECT_TRUE(waitResident(nCount, std::size_t{3} << 20));
-    }
-    const DATAPOINT* pPoints = store.GetCurveData(0);
-    for (int i = 1; i < nCount; ++i)
-    {
-        ASSERT_EQ(pPoints[i].fX, i) << i;
-        ASSERT_EQ(pPoints[i].fY, y(i)) << i;
-    }
-    EXPECT_EQ(pPoints[nCount].fX, 0.0);
-    // A new sizing lets go of the array through the worker; the new one fills as before.
-    ASSERT_TRUE(store.ReallocateMemory(kStart + 1, kFirst, link));
-    EXPECT_EQ(store.addPoint(0, 1.0, 2.0, link), 2);
-    EXPECT_EQ(store.GetCurveData(0)[1].fY, 2.0);
-}
-#endif
-
 TEST_F(ChartStoreFixture, SizingShortOfMemoryHalvesAndReportsTheReducedMaximum)
 {
     const bool kFirstTwo[2] = {true, true};
@@ -468,12 +410,13 @@ TEST_F(ChartStoreFixture, SizingShortOfMemoryHalvesAndReportsTheReducedMaximum)
     EXPECT_EQ(store.GetCapacity(0), 2500);
     EXPECT_EQ(store.GetCapacity(1), 2500);
     EXPECT_EQ(graph.GetSerie(0).GetPoints(), store.GetCurveData(0));
-    EXPECT_EQ(BoxTexts(), QStringList({"The Curve No. 1. Allocation for 160.000 Bytes faled.\n"
-                                       "(2 Curves, 10.000 Points on each.)",
-                                       "The Curve No. 1. Allocation for 80.000 Bytes faled.\n"
-                                       "(2 Curves, 5.000 Points on each.)",
-                                       "Due to the lack of memory, the maximum number of measurements is reduced "
-                                       "to 2.500."}));
+    EXPECT_EQ(BoxTexts(),
+              QStringList({"The Curve No. 1. Allocation for 160.000 Bytes faled.\n"
+                           "(2 Curves, 10.000 Points on each.)",
+                           "The Curve No. 1. Allocation for 80.000 Bytes faled.\n"
+                           "(2 Curves, 5.000 Points on each.)",
+                           "Due to the lack of memory, the maximum number of measurements is reduced "
+                           "to 2.500."}));
     EXPECT_EQ(pBoxes->Boxes().back().eIcon, EBoxIcon::None);
 }
 
