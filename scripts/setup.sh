@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
+  # Links the large test executables several times faster than the default linker.
+  lld
   qt6-base-dev libgl-dev qt6-translations-l10n
   libudev-dev libhidapi-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev

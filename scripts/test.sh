@@ -26,6 +26,10 @@ if [ "$preset" = asan ]; then
   # TLS and globals.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 fi
-args=(--preset "$preset" -j "$(nproc)" --output-on-failure)
+# Three tests to a core: most of them wait on a simulated sensor, a timer or a program they started
+# for most of their time (one to a core keeps two cores a fifth busy in the debug suite).
+jobs=$(($(nproc) * 3))
+if [ "$jobs" -gt 16 ]; then jobs=16; fi
+args=(--preset "$preset" -j "$jobs" --output-on-failure)
 if [ "$preset" = tsan ]; then args+=(-L threads); fi
 ctest "${args[@]}"
