@@ -1,5 +1,6 @@
 #include "base/Environment.h"
 
+#include "base/FolderReason.h"
 #include "base/LangStrings.h"
 #include "platform/Folders.h"
 #include "platform/MessageBoxService.h"
@@ -78,14 +79,14 @@ namespace
 {
 constexpr int IDS_DATA_FOLDER_READ_ONLY = 5971;
 
-// The folder that could not be made and the system's reason, for the user's box: asked of the
-// system once more, since the folder layer only tells whether it worked.
+// Why the folder could not be made, for the user's box: asked of the system once more, since the
+// folder layer only tells whether it worked.
 QString ReasonNoFolder(const QString& path)
 {
     errno = 0;
     if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
         return {};
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return FolderReasonText(errno);
 }
 
 QString WhyNoFolder(const QString& path)
@@ -112,8 +113,7 @@ QString CEnvironment::CreateAppDataSubDir(const QString& name)
         // The program measures without its data folder; that files cannot be kept there is said
         // once the window is up, without holding up the start.
         if (::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)
-            m_strStartNotice = LoadLangString(IDS_DATA_FOLDER_READ_ONLY)
-                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            m_strStartNotice = LoadLangString(IDS_DATA_FOLDER_READ_ONLY).arg(path, FolderReasonText(errno));
         return path;
     case CFolders::EMakeDir::NotWritable:
     {

@@ -1,6 +1,7 @@
 #include "QtPrint.h"
 #include "TempXdgHome.h"
 #include "base/Environment.h"
+#include "base/FolderReason.h"
 #include "base/LangStrings.h"
 #include "platform/ProfileStore.h"
 #include "testsupport/ScopedBoxes.h"
@@ -19,7 +20,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -135,65 +138,142 @@ TEST(EnvironmentFolders, MakerFolderIsMadeBelowTheLocalDataFolder)
 
     EXPECT_EQ(env.CreateAppDataSubDir("Missing/Tervik"), home.DataPath());
     Touch(home.DataPath() + "/Blocked");
+    SetLanguageOffset(LANG_FRENCH);
     EXPECT_EQ(env.CreateAppDataSubDir("Blocked"), home.DataPath());
+    SetLanguageOffset(LANG_GERMAN);
     const std::vector<SBoxRequest> shown = boxes->Boxes();
     ASSERT_EQ(shown.size(), 2u);
-    // Each box names the folder and the reason.
+    // Each box names the folder and the reason: the file in the folder's place in the program's
+    // language, a missing parent (a reason the program does not name) in the system's words.
     EXPECT_EQ(shown[0].strText, "Error: 84866 Path could not be found!\n" + home.DataPath() +
                                     "/Missing/Tervik: " + QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(shown[1].strText, "Error: 84833 SE Path could not be found!\n" + home.DataPath() +
-                                    "/Blocked: " + QString::fromLocal8Bit(std::strerror(EEXIST)));
+                                    "/Blocked: un fichier se trouve à la place d'un dossier");
     EXPECT_EQ(shown[1].eButtons, EBoxButtons::Ok);
 }
 
+// The reasons the program names are said in its language, whatever the system's language; any
+// other keeps the system's words.
+TEST(EnvironmentFolders, FolderReasonsAreInTheProgramsLanguage)
+{
+    struct SCase
+    {
+        int iErrno;
+        EFolderReason eReason;
+        const char* pszGerman;
+        const char* pszEnglish;
+        const char* pszFrench;
+    };
+    const std::array<SCase, 7> cases{{
+        {EROFS, EFolderReason::ReadOnly, "schreibgeschütztes Dateisystem", "read-only file system",
+         "système de fichiers en lecture seule"},
+        {EACCES, EFolderReason::NoPermission, "keine Berechtigung", "no permission", "autorisation refusée"},
+        {EPERM, EFolderReason::NoPermission, "keine Berechtigung", "no permission", "autorisation refusée"},
+        {ENOSPC, EFolderReason::NoSpace, "kein Speicherplatz frei", "no space left", "plus d'espace libre"},
+        {EDQUOT, EFolderReason::NoSpace, "kein Speicherplatz frei", "no space left", "plus d'espace libre"},
+        {EEXIST, EFolderReason::FileInTheWay, "wo ein Ordner sein sollte, steht eine Datei",
+         "a file stands where a folder should be", "un fichier se trouve à la place d'un dossier"},
+        {ENOTDIR, EFolderReason::FileInTheWay, "wo ein Ordner sein sollte, steht eine Datei",
+         "a file stands where a folder should be", "un fichier se trouve à la place d'un dossier"},
+    }};
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(FolderReasonOf(c.iErrno), c.eReason) << c.iErrno;
+        for (const auto& [iOffset, pszText] : {std::pair{LANG_GERMAN, c.pszGerman},
+                                               std::pair{LANG_ENGLISH, c.pszEnglish},
+                                               std::pair{LANG_FRENCH, c.pszFrench}})
+        {
+            SetLanguageOffset(iOffset);
+            EXPECT_EQ(FolderReasonText(c.iErrno), QString::fromUtf8(pszText)) << c.iErrno << " " << iOffset;
+        }
+    }
+    SetLanguageOffset(LANG_FRENCH);
+    EXPECT_EQ(FolderReasonOf(EIO), EFolderReason::Other);
+    EXPECT_EQ(FolderReasonText(EIO), QString::fromLocal8Bit(std::strerror(EIO)));
+    SetLanguageOffset(LANG_GERMAN);
+}
+
 // A data folder on a read-only file system, with the program's folder in it or (a fresh account)
-// without: the program starts with what there is and says afterwards, in the user's language, that
-// files cannot be kept there; no box holds up the start. The file system is a read-only mount in a
-// private mount namespace of a child process; where the system allows no such namespace the test
-// is skipped.
+// without: the program starts with what there is and says afterwards, in the user's language and
+// with the reason in it, that files cannot be kept there; no box holds up the start. A full data
+// folder that cannot take the program's folder is named with its reason in the user's language as
+// well. The file systems are mounts in a private mount namespace of a child process; where the
+// system allows no such namespace the test is skipped.
 TEST(EnvironmentFolders, AReadOnlyDataFolderIsUsedAndNamedAfterTheStart)
 {
-    for (const bool bFolderThere : {true, false})
+    enum class EData
     {
-        CTempXdgHome home;
-        const QString data = home.DataPath();
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
+        ReadOnlyWithFolder,
+        ReadOnlyWithoutFolder,
+        Full
+    };
+    struct SLanguage
+    {
+        int iOffset;
+        const char* pszNotice;
+        const char* pszReadOnly;
+        const char* pszNoSpace;
+    };
+    const std::array<SLanguage, 3> languages{{
+        {LANG_GERMAN, "In den Datenordner ", "(schreibgeschütztes Dateisystem)", ": kein Speicherplatz frei"},
+        {LANG_ENGLISH, "The data folder ", "(read-only file system)", ": no space left"},
+        {LANG_FRENCH, "Le dossier de données ", "(système de fichiers en lecture seule)", ": plus d'espace libre"},
+    }};
+    for (const SLanguage& language : languages)
+        for (const EData eData : {EData::ReadOnlyWithFolder, EData::ReadOnlyWithoutFolder, EData::Full})
         {
-            const QByteArray mountPoint = QFile::encodeName(data);
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, nullptr) != 0)
-                _exit(77);
-            if (bFolderThere)
-                QDir(data).mkdir("Tervik");
-            if (::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-                _exit(77);
-            SetLanguageOffset(LANG_ENGLISH);
-            CScopedBoxes scopedBoxes;
-            CEnvironment env(nullptr);
-            // The program's folder where it is; else the data folder itself, as for any folder
-            // that cannot be made.
-            if (env.CreateAppDataSubDir("Tervik") != (bFolderThere ? data + "/Tervik" : data))
-                _exit(1);
-            if (!scopedBoxes.Get()->Boxes().empty()) // nothing holds up the start
-                _exit(2);
-            // The notice waits for the main window, in the user's language and without a code.
-            const QString notice = env.TakeStartNotice();
-            if (!notice.startsWith("The data folder " + data + "/Tervik cannot be written") ||
-                !notice.contains(QString::fromLocal8Bit(std::strerror(EROFS))) || notice.contains("84833") ||
-                !env.TakeStartNotice().isEmpty())
-                _exit(3);
-            _exit(0);
+            CTempXdgHome home;
+            const QString data = home.DataPath();
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+            {
+                const QByteArray mountPoint = QFile::encodeName(data);
+                // A file system with room for its root alone is full for any new folder.
+                const char* pszOptions = eData == EData::Full ? "nr_inodes=1" : nullptr;
+                if (::unshare(CLONE_NEWNS) != 0 ||
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, pszOptions) != 0)
+                    _exit(77);
+                if (eData == EData::ReadOnlyWithFolder)
+                    QDir(data).mkdir("Tervik");
+                if (eData != EData::Full &&
+                    ::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                    _exit(77);
+                SetLanguageOffset(language.iOffset);
+                CScopedBoxes scopedBoxes;
+                CEnvironment env(nullptr);
+                const std::vector<SBoxRequest>& boxes = scopedBoxes.Get()->Boxes();
+                // The program's folder where it is; else the data folder itself, as for any folder
+                // that cannot be made.
+                if (env.CreateAppDataSubDir("Tervik") != (eData == EData::ReadOnlyWithFolder ? data + "/Tervik" : data))
+                    _exit(1);
+                if (eData == EData::Full)
+                {
+                    // A folder that cannot be made for want of space is no notice: the box of any
+                    // other failure, with the reason in the user's language.
+                    if (boxes.size() != 1 ||
+                        !boxes[0].strText.endsWith(data + "/Tervik" + QString::fromUtf8(language.pszNoSpace)))
+                        _exit(4);
+                    _exit(0);
+                }
+                if (!boxes.empty()) // nothing holds up the start
+                    _exit(2);
+                // The notice waits for the main window, in the user's language and without a code.
+                const QString notice = env.TakeStartNotice();
+                if (!notice.startsWith(QString::fromUtf8(language.pszNotice) + data + "/Tervik") ||
+                    !notice.contains(QString::fromUtf8(language.pszReadOnly)) || notice.contains("84833") ||
+                    !env.TakeStartNotice().isEmpty())
+                    _exit(3);
+                _exit(0);
+            }
+            int iStatus = 0;
+            ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
+            ASSERT_TRUE(WIFEXITED(iStatus));
+            if (WEXITSTATUS(iStatus) == 77)
+                GTEST_SKIP() << "no private mount namespace here";
+            EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "language " << language.iOffset << ", case " << static_cast<int>(eData);
         }
-        int iStatus = 0;
-        ASSERT_EQ(waitpid(pid, &iStatus, 0), pid);
-        ASSERT_TRUE(WIFEXITED(iStatus));
-        if (WEXITSTATUS(iStatus) == 77)
-            GTEST_SKIP() << "no private mount namespace here";
-        EXPECT_EQ(WEXITSTATUS(iStatus), 0) << (bFolderThere ? "with" : "without") << " the program's folder";
-    }
 }
 
 TEST(EnvironmentFolders, DataFolderOfAFreshAccountIsMadeFirst)
