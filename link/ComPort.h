@@ -531,7 +531,6 @@ private:
     void COM_SetLastError(int iSensor, uint8_t byError);
     void COM_ClearSoftwareConfigFlags(int iSensor);
     void COM_StoreStatusAnswer(int iSensor);
-    void COM_TracePending(const char* pszOperation);
     // calibration acquisition helpers
     bool COM_TakeCalibValueAnswer();
     void COM_CollectCalibReadings();

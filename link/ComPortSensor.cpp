@@ -99,8 +99,3 @@ void CComPort::COM_ResetSensorRecords()
     }
 }
 
-void CComPort::COM_TracePending(const char* pszOperation)
-{
-    COM_TraceLink(std::string(pszOperation) + ": in diesem Stand noch ohne Wirkung",
-                  ZMStateToText(m_iZMCOMConfgFlow));
-}

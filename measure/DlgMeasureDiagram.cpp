@@ -894,11 +894,6 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
     const SMeasureSettings* pSettings = nullptr;
     if (pHost != nullptr)
         pSettings = pHost->MeasureAdjustSettings();
-    int iMeasurand = -1;
-    if (bChecked)
-        iMeasurand =
-            pSettings != nullptr ? pSettings->sAxis[static_cast<std::size_t>(iCurve + 1)].iMeasurand : 0;
-    m_aiCurveMeasurand[static_cast<std::size_t>(iCurve)] = iMeasurand;
     if (pHost == nullptr || pSettings == nullptr)
         return;
     // Box i names sensor i + 1 (or power channel i - 3): it switches the curve of the Y axis that
@@ -919,11 +914,6 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
     }
 }
 
-int CDlgMeasureDiagram::CurveMeasurand(int iCurve) const
-{
-    return IsIndex(iCurve, 6) ? m_aiCurveMeasurand[static_cast<std::size_t>(iCurve)] : -1;
-}
-
 void CDlgMeasureDiagram::ShowPowerBox(int iPower, bool bShown)
 {
     if (IsIndex(iPower, 2))
@@ -939,11 +929,6 @@ void CDlgMeasureDiagram::SetPhysicalPowerCheck(int iEncoder, bool bChecked)
 {
     if (IsIndex(iEncoder, 2))
         m_apPhysicalPower[static_cast<std::size_t>(iEncoder)]->setChecked(bChecked);
-}
-
-bool CDlgMeasureDiagram::IsPhysicalPowerChecked(int iEncoder) const
-{
-    return IsIndex(iEncoder, 2) && m_apPhysicalPower[static_cast<std::size_t>(iEncoder)]->isChecked();
 }
 
 void CDlgMeasureDiagram::SetAngleZeroCheck(int iEncoder, bool bChecked)

@@ -216,8 +216,6 @@ public:
     void ApplySensorInDiagram(int iCurve);
     // Applies the four sensor boxes to the diagram (several sensors only).
     void ApplySensorBoxes();
-    // The Y measurand curve iCurve shows, -1 when its box is clear or it was never applied.
-    int CurveMeasurand(int iCurve) const;
     // While set, a sensor box keeps its check mark as long as its axis shows a sensor; cleared when
     // a channel is switched or an axis changes, after which every box that can be used is checked.
     void SetKeepSensorChecks(bool bKeep) { m_bKeepSensorChecks = bKeep ? 1 : 0; }
@@ -226,7 +224,6 @@ public:
     bool IsPowerBoxShown(int iPower) const;
     // Boxes 1487, 1488: the physical power bar of the first or second encoder is shown.
     void SetPhysicalPowerCheck(int iEncoder, bool bChecked);
-    bool IsPhysicalPowerChecked(int iEncoder) const;
     // Boxes 1485, 1486: the rotation angle of the first or second encoder is zeroed at the start.
     void SetAngleZeroCheck(int iEncoder, bool bChecked);
     bool IsAngleZeroChecked(int iEncoder) const;
@@ -386,6 +383,5 @@ private:
     QGroupBox* m_pPowerGroup = nullptr;
     QLabel* m_pEncoderWarning = nullptr;
     uint8_t m_bEncoderBlock = 0;
-    std::array<int, 6> m_aiCurveMeasurand{-1, -1, -1, -1, -1, -1};
     uint8_t m_bKeepSensorChecks = 1;
 };

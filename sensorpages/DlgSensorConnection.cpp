@@ -1012,13 +1012,6 @@ void CDlgSensorConnection::AskToCheckXpicoAgain(int iRow)
                                   });
 }
 
-void CDlgSensorConnection::SelectRow(int iRow)
-{
-    m_pList->setCurrentCell(iRow, CONNCOL_INTERFACE);
-    m_iSelectedRow = iRow;
-    SetTimer(TMR_PLACE_CONFIG, 100);
-}
-
 void CDlgSensorConnection::OnConfig()
 {
     ISensorConnectionHost* pHost = Host();

@@ -116,8 +116,6 @@ public:
     void OnRefresh();
     // The Config button: the Ethernet module's dialog for the selected row.
     void OnConfig();
-    // Selects a row as a click does (the Config button follows it).
-    void SelectRow(int iRow);
     // The baud text a row's cell shows.
     std::string RowBaudText(int iRow) const;
 

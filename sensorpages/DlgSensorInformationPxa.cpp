@@ -817,16 +817,6 @@ void CDlgSensorInformationPxa::FillLists(int n)
 
 // --- serial-number texts ---------------------------------------------------------------------------
 
-int CDlgSensorInformationPxa::SerialSensor(int k) const
-{
-    const ILinkOperations* pLink = const_cast<CDlgSensorInformationPxa*>(this)->Link();
-    if (pLink == nullptr)
-        return 0;
-    if (IsSeveral())
-        return pLink->LinkView().m_aiChannelSensor[static_cast<std::size_t>(k)];
-    return 0;
-}
-
 bool CDlgSensorInformationPxa::ShowChannelSerialEdit(int k)
 {
     CMyEdit* pEdit = SerialEdit(k);

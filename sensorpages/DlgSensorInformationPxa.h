@@ -105,7 +105,6 @@ private:
     bool IsCurrentPortActive() const;
     bool ShowsChannelB() const;
     ILinkOperations* Link();
-    int SerialSensor(int k) const;
     int LanguageOffset() const;
 
     ISensorInformationHost* m_pHost = nullptr;
