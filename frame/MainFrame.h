@@ -835,7 +835,8 @@ private:
     uint8_t m_bSensorLostDuringMeasurement = 0;
     // The connected port went during the run: the end of the run reconnects.
     uint8_t m_bReconnectPending = 0;
-    // The trigger is armed and its run has not started.
+    // The connected sensor's initialisation has finished (set by the link); a disconnection from the
+    // connection list, or the connection of another row, clears it.
     uint8_t m_bSensorInitDone = 0;
     // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
     // nothing written back at exit.
