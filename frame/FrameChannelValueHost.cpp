@@ -1,4 +1,4 @@
-#include "frame/ChannelValueHost.h"
+#include "frame/FrameChannelValueHost.h"
 
 #include "base/FrameModePages.h"
 #include "display/DlgAroundTriggers.h"

@@ -7,7 +7,7 @@
 #include "display/ControlBars.h"
 #include "display/DisplayFrameHost.h"
 #include "frame/ChannelSetup.h"
-#include "frame/ChannelValueHost.h"
+#include "frame/FrameChannelValueHost.h"
 #include "frame/FrameApplication.h"
 #include "frame/FrameHosts.h"
 #include "frame/MainMenu.h"
