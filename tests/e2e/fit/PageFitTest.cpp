@@ -16,6 +16,7 @@
 #include "link/ComPortTimers.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgSaveMwMessage.h"
+#include "measure/DlgSoftwareConfig.h"
 #include "measure/MeasureSettingsRules.h"
 #include "platform/WindowTimers.h"
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
@@ -302,6 +303,8 @@ struct SLanguage
 {
     const char* pszName;
     int iCommand;
+    // The scaling dialog's title for a channel without a scaling of the user's yet.
+    const char* pszFirstScalingTitle;
 };
 
 class PageFit : public CJourney, public ::testing::WithParamInterface<SLanguage>
@@ -662,6 +665,24 @@ TEST_P(PageFit, EveryDialogFitsItsTexts)
     }
     if (CDlgStartUp* pStartUp = Frame().StartUpDialog())
         faults << DialogFaults(pStartUp, QStringLiteral("start-up"));
+    {
+        // A channel's first scaling of the user's, then a change of it: the title reads as a
+        // sentence of the language.
+        CDlgSoftwareConfig::SSensorSide side;
+        side.strGroup = LoadLangString(5321);
+        side.strQuantity = LoadLangString(5030) + u':';
+        side.strFullScale = QStringLiteral("5,00");
+        side.strUnit = QStringLiteral("N·m");
+        side.dFullScale = 5.0;
+        side.dAduFullScale = 500000.0;
+        side.iLanguage = Frame().GetLanguageOffset();
+        CDlgSoftwareConfig first(&Frame(), 0, false, 0.0, QString(), side);
+        EXPECT_EQ(first.windowTitle(), QString::fromUtf8(GetParam().pszFirstScalingTitle));
+        faults << DialogFaults(&first, QStringLiteral("scaling-first"));
+        CDlgSoftwareConfig change(&Frame(), 0, false, 0.5, QStringLiteral("kg"), side);
+        EXPECT_EQ(change.windowTitle(), LoadLangString(5335));
+        faults << DialogFaults(&change, QStringLiteral("scaling-change"));
+    }
 
     ASSERT_TRUE(ChooseMode(ID_MODE_SENSOR_CALIBRATION, OPMODE_SENSOR_CALIBRATION));
     auto* pCalibration = Frame().ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
@@ -751,9 +772,9 @@ TEST_P(PageFit, SeriesStartOfTwoSensorsFitsWithoutScrolling)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PageFit,
-                         ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN},
-                                           SLanguage{"en", ID_LANGUAGE_ENGLISH},
-                                           SLanguage{"fr", ID_LANGUAGE_FRENCH}),
+                         ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN, "Skalierung Erstellen"},
+                                           SLanguage{"en", ID_LANGUAGE_ENGLISH, "Scaling Create"},
+                                           SLanguage{"fr", ID_LANGUAGE_FRENCH, "Créer de l'échelle"}),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
 // The interface is pulled out: no bar that is still shown keeps a sensor's number in its title.
