@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <type_traits>
@@ -43,6 +45,20 @@ void LetShrink(QComboBox* pCombo, int nChars)
     pCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     pCombo->setMinimumContentsLength(nChars);
     pCombo->setSizePolicy(QSizePolicy::Expanding, pCombo->sizePolicy().verticalPolicy());
+}
+
+// The width of an edit that shows its longest text of digits whole.
+int DigitsWidth(const QLineEdit* pEdit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(pEdit);
+    option.lineWidth = pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, pEdit);
+    const QFontMetrics metrics = pEdit->fontMetrics();
+    // Two pixels of the edit's own margin on either side and one for the cursor.
+    const int iText = metrics.horizontalAdvance(QString(pEdit->maxLength(), u'0')) + 5;
+    return pEdit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(iText, metrics.height()), pEdit)
+        .width();
 }
 
 QString Text(int iId)
@@ -198,6 +214,21 @@ void CDlgMeasureAdjust::BuildControls()
     m_pAcceptButton->setParent(m_pPageFrame);
     pButtons->addWidget(m_pAcceptButton);
     pLeft->addLayout(pButtons);
+    // The programs run after a start and a stop, each label beside its path: the left column has
+    // the room that the triggers and conditions need on the right.
+    auto* pPrograms = new QGridLayout;
+    pPrograms->setHorizontalSpacing(4);
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto n = static_cast<std::size_t>(i);
+        m_apProgramLabel[n] = Named<QLabel>(m_pPageFrame, 1521 + i);
+        m_apProgram[n] = Named<CBrowseCtrl>(m_pPageFrame, 1527 + i);
+        m_apProgram[n]->SetBrowseKind(CBrowseCtrl::EBrowseKind::File);
+        pPrograms->addWidget(m_apProgramLabel[n], i, 0);
+        pPrograms->addWidget(m_apProgram[n], i, 1);
+    }
+    pPrograms->setColumnStretch(1, 1);
+    pLeft->addLayout(pPrograms);
     pLeft->addStretch();
 
     // Trigger section.
@@ -213,8 +244,10 @@ void CDlgMeasureAdjust::BuildControls()
         m_apSource[n] = Named<CKombiBox>(pSide, 1132 + s);
         m_apDirectionLabel[n] = Named<QLabel>(pSide, 1134 + s);
         m_apDirection[n] = Named<CKombiBox>(pSide, 1136 + s);
-        LetShrink(m_apSource[n], 13);
-        LetShrink(m_apDirection[n], 12);
+        // The source and direction lists are short: each box is as wide as its longest choice.
+        m_apSource[n]->setSizePolicy(QSizePolicy::Expanding, m_apSource[n]->sizePolicy().verticalPolicy());
+        m_apDirection[n]->setSizePolicy(QSizePolicy::Expanding,
+                                        m_apDirection[n]->sizePolicy().verticalPolicy());
         m_apValueLabel[n] = Named<QLabel>(pSide, s == 0 ? 1139 : 1138);
         m_apTrigValue[n] = Named<QLineEdit>(pSide, s == 0 ? 1033 : 1140);
         m_apTrigValue[n]->setMaxLength(12);
@@ -251,10 +284,15 @@ void CDlgMeasureAdjust::BuildControls()
             m_pCount = Named<QLineEdit>(pSide, 1148);
             m_pCount->setMaxLength(9);
             m_pCountText = Named<QLabel>(pSide, 1149);
+            // Duration and count keep room for as many digits as they take.
+            for (QLineEdit* pEdit : {m_pDuration, m_pCount})
+                pEdit->setMinimumWidth(DigitsWidth(pEdit));
+            // Their texts (the points to expect, the time they take) stand below them across the
+            // group: beside them they would widen the page.
             pGrid->addWidget(m_pDuration, 3, 1);
-            pGrid->addWidget(m_pDurationText, 3, 2);
-            pGrid->addWidget(m_pCount, 4, 1);
-            pGrid->addWidget(m_pCountText, 4, 2);
+            pGrid->addWidget(m_pDurationText, 4, 0, 1, 3);
+            pGrid->addWidget(m_pCount, 5, 1);
+            pGrid->addWidget(m_pCountText, 6, 0, 1, 3);
         }
         pTrigger->addWidget(pSide);
     }
@@ -286,15 +324,6 @@ void CDlgMeasureAdjust::BuildControls()
         }
         pLimits->addWidget(m_apConditionGroup[n]);
     }
-    for (int i = 0; i < 2; ++i)
-    {
-        const auto n = static_cast<std::size_t>(i);
-        m_apProgramLabel[n] = Named<QLabel>(m_pLimitGroup, 1521 + i);
-        m_apProgram[n] = Named<CBrowseCtrl>(m_pLimitGroup, 1527 + i);
-        m_apProgram[n]->SetBrowseKind(CBrowseCtrl::EBrowseKind::File);
-        pLimits->addWidget(m_apProgramLabel[n]);
-        pLimits->addWidget(m_apProgram[n]);
-    }
     pRight->addWidget(m_pLimitGroup);
     pRight->addStretch();
 
@@ -308,6 +337,20 @@ void CDlgMeasureAdjust::BuildControls()
             if (auto* pGrid = qobject_cast<QGridLayout*>(pLayout))
                 pGrid->setHorizontalSpacing(4);
         }
+    // The trigger and condition groups grow by a row or two with each choice: their rows stand
+    // closer together.
+    for (QGroupBox* pGroup : {m_pTriggerGroup, m_pStartGroup, m_pStopGroup, m_pLimitGroup,
+                              m_apConditionGroup[0], m_apConditionGroup[1]})
+    {
+        QLayout* pLayout = pGroup->layout();
+        const QMargins margins = pLayout->contentsMargins();
+        pLayout->setContentsMargins(margins.left(), 4, margins.right(), 4);
+        if (auto* pGrid = qobject_cast<QGridLayout*>(pLayout))
+            pGrid->setVerticalSpacing(3);
+        else
+            pLayout->setSpacing(3);
+    }
+    pRight->setSpacing(3);
     const QMargins frame = pColumns->contentsMargins();
     pColumns->setContentsMargins(5, frame.top(), 5, frame.bottom());
 }

@@ -16,6 +16,7 @@
 #include "link/ComPortTimers.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgSaveMwMessage.h"
+#include "measure/DlgSoftwareConfig.h"
 #include "measure/MeasureSettingsRules.h"
 #include "platform/WindowTimers.h"
 #include "sensorpages/ConfigEthernetInterfaceDlg.h"
@@ -47,6 +48,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -253,6 +255,25 @@ private:
             iNeeded = strText.isEmpty() ? 0 : TextWidth(pGroup, strText) + 8;
             iHas = pGroup->width();
         }
+        else if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget))
+        {
+            // The edit draws its text inside its contents, less its text margins and two pixels
+            // on either side, and keeps a pixel for the cursor.
+            strText = pEdit->text();
+            if (strText.isEmpty() || pEdit->echoMode() != QLineEdit::Normal)
+                return;
+            QStyleOptionFrame option;
+            option.initFrom(pEdit);
+            option.lineWidth = pEdit->hasFrame()
+                                   ? pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, pEdit)
+                                   : 0;
+            option.midLineWidth = 0;
+            option.state |= QStyle::State_Sunken;
+            const QRect rcContents =
+                pEdit->style()->subElementRect(QStyle::SE_LineEditContents, &option, pEdit);
+            iNeeded = pEdit->fontMetrics().horizontalAdvance(strText) + 1;
+            iHas = rcContents.marginsRemoved(pEdit->textMargins()).width() - 4;
+        }
         else if (auto* pCombo = qobject_cast<QComboBox*>(pWidget))
         {
             strText = pCombo->currentText();
@@ -282,6 +303,8 @@ struct SLanguage
 {
     const char* pszName;
     int iCommand;
+    // The scaling dialog's title for a channel without a scaling of the user's yet.
+    const char* pszFirstScalingTitle;
 };
 
 class PageFit : public CJourney, public ::testing::WithParamInterface<SLanguage>
@@ -388,6 +411,89 @@ protected:
         return faults;
     }
 
+    // The settings page needs no scroll bar either way. The real window gives a page a few
+    // pixels less than the offscreen one does, so the page must fit with that much to spare.
+    static constexpr int kRealWindowMargin = 4;
+    QStringList ScrollFaults(const QString& strWhere)
+    {
+        CPageDialog* pPage = Page(OPMODE_MEASURE_CONFIGURATION);
+        auto* pScroll = pPage != nullptr ? pPage->findChild<QScrollArea*>() : nullptr;
+        if (pScroll == nullptr || pScroll->widget() == nullptr)
+            return {strWhere + QStringLiteral(": the settings page has no scroll area")};
+        QStringList faults;
+        const QSize needed = pScroll->widget()->minimumSizeHint();
+        const QSize seen = pScroll->viewport()->size();
+        if (pScroll->verticalScrollBar()->maximum() > 0 || needed.height() + kRealWindowMargin > seen.height())
+            faults << strWhere + QStringLiteral(": needs an up-and-down scroll bar: %1 high in %2")
+                                     .arg(needed.height())
+                                     .arg(seen.height());
+        if (pScroll->horizontalScrollBar()->maximum() > 0 || needed.width() + kRealWindowMargin > seen.width())
+            faults << strWhere + QStringLiteral(": needs a sideways scroll bar: %1 wide in %2")
+                                     .arg(needed.width())
+                                     .arg(seen.width());
+        return faults;
+    }
+
+    // Every start source (off, a channel, the system time, series) against every stop source
+    // (off, a channel, a duration, a count) on the settings page, in the running window: the page
+    // fits without scrolling and every text fits its control, with the edits that a choice brings
+    // in filled with the largest value they take.
+    QStringList TriggerTableFaults(const QString& strWhere)
+    {
+        CPageDialog* pPage = Page(OPMODE_MEASURE_CONFIGURATION);
+        if (pPage == nullptr)
+            return {strWhere + QStringLiteral(": settings page not shown")};
+        auto* pStart = pPage->findChild<CKombiBox*>(QStringLiteral("1132"));
+        auto* pStop = pPage->findChild<CKombiBox*>(QStringLiteral("1133"));
+        auto* pCount = pPage->findChild<QLineEdit*>(QStringLiteral("1148"));
+        auto* pDuration = pPage->findChild<QLineEdit*>(QStringLiteral("1146"));
+        auto* pSeries = pPage->findChild<QLineEdit*>(QStringLiteral("1589"));
+        if (pStart == nullptr || pStop == nullptr || pCount == nullptr || pDuration == nullptr ||
+            pSeries == nullptr)
+            return {strWhere + QStringLiteral(": trigger controls missing")};
+        const int iChannel = [&]
+        {
+            for (int j = 1; j <= 6; ++j)
+                if (pStart->FindItemData(j) >= 0)
+                    return j;
+            return -1;
+        }();
+        if (iChannel < 0)
+            return {strWhere + QStringLiteral(": no channel among the start sources")};
+        const std::pair<int, const char*> starts[] = {{MeasureRules::SOURCE_OFF, "off"},
+                                                      {iChannel, "channel"},
+                                                      {MeasureRules::SOURCE_TIME, "time"},
+                                                      {MeasureRules::SOURCE_SERIES, "series"}};
+        const std::pair<int, const char*> stops[] = {{MeasureRules::SOURCE_OFF, "off"},
+                                                     {iChannel, "channel"},
+                                                     {MeasureRules::SOURCE_DURATION, "duration"},
+                                                     {MeasureRules::SOURCE_COUNT, "count"}};
+        QStringList faults;
+        for (const auto& [iStart, pszStart] : starts)
+            for (const auto& [iStop, pszStop] : stops)
+            {
+                const QString strCase = QStringLiteral("%1, start %2, stop %3")
+                                            .arg(strWhere, QLatin1String(pszStart), QLatin1String(pszStop));
+                if (!Choose(pStart, iStart) || !Choose(pStop, iStop))
+                {
+                    faults << strCase + QStringLiteral(": not offered");
+                    continue;
+                }
+                // More than each edit takes: the page cuts it down to its largest value.
+                for (QLineEdit* pEdit : {pCount, pDuration, pSeries})
+                    if (pEdit->isVisibleTo(pPage))
+                        pEdit->setText(QString(pEdit->maxLength(), u'9'));
+                faults << PageFaults(OPMODE_MEASURE_CONFIGURATION, strCase) << ScrollFaults(strCase);
+                if (iStart == MeasureRules::SOURCE_SERIES && iStop == MeasureRules::SOURCE_COUNT)
+                    Picture(&Frame(), strWhere + QStringLiteral("-series-count"));
+                if (iStart == MeasureRules::SOURCE_TIME && iStop == MeasureRules::SOURCE_DURATION)
+                    Picture(&Frame(), strWhere + QStringLiteral("-time-duration"));
+            }
+        Choose(pStart, MeasureRules::SOURCE_OFF);
+        Choose(pStop, MeasureRules::SOURCE_OFF);
+        return faults;
+    }
+
     QStringList DialogFaults(QWidget* pDialog, const QString& strWhere)
     {
         pDialog->show();
@@ -466,6 +572,8 @@ TEST_P(PageFit, FourSensorsFitTheDefaultWindow)
         }
         Picture(&Frame(), QStringLiteral("four-1088-%1").arg(QLatin1String(page.pszName)));
     }
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    faults << TriggerTableFaults(QStringLiteral("four-sensors"));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 
     ASSERT_TRUE(SizeWindow(1920, 1080));
@@ -511,6 +619,7 @@ TEST_P(PageFit, EveryPageFitsTheDefaultWindow)
     }
     faults << PageFaults(OPMODE_MEASURE_CONFIGURATION, QStringLiteral("settings with threshold triggers"));
     Picture(&Frame(), QStringLiteral("1088-settings-threshold"));
+    faults << TriggerTableFaults(QStringLiteral("one-sensor"));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 
     // On a large window the diagram takes the height the measuring page does not need.
@@ -556,6 +665,24 @@ TEST_P(PageFit, EveryDialogFitsItsTexts)
     }
     if (CDlgStartUp* pStartUp = Frame().StartUpDialog())
         faults << DialogFaults(pStartUp, QStringLiteral("start-up"));
+    {
+        // A channel's first scaling of the user's, then a change of it: the title reads as a
+        // sentence of the language.
+        CDlgSoftwareConfig::SSensorSide side;
+        side.strGroup = LoadLangString(5321);
+        side.strQuantity = LoadLangString(5030) + u':';
+        side.strFullScale = QStringLiteral("5,00");
+        side.strUnit = QStringLiteral("N·m");
+        side.dFullScale = 5.0;
+        side.dAduFullScale = 500000.0;
+        side.iLanguage = Frame().GetLanguageOffset();
+        CDlgSoftwareConfig first(&Frame(), 0, false, 0.0, QString(), side);
+        EXPECT_EQ(first.windowTitle(), QString::fromUtf8(GetParam().pszFirstScalingTitle));
+        faults << DialogFaults(&first, QStringLiteral("scaling-first"));
+        CDlgSoftwareConfig change(&Frame(), 0, false, 0.5, QStringLiteral("kg"), side);
+        EXPECT_EQ(change.windowTitle(), LoadLangString(5335));
+        faults << DialogFaults(&change, QStringLiteral("scaling-change"));
+    }
 
     ASSERT_TRUE(ChooseMode(ID_MODE_SENSOR_CALIBRATION, OPMODE_SENSOR_CALIBRATION));
     auto* pCalibration = Frame().ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
@@ -591,6 +718,8 @@ TEST_P(PageFit, EncoderPairsFitTheDefaultWindow)
                              QStringLiteral("encoder pairs, %1").arg(QLatin1String(page.pszName)));
         Picture(&Frame(), QStringLiteral("pairs-1088-%1").arg(QLatin1String(page.pszName)));
     }
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    faults << TriggerTableFaults(QStringLiteral("encoder-pairs"));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
@@ -643,9 +772,9 @@ TEST_P(PageFit, SeriesStartOfTwoSensorsFitsWithoutScrolling)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PageFit,
-                         ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN},
-                                           SLanguage{"en", ID_LANGUAGE_ENGLISH},
-                                           SLanguage{"fr", ID_LANGUAGE_FRENCH}),
+                         ::testing::Values(SLanguage{"de", ID_LANGUAGE_GERMAN, "Skalierung Erstellen"},
+                                           SLanguage{"en", ID_LANGUAGE_ENGLISH, "Scaling Create"},
+                                           SLanguage{"fr", ID_LANGUAGE_FRENCH, "Créer de l'échelle"}),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
 // The interface is pulled out: no bar that is still shown keeps a sensor's number in its title.
