@@ -598,7 +598,7 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
         break;
     case 1:
         rec.m_iUnitIndex = iNew;
-        rec.m_bNoTare = 0;
+        pHost->SwitchTareOn(iRow);
         UpdateTriggerSection();
         UpdateLimitUnitLabels(0);
         break;
@@ -607,7 +607,7 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
         break;
     case 3:
         rec.m_iSign = iNew;
-        rec.m_bNoTare = 0;
+        pHost->SwitchTareOn(iRow);
         break;
     default:
         break;

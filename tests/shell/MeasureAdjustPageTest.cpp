@@ -11,7 +11,9 @@
 #include "base/LangStrings.h"
 #include "platform/BusyCursor.h"
 #include "base/PowerChannels.h"
+#include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
+#include "display/ChannelViewTable.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/Tq7App.h"
@@ -711,6 +713,69 @@ TEST_F(MeasureAdjustPage, AStoredRateNotOfferedIsCountedAtTheRateShown)
     CDataManager& store =
         *m_pFrame->ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
     EXPECT_EQ(store.getCount(0), 10);
+    Close();
+}
+
+// A new scaling, a unit and a sign chosen for channel A each put tare on the way its channel view's
+// button does: the button offers to take it off again ("TARA=0"), and one click does.
+TEST_F(MeasureAdjustPage, ScalingUnitAndSignPutTareOnThroughTheChannelView)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->SwitchLanguage(LANG_GERMAN);
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    const SChannelRecord& rRecord = m_pFrame->ChannelSettings()[CHANNEL_A];
+    const auto chooseAnother = [&](int iId)
+    {
+        auto* pCombo = Control<CKombiBox>(&page, iId);
+        ASSERT_GT(pCombo->count(), 1);
+        ASSERT_TRUE(Choose(pCombo, pCombo->GetItemData(pCombo->currentIndex() == 0 ? 1 : 0)));
+    };
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> change;
+    };
+    const SCase cases[] = {
+        {"new scaling",
+         [&]
+         {
+             Control<QPushButton>(&page, 1666)->click();
+             CDlgSoftwareConfig* pDialog = nullptr;
+             ASSERT_TRUE(ProcessEventsUntil(
+                 [&] {
+                     return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr &&
+                            pDialog->isVisible();
+                 }));
+             pDialog->ReferenceEdit()->setText(QStringLiteral("2"));
+             pDialog->TargetEdit()->setText(QStringLiteral("1"));
+             pDialog->UnitEdit()->setText(QStringLiteral("kg"));
+             pDialog->OkButton()->click();
+             ASSERT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+         }},
+        {"unit", [&] { chooseAnother(1120); }},
+        {"sign", [&] { chooseAnother(1580); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        ASSERT_EQ(rRecord.m_bNoTare, 1);
+        ASSERT_EQ(pView->TareButton()->text(), QStringLiteral("TARA"));
+        c.change();
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(rRecord.m_bNoTare, 0);
+        EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA=0"));
+        pView->TareButton()->click();
+        EXPECT_EQ(rRecord.m_bNoTare, 1);
+        EXPECT_DOUBLE_EQ(m_pFrame->ChannelValues().m_adTare[0], 0.0);
+        EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA"));
+    }
     Close();
 }
 
