@@ -49,6 +49,7 @@ std::unique_ptr<ISensorInformationHost> MakeSensorInformationHost(CMainFrame& fr
 std::unique_ptr<ISensorCalibrationHost> MakeSensorCalibrationHost(CMainFrame& frame);
 std::unique_ptr<IMeasureAdjustHost> MakeMeasureAdjustHost(CMainFrame& frame, SChannelSettings& rSettings,
                                                           CChannelValues& rValues,
-                                                          const CChannelSetup& rSetup);
+                                                          const CChannelSetup& rSetup,
+                                                          const CChannelViewTable& rViews);
 std::unique_ptr<IMeasureDiagramHost> MakeMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues,
                                                             const CChannelViewTable& rViews);

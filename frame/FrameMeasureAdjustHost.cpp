@@ -1,3 +1,5 @@
+#include "display/AFormChannelX.h"
+#include "display/ChannelViewTable.h"
 #include "frame/FrameHosts.h"
 #include "frame/MainFrame.h"
 #include "measure/DlgMeasureDiagram.h"
@@ -9,14 +11,14 @@
 namespace
 {
 // The measure-configuration page's view of the main window: the connected sensors, the measure
-// page, the channel records and the channel processing it changes, the link it sends the sensors'
-// configuration through, the messages and the busy cursor. The main window owns it and hands it to
-// the page.
+// page, the channel records, the channel processing and the channel views it changes, the link it
+// sends the sensors' configuration through, the messages and the busy cursor. The main window owns
+// it and hands it to the page.
 class CFrameMeasureAdjustHost final : public IMeasureAdjustHost
 {
 public:
     CFrameMeasureAdjustHost(CMainFrame& frame, SChannelSettings& rSettings, CChannelValues& rValues,
-                            const CChannelSetup& rSetup);
+                            const CChannelSetup& rSetup, const CChannelViewTable& rViews);
 
     SConnectedSensors ConnectedSensors() override;
     CDlgMeasureDiagram* MeasureDiagramSettingsPage() override;
@@ -25,6 +27,7 @@ public:
     ILinkOperations& MeasureLink() override;
     SChannelSettings& PageChannelSettings() override { return m_rSettings; }
     void RefreshChannelTexts() override;
+    void SwitchTareOn(int iChannel) override;
     void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) override;
     void CopyChannelsToSensorRecord(int iSensor) override;
     bool SendChannelSettingsToSensor(int iSensor) override;
@@ -39,12 +42,14 @@ private:
     SChannelSettings& m_rSettings;
     CChannelValues& m_rValues;
     const CChannelSetup& m_rSetup;
+    const CChannelViewTable& m_rViews;
 };
 } // namespace
 
 CFrameMeasureAdjustHost::CFrameMeasureAdjustHost(CMainFrame& frame, SChannelSettings& rSettings,
-                                                 CChannelValues& rValues, const CChannelSetup& rSetup)
-    : m_frame(frame), m_rSettings(rSettings), m_rValues(rValues), m_rSetup(rSetup)
+                                                 CChannelValues& rValues, const CChannelSetup& rSetup,
+                                                 const CChannelViewTable& rViews)
+    : m_frame(frame), m_rSettings(rSettings), m_rValues(rValues), m_rSetup(rSetup), m_rViews(rViews)
 {
 }
 
@@ -95,6 +100,12 @@ void CFrameMeasureAdjustHost::RefreshChannelTexts()
     m_rValues.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
 }
 
+void CFrameMeasureAdjustHost::SwitchTareOn(int iChannel)
+{
+    if (CAFormChannelX* pView = m_rViews.View(iChannel))
+        pView->SwitchTareOn();
+}
+
 void CFrameMeasureAdjustHost::ApplyFrameChannels(const MeasureRules::SFrameChannels& channels)
 {
     const auto& a = channels.abShown;
@@ -143,7 +154,8 @@ void CFrameMeasureAdjustHost::EndBusyCursor()
 
 std::unique_ptr<IMeasureAdjustHost> MakeMeasureAdjustHost(CMainFrame& frame, SChannelSettings& rSettings,
                                                           CChannelValues& rValues,
-                                                          const CChannelSetup& rSetup)
+                                                          const CChannelSetup& rSetup,
+                                                          const CChannelViewTable& rViews)
 {
-    return std::make_unique<CFrameMeasureAdjustHost>(frame, rSettings, rValues, rSetup);
+    return std::make_unique<CFrameMeasureAdjustHost>(frame, rSettings, rValues, rSetup, rViews);
 }

@@ -758,7 +758,7 @@ private:
     std::unique_ptr<ISensorInformationHost> m_pSensorInformationHost = MakeSensorInformationHost(*this);
     std::unique_ptr<ISensorCalibrationHost> m_pSensorCalibrationHost = MakeSensorCalibrationHost(*this);
     std::unique_ptr<IMeasureAdjustHost> m_pMeasureAdjustHost =
-        MakeMeasureAdjustHost(*this, m_channelSettings, m_channelValues, m_channelSetup);
+        MakeMeasureAdjustHost(*this, m_channelSettings, m_channelValues, m_channelSetup, m_channelViews);
     std::unique_ptr<IMeasureDiagramHost> m_pMeasureDiagramHost =
         MakeMeasureDiagramHost(*this, m_channelValues, m_channelViews);
     uint8_t m_bRecordingActive = 0;

@@ -273,8 +273,7 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
                                                                  rTarget.m_bySecondChannelMode != 0);
                 if (!(n == 1 && iRow > 1))
                     rLinkNow.COM_SetSensorScaling(iSensor, bChannelB, pDialog->m_dScaleFactor, strUnit);
-                SChannelRecord& rRec = pHostNow->PageChannelSettings()[iRow];
-                rRec.m_bNoTare = 0;
+                pHostNow->SwitchTareOn(iRow);
                 m_abSelectUserUnit[static_cast<std::size_t>(iRow)] = 1;
                 rLinkNow.COM_WriteSoftwareConfigBlock(iSensor, n == 1 && iRow != 0
                                                                    ? ZM_CNFG_SW_CONFIG_SET_SCALING_B

@@ -144,6 +144,7 @@ public:
     // --- the page's sections ---------------------------------------------------------------------
     bool RefreshFromSensorChecked();
     bool FillMeasureRateCombo();
+    void TakeSampleIntervalOfRate(int iIndex);
     void ApplyMeasureRate(int iIndex);
     bool UpdateChannelAvailability();
     void ApplyChannelsToFrame();

@@ -128,7 +128,7 @@ bool CDlgMeasureAdjust::RefreshFromSensorChecked()
         m_bSerialCompared = true;
         m_iSerialCompare = sensors.apSensor[0]->m_iSerialNumber == m_iLastUsedSerialNo ? 1 : 2;
     }
-    UpdateSampleInterval();
+    // The rate box sets the sample interval: a stored rate it does not offer is replaced there.
     const bool bRate = FillMeasureRateCombo();
     const bool bRows = UpdateChannelAvailability();
     if (sensors.nCount >= 1)
@@ -205,9 +205,28 @@ bool CDlgMeasureAdjust::FillMeasureRateCombo()
             pHost->MeasureLink().COM_SetRateIndex(0, rIndex);
         m_pRate->setCurrentIndex(m_pRate->FindItemData(rIndex));
         m_psMeasureSettings->iDurationUnitId = rIndex <= 14 ? IDS_UNIT_SECONDS : IDS_UNIT_MINUTES;
+        TakeSampleIntervalOfRate(rIndex);
     }
     m_bFilling = bWas;
     return true;
+}
+
+// The interval of the rate the box shows, which is the rate the next start asks the sensor for: a
+// stored rate the box does not offer has just been replaced by the first one it does. Points and
+// durations counted at another interval are counted again.
+void CDlgMeasureAdjust::TakeSampleIntervalOfRate(int iIndex)
+{
+    SMeasureSettings& r = *m_psMeasureSettings;
+    const double dInterval = SampleIntervalOfRate(iIndex);
+    if (r.dSampleInterval == dInterval)
+        return;
+    r.dSampleInterval = dInterval;
+    r.dMeasureDuration = CapDurationToValueLimit(m_iChannelsInUse, r.dMeasureDuration, r.dSampleInterval);
+    if (r.iTrigStopSource == SOURCE_DURATION)
+        r.dNumberOfMeasurements = r.dMeasureDuration / r.dSampleInterval;
+    ShowDuration();
+    UpdateExpectedPointsText();
+    UpdateCountDurationText();
 }
 
 void CDlgMeasureAdjust::ApplyMeasureRate(int iIndex)
@@ -579,7 +598,7 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
         break;
     case 1:
         rec.m_iUnitIndex = iNew;
-        rec.m_bNoTare = 0;
+        pHost->SwitchTareOn(iRow);
         UpdateTriggerSection();
         UpdateLimitUnitLabels(0);
         break;
@@ -588,7 +607,7 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
         break;
     case 3:
         rec.m_iSign = iNew;
-        rec.m_bNoTare = 0;
+        pHost->SwitchTareOn(iRow);
         break;
     default:
         break;

@@ -53,6 +53,9 @@ public:
     virtual SChannelSettings& PageChannelSettings() = 0;
     // The channel views show changed decimals, units or signs.
     virtual void RefreshChannelTexts() = 0;
+    // Tare goes on in the channel view of channel record iChannel, as its tare button puts it on:
+    // the button then offers to take it off again. Nothing when it is on already.
+    virtual void SwitchTareOn(int iChannel) = 0;
     // Which channels the views, the value processing and the diagram use.
     virtual void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) = 0;
     // Sensor iSensor's record takes the channel settings (before a software-configuration write).

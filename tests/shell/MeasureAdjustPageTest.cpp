@@ -11,6 +11,11 @@
 #include "base/LangStrings.h"
 #include "platform/BusyCursor.h"
 #include "base/PowerChannels.h"
+#include "display/AFormChannelX.h"
+#include "display/AFormDiagram.h"
+#include "display/ChannelViewTable.h"
+#include "display/DataManager.h"
+#include "display/GraphicDisplayWnd.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
@@ -650,6 +655,128 @@ TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
     EXPECT_EQ(Control<QComboBox>(&page, 1621)->currentData().toInt(), 2);
     Close();
     hub.Stop();
+}
+
+// A sensor keeps 100/s, a rate its stator does not offer (its list starts at 10/s). The page shows
+// the first rate offered, and the next start asks the sensor for that rate: the points of a
+// duration, the time of a count and the run armed with a duration stop are all counted at 10/s.
+TEST_F(MeasureAdjustPage, AStoredRateNotOfferedIsCountedAtTheRateShown)
+{
+    SSimSensorSettings settings;
+    settings.byStatorId = 4; // its rates start at 10/s
+    settings.iRateIndex = 8; // 100/s
+    CSensorSimulator simulator(settings);
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    const SMeasureSettings& r = page.Settings();
+    // The page as the connection left it, in the language the program started with: a language
+    // switch would refresh it from the sensors once more.
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    EXPECT_EQ(pRate->GetItemData(0), 13);
+    EXPECT_EQ(pRate->currentText(), LoadLangString(5180)); // 10/s
+    EXPECT_EQ(m_pFrame->ChannelSettings().m_iMeasureRateIndex, 13);
+    EXPECT_DOUBLE_EQ(r.dSampleInterval, 0.1);
+
+    // One point is a tenth of a second; one second is ten points.
+    const QString strSeconds = LoadLangString(MeasureRules::IDS_UNIT_SECONDS);
+    const QString strPoints = LoadLangString(5193);
+    auto* pStop = Control<CKombiBox>(&page, 1133);
+    ASSERT_TRUE(Choose(pStop, 8));
+    Type(Control<QLineEdit>(&page, 1148), QStringLiteral("1"));
+    const QString strTenth =
+        g_iLanguageOffset == LANG_ENGLISH ? QStringLiteral("0.1") : QStringLiteral("0,1");
+    EXPECT_EQ(Control<QLabel>(&page, 1149)->text(), strPoints + " (" + strTenth + " " + strSeconds + ")");
+    ASSERT_TRUE(Choose(pStop, 7));
+    Type(Control<QLineEdit>(&page, 1146), QStringLiteral("1"));
+    EXPECT_EQ(Control<QLabel>(&page, 1147)->text(), strSeconds + " (10 " + strPoints + ")");
+    ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1132), 0));
+
+    // Armed, and started with Start: the run ends on its own after one second's points at 10/s.
+    CDlgMeasureDiagram* pDiagram = ShowMeasuringPageUntil(
+        [](CDlgMeasureDiagram& rPage) { return rPage.Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled(); });
+    ASSERT_NE(pDiagram, nullptr);
+    pDiagram->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_EQ(pDiagram->RunState().bTriggerArmed, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pDiagram->Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }));
+    pDiagram->Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const SMsureDgrm& run = pDiagram->RunState();
+            return run.bMeasuring == 0 && run.bTriggerArmed == 0 &&
+                   pDiagram->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+        },
+        60000));
+    CDataManager& store =
+        *m_pFrame->ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
+    EXPECT_EQ(store.getCount(0), 10);
+    Close();
+}
+
+// A new scaling, a unit and a sign chosen for channel A each put tare on the way its channel view's
+// button does: the button offers to take it off again ("TARA=0"), and one click does.
+TEST_F(MeasureAdjustPage, ScalingUnitAndSignPutTareOnThroughTheChannelView)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->SwitchLanguage(LANG_GERMAN);
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    const SChannelRecord& rRecord = m_pFrame->ChannelSettings()[CHANNEL_A];
+    const auto chooseAnother = [&](int iId)
+    {
+        auto* pCombo = Control<CKombiBox>(&page, iId);
+        ASSERT_GT(pCombo->count(), 1);
+        ASSERT_TRUE(Choose(pCombo, pCombo->GetItemData(pCombo->currentIndex() == 0 ? 1 : 0)));
+    };
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> change;
+    };
+    const SCase cases[] = {
+        {"new scaling",
+         [&]
+         {
+             Control<QPushButton>(&page, 1666)->click();
+             CDlgSoftwareConfig* pDialog = nullptr;
+             ASSERT_TRUE(ProcessEventsUntil(
+                 [&] {
+                     return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr &&
+                            pDialog->isVisible();
+                 }));
+             pDialog->ReferenceEdit()->setText(QStringLiteral("2"));
+             pDialog->TargetEdit()->setText(QStringLiteral("1"));
+             pDialog->UnitEdit()->setText(QStringLiteral("kg"));
+             pDialog->OkButton()->click();
+             ASSERT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+         }},
+        {"unit", [&] { chooseAnother(1120); }},
+        {"sign", [&] { chooseAnother(1580); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        ASSERT_EQ(rRecord.m_bNoTare, 1);
+        ASSERT_EQ(pView->TareButton()->text(), QStringLiteral("TARA"));
+        c.change();
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(rRecord.m_bNoTare, 0);
+        EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA=0"));
+        pView->TareButton()->click();
+        EXPECT_EQ(rRecord.m_bNoTare, 1);
+        EXPECT_DOUBLE_EQ(m_pFrame->ChannelValues().m_adTare[0], 0.0);
+        EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA"));
+    }
+    Close();
 }
 
 } // namespace

@@ -82,6 +82,7 @@ public:
     CComPort& MeasureLink() override { return link; }
     SChannelSettings& PageChannelSettings() override { return channels; }
     void RefreshChannelTexts() override {}
+    void SwitchTareOn(int) override {}
     void ApplyFrameChannels(const MeasureRules::SFrameChannels&) override {}
     void CopyChannelsToSensorRecord(int) override {}
     bool SendChannelSettingsToSensor(int iSensor) override

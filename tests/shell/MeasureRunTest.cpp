@@ -457,6 +457,12 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
     m_pAdjust->SetProgramPaths(strScript, strScript);
     SetRate(kRate1000PerSecond);
     m_pAdjust->SetLimit(0, 0, QString::number(ValueOfDigits(30000), 'f', 6), QString());
+    // A start while the sensor has not acknowledged a write yet is not taken: none is pending.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() && !m_pFrame->IsWaitingForSensorWrite();
+        },
+        30000));
     Button(CDlgMeasureDiagram::IDC_START)->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000))
         << "measuring " << int(m_pPage->RunState().bMeasuring) << " state " << m_pFrame->COM_GetState()
@@ -468,12 +474,16 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
     EXPECT_EQ(Light()->GetLightState(), static_cast<int>(ELightState::NotOk))
         << "never reached the lower limit";
     // The program started now leaves the only line: one the run had started would have been
-    // started before it.
+    // started before it. Its shell makes the file before it writes the line: wait for the line.
     ASSERT_TRUE(CProgramStarter::Start(strScript));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 30000));
-    QFile marker(strMarker);
-    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
-    EXPECT_EQ(marker.readAll(), QByteArray("run\n"));
+    const auto marked = [&]
+    {
+        QFile marker(strMarker);
+        return marker.open(QIODevice::ReadOnly) ? marker.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return marked().endsWith("run\n"); }, 30000))
+        << marked().toStdString();
+    EXPECT_EQ(marked(), QByteArray("run\n"));
 }
 } // namespace
 

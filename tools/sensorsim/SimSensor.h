@@ -56,6 +56,8 @@ struct SSimSensorSettings
     int iBaudRate = 0;
     // The stator hardware's pulses code (3: 60 pulses per revolution).
     uint8_t byPulsesCode = 3;
+    // The measure-rate index its software configuration keeps (9: 50 values a second).
+    int32_t iRateIndex = 9;
     int16_t iChannelA = 1234;        // torque, signed digits
     int16_t iChannelB = 1500;        // speed, signed digits
     int16_t iControlStep = 16000;    // added to channel A while the control signal is on

@@ -116,7 +116,7 @@ void CSimSensor::BuildDefaultBlocks()
         const uint8_t byDecimalsB = 0;
         const uint8_t byZero = 0;
         const int32_t iReduction = 1;
-        const int32_t iRateIndex = 9;
+        const int32_t iRateIndex = m_settings.iRateIndex;
         codec.TerSend_WriteBlockSetContentStatorSoftwareConfiguration(
             text, &byKind, &dFactor, &dFactor, &strUnitA, &strUnitB, &byUnitIndexA, &byUnitIndexB,
             &byDecimalsA, &byDecimalsB, &byZero, &byZero, &byZero, &byZero, &byZero, &byZero, &byViewState,

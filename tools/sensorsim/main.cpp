@@ -20,7 +20,7 @@ void PrintUsage()
         "                     [--stator-rev N] [--pulses-code N] [--oem] [--mismatch] [--legacy-settings]\n"
         "                     [--multi-sensor] [--any-address] [--user-calib] [--channel-b-on-x]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
-        "                     [--refuse-start N] [--corrupt-answer N]\n"
+        "                     [--refuse-start N] [--corrupt-answer N] [--rate-index N]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
         "  --address N     bus address of the sensor, 0..254 (default 1)\n"
         "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
@@ -44,6 +44,8 @@ void PrintUsage()
         "  --stream-lag N  record N carries the sequence number before its own\n"
         "  --refuse-start N  the first start of a measuring stream is refused with error N\n"
         "  --corrupt-answer N  answer N (counted from 1) goes out with a spoilt check byte\n"
+        "  --rate-index N  the measure-rate index its software configuration keeps, 0..19\n"
+        "                  (default 9: 50/s; 8 is 100/s, 13 is 10/s)\n"
         "Let the program list the port with\n"
         "  TQ7_EXTRA_PORTS='PATH=Tervik USB sensor interface port'\n");
 }
@@ -89,12 +91,12 @@ int main(int argc, char** argv)
             }
         }
         else if ((arg == "--baud" || arg == "--stator-id" || arg == "--stator-rev" ||
-                  arg == "--pulses-code") &&
+                  arg == "--pulses-code" || arg == "--rate-index") &&
                  i + 1 < argc)
         {
             char* pszEnd = nullptr;
             const long lValue = std::strtol(argv[++i], &pszEnd, 0);
-            const long lMax = arg == "--baud" ? 4000000 : 255;
+            const long lMax = arg == "--baud" ? 4000000 : arg == "--rate-index" ? 19 : 255;
             if (pszEnd == argv[i] || *pszEnd != '\0' || lValue < 0 || lValue > lMax)
             {
                 std::fprintf(stderr, "tq7-sensorsim: %s needs a number 0..%ld, not \"%s\"\n", arg.c_str(),
@@ -107,6 +109,8 @@ int main(int argc, char** argv)
                 settings.byStatorId = static_cast<uint8_t>(lValue);
             else if (arg == "--pulses-code")
                 settings.byPulsesCode = static_cast<uint8_t>(lValue);
+            else if (arg == "--rate-index")
+                settings.iRateIndex = static_cast<int32_t>(lValue);
             else
                 settings.byStatorRev = static_cast<uint8_t>(lValue);
         }
