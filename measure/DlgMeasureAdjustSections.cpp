@@ -599,6 +599,8 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
     case 1:
         rec.m_iUnitIndex = iNew;
         pHost->SwitchTareOn(iRow);
+        // Every value shown so far is in the old unit: the next values are shown anew.
+        pHost->MeasureLink().COM_ResetChannelValues();
         UpdateTriggerSection();
         UpdateLimitUnitLabels(0);
         break;
