@@ -141,7 +141,8 @@ public:
 
     CGuardedPicture(int nWidth, int nHeight)
         : m_nWidth(nWidth), m_nHeight(nHeight), m_nStride(nWidth + 2 * kGuardColumns),
-          m_anMemory(static_cast<std::size_t>(m_nStride) * static_cast<std::size_t>(nHeight + 2 * kGuardRows)),
+          m_anMemory(static_cast<std::size_t>(m_nStride) *
+                     static_cast<std::size_t>(nHeight + 2 * kGuardRows)),
           m_anGuardLine(static_cast<std::size_t>(m_nStride))
     {
         std::memset(m_anGuardLine.data(), kGuardByte, m_anGuardLine.size() * sizeof(std::uint32_t));
@@ -173,7 +174,8 @@ public:
         {
             const std::uint32_t* pLine = Line(y) - kGuardColumns;
             const bool bPicture = y >= 0 && y < m_nHeight;
-            if (!bPicture && std::memcmp(pLine, m_anGuardLine.data(), m_anGuardLine.size() * sizeof(std::uint32_t)) == 0)
+            if (!bPicture &&
+                std::memcmp(pLine, m_anGuardLine.data(), m_anGuardLine.size() * sizeof(std::uint32_t)) == 0)
                 continue;
             for (int x = 0; x < m_nStride; ++x)
             {
@@ -287,15 +289,16 @@ TEST(ThinLineWalk, LongLinesAndTurnsAtTheClipsEdgesSetNothingOutsideIt)
         const char* name;
         SRect rc;
     };
-    const Clip clips[] = {{"whole picture", SRect{0, 0, kWidth, kHeight}}, {"inset", SRect{37, 23, 1161, 779}}};
+    const Clip clips[] = {{"whole picture", SRect{0, 0, kWidth, kHeight}},
+                          {"inset", SRect{37, 23, 1161, 779}}};
     // Where a zigzag turns back: on the edge, and inwards by d pixels, s further along the edge.
     struct Turn
     {
         int d;
         int s;
     };
-    const Turn turns[] = {{1, 0}, {1, 1}, {2, 1}, {2, 3}, {3, 1}, {3, 7}, {4, 2}, {7, 1}, {7, 20},
-                          {40, 0}, {40, 3}, {40, 29}, {300, 2}, {300, 170}, {1, 9}, {2, 0}};
+    const Turn turns[] = {{1, 0},  {1, 1},  {2, 1},  {2, 3},   {3, 1},   {3, 7},     {4, 2}, {7, 1},
+                          {7, 20}, {40, 0}, {40, 3}, {40, 29}, {300, 2}, {300, 170}, {1, 9}, {2, 0}};
     enum EEdge
     {
         LastColumn,
@@ -317,13 +320,17 @@ TEST(ThinLineWalk, LongLinesAndTurnsAtTheClipsEdgesSetNothingOutsideIt)
         };
         std::vector<Case> cases = {
             {"corner to corner", {QPoint(l, t), QPoint(r, b), QPoint(l, b), QPoint(r, t)}},
-            {"corner to corner, inside", {QPoint(l + 4, t + 4), QPoint(r - 4, b - 4), QPoint(l + 4, b - 4),
-                                          QPoint(r - 4, t + 4), QPoint(l + 4, t + 4)}},
-            {"steep", {QPoint(l + 5, t + 5), QPoint(l + 720, b - 5), QPoint(r - 5, t + 5), QPoint(r - 720, b - 5)}},
-            {"512 pixels across", {QPoint(l + 6, t + 6), QPoint(l + 1006, t + 518), QPoint(l + 6, t + 524),
-                                   QPoint(l + 524, t + 6)}},
-            {"513 pixels across", {QPoint(l + 6, t + 6), QPoint(l + 1006, t + 519), QPoint(l + 6, t + 525),
-                                   QPoint(l + 525, t + 6)}},
+            {"corner to corner, inside",
+             {QPoint(l + 4, t + 4), QPoint(r - 4, b - 4), QPoint(l + 4, b - 4), QPoint(r - 4, t + 4),
+              QPoint(l + 4, t + 4)}},
+            {"steep",
+             {QPoint(l + 5, t + 5), QPoint(l + 720, b - 5), QPoint(r - 5, t + 5), QPoint(r - 720, b - 5)}},
+            {"512 pixels across",
+             {QPoint(l + 6, t + 6), QPoint(l + 1006, t + 518), QPoint(l + 6, t + 524),
+              QPoint(l + 524, t + 6)}},
+            {"513 pixels across",
+             {QPoint(l + 6, t + 6), QPoint(l + 1006, t + 519), QPoint(l + 6, t + 525),
+              QPoint(l + 525, t + 6)}},
         };
         for (const EEdge eEdge : {LastColumn, LastRow, LeftEdge, TopEdge})
         {
@@ -367,8 +374,8 @@ TEST(ThinLineWalk, LongLinesAndTurnsAtTheClipsEdgesSetNothingOutsideIt)
             walk.Begin(c.points.front());
             walk.LinesTo(c.points.data() + 1, c.points.size() - 1, picture.Target(ToQColor(kPen).rgba()));
             EXPECT_EQ(picture.TouchedGuardPixels(), 0);
-            EXPECT_EQ(picture.DifferentPixels(Painted(c.points, EPenStyle::Solid, EBkMode::Transparent, &clip.rc,
-                                                      kWidth, kHeight)),
+            EXPECT_EQ(picture.DifferentPixels(Painted(c.points, EPenStyle::Solid, EBkMode::Transparent,
+                                                      &clip.rc, kWidth, kHeight)),
                       0);
         }
     }
