@@ -276,11 +276,12 @@ QString WithFixedPrecision(const QString& strFormat, int nDecimals, bool bRaiseO
     return QString::fromStdString(strNew);
 }
 
-// A small negative value rounded to zero: its sign says nothing the reader could use.
+// A small negative value rounded to zero, or a zero with the sign of a negative factor (-0.0):
+// its sign says nothing the reader could use.
 QString WithoutNegativeZero(QString strText, double fValue)
 {
     const qsizetype nMinus = strText.indexOf(QLatin1Char('-'));
-    if (nMinus >= 0 && fValue < 0.0)
+    if (nMinus >= 0 && std::signbit(fValue))
     {
         bool bAllZero = true;
         for (const QChar ch : strText)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -949,4 +950,103 @@ TEST(ChartPaint, TheWindowShowsTheSnapshot)
     ASSERT_TRUE(f.graph.IsDrawingComplete());
     EXPECT_EQ(grabbed, f.graph.GetSnapshot().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(f.graph.GetBaseRebuildCount(), 1);
+}
+
+TEST(ChartPaint, MarksWhosePictureWaitsAreDrawnOntoTheWindow)
+{
+    // A chart that paints in steps, with the value beside the mouse on top. Its window's first
+    // paints wait for the chart's picture from the worker; the paint that draws it asks for the
+    // picture that takes the marks on top only then, finds none ready and draws the marks straight
+    // onto the window. The window shows them all the same.
+    CXGraph graph;
+    // Shown before it paints in steps, so that no paint asks for the pictures ahead (a hidden
+    // window hears of its size again at every grab); the paints are only the test's grabs.
+    graph.SetPaintBudget(0);
+    graph.resize(331, 207);
+    graph.setAttribute(Qt::WA_DontShowOnScreen);
+    graph.setUpdatesEnabled(false);
+    graph.show();
+    graph.m_bShowLegend = false;
+    const std::vector<TDataPoint> points = Flat(20, 3.0);
+    graph.SetData(points.data(), static_cast<int>(points.size()), 0, 0, 0, true);
+    graph.m_bShowEditValue = true;
+    graph.m_ptMouse = QPoint(120, 80);
+    graph.SetPaintBudget(1000);
+    QImage waiting;
+    QElapsedTimer clock;
+    clock.start();
+    do
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waiting = graph.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    } while (graph.GetBaseRebuildCount() == 0 && clock.elapsed() < 5000);
+    ASSERT_EQ(graph.GetBaseRebuildCount(), 1);
+    ASSERT_FALSE(graph.IsDrawingComplete());
+    const QImage whole = graph.PaintToSnapshot().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(DifferentPixels(waiting, whole), 0);
+    graph.m_bShowEditValue = false;
+    EXPECT_GT(DifferentPixels(graph.PaintToSnapshot().convertToFormat(QImage::Format_RGB32), whole), 0);
+}
+
+TEST(ChartPaint, AKeptLineThatComesBackOntoItsFirstPointIsWalkedAgain)
+{
+    // The painter draws a one-pixel line whose last point lies on its first knowing the segment
+    // that comes back, which sets other pixels at the first point than the same line left open
+    // would. A kept picture grown by the points of a channel on X that arrive later is walked
+    // again when its line comes back so, when it leaves its first point again, and when it comes
+    // back once more from another point: each time it is the picture of every point drawn in one
+    // go.
+    // The line in pixels from the plot's corner: four points, the first again, one elsewhere and
+    // the first once more.
+    const QPoint aPixels[] = {{91, 133}, {81, 54}, {138, 161}, {88, 106}, {91, 133}, {32, 75}, {91, 133}};
+    struct Case
+    {
+        const char* name;
+        std::vector<int> anCounts;
+    };
+    const Case cases[] = {
+        {"coming back", {4, 5}},
+        {"leaving again", {5, 6}},
+        {"coming back from another point", {5, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<TDataPoint> data(std::size(aPixels));
+        ChartFixture kept(400, 300);
+        ChartFixture full(400, 300);
+        for (ChartFixture* pChart : {&kept, &full})
+        {
+            pChart->graph.SetData(data.data(), 2, 0, 0, 0, false);
+            for (CXGraphAxis* pAxis : {&pChart->graph.GetXAxis(0), &pChart->graph.GetYAxis(0)})
+            {
+                pAxis->m_bAutoStep = false;
+                pAxis->m_bShowSerieMarkers = false;
+            }
+            pChart->graph.GetXAxis(0).SetCurrentRange(-1.5, 1.5, 0.5);
+            pChart->graph.GetYAxis(0).SetCurrentRange(-10, 10, 5);
+            pChart->graph.PaintToSnapshot();
+        }
+        full.graph.GetSerie(0).SetColumnSearch(false);
+        const SRect rcPlot = kept.graph.m_rcPlot;
+        CXGraphAxis& xAxis = kept.graph.GetXAxis(0);
+        CXGraphAxis& yAxis = kept.graph.GetYAxis(0);
+        for (std::size_t i = 0; i < data.size(); ++i)
+        {
+            const QPoint pt(rcPlot.left + aPixels[i].x(), rcPlot.top + aPixels[i].y());
+            data[i] = {xAxis.PixelToValue(pt.x()), yAxis.PixelToValue(pt.y())};
+            ASSERT_EQ(QPoint(xAxis.ValueToPixelCoord(data[i].fX), yAxis.ValueToPixelCoord(data[i].fY)), pt);
+        }
+        for (const int n : c.anCounts)
+        {
+            for (ChartFixture* pChart : {&kept, &full})
+            {
+                pChart->graph.SetData(data.data(), n, 0, 0, 0, false);
+                pChart->graph.Invalidate();
+            }
+            const QImage drawn = kept.graph.PaintToSnapshot();
+            ASSERT_TRUE(kept.graph.GetSerie(0).LastDrawKeptPicture());
+            EXPECT_EQ(DifferentPixels(drawn, full.graph.PaintToSnapshot()), 0) << n << " points";
+        }
+    }
 }

@@ -361,6 +361,53 @@ TEST_F(InteractionFixture, DeepZoomTakesRoundStepsAndTheCursorKeepsTheChannelsDe
     EXPECT_EQ(serieMatch.captured(2).size(), 3) << strText.toStdString();
 }
 
+// A value that rounds to zero in the channel's decimals reads as zero without a sign, whether it
+// is a little below zero or a zero that carries the sign of a negative factor (-0.0).
+TEST_F(InteractionFixture, CursorReadingsThatRoundToZeroCarryNoSign)
+{
+    struct Case
+    {
+        const char* pszFormat;
+        char chSeparator;
+        double fValue;
+        const char* pszReading;
+    };
+    const Case cases[] = {
+        {"%0.2f", '.', -0.001, "0.00"},       {"%0.2f", ',', -0.004, "0,00"},
+        {"%0.2f", ',', -0.0, "0,00"},         {"%0.3f", ',', -0.0004, "0,000"},
+        {"%0.1f", '.', -0.04, "0.0"},         {"%0.0f", '.', -0.4, "0"},
+        {"%0.2f", ',', -0.006, "-0,01"},      {"%0.2f", ',', 0.0, "0,00"},
+        {"%.2e", '.', -1e-300, "-1.00e-300"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszFormat << " " << c.fValue);
+        Y().m_strDisplayFormat = QString::fromUtf8(c.pszFormat);
+        graph.SetDecimalSeparator(QLatin1Char(c.chSeparator));
+        EXPECT_EQ(Y().FormatReading(c.fValue), QString::fromUtf8(c.pszReading));
+    }
+
+    // The value box of the cursor on a point whose value rounds to zero.
+    X().m_strDisplayFormat = QStringLiteral("%0.2f");
+    Y().m_strDisplayFormat = QStringLiteral("%0.2f");
+    graph.SetDecimalSeparator(QLatin1Char(','));
+    graph.OnCursorMode();
+    for (const double fY : {-0.001, -0.0})
+    {
+        SCOPED_TRACE(fY);
+        points[10].fY = fY;
+        graph.Invalidate();
+        graph.PaintToSnapshot();
+        Mouse(QEvent::MouseMove, At(10, 0), Qt::NoButton, Qt::NoButton);
+        ASSERT_EQ(graph.m_nSnapSerie, 0);
+        ASSERT_EQ(graph.m_fCursorY, fY);
+        graph.PaintToSnapshot();
+        const QString strText = graph.m_CursorLabel.m_strText;
+        EXPECT_TRUE(strText.contains(QStringLiteral(", 0,00\r\n"))) << strText.toStdString();
+        EXPECT_FALSE(strText.contains(QStringLiteral("-0,00"))) << strText.toStdString();
+    }
+}
+
 TEST_F(InteractionFixture, CursorSnapsToTheNearestPointAndItsValueBoxNamesIt)
 {
     // A two-line axis title, as the diagram gives its Y axes.

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -125,6 +127,96 @@ int DifferentPixelsOfWalk(const QImage& a, const QImage& b)
             n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
     return n;
 }
+
+// A picture of 32-bit pixels in the middle of a larger memory: rows above and below it and
+// columns beside it that a walk must never set. They reach further than any run of a picture
+// this size could stray (a run's pixels lie within its length of its start), so a wrong step is
+// seen here and not in memory that belongs to something else.
+class CGuardedPicture
+{
+public:
+    static constexpr int kGuardColumns = 8;
+    static constexpr int kGuardRows = 1216;
+    static constexpr unsigned char kGuardByte = 0x5a;
+
+    CGuardedPicture(int nWidth, int nHeight)
+        : m_nWidth(nWidth), m_nHeight(nHeight), m_nStride(nWidth + 2 * kGuardColumns),
+          m_anMemory(static_cast<std::size_t>(m_nStride) *
+                     static_cast<std::size_t>(nHeight + 2 * kGuardRows)),
+          m_anGuardLine(static_cast<std::size_t>(m_nStride))
+    {
+        std::memset(m_anGuardLine.data(), kGuardByte, m_anGuardLine.size() * sizeof(std::uint32_t));
+    }
+
+    // The guard set to its pattern, the picture transparent.
+    void Clear()
+    {
+        std::memset(m_anMemory.data(), kGuardByte, m_anMemory.size() * sizeof(std::uint32_t));
+        for (int y = 0; y < m_nHeight; ++y)
+            std::memset(Line(y), 0, static_cast<std::size_t>(m_nWidth) * sizeof(std::uint32_t));
+    }
+
+    SThinLineTarget Target(QRgb colour)
+    {
+        SThinLineTarget target;
+        target.pPixels = Line(0);
+        target.nPixelsPerLine = m_nStride;
+        target.nValue = qPremultiply(colour);
+        return target;
+    }
+
+    // Pixels of the guard that no longer hold its pattern.
+    int TouchedGuardPixels() const
+    {
+        int n = 0;
+        const std::uint32_t nGuard = m_anGuardLine.front();
+        for (int y = -kGuardRows; y < m_nHeight + kGuardRows; ++y)
+        {
+            const std::uint32_t* pLine = Line(y) - kGuardColumns;
+            const bool bPicture = y >= 0 && y < m_nHeight;
+            if (!bPicture &&
+                std::memcmp(pLine, m_anGuardLine.data(), m_anGuardLine.size() * sizeof(std::uint32_t)) == 0)
+                continue;
+            for (int x = 0; x < m_nStride; ++x)
+            {
+                const bool bGuard = !bPicture || x < kGuardColumns || x >= kGuardColumns + m_nWidth;
+                n += bGuard && pLine[x] != nGuard ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    // Pixels of the picture that differ from the image's (premultiplied 32-bit pixels).
+    int DifferentPixels(const QImage& image) const
+    {
+        int n = 0;
+        for (int y = 0; y < m_nHeight; ++y)
+        {
+            const auto* pImage = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+            if (std::memcmp(Line(y), pImage, static_cast<std::size_t>(m_nWidth) * sizeof(std::uint32_t)) == 0)
+                continue;
+            for (int x = 0; x < m_nWidth; ++x)
+                n += Line(y)[x] != pImage[x] ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    std::uint32_t* Line(int y)
+    {
+        return m_anMemory.data() + static_cast<std::ptrdiff_t>(y + kGuardRows) * m_nStride + kGuardColumns;
+    }
+    const std::uint32_t* Line(int y) const
+    {
+        return m_anMemory.data() + static_cast<std::ptrdiff_t>(y + kGuardRows) * m_nStride + kGuardColumns;
+    }
+
+    int m_nWidth;
+    int m_nHeight;
+    int m_nStride;
+    std::vector<std::uint32_t> m_anMemory;
+    std::vector<std::uint32_t> m_anGuardLine;
+};
 } // namespace
 
 TEST(ThinLineWalk, SetsThePixelsThePainterSets)
@@ -179,6 +271,112 @@ TEST(ThinLineWalk, SetsThePixelsThePainterSets)
                               0);
                 }
             }
+        }
+    }
+}
+
+TEST(ThinLineWalk, LongLinesAndTurnsAtTheClipsEdgesSetNothingOutsideIt)
+{
+    // A large picture: runs more than 512 pixels across their direction, whose slope takes more
+    // than 32 bits to work out, and lines that turn back on the clip's last column, last row and
+    // its left and top edges, where the half pixel added at the turn or the pixel that closes the
+    // join would lie just outside. The pixels within the clip are the painter's; nothing is set
+    // outside it, neither in the picture nor in the memory around it.
+    constexpr int kWidth = 1200;
+    constexpr int kHeight = 800;
+    struct Clip
+    {
+        const char* name;
+        SRect rc;
+    };
+    const Clip clips[] = {{"whole picture", SRect{0, 0, kWidth, kHeight}},
+                          {"inset", SRect{37, 23, 1161, 779}}};
+    // Where a zigzag turns back: on the edge, and inwards by d pixels, s further along the edge.
+    struct Turn
+    {
+        int d;
+        int s;
+    };
+    const Turn turns[] = {{1, 0},  {1, 1},  {2, 1},  {2, 3},   {3, 1},   {3, 7},     {4, 2}, {7, 1},
+                          {7, 20}, {40, 0}, {40, 3}, {40, 29}, {300, 2}, {300, 170}, {1, 9}, {2, 0}};
+    enum EEdge
+    {
+        LastColumn,
+        LastRow,
+        LeftEdge,
+        TopEdge,
+    };
+    CGuardedPicture picture(kWidth, kHeight);
+    for (const Clip& clip : clips)
+    {
+        const int l = clip.rc.left;
+        const int t = clip.rc.top;
+        const int r = clip.rc.right - 1;
+        const int b = clip.rc.bottom - 1;
+        struct Case
+        {
+            std::string name;
+            std::vector<QPoint> points;
+        };
+        std::vector<Case> cases = {
+            {"corner to corner", {QPoint(l, t), QPoint(r, b), QPoint(l, b), QPoint(r, t)}},
+            {"corner to corner, inside",
+             {QPoint(l + 4, t + 4), QPoint(r - 4, b - 4), QPoint(l + 4, b - 4), QPoint(r - 4, t + 4),
+              QPoint(l + 4, t + 4)}},
+            {"steep",
+             {QPoint(l + 5, t + 5), QPoint(l + 720, b - 5), QPoint(r - 5, t + 5), QPoint(r - 720, b - 5)}},
+            {"512 pixels across",
+             {QPoint(l + 6, t + 6), QPoint(l + 1006, t + 518), QPoint(l + 6, t + 524),
+              QPoint(l + 524, t + 6)}},
+            {"513 pixels across",
+             {QPoint(l + 6, t + 6), QPoint(l + 1006, t + 519), QPoint(l + 6, t + 525),
+              QPoint(l + 525, t + 6)}},
+        };
+        for (const EEdge eEdge : {LastColumn, LastRow, LeftEdge, TopEdge})
+        {
+            // u inwards from the edge, v along it.
+            const auto at = [&](int u, int v)
+            {
+                switch (eEdge)
+                {
+                case LastColumn:
+                    return QPoint(r - u, t + v);
+                case LastRow:
+                    return QPoint(l + v, b - u);
+                case LeftEdge:
+                    return QPoint(l + u, t + v);
+                case TopEdge:
+                    break;
+                }
+                return QPoint(l + v, t + u);
+            };
+            static const char* const names[] = {"last column", "last row", "left edge", "top edge"};
+            Case c{std::string("turning back on the ") + names[eEdge], {at(0, 5)}};
+            int v = 5;
+            for (const Turn& turn : turns)
+            {
+                c.points.push_back(at(turn.d, v + turn.s));
+                v += 2 * turn.s + 1;
+                c.points.push_back(at(0, v));
+            }
+            // Along the edge into the corner and back.
+            c.points.push_back(at(0, eEdge == LastColumn || eEdge == LeftEdge ? b - t : r - l));
+            c.points.push_back(at(0, v));
+            cases.push_back(c);
+        }
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << clip.name << ", " << c.name);
+            picture.Clear();
+            CThinLineWalk walk;
+            walk.Reset({}, QRect(0, 0, kWidth, kHeight),
+                       QRect(clip.rc.left, clip.rc.top, clip.rc.Width(), clip.rc.Height()));
+            walk.Begin(c.points.front());
+            walk.LinesTo(c.points.data() + 1, c.points.size() - 1, picture.Target(ToQColor(kPen).rgba()));
+            EXPECT_EQ(picture.TouchedGuardPixels(), 0);
+            EXPECT_EQ(picture.DifferentPixels(Painted(c.points, EPenStyle::Solid, EBkMode::Transparent,
+                                                      &clip.rc, kWidth, kHeight)),
+                      0);
         }
     }
 }
