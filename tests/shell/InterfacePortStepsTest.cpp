@@ -230,8 +230,12 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
     CDlgSensorConnection* pPage = ShowConnectionList();
     ASSERT_NE(pPage, nullptr);
     Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS)->click();
+    // The sensor's port goes, and the desktop reports it; then the list is searched anew.
     m_apLone[1]->Stop();
     ASSERT_FALSE(std::filesystem::exists(LonePath(1)));
+    SDeviceEvent removal;
+    removal.strDeviceNode = LonePath(1);
+    CHandFedDeviceSource::Deliver(removal);
     const std::size_t nRequests = m_apLone[0]->Requests().size();
 
     Control(*pPage, CDlgSensorConnection::IDC_REFRESH)->click();
@@ -250,7 +254,8 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PortGoneSinceLastSearchTest,
-                         ::testing::Values(SGoneCase{"NotSupported", 5, PORT_REC_NOT_COMPATIBLE}),
+                         ::testing::Values(SGoneCase{"Compatible", 6, PORT_REC_COMPATIBLE},
+                                           SGoneCase{"NotSupported", 5, PORT_REC_NOT_COMPATIBLE}),
                          [](const ::testing::TestParamInfo<SGoneCase>& info) { return info.param.pszName; });
 
 // A port of an active interface removed: the interface's other ports are closed, the main port is
