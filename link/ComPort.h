@@ -500,6 +500,7 @@ private:
     bool COM_WaitsForShortAnswer() const;
     void COM_WaitForShortAnswer();
     void COM_HandleStreamingProbeAnswer();
+    void COM_DropSupersededStatusAnswers();
     void COM_DispatchByState();
     bool COM_IsDispatchState() const;
     bool COM_CheckFoundFrame();

@@ -57,6 +57,19 @@ std::string UndoubleFront(const std::string& strText, std::size_t nLimit, std::s
         *pnConsumed = i;
     return strOut;
 }
+
+// The wire length of the whole status answer with good check bytes at nOffset; 0 when there is none.
+std::size_t WholeStatusAnswerAt(const std::string& strText, std::size_t nOffset)
+{
+    if (nOffset >= strText.size())
+        return 0;
+    std::size_t nWire = 0;
+    const std::string strFrame = UndoubleFront(strText.substr(nOffset), CComPort::STATUS_ANSWER_LENGTH, &nWire);
+    if (strFrame.size() < CComPort::STATUS_ANSWER_LENGTH || ByteAt(strFrame, 0) != TERSEND_STX ||
+        ByteAt(strFrame, 1) != TERSEND_STATUS_LONG || CTervik_Send::TerSend_CheckFrame(strFrame, 0) != 0)
+        return 0;
+    return nWire;
+}
 } // namespace
 
 int CComPort::COM_OnMainPortData(int nCount, const uint8_t* pbyData)
@@ -81,9 +94,12 @@ int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)
     if (COM_WaitsForShortAnswer() && m_strReceiveCOM.size() < SHORT_ANSWER)
         COM_WaitForShortAnswer();
 
-    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES &&
-        m_strReceiveCOM.size() > STREAMING_PROBE_LIMIT)
-        COM_HandleStreamingProbeAnswer();
+    if (m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES)
+    {
+        COM_DropSupersededStatusAnswers();
+        if (m_strReceiveCOM.size() > STREAMING_PROBE_LIMIT)
+            COM_HandleStreamingProbeAnswer();
+    }
 
     // One frame per round; a chunk that carried more than one frame (an answer and a restart
     // notice, say) gets further rounds as long as each round consumes something.
@@ -181,6 +197,26 @@ void CComPort::COM_WaitForShortAnswer()
                                      "ZM steht auf: \t" + ZMStateToText(m_iZMCOMConfgFlow) +
                                          "\n\n\tButton String:\n\t--------------\n" + strButtons);
     }
+}
+
+// A probe's answer that came too late, after the port had been asked again, reaches the link together
+// with the answer to the new probe: whole status answers with good check bytes are answers, not a
+// stream. Each one that another whole one follows is dropped; the last is the answer to the probe.
+void CComPort::COM_DropSupersededStatusAnswers()
+{
+    int nDropped = 0;
+    for (std::size_t nFront = WholeStatusAnswerAt(m_strReceiveCOM, 0);
+         nFront > 0 && WholeStatusAnswerAt(m_strReceiveCOM, nFront) > 0;
+         nFront = WholeStatusAnswerAt(m_strReceiveCOM, 0))
+    {
+        m_strReceiveCOM.erase(0, nFront);
+        ++nDropped;
+    }
+    if (nDropped == 0)
+        return;
+    char szDetail[64];
+    std::snprintf(szDetail, sizeof szDetail, "%d Statusantwort(en) verworfen", nDropped);
+    COM_TraceLink("Verspaetete Antwort auf die Adressabfrage", szDetail);
 }
 
 // A probed port answers with far more than a status answer: its sensor streams values. The port is

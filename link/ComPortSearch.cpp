@@ -291,6 +291,9 @@ void CComPort::COM_SearchStep()
 // A port is finished: the search bar moves on in nine small steps, then the next port follows.
 void CComPort::COM_SearchFinishPort(int nTicks)
 {
+    // A late answer has taken the port up again: the end of its blocks moves the search on.
+    if (m_iLastBaud != -2)
+        return;
     if (nTicks <= 0)
     {
         COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP, NEXT_PORT_MS);
@@ -392,6 +395,14 @@ void CComPort::COM_AnalyseStatusForSearch()
         if (m_iScanIndex >= 0 && m_iScanIndex < static_cast<int>(m_aiAnswerCount.size()))
             ++m_aiAnswerCount[static_cast<std::size_t>(m_iScanIndex)];
         COM_KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER);
+        if (m_iLastBaud == -2)
+        {
+            // The answer at the last rate came after the port was given up as silent, while the
+            // search finishes it (a busy machine): the sensor is read all the same, and the port
+            // stays open for its blocks instead of being left.
+            COM_KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP);
+            m_iLastBaud = -1;
+        }
         COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CHECK_INTERFACE, CHECK_INTERFACE_MS);
         return;
     }

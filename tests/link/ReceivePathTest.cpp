@@ -676,6 +676,55 @@ TEST_F(ReceivePath, AStreamingSensorOnAProbedPortIsSkippedNotFatal)
     EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
 }
 
+// On a busy machine the answer to a probe can come after the search has given it up and asked the
+// port again: the late answer and the new one then arrive together, more bytes than one status
+// answer. Whole status answers are answers, not the values of a streaming sensor.
+TEST_F(ReceivePath, StatusAnswersArrivingTogetherOnAProbedPortAreAnswersNotAStream)
+{
+    // Calibration kind 2: a content byte 0x02, doubled on the wire; two answers are more than 42
+    // bytes.
+    const std::string strAnswer = StatusAnswer(0x02, 5, 6);
+    ASSERT_EQ(strAnswer.size(), 22u);
+    struct SCase
+    {
+        const char* pszWhat;
+        std::string strBytes;
+        bool bStream;
+    };
+    const SCase cases[] = {
+        {"the late answer and the new one", strAnswer + strAnswer, false},
+        {"two late answers and the new one", strAnswer + strAnswer + strAnswer, false},
+        {"an answer and values behind it", strAnswer + std::string(24, '\x11'), true},
+    };
+    static CRecordingPortList portList; // outlives the link's port manager
+    link.COM_CreatePortManager(nullptr, &portList);
+    frame.portCombo = {"COM1   a", "COM2   b"};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        link.COM_StartSearch(4);
+        link.COM_RunFrameTimerStep(TMR_MF_SEARCH_OPEN_PORT);
+        frame.FireAllPauses(link);
+        ASSERT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
+        frame.messages.clear();
+
+        Receive(c.strBytes);
+        if (c.bStream)
+        {
+            EXPECT_EQ(link.LinkView().m_aPortAkt[1].m_iState, PORT_REC_NOT_COMPATIBLE);
+            EXPECT_EQ(frame.messages.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
+        EXPECT_EQ(link.LinkView().m_aPortAkt[1].m_iState, PORT_REC_LISTED);
+        EXPECT_TRUE(frame.messages.empty());
+        EXPECT_TRUE(link.LinkView().m_strReceiveCOM.empty());
+        EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER));
+        EXPECT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_CHECK_INTERFACE));
+        EXPECT_EQ(link.LinkView().m_aSensor[0].m_byStatorId, 5);
+    }
+}
+
 TEST_F(ReceivePath, HelpersAroundTheExpectedAck)
 {
     link.TerSend_SetAddresses(0x01, 0xFF);

@@ -233,6 +233,39 @@ protected:
     }
 };
 
+// On a busy machine the answer to the probe at the last rate can come after the search has given
+// the port up as silent, while it finishes the port: the sensor is read all the same, and the search
+// goes on from the end of its blocks; the port is not closed under the block reading.
+TEST_F(SearchAndChain, AnAnswerThatComesAfterTheLastRateWasGivenUpIsStillRead)
+{
+    frame.portCombo = {"COM1   a"};
+    link.COM_StartSearch(4);
+    for (const int iRate : {115200, 230400})
+    {
+        ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_OPEN_PORT)) << iRate;
+        frame.FireAllPauses(link);
+        ASSERT_EQ(link.LinkView().m_iCurrentBaud, iRate);
+        ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_NO_ANSWER)) << iRate;
+        FireFrameStep(TMR_MF_SEARCH_TEST_PORT);
+    }
+    ASSERT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_NO_ANSWER);
+
+    // The answer arrives while the port is being finished.
+    Receive(StatusAnswer());
+    frame.FireAllPauses(link);
+    EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP));
+    ASSERT_TRUE(FireFrameStep(TMR_MF_CHECK_INTERFACE));
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_COMPATIBLE);
+    for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83})
+        Receive(BlockAnswer(byBlock));
+    frame.FireAllPauses(link);
+    ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_STEP));
+    EXPECT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE));
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_COMPATIBLE);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iBaud, 230400);
+    EXPECT_EQ(link.LinkView().m_nCompatibleFound, 1);
+}
+
 // Only bus addresses 0 and 1 have a text slot; a higher one is still recorded. The address is the
 // one the sensor answered the status request from.
 TEST_F(SearchAndChain, OnlyBusAddressesZeroAndOneHaveATextSlot)

@@ -45,11 +45,14 @@ protected:
 
     // Starts an interface whose sub-unit u reports the sensor index abyIndex[u], and the program
     // against it; returns once every sub-unit is an active channel. With bIdleCursor the program
-    // must also have ended its busy cursor. Call through ASSERT_NO_FATAL_FAILURE.
-    void StartWithInterface(const std::vector<uint8_t>& abyIndex, bool bIdleCursor = false)
+    // must also have ended its busy cursor. With bLateFirstAnswer each sub-unit's first answer
+    // comes late, with its second (a busy machine). Call through ASSERT_NO_FATAL_FAILURE.
+    void StartWithInterface(const std::vector<uint8_t>& abyIndex, bool bIdleCursor = false,
+                            bool bLateFirstAnswer = false)
     {
         const int nUnits = static_cast<int>(abyIndex.size());
         SSimHubSettings settings;
+        settings.bLateFirstAnswer = bLateFirstAnswer;
         settings.nUnits = nUnits;
         settings.abySensorIndex = abyIndex;
         // A fast stream, whatever rate the program sets, so that runs reach their triggers and

@@ -162,3 +162,28 @@ INSTANTIATE_TEST_SUITE_P(Units, MultiSensorInterfaceTest,
                          { return std::to_string(info.param.size()) + "SubUnits"; });
 
 } // namespace
+
+namespace
+{
+
+class BusyInterfaceStartTest : public CInterfaceProgramFixture
+{
+};
+
+// On a busy machine each sub-unit's answer to the search's first probe comes after the search has
+// given it up and asked again, and reaches the program together with the second answer. The two
+// are answers, not the values of a sensor left measuring: every sub-unit is found and activated.
+TEST_F(BusyInterfaceStartTest, LateProbeAnswersStillActivateEverySubUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInterface({1, 2, 3, 4}, false, true));
+    CMainFrame& frame = Frame();
+    for (int u = 0; u < 4; ++u)
+    {
+        const SPortRecord& rRecord = frame.LinkView().m_aPortAkt[static_cast<std::size_t>(u)];
+        EXPECT_EQ(rRecord.m_iState, PORT_REC_CONNECTED) << rRecord.m_strName;
+        EXPECT_EQ(rRecord.m_sSensor.m_byHeaderByteA, u + 1) << rRecord.m_strName;
+    }
+    EXPECT_TRUE(m_pBoxes->Boxes().empty()) << BoxTexts();
+}
+
+} // namespace

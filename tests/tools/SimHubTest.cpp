@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/TervikSend.h"
@@ -158,4 +159,38 @@ TEST(SimHub, PortNamesLeadToTheTerminalsOnlyWhileTheInterfaceRuns)
     for (const std::string& name : names)
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(name))) << name;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(names[0]).parent_path()));
+}
+
+// A busy machine: a sub-unit's first answer is held back and goes out in one write with its
+// answer to the next request; the other sub-units answer at once.
+TEST(SimHub, ALateFirstAnswerGoesOutWithTheSecond)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bLateFirstAnswer = true;
+    CSimHub hub(settings);
+    std::string error;
+    ASSERT_TRUE(hub.Start(&error)) << error;
+    CSimPort late(hub.SlavePath(0));
+    CSimPort witness(hub.SlavePath(1));
+    ASSERT_TRUE(late.IsOpen() && witness.IsOpen());
+    CTervik_Send codec;
+    codec.TerSend_SetAddresses(1, 0xFF);
+    std::string strStatus;
+    codec.TerSend_BuildStatusLong(strStatus);
+
+    ASSERT_TRUE(late.Write(strStatus));
+    // The sub-unit that answers after the late one has heard its request: nothing came meanwhile.
+    const auto heard = std::chrono::steady_clock::now() + 30s;
+    while (hub.Requests(0).empty() && std::chrono::steady_clock::now() < heard)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(hub.Requests(0).size(), 1u);
+    ASSERT_TRUE(witness.Write(strStatus) && witness.Write(strStatus));
+    ASSERT_TRUE(witness.ReadUntilFrame(TERSEND_STATUS_LONG).has_value());
+    EXPECT_EQ(late.ReadFor(0ms), "");
+
+    ASSERT_TRUE(late.Write(strStatus));
+    const std::string strBoth = late.ReadBytes(2 * 22);
+    ASSERT_EQ(strBoth.size(), 44u);
+    EXPECT_EQ(strBoth.substr(0, 22), strBoth.substr(22));
 }

@@ -311,6 +311,17 @@ void CSimHub::HandleRequest(SUnit& rUnit, int iUnit, const SSimRequest& request)
 void CSimHub::SendFrame(SUnit& rUnit, std::string frame)
 {
     StuffStx(frame);
+    if (m_settings.bLateFirstAnswer && !rUnit.bFirstAnswerSent)
+    {
+        if (rUnit.heldAnswer.empty())
+        {
+            rUnit.heldAnswer = std::move(frame);
+            return;
+        }
+        frame = rUnit.heldAnswer + frame;
+        rUnit.heldAnswer.clear();
+        rUnit.bFirstAnswerSent = true;
+    }
     WriteBytes(rUnit, frame);
 }
 

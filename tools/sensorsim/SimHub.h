@@ -40,6 +40,10 @@ struct SSimHubSettings
     // Every sub-unit has its user calibration in force, not the factory one.
     bool bUserCalibInForce = false;
     std::chrono::milliseconds restartDelay{100};
+    // A busy machine: each sub-unit's first answer comes late, after the program has given up
+    // waiting for it and asked again, and reaches the program in one write with the answer to
+    // that second request.
+    bool bLateFirstAnswer = false;
 };
 
 // A multi-sensor interface on N pseudo-terminals: every sub-unit answers at address 1 like a
@@ -110,6 +114,9 @@ private:
         // The restart notice is due then (the sub-unit was told to restart).
         std::optional<std::chrono::steady_clock::time_point> restartDue;
         uint8_t byRestartDest = 0;
+        // The first answer, kept back while bLateFirstAnswer holds it; then whether it went.
+        std::string heldAnswer;
+        bool bFirstAnswerSent = false;
     };
 
     void CloseUnits();

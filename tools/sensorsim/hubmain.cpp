@@ -19,7 +19,7 @@ void PrintUsage()
     std::fprintf(stderr,
                  "usage: tq7-hubsim [--units N] [--serial N] [--encoder-pairs] [--encoder-pulses-code N]\n"
                  "                  [--link-prefix PATH] [--out-of-step N] [--announce-restart]\n"
-                 "                  [--user-calib]\n"
+                 "                  [--user-calib] [--late-first-answer]\n"
                  "  --units N          sub-units, 1..4 (default 2)\n"
                  "  --encoder-pairs    sub-units 2 and 4 are quadrature encoders beside torque sensors\n"
                  "  --encoder-pulses-code N  the encoders' stator pulses code (default 3)\n"
@@ -30,7 +30,9 @@ void PrintUsage()
                  "  --announce-restart a sub-unit told to restart announces that it is back, as a\n"
                  "                     sensor does (without it the sub-units restart silently)\n"
                  "  --user-calib       the sub-units' user calibration is in force (uncertainty\n"
-                 "                     0.040 %%), not the factory one (0.025 %%)\n");
+                 "                     0.040 %%), not the factory one (0.025 %%)\n"
+                 "  --late-first-answer each sub-unit's first answer comes late, together with its\n"
+                 "                     answer to the next request (as on a busy machine)\n");
 }
 
 bool ParseNumber(const char* psz, long lMin, long lMax, long& rValue)
@@ -62,6 +64,8 @@ int main(int argc, char** argv)
         }
         else if (arg == "--user-calib")
             settings.bUserCalibInForce = true;
+        else if (arg == "--late-first-answer")
+            settings.bLateFirstAnswer = true;
         else if (arg == "--announce-restart")
             settings.bAnnounceRestart = true;
         else if (arg == "--encoder-pairs")

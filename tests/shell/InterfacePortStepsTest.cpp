@@ -1,0 +1,303 @@
+// The main window's steps on the ports of a multi-sensor interface, each taken the way the running
+// program takes it: the activation after the start-up search, "Refresh" in the connection list, a
+// port gone while "only previously available" is ticked, and a port of the interface removed while
+// its sensors are active.
+
+#include "frame/MainFrame.h"
+
+#include "InterfaceProgramFixture.h"
+#include "frame/Tq7App.h"
+#include "link/ComPortStates.h"
+#include "measure/DlgMeasureDiagram.h"
+#include "platform/WindowTimers.h"
+#include "ports/DeviceEventSource.h"
+#include "sensorpages/DlgSensorConnection.h"
+#include "tests/platform/ProcessEventsUntil.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tools/sensorsim/SensorSimulator.h"
+#include "tools/sensorsim/SimHub.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class InterfacePortStepsTest : public CInterfaceProgramFixture
+{
+protected:
+    void TearDown() override
+    {
+        CInterfaceProgramFixture::TearDown();
+        StopLoneSensors();
+    }
+
+    // The interface (nUnits sub-units reporting indices 1, 2, ...; none for 0) and lone sensors,
+    // listed after its ports, then the program.
+    void StartProgram(int nUnits, const std::vector<SSimSensorSettings>& aLone)
+    {
+        std::string strPorts;
+        if (nUnits > 0)
+        {
+            SSimHubSettings settings;
+            settings.nUnits = nUnits;
+            settings.recordPeriod = std::chrono::milliseconds(1);
+            m_pHub = std::make_unique<CSimHub>(settings);
+            std::string strError;
+            ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
+            for (int u = 0; u < nUnits; ++u)
+                strPorts += m_pHub->PortPath(u) + "=Tervik USB sensor interface port;";
+        }
+        for (std::size_t i = 0; i < aLone.size(); ++i)
+        {
+            auto pSim = std::make_unique<CSensorSimulator>(aLone[i]);
+            const std::string strLink = LonePath(i);
+            std::string strError;
+            ASSERT_TRUE(pSim->Start(&strError, strLink)) << strError;
+            strPorts += strLink + "=Tervik USB sensor interface port;";
+            m_apLone.push_back(std::move(pSim));
+        }
+        m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", strPorts.c_str());
+        m_pApp = std::make_unique<CTq7App>();
+        ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    }
+
+    void StopLoneSensors()
+    {
+        for (auto& pSim : m_apLone)
+            pSim->Stop();
+        m_apLone.clear();
+    }
+
+    std::string LonePath(std::size_t i) const
+    {
+        return m_links.filePath(QStringLiteral("lone%1").arg(i)).toStdString();
+    }
+
+    // The link rests: idle, no activation step to come, no busy cursor.
+    bool Resting() const
+    {
+        CMainFrame& frame = Frame();
+        return frame.COM_GetState() == ZM_STOP_MEASURE &&
+               !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && !frame.IsBusyCursorShown();
+    }
+    int RowsInState(int iState) const
+    {
+        int n = 0;
+        for (const SPortRecord& rRecord : Frame().LinkView().m_aPortAkt)
+            n += rRecord.m_iState == iState && !rRecord.m_strName.empty() ? 1 : 0;
+        return n;
+    }
+    std::string Rows() const
+    {
+        std::string strRows;
+        for (const SPortRecord& rRecord : Frame().LinkView().m_aPortAkt)
+            if (!rRecord.m_strName.empty())
+                strRows += "\n" + rRecord.m_strName + " state " + std::to_string(rRecord.m_iState);
+        return strRows + "\nboxes " + BoxTexts();
+    }
+
+    CDlgSensorConnection* ShowConnectionList()
+    {
+        CMainFrame& frame = Frame();
+        auto* pPage = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+        if (pPage == nullptr ||
+            !ProcessEventsUntil(
+                [&] { return pPage->isVisible() || frame.SwitchOperatingMode(CDlgSensorConnection::IDD); },
+                10000))
+            return nullptr;
+        return pPage;
+    }
+    static QAbstractButton* Control(CDlgSensorConnection& page, int iId)
+    {
+        return page.findChild<QAbstractButton*>(QStringLiteral("Control%1").arg(iId));
+    }
+
+    QTemporaryDir m_links;
+    std::vector<std::unique_ptr<CSensorSimulator>> m_apLone;
+};
+
+// After the start-up search the window activates the interface: rows the list shows active are
+// opened, and, with no row picked by the user, every row it shows available too.
+struct SActivationCase
+{
+    const char* pszName;
+    int nLoneSensors; // listed after the interface's two ports
+    int nActive;
+};
+
+class StartUpActivationTest : public InterfacePortStepsTest, public ::testing::WithParamInterface<SActivationCase>
+{
+};
+
+TEST_P(StartUpActivationTest, OpensTheRowsTheListShowsActiveOrAvailable)
+{
+    const SActivationCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(2, std::vector<SSimSensorSettings>(static_cast<std::size_t>(c.nLoneSensors))));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return Frame().LinkView().m_nCountActivePorts == c.nActive && Resting(); }, 60000))
+        << "active ports " << Frame().LinkView().m_nCountActivePorts << Rows();
+    EXPECT_EQ(RowsInState(PORT_REC_CONNECTED), c.nActive) << Rows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StartUpActivationTest,
+                         ::testing::Values(SActivationCase{"InterfaceAloneRowsActive", 0, 2},
+                                           SActivationCase{"BesideALoneSensorRowsAvailable", 1, 3}),
+                         [](const ::testing::TestParamInfo<SActivationCase>& info) { return info.param.pszName; });
+
+// "Refresh" on an active interface closes its further ports and searches again; the interface is
+// activated anew with as many ports as it has, and its sub-units follow the first as slaves.
+class RefreshInterfaceTest : public InterfacePortStepsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RefreshInterfaceTest, ActivatesTheInterfaceAnewWithAllItsPorts)
+{
+    const int nUnits = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(nUnits, {}));
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return frame.LinkView().m_nCountActivePorts == nUnits && Resting(); }, 60000))
+        << Rows();
+    CDlgSensorConnection* pPage = ShowConnectionList();
+    ASSERT_NE(pPage, nullptr);
+    std::vector<std::size_t> anRequests;
+    for (int u = 0; u < nUnits; ++u)
+        anRequests.push_back(Hub().Requests(u).size());
+
+    Control(*pPage, CDlgSensorConnection::IDC_REFRESH)->click();
+    // Every sub-unit is probed again, and the interface is active again.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            for (int u = 0; u < nUnits; ++u)
+                if (Hub().Requests(u).size() <= anRequests[static_cast<std::size_t>(u)])
+                    return false;
+            return frame.LinkView().m_nCountActivePorts == nUnits && RowsInState(PORT_REC_CONNECTED) == nUnits &&
+                   Resting();
+        },
+        60000))
+        << "active ports " << frame.LinkView().m_nCountActivePorts << Rows();
+    auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pMeasure, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
+    EXPECT_TRUE(WaitForSlaves(*pMeasure, nUnits - 1))
+        << "slave acknowledgements " << frame.LinkView().m_nSlaveAckCount << Rows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, RefreshInterfaceTest, ::testing::Values(2, 4),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return std::to_string(info.param) + "SubUnits"; });
+
+// With "only previously available" ticked, a port gone since the last search keeps its row in the
+// state the last search gave it.
+struct SGoneCase
+{
+    const char* pszName;
+    uint8_t byStatorRev; // of the sensor whose port goes: 6 compatible, 5 not
+    int iState;
+};
+
+class PortGoneSinceLastSearchTest : public InterfacePortStepsTest, public ::testing::WithParamInterface<SGoneCase>
+{
+};
+
+TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
+{
+    const SGoneCase& c = GetParam();
+    SSimSensorSettings stays;
+    SSimSensorSettings gone;
+    gone.byStatorRev = c.byStatorRev;
+    // The sensor that stays is listed first and connected; the other is listed after it.
+    ASSERT_NO_FATAL_FAILURE(StartProgram(0, {stays, gone}));
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED &&
+                   frame.LinkView().m_aPortAkt[1].m_iState == c.iState && frame.IsSensorInitDone() && Resting();
+        },
+        60000))
+        << Rows();
+    const std::string strGone = frame.LinkView().m_aPortAkt[1].m_strName;
+    CDlgSensorConnection* pPage = ShowConnectionList();
+    ASSERT_NE(pPage, nullptr);
+    Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS)->click();
+    // The sensor's port goes, and the desktop reports it; then the list is searched anew.
+    m_apLone[1]->Stop();
+    ASSERT_FALSE(std::filesystem::exists(LonePath(1)));
+    SDeviceEvent removal;
+    removal.strDeviceNode = LonePath(1);
+    CHandFedDeviceSource::Deliver(removal);
+    const std::size_t nRequests = m_apLone[0]->Requests().size();
+
+    Control(*pPage, CDlgSensorConnection::IDC_REFRESH)->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return m_apLone[0]->Requests().size() > nRequests &&
+                   frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED && frame.IsSensorInitDone() &&
+                   Resting();
+        },
+        60000))
+        << Rows();
+    EXPECT_EQ(pPage->GetRowCount(), 2);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_strName, strGone);
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_iState, c.iState) << Rows();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PortGoneSinceLastSearchTest,
+                         ::testing::Values(SGoneCase{"Compatible", 6, PORT_REC_COMPATIBLE},
+                                           SGoneCase{"NotSupported", 5, PORT_REC_NOT_COMPATIBLE}),
+                         [](const ::testing::TestParamInfo<SGoneCase>& info) { return info.param.pszName; });
+
+// A port of an active interface removed: the interface's other ports are closed, the main port is
+// left to the search that follows, and that search finds the sensors still plugged in.
+class SubUnitRemovedTest : public InterfacePortStepsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SubUnitRemovedTest, LeavesTheOthersToBeFoundAgain)
+{
+    const int nUnits = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(nUnits, {}));
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return frame.LinkView().m_nCountActivePorts == nUnits && Resting(); }, 60000))
+        << Rows();
+    std::vector<std::size_t> anRequests;
+    for (int u = 0; u < nUnits; ++u)
+        anRequests.push_back(Hub().Requests(u).size());
+
+    // The last sub-unit's port goes, and the desktop reports it.
+    const std::string strGone = Hub().PortPath(nUnits - 1);
+    std::filesystem::remove(strGone);
+    SDeviceEvent removal;
+    removal.strDeviceNode = strGone;
+    CHandFedDeviceSource::Deliver(removal);
+
+    // The others are probed again and found.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            for (int u = 0; u + 1 < nUnits; ++u)
+                if (Hub().Requests(u).size() <= anRequests[static_cast<std::size_t>(u)])
+                    return false;
+            return RowsInState(PORT_REC_COMPATIBLE) + RowsInState(PORT_REC_CONNECTED) == nUnits - 1 && Resting();
+        },
+        60000))
+        << Rows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, SubUnitRemovedTest, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return std::to_string(info.param) + "SubUnits"; });
+
+} // namespace
