@@ -173,6 +173,8 @@ TEST_P(RefreshInterfaceTest, ActivatesTheInterfaceAnewWithAllItsPorts)
         anRequests.push_back(Hub().Requests(u).size());
 
     Control(*pPage, CDlgSensorConnection::IDC_REFRESH)->click();
+    // Its ports are closed: until the search has activated them again, none counts as active.
+    EXPECT_EQ(frame.LinkView().m_nCountActivePorts, 0);
     // Every sub-unit is probed again, and the interface is active again.
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
