@@ -510,6 +510,27 @@ SRect CXGraphAxis::PlotRect() const
     return m_pGraph ? m_pGraph->GetPlotRect() : SRect{};
 }
 
+namespace
+{
+
+// Widening a step to the next round one reaches any step within these many turns.
+constexpr int kMaxStepWidenings = 64;
+// Pixels kept free between neighbouring labels of an X axis.
+constexpr int kLabelGap = 4;
+
+// The round step after a round step: 1 -> 2 -> 5 -> 10.
+double NextRoundStep(double fStep)
+{
+    return RoundStepUp(fStep * (1.0 + 1e-6));
+}
+
+} // namespace
+
+int CXGraphAxis::LabelExtent(CDCEx* pDC)
+{
+    return IsXAxis() ? GetLabelExtentHorz(pDC) : GetLabelExtentVert(pDC);
+}
+
 void CXGraphAxis::AutoStep()
 {
     CScreenDC dc;
@@ -523,12 +544,31 @@ void CXGraphAxis::AutoStep()
             rcPlot.bottom - static_cast<int>(std::trunc(rcPlot.top + m_fEndMargin + m_fSerieMarkerSpace));
     if (nAvailable == 0)
         nAvailable = 1;
-    const int nExtent = IsXAxis() ? GetLabelExtentHorz(&dc) : GetLabelExtentVert(&dc);
-    // One label per step fits; the step is taken up to a round one, so that a zoomed or panned
-    // range reads in round numbers (its ticks stand on the step's multiples, see the drawing).
-    m_fStep = (m_fCurMax - m_fCurMin) / nAvailable * nExtent;
-    if (!m_bDateTime)
-        m_fStep = RoundStepUp(m_fStep);
+    const auto stepFor = [&] { return (m_fCurMax - m_fCurMin) / nAvailable * LabelExtent(&dc); };
+    if (m_bDateTime)
+    {
+        m_fStep = stepFor();
+        return;
+    }
+    // One label per step fits, measured as the labels are written: with the decimals the step
+    // needs. The step is round (its ticks stand on its multiples, see the drawing), the smallest
+    // one at or above that room, and wide enough that neighbouring labels keep apart.
+    m_fStep = 1.0; // labels without decimals first, the narrowest they can be
+    const double fRaw = stepFor();
+    double fStep = RoundStepUp(fRaw);
+    if (!(fStep > 0.0) || !std::isfinite(fStep))
+    {
+        m_fStep = fRaw;
+        return;
+    }
+    for (int i = 0; i < kMaxStepWidenings; ++i)
+    {
+        m_fStep = fStep;
+        if (fStep >= stepFor() * (1.0 - 1e-9) && LabelsKeepApart(&dc, m_fCurMin, m_fCurMax, fStep))
+            break;
+        fStep = NextRoundStep(fStep);
+    }
+    m_fStep = fStep;
 }
 
 void CXGraphAxis::ComputeNiceStep(CDCEx* pDC)
@@ -572,10 +612,22 @@ void CXGraphAxis::ComputeNiceStep(CDCEx* pDC)
         return;
     }
 
-    double w = (m_fCurMax - m_fCurMin) / n;
-    if (!std::isfinite(w))
+    // The labels are written with the decimals their step needs: their room is measured as they
+    // will be written, starting from the narrowest (no decimals), and the step goes up to the next
+    // round one until a step holds its labels and neighbouring labels keep apart where the drawing
+    // puts them.
+    const double fSpan = m_fCurMax - m_fCurMin;
+    if (!std::isfinite(fSpan / n))
         return;
+    const auto labelsFor = [&](double fStep)
+    {
+        m_fStep = fStep;
+        const int nLabelExtent = LabelExtent(pDC);
+        return std::max(nLabelExtent > 0 ? nAvailable / nLabelExtent : 2, 2);
+    };
+    const double fOldStep = m_fStep;
     double fCandidate = 0.0;
+    const double w = fSpan / labelsFor(1.0);
     if (w == 0.0)
         fCandidate = m_fCurMin;
     else
@@ -583,25 +635,41 @@ void CXGraphAxis::ComputeNiceStep(CDCEx* pDC)
         fCandidate = RoundStepUp(w);
         if (fCandidate == 0.0)
             fCandidate = 0.1;
+        for (int i = 0; fCandidate > 0.0 && i < kMaxStepWidenings; ++i)
+        {
+            double fMin = m_fCurMin;
+            double fMax = m_fCurMax;
+            WidenToWholeSteps(fMin, fMax, fCandidate);
+            if (fCandidate >= fSpan / labelsFor(fCandidate) * (1.0 - 1e-9) &&
+                LabelsKeepApart(pDC, fMin, fMax, fCandidate))
+                break;
+            fCandidate = NextRoundStep(fCandidate);
+        }
     }
+    m_fStep = fOldStep;
     if (!(fCandidate > 0.0))
         return;
     m_fStep = fCandidate;
+    WidenToWholeSteps(m_fCurMin, m_fCurMax, m_fStep);
+}
+
+void CXGraphAxis::WidenToWholeSteps(double& fMin, double& fMax, double fStep)
+{
     // An end that lies on a whole step already, but for the last places of the number (a range
     // widened by an earlier paint), stays: otherwise every paint would widen the range once more.
-    const auto offStep = [this](double fRemainder)
+    const auto offStep = [fStep](double fRemainder)
     {
-        const double fSlack = 1e-9 * m_fStep;
-        return std::fabs(fRemainder) > fSlack && std::fabs(std::fabs(fRemainder) - m_fStep) > fSlack;
+        const double fSlack = 1e-9 * fStep;
+        return std::fabs(fRemainder) > fSlack && std::fabs(std::fabs(fRemainder) - fStep) > fSlack;
     };
-    const double fD = m_fCurMin - m_fStep;
-    double r = std::fmod(fD, m_fStep);
+    const double fD = fMin - fStep;
+    double r = std::fmod(fD, fStep);
     if (r != 0.0 && offStep(r))
-        m_fCurMin = m_fCurMin - (r + m_fStep);
-    const double fF = m_fCurMax + m_fStep;
-    r = std::fmod(fF, m_fStep);
+        fMin = fMin - (r + fStep);
+    const double fF = fMax + fStep;
+    r = std::fmod(fF, fStep);
     if (r != 0.0 && offStep(r))
-        m_fCurMax = m_fCurMax - (r - m_fStep);
+        fMax = fMax - (r - fStep);
 }
 
 void CXGraphAxis::ComputeNiceTimeStep(int n)
@@ -824,6 +892,32 @@ int CXGraphAxis::GetLabelExtentHorz(CDCEx* pDC)
     const int w1 = MeasureInFont(pDC, m_ScaleFont, FormatTickText(m_fCurMin, m_bDateTime)).width();
     const int w2 = MeasureInFont(pDC, m_ScaleFont, FormatTickText(m_fCurMax, m_bDateTime)).width();
     return m_nTickSize + std::max(static_cast<int>(1.4 * w1), static_cast<int>(1.4 * w2));
+}
+
+bool CXGraphAxis::LabelsKeepApart(CDCEx* pDC, double fMin, double fMax, double fStep)
+{
+    // The length the drawing gives the ticks: up to the arrow and the title.
+    const SRect rcPlot = PlotRect();
+    const QSize title = m_strTitle.isEmpty() ? QSize() : GetTitleExtent(pDC);
+    double fLength = 0.0;
+    if (IsXAxis())
+        fLength = (static_cast<int>(std::trunc(rcPlot.right - m_fSerieMarkerSpace)) - m_nOriginX) -
+                  (4.0 * m_nArrowSize + title.width());
+    else
+        fLength = (m_nOriginY - static_cast<int>(std::trunc(m_rcInner.top + m_fSerieMarkerSpace))) -
+                  (2.0 * m_nArrowSize + title.height());
+    const double fTicks = (fMax - fMin) / fStep;
+    // An axis not laid out yet has no room to judge by, and one step over the range is the widest.
+    if (!(fLength > 0.0) || !(fTicks > 1.0))
+        return true;
+    const double fPixelStep = fLength / fTicks;
+    const auto text = [&](double fValue)
+    { return WithDecimalSeparator(FormatTickNumber(m_strDisplayFormat, fStep, fValue)); };
+    const QSize first = MeasureInFont(pDC, m_ScaleFont, text(fMin));
+    const QSize last = MeasureInFont(pDC, m_ScaleFont, text(fMax));
+    if (IsXAxis())
+        return fPixelStep >= std::max(first.width(), last.width()) + kLabelGap;
+    return fPixelStep >= std::max(first.height(), last.height());
 }
 
 QSize CXGraphAxis::GetTitleExtent(CDCEx* pDC)

@@ -202,6 +202,13 @@ public:
 
 private:
     bool ApplyRange(double fMin, double fMax, double fStep, bool bFull);
+    // The room one label takes along the axis (GetLabelExtentHorz or GetLabelExtentVert).
+    int LabelExtent(CDCEx* pDC);
+    // Whether ticks fStep apart over fMin..fMax, labelled with the decimals fStep needs, leave
+    // their labels apart where the drawing puts them.
+    bool LabelsKeepApart(CDCEx* pDC, double fMin, double fMax, double fStep);
+    // Widens a range to whole steps: the minimum down and the maximum up to the step's multiples.
+    static void WidenToWholeSteps(double& fMin, double& fMax, double fStep);
     void ComputeNiceTimeStep(int n);
     SRect PlotRect() const;
     void DrawLinearY(CDCEx* pDC);

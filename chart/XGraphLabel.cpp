@@ -176,17 +176,28 @@ void CXGraphLabel::EndEdit()
     m_bEditing = false;
 }
 
-int CXGraphLabel::ChoosePropertiesCommand(const QPoint& ptGlobal)
+QMenu* CXGraphLabel::ShowPropertiesMenu(const QPoint& ptGlobal)
 {
-    QMenu menu(m_pGraph ? m_pGraph->GetChartWidget() : nullptr);
-    QAction* pProperties = menu.addAction(QStringLiteral("Properties"));
-    return menu.exec(ptGlobal) == pProperties ? ID_XG_LABEL_PROPERTIES : 0;
+    IXGraph* pGraph = m_pGraph;
+    QWidget* pChart = pGraph ? pGraph->GetChartWidget() : nullptr;
+    if (!pChart)
+        return nullptr;
+    // Shown without a nested event loop, as the diagram's own menu is: its item opens the dialog
+    // from the menu's signal. The menu belongs to the chart, and no label is deleted while the
+    // menu holds the mouse and the keys.
+    auto* pMenu = new QMenu(pChart);
+    pMenu->setObjectName(QStringLiteral("XGraphLabelMenu"));
+    pMenu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* pProperties = pMenu->addAction(QStringLiteral("Properties"));
+    pProperties->setData(ID_XG_LABEL_PROPERTIES);
+    QObject::connect(pProperties, &QAction::triggered, pChart, [this, pGraph] { pGraph->OpenLabelDialog(*this); });
+    pMenu->popup(ptGlobal);
+    return pMenu;
 }
 
 void CXGraphLabel::InvokeProperties()
 {
-    if (ChoosePropertiesCommand(QCursor::pos()) == ID_XG_LABEL_PROPERTIES && m_pGraph)
-        m_pGraph->OpenLabelDialog(*this);
+    ShowPropertiesMenu(QCursor::pos());
 }
 
 QPlainTextEdit* CXGraphLabel::GetEditControl() const

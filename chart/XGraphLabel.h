@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QString>
 
+class QMenu;
 class QPlainTextEdit;
+class QPoint;
 
 // Command of the label's own popup menu item "Properties".
 constexpr int ID_XG_LABEL_PROPERTIES = 60006;
@@ -26,8 +28,9 @@ public:
     void EndEdit() override;
     // A popup menu with "Properties" at the mouse; choosing it opens the label dialog.
     void InvokeProperties() override;
-    // The popup menu alone: the chosen command, 0 when the menu was left without a choice.
-    int ChoosePropertiesCommand(const QPoint& ptGlobal);
+    // The popup menu at a point of the screen, owned by the chart (null without a chart window);
+    // its item opens the label dialog.
+    QMenu* ShowPropertiesMenu(const QPoint& ptGlobal);
 
     void SetFont(const SLogFont& font) { m_Font = font; }
 

@@ -210,9 +210,14 @@ void CGraphicDisplayWnd::resizeEvent(QResizeEvent* pEvent)
 
 bool CGraphicDisplayWnd::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // The chart reports a right click itself, after its own handling of the button: a right click
+    // on one of its elements opens that element's menu. The request the window system makes of a
+    // right press is left to the chart; the menu key still opens the window's menu.
     if (pWatched == m_pGraph && pEvent->type() == QEvent::ContextMenu)
     {
-        OnContextMenu(static_cast<QContextMenuEvent*>(pEvent)->globalPos());
+        const auto* pRequest = static_cast<QContextMenuEvent*>(pEvent);
+        if (pRequest->reason() != QContextMenuEvent::Mouse)
+            OnContextMenu(pRequest->globalPos());
         return true;
     }
     return QWidget::eventFilter(pWatched, pEvent);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -189,6 +190,50 @@ TEST_F(DiagramInteraction, SavePictureFromTheMenuOpensInTheOwnersFolder)
     ASSERT_EQ(boxes->Dialogs().size(), 1u);
     EXPECT_EQ(boxes->Dialogs()[0].strDirectory, QDir(folder.path()).absolutePath());
     pMenu->close();
+}
+
+// In cursor mode the value box is the chart's first element: a click on it and then a right click
+// inside it bring up the box's own "Properties" menu, not the window's, and its item opens the
+// label dialog; the same again on a second try.
+TEST_F(DiagramInteraction, ARightClickOnTheClickedValueBoxOffersItsLabelDialog)
+{
+    CScopedBoxes boxes;
+    wnd.OnCommand(ID_DIAGRAM_CURSOR);
+    pChart->PaintToSnapshot();
+    ASSERT_TRUE(pChart->m_CursorLabel.m_bVisible);
+    ASSERT_EQ(pChart->m_Objects.front(), &pChart->m_CursorLabel);
+    const SRect rcBox = pChart->m_CursorLabel.m_rect;
+    const QPoint in((rcBox.left + rcBox.right) / 2, (rcBox.top + rcBox.bottom) / 2);
+    for (int nTry = 1; nTry <= 2; ++nTry)
+    {
+        SCOPED_TRACE(nTry);
+        Mouse(QEvent::MouseMove, in, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, in, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, in, Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        pChart->PaintToSnapshot();
+        // The window system follows the right press with a context-menu request for the chart.
+        Mouse(QEvent::MouseButtonPress, in, Qt::RightButton, Qt::RightButton);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, in, pChart->mapToGlobal(in));
+        QApplication::sendEvent(pChart, &request);
+        if (QApplication::activePopupWidget() == nullptr)
+            Mouse(QEvent::MouseButtonRelease, in, Qt::RightButton, Qt::NoButton);
+        ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        // The window's own menu would come with the chart's report, in a later turn.
+        QCoreApplication::processEvents();
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pMenu, nullptr);
+        EXPECT_EQ(pMenu->objectName(), QStringLiteral("XGraphLabelMenu"));
+        ASSERT_EQ(pMenu->actions().size(), 1);
+        EXPECT_EQ(pMenu->actions().front()->text(), QStringLiteral("Properties"));
+        const std::size_t nDialogs = boxes->Dialogs().size();
+        pMenu->actions().front()->trigger();
+        ASSERT_EQ(boxes->Dialogs().size(), nDialogs + 1);
+        EXPECT_EQ(boxes->Dialogs().back().strObjectName, QStringLiteral("LabelDlg"));
+        pMenu->close();
+        ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+    EXPECT_EQ(pChart->m_nInteraction, XG_MODE_CURSOR);
 }
 
 TEST_F(DiagramInteraction, HoverOverTheCurveShowsTheTipAndARightClickTheMenu)

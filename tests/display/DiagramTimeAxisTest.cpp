@@ -1,0 +1,100 @@
+// The time axis of a recording as the diagram window draws it while the recording grows: its tick
+// labels never run into each other, with a decimal comma or a decimal point.
+#include "display/GraphicDisplayWnd.h"
+
+#include "base/LangStrings.h"
+#include "base/NumberText.h"
+#include "chart/XGraph.h"
+#include "tests/chart/RecordingDC.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+struct STickLabel
+{
+    QString strText;
+    SRect rc;
+};
+
+// The X axis' tick labels of one drawing, left to right: the texts in its scale font standing
+// centred just below its line.
+std::vector<STickLabel> XTickLabels(const CRecordingDC& dc, const CXGraphAxis& axis)
+{
+    std::vector<STickLabel> labels;
+    for (const SDrawn& drawn : dc.Of(SDrawn::Text))
+    {
+        if (drawn.font == axis.m_ScaleFont && (drawn.nFormat & DT_CENTER) &&
+            drawn.rc.top == axis.m_nOriginY + axis.m_nTickSize)
+            labels.push_back({drawn.strText, drawn.rc});
+    }
+    return labels;
+}
+
+struct SLanguage
+{
+    int iOffset;
+    const char* pszName;
+};
+
+} // namespace
+
+TEST(DiagramTimeAxis, TickLabelsNeverRunTogetherWhileTheRecordingGrows)
+{
+    const SLanguage languages[] = {{LANG_GERMAN, "de"}, {LANG_ENGLISH, "en"}, {LANG_FRENCH, "fr"}};
+    // The diagram's chart as the main window gives it at 1088 x 705, and a narrower and a wider one.
+    const QSize sizes[] = {QSize(780, 330), QSize(520, 300)};
+    for (const SLanguage& language : languages)
+    {
+        SetLanguageOffset(language.iOffset);
+        for (const QSize& size : sizes)
+        {
+            QWidget parent;
+            parent.resize(size);
+            CGraphicDisplayWnd wnd;
+            CGraphicDisplayWnd::ResetStorageMessage();
+            ASSERT_TRUE(wnd.Create(&parent, 1209));
+            wnd.setGeometry(0, 0, size.width(), size.height());
+            parent.show();
+            const bool abInUse[6] = {true, false, false, false, false, false};
+            ASSERT_TRUE(wnd.ReallocateStorage(1000, abInUse));
+            wnd.AddPoint(0, 0.0, 0.0);
+            wnd.AddPoint(0, 0.5, 1.0);
+            wnd.showCurve(0, true, true, true);
+            wnd.SetDecimalSeparator(DecimalSeparatorOf(language.iOffset));
+            wnd.SetXAxisLabel(LoadLangString(5256) + QStringLiteral(" [") + LoadLangString(5190) +
+                              QLatin1Char(']'));
+            CXGraph& graph = *wnd.Graph();
+            const SRect rcChart{0, 0, graph.width(), graph.height()};
+            // A plain recording (the axis chooses its step at each drawing), then one watched
+            // with the cursor (the axis keeps the step its range was given).
+            for (int nCenti = 100; nCenti <= 20000; nCenti += 61)
+            {
+                if (nCenti == 10100)
+                    wnd.OnCommand(ID_DIAGRAM_CURSOR);
+                const double fTo = (nCenti > 10000 ? nCenti - 10000 : nCenti) / 100.0;
+                wnd.SetXRange(0.0, fTo);
+                CCanvas canvas(graph.width(), graph.height());
+                graph.DrawChart(&canvas.DC(), rcChart);
+                const CXGraphAxis& x = graph.GetXAxis(0);
+                const std::vector<STickLabel> labels = XTickLabels(canvas.DC(), x);
+                ASSERT_GE(labels.size(), 2u) << language.pszName << " 0.." << fTo;
+                for (std::size_t i = 0; i + 1 < labels.size(); ++i)
+                {
+                    EXPECT_LT(labels[i].rc.right, labels[i + 1].rc.left)
+                        << language.pszName << " " << size.width() << " px, 0.." << fTo << " s"
+                        << (x.m_bAutoStep ? "" : " (cursor)") << ", step " << x.m_fStep
+                        << ": '" << labels[i].strText.toStdString() << "' runs into '"
+                        << labels[i + 1].strText.toStdString() << "'";
+                }
+            }
+        }
+    }
+    SetLanguageOffset(LANG_GERMAN);
+}
