@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QFileDialog>
@@ -381,8 +382,16 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     CXGraph* pGraph = Diagram()->Graph();
     ASSERT_NE(pGraph, nullptr);
     const QPoint ptInside = pGraph->rect().center();
+    // A right click as the window system gives it: the press, its context-menu request, the release.
+    const QPointF ptGlobal(pGraph->mapToGlobal(ptInside));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(ptInside), ptGlobal, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(pGraph, &press);
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, ptInside, pGraph->mapToGlobal(ptInside));
     QCoreApplication::sendEvent(pGraph, &rightClick);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(ptInside), ptGlobal, Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(pGraph, &release);
     QAction* pChartPrint = nullptr;
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
