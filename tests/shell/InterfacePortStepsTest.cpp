@@ -237,7 +237,16 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
     ASSERT_FALSE(std::filesystem::exists(LonePath(1)));
     SDeviceEvent removal;
     removal.strDeviceNode = LonePath(1);
+    const auto nCalls = frame.DeviceChangeState().nCalls;
     CHandFedDeviceSource::Deliver(removal);
+    // The window has taken the removal before the list is searched anew.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.DeviceChangeState().nCalls > nCalls &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED) && Resting();
+        },
+        10000));
     const std::size_t nRequests = m_apLone[0]->Requests().size();
 
     Control(*pPage, CDlgSensorConnection::IDC_REFRESH)->click();
