@@ -3,6 +3,7 @@
 // list and a running measurement in step with what is plugged in.
 
 #include "ports/DeviceEventSource.h"
+#include "ports/PortLists.h"
 #include "ports/PortMan.h"
 #include "platform/QueuedPortOwner.h"
 #include "link/ILinkMeasureDiagram.h"
@@ -46,6 +47,10 @@ void CMainFrame::StartDeviceNotifications()
 // device nodes.
 void CMainFrame::OnDeviceEvent(const SDeviceEvent& event)
 {
+    // The port managers mark a removed port absent on their own threads, maybe only after the
+    // window has searched again: the list drops it here first, so no search offers a port gone.
+    if (!event.bArrival)
+        MarkPortPresent(event.GetName(), false);
     const SDeviceNotification device{SDeviceNotification::EKind::Device, true, event.GetName()};
     OnDeviceChange(event.bArrival ? EDeviceChange::Arrival : EDeviceChange::RemoveComplete, device);
     OnDeviceChange(EDeviceChange::NodesChanged, {});
