@@ -373,6 +373,10 @@ void CMainFrame::StepActivateMultiport()
 // One activation attempt on a multi-sensor interface.
 void CMainFrame::StepMultiportActivation()
 {
+    // Sub-units activated anew follow the first only once they have acknowledged the slave request
+    // again: an interface that was gone starts them as units of their own.
+    if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
+        pPage->SetMultiSensorReady(0);
     COM_SetState(ZM_CNFG_ST_OPERATION_MEASURE_CONFIG);
     LinkOpenNextPort();
     ++m_connectionChoices.iActivationAttempts;

@@ -671,7 +671,7 @@ namespace
 // The interface's simulator is stopped and started again on the same port names while the program
 // runs: the program says the sensors are gone, connects them again, and the first run after that
 // measures; its file holds rows. The log holds one entry for the loss and one for the connection.
-TEST_F(OutputJourney, DISABLED_AnInterfaceThatComesBackMeasuresAtTheFirstStart)
+TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
 {
     QTemporaryDir results;
     ASSERT_TRUE(results.isValid());
@@ -730,6 +730,9 @@ TEST_F(OutputJourney, DISABLED_AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     stopHub();
     EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
     Picture("33-interface-gone");
+    // A user starts it again after a few seconds: the removal has settled by then.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !Frame().DeviceChangeState().bBlocked && !Frame().IsBusyCursorShown(); }, kStepMs));
 
     // Started again: connected, and ready once the program says so.
     ASSERT_NO_FATAL_FAILURE(startHub());
@@ -740,6 +743,9 @@ TEST_F(OutputJourney, DISABLED_AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return !Frame().FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL) && !Frame().IsBusyCursorShown(); },
         kStepMs));
+    // The sub-units follow the first again before a run can start, as they did at the first
+    // connection.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
     EXPECT_EQ(countLogged("Sensor getrennt") - nLostBefore, 1);
     EXPECT_EQ(countLogged("") - nConnectedBefore, 1);
 
