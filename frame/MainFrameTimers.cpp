@@ -17,6 +17,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace
 {
 
@@ -286,6 +288,12 @@ void CMainFrame::OnTimer(unsigned uId)
         COM_SetActivePortCount(0);
         UpdateChannelBarTitles();
         UpdateNavTreeItems();
+        // A port that came while they did not count is handled now.
+        if (const std::optional<SDeviceNotification> optArrival = std::exchange(m_optHeldArrival, std::nullopt))
+        {
+            OnDeviceChange(EDeviceChange::Arrival, *optArrival);
+            OnDeviceChange(EDeviceChange::NodesChanged, {});
+        }
         break;
     case TMR_MF_CONTINUOUS_MODE_ERROR:
         CMessageBoxService::Show(this, QString::fromUtf8(TEXT_CONTINUOUS_MODE), EBoxButtons::Ok, EBoxIcon::Error);

@@ -730,11 +730,9 @@ TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     stopHub();
     EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
     Picture("33-interface-gone");
-    // A user starts it again after a few seconds: the removal has settled by then.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return !Frame().DeviceChangeState().bBlocked && !Frame().IsBusyCursorShown(); }, kStepMs));
 
-    // Started again: connected, and ready once the program says so.
+    // Started again at once, before the removal has settled: connected, and ready once the
+    // program says so.
     ASSERT_NO_FATAL_FAILURE(startHub());
     ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts << " "
                                      << Frame().StatusText().toStdString() << ", link state "
