@@ -856,6 +856,8 @@ private:
     uint8_t m_bPortListRefreshPending = 0;
     // A removal kept for the repeat of timer 17: a copy, the notification itself is gone by then.
     std::optional<SDeviceNotification> m_optKeptRemoval;
+    // A port that arrived while device notifications were held back: handled once they count again.
+    std::optional<SDeviceNotification> m_optHeldArrival;
 
     // The stored docking layout names only bars this window has; otherwise it is never loaded.
     bool m_bStoredBarStateValid = true;

@@ -59,7 +59,12 @@ void CMainFrame::OnDeviceEvent(const SDeviceEvent& event)
 int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& data)
 {
     if (m_bDeviceChangeBlocked != 0)
+    {
+        // An interface plugged back in before its removal settled must still be found again.
+        if (eEvent == EDeviceChange::Arrival && data.bIsPort && data.eKind != SDeviceNotification::EKind::Repeat)
+            m_optHeldArrival = data;
         return 0;
+    }
     ++m_nDeviceChangeCalls;
     const bool bRepeat = data.eKind == SDeviceNotification::EKind::Repeat;
     auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);

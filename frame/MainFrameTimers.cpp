@@ -17,6 +17,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace
 {
 
@@ -286,6 +288,12 @@ void CMainFrame::OnTimer(unsigned uId)
         COM_SetActivePortCount(0);
         UpdateChannelBarTitles();
         UpdateNavTreeItems();
+        // A port that came while they did not count is handled now.
+        if (const std::optional<SDeviceNotification> optArrival = std::exchange(m_optHeldArrival, std::nullopt))
+        {
+            OnDeviceChange(EDeviceChange::Arrival, *optArrival);
+            OnDeviceChange(EDeviceChange::NodesChanged, {});
+        }
         break;
     case TMR_MF_CONTINUOUS_MODE_ERROR:
         CMessageBoxService::Show(this, QString::fromUtf8(TEXT_CONTINUOUS_MODE), EBoxButtons::Ok, EBoxIcon::Error);
@@ -373,6 +381,10 @@ void CMainFrame::StepActivateMultiport()
 // One activation attempt on a multi-sensor interface.
 void CMainFrame::StepMultiportActivation()
 {
+    // Sub-units activated anew follow the first only once they have acknowledged the slave request
+    // again: an interface that was gone starts them as units of their own.
+    if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
+        pPage->SetMultiSensorReady(0);
     COM_SetState(ZM_CNFG_ST_OPERATION_MEASURE_CONFIG);
     LinkOpenNextPort();
     ++m_connectionChoices.iActivationAttempts;

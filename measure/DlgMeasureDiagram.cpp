@@ -641,7 +641,7 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
     }
     else
     {
-        ResetMeasurementState();
+        ResetSensorState(true);
         // The code names the stator type whatever the reason was.
         const QString strCode = MismatchCodeText(LoadLangString(5280), rSensor.m_byStatorId);
         pHost->ShowMessageLater((LoadLangString(5261) + QStringLiteral("\n\n") + LoadLangString(5278) +
@@ -678,9 +678,18 @@ void CDlgMeasureDiagram::OnSensorReady()
         m_iRefreshTexts = 1;
     if (isVisible())
         FillMeasurementCountCombo();
-    // The sensor's log notes the connection with what was read from the sensor.
+    // The sensor's log notes the connection once, with what was read from the sensor; the further
+    // sensors of an interface and a sensor read again while connected are no new connection.
     if (pHost != nullptr)
-        pHost->WriteSensorLog(pHost->MeasureLink().LinkView().m_aSensor[0], {}, {});
+    {
+        const SSensorRecord& rSensor = pHost->MeasureLink().LinkView().m_aSensor[0];
+        if (!m_bConnectionLogged || rSensor.m_iSerialNumber != m_iLoggedSerial)
+        {
+            m_bConnectionLogged = true;
+            m_iLoggedSerial = rSensor.m_iSerialNumber;
+            pHost->WriteSensorLog(rSensor, {}, {});
+        }
+    }
 }
 
 // With one sensor its two channels, with several each sensor's channel.
@@ -719,6 +728,11 @@ void CDlgMeasureDiagram::ClearMeasuringState()
 
 void CDlgMeasureDiagram::ResetMeasurementState()
 {
+    ResetSensorState(false);
+}
+
+void CDlgMeasureDiagram::ResetSensorState(bool bLogRejected)
+{
     ClearMeasuringState();
     m_bSensorActive = 0;
     // Without a sensor there is no angle to zero.
@@ -741,7 +755,11 @@ void CDlgMeasureDiagram::ResetMeasurementState()
     if (m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));
     ShowSensorSummary(-1);
-    if (IMeasureDiagramHost* pHost = Host(); pHost != nullptr && lost)
+    // One entry for one loss: the removal, the connection update and the search that follow it
+    // all report the sensor gone.
+    const bool bLog = m_bConnectionLogged || bLogRejected;
+    m_bConnectionLogged = false;
+    if (IMeasureDiagramHost* pHost = Host(); pHost != nullptr && lost && bLog)
         pHost->WriteSensorLog(*lost, "Sensor getrennt", {});
 }
 

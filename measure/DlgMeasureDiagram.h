@@ -291,6 +291,9 @@ private:
     void ShowLight(ELightState eState);
     void RunMeasureProgram(bool bStop);
     void OnSensorReady();
+    // bLogRejected: a sensor the link read but refused is logged as gone although it never was
+    // logged as connected.
+    void ResetSensorState(bool bLogRejected);
     // A connected sensor's calibration gives a measurement uncertainty.
     bool AnySensorHasUncertainty();
     void ReadAngleFlags();
@@ -327,6 +330,10 @@ private:
     uint8_t m_bMultiSensorReady = 0;
     int m_nMultiSensorChecks = 0;
     uint8_t m_bSensorActive = 0;
+    // The sensor's log holds its connection (with this serial number) and no loss since: the link
+    // reports a sensor ready, and its loss, more than once.
+    bool m_bConnectionLogged = false;
+    int m_iLoggedSerial = 0;
     uint8_t m_bAngleZeroPending = 0;
     std::array<std::array<int, 4>, MON_COUNT> m_aaiMonitor{};
     int m_nTriggerRestarts = 0;

@@ -33,7 +33,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <deque>
+#include <filesystem>
 
 namespace
 {
@@ -675,6 +677,121 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
 
 namespace
 {
+// The interface's simulator is stopped and started again on the same port names while the program
+// runs: the program says the sensors are gone, connects them again, and the first run after that
+// measures; its file holds rows. The log holds one entry for the loss and one for the connection.
+TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
+{
+    QTemporaryDir results;
+    ASSERT_TRUE(results.isValid());
+    COutputDialogs* pDialogs = InstallDialogs();
+    SSimHubSettings hub;
+    hub.nUnits = 2;
+    hub.recordPeriod = std::chrono::milliseconds(1);
+    // The program knows the interface by names of its own, which the simulator makes when it
+    // starts and removes when it stops, as `tq7-hubsim --link-prefix` does.
+    const std::filesystem::path portFolder = std::filesystem::path(m_home.Path().toStdString()) / "hub";
+    std::filesystem::create_directories(portFolder);
+    const auto portName = [&](int u) { return portFolder / ("hub" + std::to_string(u)); };
+    const auto startHub = [&]
+    {
+        m_pHub = std::make_unique<CSimHub>(hub);
+        std::string strError;
+        ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
+        for (int u = 0; u < hub.nUnits; ++u)
+            std::filesystem::create_symlink(m_pHub->SlavePath(u), portName(u));
+    };
+    const auto stopHub = [&]
+    {
+        m_pHub->Stop();
+        for (int u = 0; u < hub.nUnits; ++u)
+            std::filesystem::remove(portName(u));
+    };
+    m_pSim->Stop();
+    m_pSim.reset();
+    ASSERT_NO_FATAL_FAILURE(startHub());
+    ListSimulatedPorts(m_sysfs, {{portName(0).string()}, {portName(1).string()}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts;
+
+    // Each measurement into a file of its own.
+    ASSERT_TRUE(SwitchMode(ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION));
+    ASSERT_NE(DocumentationPage(), nullptr);
+    pDialogs->noticeAnswers = {COutputDialogs::ENoticeAnswer::NextNoMore};
+    auto* pStorage = DocumentationPage()->findChild<QComboBox*>(QStringLiteral("MeasuredValuesStorage"));
+    auto* pFolder = DocumentationPage()->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
+    ASSERT_NE(pStorage, nullptr);
+    ASSERT_NE(pFolder, nullptr);
+    pStorage->setCurrentIndex(pStorage->findData(2));
+    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
+    const auto countLogged = [&](const std::string& strEvent)
+    {
+        const std::vector<std::string>& tail = Frame().SensorLogTail();
+        return std::count(tail.begin(), tail.end(), strEvent);
+    };
+    const auto nLostBefore = countLogged("Sensor getrennt");
+    const auto nConnectedBefore = countLogged("");
+
+    // Stopped: the status says the sensors are gone.
+    stopHub();
+    EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+    Picture("33-interface-gone");
+
+    // Started again at once, before the removal has settled: connected, and ready once the
+    // program says so.
+    ASSERT_NO_FATAL_FAILURE(startHub());
+    ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts << " "
+                                     << Frame().StatusText().toStdString() << ", link state "
+                                     << Frame().COM_GetState();
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !Frame().FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL) && !Frame().IsBusyCursorShown(); },
+        kStepMs));
+    // The sub-units follow the first again before a run can start, as they did at the first
+    // connection.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
+    EXPECT_EQ(countLogged("Sensor getrennt") - nLostBefore, 1);
+    EXPECT_EQ(countLogged("") - nConnectedBefore, 1);
+
+    // Start, about two seconds of values, Stop.
+    const QDir csvDir(results.path() + QStringLiteral("/csv"));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    const int nRounds = m_pHub->RoundsSent();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return MeasurePage()->RunState().bMeasuring == 0 || m_pHub->RoundsSent() > nRounds + 2000; },
+        kStepMs));
+    std::string strTrace;
+    for (int u = 0; u < 2; ++u)
+    {
+        strTrace += "\nunit " + std::to_string(u) + ":";
+        for (const SSimRequest& request : m_pHub->Requests(u))
+            strTrace += " " + std::to_string(request.byCode);
+    }
+    ASSERT_NE(MeasurePage()->RunState().bMeasuring, 0)
+        << Frame().StatusText().toStdString() << ", rounds " << m_pHub->RoundsSent() << ", slave acks "
+        << Frame().LinkView().m_nSlaveAckCount << strTrace;
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 && Frame().IsOutputFinished() &&
+                   csvDir.entryList(QDir::Files).size() == 1;
+        },
+        kStepMs));
+    Picture("34-first-run-after-the-interface-came-back");
+    const QString strFile = FromCp1252(ReadAll(csvDir.filePath(csvDir.entryList(QDir::Files).constFirst())));
+    EXPECT_FALSE(strFile.contains(QLatin1String(kNoValuesRegistered)));
+    const QString sep = Frame().DocumentationData().settings.GetColumnSeparator();
+    const QRegularExpression reRow(QStringLiteral("^ *\\d+") + QRegularExpression::escape(sep));
+    int nRows = 0;
+    for (const QString& strLine : strFile.split(Frame().DocumentationData().settings.GetLineEnd()))
+        nRows += reRow.match(strLine).hasMatch() ? 1 : 0;
+    EXPECT_GE(nRows, 20) << strFile.toStdString();
+}
+
 // A sensor that keeps channel B on the X axis and channel A on no axis: the diagram records channel
 // A over channel B on the first curve, and the saved file names that column channel A with its unit,
 // as its rows hold channel A's values in N·m.

@@ -135,12 +135,27 @@ TEST_F(StatesJourney, AReadySensorOffersItsUncertaintyAndIsLogged)
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     EXPECT_TRUE(pUncertainty->isEnabled());
     EXPECT_TRUE(pUncertainty->isChecked()) << "the user's choice comes back with the sensor";
+    // The search that follows the port's arrival is over.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !Frame().FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL) && !Frame().IsBusyCursorShown() &&
+                   Frame().COM_GetState() == ZM_STOP_MEASURE;
+        },
+        kStepMs));
 
+    // The loss first, the connection last, and each loss and each connection once: the events
+    // take turns.
     const QString strLog = SensorLog(iSerial);
-    const qsizetype iLost = strLog.indexOf(QStringLiteral("\"Sensor getrennt\""));
-    const qsizetype iConnected = strLog.lastIndexOf(QStringLiteral("\"Sensor Verbunden\""));
-    EXPECT_GE(iLost, 0) << strLog.toStdString();
-    EXPECT_GT(iConnected, iLost) << strLog.toStdString();
+    QStringList astrEvents;
+    for (const QString& strLine : strLog.split(QLatin1Char('\n')))
+        if (strLine.startsWith(QStringLiteral("TQ7 Version")))
+            astrEvents.append(strLine.section(QLatin1Char('"'), 1, 1));
+    ASSERT_GE(astrEvents.size(), 2) << strLog.toStdString();
+    EXPECT_EQ(astrEvents.constFirst(), QStringLiteral("Sensor getrennt"));
+    EXPECT_EQ(astrEvents.constLast(), QStringLiteral("Sensor Verbunden"));
+    for (qsizetype i = 1; i < astrEvents.size(); ++i)
+        EXPECT_NE(astrEvents[i].toStdString(), astrEvents[i - 1].toStdString()) << astrEvents.join(QStringLiteral(", ")).toStdString();
 }
 
 // Start at a time of day happens once: the measuring page's auto-repeat box is unchecked and
