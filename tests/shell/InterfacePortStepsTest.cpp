@@ -81,6 +81,23 @@ protected:
         return m_links.filePath(QStringLiteral("lone%1").arg(i)).toStdString();
     }
 
+    // The program against an interface of nUnits sub-units, which it has activated.
+    void StartActiveInterface(int nUnits)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram(nUnits, {}));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return Frame().LinkView().m_nCountActivePorts == nUnits && Resting(); }, 60000))
+            << Rows();
+    }
+    // How many requests each sub-unit has had so far.
+    std::vector<std::size_t> HubRequests(int nUnits)
+    {
+        std::vector<std::size_t> anRequests;
+        for (int u = 0; u < nUnits; ++u)
+            anRequests.push_back(Hub().Requests(u).size());
+        return anRequests;
+    }
+
     // The link rests: idle, no activation step to come, no busy cursor.
     bool Resting() const
     {
@@ -161,16 +178,11 @@ class RefreshInterfaceTest : public InterfacePortStepsTest, public ::testing::Wi
 TEST_P(RefreshInterfaceTest, ActivatesTheInterfaceAnewWithAllItsPorts)
 {
     const int nUnits = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartProgram(nUnits, {}));
+    ASSERT_NO_FATAL_FAILURE(StartActiveInterface(nUnits));
     CMainFrame& frame = Frame();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return frame.LinkView().m_nCountActivePorts == nUnits && Resting(); }, 60000))
-        << Rows();
     CDlgSensorConnection* pPage = ShowConnectionList();
     ASSERT_NE(pPage, nullptr);
-    std::vector<std::size_t> anRequests;
-    for (int u = 0; u < nUnits; ++u)
-        anRequests.push_back(Hub().Requests(u).size());
+    const std::vector<std::size_t> anRequests = HubRequests(nUnits);
 
     Control(*pPage, CDlgSensorConnection::IDC_REFRESH)->click();
     // Its ports are closed: until the search has activated them again, none counts as active.
@@ -278,14 +290,8 @@ class SubUnitRemovedTest : public InterfacePortStepsTest, public ::testing::With
 TEST_P(SubUnitRemovedTest, LeavesTheOthersToBeFoundAgain)
 {
     const int nUnits = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartProgram(nUnits, {}));
-    CMainFrame& frame = Frame();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return frame.LinkView().m_nCountActivePorts == nUnits && Resting(); }, 60000))
-        << Rows();
-    std::vector<std::size_t> anRequests;
-    for (int u = 0; u < nUnits; ++u)
-        anRequests.push_back(Hub().Requests(u).size());
+    ASSERT_NO_FATAL_FAILURE(StartActiveInterface(nUnits));
+    const std::vector<std::size_t> anRequests = HubRequests(nUnits);
 
     // The last sub-unit's port goes, and the desktop reports it.
     const std::string strGone = Hub().PortPath(nUnits - 1);
