@@ -37,48 +37,54 @@ std::vector<STickLabel> XTickLabels(const CRecordingDC& dc, const CXGraphAxis& a
     return labels;
 }
 
-struct SLanguage
+} // namespace
+
+struct STimeAxisLanguage
 {
     int iOffset;
     const char* pszName;
 };
 
-} // namespace
-
-TEST(DiagramTimeAxis, TickLabelsNeverRunTogetherWhileTheRecordingGrows)
+class DiagramTimeAxis : public ::testing::TestWithParam<STimeAxisLanguage>
 {
-    const SLanguage languages[] = {{LANG_GERMAN, "de"}, {LANG_ENGLISH, "en"}, {LANG_FRENCH, "fr"}};
-    // The diagram's chart as the main window gives it at 1088 x 705, and a narrower and a wider one.
+protected:
+    void TearDown() override { SetLanguageOffset(LANG_GERMAN); }
+};
+
+TEST_P(DiagramTimeAxis, TickLabelsNeverRunTogetherWhileTheRecordingGrows)
+{
+    const STimeAxisLanguage& language = GetParam();
+    SetLanguageOffset(language.iOffset);
+    // The diagram's chart as the main window gives it at 1088 x 705, and a narrower one.
     const QSize sizes[] = {QSize(780, 330), QSize(520, 300)};
-    for (const SLanguage& language : languages)
+    for (const QSize& size : sizes)
     {
-        SetLanguageOffset(language.iOffset);
-        for (const QSize& size : sizes)
+        QWidget parent;
+        parent.resize(size);
+        CGraphicDisplayWnd wnd;
+        CGraphicDisplayWnd::ResetStorageMessage();
+        ASSERT_TRUE(wnd.Create(&parent, 1209));
+        wnd.setGeometry(0, 0, size.width(), size.height());
+        parent.show();
+        const bool abInUse[6] = {true, false, false, false, false, false};
+        ASSERT_TRUE(wnd.ReallocateStorage(1000, abInUse));
+        wnd.AddPoint(0, 0.0, 0.0);
+        wnd.AddPoint(0, 0.5, 1.0);
+        wnd.showCurve(0, true, true, true);
+        wnd.SetDecimalSeparator(DecimalSeparatorOf(language.iOffset));
+        wnd.SetXAxisLabel(LoadLangString(5256) + QStringLiteral(" [") + LoadLangString(5190) +
+                          QLatin1Char(']'));
+        CXGraph& graph = *wnd.Graph();
+        const SRect rcChart{0, 0, graph.width(), graph.height()};
+        // A plain recording (the axis chooses its step at each drawing), then one watched with the
+        // cursor (the axis keeps the step its range was given). The range grows by 4 % a drawing
+        // from 1 s to 100 s, so every step the axis takes on the way is drawn several times.
+        for (const bool bCursor : {false, true})
         {
-            QWidget parent;
-            parent.resize(size);
-            CGraphicDisplayWnd wnd;
-            CGraphicDisplayWnd::ResetStorageMessage();
-            ASSERT_TRUE(wnd.Create(&parent, 1209));
-            wnd.setGeometry(0, 0, size.width(), size.height());
-            parent.show();
-            const bool abInUse[6] = {true, false, false, false, false, false};
-            ASSERT_TRUE(wnd.ReallocateStorage(1000, abInUse));
-            wnd.AddPoint(0, 0.0, 0.0);
-            wnd.AddPoint(0, 0.5, 1.0);
-            wnd.showCurve(0, true, true, true);
-            wnd.SetDecimalSeparator(DecimalSeparatorOf(language.iOffset));
-            wnd.SetXAxisLabel(LoadLangString(5256) + QStringLiteral(" [") + LoadLangString(5190) +
-                              QLatin1Char(']'));
-            CXGraph& graph = *wnd.Graph();
-            const SRect rcChart{0, 0, graph.width(), graph.height()};
-            // A plain recording (the axis chooses its step at each drawing), then one watched
-            // with the cursor (the axis keeps the step its range was given).
-            for (int nCenti = 100; nCenti <= 20000; nCenti += 61)
+            if (bCursor)
+                wnd.OnCommand(ID_DIAGRAM_CURSOR);
+            for (double fTo = 1.0; fTo <= 100.0; fTo *= 1.04)
             {
-                if (nCenti == 10100)
-                    wnd.OnCommand(ID_DIAGRAM_CURSOR);
-                const double fTo = (nCenti > 10000 ? nCenti - 10000 : nCenti) / 100.0;
                 wnd.SetXRange(0.0, fTo);
                 CCanvas canvas(graph.width(), graph.height());
                 graph.DrawChart(&canvas.DC(), rcChart);
@@ -89,12 +95,18 @@ TEST(DiagramTimeAxis, TickLabelsNeverRunTogetherWhileTheRecordingGrows)
                 {
                     EXPECT_LT(labels[i].rc.right, labels[i + 1].rc.left)
                         << language.pszName << " " << size.width() << " px, 0.." << fTo << " s"
-                        << (x.m_bAutoStep ? "" : " (cursor)") << ", step " << x.m_fStep
-                        << ": '" << labels[i].strText.toStdString() << "' runs into '"
+                        << (x.m_bAutoStep ? "" : " (cursor)") << ", step " << x.m_fStep << ": '"
+                        << labels[i].strText.toStdString() << "' runs into '"
                         << labels[i + 1].strText.toStdString() << "'";
                 }
             }
         }
     }
-    SetLanguageOffset(LANG_GERMAN);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, DiagramTimeAxis,
+                         ::testing::Values(STimeAxisLanguage{LANG_GERMAN, "de"},
+                                           STimeAxisLanguage{LANG_ENGLISH, "en"},
+                                           STimeAxisLanguage{LANG_FRENCH, "fr"}),
+                         [](const ::testing::TestParamInfo<STimeAxisLanguage>& info)
+                         { return info.param.pszName; });

@@ -150,14 +150,16 @@ struct SActivationCase
     int nActive;
 };
 
-class StartUpActivationTest : public InterfacePortStepsTest, public ::testing::WithParamInterface<SActivationCase>
+class StartUpActivationTest : public InterfacePortStepsTest,
+                              public ::testing::WithParamInterface<SActivationCase>
 {
 };
 
 TEST_P(StartUpActivationTest, OpensTheRowsTheListShowsActiveOrAvailable)
 {
     const SActivationCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartProgram(2, std::vector<SSimSensorSettings>(static_cast<std::size_t>(c.nLoneSensors))));
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram(2, std::vector<SSimSensorSettings>(static_cast<std::size_t>(c.nLoneSensors))));
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return Frame().LinkView().m_nCountActivePorts == c.nActive && Resting(); }, 60000))
         << "active ports " << Frame().LinkView().m_nCountActivePorts << Rows();
@@ -167,7 +169,8 @@ TEST_P(StartUpActivationTest, OpensTheRowsTheListShowsActiveOrAvailable)
 INSTANTIATE_TEST_SUITE_P(Rows, StartUpActivationTest,
                          ::testing::Values(SActivationCase{"InterfaceAloneRowsActive", 0, 2},
                                            SActivationCase{"BesideALoneSensorRowsAvailable", 1, 3}),
-                         [](const ::testing::TestParamInfo<SActivationCase>& info) { return info.param.pszName; });
+                         [](const ::testing::TestParamInfo<SActivationCase>& info)
+                         { return info.param.pszName; });
 
 // "Refresh" on an active interface closes its further ports and searches again; the interface is
 // activated anew with as many ports as it has, and its sub-units follow the first as slaves.
@@ -194,14 +197,15 @@ TEST_P(RefreshInterfaceTest, ActivatesTheInterfaceAnewWithAllItsPorts)
             for (int u = 0; u < nUnits; ++u)
                 if (Hub().Requests(u).size() <= anRequests[static_cast<std::size_t>(u)])
                     return false;
-            return frame.LinkView().m_nCountActivePorts == nUnits && RowsInState(PORT_REC_CONNECTED) == nUnits &&
-                   Resting();
+            return frame.LinkView().m_nCountActivePorts == nUnits &&
+                   RowsInState(PORT_REC_CONNECTED) == nUnits && Resting();
         },
         60000))
         << "active ports " << frame.LinkView().m_nCountActivePorts << Rows();
     auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
     ASSERT_NE(pMeasure, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
     EXPECT_TRUE(WaitForSlaves(*pMeasure, nUnits - 1))
         << "slave acknowledgements " << frame.LinkView().m_nSlaveAckCount << Rows();
 }
@@ -219,7 +223,8 @@ struct SGoneCase
     int iState;
 };
 
-class PortGoneSinceLastSearchTest : public InterfacePortStepsTest, public ::testing::WithParamInterface<SGoneCase>
+class PortGoneSinceLastSearchTest : public InterfacePortStepsTest,
+                                    public ::testing::WithParamInterface<SGoneCase>
 {
 };
 
@@ -236,7 +241,8 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
         [&]
         {
             return frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED &&
-                   frame.LinkView().m_aPortAkt[1].m_iState == c.iState && frame.IsSensorInitDone() && Resting();
+                   frame.LinkView().m_aPortAkt[1].m_iState == c.iState && frame.IsSensorInitDone() &&
+                   Resting();
         },
         60000))
         << Rows();
@@ -266,8 +272,8 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
         [&]
         {
             return m_apLone[0]->Requests().size() > nRequests &&
-                   frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED && frame.IsSensorInitDone() &&
-                   Resting();
+                   frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED &&
+                   frame.IsSensorInitDone() && Resting();
         },
         60000))
         << Rows();
@@ -307,7 +313,8 @@ TEST_P(SubUnitRemovedTest, LeavesTheOthersToBeFoundAgain)
             for (int u = 0; u + 1 < nUnits; ++u)
                 if (Hub().Requests(u).size() <= anRequests[static_cast<std::size_t>(u)])
                     return false;
-            return RowsInState(PORT_REC_COMPATIBLE) + RowsInState(PORT_REC_CONNECTED) == nUnits - 1 && Resting();
+            return RowsInState(PORT_REC_COMPATIBLE) + RowsInState(PORT_REC_CONNECTED) == nUnits - 1 &&
+                   Resting();
         },
         60000))
         << Rows();

@@ -4,53 +4,73 @@
 // delivers only what a test hands it, pages that record what the window asks of them, and a window
 // that records the link operations its deferred steps call.
 
-#include "ports/DeviceEventSource.h"
+#include "base/FramePages.h"
+#include "base/PageDialog.h"
+#include "frame/MainFrame.h"
+#include "link/ComPortStates.h"
 #include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkMeasureDiagram.h"
 #include "link/ILinkWriteBack.h"
-#include "base/FramePages.h"
-#include "frame/MainFrame.h"
-#include "base/PageDialog.h"
+#include "platform/WindowTimers.h"
+#include "ports/DeviceEventSource.h"
+#include "ports/PortMan.h"
+#include "protocol/TervikSend.h"
 #include "tests/link/LinkFrames.h"
 #include "tests/link/RecordingPort.h"
 #include "tests/platform/ProcessEventsUntil.h"
-#include "platform/WindowTimers.h"
-#include "link/ComPortStates.h"
-#include "ports/PortMan.h"
-#include "protocol/TervikSend.h"
 #include "tools/sensorsim/SimFrameReader.h"
 #include "tools/sensorsim/SimSensor.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// Delivers the events a test gives it, on the test's thread.
+// Delivers the events a test gives it, on the test's thread, to every source started and not yet
+// stopped (a port manager that is gone has stopped its source).
 class CHandFedDeviceSource : public IDeviceEventSource
 {
 public:
+    ~CHandFedDeviceSource() override { Stop(); }
     bool Start(Listener listener) override
     {
         std::lock_guard lock(Mutex());
-        Listeners().push_back(std::move(listener));
+        static uint64_t s_uNextId = 0;
+        Listeners().push_back({this, ++s_uNextId, std::move(listener)});
         return true;
     }
-    void Stop() override {}
+    void Stop() override
+    {
+        std::lock_guard lock(Mutex());
+        std::erase_if(Listeners(), [this](const SEntry& entry) { return entry.pSource == this; });
+    }
 
-    // Hands the event to every source started so far.
+    // Hands the event to every source started so far; one that a listener before it stopped (its
+    // port manager handled the event by going) is left out.
     static void Deliver(const SDeviceEvent& event)
     {
-        std::vector<Listener> listeners;
+        std::vector<uint64_t> auIds;
         {
             std::lock_guard lock(Mutex());
-            listeners = Listeners();
+            for (const SEntry& entry : Listeners())
+                auIds.push_back(entry.uId);
         }
-        for (const Listener& listener : listeners)
-            listener(event);
+        for (const uint64_t uId : auIds)
+        {
+            Listener listener;
+            {
+                std::lock_guard lock(Mutex());
+                for (const SEntry& entry : Listeners())
+                    if (entry.uId == uId)
+                        listener = entry.listener;
+            }
+            if (listener)
+                listener(event);
+        }
     }
     static void Reset()
     {
@@ -59,21 +79,29 @@ public:
     }
 
 private:
+    struct SEntry
+    {
+        const CHandFedDeviceSource* pSource;
+        uint64_t uId;
+        Listener listener;
+    };
     static std::mutex& Mutex()
     {
         static std::mutex mutex;
         return mutex;
     }
-    static std::vector<Listener>& Listeners()
+    static std::vector<SEntry>& Listeners()
     {
-        static std::vector<Listener> listeners;
+        static std::vector<SEntry> listeners;
         return listeners;
     }
 };
 
 // The measure-and-diagram page (138) as far as the main window uses it; a page of its own, so
 // the window can also show it as its mode page.
-class CFakeMeasureDiagramPage : public CPageDialog, public ILinkMeasureDiagram, public IFrameMeasureDiagramPage
+class CFakeMeasureDiagramPage : public CPageDialog,
+                                public ILinkMeasureDiagram,
+                                public IFrameMeasureDiagramPage
 {
 public:
     CFakeMeasureDiagramPage() : CPageDialog(138) {}
@@ -177,15 +205,24 @@ public:
     std::vector<std::string> linkCalls;
 
 protected:
-    void LinkSearchActivatePort(int iPhase) override { linkCalls.push_back("SearchActivatePort " + std::to_string(iPhase)); }
+    void LinkSearchActivatePort(int iPhase) override
+    {
+        linkCalls.push_back("SearchActivatePort " + std::to_string(iPhase));
+    }
     void LinkSearchStep() override { linkCalls.push_back("SearchStep"); }
     void LinkStartSearch(int iMode) override { linkCalls.push_back("StartSearch " + std::to_string(iMode)); }
-    void LinkUpdateConnection(int iMode) override { linkCalls.push_back("UpdateConnection " + std::to_string(iMode)); }
+    void LinkUpdateConnection(int iMode) override
+    {
+        linkCalls.push_back("UpdateConnection " + std::to_string(iMode));
+    }
     void LinkWriteSoftwareConfigBlock(int iState) override
     {
         linkCalls.push_back("WriteSoftwareConfigBlock " + std::to_string(iState));
     }
-    void LinkWriteBaudRate(int iCode) override { linkCalls.push_back("WriteBaudRate " + std::to_string(iCode)); }
+    void LinkWriteBaudRate(int iCode) override
+    {
+        linkCalls.push_back("WriteBaudRate " + std::to_string(iCode));
+    }
 };
 
 // Bytes from the sensor, handed to the link's receive path as the main port's owner hands them.
@@ -247,7 +284,8 @@ public:
             [&]
             {
                 AnswerRequests();
-                return m_rLink.COM_GetState() == ZM_STOP_MEASURE && m_rLink.LinkView().m_nCountActivePorts == 1 &&
+                return m_rLink.COM_GetState() == ZM_STOP_MEASURE &&
+                       m_rLink.LinkView().m_nCountActivePorts == 1 &&
                        m_nAnswered == CRecordingPort::Writes().size();
             },
             30000);
@@ -281,7 +319,6 @@ private:
     bool m_bOpen = false;
 };
 
-
 // Waits until the window has activated both sensors of a two-unit interface and stands ready:
 // the link stopped, no activation step armed, no busy cursor.
 inline ::testing::AssertionResult WaitForTwoActivatedSensors(CMainFrame& frame)
@@ -290,7 +327,8 @@ inline ::testing::AssertionResult WaitForTwoActivatedSensors(CMainFrame& frame)
             [&]
             {
                 return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
-                       !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) && !frame.IsBusyCursorShown();
+                       !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
+                       !frame.IsBusyCursorShown();
             },
             60000))
         return ::testing::AssertionSuccess();
