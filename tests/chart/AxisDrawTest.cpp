@@ -314,6 +314,83 @@ TEST_F(AxisDraw, AZoomedRangeIsLabelledInRoundStepsOnTheirMultiples)
     }
 }
 
+// Tick labels never run into each other: side by side along an X axis, one above the other up a Y
+// axis. The drawing chooses the step (auto step), or the axis keeps the step a zoom, the wheel or a
+// pan chose for it; on a long and a short axis, with the blank title and with a unit that takes
+// room (given after the last drawing, as a new unit comes with a new range), over ranges whose
+// labels need decimals, with a decimal point and a decimal comma.
+TEST_F(AxisDraw, TickLabelsKeepApartOnZoomedAndScrolledRanges)
+{
+    const SRect plots[] = {SRect{100, 50, 500, 350}, SRect{100, 50, 330, 170}};
+    // A Y label is written downwards from the top of its rectangle, a whole line high.
+    int nLineHeight = 0;
+    {
+        CRecordingDC dc;
+        CFontSelector font(CXGraphAxis().m_ScaleFont, &dc);
+        nLineHeight = GetMultiLineTextExtent(&dc, QStringLiteral("0.5")).height();
+    }
+    for (const QChar chSeparator : {QLatin1Char('.'), QLatin1Char(',')})
+    {
+        m_graph.m_chDecimalSeparator = chSeparator;
+        for (const SRect& rcPlot : plots)
+        {
+            m_graph.m_rcPlot = rcPlot;
+            for (const EAxisKind eKind : {EAxisKind::X, EAxisKind::Y})
+            {
+                for (const bool bAutoStep : {true, false})
+                {
+                    for (const char* pszTitle : {" ", "Drehmoment [N\u00b7m]"})
+                    {
+                        // Ranges from a hundredth to a thousand wide, lying below, across and
+                        // above zero.
+                        int nRange = 0;
+                        for (double fSpan = 0.0123; fSpan < 2000.0; fSpan *= 1.19, ++nRange)
+                        {
+                            const double fMin = (nRange % 3 - 1) * 0.7 * fSpan + 0.01 * nRange;
+                            CXGraphAxis& axis = Axis(eKind, fMin, fMin + fSpan, 0);
+                            // Laid out as the chart does: an X axis at the plot's left and bottom
+                            // edges, a Y axis up to the plot's top.
+                            axis.m_nOriginX = rcPlot.left - 1;
+                            axis.m_nOriginY = rcPlot.bottom;
+                            axis.m_rcInner.top = rcPlot.top;
+                            axis.m_strDisplayFormat = QStringLiteral("%0.3f");
+                            CRecordingDC first;
+                            axis.Draw(&first);
+                            axis.m_strTitle = QString::fromUtf8(pszTitle);
+                            axis.m_bAutoStep = bAutoStep;
+                            if (!bAutoStep)
+                                axis.AutoStep();
+                            CRecordingDC dc;
+                            axis.Draw(&dc);
+                            std::vector<SDrawn> labels;
+                            for (const SDrawn& drawn : dc.Of(SDrawn::Text))
+                                if (drawn.font == axis.m_ScaleFont)
+                                    labels.push_back(drawn);
+                            ASSERT_GE(labels.size(), 1u) << fMin << ".." << fMin + fSpan;
+                            for (std::size_t i = 0; i + 1 < labels.size(); ++i)
+                            {
+                                const SRect& rc = labels[i].rc;
+                                const SRect& rcNext = labels[i + 1].rc;
+                                EXPECT_TRUE(eKind == EAxisKind::X ? rc.right < rcNext.left
+                                                                  : rcNext.top + nLineHeight <= rc.top)
+                                    << (eKind == EAxisKind::X ? "X " : "Y ") << rcPlot.Width() << "x"
+                                    << rcPlot.Height() << " '" << pszTitle << "' "
+                                    << (bAutoStep ? "auto step" : "kept step") << ", " << fMin << ".."
+                                    << fMin + fSpan << " drawn " << axis.m_fCurMin << ".." << axis.m_fCurMax
+                                    << " in steps of " << axis.m_fStep << ": '"
+                                    << labels[i].strText.toStdString() << "' runs into '"
+                                    << labels[i + 1].strText.toStdString() << "'";
+                            }
+                            m_graph.m_aXAxes.clear();
+                            m_graph.m_aYAxes.clear();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(AxisDraw, TickLoopsEndWhateverTheStep)
 {
     struct SCase

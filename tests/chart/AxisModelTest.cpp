@@ -1,5 +1,6 @@
 // The axis model without drawing: ranges and steps, time steps and alignment, conversions, the
 // point search, label texts and marker lines.
+#include "chart/DrawingObjects.h"
 #include "chart/XGraphAxis.h"
 #include "platform/OleDate.h"
 #include "tests/chart/FakeGraph.h"
@@ -142,6 +143,108 @@ TEST(AxisStep, NumericStepIsOneTwoOrFiveTimesAPowerOfTenAndTheRangeGrowsToWholeS
         EXPECT_NEAR(axis.m_fStep, c.fStep, c.fStep * 1e-9) << c.fMin << ".." << c.fMax;
         EXPECT_NEAR(axis.m_fCurMin, c.fExpectMin, 1e-9) << c.fMin << ".." << c.fMax;
         EXPECT_NEAR(axis.m_fCurMax, c.fExpectMax, 1e-9) << c.fMin << ".." << c.fMax;
+    }
+}
+
+// The room one label takes along an axis, measured as the axis writes it in its scale font: an X
+// label its width and two fifths more, a Y label its height, each with the tick's length.
+int LabelRoom(const CXGraphAxis& axis, const QString& strLabel)
+{
+    CScreenDC dc;
+    CFontSelector font(axis.m_ScaleFont, &dc);
+    const QSize size = GetMultiLineTextExtent(&dc, strLabel);
+    return axis.m_nTickSize + (axis.IsXAxis() ? static_cast<int>(1.4 * size.width()) : size.height());
+}
+
+// The text a label of the case tables is written in, with the chart's decimal separator.
+QString WithSeparator(const char* pszLabel, QChar chSeparator)
+{
+    return QString::fromLatin1(pszLabel).replace(QLatin1Char('.'), chSeparator);
+}
+
+// Steps a drawing chooses: n labels fit the axis, each as wide as the widest end label written
+// with the decimals of the step it gets; range / n is taken up to 1, 2 or 5 times a power of ten.
+// Measured without those decimals, the labels seem narrower and the ticks crowd.
+TEST(AxisStep, TheDrawnStepLeavesRoomForLabelsWithTheDecimalsTheyNeed)
+{
+    struct SCase
+    {
+        double fMin, fMax;
+        const char* pszWidest; // the widest end label as written with the step
+        int n;
+        double fStep;
+    } const cases[] = {
+        {0, 1000, "1000", 7, 200},        // 142.9 -> 200
+        {0, 0.35, "0.0", 2, 0.2},         // 0.175 -> 0.2
+        {0, 1, "1.0", 4, 0.5},            // 0.25 -> 0.5
+        {0, 0.1, "0.10", 4, 0.05},        // 0.025 -> 0.05
+        {-0.75, -0.35, "-0.8", 4, 0.1},   // 0.1 -> 0.1
+        {12.061, 17.943, "18", 6, 1},     // 0.98 -> 1
+        {0, 100000, "100000", 10, 10000}, // 10000 -> 10000
+    };
+    for (const QChar chSeparator : {QLatin1Char('.'), QLatin1Char(',')})
+    {
+        for (const SCase& c : cases)
+        {
+            CFakeGraph graph;
+            graph.m_chDecimalSeparator = chSeparator;
+            CXGraphAxis& axis = graph.AddAxis(EAxisKind::X);
+            axis.SetRange(c.fMin, c.fMax);
+            // An X axis keeps four arrow sizes and one series marker's room (10) at its end; the
+            // rest holds n and a half labels.
+            const int nRoom = LabelRoom(axis, WithSeparator(c.pszWidest, chSeparator));
+            graph.m_rcPlot.right = graph.m_rcPlot.left + 4 * axis.m_nArrowSize + 10 + c.n * nRoom + nRoom / 2;
+            CScreenDC dc;
+            axis.ComputeNiceStep(&dc);
+            EXPECT_NEAR(axis.m_fStep, c.fStep, c.fStep * 1e-9)
+                << c.fMin << ".." << c.fMax << " with '" << chSeparator.toLatin1() << "'";
+        }
+    }
+}
+
+// A zoomed, scrolled or panned axis takes the smallest step of 1, 2 or 5 times a power of ten that
+// holds one label per step: range / available * label room, the labels measured as that step
+// writes them, whatever decimals the step the axis had before needed (a zoom back after a deep
+// zoom leaves a step of four decimals).
+TEST(AxisStep, AZoomedAxisTakesTheSmallestRoundStepThatHoldsOneLabelPerStep)
+{
+    struct SCase
+    {
+        EAxisKind eKind;
+        double fMin, fMax;
+        const char* pszWidest; // the widest end label as written with the step
+        double fRooms;         // available pixels in label rooms
+        double fStep;
+    } const cases[] = {
+        {EAxisKind::X, 0, 1000, "1000", 7.5, 200},           // 133.3 -> 200
+        {EAxisKind::X, 0, 0.35, "0.0", 2.5, 0.2},            // 0.14 -> 0.2
+        {EAxisKind::X, 0, 0.1, "0.10", 4.5, 0.05},           // 0.022 -> 0.05
+        {EAxisKind::X, -2, 2, "-2", 3.5, 2},                 // 1.14 -> 2
+        {EAxisKind::X, 12.061, 17.943, "18", 6.5, 1},        // 0.905 -> 1
+        {EAxisKind::X, 0, 100000, "100000", 10.5, 10000},    // 9524 -> 10000
+        {EAxisKind::Y, 1.45817, 1.52309, "1.46", 5.5, 0.02}, // 0.0118 -> 0.02
+        {EAxisKind::Y, 0, 10, "0", 7.5, 2},                  // 1.33 -> 2
+    };
+    for (const QChar chSeparator : {QLatin1Char('.'), QLatin1Char(',')})
+    {
+        for (const SCase& c : cases)
+        {
+            CFakeGraph graph;
+            graph.m_chDecimalSeparator = chSeparator;
+            CXGraphAxis& axis = graph.AddAxis(c.eKind);
+            axis.SetRange(c.fMin, c.fMax);
+            axis.SetCurrentRange(c.fMin, c.fMax, 0.0001);
+            const int nAvailable =
+                static_cast<int>(c.fRooms * LabelRoom(axis, WithSeparator(c.pszWidest, chSeparator)));
+            if (axis.IsXAxis())
+                graph.m_rcPlot.right = graph.m_rcPlot.left + nAvailable;
+            else
+                graph.m_rcPlot.bottom = graph.m_rcPlot.top + nAvailable;
+            axis.AutoStep();
+            EXPECT_NEAR(axis.m_fStep, c.fStep, c.fStep * 1e-9)
+                << (axis.IsXAxis() ? "X " : "Y ") << c.fMin << ".." << c.fMax << " with '"
+                << chSeparator.toLatin1() << "'";
+        }
     }
 }
 
