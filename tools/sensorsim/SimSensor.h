@@ -32,6 +32,8 @@ struct SSimSensorSettings
     uint8_t byDeviceKind = 0;   // 0 sensor interface, 1 measuring amplifier
     uint8_t byDigitalInput = 1; // 0 with a digital input, 1 without
     uint8_t byOem = 0;
+    // The serial number its stator header carries.
+    int32_t iSerialNumber = 123456;
     bool bHasSoftwareConfig = true;
     // The measurement settings an older program version left in the sensor: a software
     // configuration of kind 1 with both channel bars hidden, and the rotor operation's diagram

@@ -63,9 +63,12 @@ void CSimSensor::BuildDefaultBlocks()
     codec.TerSend_SetAddresses(m_settings.byAddress, kProgramAddress);
     const int64_t tTime = m_settings.iTimeStamp;
 
-    // Stator header: sensor type number 4520 (24 bits), serial number 123456 (32 bits), header
-    // byte A 0 for a single sensor (1 for a multi-sensor interface), header byte B 0.
-    std::string strStatorHeader("\x00\x11\xA8\x00\x01\xE2\x40\x00\x00", 9);
+    // Stator header: sensor type number 4520 (24 bits), serial number (32 bits, most significant
+    // first), header byte A 0 for a single sensor (1 for a multi-sensor interface), header byte B 0.
+    std::string strStatorHeader("\x00\x11\xA8\x00\x00\x00\x00\x00\x00", 9);
+    for (int b = 0; b < 4; ++b)
+        strStatorHeader[static_cast<std::size_t>(3 + b)] =
+            static_cast<char>((static_cast<uint32_t>(m_settings.iSerialNumber) >> (8 * (3 - b))) & 0xFF);
     strStatorHeader[7] = static_cast<char>(m_settings.bMultiSensorInterface ? 1 : 0);
     m_blocks[0x00] = HeaderBlock(0x00, strStatorHeader);
 

@@ -20,7 +20,7 @@ void PrintUsage()
         "                     [--stator-rev N] [--pulses-code N] [--oem] [--mismatch] [--legacy-settings]\n"
         "                     [--multi-sensor] [--any-address] [--user-calib] [--channel-b-on-x]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
-        "                     [--refuse-start N] [--corrupt-answer N] [--rate-index N]\n"
+        "                     [--refuse-start N] [--corrupt-answer N] [--rate-index N] [--serial N]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
         "  --address N     bus address of the sensor, 0..254 (default 1)\n"
         "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
@@ -46,6 +46,7 @@ void PrintUsage()
         "  --corrupt-answer N  answer N (counted from 1) goes out with a spoilt check byte\n"
         "  --rate-index N  the measure-rate index its software configuration keeps, 0..19\n"
         "                  (default 9: 50/s; 8 is 100/s, 13 is 10/s)\n"
+        "  --serial N      the serial number of its stator header, 1..2147483647 (default 123456)\n"
         "Let the program list the port with\n"
         "  TQ7_EXTRA_PORTS='PATH=Tervik USB sensor interface port'\n");
 }
@@ -113,6 +114,18 @@ int main(int argc, char** argv)
                 settings.iRateIndex = static_cast<int32_t>(lValue);
             else
                 settings.byStatorRev = static_cast<uint8_t>(lValue);
+        }
+        else if (arg == "--serial" && i + 1 < argc)
+        {
+            char* pszEnd = nullptr;
+            const long lValue = std::strtol(argv[++i], &pszEnd, 0);
+            if (pszEnd == argv[i] || *pszEnd != '\0' || lValue < 1 || lValue > 0x7FFFFFFF)
+            {
+                std::fprintf(stderr, "tq7-sensorsim: --serial needs a number 1..2147483647, not \"%s\"\n",
+                             argv[i]);
+                return 2;
+            }
+            settings.iSerialNumber = static_cast<int32_t>(lValue);
         }
         else if (arg == "--oem")
             settings.byOem = 1;

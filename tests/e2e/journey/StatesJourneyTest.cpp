@@ -10,6 +10,7 @@
 #include "protocol/TervikSend.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
+#include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "tools/sensorsim/SimSensor.h"
 
@@ -17,7 +18,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include "base/PowerChannels.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -50,6 +57,60 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromLatin1(file.readAll());
+    }
+    // The events of that log's entries, in file order.
+    std::vector<std::string> LoggedEvents(int iSerial)
+    {
+        std::vector<std::string> astrEvents;
+        for (const QString& strLine : SensorLog(iSerial).split(QLatin1Char('\n')))
+            if (strLine.startsWith(QStringLiteral("TQ7 Version")))
+                astrEvents.push_back(strLine.section(QLatin1Char('"'), 1, 1).toStdString());
+        return astrEvents;
+    }
+
+    // Another sensor answers on the line the program holds open, as on a serial line whose sensor
+    // is exchanged: the port stays, so no removal is seen.
+    void ExchangeSensorOnTheLine(const SSimSensorSettings& settings)
+    {
+        m_pSim->WithSensor([&](CSimSensor& sensor) { sensor = CSimSensor(settings); });
+    }
+
+    // The link is idle: no search, no busy cursor, no request under way.
+    bool WaitIdle()
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return !Frame().FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL) &&
+                       !Frame().IsBusyCursorShown() && Frame().COM_GetState() == ZM_STOP_MEASURE;
+            },
+            kStepMs);
+    }
+
+    CDlgSensorConnection* ShowConnectionPage()
+    {
+        if (!SwitchMode(ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION))
+            return nullptr;
+        return Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    }
+    // The connection list's refresh button: a new search. True once the search has asked the
+    // sensor and is over.
+    bool SearchAgain(CDlgSensorConnection& rPage)
+    {
+        auto* pRefresh =
+            rPage.findChild<QPushButton*>(QStringLiteral("Control%1").arg(CDlgSensorConnection::IDC_REFRESH));
+        if (pRefresh == nullptr ||
+            !ProcessEventsUntil([&] { return pRefresh->isVisible() && pRefresh->isEnabled(); }, kStepMs))
+            return false;
+        const std::size_t nRequests = m_pSim->Requests().size();
+        QTest::mouseClick(pRefresh, Qt::LeftButton);
+        return ProcessEventsUntil(
+            [&]
+            {
+                return m_pSim->Requests().size() > nRequests && pRefresh->isEnabled() &&
+                       !Frame().IsBusyCursorShown() && Frame().COM_GetState() == ZM_STOP_MEASURE;
+            },
+            kConnectMs);
     }
 };
 
@@ -156,6 +217,142 @@ TEST_F(StatesJourney, AReadySensorOffersItsUncertaintyAndIsLogged)
     EXPECT_EQ(astrEvents.constLast(), QStringLiteral("Sensor Verbunden"));
     for (qsizetype i = 1; i < astrEvents.size(); ++i)
         EXPECT_NE(astrEvents[i].toStdString(), astrEvents[i - 1].toStdString()) << astrEvents.join(QStringLiteral(", ")).toStdString();
+}
+
+// A new search from the connection list reads the sensor on the open line again. The same sensor
+// is no new connection; another one (another serial number) is, although no loss was seen before
+// it: its own log notes it.
+TEST_F(StatesJourney, AnotherSensorFoundOnTheOpenLineIsLoggedAsConnected)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const int iFirst = Frame().LinkView().m_aSensor[0].m_iSerialNumber;
+    ASSERT_TRUE(SwitchLogOn());
+    ASSERT_TRUE(WaitIdle());
+    CDlgSensorConnection* pPage = ShowConnectionPage();
+    ASSERT_NE(pPage, nullptr);
+
+    SSimSensorSettings other;
+    other.iSerialNumber = iFirst + 1;
+    const struct
+    {
+        const char* pszStep;
+        bool bExchange;
+        int iSerial;
+        std::vector<std::string> astrLogged; // in the log of iSerial
+    } steps[] = {
+        {"the same sensor", false, iFirst, {}},
+        {"another sensor", true, other.iSerialNumber, {"Sensor Verbunden"}},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.bExchange)
+            ExchangeSensorOnTheLine(other);
+        ASSERT_TRUE(SearchAgain(*pPage)) << step.pszStep;
+        ASSERT_TRUE(WaitConnected()) << step.pszStep << ": " << Frame().StatusText().toStdString();
+        EXPECT_GE(pPage->FindActiveRow(), 0) << step.pszStep;
+        EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_iSerialNumber, step.iSerial) << step.pszStep;
+        EXPECT_EQ(LoggedEvents(step.iSerial), step.astrLogged) << step.pszStep << ":\n"
+                                                               << SensorLog(step.iSerial).toStdString();
+    }
+    Picture("states-08-another-sensor-on-the-line");
+}
+
+// A sensor the program refuses (an older stator revision, an OEM device, another stator type),
+// connected from the connection list after it took the place of the sensor on that line: its log
+// notes it as gone, once, with the link's block table, and never as connected.
+TEST_F(StatesJourney, ARefusedSensorIsLoggedAsGoneOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    const int iFirst = Frame().LinkView().m_aSensor[0].m_iSerialNumber;
+    ASSERT_TRUE(SwitchLogOn());
+    ASSERT_TRUE(WaitIdle());
+    CDlgSensorConnection* pPage = ShowConnectionPage();
+    ASSERT_NE(pPage, nullptr);
+    const std::string strActive = LoadLangString(5125).toStdString();
+    const std::string strAvailable = LoadLangString(5126).toStdString();
+    const int iRow = pPage->FindActiveRow();
+    ASSERT_GE(iRow, 0);
+    QTableWidget& list = pPage->List();
+
+    SSimSensorSettings revision5;
+    revision5.byStatorRev = 5;
+    SSimSensorSettings oem;
+    oem.byOem = 1;
+    SSimSensorSettings type3;
+    type3.byStatorId = 3;
+    const struct
+    {
+        const char* pszWhy;
+        SSimSensorSettings settings;
+    } refused[] = {{"stator revision 5", revision5}, {"OEM device", oem}, {"stator type 3", type3}};
+    int iSerial = iFirst;
+    for (auto [pszWhy, settings] : refused)
+    {
+        // The row is let go (a double click) and the other sensor takes the line.
+        if (pPage->GetRowStatusText(iRow) == strActive)
+        {
+            const QPoint cell = list.visualRect(list.model()->index(iRow, 0)).center();
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        }
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return pPage->GetRowStatusText(iRow) == strAvailable && !Frame().COM_IsMainPortOpen(); },
+            kStepMs))
+            << pszWhy;
+        settings.iSerialNumber = ++iSerial;
+        ExchangeSensorOnTheLine(settings);
+
+        // Connected with Enter: the program reads it, refuses it and says so.
+        m_pBoxes->ClearRecord();
+        list.setCurrentCell(iRow, 0);
+        QTest::keyClick(&list, Qt::Key_Return);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return !m_pBoxes->Boxes().empty() &&
+                       Frame().StatusText() == StatusMessageText(STATUS_SENSOR_DISCONNECTED, {}) &&
+                       !Frame().IsBusyCursorShown() && Frame().COM_GetState() == ZM_STOP_MEASURE;
+            },
+            kConnectMs))
+            << pszWhy << ": " << Frame().StatusText().toStdString();
+        EXPECT_TRUE(m_pBoxes->Boxes().front().strText.startsWith(LoadLangString(5261)))
+            << pszWhy << ": " << m_pBoxes->Boxes().front().strText.toStdString();
+
+        // One entry: its head line, the rule under it, then the block table.
+        const QString strLog = SensorLog(iSerial);
+        EXPECT_EQ(LoggedEvents(iSerial), std::vector<std::string>{"Sensor getrennt"}) << pszWhy << ":\n"
+                                                                                      << strLog.toStdString();
+        EXPECT_FALSE(strLog.contains(QLatin1Char('\r'))) << pszWhy;
+        const QStringList astrLines = strLog.split(QLatin1Char('\n'));
+        const auto itHead = std::find_if(astrLines.begin(), astrLines.end(),
+                                         [](const QString& strLine)
+                                         { return strLine.startsWith(QStringLiteral("TQ7 Version")); });
+        ASSERT_GE(std::distance(itHead, astrLines.end()), 4) << pszWhy << ":\n" << strLog.toStdString();
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^TQ7 Version: 3\\.03  \\S.* \\S+   Stator Serien Nr\\.: %1   "
+                                              "\"Sensor getrennt\"$")
+                                   .arg(iSerial))
+                .match(*itHead)
+                .hasMatch())
+            << pszWhy << ": " << itHead->toStdString();
+        EXPECT_EQ(*(itHead + 1), QString(69, QLatin1Char('-'))) << pszWhy;
+        EXPECT_TRUE((itHead + 2)
+                        ->startsWith(QStringLiteral("Byte-Index") + QString(40, QLatin1Char(' ')) +
+                                     QStringLiteral(" 0| 1| 2|")))
+            << pszWhy << ": " << (itHead + 2)->toStdString();
+        EXPECT_TRUE((itHead + 3)
+                        ->startsWith(QStringLiteral("Stator Header") + QString(17, QLatin1Char(' ')) +
+                                     QStringLiteral("READ  CHECK ")))
+            << pszWhy << ": " << (itHead + 3)->toStdString();
+    }
+    // A new search finds it again and again refuses it: that is no second loss.
+    ASSERT_TRUE(SearchAgain(*pPage));
+    EXPECT_EQ(Frame().StatusText(), StatusMessageText(STATUS_SENSOR_DISCONNECTED, {}));
+    EXPECT_EQ(LoggedEvents(iSerial), std::vector<std::string>{"Sensor getrennt"})
+        << SensorLog(iSerial).toStdString();
+    Picture("states-09-refused-sensor");
 }
 
 // Start at a time of day happens once: the measuring page's auto-repeat box is unchecked and
