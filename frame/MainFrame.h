@@ -640,6 +640,9 @@ public:
         bool bBlocked = false;
     };
     SDeviceChangeState DeviceChangeState() const;
+    // The source the window follows devices through (null before start-up completion, or where the
+    // system reports no devices coming and going).
+    const IDeviceEventSource* DeviceEventSource() const { return m_pDeviceEvents.get(); }
     const std::optional<SDeviceNotification>& KeptRemoval() const { return m_optKeptRemoval; }
 
     // --- operations on that state -------------------------------------------------------------

@@ -291,7 +291,8 @@ void CComPort::COM_SearchStep()
 // A port is finished: the search bar moves on in nine small steps, then the next port follows.
 void CComPort::COM_SearchFinishPort(int nTicks)
 {
-    // A late answer has taken the port up again: the end of its blocks moves the search on.
+    // A port has been begun since (a search started anew): its own steps move the search on. A late
+    // answer to this port's probe waits for these pauses and is read after the last of them.
     if (m_iLastBaud != -2)
         return;
     if (nTicks <= 0)

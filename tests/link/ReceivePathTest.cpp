@@ -678,13 +678,19 @@ TEST_F(ReceivePath, AStreamingSensorOnAProbedPortIsSkippedNotFatal)
 
 // On a busy machine the answer to a probe can come after the search has given it up and asked the
 // port again: the late answer and the new one then arrive together, more bytes than one status
-// answer. Whole status answers are answers, not the values of a streaming sensor.
+// answer. Whole status answers are answers, not the values of a streaming sensor; bytes that fail
+// the check are no answer, so with them the bytes are what a streaming sensor sends.
 TEST_F(ReceivePath, StatusAnswersArrivingTogetherOnAProbedPortAreAnswersNotAStream)
 {
     // Calibration kind 2: a content byte 0x02, doubled on the wire; two answers are more than 42
     // bytes.
     const std::string strAnswer = StatusAnswer(0x02, 5, 6);
     ASSERT_EQ(strAnswer.size(), 22u);
+    // The same answer with its second check byte spoilt (neither byte is a start byte).
+    std::string strDamaged = strAnswer;
+    strDamaged.back() = static_cast<char>(strDamaged.back() ^ 0x10);
+    ASSERT_NE(strAnswer.back(), '\x02');
+    ASSERT_NE(strDamaged.back(), '\x02');
     struct SCase
     {
         const char* pszWhat;
@@ -695,6 +701,8 @@ TEST_F(ReceivePath, StatusAnswersArrivingTogetherOnAProbedPortAreAnswersNotAStre
         {"the late answer and the new one", strAnswer + strAnswer, false},
         {"two late answers and the new one", strAnswer + strAnswer + strAnswer, false},
         {"an answer and values behind it", strAnswer + std::string(24, '\x11'), true},
+        {"a damaged answer and a good one", strDamaged + strAnswer, true},
+        {"a good answer and a damaged one", strAnswer + strDamaged, true},
     };
     static CRecordingPortList portList; // outlives the link's port manager
     link.COM_CreatePortManager(nullptr, &portList);

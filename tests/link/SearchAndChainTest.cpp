@@ -234,9 +234,63 @@ protected:
 };
 
 // On a busy machine the answer to the probe at the last rate can come after the search has given
-// the port up as silent, while it finishes the port: the sensor is read all the same, and the search
-// goes on from the end of its blocks; the port is not closed under the block reading.
+// the port up as silent: while it finishes the port (nine small steps of the search bar, the first
+// at once, each further one after a pause) or once it has armed the step to the next port. The
+// sensor is read all the same, and the search goes on from the end of its blocks; the port is not
+// closed under the block reading.
 TEST_F(SearchAndChain, AnAnswerThatComesAfterTheLastRateWasGivenUpIsStillRead)
+{
+    struct SCase
+    {
+        const char* pszPort; // a port of its own each: no rate remembered from the case before
+        int nPausesEnded;    // of the finishing when the answer arrives
+    };
+    const SCase cases[] = {
+        {"COM1   a", 0}, // after the first step
+        {"COM2   b", 2}, // after the third of nine
+        {"COM3   c", 9}, // all nine made, the step to the next port armed
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszPort);
+        frame.portCombo = {c.pszPort};
+        link.COM_StartSearch(4);
+        for (const int iRate : {115200, 230400})
+        {
+            ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_OPEN_PORT)) << iRate;
+            frame.FireAllPauses(link);
+            ASSERT_EQ(link.LinkView().m_iCurrentBaud, iRate);
+            frame.calls.clear();
+            ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_NO_ANSWER)) << iRate;
+            FireFrameStep(TMR_MF_SEARCH_TEST_PORT);
+        }
+        ASSERT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_NO_ANSWER);
+        for (int i = 0; i < c.nPausesEnded; ++i)
+            ASSERT_TRUE(frame.FirePause(link)) << i;
+        ASSERT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "StepSearchProgress(0)"),
+                  std::min(c.nPausesEnded + 1, 9));
+        ASSERT_EQ(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP), c.nPausesEnded == 9);
+
+        Receive(StatusAnswer());
+        frame.FireAllPauses(link);
+        EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP));
+        ASSERT_TRUE(FireFrameStep(TMR_MF_CHECK_INTERFACE));
+        EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_COMPATIBLE);
+        for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83})
+            Receive(BlockAnswer(byBlock));
+        frame.FireAllPauses(link);
+        ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_STEP));
+        EXPECT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE));
+        EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_COMPATIBLE);
+        EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iBaud, 230400);
+        EXPECT_EQ(link.LinkView().m_nCompatibleFound, 1);
+    }
+}
+
+// A search started again (a refresh, the search's watchdog) while the one before finishes a silent
+// port: that port's remaining small steps end there, and do not move the new search on to the
+// next port while it waits for its probe's answer.
+TEST_F(SearchAndChain, ASearchStartedWhileAPortIsFinishedWaitsForItsOwnProbe)
 {
     frame.portCombo = {"COM1   a"};
     link.COM_StartSearch(4);
@@ -244,25 +298,30 @@ TEST_F(SearchAndChain, AnAnswerThatComesAfterTheLastRateWasGivenUpIsStillRead)
     {
         ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_OPEN_PORT)) << iRate;
         frame.FireAllPauses(link);
-        ASSERT_EQ(link.LinkView().m_iCurrentBaud, iRate);
         ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_NO_ANSWER)) << iRate;
         FireFrameStep(TMR_MF_SEARCH_TEST_PORT);
     }
-    ASSERT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_NO_ANSWER);
+    ASSERT_TRUE(frame.FirePause(link));
+    ASSERT_TRUE(frame.FirePause(link)); // three of nine steps made
 
-    // The answer arrives while the port is being finished.
-    Receive(StatusAnswer());
+    link.COM_StartSearch(4);
+    ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_OPEN_PORT));
     frame.FireAllPauses(link);
+    EXPECT_EQ(link.COM_GetState(), ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES);
+    EXPECT_EQ(link.LinkView().m_iCurrentBaud, 115200);
+    EXPECT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_NO_ANSWER));
     EXPECT_FALSE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_STEP));
+
+    // The sensor answers the new probe and is read.
+    Receive(StatusAnswer());
     ASSERT_TRUE(FireFrameStep(TMR_MF_CHECK_INTERFACE));
-    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_COMPATIBLE);
     for (uint8_t byBlock : {0x00, 0x01, 0x02, 0x03, 0x80, 0x81, 0x82, 0x83})
         Receive(BlockAnswer(byBlock));
     frame.FireAllPauses(link);
     ASSERT_TRUE(FireFrameStep(TMR_MF_SEARCH_STEP));
     EXPECT_TRUE(frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_DONE));
     EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iState, PORT_REC_COMPATIBLE);
-    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iBaud, 230400);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[0].m_iBaud, 115200);
     EXPECT_EQ(link.LinkView().m_nCompatibleFound, 1);
 }
 

@@ -250,13 +250,18 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
     CDlgSensorConnection* pPage = ShowConnectionList();
     ASSERT_NE(pPage, nullptr);
     Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS)->click();
-    // The sensor's port goes, and the desktop reports it; then the list is searched anew.
+    // The sensor's port goes, and the desktop reports it; then the list is searched anew. The
+    // window takes the removal first; the port managers' own report comes only after the search
+    // (their threads can be that late), so the list offers the port no more because the window
+    // has dropped it.
     m_apLone[1]->Stop();
     ASSERT_FALSE(std::filesystem::exists(LonePath(1)));
     SDeviceEvent removal;
     removal.strDeviceNode = LonePath(1);
     const auto nCalls = frame.DeviceChangeState().nCalls;
-    CHandFedDeviceSource::Deliver(removal);
+    const IDeviceEventSource* pWindowSource = frame.DeviceEventSource();
+    ASSERT_NE(pWindowSource, nullptr);
+    CHandFedDeviceSource::DeliverOnlyTo(pWindowSource, removal);
     // The window has taken the removal before the list is searched anew.
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
@@ -277,6 +282,8 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
         },
         60000))
         << Rows();
+    // The port managers' report, held back until now.
+    CHandFedDeviceSource::DeliverToAllBut(pWindowSource, removal);
     EXPECT_EQ(pPage->GetRowCount(), 2);
     EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_strName, strGone);
     EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_iState, c.iState) << Rows();

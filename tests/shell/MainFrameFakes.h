@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,11 +54,34 @@ public:
     // port manager handled the event by going) is left out.
     static void Deliver(const SDeviceEvent& event)
     {
+        DeliverWhere(event, [](const IDeviceEventSource*) { return true; });
+    }
+    // The same for one source alone, or for every source but that one: the order in which the
+    // window and the port managers learn of an event is the test's.
+    static void DeliverOnlyTo(const IDeviceEventSource* pSource, const SDeviceEvent& event)
+    {
+        DeliverWhere(event, [pSource](const IDeviceEventSource* p) { return p == pSource; });
+    }
+    static void DeliverToAllBut(const IDeviceEventSource* pSource, const SDeviceEvent& event)
+    {
+        DeliverWhere(event, [pSource](const IDeviceEventSource* p) { return p != pSource; });
+    }
+    static void Reset()
+    {
+        std::lock_guard lock(Mutex());
+        Listeners().clear();
+    }
+
+private:
+    static void DeliverWhere(const SDeviceEvent& event,
+                             const std::function<bool(const IDeviceEventSource*)>& reaches)
+    {
         std::vector<uint64_t> auIds;
         {
             std::lock_guard lock(Mutex());
             for (const SEntry& entry : Listeners())
-                auIds.push_back(entry.uId);
+                if (reaches(entry.pSource))
+                    auIds.push_back(entry.uId);
         }
         for (const uint64_t uId : auIds)
         {
@@ -72,13 +96,7 @@ public:
                 listener(event);
         }
     }
-    static void Reset()
-    {
-        std::lock_guard lock(Mutex());
-        Listeners().clear();
-    }
 
-private:
     struct SEntry
     {
         const CHandFedDeviceSource* pSource;
