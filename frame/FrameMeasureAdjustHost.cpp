@@ -25,6 +25,7 @@ public:
     void SetPowerChannelFormat(int iPower, const SPowerChannelFormat& format) override;
     void SetLimitBarState(int32_t iState) override;
     ILinkOperations& MeasureLink() override;
+    ILinkTimerHost& MeasureTimers() override;
     SChannelSettings& PageChannelSettings() override { return m_rSettings; }
     void RefreshChannelTexts() override;
     void SwitchTareOn(int iChannel) override;
@@ -91,6 +92,11 @@ void CFrameMeasureAdjustHost::SetLimitBarState(int32_t iState)
 }
 
 ILinkOperations& CFrameMeasureAdjustHost::MeasureLink()
+{
+    return m_frame;
+}
+
+ILinkTimerHost& CFrameMeasureAdjustHost::MeasureTimers()
 {
     return m_frame;
 }

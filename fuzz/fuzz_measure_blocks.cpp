@@ -11,6 +11,7 @@
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
 #include "link/ComPort.h"
+#include "link/ILinkTimerHost.h"
 
 #include <QApplication>
 
@@ -21,6 +22,14 @@
 
 namespace
 {
+// The loaders arm no page timer.
+class CNoTimers : public ILinkTimerHost
+{
+public:
+    void SetTimer(ELinkTimerWindow, unsigned, unsigned) override {}
+    void KillTimer(ELinkTimerWindow, unsigned) override {}
+};
+
 class CHost : public IMeasureAdjustHost
 {
 public:
@@ -28,6 +37,7 @@ public:
     std::vector<int> aiRow;
     CDlgMeasureDiagram diagram;
     CComPort link;
+    CNoTimers timers;
     SChannelSettings channels;
 
     SConnectedSensors ConnectedSensors() override
@@ -46,6 +56,7 @@ public:
     void SetPowerChannelFormat(int, const SPowerChannelFormat&) override {}
     void SetLimitBarState(int32_t) override {}
     CComPort& MeasureLink() override { return link; }
+    ILinkTimerHost& MeasureTimers() override { return timers; }
     SChannelSettings& PageChannelSettings() override { return channels; }
     void RefreshChannelTexts() override {}
     void SwitchTareOn(int) override {}

@@ -6,6 +6,7 @@
 #include "link/ILinkOperations.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
+#include "link/ILinkTimerHost.h"
 #include "protocol/SensorRecord.h"
 #include "base/BrowseCtrl.h"
 #include "base/ChannelRangeText.h"
@@ -21,6 +22,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+namespace
+{
+// The pause before the measuring page reads the sensor once with the new scaling: time for the
+// sensor to acknowledge the scaling written to it.
+constexpr unsigned SINGLE_SHOT_AFTER_SCALING_MS = 500;
+} // namespace
 
 CDlgMeasureAdjust::CDlgMeasureAdjust()
     : CPageDialog(IDD), m_psMeasureSettings(std::make_unique<SMeasureSettings>())
@@ -278,6 +286,11 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
                 rLinkNow.COM_WriteSoftwareConfigBlock(iSensor, n == 1 && iRow != 0
                                                                    ? ZM_CNFG_SW_CONFIG_SET_SCALING_B
                                                                    : ZM_CNFG_SW_CONFIG_SET_SCALING_A);
+                // The channel view holds the value just taken as tare until the sensor is read
+                // again: the measuring page takes one single shot once the write had its time.
+                pHostNow->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram,
+                                                   TMR_MD_SINGLE_SHOT_AFTER_SCALING,
+                                                   SINGLE_SHOT_AFTER_SCALING_MS);
                 if (CDlgMeasureDiagram* pDiagram = pHostNow->MeasureDiagramSettingsPage())
                     pDiagram->SetMultiSensorReady(0);
                 pHostNow->EndBusyCursor();

@@ -7,6 +7,7 @@
 #include <string>
 
 class ILinkOperations;
+class ILinkTimerHost;
 class CDlgMeasureDiagram;
 struct SChannelSettings;
 struct SSensorRecord;
@@ -49,6 +50,9 @@ public:
     // --- what the page's controls change ------------------------------------------------------
     // The link the page sends the sensors' configuration through.
     virtual ILinkOperations& MeasureLink() = 0;
+    // The table of the pages' one-shot timers the link arms as well: a step of this page that the
+    // measure-and-diagram page continues arms that page's timer there.
+    virtual ILinkTimerHost& MeasureTimers() = 0;
     // The six channel records (A..D, P1, P2) with the measure-rate index and the reduction factor.
     virtual SChannelSettings& PageChannelSettings() = 0;
     // The channel views show changed decimals, units or signs.

@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -712,12 +713,9 @@ TEST_F(MeasureAdjustPage, AStoredRateNotOfferedIsCountedAtTheRateShown)
         60000));
     CDataManager& store =
         *m_pFrame->ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
-    EXPECT_EQ(store.getCount(0), 10);
-    Close();
-}
-
-// A new scaling, a unit and a sign chosen for channel A each put tare on the way its channel view's
-// button does: the button offers to take it off again ("TARA=0"), and one click does.
+    EXPECT_EQ(store.getCount(0), // A new scaling, a unit and a sign chosen for a channel each put tare on in that channel's view,
+// the way its button does: the button offers to take it off again ("TARA=0"), and one click does.
+// The other channel's view keeps its tare off.
 TEST_F(MeasureAdjustPage, ScalingUnitAndSignPutTareOnThroughTheChannelView)
 {
     CSensorSimulator simulator;
@@ -726,56 +724,138 @@ TEST_F(MeasureAdjustPage, ScalingUnitAndSignPutTareOnThroughTheChannelView)
     ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
     CDlgMeasureAdjust& page = *m_pPage;
     m_pFrame->SwitchLanguage(LANG_GERMAN);
-    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
-    ASSERT_NE(pView, nullptr);
-    const SChannelRecord& rRecord = m_pFrame->ChannelSettings()[CHANNEL_A];
+    const auto view = [&](int iChannel) { return m_pFrame->ChannelViewTable().View(iChannel); };
+    const auto record = [&](int iChannel) -> const SChannelRecord&
+    { return m_pFrame->ChannelSettings()[iChannel]; };
+    ASSERT_NE(view(CHANNEL_A), nullptr);
+    ASSERT_NE(view(CHANNEL_B), nullptr);
     const auto chooseAnother = [&](int iId)
     {
         auto* pCombo = Control<CKombiBox>(&page, iId);
         ASSERT_GT(pCombo->count(), 1);
         ASSERT_TRUE(Choose(pCombo, pCombo->GetItemData(pCombo->currentIndex() == 0 ? 1 : 0)));
     };
+    const auto newScaling = [&](int iButton)
+    {
+        Control<QPushButton>(&page, iButton)->click();
+        CDlgSoftwareConfig* pDialog = nullptr;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr && pDialog->isVisible();
+            }));
+        pDialog->ReferenceEdit()->setText(QStringLiteral("2"));
+        pDialog->TargetEdit()->setText(QStringLiteral("1"));
+        pDialog->UnitEdit()->setText(QStringLiteral("kg"));
+        pDialog->OkButton()->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+    };
     struct SCase
     {
         const char* pszName;
+        int iChannel;
         std::function<void()> change;
     };
     const SCase cases[] = {
-        {"new scaling",
-         [&]
-         {
-             Control<QPushButton>(&page, 1666)->click();
-             CDlgSoftwareConfig* pDialog = nullptr;
-             ASSERT_TRUE(ProcessEventsUntil(
-                 [&] {
-                     return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr &&
-                            pDialog->isVisible();
-                 }));
-             pDialog->ReferenceEdit()->setText(QStringLiteral("2"));
-             pDialog->TargetEdit()->setText(QStringLiteral("1"));
-             pDialog->UnitEdit()->setText(QStringLiteral("kg"));
-             pDialog->OkButton()->click();
-             ASSERT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
-         }},
-        {"unit", [&] { chooseAnother(1120); }},
-        {"sign", [&] { chooseAnother(1580); }},
+        {"new scaling of A", CHANNEL_A, [&] { newScaling(1666); }},
+        {"unit of A", CHANNEL_A, [&] { chooseAnother(1120); }},
+        {"sign of A", CHANNEL_A, [&] { chooseAnother(1580); }},
+        {"new scaling of B", CHANNEL_B, [&] { newScaling(1667); }},
+        {"unit of B", CHANNEL_B, [&] { chooseAnother(1121); }},
+        {"sign of B", CHANNEL_B, [&] { chooseAnother(1581); }},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.pszName);
+        const int iOther = c.iChannel == CHANNEL_A ? CHANNEL_B : CHANNEL_A;
         ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
-        ASSERT_EQ(rRecord.m_bNoTare, 1);
-        ASSERT_EQ(pView->TareButton()->text(), QStringLiteral("TARA"));
+        for (int iChannel : {CHANNEL_A, CHANNEL_B})
+        {
+            ASSERT_EQ(record(iChannel).m_bNoTare, 1) << "channel " << iChannel;
+            ASSERT_EQ(view(iChannel)->TareButton()->text(), QStringLiteral("TARA")) << "channel " << iChannel;
+        }
         c.change();
         if (HasFatalFailure())
             return;
-        EXPECT_EQ(rRecord.m_bNoTare, 0);
-        EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA=0"));
-        pView->TareButton()->click();
-        EXPECT_EQ(rRecord.m_bNoTare, 1);
-        EXPECT_DOUBLE_EQ(m_pFrame->ChannelValues().m_adTare[0], 0.0);
-        EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA"));
+        EXPECT_EQ(record(c.iChannel).m_bNoTare, 0);
+        EXPECT_EQ(view(c.iChannel)->TareButton()->text(), QStringLiteral("TARA=0"));
+        EXPECT_EQ(record(iOther).m_bNoTare, 1) << "tare went on in the other channel";
+        EXPECT_EQ(view(iOther)->TareButton()->text(), QStringLiteral("TARA"));
+        // One click of the view's button takes it off again; a tare that went on in the other
+        // channel goes off as well, so that the next case starts with both off.
+        if (record(c.iChannel).m_bNoTare == 0)
+        {
+            view(c.iChannel)->TareButton()->click();
+            EXPECT_EQ(record(c.iChannel).m_bNoTare, 1);
+            EXPECT_DOUBLE_EQ(m_pFrame->ChannelValues().m_adTare[static_cast<std::size_t>(c.iChannel)], 0.0);
+            EXPECT_EQ(view(c.iChannel)->TareButton()->text(), QStringLiteral("TARA"));
+        }
+        if (record(iOther).m_bNoTare == 0)
+            view(iOther)->TareButton()->click();
     }
+    Close();
+}
+
+// A new scaling is followed by one reading of the sensor. A single shot shows channel A's value;
+// the load changes; a new scaling puts tare on with the value shown, which the view then shows as
+// 0. Half a second after the OK the sensor is read once, and the view shows the new value less
+// the tare.
+TEST_F(MeasureAdjustPage, ANewScalingIsFollowedByOneReadingOfTheSensor)
+{
+    CSensorSimulator simulator;
+    simulator.SetRisingLoad(false); // channel A sends 1234 of the 30000 digits of its 5 N·m
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->SwitchLanguage(LANG_ENGLISH);
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    const QLineEdit* pValue = pView->Field(EChannelField::Value);
+    const QLineEdit* pTare = pView->Field(EChannelField::Tare);
+    const auto digitsText = [](int nDigits)
+    { return QString::number(nDigits / 30000.0 * 5.0, 'f', 2) + QStringLiteral(" N·m"); };
+
+    CDlgMeasureDiagram* pDiagram =
+        ShowMeasuringPageUntil([](CDlgMeasureDiagram& rPage)
+                               { return rPage.Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT)->isEnabled(); });
+    ASSERT_NE(pDiagram, nullptr);
+    pDiagram->Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pValue->text() == digitsText(1234); }, 10000))
+        << pValue->text().toStdString();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || page.isVisible(); }, 10000));
+    simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(3702, 1500); });
+
+    // The full scale of 5 N·m is 10 kX.
+    Control<QPushButton>(&page, 1666)->click();
+    CDlgSoftwareConfig* pDialog = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        { return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr && pDialog->isVisible(); }));
+    pDialog->ReferenceEdit()->setText(QStringLiteral("5"));
+    pDialog->TargetEdit()->setText(QStringLiteral("10"));
+    pDialog->UnitEdit()->setText(QStringLiteral("kX"));
+    const std::size_t nBefore = simulator.Requests().size();
+    pDialog->OkButton()->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+
+    // Nothing else asks the sensor for values while the configuration page is shown.
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<SSimRequest> requests = simulator.Requests();
+            return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(nBefore), requests.end(),
+                               [](const SSimRequest& request)
+                               { return request.byCode == TERSEND_READ_VALUES; });
+        }))
+        << "the sensor was not read after the new scaling";
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return pValue->text() == digitsText(3702 - 1234) && pTare->text() == digitsText(1234); }, 5000))
+        << "channel A shows " << pValue->text().toStdString() << " with tare " << pTare->text().toStdString();
+    Close();
+}
+
+   }
     Close();
 }
 

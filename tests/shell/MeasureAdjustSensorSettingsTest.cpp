@@ -8,6 +8,7 @@
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/SensorRecord.h"
 #include "link/ComPort.h"
+#include "link/ILinkTimerHost.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ public:
     }
     void SetLimitBarState(int32_t iState) override { iLimitBar = iState; }
     CComPort& MeasureLink() override { return link; }
+    ILinkTimerHost& MeasureTimers() override { return timers; }
     SChannelSettings& PageChannelSettings() override { return channels; }
     void RefreshChannelTexts() override {}
     void SwitchTareOn(int) override {}
@@ -95,7 +97,16 @@ public:
     void BeginBusyCursor() override {}
     void EndBusyCursor() override {}
 
+    // The loaders arm no page timer.
+    class CNoTimers : public ILinkTimerHost
+    {
+    public:
+        void SetTimer(ELinkTimerWindow, unsigned, unsigned) override {}
+        void KillTimer(ELinkTimerWindow, unsigned) override {}
+    };
+
     CComPort link;
+    CNoTimers timers;
     SChannelSettings channels;
 };
 
