@@ -3,6 +3,7 @@
 
 #include "SimPort.h"
 
+#include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
 
 #include <gtest/gtest.h>
@@ -110,5 +111,37 @@ TEST(SensorSimProgram, RefusesAnAddressOutOfRange)
     const SRunningProgram program = StartProgram({"--address", "255"});
     ASSERT_GT(program.pid, 0);
     EXPECT_EQ(WaitForExit(program.pid), 2);
+    ::close(program.iOut);
+}
+
+// The measurement settings given on the command line are the ones the sensor's blocks keep.
+TEST(SensorSimProgram, KeepsTheRateIndexAndStopDurationItIsGiven)
+{
+    const SRunningProgram program = StartProgram({"--rate-index", "13", "--stop-duration", "3"});
+    ASSERT_GT(program.pid, 0);
+    {
+        CSimPort port(FirstLine(program.iOut));
+        ASSERT_TRUE(port.IsOpen());
+        CTervik_Send codec;
+        codec.TerSend_SetAddresses(1, 0xFF);
+        SSensorRecord rec;
+        for (uint8_t byBlock : {0x03, 0x83})
+        {
+            std::string request;
+            codec.TerSend_BuildReadBlock(&request, byBlock);
+            ASSERT_TRUE(port.Write(request));
+            const auto reply = port.ReadFrame();
+            ASSERT_TRUE(reply) << "block " << int{byBlock};
+            if (byBlock == 0x03)
+                codec.TerSend_TakeStatorSoftwareConfiguration(reply->frame, rec);
+            else
+                codec.TerSend_TakeRotorOperation(reply->frame, rec);
+        }
+        EXPECT_EQ(rec.m_iRateIndex, 13);
+        EXPECT_EQ((rec.m_byTriggerFlags >> 3) & 3, 2) << "a stop after a duration";
+        EXPECT_EQ(rec.m_uTrigStopData, 3u);
+    }
+    ::kill(program.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(program.pid), 0);
     ::close(program.iOut);
 }

@@ -153,3 +153,36 @@ TEST(SimulatorWithoutSoftwareConfig, RefusesBlockThree)
     ASSERT_EQ(answer.frames.size(), 1u);
     EXPECT_EQ(answer.frames[0].substr(0, 6), std::string("\x02\x15\xFF\x01\x01\x12", 6));
 }
+
+// The measurement settings a sensor is made with are the ones its blocks keep: the rate index of
+// its software configuration, and a stop after a duration in its rotor operation block (kind 2 in
+// bits 4..3 of the trigger flags, the seconds in place of the stop value) or none (the largest
+// single as the value).
+TEST(SimulatorMeasurementSettings, BlocksKeepTheRateAndStopTheSensorIsMadeWith)
+{
+    struct SRow
+    {
+        int32_t iRateIndex;
+        uint32_t uStopSeconds;
+    };
+    constexpr uint32_t kNoValue = 0x7F7FFFFFu;
+    for (const SRow& row : {SRow{0, 0}, SRow{8, 1}, SRow{13, 70000}, SRow{19, 0}})
+    {
+        SCOPED_TRACE(row.iRateIndex);
+        SSimSensorSettings settings;
+        settings.iRateIndex = row.iRateIndex;
+        settings.uStopSeconds = row.uStopSeconds;
+        CSimSensor sensor(settings);
+        CTervik_Send codec;
+        SSensorRecord rec;
+        const std::string strSoftware = sensor.ReadBlockReply(0x03);
+        EXPECT_EQ(CTervik_Send::TerSend_CheckBlock(strSoftware), TERSEND_BLOCK_OK);
+        codec.TerSend_TakeStatorSoftwareConfiguration(strSoftware, rec);
+        EXPECT_EQ(rec.m_iRateIndex, row.iRateIndex);
+        const std::string strOperation = sensor.ReadBlockReply(0x83);
+        EXPECT_EQ(CTervik_Send::TerSend_CheckBlock(strOperation), TERSEND_BLOCK_OK);
+        codec.TerSend_TakeRotorOperation(strOperation, rec);
+        EXPECT_EQ((rec.m_byTriggerFlags >> 3) & 3, row.uStopSeconds != 0 ? 2 : 0);
+        EXPECT_EQ(rec.m_uTrigStopData, row.uStopSeconds != 0 ? row.uStopSeconds : kNoValue);
+    }
+}

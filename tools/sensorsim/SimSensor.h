@@ -60,6 +60,9 @@ struct SSimSensorSettings
     uint8_t byPulsesCode = 3;
     // The measure-rate index its software configuration keeps (9: 50 values a second).
     int32_t iRateIndex = 9;
+    // The stop condition its measurement settings keep: a measuring duration in seconds; 0 keeps
+    // no stop condition.
+    uint32_t uStopSeconds = 0;
     int16_t iChannelA = 1234;        // torque, signed digits
     int16_t iChannelB = 1500;        // speed, signed digits
     int16_t iControlStep = 16000;    // added to channel A while the control signal is on

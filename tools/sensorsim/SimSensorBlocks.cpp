@@ -169,7 +169,8 @@ void CSimSensor::BuildDefaultBlocks()
         m_blocks[0x82] = SealedBlock(text, !m_settings.bUserCalibInForce);
     }
 
-    // Rotor operation: no triggers (largest single as the trigger values), identification texts;
+    // Rotor operation: no triggers (largest single as the trigger values) unless a stop duration is
+    // kept, identification texts;
     // the diagram shows channel A on Y1 and channel B on Y2 over time, both curves on (an older
     // program version's settings: both bytes 0).
     {
@@ -187,6 +188,16 @@ void CSimSensor::BuildDefaultBlocks()
         else
             PutFrameBytes(text, 12, {kChannelAOnY1Shown, kChannelBOnY2Shown});
         PutFrameBytes(text, 14, {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F});
+        if (const uint32_t uSeconds = m_settings.uStopSeconds; uSeconds != 0)
+        {
+            // Stop kind "duration" in bits 4..3 of the trigger flags, the seconds least significant
+            // byte first in place of the stop value.
+            constexpr uint8_t kStopByDuration = 2 << 3;
+            PutFrameBytes(text, 11, {kStopByDuration});
+            PutFrameBytes(text, 18,
+                          {static_cast<int>(uSeconds & 0xFF), static_cast<int>((uSeconds >> 8) & 0xFF),
+                           static_cast<int>((uSeconds >> 16) & 0xFF), static_cast<int>(uSeconds >> 24)});
+        }
         PutFrameBytes(text, 33, {kUnset});
         const std::string strTextA = "TQ7SIM";
         const std::string strTextB = "000001";

@@ -21,6 +21,7 @@ void PrintUsage()
         "                     [--multi-sensor] [--any-address] [--user-calib] [--channel-b-on-x]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
         "                     [--refuse-start N] [--corrupt-answer N] [--rate-index N] [--serial N]\n"
+        "                     [--stop-duration N]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
         "  --address N     bus address of the sensor, 0..254 (default 1)\n"
         "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
@@ -47,6 +48,8 @@ void PrintUsage()
         "  --rate-index N  the measure-rate index its software configuration keeps, 0..19\n"
         "                  (default 9: 50/s; 8 is 100/s, 13 is 10/s)\n"
         "  --serial N      the serial number of its stator header, 1..2147483647 (default 123456)\n"
+        "  --stop-duration N  the measurement settings it keeps end a run after N seconds\n"
+        "                  (default: no stop condition)\n"
         "Let the program list the port with\n"
         "  TQ7_EXTRA_PORTS='PATH=Tervik USB sensor interface port'\n");
 }
@@ -92,12 +95,15 @@ int main(int argc, char** argv)
             }
         }
         else if ((arg == "--baud" || arg == "--stator-id" || arg == "--stator-rev" ||
-                  arg == "--pulses-code" || arg == "--rate-index") &&
+                  arg == "--pulses-code" || arg == "--rate-index" || arg == "--stop-duration") &&
                  i + 1 < argc)
         {
             char* pszEnd = nullptr;
             const long lValue = std::strtol(argv[++i], &pszEnd, 0);
-            const long lMax = arg == "--baud" ? 4000000 : arg == "--rate-index" ? 19 : 255;
+            const long lMax = arg == "--baud"            ? 4000000
+                              : arg == "--rate-index"    ? 19
+                              : arg == "--stop-duration" ? 1000000000
+                                                         : 255;
             if (pszEnd == argv[i] || *pszEnd != '\0' || lValue < 0 || lValue > lMax)
             {
                 std::fprintf(stderr, "tq7-sensorsim: %s needs a number 0..%ld, not \"%s\"\n", arg.c_str(),
@@ -112,6 +118,8 @@ int main(int argc, char** argv)
                 settings.byPulsesCode = static_cast<uint8_t>(lValue);
             else if (arg == "--rate-index")
                 settings.iRateIndex = static_cast<int32_t>(lValue);
+            else if (arg == "--stop-duration")
+                settings.uStopSeconds = static_cast<uint32_t>(lValue);
             else
                 settings.byStatorRev = static_cast<uint8_t>(lValue);
         }
