@@ -145,6 +145,7 @@ public:
     bool RefreshFromSensorChecked();
     bool FillMeasureRateCombo();
     void TakeSampleIntervalOfRate(int iIndex);
+    void SetSampleIntervalOfRate(int iIndex);
     void ApplyMeasureRate(int iIndex);
     bool UpdateChannelAvailability();
     void ApplyChannelsToFrame();

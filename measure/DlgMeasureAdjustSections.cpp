@@ -216,11 +216,16 @@ bool CDlgMeasureAdjust::FillMeasureRateCombo()
 // durations counted at another interval are counted again.
 void CDlgMeasureAdjust::TakeSampleIntervalOfRate(int iIndex)
 {
+    if (m_psMeasureSettings->dSampleInterval != SampleIntervalOfRate(iIndex))
+        SetSampleIntervalOfRate(iIndex);
+}
+
+// The run ends after a duration stop's points, so they are counted at the interval the run
+// measures with: the second of a stop is ten points at 10/s and one at 1/s.
+void CDlgMeasureAdjust::SetSampleIntervalOfRate(int iIndex)
+{
     SMeasureSettings& r = *m_psMeasureSettings;
-    const double dInterval = SampleIntervalOfRate(iIndex);
-    if (r.dSampleInterval == dInterval)
-        return;
-    r.dSampleInterval = dInterval;
+    r.dSampleInterval = SampleIntervalOfRate(iIndex);
     r.dMeasureDuration = CapDurationToValueLimit(m_iChannelsInUse, r.dMeasureDuration, r.dSampleInterval);
     if (r.iTrigStopSource == SOURCE_DURATION)
         r.dNumberOfMeasurements = r.dMeasureDuration / r.dSampleInterval;
@@ -236,13 +241,9 @@ void CDlgMeasureAdjust::ApplyMeasureRate(int iIndex)
         return;
     SMeasureSettings& r = *m_psMeasureSettings;
     pHost->PageChannelSettings().m_iMeasureRateIndex = iIndex;
-    r.dSampleInterval = SampleIntervalOfRate(iIndex);
     if (iIndex >= 0 && iIndex <= 19)
         r.iDurationUnitId = DurationUnitOfRate(iIndex);
-    r.dMeasureDuration = CapDurationToValueLimit(m_iChannelsInUse, r.dMeasureDuration, r.dSampleInterval);
-    ShowDuration();
-    UpdateExpectedPointsText();
-    UpdateCountDurationText();
+    SetSampleIntervalOfRate(iIndex);
     SendRateToSensors();
     if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
     {

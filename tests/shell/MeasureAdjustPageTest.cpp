@@ -176,6 +176,40 @@ protected:
         return nullptr;
     }
 
+    // Arms the trigger on the measuring page and starts with Start; returns when the run has ended
+    // on its own.
+    void RunArmedUntilItEnds()
+    {
+        CDlgMeasureDiagram* pDiagram =
+            ShowMeasuringPageUntil([](CDlgMeasureDiagram& rPage)
+                                   { return rPage.Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled(); });
+        ASSERT_NE(pDiagram, nullptr);
+        pDiagram->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+        ASSERT_EQ(pDiagram->RunState().bTriggerArmed, 1);
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return pDiagram->Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }));
+        pDiagram->Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 30000));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                const SMsureDgrm& run = pDiagram->RunState();
+                return run.bMeasuring == 0 && run.bTriggerArmed == 0 &&
+                       pDiagram->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+            },
+            60000))
+            << "the run did not end; points so far " << DiagramPointCount();
+    }
+
+    // The points of the first curve in the diagram.
+    int DiagramPointCount()
+    {
+        return m_pFrame->ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)
+            ->GraphWnd()
+            ->DataManager()
+            ->getCount(0);
+    }
+
     void Close()
     {
         if (m_pFrame == nullptr)
@@ -695,25 +729,47 @@ TEST_F(MeasureAdjustPage, AStoredRateNotOfferedIsCountedAtTheRateShown)
     ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1132), 0));
 
     // Armed, and started with Start: the run ends on its own after one second's points at 10/s.
-    CDlgMeasureDiagram* pDiagram = ShowMeasuringPageUntil(
-        [](CDlgMeasureDiagram& rPage) { return rPage.Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled(); });
-    ASSERT_NE(pDiagram, nullptr);
-    pDiagram->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
-    ASSERT_EQ(pDiagram->RunState().bTriggerArmed, 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pDiagram->Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }));
-    pDiagram->Button(CDlgMeasureDiagram::IDC_START)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 30000));
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            const SMsureDgrm& run = pDiagram->RunState();
-            return run.bMeasuring == 0 && run.bTriggerArmed == 0 &&
-                   pDiagram->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
-        },
-        60000));
-    CDataManager& store =
-        *m_pFrame->ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
-    EXPECT_EQ(store.getCount(0), // A new scaling, a unit and a sign chosen for a channel each put tare on in that channel's view,
+    ASSERT_NO_FATAL_FAILURE(RunArmedUntilItEnds());
+    EXPECT_EQ(DiagramPointCount(), 10);
+    Close();
+}
+
+// A sensor keeps a duration stop of one second with 100/s, a rate its stator does not offer. The
+// page shows 10/s, the rate the start asks for, and counts the second at that rate: the run ends
+// after ten points. A slower rate chosen in the box counts the same second again: one point.
+TEST_F(MeasureAdjustPage, AStoredDurationStopIsCountedAtTheRateShown)
+{
+    SSimSensorSettings settings;
+    settings.byStatorId = 4; // its rates start at 10/s
+    settings.iRateIndex = 8; // 100/s
+    settings.uStopSeconds = 1;
+    CSensorSimulator simulator(settings);
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    const SMeasureSettings& r = page.Settings();
+    EXPECT_EQ(Control<CKombiBox>(&page, 1095)->currentText(), LoadLangString(5180)); // 10/s
+    EXPECT_EQ(r.iTrigStopSource, 7);
+    EXPECT_DOUBLE_EQ(r.dMeasureDuration, 1.0);
+    EXPECT_DOUBLE_EQ(r.dNumberOfMeasurements, 10.0);
+    EXPECT_EQ(Control<QLabel>(&page, 1147)->text(),
+              LoadLangString(MeasureRules::IDS_UNIT_SECONDS) + " (10 " + LoadLangString(5193) + ")");
+
+    ASSERT_NO_FATAL_FAILURE(RunArmedUntilItEnds());
+    EXPECT_EQ(DiagramPointCount(), 10);
+
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || page.isVisible(); }, 10000));
+    ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1095), 14)); // 1/s
+    EXPECT_DOUBLE_EQ(r.dNumberOfMeasurements, 1.0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(RunArmedUntilItEnds());
+    EXPECT_EQ(DiagramPointCount(), 1);
+    Close();
+}
+
+// A new scaling, a unit and a sign chosen for a channel each put tare on in that channel's view,
 // the way its button does: the button offers to take it off again ("TARA=0"), and one click does.
 // The other channel's view keeps its tare off.
 TEST_F(MeasureAdjustPage, ScalingUnitAndSignPutTareOnThroughTheChannelView)
@@ -852,10 +908,6 @@ TEST_F(MeasureAdjustPage, ANewScalingIsFollowedByOneReadingOfTheSensor)
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return pValue->text() == digitsText(3702 - 1234) && pTare->text() == digitsText(1234); }, 5000))
         << "channel A shows " << pValue->text().toStdString() << " with tare " << pTare->text().toStdString();
-    Close();
-}
-
-   }
     Close();
 }
 
