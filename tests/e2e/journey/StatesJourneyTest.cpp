@@ -10,6 +10,7 @@
 #include "protocol/TervikSend.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
+#include "measure/MeasureDiagramRules.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "tools/sensorsim/SimSensor.h"
@@ -344,8 +345,12 @@ TEST_F(StatesJourney, ARefusedSensorIsLoggedAsGoneOnce)
         ASSERT_TRUE(ProcessEventsThroughTicks(10, 3)) << pszWhy;
         ASSERT_EQ(m_pBoxes->Boxes().size(), 1u)
             << pszWhy << ": " << m_pBoxes->Boxes().back().strText.toStdString();
-        EXPECT_TRUE(m_pBoxes->Boxes().front().strText.startsWith(LoadLangString(5261)))
-            << pszWhy << ": " << m_pBoxes->Boxes().front().strText.toStdString();
+        // Its code names the stator type the sensor reported.
+        EXPECT_EQ(m_pBoxes->Boxes().front().strText.toStdString(),
+                  (LoadLangString(5261) + QStringLiteral("\n\n") + LoadLangString(5278) +
+                   QStringLiteral(": ") + MismatchCodeText(LoadLangString(5280), settings.byStatorId))
+                      .toStdString())
+            << pszWhy;
         // The row no longer claims the sensor it had: the line is let go, and the row names the
         // refused sensor as not supported, without the serial number of the one before.
         EXPECT_EQ(pPage->GetRowStatusText(iRow), strNotSupported) << pszWhy;
