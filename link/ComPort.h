@@ -284,6 +284,9 @@ public:
     void COM_HandleUnstableConnection();
     void COM_FinishInit();
     void COM_CompleteConnection();
+    // A newly read sensor the program does not support (rRefused, as read) is let go: its row
+    // reads "not supported" and its port is closed.
+    void COM_ReleaseRefusedSensor(const SSensorRecord& rRefused);
     void COM_CalcScaleFactor(int iChannel);
     void COM_ResetChannelValues() override;
     double COM_GetInaccuracy(int iSensor, uint8_t* pbyFlag, uint8_t* pbyKind, const double* pdValue,

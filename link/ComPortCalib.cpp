@@ -126,6 +126,7 @@ void CComPort::ZMCOMConfg_AnalyseValuesCalib()
     switch (m_iZMCOMConfgFlow)
     {
     case ZM_START_INIT:
+    {
         // The first values of a newly connected sensor end its initialisation.
         m_pfnReplyHandler = nullptr;
         if (m_pMainFrame != nullptr && m_nCountActivePorts >= 1)
@@ -134,9 +135,16 @@ void CComPort::ZMCOMConfg_AnalyseValuesCalib()
             COM_PassValues(EChannelValueUpdate::CalibReadings);
             m_iZMCOMConfgFlow = ZM_START_INIT;
         }
+        // The page refuses a sensor this program does not support and empties its record: what was
+        // read of it is kept for its row, and only a supported one is a connection to complete.
+        const SSensorRecord read = m_aSensor[0];
         COM_FinishInit();
-        COM_CompleteConnection();
+        if (COM_IsCompatibleDevice(read.m_byStatorId, read.m_byStatorRev, read.m_byOemFlag))
+            COM_CompleteConnection();
+        else
+            COM_ReleaseRefusedSensor(read);
         break;
+    }
     case ZM_LIST_CTRL_CHANGE_READ_RAW:
         m_pfnReplyHandler = nullptr;
         m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;

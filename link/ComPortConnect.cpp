@@ -408,6 +408,26 @@ void CComPort::COM_CompleteConnection()
     COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SENSOR_READY, SENSOR_READY_MS);
 }
 
+// The sensor's settings are not this program's to keep or to judge, and the line is no connection:
+// the row shows the sensor as a search lists a device it does not support, so that no row claims
+// it active, and its port is closed.
+void CComPort::COM_ReleaseRefusedSensor(const SSensorRecord& rRefused)
+{
+    if (SPortRecord* pRecord = COM_RecordAt(m_iActiveRecord))
+    {
+        pRecord->m_iState = PORT_REC_NOT_COMPATIBLE;
+        pRecord->m_sSensor = rRefused;
+        if (ILinkSensorConnection* pPage = COM_ConnectionPage())
+            pPage->SetPortRow(COM_MakePortDisplayName(pRecord->m_strName), m_iActiveRecord, pRecord->m_iState,
+                              rRefused.m_iSerialNumber, ROW_COLOUR);
+    }
+    COM_CloseMainPort();
+    m_strActivePort = m_strClosedStatus;
+    if (m_pMainFrame != nullptr)
+        m_pMainFrame->SetSensorInitDone(0);
+    COM_EndBusyCursor();
+}
+
 void CComPort::COM_ShowPrepareError()
 {
     // The stream's synchronisation error has been told already; the missing slaves follow from it.

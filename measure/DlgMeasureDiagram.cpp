@@ -641,9 +641,10 @@ void CDlgMeasureDiagram::OnLinkCheckResult(ELinkCheckResult eResult)
     }
     else
     {
-        ResetSensorState(true);
-        // The code names the stator type whatever the reason was.
+        // The code names the stator type whatever the reason was, as read: the reset empties the
+        // record.
         const QString strCode = MismatchCodeText(LoadLangString(5280), rSensor.m_byStatorId);
+        ResetSensorState(true);
         pHost->ShowMessageLater((LoadLangString(5261) + QStringLiteral("\n\n") + LoadLangString(5278) +
                                  QStringLiteral(": ") + strCode)
                                     .toStdString(),

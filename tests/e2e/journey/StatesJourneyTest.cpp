@@ -10,6 +10,7 @@
 #include "protocol/TervikSend.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
+#include "measure/MeasureDiagramRules.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "tools/sensorsim/SimSensor.h"
@@ -259,8 +260,10 @@ TEST_F(StatesJourney, AnotherSensorFoundOnTheOpenLineIsLoggedAsConnected)
 }
 
 // A sensor the program refuses (an older stator revision, an OEM device, another stator type),
-// connected from the connection list after it took the place of the sensor on that line: its log
-// notes it as gone, once, with the link's block table, and never as connected.
+// connected from the connection list after it took the place of the sensor on that line: the user
+// is told so in one box, the row no longer claims an active sensor but reads as a new search shows
+// the refused one, and its log notes it as gone, once, with the link's block table, and never as
+// connected.
 TEST_F(StatesJourney, ARefusedSensorIsLoggedAsGoneOnce)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -287,16 +290,29 @@ TEST_F(StatesJourney, ARefusedSensorIsLoggedAsGoneOnce)
         const char* pszWhy;
         SSimSensorSettings settings;
     } refused[] = {{"stator revision 5", revision5}, {"OEM device", oem}, {"stator type 3", type3}};
+    const std::string strNotSupported = LoadLangString(5133).toStdString();
+    const auto cellText = [&](int iColumn)
+    {
+        const QTableWidgetItem* pItem = list.item(iRow, iColumn);
+        return pItem != nullptr ? pItem->text().toStdString() : std::string();
+    };
+    SSimSensorSettings supported;
+    supported.iSerialNumber = iFirst;
     int iSerial = iFirst;
     for (auto [pszWhy, settings] : refused)
     {
-        // The row is let go (a double click) and the other sensor takes the line.
-        if (pPage->GetRowStatusText(iRow) == strActive)
+        // A supported sensor holds the line: the first since the start, later found by a search.
+        if (iSerial != iFirst)
         {
-            const QPoint cell = list.visualRect(list.model()->index(iRow, 0)).center();
-            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
-            QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+            ExchangeSensorOnTheLine(supported);
+            ASSERT_TRUE(SearchAgain(*pPage)) << pszWhy;
+            ASSERT_TRUE(WaitConnected()) << pszWhy << ": " << Frame().StatusText().toStdString();
         }
+        ASSERT_EQ(pPage->GetRowStatusText(iRow), strActive) << pszWhy;
+        // The row is let go (a double click) and the other sensor takes the line.
+        const QPoint cell = list.visualRect(list.model()->index(iRow, 0)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return pPage->GetRowStatusText(iRow) == strAvailable && !Frame().COM_IsMainPortOpen(); },
             kStepMs))
@@ -317,8 +333,32 @@ TEST_F(StatesJourney, ARefusedSensorIsLoggedAsGoneOnce)
             },
             kConnectMs))
             << pszWhy << ": " << Frame().StatusText().toStdString();
-        EXPECT_TRUE(m_pBoxes->Boxes().front().strText.startsWith(LoadLangString(5261)))
-            << pszWhy << ": " << m_pBoxes->Boxes().front().strText.toStdString();
+        // That is all it says: no notice about the settings of the sensor it refused follows.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return !Frame().FrameTimers().IsArmed(TMR_MF_OLD_CONFIG_NOTICE) &&
+                       !Frame().FrameTimers().IsArmed(TMR_MF_SENSOR_READY);
+            },
+            kStepMs))
+            << pszWhy;
+        ASSERT_TRUE(ProcessEventsThroughTicks(10, 3)) << pszWhy;
+        ASSERT_EQ(m_pBoxes->Boxes().size(), 1u)
+            << pszWhy << ": " << m_pBoxes->Boxes().back().strText.toStdString();
+        // Its code names the stator type the sensor reported.
+        EXPECT_EQ(m_pBoxes->Boxes().front().strText.toStdString(),
+                  (LoadLangString(5261) + QStringLiteral("\n\n") + LoadLangString(5278) +
+                   QStringLiteral(": ") + MismatchCodeText(LoadLangString(5280), settings.byStatorId))
+                      .toStdString())
+            << pszWhy;
+        // The row no longer claims the sensor it had: the line is let go, and the row names the
+        // refused sensor as not supported, without the serial number of the one before.
+        EXPECT_EQ(pPage->GetRowStatusText(iRow), strNotSupported) << pszWhy;
+        EXPECT_EQ(pPage->FindActiveRow(), -1) << pszWhy;
+        EXPECT_EQ(cellText(CDlgSensorConnection::CONNCOL_SERIAL_NUMBER), "n.a.") << pszWhy;
+        EXPECT_FALSE(Frame().COM_IsMainPortOpen()) << pszWhy;
+        const std::string strType = cellText(CDlgSensorConnection::CONNCOL_SENSOR_TYPE);
+        Picture((std::string("states-09-refused-") + std::to_string(iSerial - iFirst)).c_str());
 
         // One entry: its head line, the rule under it, then the block table.
         const QString strLog = SensorLog(iSerial);
@@ -346,12 +386,17 @@ TEST_F(StatesJourney, ARefusedSensorIsLoggedAsGoneOnce)
                         ->startsWith(QStringLiteral("Stator Header") + QString(17, QLatin1Char(' ')) +
                                      QStringLiteral("READ  CHECK ")))
             << pszWhy << ": " << (itHead + 3)->toStdString();
+
+        // A new search finds it again and again refuses it: that is no second loss, and the row
+        // reads as it did.
+        ASSERT_TRUE(SearchAgain(*pPage)) << pszWhy;
+        EXPECT_EQ(Frame().StatusText(), StatusMessageText(STATUS_SENSOR_DISCONNECTED, {})) << pszWhy;
+        EXPECT_EQ(LoggedEvents(iSerial), std::vector<std::string>{"Sensor getrennt"})
+            << pszWhy << ":\n"
+            << SensorLog(iSerial).toStdString();
+        EXPECT_EQ(pPage->GetRowStatusText(iRow), strNotSupported) << pszWhy;
+        EXPECT_EQ(cellText(CDlgSensorConnection::CONNCOL_SENSOR_TYPE), strType) << pszWhy;
     }
-    // A new search finds it again and again refuses it: that is no second loss.
-    ASSERT_TRUE(SearchAgain(*pPage));
-    EXPECT_EQ(Frame().StatusText(), StatusMessageText(STATUS_SENSOR_DISCONNECTED, {}));
-    EXPECT_EQ(LoggedEvents(iSerial), std::vector<std::string>{"Sensor getrennt"})
-        << SensorLog(iSerial).toStdString();
     Picture("states-09-refused-sensor");
 }
 
