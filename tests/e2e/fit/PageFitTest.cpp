@@ -1,10 +1,12 @@
 // Every page and dialog of the real program, connected to a simulated sensor, at the window's
 // default size of 1088 x 705 in German, English and French: no control lies outside what its page
 // shows, no page needs a sideways scroll bar, no text is wider than the control that shows it.
+// A path field is given a path of ordinary length, whatever folder the machine's home makes of it.
 // Text is measured in the fonts the suite ships. TQ7_FIT_PICTURES=<folder> keeps a picture of
 // every page at 1088 x 705 and at 1920 x 1080.
 #include "tests/e2e/journey/JourneyFixture.h"
 
+#include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/WndImage.h"
@@ -94,6 +96,51 @@ int TextWidth(const QWidget* pWidget, const QString& strText)
     for (const QString& strLine : PlainText(strText).split(u'\n'))
         iWidest = std::max(iWidest, metrics.horizontalAdvance(strLine));
     return iWidest;
+}
+
+// A path field scrolls through what it holds: a folder below the user's home can be longer than
+// any page. What it must show whole is a path of ordinary length, the same on every machine, so
+// that neither the home folder nor the temporary folder of the run decides the check.
+const QString kOrdinaryPath = QStringLiteral("/home/technician/Documents/TQ7");
+
+bool IsPathField(const QLineEdit* pEdit)
+{
+    return qobject_cast<const CBrowseCtrl*>(pEdit->parentWidget()) != nullptr;
+}
+
+// The room an edit of that width has for its text: its contents less its text margins and two
+// pixels on either side.
+int EditTextRoom(const QLineEdit* pEdit, int iWidth)
+{
+    QStyleOptionFrame option;
+    option.initFrom(pEdit);
+    option.rect.setWidth(iWidth);
+    option.lineWidth =
+        pEdit->hasFrame() ? pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, pEdit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect rcContents = pEdit->style()->subElementRect(QStyle::SE_LineEditContents, &option, pEdit);
+    return rcContents.marginsRemoved(pEdit->textMargins()).width() - 4;
+}
+
+// What an edit needs for a text: the text and a pixel for the cursor.
+int EditTextNeed(const QLineEdit* pEdit, const QString& strText)
+{
+    return pEdit->fontMetrics().horizontalAdvance(strText) + 1;
+}
+
+// The room a combo of that width has for the text of its current choice.
+int ComboTextRoom(const QComboBox* pCombo, int iWidth, const QString& strText)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(pCombo);
+    option.rect.setWidth(iWidth);
+    option.editable = false;
+    option.frame = pCombo->hasFrame();
+    option.currentText = strText;
+    return pCombo->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo)
+        .width();
 }
 
 // What is wrong with one window's inside; each entry names the control.
@@ -257,37 +304,19 @@ private:
         }
         else if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget))
         {
-            // The edit draws its text inside its contents, less its text margins and two pixels
-            // on either side, and keeps a pixel for the cursor.
-            strText = pEdit->text();
+            strText = IsPathField(pEdit) ? kOrdinaryPath : pEdit->text();
             if (strText.isEmpty() || pEdit->echoMode() != QLineEdit::Normal)
                 return;
-            QStyleOptionFrame option;
-            option.initFrom(pEdit);
-            option.lineWidth = pEdit->hasFrame()
-                                   ? pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, pEdit)
-                                   : 0;
-            option.midLineWidth = 0;
-            option.state |= QStyle::State_Sunken;
-            const QRect rcContents =
-                pEdit->style()->subElementRect(QStyle::SE_LineEditContents, &option, pEdit);
-            iNeeded = pEdit->fontMetrics().horizontalAdvance(strText) + 1;
-            iHas = rcContents.marginsRemoved(pEdit->textMargins()).width() - 4;
+            iNeeded = EditTextNeed(pEdit, strText);
+            iHas = EditTextRoom(pEdit, pEdit->width());
         }
         else if (auto* pCombo = qobject_cast<QComboBox*>(pWidget))
         {
             strText = pCombo->currentText();
             if (strText.isEmpty() || pCombo->isEditable())
                 return;
-            QStyleOptionComboBox option;
-            option.initFrom(pCombo);
-            option.editable = false;
-            option.frame = pCombo->hasFrame();
-            option.currentText = strText;
             iNeeded = TextWidth(pCombo, strText);
-            iHas = pCombo->style()
-                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo)
-                       .width();
+            iHas = ComboTextRoom(pCombo, pCombo->width(), strText);
         }
         if (iNeeded > iHas)
             Fault(pWidget, QStringLiteral("text \"%1\" needs %2 in %3").arg(strText).arg(iNeeded).arg(iHas));
