@@ -53,6 +53,7 @@
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextDocument>
+#include <QWidgetItem>
 
 namespace
 {
@@ -141,6 +142,13 @@ int ComboTextRoom(const QComboBox* pCombo, int iWidth, const QString& strText)
     return pCombo->style()
         ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo)
         .width();
+}
+
+// The narrowest a layout makes the control: its minimum width, else its minimum size hint, as its
+// size policy allows.
+int LayoutMinimumWidth(QWidget* pWidget)
+{
+    return QWidgetItem(pWidget).minimumSize().width();
 }
 
 // What is wrong with one window's inside; each entry names the control.
@@ -512,7 +520,8 @@ protected:
                 for (QLineEdit* pEdit : {pCount, pDuration, pSeries})
                     if (pEdit->isVisibleTo(pPage))
                         pEdit->setText(QString(pEdit->maxLength(), u'9'));
-                faults << PageFaults(OPMODE_MEASURE_CONFIGURATION, strCase) << ScrollFaults(strCase);
+                faults << PageFaults(OPMODE_MEASURE_CONFIGURATION, strCase) << ScrollFaults(strCase)
+                       << MinimumWidthFaults(strWhere);
                 if (iStart == MeasureRules::SOURCE_SERIES && iStop == MeasureRules::SOURCE_COUNT)
                     Picture(&Frame(), strWhere + QStringLiteral("-series-count"));
                 if (iStart == MeasureRules::SOURCE_TIME && iStop == MeasureRules::SOURCE_DURATION)
@@ -520,6 +529,58 @@ protected:
             }
         Choose(pStart, MeasureRules::SOURCE_OFF);
         Choose(pStop, MeasureRules::SOURCE_OFF);
+        // A control too narrow at its minimum is too narrow in every trigger case that shows it:
+        // said once.
+        faults.removeDuplicates();
+        return faults;
+    }
+
+    // The trigger controls shown now, each at the narrowest width a layout may give it (a narrower
+    // window, or a neighbouring column that leaves it no more): the duration, count and series
+    // edits still show the value they hold whole, the source and direction boxes each of their
+    // choices.
+    QStringList MinimumWidthFaults(const QString& strWhere)
+    {
+        CPageDialog* pPage = Page(OPMODE_MEASURE_CONFIGURATION);
+        QStringList faults;
+        for (const char* pszEdit : {"1146", "1148", "1589"})
+        {
+            auto* pEdit = pPage->findChild<QLineEdit*>(QLatin1String(pszEdit));
+            if (pEdit == nullptr || !pEdit->isVisibleTo(pPage) || pEdit->text().isEmpty())
+                continue;
+            const int iMinimum = LayoutMinimumWidth(pEdit);
+            const int iNeeded = EditTextNeed(pEdit, pEdit->text());
+            const int iRoom = EditTextRoom(pEdit, iMinimum);
+            if (iNeeded > iRoom)
+                faults << strWhere +
+                              QStringLiteral(": %1 at its minimum width %2: text \"%3\" needs %4 in %5")
+                                  .arg(NameOf(pEdit))
+                                  .arg(iMinimum)
+                                  .arg(pEdit->text())
+                                  .arg(iNeeded)
+                                  .arg(iRoom);
+        }
+        for (const char* pszCombo : {"1132", "1133", "1136", "1137"})
+        {
+            auto* pCombo = pPage->findChild<QComboBox*>(QLatin1String(pszCombo));
+            if (pCombo == nullptr || !pCombo->isVisibleTo(pPage))
+                continue;
+            const int iMinimum = LayoutMinimumWidth(pCombo);
+            for (int i = 0; i < pCombo->count(); ++i)
+            {
+                const QString strChoice = pCombo->itemText(i);
+                const int iNeeded = TextWidth(pCombo, strChoice);
+                const int iRoom = ComboTextRoom(pCombo, iMinimum, strChoice);
+                if (iNeeded > iRoom)
+                    faults << strWhere +
+                                  QStringLiteral(": %1 at its minimum width %2: choice \"%3\" needs %4 in %5")
+                                      .arg(NameOf(pCombo))
+                                      .arg(iMinimum)
+                                      .arg(strChoice)
+                                      .arg(iNeeded)
+                                      .arg(iRoom);
+            }
+        }
         return faults;
     }
 
