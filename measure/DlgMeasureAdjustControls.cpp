@@ -266,6 +266,8 @@ void CDlgMeasureAdjust::BuildControls()
             m_pSeriesLabel = Named<QLabel>(pSide, 1587);
             m_pSeries = Named<QLineEdit>(pSide, 1589);
             m_pSeries->setMaxLength(4);
+            // The count of series keeps room for as many digits as it takes.
+            m_pSeries->setMinimumWidth(DigitsWidth(m_pSeries));
             pGrid->addWidget(m_pStartTime, 3, 1, 1, 2);
             pGrid->addWidget(m_pStartTimeHint, 4, 1, 1, 2);
             // The count of series has a row of its own: its long label would otherwise widen the

@@ -38,6 +38,14 @@ constexpr int IDS_DIRECTION = 5156;
 constexpr int IDS_VALUE = 5157;
 constexpr int IDS_PROGRAM_MISSING = 5981;
 
+// A source or direction box is as wide as its longest choice, and no layout may give it less: the
+// box works out the minimum of its own only once, from the choices it had then (none yet, or
+// those of the language before), so the minimum is renewed with every filling.
+void KeepChoicesWhole(QComboBox* pCombo)
+{
+    pCombo->setMinimumWidth(pCombo->sizeHint().width());
+}
+
 std::size_t Ix(int i)
 {
     return static_cast<std::size_t>(i);
@@ -106,6 +114,7 @@ void CDlgMeasureAdjust::FillSourceCombo(bool bStop)
             strText = LoadLangString(IDS_POWER) + QLatin1Char(' ') + QString::number(j - 4);
         pCombo->AddItem(strText, j);
     }
+    KeepChoicesWhole(pCombo);
     pCombo->setCurrentIndex(pCombo->FindItemData(bStop ? r.iTrigStopSource : r.iTrigStartSource));
 }
 
@@ -122,6 +131,7 @@ void CDlgMeasureAdjust::FillDirectionCombo(bool bStop)
     pCombo->show();
     pCombo->AddItem(LoadLangString(GetDirectionTextId(0)), 0);
     pCombo->AddItem(LoadLangString(GetDirectionTextId(1)), 1);
+    KeepChoicesWhole(pCombo);
     pCombo->setCurrentIndex(pCombo->FindItemData(bStop ? r.iTrigStopDirection : r.iTrigStartDirection));
 }
 

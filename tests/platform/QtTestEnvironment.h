@@ -3,8 +3,14 @@
 // The one QApplication of a test executable, made before the first test and shared by all of them.
 // Tests that need the offscreen platform, the Berlin time zone or the shipped fonts get them here
 // as well, so the executable also works when started directly rather than through ctest.
+// The home folder and the XDG folders point at a fresh folder of the executable's own: a test that
+// makes no folders of its own neither reads nor writes the user's settings, documents or data, and
+// the user's home folder (its path, its length, what it holds) decides nothing.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,19 @@ public:
         // Text is measured in the fonts the tests ship, whatever the machine has installed.
         setenv("FONTCONFIG_FILE", TQ7_TEST_FONTCONFIG_FILE, 1);
 #endif
+        if (!m_pHome)
+            m_pHome = std::make_unique<QTemporaryDir>();
+        if (m_pHome->isValid())
+        {
+            const QByteArray below = QFile::encodeName(m_pHome->path());
+            for (const char* pszFolder : {"home", "config", "data", "cache"})
+                QDir(m_pHome->path()).mkpath(QLatin1String(pszFolder));
+            setenv("HOME", (below + "/home").constData(), 1);
+            setenv("XDG_CONFIG_HOME", (below + "/config").constData(), 1);
+            setenv("XDG_DATA_HOME", (below + "/data").constData(), 1);
+            setenv("XDG_CACHE_HOME", (below + "/cache").constData(), 1);
+            setenv("XDG_RUNTIME_DIR", below.constData(), 1);
+        }
         if (QCoreApplication::instance())
             return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -40,4 +59,5 @@ private:
     char m_acName[32] = {};
     char* m_apArgv[2] = {m_acName, nullptr};
     std::unique_ptr<QApplication> m_pApp;
+    std::unique_ptr<QTemporaryDir> m_pHome;
 };

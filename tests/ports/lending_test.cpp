@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "LendingFolder.h"
 #include "PortTestSupport.h"
 #include "PseudoTerminal.h"
 #include "ports/InterProcCommPortBorrow.h"
@@ -27,27 +28,6 @@
 
 namespace
 {
-
-// A lending folder of the test's own, so no other program's endpoints take part.
-class CLendingFolder
-{
-public:
-    CLendingFolder()
-    {
-        std::string strPattern = (std::filesystem::path(testing::TempDir()) / "tq7lend-XXXXXX").string();
-        m_strPath = mkdtemp(strPattern.data());
-        SetLendingFolder(m_strPath);
-    }
-    ~CLendingFolder()
-    {
-        SetLendingFolder({});
-        std::filesystem::remove_all(m_strPath);
-    }
-    const std::string& Path() const { return m_strPath; }
-
-private:
-    std::string m_strPath;
-};
 
 struct SLendingFixture
 {

@@ -1,10 +1,12 @@
 // Every page and dialog of the real program, connected to a simulated sensor, at the window's
 // default size of 1088 x 705 in German, English and French: no control lies outside what its page
 // shows, no page needs a sideways scroll bar, no text is wider than the control that shows it.
+// A path field is given a path of ordinary length, whatever folder the machine's home makes of it.
 // Text is measured in the fonts the suite ships. TQ7_FIT_PICTURES=<folder> keeps a picture of
 // every page at 1088 x 705 and at 1920 x 1080.
 #include "tests/e2e/journey/JourneyFixture.h"
 
+#include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/WndImage.h"
@@ -51,6 +53,7 @@
 #include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextDocument>
+#include <QWidgetItem>
 
 namespace
 {
@@ -94,6 +97,58 @@ int TextWidth(const QWidget* pWidget, const QString& strText)
     for (const QString& strLine : PlainText(strText).split(u'\n'))
         iWidest = std::max(iWidest, metrics.horizontalAdvance(strLine));
     return iWidest;
+}
+
+// A path field scrolls through what it holds: a folder below the user's home can be longer than
+// any page. What it must show whole is a path of ordinary length, the same on every machine, so
+// that neither the home folder nor the temporary folder of the run decides the check.
+const QString kOrdinaryPath = QStringLiteral("/home/technician/Documents/TQ7");
+
+bool IsPathField(const QLineEdit* pEdit)
+{
+    return qobject_cast<const CBrowseCtrl*>(pEdit->parentWidget()) != nullptr;
+}
+
+// The room an edit of that width has for its text: its contents less its text margins and two
+// pixels on either side.
+int EditTextRoom(const QLineEdit* pEdit, int iWidth)
+{
+    QStyleOptionFrame option;
+    option.initFrom(pEdit);
+    option.rect.setWidth(iWidth);
+    option.lineWidth =
+        pEdit->hasFrame() ? pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, pEdit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect rcContents = pEdit->style()->subElementRect(QStyle::SE_LineEditContents, &option, pEdit);
+    return rcContents.marginsRemoved(pEdit->textMargins()).width() - 4;
+}
+
+// What an edit needs for a text: the text and a pixel for the cursor.
+int EditTextNeed(const QLineEdit* pEdit, const QString& strText)
+{
+    return pEdit->fontMetrics().horizontalAdvance(strText) + 1;
+}
+
+// The room a combo of that width has for the text of its current choice.
+int ComboTextRoom(const QComboBox* pCombo, int iWidth, const QString& strText)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(pCombo);
+    option.rect.setWidth(iWidth);
+    option.editable = false;
+    option.frame = pCombo->hasFrame();
+    option.currentText = strText;
+    return pCombo->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo)
+        .width();
+}
+
+// The narrowest a layout makes the control: its minimum width, else its minimum size hint, as its
+// size policy allows.
+int LayoutMinimumWidth(QWidget* pWidget)
+{
+    return QWidgetItem(pWidget).minimumSize().width();
 }
 
 // What is wrong with one window's inside; each entry names the control.
@@ -257,37 +312,19 @@ private:
         }
         else if (auto* pEdit = qobject_cast<QLineEdit*>(pWidget))
         {
-            // The edit draws its text inside its contents, less its text margins and two pixels
-            // on either side, and keeps a pixel for the cursor.
-            strText = pEdit->text();
+            strText = IsPathField(pEdit) ? kOrdinaryPath : pEdit->text();
             if (strText.isEmpty() || pEdit->echoMode() != QLineEdit::Normal)
                 return;
-            QStyleOptionFrame option;
-            option.initFrom(pEdit);
-            option.lineWidth = pEdit->hasFrame()
-                                   ? pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, pEdit)
-                                   : 0;
-            option.midLineWidth = 0;
-            option.state |= QStyle::State_Sunken;
-            const QRect rcContents =
-                pEdit->style()->subElementRect(QStyle::SE_LineEditContents, &option, pEdit);
-            iNeeded = pEdit->fontMetrics().horizontalAdvance(strText) + 1;
-            iHas = rcContents.marginsRemoved(pEdit->textMargins()).width() - 4;
+            iNeeded = EditTextNeed(pEdit, strText);
+            iHas = EditTextRoom(pEdit, pEdit->width());
         }
         else if (auto* pCombo = qobject_cast<QComboBox*>(pWidget))
         {
             strText = pCombo->currentText();
             if (strText.isEmpty() || pCombo->isEditable())
                 return;
-            QStyleOptionComboBox option;
-            option.initFrom(pCombo);
-            option.editable = false;
-            option.frame = pCombo->hasFrame();
-            option.currentText = strText;
             iNeeded = TextWidth(pCombo, strText);
-            iHas = pCombo->style()
-                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, pCombo)
-                       .width();
+            iHas = ComboTextRoom(pCombo, pCombo->width(), strText);
         }
         if (iNeeded > iHas)
             Fault(pWidget, QStringLiteral("text \"%1\" needs %2 in %3").arg(strText).arg(iNeeded).arg(iHas));
@@ -483,7 +520,8 @@ protected:
                 for (QLineEdit* pEdit : {pCount, pDuration, pSeries})
                     if (pEdit->isVisibleTo(pPage))
                         pEdit->setText(QString(pEdit->maxLength(), u'9'));
-                faults << PageFaults(OPMODE_MEASURE_CONFIGURATION, strCase) << ScrollFaults(strCase);
+                faults << PageFaults(OPMODE_MEASURE_CONFIGURATION, strCase) << ScrollFaults(strCase)
+                       << MinimumWidthFaults(strWhere);
                 if (iStart == MeasureRules::SOURCE_SERIES && iStop == MeasureRules::SOURCE_COUNT)
                     Picture(&Frame(), strWhere + QStringLiteral("-series-count"));
                 if (iStart == MeasureRules::SOURCE_TIME && iStop == MeasureRules::SOURCE_DURATION)
@@ -491,6 +529,58 @@ protected:
             }
         Choose(pStart, MeasureRules::SOURCE_OFF);
         Choose(pStop, MeasureRules::SOURCE_OFF);
+        // A control too narrow at its minimum is too narrow in every trigger case that shows it:
+        // said once.
+        faults.removeDuplicates();
+        return faults;
+    }
+
+    // The trigger controls shown now, each at the narrowest width a layout may give it (a narrower
+    // window, or a neighbouring column that leaves it no more): the duration, count and series
+    // edits still show the value they hold whole, the source and direction boxes each of their
+    // choices.
+    QStringList MinimumWidthFaults(const QString& strWhere)
+    {
+        CPageDialog* pPage = Page(OPMODE_MEASURE_CONFIGURATION);
+        QStringList faults;
+        for (const char* pszEdit : {"1146", "1148", "1589"})
+        {
+            auto* pEdit = pPage->findChild<QLineEdit*>(QLatin1String(pszEdit));
+            if (pEdit == nullptr || !pEdit->isVisibleTo(pPage) || pEdit->text().isEmpty())
+                continue;
+            const int iMinimum = LayoutMinimumWidth(pEdit);
+            const int iNeeded = EditTextNeed(pEdit, pEdit->text());
+            const int iRoom = EditTextRoom(pEdit, iMinimum);
+            if (iNeeded > iRoom)
+                faults << strWhere +
+                              QStringLiteral(": %1 at its minimum width %2: text \"%3\" needs %4 in %5")
+                                  .arg(NameOf(pEdit))
+                                  .arg(iMinimum)
+                                  .arg(pEdit->text())
+                                  .arg(iNeeded)
+                                  .arg(iRoom);
+        }
+        for (const char* pszCombo : {"1132", "1133", "1136", "1137"})
+        {
+            auto* pCombo = pPage->findChild<QComboBox*>(QLatin1String(pszCombo));
+            if (pCombo == nullptr || !pCombo->isVisibleTo(pPage))
+                continue;
+            const int iMinimum = LayoutMinimumWidth(pCombo);
+            for (int i = 0; i < pCombo->count(); ++i)
+            {
+                const QString strChoice = pCombo->itemText(i);
+                const int iNeeded = TextWidth(pCombo, strChoice);
+                const int iRoom = ComboTextRoom(pCombo, iMinimum, strChoice);
+                if (iNeeded > iRoom)
+                    faults << strWhere +
+                                  QStringLiteral(": %1 at its minimum width %2: choice \"%3\" needs %4 in %5")
+                                      .arg(NameOf(pCombo))
+                                      .arg(iMinimum)
+                                      .arg(strChoice)
+                                      .arg(iNeeded)
+                                      .arg(iRoom);
+            }
+        }
         return faults;
     }
 
