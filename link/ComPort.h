@@ -284,6 +284,9 @@ public:
     void COM_HandleUnstableConnection();
     void COM_FinishInit();
     void COM_CompleteConnection();
+    // The sensor connected first is the first of an interface whose ports are grouped and
+    // activated next: the measuring page starts no run until the others follow it.
+    void COM_AnnounceInterfaceActivation();
     void COM_CalcScaleFactor(int iChannel);
     void COM_ResetChannelValues() override;
     double COM_GetInaccuracy(int iSensor, uint8_t* pbyFlag, uint8_t* pbyKind, const double* pdValue,
