@@ -21,6 +21,8 @@ public:
     virtual void PressSingleShot() = 0;
     // Gives the Start button the focus.
     virtual void FocusStart() = 0;
+    // The window's busy cursor began or ended: no run starts while it runs.
+    virtual void OnBusyCursorChanged() {}
 };
 
 // Texts of the measure-configuration page kept in the settings.

@@ -328,6 +328,8 @@ void CMainFrame::BeginBusyCursor()
         return;
     CBusyCursor::Begin();
     m_bBusyCursor = 1;
+    if (auto* pPage = ViewAs<IFrameMeasureDiagramPage>(VT_PAGE_MEASURE_DIAGRAM))
+        pPage->OnBusyCursorChanged();
 }
 
 bool CMainFrame::IsWaitingForSensorWrite()
@@ -344,6 +346,8 @@ void CMainFrame::EndBusyCursor()
         return;
     CBusyCursor::End();
     m_bBusyCursor = 0;
+    if (auto* pPage = ViewAs<IFrameMeasureDiagramPage>(VT_PAGE_MEASURE_DIAGRAM))
+        pPage->OnBusyCursorChanged();
 }
 
 bool CMainFrame::UpdateAllPages()

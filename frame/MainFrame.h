@@ -281,6 +281,7 @@ public:
     void KillTimer(ELinkTimerWindow eWindow, unsigned uId) override;
     void OnTimer(unsigned uId);
     CWindowTimers& FrameTimers() const { return *m_pTimers; }
+    bool IsInterfaceActivationPending() const;
     // The timers the link arms on a page (by the page's window); made on first use.
     CWindowTimers& PageTimers(ELinkTimerWindow eWindow);
 

@@ -312,6 +312,20 @@ void CMainFrame::OnTimer(unsigned uId)
         // The clock panes refresh themselves; ids of the pages that reach the frame do nothing.
         break;
     }
+    // A step of the search may have led to an interface's activation or ended it.
+    if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
+        pPage->SetInterfaceActivation(IsInterfaceActivationPending());
+}
+
+// The sensors of an interface are on their way to being active channels: their ports are stopped
+// for the grouping, grouped, and opened one after the other.
+bool CMainFrame::IsInterfaceActivationPending() const
+{
+    for (const unsigned uId :
+         {TMR_MF_STOP_PORT_FOR_DIAGNOSTIC, TMR_MF_ACTIVATE_MULTIPORT, TMR_MF_MULTIPORT_ACTIVATION})
+        if (m_pTimers->IsArmed(uId))
+            return true;
+    return false;
 }
 
 // Prepares the activation of the sensors of a multi-sensor interface.
@@ -384,7 +398,10 @@ void CMainFrame::StepMultiportActivation()
     // Sub-units activated anew follow the first only once they have acknowledged the slave request
     // again: an interface that was gone starts them as units of their own.
     if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
+    {
         pPage->SetMultiSensorReady(0);
+        pPage->SetInterfaceActivation(true);
+    }
     COM_SetState(ZM_CNFG_ST_OPERATION_MEASURE_CONFIG);
     LinkOpenNextPort();
     ++m_connectionChoices.iActivationAttempts;

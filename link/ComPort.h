@@ -287,6 +287,9 @@ public:
     // A newly read sensor the program does not support (rRefused, as read) is let go: its row
     // reads "not supported" and its port is closed.
     void COM_ReleaseRefusedSensor(const SSensorRecord& rRefused);
+    // The sensor connected first is the first of an interface whose ports are grouped and
+    // activated next: the measuring page starts no run until the others follow it.
+    void COM_AnnounceInterfaceActivation();
     void COM_CalcScaleFactor(int iChannel);
     void COM_ResetChannelValues() override;
     double COM_GetInaccuracy(int iSensor, uint8_t* pbyFlag, uint8_t* pbyKind, const double* pdValue,

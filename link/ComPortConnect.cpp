@@ -118,7 +118,10 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
         {
             if (m_bRefreshSearch != 0 ||
                 (m_bPortsChanged != 0 && (COM_IsMainPortOpen() || COM_AnyPortMarked())))
+            {
                 COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_STOP_PORT_FOR_DIAGNOSTIC, MULTI_SENSOR_DETECT_MS);
+                COM_AnnounceInterfaceActivation();
+            }
         }
         else if (m_iMultiPortMode == 2)
         {
@@ -398,6 +401,7 @@ void CComPort::COM_CompleteConnection()
             m_bInitCompleted = 0;
             COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_STOP_PORT_FOR_DIAGNOSTIC,
                          MULTI_SENSOR_DETECT_AFTER_INIT_MS);
+            COM_AnnounceInterfaceActivation();
         }
         return;
     }
@@ -426,6 +430,12 @@ void CComPort::COM_ReleaseRefusedSensor(const SSensorRecord& rRefused)
     if (m_pMainFrame != nullptr)
         m_pMainFrame->SetSensorInitDone(0);
     COM_EndBusyCursor();
+}
+
+void CComPort::COM_AnnounceInterfaceActivation()
+{
+    if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
+        pPage->SetInterfaceActivation(true);
 }
 
 void CComPort::COM_ShowPrepareError()

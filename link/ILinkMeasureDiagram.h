@@ -48,6 +48,10 @@ public:
 
     // m_bMultiSensorReady: while clear, the page's timer 45 sends the slave broadcast.
     virtual void SetMultiSensorReady(uint8_t bReady) = 0;
+    // The sensors of an interface are on their way to being active channels (true: found by the
+    // search, grouped, opened one after the other) or no longer (false). The first of them is
+    // ready before the others are counted; no run can start until they all follow it.
+    virtual void SetInterfaceActivation(bool bActivating) { (void)bActivating; }
     // m_bSensorActive: set to 1 when an initialisation has finished.
     virtual void SetSensorActive(uint8_t bActive) = 0;
     // m_bWatchdogWarned and m_bProtocolErrorNoted, the two stages of the receive watchdog.

@@ -267,13 +267,54 @@ void CDlgMeasureDiagram::OnBnClickedSingleShot()
         BeginMultiSensorWait();
 }
 
+// The sub-units answered the single shot or the control signal as units of their own: they follow
+// the first again only after the next slave request, which the check sends.
 void CDlgMeasureDiagram::BeginMultiSensorWait()
 {
-    if (m_pStart != nullptr)
-        m_pStart->setEnabled(false);
-    if (m_pBusyLed != nullptr)
-        m_pBusyLed->show();
     m_bMultiSensorReady = 0;
+    ShowStartWait();
+    ArmMultiSensorCheck(1000);
+}
+
+bool CDlgMeasureDiagram::IsMultiSensorWaitOn()
+{
+    return m_bMultiSensorReady == 0 && m_bSensorActive != 0 &&
+           (m_bInterfaceActivating || HasSeveralSensors());
+}
+
+// A run started before every sub-unit of an interface follows the first streams from the first
+// alone: the further sensors' values never come and the run ends as if the sensor did not answer.
+// Start and the arming of the trigger therefore wait for them, whatever the run state allows, and
+// never come where the run state has them off. Start also waits while a write to the sensors is
+// acknowledged, as its click would then be refused.
+void CDlgMeasureDiagram::ShowStartWait()
+{
+    const bool bWait = IsMultiSensorWaitOn();
+    const auto& v = m_sMsureDgrm.sIsVisible;
+    const bool bArmed = m_sMsureDgrm.bTriggerArmed != 0;
+    IMeasureDiagramHost* pHost = Host();
+    const bool bWriteAwaited = !bArmed && pHost != nullptr && pHost->IsWaitingForSensorWrite();
+    if (m_pStart != nullptr)
+        m_pStart->setEnabled(v.BtnMeasureStart != 0 && !bWait && !bWriteAwaited);
+    // An armed trigger is disarmed with the same button.
+    if (m_pTrigger != nullptr)
+        m_pTrigger->setEnabled(v.BtnTrigger != 0 && (bArmed || !bWait));
+    if (m_pBusyLed != nullptr)
+        m_pBusyLed->setVisible(bWait);
+}
+
+void CDlgMeasureDiagram::SetMultiSensorReady(uint8_t bReady)
+{
+    m_bMultiSensorReady = bReady;
+    ShowStartWait();
+}
+
+void CDlgMeasureDiagram::SetInterfaceActivation(bool bActivating)
+{
+    if (m_bInterfaceActivating == bActivating)
+        return;
+    m_bInterfaceActivating = bActivating;
+    ShowStartWait();
 }
 
 void CDlgMeasureDiagram::OnBnClickedLedControl()
@@ -736,6 +777,13 @@ void CDlgMeasureDiagram::ResetSensorState(bool bLogRejected)
 {
     ClearMeasuringState();
     m_bSensorActive = 0;
+    // The activation of an interface that went ends here; one that goes on says so again. The
+    // sub-units of an interface that comes back follow the first only once they have answered the
+    // slave request anew. Without a sensor nothing is awaited.
+    m_bInterfaceActivating = false;
+    m_bMultiSensorReady = 0;
+    if (m_pBusyLed != nullptr)
+        m_pBusyLed->hide();
     // Without a sensor there is no angle to zero.
     m_sMsureDgrm.sIsVisible.BtnAngleZero = 0;
     if (m_pAngleZeroButton != nullptr)
@@ -803,10 +851,7 @@ void CDlgMeasureDiagram::OnSensorsActivated()
 void CDlgMeasureDiagram::EndMultiSensorWait()
 {
     m_bMultiSensorReady = 1;
-    if (m_pBusyLed != nullptr)
-        m_pBusyLed->hide();
-    if (m_pStart != nullptr)
-        m_pStart->setEnabled(true);
+    ShowStartWait();
     LayoutOptionGroups();
 }
 

@@ -153,7 +153,8 @@ public:
     void OnSensorsActivated() override;
     void ResetMeasurementState() override;
     void EndMultiSensorWait() override;
-    void SetMultiSensorReady(uint8_t bReady) override { m_bMultiSensorReady = bReady; }
+    void SetMultiSensorReady(uint8_t bReady) override;
+    void SetInterfaceActivation(bool bActivating) override;
     void SetSensorActive(uint8_t bActive) override { m_bSensorActive = bActive; }
     void SetWatchdogWarned(uint8_t bWarned) override { m_bWatchdogWarned = bWarned; }
     void SetProtocolErrorNoted(uint8_t bNoted) override { m_bProtocolErrorNoted = bNoted; }
@@ -187,6 +188,7 @@ public:
     void PressStop() override { OnBnClickedStop(); }
     void PressSingleShot() override { OnBnClickedSingleShot(); }
     void FocusStart() override;
+    void OnBusyCursorChanged() override { ShowStartWait(); }
 
     bool SetLanguageTexts() override;
 
@@ -195,6 +197,9 @@ public:
     uint8_t IsWatchdogWarned() const { return m_bWatchdogWarned; }
     uint8_t IsProtocolErrorNoted() const { return m_bProtocolErrorNoted; }
     uint8_t IsMultiSensorReady() const { return m_bMultiSensorReady; }
+    // The further sensors of an interface do not follow the first yet: Start and the arming of
+    // the trigger wait behind the busy LED until they have answered the slave request.
+    bool IsMultiSensorWaitOn();
     int MonitorValue(EMonitor eWhat, int iPort) const;
     QString StatusFieldText() const;
     QPushButton* Button(int iId) const;
@@ -311,6 +316,9 @@ private:
     void ShowMeasureRate();
     // A command went to every sensor of an interface: Start waits until they have all answered.
     void BeginMultiSensorWait();
+    // Start and Trigger as the run state has them, held back while their click would be refused
+    // or would start a run the sensors of an interface cannot follow yet; the busy LED says so.
+    void ShowStartWait();
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
     void InitProcessMonitor(QGridLayout* pLayout, int iRow);
     bool IsSilentRs485Candidate();
@@ -328,6 +336,9 @@ private:
     uint8_t m_bySequenceAtWarning = 0;
     uint8_t m_bProtocolErrorNoted = 0;
     uint8_t m_bMultiSensorReady = 0;
+    // The sensors of an interface are on their way to being active channels: the first is ready,
+    // alone, before the others are counted.
+    bool m_bInterfaceActivating = false;
     int m_nMultiSensorChecks = 0;
     uint8_t m_bSensorActive = 0;
     // The sensor's log holds its connection (with this serial number) and no loss since: the link

@@ -165,10 +165,9 @@ void CDlgMeasureDiagram::UpdateTriggerButtonText()
     const bool bKeepOff = r.bTriggerRun != 0 && IsAutoRepeatChecked();
     m_pTrigger->setText(LoadLangString(r.bTriggerArmed != 0 || bKeepOff ? IDS_TRIGGER_OFF : IDS_TRIGGER_ON));
     const auto& v = r.sIsVisible;
-    m_pStart->setEnabled(v.BtnMeasureStart != 0);
+    ShowStartWait();
     m_pStop->setEnabled(v.BtnMeasureStop != 0);
     m_pSingleShot->setEnabled(v.BtnSingleShot != 0);
-    m_pTrigger->setEnabled(v.BtnTrigger != 0);
     m_pControl->setEnabled(v.BtnCtrl != 0);
     m_pAngleZeroButton->setEnabled(v.BtnAngleZero != 0);
     ShowTriggerLed();
@@ -206,8 +205,12 @@ void CDlgMeasureDiagram::OnBnClickedStart()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr || m_bEncoderBlock != 0)
         return;
-    // A fresh start waits until the sensor has acknowledged a pending write: Start stays enabled.
+    // A fresh start waits until the sensor has acknowledged a pending write, and until the sensors
+    // of an interface follow the first. Start shows disabled meanwhile; a start asked for otherwise
+    // (the window's key) waits the same.
     if (m_sMsureDgrm.bTriggerArmed == 0 && pHost->IsWaitingForSensorWrite())
+        return;
+    if (IsMultiSensorWaitOn())
         return;
     // Start while armed is the start event itself: the recording begins without a point limit.
     if (m_sMsureDgrm.bTriggerArmed != 0)
@@ -339,8 +342,10 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
     ILinkOperations& rLink = pHost->MeasureLink();
     const bool bUser = m_bUserArmed != 0;
     // The user's arming waits until the sensor has acknowledged a pending write: Trigger stays
-    // enabled and nothing is sent.
-    if (bUser && m_sMsureDgrm.bTriggerArmed == 0 && pHost->IsWaitingForSensorWrite())
+    // enabled and nothing is sent. It waits as well until the sensors of an interface follow the
+    // first (Trigger is disabled meanwhile).
+    if (bUser && m_sMsureDgrm.bTriggerArmed == 0 &&
+        (pHost->IsWaitingForSensorWrite() || IsMultiSensorWaitOn()))
         return;
     if (bUser)
     {

@@ -83,6 +83,8 @@ public:
     bool bPagesRegistered = true;
     bool bConnectionReady = false;
     bool bOnlyUsb = false;
+    // The connection list's ports that the program supports (the ports of an interface count each).
+    int nSupportedPorts = 1;
     EPreviousScanFilter eOnlyPrevious = EPreviousScanFilter::Off;
     SChannelScaling aScaling[6];
     // What the measure pages and the views hold for the configuration write-back.
@@ -347,7 +349,7 @@ public:
         calls.push_back(Call2("ConnectPortOfRow", iRow, LinkTypeNumber(e)));
         return 0;
     }
-    int CountSupportedPorts() override { return 1; }
+    int CountSupportedPorts() override { return nSupportedPorts; }
     void EnableControlsAfterScan() override { calls.push_back("EnableControlsAfterScan"); }
     void RebuildList(EListRebuild e) override { calls.push_back(Call("RebuildList", LinkTypeNumber(e))); }
     void ResetRowsForScan() override { calls.push_back("ResetRowsForScan"); }

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include "measure/ProcessMonitor.h"
@@ -75,9 +76,10 @@ class MultiPortEndToEnd : public ::testing::Test
 {
 protected:
     // nUnits sub-units; abyIndex the sensor index each reports. prepare runs on the started
-    // interface before the link searches it (a test's changes to what the sub-units store).
+    // interface before the link searches it (a test's changes to what the sub-units store);
+    // searched runs once the search has connected the first sub-unit, before the activation.
     void Open(int nUnits, std::vector<uint8_t> abyIndex, SSimHubSettings settings = {},
-              const std::function<void()>& prepare = {})
+              const std::function<void()>& prepare = {}, const std::function<void()>& searched = {})
     {
         settings.nUnits = nUnits;
         settings.abySensorIndex = abyIndex;
@@ -124,6 +126,8 @@ protected:
             30000))
             << "state " << m_link.COM_GetState() << ", compatible " << m_link.LinkView().m_nCompatibleFound;
         ASSERT_EQ(m_link.LinkView().m_nCompatibleFound, nUnits);
+        if (searched)
+            searched();
 
         // The activation as the frame runs it once the user has chosen the interface: every row of
         // the connection list marked active, four attempts, each opening at most one port.
@@ -415,6 +419,41 @@ TEST_F(MultiPortEndToEnd, ProcessMonitorCountsWhileHiddenAndArtificialValuesReac
         ASSERT_EQ(m_rounds.rounds[r][1], static_cast<int>(r)) << r;
     }
     EXPECT_TRUE(m_frame.messages.empty());
+}
+
+// The search connects the first sub-unit of an interface alone and only then has the ports grouped
+// and the others opened. From its acceptance on, the measuring page offers neither Start nor the
+// trigger's arming, and its busy LED says why: a run now would stream from the first alone.
+TEST_F(MultiPortEndToEnd, TheFirstSensorOfAnInterfaceOffersNoStartBeforeTheOthersFollow)
+{
+    QWidget parent;
+    CDlgMeasureDiagram page;
+    CTestHost host{m_link, &m_frame, m_frame, page};
+    page.SetHost(&host);
+    {
+        const CTempXdgHome home;
+        ASSERT_TRUE(page.Create(&parent));
+    }
+    struct SDetach
+    {
+        CPageFrame& rFrame;
+        ~SDetach() { rFrame.pPage = nullptr; }
+    } detach{m_frame};
+    parent.show();
+    page.show();
+    m_frame.nSupportedPorts = 2;
+    ASSERT_NO_FATAL_FAILURE(Open(
+        2, {1, 2}, {}, [&] { m_frame.pPage = &page; },
+        [&]
+        {
+            ASSERT_TRUE(m_frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_STOP_PORT_FOR_DIAGNOSTIC))
+                << "the ports are grouped next";
+            EXPECT_EQ(m_link.LinkView().m_nCountActivePorts, 1);
+            EXPECT_NE(page.IsSensorActive(), 0);
+            EXPECT_FALSE(page.Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
+            EXPECT_FALSE(page.Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
+            EXPECT_TRUE(page.IsBusyLedShown());
+        }));
 }
 
 // A new low-pass filter for the second sensor of an interface: only its sub-unit gets the filters

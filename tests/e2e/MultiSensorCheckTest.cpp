@@ -1,10 +1,13 @@
 // The measure-and-diagram page's check of a multi-sensor interface: shown with several sensors it
 // asks the sub-units to become slaves of the first, and a set that stays confirmed while the check
-// keeps finding it so is reported once.
+// keeps finding it so is reported once. Until they follow the first, no run starts.
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -188,12 +191,16 @@ TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnsw
     EXPECT_FALSE(m_page.IsBusyLedShown());
     EXPECT_TRUE(pStart->isEnabled());
 
-    // Two sensors: the wait ends with the answers.
+    // Two sensors, accepted as the link accepts them: the wait ends with the answers.
     ASSERT_NO_FATAL_FAILURE(ActivateSensors(2));
+    m_page.SetSensorActive(1);
+    m_page.OnSensorsActivated();
+    m_frame.armed.erase({ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK});
     m_page.OnBnClickedSingleShot();
     EXPECT_TRUE(m_page.IsBusyLedShown());
     EXPECT_FALSE(pStart->isEnabled());
     EXPECT_EQ(m_page.IsMultiSensorReady(), 0);
+    EXPECT_TRUE(CheckArmed()) << "the check asks them to follow the first again";
     m_page.EndMultiSensorWait();
     EXPECT_FALSE(m_page.IsBusyLedShown());
     EXPECT_TRUE(pStart->isEnabled());
@@ -210,6 +217,63 @@ TEST_F(MultiSensorCheck, ASingleShotToSeveralSensorsShowsTheBusyLedUntilTheyAnsw
     EXPECT_FALSE(m_page.IsBusyLedShown());
     EXPECT_TRUE(pStart->isEnabled());
     EXPECT_EQ(m_page.IsMultiSensorReady(), 1);
+}
+
+// While the sub-units do not follow the first, every way the page applies its buttons keeps Start
+// and the arming of the trigger behind the busy LED. Their answer then gives the user Start and
+// Trigger only where the run state has them.
+TEST_F(MultiSensorCheck, TheWaitHoldsStartBackOnEveryPathAndItsEndFollowsTheRunState)
+{
+    m_parent.show();
+    m_page.show();
+    ASSERT_NO_FATAL_FAILURE(ActivateSensors(2));
+    QPushButton* pStart = m_page.Button(CDlgMeasureDiagram::IDC_START);
+    QPushButton* pTrigger = m_page.Button(CDlgMeasureDiagram::IDC_TRIGGER);
+    m_page.SetSensorActive(1);
+    m_page.SetMultiSensorReady(0);
+    const std::pair<const char*, std::function<void()>> paths[] = {
+        {"back to ready after a run", [&] { m_page.OnSensorsActivated(); }},
+        {"captions of another language", [&] { m_page.SetLanguageTexts(); }},
+        {"page shown again",
+         [&]
+         {
+             m_page.hide();
+             m_page.show();
+         }},
+        {"run state applied", [&] { m_page.UpdateTriggerButtonText(); }},
+    };
+    for (const auto& [pszPath, apply] : paths)
+    {
+        SCOPED_TRACE(pszPath);
+        apply();
+        EXPECT_FALSE(pStart->isEnabled());
+        EXPECT_FALSE(pTrigger->isEnabled());
+        EXPECT_TRUE(m_page.IsBusyLedShown());
+        m_page.OnBnClickedStart();
+        m_page.OnBnClickedTrigger();
+        EXPECT_EQ(m_page.RunState().bMeasuring, 0) << "a run the sub-units cannot follow";
+    }
+
+    struct SCase
+    {
+        const char* pszState;
+        uint8_t bSensorActive;
+        uint8_t bStartOn;
+        uint8_t bTriggerOn;
+    };
+    for (const SCase& c : {SCase{"ready", 1, 1, 1}, SCase{"series start", 1, 0, 1},
+                           SCase{"measuring", 1, 0, 0}, SCase{"no sensor", 0, 0, 0}})
+    {
+        SCOPED_TRACE(c.pszState);
+        m_page.SetSensorActive(c.bSensorActive);
+        m_page.RunState().sIsVisible.BtnMeasureStart = c.bStartOn;
+        m_page.RunState().sIsVisible.BtnTrigger = c.bTriggerOn;
+        m_page.SetMultiSensorReady(0);
+        m_page.EndMultiSensorWait();
+        EXPECT_EQ(pStart->isEnabled(), c.bStartOn != 0);
+        EXPECT_EQ(pTrigger->isEnabled(), c.bTriggerOn != 0);
+        EXPECT_FALSE(m_page.IsBusyLedShown());
+    }
 }
 
 } // namespace

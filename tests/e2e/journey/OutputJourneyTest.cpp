@@ -165,6 +165,77 @@ protected:
                    QLatin1Char('.'), Frame().DocumentationData().settings.GetDecimalSeparatorChar()) +
                QStringLiteral(" %");
     }
+
+    // The interface's simulator under port names of the program's own, which it makes when it
+    // starts and removes when it stops, as `tq7-hubsim --link-prefix` does: stopped and started
+    // again, the program meets the same ports.
+    std::filesystem::path HubPortName(int iUnit) const
+    {
+        return std::filesystem::path(m_home.Path().toStdString()) / "hub" / ("hub" + std::to_string(iUnit));
+    }
+    void StartNamedHub(const SSimHubSettings& hub)
+    {
+        std::filesystem::create_directories(HubPortName(0).parent_path());
+        m_pHub = std::make_unique<CSimHub>(hub);
+        std::string strError;
+        ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
+        for (int u = 0; u < hub.nUnits; ++u)
+            std::filesystem::create_symlink(m_pHub->SlavePath(u), HubPortName(u));
+    }
+    void StopNamedHub()
+    {
+        const int nUnits = m_pHub->Units();
+        m_pHub->Stop();
+        for (int u = 0; u < nUnits; ++u)
+            std::filesystem::remove(HubPortName(u));
+    }
+    // The program started against the named interface of two sub-units instead of the single
+    // sensor, once both are active channels.
+    void StartProgramWithNamedHub(const SSimHubSettings& hub)
+    {
+        m_pSim->Stop();
+        m_pSim.reset();
+        ASSERT_NO_FATAL_FAILURE(StartNamedHub(hub));
+        ListSimulatedPorts(m_sysfs, {{HubPortName(0).string()}, {HubPortName(1).string()}});
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts;
+    }
+    // The documentation page stores each measurement in a file of its own in this folder.
+    void StoreEachRunIn(COutputDialogs& rDialogs, const QString& strFolder)
+    {
+        ASSERT_TRUE(SwitchMode(ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION));
+        ASSERT_NE(DocumentationPage(), nullptr);
+        rDialogs.noticeAnswers = {COutputDialogs::ENoticeAnswer::NextNoMore};
+        auto* pStorage = DocumentationPage()->findChild<QComboBox*>(QStringLiteral("MeasuredValuesStorage"));
+        auto* pFolder = DocumentationPage()->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
+        ASSERT_NE(pStorage, nullptr);
+        ASSERT_NE(pFolder, nullptr);
+        pStorage->setCurrentIndex(pStorage->findData(2));
+        QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pFolder->Edit(), strFolder);
+    }
+    // The rows of measured values in a measured-value file.
+    int ValueRows(const QString& strFile) const
+    {
+        const QString sep = Frame().DocumentationData().settings.GetColumnSeparator();
+        const QRegularExpression reRow(QStringLiteral("^ *\\d+") + QRegularExpression::escape(sep));
+        int nRows = 0;
+        for (const QString& strLine : strFile.split(Frame().DocumentationData().settings.GetLineEnd()))
+            nRows += reRow.match(strLine).hasMatch() ? 1 : 0;
+        return nRows;
+    }
+    // The requests of each sub-unit of the interface, for a failure's message.
+    std::string HubTrace() const
+    {
+        std::string strTrace;
+        for (int u = 0; u < m_pHub->Units(); ++u)
+        {
+            strTrace += "\nunit " + std::to_string(u) + ":";
+            for (const SSimRequest& request : m_pHub->Requests(u))
+                strTrace += " " + std::to_string(request.byCode);
+        }
+        return strTrace;
+    }
 };
 
 TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
@@ -688,43 +759,10 @@ TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     SSimHubSettings hub;
     hub.nUnits = 2;
     hub.recordPeriod = std::chrono::milliseconds(1);
-    // The program knows the interface by names of its own, which the simulator makes when it
-    // starts and removes when it stops, as `tq7-hubsim --link-prefix` does.
-    const std::filesystem::path portFolder = std::filesystem::path(m_home.Path().toStdString()) / "hub";
-    std::filesystem::create_directories(portFolder);
-    const auto portName = [&](int u) { return portFolder / ("hub" + std::to_string(u)); };
-    const auto startHub = [&]
-    {
-        m_pHub = std::make_unique<CSimHub>(hub);
-        std::string strError;
-        ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
-        for (int u = 0; u < hub.nUnits; ++u)
-            std::filesystem::create_symlink(m_pHub->SlavePath(u), portName(u));
-    };
-    const auto stopHub = [&]
-    {
-        m_pHub->Stop();
-        for (int u = 0; u < hub.nUnits; ++u)
-            std::filesystem::remove(portName(u));
-    };
-    m_pSim->Stop();
-    m_pSim.reset();
-    ASSERT_NO_FATAL_FAILURE(startHub());
-    ListSimulatedPorts(m_sysfs, {{portName(0).string()}, {portName(1).string()}});
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts;
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithNamedHub(hub));
 
     // Each measurement into a file of its own.
-    ASSERT_TRUE(SwitchMode(ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION));
-    ASSERT_NE(DocumentationPage(), nullptr);
-    pDialogs->noticeAnswers = {COutputDialogs::ENoticeAnswer::NextNoMore};
-    auto* pStorage = DocumentationPage()->findChild<QComboBox*>(QStringLiteral("MeasuredValuesStorage"));
-    auto* pFolder = DocumentationPage()->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
-    ASSERT_NE(pStorage, nullptr);
-    ASSERT_NE(pFolder, nullptr);
-    pStorage->setCurrentIndex(pStorage->findData(2));
-    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    ASSERT_NO_FATAL_FAILURE(StoreEachRunIn(*pDialogs, results.path() + QStringLiteral("/csv")));
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
     const auto countLogged = [&](const std::string& strEvent)
@@ -736,13 +774,13 @@ TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     const auto nConnectedBefore = countLogged("");
 
     // Stopped: the status says the sensors are gone.
-    stopHub();
+    StopNamedHub();
     EXPECT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
     Picture("33-interface-gone");
 
     // Started again at once, before the removal has settled: connected, and ready once the
     // program says so.
-    ASSERT_NO_FATAL_FAILURE(startHub());
+    ASSERT_NO_FATAL_FAILURE(StartNamedHub(hub));
     ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts << " "
                                      << Frame().StatusText().toStdString() << ", link state "
                                      << Frame().COM_GetState();
@@ -763,16 +801,9 @@ TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return MeasurePage()->RunState().bMeasuring == 0 || m_pHub->RoundsSent() > nRounds + 2000; },
         kStepMs));
-    std::string strTrace;
-    for (int u = 0; u < 2; ++u)
-    {
-        strTrace += "\nunit " + std::to_string(u) + ":";
-        for (const SSimRequest& request : m_pHub->Requests(u))
-            strTrace += " " + std::to_string(request.byCode);
-    }
     ASSERT_NE(MeasurePage()->RunState().bMeasuring, 0)
         << Frame().StatusText().toStdString() << ", rounds " << m_pHub->RoundsSent() << ", slave acks "
-        << Frame().LinkView().m_nSlaveAckCount << strTrace;
+        << Frame().LinkView().m_nSlaveAckCount << HubTrace();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
@@ -784,13 +815,118 @@ TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     Picture("34-first-run-after-the-interface-came-back");
     const QString strFile = FromCp1252(ReadAll(csvDir.filePath(csvDir.entryList(QDir::Files).constFirst())));
     EXPECT_FALSE(strFile.contains(QLatin1String(kNoValuesRegistered)));
-    const QString sep = Frame().DocumentationData().settings.GetColumnSeparator();
-    const QRegularExpression reRow(QStringLiteral("^ *\\d+") + QRegularExpression::escape(sep));
-    int nRows = 0;
-    for (const QString& strLine : strFile.split(Frame().DocumentationData().settings.GetLineEnd()))
-        nRows += reRow.match(strLine).hasMatch() ? 1 : 0;
-    EXPECT_GE(nRows, 20) << strFile.toStdString();
+    EXPECT_GE(ValueRows(strFile), 20) << strFile.toStdString();
 }
+
+// Start is clicked the moment it shows enabled, as an impatient user does, with an interface of two
+// sub-units whose first answers come on time or late (a slow machine): at the first connection and
+// again once the interface was stopped and started again. Until the second sub-unit follows the
+// first, Start stays disabled and the busy light says why; then the run measures both and its
+// file holds rows.
+class InterfaceStartJourney : public OutputJourney, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // The slave requests the sub-unit has received since its simulator started.
+    int SlaveRequests(int iUnit) const
+    {
+        const std::vector<SSimRequest> requests = m_pHub->Requests(iUnit);
+        return static_cast<int>(std::count_if(
+            requests.begin(), requests.end(),
+            [](const SSimRequest& r) { return r.byCode == 'Z' && !r.data.empty() && r.data[0] == 0x04; }));
+    }
+};
+
+TEST_P(InterfaceStartJourney, StartClickedTheMomentItShowsEnabledMeasures)
+{
+    QTemporaryDir results;
+    ASSERT_TRUE(results.isValid());
+    COutputDialogs* pDialogs = InstallDialogs();
+    SSimHubSettings hub;
+    hub.nUnits = 2;
+    hub.recordPeriod = std::chrono::milliseconds(1);
+    hub.bLateFirstAnswer = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithNamedHub(hub));
+    ASSERT_NO_FATAL_FAILURE(StoreEachRunIn(*pDialogs, results.path() + QStringLiteral("/csv")));
+    const QDir csvDir(results.path() + QStringLiteral("/csv"));
+
+    enum class EWhen
+    {
+        FirstConnection,
+        InterfaceCameBack
+    };
+    for (const EWhen eWhen : {EWhen::FirstConnection, EWhen::InterfaceCameBack})
+    {
+        SCOPED_TRACE(eWhen == EWhen::FirstConnection ? "first connection" : "the interface came back");
+        if (eWhen == EWhen::FirstConnection)
+            ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        else
+        {
+            // The sub-units follow the first again after the run, ready for the next one, when the
+            // interface goes.
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }, kStepMs));
+            StopNamedHub();
+            ASSERT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return !MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }, kStepMs));
+            ASSERT_NO_FATAL_FAILURE(StartNamedHub(hub));
+        }
+
+        // Watched at every turn of the event loop until Start shows enabled: while the busy light
+        // is shown, neither Start nor Trigger can be clicked.
+        QPushButton* pStart = MeasurePage()->Button(CDlgMeasureDiagram::IDC_START);
+        QPushButton* pTrigger = MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER);
+        bool bWaitShown = false;
+        bool bRunButtonBesideLight = false;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                const bool bLight = MeasurePage()->IsBusyLedShown() && MeasurePage()->isVisible();
+                const bool bRunButton = pStart->isEnabled() || pTrigger->isEnabled();
+                bWaitShown = bWaitShown || (bLight && !bRunButton);
+                bRunButtonBesideLight = bRunButtonBesideLight || (bLight && bRunButton);
+                return pStart->isEnabled() && pStart->isVisible();
+            },
+            kConnectMs))
+            << Frame().StatusText().toStdString();
+        // Start came once the second sub-unit was asked to follow the first, and not before.
+        const int nSlaveRequests = SlaveRequests(1);
+        const QStringList astrBefore = csvDir.entryList(QDir::Files);
+        QTest::mouseClick(pStart, Qt::LeftButton);
+        EXPECT_TRUE(bWaitShown);
+        EXPECT_FALSE(bRunButtonBesideLight);
+        EXPECT_GE(nSlaveRequests, 1) << HubTrace();
+        // The click started the run at once, and about a second and a half of values do not end it.
+        ASSERT_NE(MeasurePage()->RunState().bMeasuring, 0) << Frame().StatusText().toStdString();
+        const int nRounds = m_pHub->RoundsSent();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            { return MeasurePage()->RunState().bMeasuring == 0 || m_pHub->RoundsSent() > nRounds + 1500; },
+            kStepMs));
+        ASSERT_NE(MeasurePage()->RunState().bMeasuring, 0)
+            << Frame().StatusText().toStdString() << ", slave acks " << Frame().LinkView().m_nSlaveAckCount
+            << ", boxes " << m_pBoxes->Boxes().size() << HubTrace();
+        ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->RunState().bMeasuring == 0 && Frame().IsOutputFinished() &&
+                       csvDir.entryList(QDir::Files).size() == astrBefore.size() + 1;
+            },
+            kStepMs));
+        QString strNewFile;
+        for (const QString& strName : csvDir.entryList(QDir::Files))
+            if (!astrBefore.contains(strName))
+                strNewFile = strName;
+        const QString strFile = FromCp1252(ReadAll(csvDir.filePath(strNewFile)));
+        EXPECT_FALSE(strFile.contains(QLatin1String(kNoValuesRegistered)));
+        EXPECT_GE(ValueRows(strFile), 20) << strFile.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstAnswers, InterfaceStartJourney, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return std::string(info.param ? "Late" : "OnTime"); });
 
 // A sensor that keeps channel B on the X axis and channel A on no axis: the diagram records channel
 // A over channel B on the first curve, and the saved file names that column channel A with its unit,
