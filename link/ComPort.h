@@ -112,6 +112,7 @@ public:
     void COM_EmptyReceive() { m_strReceiveCOM.clear(); }
     // Bytes came in on the main port since the last call; the mark is cleared.
     bool COM_TakeMainPortData();
+    bool COM_IsReceiveWaiting() override;
     bool COM_SyncAnswer();
     void COM_SelectReplyHandler();
     // Removes the doubled 0x02 bytes of the frame at the front of strText, up to the expected length.

@@ -1,6 +1,7 @@
 // The receive path of the single-port link: join the received bytes, find the start of a frame, pick
 // the reply handler by the expected reply code, undouble the frame and dispatch by the link state.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ports/PortMan.h"
@@ -83,6 +84,15 @@ bool CComPort::COM_TakeMainPortData()
     const bool bArrived = m_bMainPortData != 0;
     m_bMainPortData = 0;
     return bArrived;
+}
+
+bool CComPort::COM_IsReceiveWaiting()
+{
+    if (m_pPortMan != nullptr && m_pPortMan->HasUndeliveredBytes())
+        return true;
+    return std::any_of(m_apPortMan.begin(), m_apPortMan.end(),
+                       [](const std::shared_ptr<CPortMan>& pPortMan)
+                       { return pPortMan != nullptr && pPortMan->HasUndeliveredBytes(); });
 }
 
 int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)

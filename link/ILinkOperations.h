@@ -85,6 +85,9 @@ public:
     virtual void COM_SendSlaveBroadcast() = 0;
     // The count of value records received starts again from 0.
     virtual void COM_ResetRecordCount() = 0;
+    // Bytes the sensors sent that the link has not taken yet: waiting in a port's line, with its
+    // reader or in the window thread's queue. While there are, no sensor has fallen silent.
+    virtual bool COM_IsReceiveWaiting() = 0;
 
     // --- channels ------------------------------------------------------------------------------
     virtual void COM_ResetChannelValues() = 0;

@@ -607,6 +607,16 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
     if (pHost == nullptr)
         return;
     ILinkOperations& rLink = pHost->MeasureLink();
+    // The timer measures the time since the link last took values, not since the sensor sent
+    // them: values still on their way to the link (the window's thread or a port's reader held up,
+    // on a busy machine) are no silence. Taken, they arm this watchdog again; until then it looks
+    // again a time-out later.
+    if (rLink.COM_IsReceiveWaiting())
+    {
+        pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG,
+                                        static_cast<unsigned>(rLink.LinkView().m_iAnswerTimeout));
+        return;
+    }
     if (m_sMsureDgrm.bMeasuring != 0)
     {
         // Values that came after the warning ended that silence: this one is new and only warns.

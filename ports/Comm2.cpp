@@ -316,6 +316,12 @@ uint32_t CComm2::GetOutQueueCount()
     return m_line.IsOpen() ? static_cast<uint32_t>(m_line.OutQueueCount()) : 0;
 }
 
+uint32_t CComm2::GetInQueueCount()
+{
+    std::lock_guard lock(m_csWrite); // the line is not closed meanwhile
+    return m_line.IsOpen() ? static_cast<uint32_t>(m_line.BytesAvailable()) : 0;
+}
+
 void CComm2::WaitTxEmpty()
 {
     // The line drains by itself; wait until it has, at most 5 s, and give up when the port closes.

@@ -34,6 +34,7 @@ public:
     // Without overlapped writes on the line this is a write that gives up after the write time-out.
     bool WriteAsync(const unsigned char* pBytes, size_t nCount) override;
     uint32_t GetOutQueueCount() override;
+    uint32_t GetInQueueCount() override;
     void WaitTxEmpty() override;
     bool PurgeRx() override;
     bool SetTimeouts(const SCommTimeouts& timeouts) override;

@@ -63,6 +63,10 @@ uint32_t CPort::GetOutQueueCount()
 {
     return 0;
 }
+uint32_t CPort::GetInQueueCount()
+{
+    return 0;
+}
 void CPort::WaitTxEmpty() {}
 bool CPort::PurgeRx()
 {

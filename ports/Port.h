@@ -74,6 +74,8 @@ public:
     virtual bool Write(const unsigned char* pBytes, size_t nCount);
     virtual bool WriteAsync(const unsigned char* pBytes, size_t nCount);
     virtual uint32_t GetOutQueueCount();
+    // Received bytes the line holds that no read has taken yet (0 where the port cannot tell).
+    virtual uint32_t GetInQueueCount();
     virtual void WaitTxEmpty();
     virtual bool PurgeRx();
     virtual bool SetTimeouts(const SCommTimeouts& timeouts);

@@ -31,6 +31,17 @@ struct CPortMan::SChunkBatch
     uint64_t nGeneration = 0;        // the port session the chunks were read in
 };
 
+// Counts a delivering call as underway from its posting until the call itself goes: after it has
+// run, or unrun with the owner's queue. Not under the gate's lock, which the poster may hold.
+struct CPortMan::SBatchUnderway
+{
+    explicit SBatchUnderway(std::shared_ptr<SDeliveryGate> pGateIn);
+    ~SBatchUnderway();
+    SBatchUnderway(const SBatchUnderway&) = delete;
+    SBatchUnderway& operator=(const SBatchUnderway&) = delete;
+    std::shared_ptr<SDeliveryGate> pGate;
+};
+
 // What the queued calls to the owner need after the manager has moved on: the owner, the message
 // ids and the generation of the port session. A queued chunk whose generation is no longer the
 // current one belongs to a port that has been closed or replaced since, and is dropped.
@@ -49,6 +60,8 @@ struct CPortMan::SDeliveryGate : std::enable_shared_from_this<CPortMan::SDeliver
     std::shared_ptr<SChunkBatch> pOpenBatch;
     bool bOpenQueued = false;
     std::shared_ptr<SChunkBatch> pSpareBatch; // a delivered batch kept for reuse
+    // Delivering calls posted to the owner that have neither run nor been dropped yet.
+    std::atomic<int> nBatchesUnderway{0};
 
     // With cs held. Queues the open batch's delivering call unless it is queued already.
     void HandOverOpenBatch()
@@ -63,7 +76,9 @@ struct CPortMan::SDeliveryGate : std::enable_shared_from_this<CPortMan::SDeliver
             return;
         }
         bOpenQueued = true;
-        pOwner->PostToOwner([pGate = this->shared_from_this(), pBatch = pOpenBatch]() mutable
+        // The call counts as underway for as long as it exists (pUnderway).
+        pOwner->PostToOwner([pGate = this->shared_from_this(), pBatch = pOpenBatch,
+                             pUnderway = std::make_shared<SBatchUnderway>(this->shared_from_this())]() mutable
                             { CPortMan::DeliverBatch(*pGate, std::move(pBatch)); });
     }
     // With cs held, before anything else is posted to the owner: the gathered chunks are handed over
@@ -76,6 +91,16 @@ struct CPortMan::SDeliveryGate : std::enable_shared_from_this<CPortMan::SDeliver
     }
     void NoteChange() { nChanges.fetch_add(1, std::memory_order_release); }
 };
+
+CPortMan::SBatchUnderway::SBatchUnderway(std::shared_ptr<SDeliveryGate> pGateIn) : pGate(std::move(pGateIn))
+{
+    pGate->nBatchesUnderway.fetch_add(1, std::memory_order_relaxed);
+}
+
+CPortMan::SBatchUnderway::~SBatchUnderway()
+{
+    pGate->nBatchesUnderway.fetch_sub(1, std::memory_order_release);
+}
 
 CPortMan::CPortMan(IPortList& portList, IPortOwner* pOwner, unsigned int nEventMsgId, unsigned int nDataMsgId,
                    bool bOwnDeviceThread, uint8_t byOption)
@@ -222,6 +247,18 @@ void CPortMan::HandOverChunks()
 {
     std::lock_guard lock(m_pGate->cs);
     m_pGate->HandOverOpenBatch();
+}
+
+bool CPortMan::HasUndeliveredBytes()
+{
+    {
+        std::lock_guard lock(m_pGate->cs);
+        if (m_pGate->nBatchesUnderway.load(std::memory_order_acquire) > 0 ||
+            (m_pGate->pOpenBatch != nullptr && !m_pGate->pOpenBatch->sizes.empty()))
+            return true;
+    }
+    std::shared_lock lock(m_csPortObject);
+    return m_pPort->GetInQueueCount() > 0;
 }
 
 void CPortMan::DeliverBatch(SDeliveryGate& gate, std::shared_ptr<SChunkBatch> pBatch)

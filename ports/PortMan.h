@@ -53,6 +53,11 @@ public:
     bool SendDataToOwner(const unsigned char* pBytes, unsigned int nCount);
     void HandOverChunks();
     bool PostEventToOwner(unsigned long dwBits, unsigned long dwArgument);
+    // Whether bytes the port received have not all reached the owner yet: some wait in the line,
+    // in the reader's gathered chunks or in a call queued to the owner. Owner's thread. A reader
+    // or an owner's thread held up (a busy machine) leaves them there for a while; they were sent
+    // all the same.
+    bool HasUndeliveredBytes();
     void NotifyEvent(uint32_t dwBits);
     bool StartReading(CPortEventTarget* pEventTarget, uint32_t dwEventMask);
 
@@ -121,6 +126,7 @@ public:
 private:
     struct SDeliveryGate;
     struct SChunkBatch;
+    struct SBatchUnderway;
     using CDataFunctor = TSpecificDataTarget<CPortMan>;
     using CEventFunctor = TSpecificPortFunctor2<CPortMan, bool, unsigned long, unsigned long>;
 

@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -265,21 +267,30 @@ TEST_F(MeasureEndToEnd, SequenceFaultsOfTheStream)
     }
 }
 
-// The program held up now and then while the sensor streams on (a busy machine): the watchdog
-// comes late each time, after values it had no chance to read yet. Values read between two such
-// firings show the sensor answers: each firing only warns, and the run ends as the user stops it.
+// The sensor falls silent for a moment now and then while it streams: the watchdog, firing once
+// everything it sent has been taken, warns. Values read between two such firings show the sensor
+// answers: each firing only warns, and the run ends as the user stops it.
 TEST_F(MeasureEndToEnd, WatchdogFiringsWithValuesBetweenThemOnlyWarn)
 {
+    // The sensor falls silent; true once every value it sent has been taken.
+    const auto fallSilent = [&]
+    {
+        m_pSim->SilenceStream();
+        return ProcessEventsUntil([&] { return delivered.size() >= m_pSim->StreamedRecords().size(); },
+                                  10000);
+    };
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
-    for (int nHoldUp = 0; nHoldUp < 3; ++nHoldUp)
+    for (int nSilence = 0; nSilence < 3; ++nSilence)
     {
         const std::size_t nBefore = delivered.size();
         ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= nBefore + 50; }, 10000))
-            << "hold-up " << nHoldUp;
+            << "silence " << nSilence;
+        ASSERT_TRUE(fallSilent()) << "silence " << nSilence;
         m_page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
-        EXPECT_EQ(m_page.RunState().bMeasuring, 1) << "hold-up " << nHoldUp;
-        EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0) << "hold-up " << nHoldUp;
-        EXPECT_EQ(m_page.IsWatchdogWarned(), 1) << "hold-up " << nHoldUp;
+        EXPECT_EQ(m_page.RunState().bMeasuring, 1) << "silence " << nSilence;
+        EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0) << "silence " << nSilence;
+        EXPECT_EQ(m_page.IsWatchdogWarned(), 1) << "silence " << nSilence;
+        m_pSim->ResumeStream();
     }
     const std::size_t nBefore = delivered.size();
     ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= nBefore + 50; }, 10000));
@@ -298,12 +309,61 @@ TEST_F(MeasureEndToEnd, WatchdogFiringsWithValuesBetweenThemOnlyWarn)
     m_host.nFinished = 0;
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
     ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 50; }, 10000));
+    ASSERT_TRUE(fallSilent());
     m_page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
     m_page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
     EXPECT_EQ(m_page.RunState().bMeasuring, 0);
     EXPECT_TRUE(m_page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
         << m_page.StatusFieldText().toStdString();
     ASSERT_TRUE(WaitForIdle());
+}
+
+// The window's thread held up (a busy machine) while the sensor streams on: its values wait for the
+// thread in the port's line, with the reader and in the thread's queue. The watchdog's timer, come
+// due meanwhile, may be served before them, even twice; values on their way are no silence: the
+// run goes on without a warning. Held up again and then let run as it comes, it goes on as well, and
+// every value arrives in order.
+TEST_F(MeasureEndToEnd, ValuesWaitingForAHeldUpWindowAreNoSilence)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate1000PerSecond, true));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 50; }, 10000));
+    const int iTimeoutMs = m_link.LinkView().m_iAnswerTimeout;
+    // Holds the thread, handling no event, until the sensor has streamed for longer than two
+    // time-outs (at 1000 values a second, one value a millisecond) and its values wait for the link.
+    const auto holdUp = [&]
+    {
+        const std::size_t nUntil =
+            m_pSim->StreamedRecords().size() + 3 * static_cast<std::size_t>(iTimeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((m_pSim->StreamedRecords().size() < nUntil || !m_link.COM_IsReceiveWaiting()) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_link.COM_IsReceiveWaiting();
+    };
+
+    ASSERT_TRUE(holdUp());
+    m_page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+    m_page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+    EXPECT_EQ(m_page.RunState().bMeasuring, 1);
+    EXPECT_EQ(m_page.IsWatchdogWarned(), 0);
+    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+
+    for (int nHoldUp = 0; nHoldUp < 2; ++nHoldUp)
+    {
+        const std::size_t nSent = m_pSim->StreamedRecords().size();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= nSent; }, 10000)) << nHoldUp;
+        ASSERT_TRUE(holdUp()) << nHoldUp;
+    }
+    const std::size_t nSent = m_pSim->StreamedRecords().size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= nSent; }, 10000));
+    EXPECT_EQ(m_page.RunState().bMeasuring, 1);
+    EXPECT_EQ(m_page.IsWatchdogWarned(), 0);
+    m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+    const std::vector<SSimRecord> sent = m_pSim->StreamedRecords();
+    ASSERT_EQ(delivered.size(), sent.size());
+    EXPECT_EQ(delivered, Expected(sent, true, sent.size()));
 }
 
 TEST_F(MeasureEndToEnd, RefusedStartEndsWithoutStopBytes)

@@ -218,6 +218,12 @@ public:
         std::lock_guard lock(m_cs);
         return m_calls.size();
     }
+    // Drops the queued calls without running them, as an owner that goes away does.
+    void DropQueued()
+    {
+        std::lock_guard lock(m_cs);
+        m_calls.clear();
+    }
     std::string ReceivedBytes() const
     {
         std::string strAll;

@@ -161,6 +161,35 @@ TEST(PortHandOver, ConcurrentStreamArrivesWholeInOrderWithItsEvents)
     EXPECT_LT(fx.owner.nPosts.load(), static_cast<int>(strStream.size() / 128));
 }
 
+// Received bytes are undelivered until the owner has run the call that gives them over: while the
+// reader gathers them, while their call waits in the owner's queue, while later ones join it. A
+// call the owner's queue drops unrun leaves nothing undelivered behind.
+TEST(PortHandOver, BytesAreUndeliveredUntilTheOwnerHasTakenThem)
+{
+    SManagerWithoutPort fx;
+    const std::string strChunk = "values";
+    const auto receive = [&]
+    { fx.man.SendDataToOwner(BytesOf(strChunk), static_cast<unsigned int>(strChunk.size())); };
+    EXPECT_FALSE(fx.man.HasUndeliveredBytes());
+    receive();
+    EXPECT_TRUE(fx.man.HasUndeliveredBytes()) << "gathered by the reader";
+    fx.man.HandOverChunks();
+    EXPECT_TRUE(fx.man.HasUndeliveredBytes()) << "queued to the owner";
+    receive();
+    fx.man.HandOverChunks();
+    EXPECT_TRUE(fx.man.HasUndeliveredBytes()) << "joined the queued call";
+    fx.owner.PumpPending();
+    EXPECT_EQ(fx.owner.ReceivedBytes(), strChunk + strChunk);
+    EXPECT_FALSE(fx.man.HasUndeliveredBytes()) << "taken";
+
+    receive();
+    fx.man.PostEventToOwner(EV_ERR, 0); // hands the chunk over in a call of its own first
+    EXPECT_EQ(fx.owner.QueuedCount(), 2u);
+    EXPECT_TRUE(fx.man.HasUndeliveredBytes());
+    fx.owner.DropQueued();
+    EXPECT_FALSE(fx.man.HasUndeliveredBytes()) << "dropped with the owner's queue";
+}
+
 // Chunks gathered, or queued in a call, before the port closes never reach the owner, nor do they
 // mix with what the port reads after it opens again.
 TEST(PortHandOver, ChunksOfAClosedSessionAreDroppedGatheredOrQueued)

@@ -216,6 +216,26 @@ TEST(SerialPort, ClosingPurgesWhatWasNotRead)
     man.ClosePort(false);
 }
 
+// Bytes the reader has not read yet wait in the line: they have not reached the owner either.
+TEST(SerialPort, BytesWaitingInTheLineAreUndelivered)
+{
+    CPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsValid());
+    CFakePortList list;
+    list.Add("COM5", pty.SlavePath(), &CreateProbedPortCom);
+    // No owner: no data target, so the reader leaves received bytes in the line.
+    CPortMan man(list, nullptr, 0, 0, true, 0);
+    ASSERT_TRUE(man.OpenPort("COM5", nullptr, 256));
+    EXPECT_FALSE(man.HasUndeliveredBytes());
+    ASSERT_TRUE(pty.Write("waits"));
+    ASSERT_TRUE(WaitUntil([&] { return static_cast<CProbedPortCom*>(man.GetPort())->BytesWaiting() == 5; }));
+    EXPECT_TRUE(man.HasUndeliveredBytes());
+    EXPECT_TRUE(man.GetPort()->PurgeRx());
+    EXPECT_FALSE(man.HasUndeliveredBytes());
+    man.ClosePort(false);
+    EXPECT_FALSE(man.HasUndeliveredBytes());
+}
+
 TEST(SerialPort, UnpluggingClosesAndReportsRemovedOnce)
 {
     CFakeDeviceEventHub hub;

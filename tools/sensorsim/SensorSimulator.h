@@ -71,6 +71,10 @@ public:
     // ---- Measuring stream (SensorSimulatorStream.cpp) ----------------------------------------
     // Faults for the next stream; a refused start is used once.
     void SetStreamFaults(const SSimStreamFaults& faults);
+    // The measuring stream falls silent: no record goes out after this returns, until
+    // ResumeStream; then the next record follows at the stream's rate.
+    void SilenceStream();
+    void ResumeStream();
     // Value answers ('A') follow a load that rises and falls over time, so a curve shows.
     void SetRisingLoad(bool bRising);
     std::vector<SSimRecord> StreamedRecords() const;

@@ -20,6 +20,21 @@ void CSensorSimulator::SetStreamFaults(const SSimStreamFaults& faults)
     m_stream.SetFaults(faults);
 }
 
+void CSensorSimulator::SilenceStream()
+{
+    std::lock_guard lock(m_mutex);
+    m_stream.FallSilent(Clock::now());
+}
+
+void CSensorSimulator::ResumeStream()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stream.SpeakAgain(Clock::now());
+    }
+    Wake(); // the serving thread may wait for requests only
+}
+
 void CSensorSimulator::SetRisingLoad(bool bRising)
 {
     std::lock_guard lock(m_mutex);

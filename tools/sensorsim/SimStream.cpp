@@ -16,6 +16,7 @@ void CSimStream::Begin(uint8_t byRateCode, char cChannel, Clock::time_point now)
     m_bChannelB = cChannel == 'B';
     m_interval = std::chrono::microseconds(200) * std::max<int>(byRateCode, 1);
     m_start = now;
+    m_silentSince.reset();
     m_nNext = 0;
     m_bySequence = 0;
     m_bSwallowStops = false;
@@ -30,9 +31,22 @@ void CSimStream::End()
     m_bActive = false;
 }
 
+void CSimStream::FallSilent(Clock::time_point now)
+{
+    if (!m_silentSince)
+        m_silentSince = now;
+}
+
+void CSimStream::SpeakAgain(Clock::time_point now)
+{
+    if (m_silentSince)
+        m_start += now - *m_silentSince;
+    m_silentSince.reset();
+}
+
 std::optional<CSimStream::Clock::time_point> CSimStream::NextDue() const
 {
-    if (!m_bActive)
+    if (!m_bActive || m_silentSince)
         return std::nullopt;
     return m_start + m_interval * m_nNext;
 }
@@ -67,7 +81,7 @@ void CSimStream::AppendRecord(std::string& wire, int n, uint8_t bySequence)
 std::string CSimStream::TakeDue(Clock::time_point now)
 {
     std::string wire;
-    for (int nRound = 0; m_bActive && nRound < kMaxRecordsPerRound && *NextDue() <= now; ++nRound)
+    for (int nRound = 0; NextDue() && nRound < kMaxRecordsPerRound && *NextDue() <= now; ++nRound)
     {
         const int n = m_nNext++;
         if (n == m_faults.iGapAt)

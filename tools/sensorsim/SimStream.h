@@ -38,6 +38,10 @@ public:
     void Begin(uint8_t byRateCode, char cChannel, Clock::time_point now);
     void End();
     bool IsActive() const { return m_bActive; }
+    // A sensor that falls silent while it streams: no record is due until it speaks again; then
+    // the records go on with the next one at the same rate, none made up for the silent time.
+    void FallSilent(Clock::time_point now);
+    void SpeakAgain(Clock::time_point now);
 
     // The wire bytes of every record due by now.
     std::string TakeDue(Clock::time_point now);
@@ -65,6 +69,7 @@ private:
     bool m_bTwoChannels = true;
     bool m_bChannelB = false; // the one channel is B
     Clock::time_point m_start{};
+    std::optional<Clock::time_point> m_silentSince;
     std::chrono::microseconds m_interval{200};
     int m_nNext = 0;          // index of the next record
     uint8_t m_bySequence = 0; // sequence byte of the next record
