@@ -10,11 +10,9 @@ QString FormatPortErrorText(int iStringId, const std::string& strDeviceNode)
     {
         return LoadResourceString(iStringId);
     }
-    std::string strGroup = DeviceGroupName(strDeviceNode);
-    if (strGroup.empty())
-    {
-        strGroup = "?";
-    }
+    // A node whose group cannot be read names "?" as its group.
+    const std::string strOwner = DeviceGroupName(strDeviceNode);
+    const QString strGroup = strOwner.empty() ? QStringLiteral("?") : QString::fromStdString(strOwner);
     // The node and the group are outside text: they are put in, never read as a format.
     QString strText = LoadLangString(iStringId);
     const qsizetype iNode = strText.indexOf(QStringLiteral("%s"));
@@ -25,7 +23,7 @@ QString FormatPortErrorText(int iStringId, const std::string& strDeviceNode)
         const qsizetype iGroup = strText.indexOf(QStringLiteral("%s"), iNode + strNode.size());
         if (iGroup >= 0)
         {
-            strText.replace(iGroup, 2, QString::fromStdString(strGroup));
+            strText.replace(iGroup, 2, strGroup);
         }
     }
     return strText;

@@ -568,7 +568,8 @@ private:
     void COM_ApplyQuadratureFullScale(SSensorRecord& rSensor);
     void COM_FinishSearchChain();
     void COM_FinishInitChain();
-    void COM_RejectInconsistentDevice();
+    // A device whose stator and rotor do not belong together (rRead, as read) is not used.
+    void COM_RejectInconsistentDevice(const SSensorRecord& rRead);
     void COM_StoreWriteBackBlocks();
     std::string COM_Text(int iId) const;
     // write helpers (ComPortWrite.cpp)

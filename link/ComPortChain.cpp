@@ -146,38 +146,39 @@ bool CComPort::COM_CheckStatorAgainstRotor(SSensorRecord& rSensor)
         return true;
     if (m_pMainFrame != nullptr)
         m_pMainFrame->ShowMessageLater(TEXT_DEVICE_MISMATCH, true);
-    COM_RejectInconsistentDevice();
+    COM_RejectInconsistentDevice(rSensor);
     return false;
 }
 
-void CComPort::COM_RejectInconsistentDevice()
+void CComPort::COM_RejectInconsistentDevice(const SSensorRecord& rRead)
 {
     COM_TraceLink("Stator-ID und Typklasse passen nicht zusammen", ZMStateToText(m_iZMCOMConfgFlow));
-    const bool bSearching = m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED;
-    SPortRecord* pRecord = COM_RecordAt(bSearching ? m_iScanIndex : m_iActiveRecord);
-    if (pRecord != nullptr)
-    {
-        if (bSearching && pRecord->m_iState == PORT_REC_COMPATIBLE && m_nCompatibleFound > 0)
-            --m_nCompatibleFound;
-        pRecord->m_iState = PORT_REC_NOT_COMPATIBLE;
-    }
     COM_EmptyReceive();
     m_pfnReplyHandler = nullptr;
     m_bBlockTransferPending = 0;
-    COM_CloseMainPort();
-    if (bSearching)
+    if (m_iZMCOMConfgFlow != ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED)
     {
-        m_iLastBaud = -2;
-        m_aiBaudList.clear();
-        if (m_iScanIndex > 0)
-            COM_SearchStep();
-        else
-            COM_SearchEnd();
+        // At a connection: the row that named the port active names the device as read, not
+        // supported, and the port is closed.
+        m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        COM_ReleaseRefusedSensor(rRead);
         return;
     }
-    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
-    m_strActivePort = m_strClosedStatus;
-    COM_EndBusyCursor();
+    // The search lists it as a device it does not support, under the type it reported.
+    if (SPortRecord* pRecord = COM_RecordAt(m_iScanIndex); pRecord != nullptr)
+    {
+        if (pRecord->m_iState == PORT_REC_COMPATIBLE && m_nCompatibleFound > 0)
+            --m_nCompatibleFound;
+        pRecord->m_iState = PORT_REC_NOT_COMPATIBLE;
+        pRecord->m_sSensor = rRead;
+    }
+    COM_CloseMainPort();
+    m_iLastBaud = -2;
+    m_aiBaudList.clear();
+    if (m_iScanIndex > 0)
+        COM_SearchStep();
+    else
+        COM_SearchEnd();
 }
 
 void CComPort::COM_ApplyQuadratureFullScale(SSensorRecord& rSensor)

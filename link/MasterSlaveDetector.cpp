@@ -58,7 +58,8 @@ bool CMasterSlaveDetector::CollectGroup(int iHead)
     const int nCount = rHead.byDeviceCount;
     if (nCount < 1 || nCount == UNKNOWN)
         return false;
-    std::string strMark = "1" + std::string(static_cast<std::size_t>(nCount - 1), '0');
+    std::string strMark(static_cast<std::size_t>(nCount), '0');
+    strMark.front() = '1';
     for (int i = 0; i < nUsed; ++i)
     {
         PortEntry& rEntry = m_aEntry[static_cast<std::size_t>(i)];

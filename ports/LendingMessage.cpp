@@ -28,7 +28,10 @@ std::vector<uint8_t> EncodeLendingMessage(const SLendingMessage& message)
 {
     if (!IsEndpointName(message.strSender) || message.strPortName.size() > LENDING_MAX_NAME)
         return {};
-    std::vector<uint8_t> bytes(kMagic, kMagic + 4);
+    // Sized once: the head, the sender's name, the parameter, the port name's length and the name.
+    std::vector<uint8_t> bytes;
+    bytes.reserve(7 + message.strSender.size() + 8 + 2 + message.strPortName.size());
+    bytes.insert(bytes.end(), kMagic, kMagic + 4);
     bytes.push_back(kVersion);
     bytes.push_back(static_cast<uint8_t>(message.eType));
     bytes.push_back(static_cast<uint8_t>(message.strSender.size()));

@@ -51,7 +51,11 @@ std::string SysfsName(libusb_device* pDevice)
         return {};
     std::string strName = std::to_string(libusb_get_bus_number(pDevice)) + "-";
     for (int i = 0; i < n; ++i)
-        strName += (i > 0 ? "." : "") + std::to_string(ports[i]);
+    {
+        if (i > 0)
+            strName += '.';
+        strName += std::to_string(ports[i]);
+    }
     return strName;
 }
 } // namespace

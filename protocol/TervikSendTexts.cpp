@@ -10,12 +10,6 @@
 
 namespace
 {
-void StripLeadingZeros(std::string& text)
-{
-    const size_t nFirst = text.find_first_not_of('0');
-    text.erase(0, nFirst == std::string::npos ? text.size() : nFirst);
-}
-
 void StripFraction(std::string& text)
 {
     if (text.find('.') == std::string::npos)
@@ -28,6 +22,21 @@ void StripFraction(std::string& text)
     {
         text.pop_back();
     }
+}
+
+// A number's digits as they are read: no leading zeros but the one before a point, no zeros at the
+// end of a fraction, and "0" for a word of zero digits.
+std::string WithoutSurplusZeros(const std::string& strDigits)
+{
+    const size_t nFirst = strDigits.find_first_not_of('0');
+    if (nFirst == std::string::npos)
+    {
+        return "0";
+    }
+    std::string strNumber(strDigits[nFirst] == '.' ? 1 : 0, '0');
+    strNumber.append(strDigits, nFirst);
+    StripFraction(strNumber);
+    return strNumber;
 }
 
 std::string PxaName(int iRev)
@@ -199,17 +208,7 @@ int CTervik_Send::TerSend_VersionText(std::string& text, uint32_t uWord)
         break;
     }
 
-    StripLeadingZeros(text);
-    if (!text.empty() && text.front() == '.')
-    {
-        text.insert(0, "0");
-    }
-    StripFraction(text);
-    // A word of zero digits still names a number.
-    if (text.empty())
-    {
-        text = "0";
-    }
+    text = WithoutSurplusZeros(text);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -230,16 +231,78 @@ int CDlgSensorConnection::ColumnTitleWidth(int iColumn) const
     const QHeaderView* pHeader = m_pList->horizontalHeader();
     const QTableWidgetItem* pTitle = m_pList->horizontalHeaderItem(iColumn);
     const QString strTitle = pTitle != nullptr ? pTitle->text() : QString();
-    // The header's own margins and sort indicator room around the text.
+    // The header's own margins around the text; the list is never sorted, so no sort indicator
+    // needs room.
     // Measured in bold: the header sets the titles of the selected row's cells in bold.
     QFont bold = pHeader->font();
     bold.setBold(true);
     int iWidth = QFontMetrics(bold).horizontalAdvance(strTitle) +
-                 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+                 2 * pHeader->style()->pixelMetric(QStyle::PM_HeaderMargin);
     // The baud rate's combo box shows its whole rate beside its arrow.
     if (iColumn == CONNCOL_BAUDRATE)
         iWidth = std::max(iWidth, m_pList->fontMetrics().horizontalAdvance(QStringLiteral("230,4k")) + 36);
+    // The status column shows every state whole.
+    if (iColumn == CONNCOL_STATUS)
+        iWidth = std::max(iWidth, StatusColumnWidth());
     return iWidth;
+}
+
+int CDlgSensorConnection::StatusColumnWidth() const
+{
+    // An Ethernet module's port names state 0 otherwise than another device's.
+    const std::pair<int, const char*> states[] = {
+        {0, "lantronix cpr port"},     {0, ""},
+        {PORT_REC_NO_ANSWER, ""},      {PORT_REC_COMPATIBLE, ""},
+        {PORT_REC_NOT_COMPATIBLE, ""}, {PORT_REC_CONNECTED, ""},
+        {STATE_CHECK_INTERFACE, ""},   {1, ""},
+    };
+    int iWidth = 0;
+    for (const auto& [iState, pszPort] : states)
+        iWidth = std::max(iWidth, WholeCellWidth(QString::fromStdString(StatusTextOfState(iState, pszPort))));
+    return iWidth;
+}
+
+// The list breaks a cell's text at its blanks over the lines its row has room for, and cuts a line
+// that is wider than the cell or that has no room below it. The narrowest width at which none is
+// cut, with the cell's margins and its grid line.
+int CDlgSensorConnection::WholeCellWidth(const QString& strText) const
+{
+    const int iGrid = m_pList->showGrid() ? 1 : 0;
+    const int iMargins =
+        2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1) + iGrid;
+    const qreal dHeight = m_pList->verticalHeader()->defaultSectionSize() - iGrid;
+    QTextLayout layout(strText, m_pList->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const auto fits = [&](int iWidth)
+    {
+        bool bFits = true;
+        qreal dLines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        {
+            line.setLineWidth(iWidth);
+            dLines += line.height();
+            bFits = bFits && line.naturalTextWidth() <= iWidth && dLines <= dHeight;
+        }
+        layout.endLayout();
+        return bFits;
+    };
+    // The text on one line is the widest it needs; a narrower column takes more lines.
+    int iNarrow = 0;
+    int iWide = m_pList->fontMetrics().horizontalAdvance(strText) + 1;
+    if (!fits(iWide))
+        return iWide + iMargins;
+    while (iWide - iNarrow > 1)
+    {
+        const int iWidth = (iNarrow + iWide) / 2;
+        if (fits(iWidth))
+            iWide = iWidth;
+        else
+            iNarrow = iWidth;
+    }
+    return iWide + iMargins;
 }
 
 // ---------------------------------------------------------------------------------------------

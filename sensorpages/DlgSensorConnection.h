@@ -188,6 +188,10 @@ private:
     void LayoutControls();
     void SetColumnTitles();
     int ColumnTitleWidth(int iColumn) const;
+    // The least width of the status column: every state text it can show, whole.
+    int StatusColumnWidth() const;
+    // The narrowest column in which the list shows this cell text whole.
+    int WholeCellWidth(const QString& strText) const;
     // Narrows the columns wider than their least width until together they are iTotal wide (or
     // each is at its least width).
     static void FitColumnsInto(std::array<int, CONNCOL_COUNT>& aiWidth,

@@ -428,12 +428,15 @@ TEST_F(SearchEndToEnd, AnInconsistentDeviceIsMarkedNotCompatibleAndTheSearchGoes
     AddSensor({}); // compatible, probed last
     SSimSensorSettings bad;
     bad.bStatorRotorMismatch = true;
+    bad.byStatorRev = 7;
     AddSensor(bad);
     ASSERT_NO_FATAL_FAILURE(ListPorts());
 
     m_link.COM_StartSearch(4);
     ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
     EXPECT_EQ(RecordOf(m_ports[1])->m_iState, PORT_REC_NOT_COMPATIBLE);
+    // Its row names it by the type it reported.
+    EXPECT_EQ(RecordOf(m_ports[1])->m_sSensor.m_byStatorRev, 7);
     EXPECT_EQ(RecordOf(m_ports[0])->m_iState, PORT_REC_CONNECTED);
     EXPECT_EQ(m_link.LinkView().m_nCompatibleFound, 1);
     ASSERT_FALSE(m_frame.messages.empty());

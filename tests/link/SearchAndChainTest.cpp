@@ -550,6 +550,11 @@ TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAn
     Receive(RotorHeader('Y'));
 
     EXPECT_EQ(link.LinkView().m_aPortAkt[3].m_iState, PORT_REC_NOT_COMPATIBLE);
+    // The row that named the port active now names the device read there (stator 5, not the
+    // search's stator 4) as not supported.
+    ASSERT_GT(frame.rows.size(), 3u);
+    EXPECT_EQ(frame.rows[3].iState, PORT_REC_NOT_COMPATIBLE);
+    EXPECT_EQ(link.LinkView().m_aPortAkt[3].m_sSensor.m_byStatorId, 5);
     EXPECT_FALSE(link.COM_IsMainPortOpen());
     EXPECT_EQ(link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_EQ(link.LinkView().m_strActivePort, link.LinkView().m_strClosedStatus);

@@ -30,6 +30,7 @@
 #include "sensorpages/DlgCalibMsgGetValueZero.h"
 #include "sensorpages/DlgCalibMsgWrongScaleValue.h"
 #include "sensorpages/DlgSensorCalibration.h"
+#include "sensorpages/DlgSensorConnection.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -52,7 +53,9 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWidgetItem>
 
 namespace
@@ -894,6 +897,116 @@ TEST_P(PageFit, ChannelBarsLoseTheSensorNumbersWithTheInterface)
         tree << (*it)->text(0);
     EXPECT_FALSE(tree.contains(strSensor + QStringLiteral(" 1"))) << tree.join(u',').toStdString();
     Picture(&Frame(), QStringLiteral("four-interface-gone"));
+}
+
+// A cell of a list that breaks its text at blanks over the lines of its row: laid out in the cell's
+// width inside its margins, no line is wider than the cell and every line has room in the row, or
+// the list cuts it ("nicht unterst...").
+bool IsWholeInCell(const QTableView& rTable, int iRow, int iColumn, const QString& strText)
+{
+    const int iGrid = rTable.showGrid() ? 1 : 0;
+    const int iWidth = rTable.columnWidth(iColumn) - iGrid -
+                       2 * (rTable.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &rTable) + 1);
+    const qreal dHeight = rTable.rowHeight(iRow) - iGrid;
+    const QVariant font = rTable.model()->index(iRow, iColumn).data(Qt::FontRole);
+    QTextLayout layout(strText, font.isValid() ? font.value<QFont>() : rTable.font());
+    QTextOption option;
+    option.setWrapMode(rTable.wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    bool bWhole = true;
+    qreal dLines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+    {
+        line.setLineWidth(iWidth);
+        dLines += line.height();
+        bWhole = bWhole && line.naturalTextWidth() <= iWidth && dLines <= dHeight;
+    }
+    layout.endLayout();
+    return bWhole;
+}
+
+QStringList CutCells(const QTableView& rTable, const QString& strWhere)
+{
+    QStringList faults;
+    for (int r = 0; r < rTable.model()->rowCount(); ++r)
+        for (int c = 0; c < rTable.model()->columnCount(); ++c)
+        {
+            const QString strCell = rTable.model()->index(r, c).data().toString();
+            if (rTable.indexWidget(rTable.model()->index(r, c)) == nullptr &&
+                !IsWholeInCell(rTable, r, c, strCell))
+                faults << QStringLiteral("%1: row %2 cuts \"%3\" in %4 x %5")
+                              .arg(strWhere)
+                              .arg(r)
+                              .arg(strCell)
+                              .arg(rTable.columnWidth(c))
+                              .arg(rTable.rowHeight(r));
+        }
+    return faults;
+}
+
+// The connection list shows its rows whole: a sensor the program does not support beside the
+// active one, and every row while a new search checks the interfaces. The status column has room
+// for every state it can show.
+TEST_P(PageFit, TheConnectionListCutsNoState)
+{
+    SSimSensorSettings older;
+    older.byStatorRev = 5;
+    older.iSerialNumber = 4711;
+    CSensorSimulator unsupported(older);
+    const std::string strUnsupported =
+        (std::filesystem::path(m_home.Path().toStdString()) / "tq7-sim1").string();
+    std::string strError;
+    ASSERT_TRUE(unsupported.Start(&strError, strUnsupported)) << strError;
+    ListSimulatedPorts(m_sysfs, {{m_strLink}, {strUnsupported}});
+    ASSERT_NO_FATAL_FAILURE(StartInLanguage());
+    ASSERT_TRUE(ChooseMode(ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION));
+    auto* pPage = Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pPage, nullptr);
+    const QTableWidget& list = pPage->List();
+    const auto rowsRead = [&](int iFirst, int iSecond)
+    {
+        return pPage->GetRowStatusText(0) == LoadLangString(iFirst).toStdString() &&
+               pPage->GetRowStatusText(1) == LoadLangString(iSecond).toStdString();
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return rowsRead(5125, 5133); }, kStepMs))
+        << pPage->GetRowStatusText(1);
+    Settle();
+    QStringList faults = CutCells(list, QStringLiteral("found"));
+    Picture(&Frame(), QStringLiteral("connection-not-supported"));
+
+    // Whatever state a port is in, as the link's records carry it.
+    const std::pair<int, const char*> states[] = {{0, ""},
+                                                  {0, "Lantronix CPR Port"},
+                                                  {1, ""},
+                                                  {PORT_REC_COMPATIBLE, ""},
+                                                  {PORT_REC_NO_ANSWER, ""},
+                                                  {PORT_REC_NOT_COMPATIBLE, ""},
+                                                  {PORT_REC_CONNECTED, ""},
+                                                  {PORT_REC_LISTED, ""}};
+    for (const auto& [iState, pszPort] : states)
+    {
+        const QString strState =
+            QString::fromStdString(CDlgSensorConnection::StatusTextOfState(iState, pszPort));
+        if (!IsWholeInCell(list, 0, CDlgSensorConnection::CONNCOL_STATUS, strState))
+            faults << QStringLiteral("state %1 \"%2\" is cut in %3")
+                          .arg(iState)
+                          .arg(strState)
+                          .arg(list.columnWidth(CDlgSensorConnection::CONNCOL_STATUS));
+    }
+
+    // A new search: every row reads that its interface is being checked.
+    auto* pRefresh =
+        pPage->findChild<QPushButton*>(QStringLiteral("Control%1").arg(CDlgSensorConnection::IDC_REFRESH));
+    ASSERT_NE(pRefresh, nullptr);
+    QTest::mouseClick(pRefresh, Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return rowsRead(5355, 5355); }, kStepMs));
+    faults << CutCells(list, QStringLiteral("searching"));
+    Picture(&Frame(), QStringLiteral("connection-searching"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return rowsRead(5125, 5133) && pRefresh->isEnabled(); }, kConnectMs))
+        << pPage->GetRowStatusText(0);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    CloseProgram();
 }
 
 } // namespace

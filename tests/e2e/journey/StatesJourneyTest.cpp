@@ -400,6 +400,74 @@ TEST_F(StatesJourney, ARefusedSensorIsLoggedAsGoneOnce)
     Picture("states-09-refused-sensor");
 }
 
+// A device whose stator and rotor do not belong together, connected from the connection list after
+// it took the place of the sensor on that line: the user is told so, and the row no longer claims an
+// active sensor but names the device read there as not supported, as a new search lists it.
+TEST_F(StatesJourney, AMismatchedDeviceConnectedFromTheListReadsNotSupported)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    CDlgSensorConnection* pPage = ShowConnectionPage();
+    ASSERT_NE(pPage, nullptr);
+    const int iRow = pPage->FindActiveRow();
+    ASSERT_GE(iRow, 0);
+    QTableWidget& list = pPage->List();
+    const auto cellText = [&](int iColumn)
+    {
+        const QTableWidgetItem* pItem = list.item(iRow, iColumn);
+        return pItem != nullptr ? pItem->text().toStdString() : std::string();
+    };
+    const std::string strFirstType = cellText(CDlgSensorConnection::CONNCOL_SENSOR_TYPE);
+
+    // The row is let go (a double click) and the other device takes the line.
+    const QPoint cell = list.visualRect(list.model()->index(iRow, 0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return pPage->GetRowStatusText(iRow) == LoadLangString(5126).toStdString() &&
+                   !Frame().COM_IsMainPortOpen();
+        },
+        kStepMs));
+    SSimSensorSettings mismatched;
+    mismatched.bStatorRotorMismatch = true;
+    mismatched.byStatorRev = 7;
+    mismatched.iSerialNumber = Frame().LinkView().m_aSensor[0].m_iSerialNumber + 1;
+    ExchangeSensorOnTheLine(mismatched);
+
+    // Connected with Enter: the program reads it, refuses it and says so.
+    m_pBoxes->ClearRecord();
+    list.setCurrentCell(iRow, 0);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !m_pBoxes->Boxes().empty() && !Frame().IsBusyCursorShown() &&
+                   Frame().COM_GetState() == ZM_STOP_MEASURE && !Frame().COM_IsMainPortOpen();
+        },
+        kConnectMs))
+        << Frame().StatusText().toStdString();
+    ASSERT_TRUE(ProcessEventsThroughTicks(10, 3));
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << m_pBoxes->Boxes().back().strText.toStdString();
+    EXPECT_TRUE(m_pBoxes->Boxes().front().strText.startsWith(QStringLiteral("Device error")))
+        << m_pBoxes->Boxes().front().strText.toStdString();
+    const std::string strNotSupported = LoadLangString(5133).toStdString();
+    EXPECT_EQ(pPage->GetRowStatusText(iRow), strNotSupported);
+    EXPECT_EQ(pPage->FindActiveRow(), -1);
+    EXPECT_EQ(cellText(CDlgSensorConnection::CONNCOL_SERIAL_NUMBER), "n.a.");
+    const std::string strType = cellText(CDlgSensorConnection::CONNCOL_SENSOR_TYPE);
+    EXPECT_NE(strType, strFirstType);
+    Picture("states-10-mismatched-device");
+
+    // A new search finds it again and refuses it: the row reads as it did.
+    ASSERT_TRUE(SearchAgain(*pPage));
+    EXPECT_EQ(pPage->GetRowStatusText(iRow), strNotSupported);
+    EXPECT_EQ(cellText(CDlgSensorConnection::CONNCOL_SENSOR_TYPE), strType);
+    EXPECT_EQ(cellText(CDlgSensorConnection::CONNCOL_SERIAL_NUMBER), "n.a.");
+}
+
 // Start at a time of day happens once: the measuring page's auto-repeat box is unchecked and
 // cannot be ticked while that start is chosen, and comes back with another start.
 TEST_F(StatesJourney, AStartAtATimeOfDayIsNotRepeated)
