@@ -9,7 +9,6 @@
 #include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
-#include "platform/BusyCursor.h"
 #include "base/PowerChannels.h"
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
@@ -17,16 +16,18 @@
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/Tq7App.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/DlgSoftwareConfig.h"
+#include "platform/BusyCursor.h"
 #include "platform/WindowTimers.h"
 #include "protocol/TervikSend.h"
-#include "link/ComPortStates.h"
-#include "link/ComPortTimers.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
+#include "tests/platform/TypeText.h"
 #include "tools/sensorsim/SensorSimulator.h"
 #include "tools/sensorsim/SimHub.h"
 #include "tools/sensorsim/SimSensor.h"
@@ -411,11 +412,11 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
     auto* pStopProgram = Control<CBrowseCtrl>(&page, 1528);
     pStopProgram->Edit()->setFocus();
     pStopProgram->Edit()->selectAll();
-    QTest::keyClicks(pStopProgram->Edit(), strScript);
+    TypeText(pStopProgram->Edit(), strScript);
     EXPECT_TRUE(page.LaunchProgram(1));
     EXPECT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 10000));
     pStopProgram->Edit()->selectAll();
-    QTest::keyClicks(pStopProgram->Edit(), dir.filePath(QStringLiteral("gone.sh")));
+    TypeText(pStopProgram->Edit(), dir.filePath(QStringLiteral("gone.sh")));
     EXPECT_FALSE(page.LaunchProgram(1));
     EXPECT_TRUE(ProcessEventsUntil([&] { return BoxTextsContain(*m_pBoxes, "gone.sh"); }, 5000));
     Language(LANG_GERMAN);

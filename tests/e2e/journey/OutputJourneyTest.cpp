@@ -103,6 +103,16 @@ private:
     }
 };
 
+// The user picks a folder in the chooser, as the field's button offers, and types the name of a
+// folder of his own behind it: the machine's folder may hold characters no one can type there.
+void ChooseFolderAndType(CBrowseCtrl* pFolder, const QString& strChosen, const QString& strTyped)
+{
+    pFolder->SetPathChecked(strChosen);
+    pFolder->Edit()->setFocus();
+    pFolder->Edit()->end(false);
+    QTest::keyClicks(pFolder->Edit(), strTyped);
+}
+
 QByteArray ReadAll(const QString& strPath)
 {
     QFile file(strPath);
@@ -208,15 +218,13 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     ASSERT_EQ(pStorage->currentData().toInt(), 2);
     auto* pFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
     ASSERT_NE(pFolder, nullptr);
-    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    ChooseFolderAndType(pFolder, results.path(), QStringLiteral("/csv"));
     EXPECT_EQ(pPage->Settings().Paths().strMwTargetDirectory, results.path() + QStringLiteral("/csv"));
     // The OK/not-OK results as well, in a folder of their own.
     pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(2));
     auto* pIoNioFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("IoNioFolder"));
     ASSERT_NE(pIoNioFolder, nullptr);
-    QTest::keyClick(pIoNioFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pIoNioFolder->Edit(), results.path() + QStringLiteral("/ionio"));
+    ChooseFolderAndType(pIoNioFolder, results.path(), QStringLiteral("/ionio"));
     // The headers name the measurement uncertainty.
     ASSERT_TRUE(TickHeaderItem("InfoUncertainty"));
     Picture("10-documentation-page");
@@ -451,8 +459,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     pStorage->setCurrentIndex(pStorage->findData(2));
     auto* pFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
     ASSERT_NE(pFolder, nullptr);
-    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    ChooseFolderAndType(pFolder, results.path(), QStringLiteral("/csv"));
     auto* pAddressBox = pPage->findChild<QCheckBox*>(QStringLiteral("InfoAddress"));
     auto* pAddress = pPage->findChild<QPlainTextEdit*>(QStringLiteral("Address"));
     ASSERT_NE(pAddressBox, nullptr);
@@ -723,8 +730,7 @@ TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     ASSERT_NE(pStorage, nullptr);
     ASSERT_NE(pFolder, nullptr);
     pStorage->setCurrentIndex(pStorage->findData(2));
-    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    ChooseFolderAndType(pFolder, results.path(), QStringLiteral("/csv"));
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
     const auto countLogged = [&](const std::string& strEvent)
