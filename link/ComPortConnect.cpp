@@ -105,8 +105,15 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
         rSensor.m_byStatorId = m_aPortAkt[static_cast<std::size_t>(m_iChosenRecord)].m_sSensor.m_byStatorId;
 
     if (!COM_IsMainPortOpen() && m_nCompatibleFound < 2)
+    {
+        // The search connected no sensor (none found, or only one this program refuses): no probe
+        // answer is awaited any more, so the link is idle instead of keeping the search's state.
+        if (m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED ||
+            m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES)
+            m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
             pPage->OnSensorDisconnected();
+    }
     if (m_pMainFrame != nullptr)
         m_pMainFrame->ClearPortArrived();
     if (ILinkSensorConnection* pPage = COM_ConnectionPage())

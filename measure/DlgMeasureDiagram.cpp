@@ -56,6 +56,8 @@ constexpr int STATUS_STATE_COUNT = 5;
 constexpr int kStatusIcons[STATUS_STATE_COUNT] = {176, 178, 177, 179, 313};
 
 constexpr const char* kMakerUsbInterface = "Tervik USB";
+// How often the reading after a new scaling looks again whether a write to the sensors has ended.
+constexpr unsigned SINGLE_SHOT_RETRY_MS = 100;
 } // namespace
 
 CDlgMeasureDiagram::CDlgMeasureDiagram() : CPageDialog(IDD)
@@ -430,6 +432,19 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
         m_bCtrlWait = 0;
         break;
     case TMR_MD_SINGLE_SHOT_AFTER_SCALING:
+        // A write chosen after the scaling (a filter, the averaging) may still wait for its
+        // acknowledgement or for the sensors' restart: the value request would take the link's
+        // state from it, and the write would never end. The reading follows once it has.
+        if (IMeasureDiagramHost* pHost = Host();
+            pHost != nullptr && (pHost->MeasureLink().LinkView().m_bBlockTransferPending != 0 ||
+                                 pHost->IsWaitingForSensorWrite()))
+        {
+            pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram,
+                                            TMR_MD_SINGLE_SHOT_AFTER_SCALING, SINGLE_SHOT_RETRY_MS);
+            break;
+        }
+        OnBnClickedSingleShot();
+        break;
     case TMR_MD_SINGLE_SHOT_AFTER_ANGLE_ZERO:
         OnBnClickedSingleShot();
         break;

@@ -344,11 +344,30 @@ void CDlgDocumentation::OnFolderEdited(int iOutput)
         return;
     CBrowseCtrl* pFolder = c.apFolder[static_cast<std::size_t>(iOutput)];
     const QString strTyped = pFolder->GetPathName();
-    const QString strFiltered = FilterText(strTyped, true);
+    // Only what the user typed or pasted is filtered: a folder taken from the chooser or from the
+    // stored settings keeps every character of its name (a home folder such as "/home/jürgen"), and
+    // so does the part of the path the user did not touch, or the files would go to another folder.
+    QString strFiltered = strTyped;
+    if (pFolder->Edit()->isModified())
+    {
+        const QString& strBefore = c.astrLastFolder[static_cast<std::size_t>(iOutput)];
+        const qsizetype nShorter = std::min(strBefore.size(), strTyped.size());
+        qsizetype nHead = 0;
+        while (nHead < nShorter && strBefore.at(nHead) == strTyped.at(nHead))
+            ++nHead;
+        qsizetype nTail = 0;
+        while (nTail < nShorter - nHead &&
+               strBefore.at(strBefore.size() - 1 - nTail) == strTyped.at(strTyped.size() - 1 - nTail))
+            ++nTail;
+        strFiltered = strTyped.left(nHead) +
+                      FilterText(strTyped.mid(nHead, strTyped.size() - nHead - nTail), true) +
+                      strTyped.right(nTail);
+    }
     if (strFiltered != strTyped)
     {
         ++c.iReentry;
-        const int iCursor = std::max(0, pFolder->Edit()->cursorPosition() - 1);
+        const int iCursor = std::max<int>(0, pFolder->Edit()->cursorPosition() -
+                                                 static_cast<int>(strTyped.size() - strFiltered.size()));
         pFolder->Edit()->setText(strFiltered);
         pFolder->Edit()->setCursorPosition(std::min<int>(iCursor, strFiltered.size()));
         --c.iReentry;

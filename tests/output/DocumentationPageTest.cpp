@@ -1,5 +1,7 @@
+#include "base/BrowseCtrl.h"
 #include "base/LangStrings.h"
 #include "output/DlgDocumentation.h"
+#include "tests/platform/TypeText.h"
 #include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,34 @@ TEST(DocumentationPage, TypedCharactersThatAreNotAllowedVanish)
     EXPECT_EQ(CDlgDocumentation::FilterText(QStringLiteral("C:\\Data"), true), QStringLiteral("C:\\Data"));
     EXPECT_EQ(CDlgDocumentation::FilterText(QStringLiteral("/home/u/TQ7-data.x*?"), true),
               QStringLiteral("/home/u/TQ7-data.x"));
+}
+
+// A folder taken from the chooser keeps every character of its name; typing after it filters only
+// what is typed, and the folder the files go to is the one shown.
+TEST(DocumentationPage, AChosenFolderKeepsItsNameWhileTheTypedCharactersAreFiltered)
+{
+    QWidget parent;
+    CDlgDocumentation page;
+    ASSERT_TRUE(page.Create(&parent));
+    auto* pFolder = page.findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
+    ASSERT_NE(pFolder, nullptr);
+    const QString strChosen = QStringLiteral("/home/jürgen/Mes données/TQ7");
+    ASSERT_TRUE(pFolder->SetPathChecked(strChosen));
+    EXPECT_EQ(page.Settings().Paths().strMwTargetDirectory.toStdString(), strChosen.toStdString());
+    pFolder->Edit()->setFocus();
+    pFolder->Edit()->end(false);
+    TypeText(pFolder->Edit(), QStringLiteral("/cs*vä"));
+    EXPECT_EQ(pFolder->GetPathName().toStdString(), (strChosen + QStringLiteral("/csv")).toStdString());
+    EXPECT_EQ(page.Settings().Paths().strMwTargetDirectory.toStdString(),
+              (strChosen + QStringLiteral("/csv")).toStdString());
+    // A pasted text loses its characters that are not allowed, and only those.
+    pFolder->Edit()->setCursorPosition(static_cast<int>(strChosen.size()));
+    pFolder->Edit()->insert(QStringLiteral("/Prüfung?"));
+    EXPECT_EQ(pFolder->GetPathName().toStdString(),
+              (strChosen + QStringLiteral("/Prfung/csv")).toStdString());
+    EXPECT_EQ(page.Settings().Paths().strMwTargetDirectory.toStdString(),
+              (strChosen + QStringLiteral("/Prfung/csv")).toStdString());
+    EXPECT_EQ(pFolder->Edit()->cursorPosition(), strChosen.size() + 7);
 }
 
 TEST(DocumentationPage, TheUncertaintyOptionFollowsTheSensor)

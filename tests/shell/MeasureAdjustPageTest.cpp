@@ -9,7 +9,6 @@
 #include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
-#include "platform/BusyCursor.h"
 #include "base/PowerChannels.h"
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
@@ -17,16 +16,18 @@
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/Tq7App.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/DlgSoftwareConfig.h"
+#include "platform/BusyCursor.h"
 #include "platform/WindowTimers.h"
 #include "protocol/TervikSend.h"
-#include "link/ComPortStates.h"
-#include "link/ComPortTimers.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
+#include "tests/platform/TypeText.h"
 #include "tools/sensorsim/SensorSimulator.h"
 #include "tools/sensorsim/SimHub.h"
 #include "tools/sensorsim/SimSensor.h"
@@ -140,6 +141,10 @@ protected:
         settings.nUnits = 2;
         settings.bEncoderPairs = bEncoderPairs;
         settings.bAnnounceRestart = bAnnounceRestart;
+        return ConnectHub(settings);
+    }
+    CSimHub& ConnectHub(const SSimHubSettings& settings)
+    {
         m_pHub = std::make_unique<CSimHub>(settings);
         std::string strError;
         if (!m_pHub->Start(&strError))
@@ -407,11 +412,11 @@ TEST_F(MeasureAdjustPage, OneSensorJourneyThroughTheControls)
     auto* pStopProgram = Control<CBrowseCtrl>(&page, 1528);
     pStopProgram->Edit()->setFocus();
     pStopProgram->Edit()->selectAll();
-    QTest::keyClicks(pStopProgram->Edit(), strScript);
+    TypeText(pStopProgram->Edit(), strScript);
     EXPECT_TRUE(page.LaunchProgram(1));
     EXPECT_TRUE(ProcessEventsUntil([&] { return QFile::exists(strMarker); }, 10000));
     pStopProgram->Edit()->selectAll();
-    QTest::keyClicks(pStopProgram->Edit(), dir.filePath(QStringLiteral("gone.sh")));
+    TypeText(pStopProgram->Edit(), dir.filePath(QStringLiteral("gone.sh")));
     EXPECT_FALSE(page.LaunchProgram(1));
     EXPECT_TRUE(ProcessEventsUntil([&] { return BoxTextsContain(*m_pBoxes, "gone.sh"); }, 5000));
     Language(LANG_GERMAN);
@@ -909,6 +914,63 @@ TEST_F(MeasureAdjustPage, ANewScalingIsFollowedByOneReadingOfTheSensor)
         [&] { return pValue->text() == digitsText(3702 - 1234) && pTare->text() == digitsText(1234); }, 5000))
         << "channel A shows " << pValue->text().toStdString() << " with tare " << pTare->text().toStdString();
     Close();
+}
+
+// A filter chosen right after a new scaling is written while the reading that follows the scaling
+// is due: the reading waits until the sensors are back from their restart, so the write ends, the
+// page can be left, and the sensors are still read once.
+TEST_F(MeasureAdjustPage, TheReadingAfterAScalingWaitsForAFilterWriteToEnd)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bAnnounceRestart = true;
+    // The sub-units are back from the restart that follows the filter write long after the reading
+    // was due.
+    settings.restartDelay = std::chrono::milliseconds(2500);
+    CSimHub& hub = ConnectHub(settings);
+    if (HasFatalFailure())
+        return;
+    CDlgMeasureAdjust& page = *m_pPage;
+    Control<QPushButton>(&page, 1666)->click();
+    CDlgSoftwareConfig* pDialog = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        { return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr && pDialog->isVisible(); }));
+    pDialog->TargetEdit()->setText(QStringLiteral("10"));
+    pDialog->UnitEdit()->setText(QStringLiteral("kX"));
+    pDialog->OkButton()->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page.GetSoftwareConfigDialog() == nullptr; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsWaitingForSensorWrite(); }));
+    const auto readsOfUnit = [&](int iUnit)
+    {
+        int n = 0;
+        for (const SSimRequest& request : hub.Requests(iUnit))
+            n += request.byCode == TERSEND_READ_VALUES ? 1 : 0;
+        return n;
+    };
+    const int nReads0 = readsOfUnit(0);
+    const int nReads1 = readsOfUnit(1);
+    ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1451), 1));
+    ASSERT_EQ(page.GetLowPassHz(0, 0), 300);
+    ASSERT_EQ(m_pFrame->LinkView().m_bBlockTransferPending, 1);
+
+    EXPECT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LinkView().m_bBlockTransferPending == 0; }, 15000))
+        << "link state " << m_pFrame->COM_GetState();
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return readsOfUnit(0) > nReads0 && readsOfUnit(1) > nReads1; }, 10000))
+        << "the sensors were not read after the new scaling";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return m_pFrame->COM_GetState() == ZM_STOP_MEASURE; }, 5000))
+        << "link state " << m_pFrame->COM_GetState();
+    hub.WithUnit(0,
+                 [](CSimSensor& rSensor)
+                 {
+                     const std::string block =
+                         rSensor.StoredBlock(TERSEND_BLOCKNR_STATOR_OPERATION).value_or("");
+                     ASSERT_GT(block.size(), 14u);
+                     EXPECT_EQ(static_cast<uint8_t>(block[13]) * 256 + static_cast<uint8_t>(block[14]), 300);
+                 });
+    Close();
+    hub.Stop();
 }
 
 } // namespace

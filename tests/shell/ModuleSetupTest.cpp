@@ -223,6 +223,11 @@ TEST(ModuleSetup, AGreetingSplitAcrossTwoReadsIsRecognised)
         std::string strError;
         ASSERT_TRUE(peer.Start(&strError)) << strError;
         SClient client(peer.Port());
+        // The rest follows after the module's pause, on a busy machine much later: the reads wait
+        // for it as long as they wait for a real module (a read returns as soon as bytes come).
+        SXpicoTiming timing = FastTiming();
+        timing.iReadTimeoutMs = SXpicoTiming{}.iReadTimeoutMs;
+        client.client.SetTiming(timing);
         EXPECT_EQ(client.client.CheckConnectionOnce("127.0.0.1", "7"), CSetDefaults::CONNECT_OK)
             << "split at " << uSplit << ": " << client.Messages();
         EXPECT_TRUE(client.astrMessages.empty()) << "split at " << uSplit << ": " << client.Messages();

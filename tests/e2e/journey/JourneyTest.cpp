@@ -283,10 +283,16 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
     {
         const std::size_t nBefore = m_pSim->StreamedRecords().size();
         ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START)) << "run " << nRun;
+        // The user stops once the views show values of this run: sent by the sensor is not yet
+        // taken by the program on a busy machine, and a run stopped before its first value has no
+        // extremes to show.
+        const CChannelValues& taken = Frame().ChannelValues();
         ASSERT_TRUE(ProcessEventsUntil(
-            [&] {
+            [&]
+            {
                 return MeasurePage()->RunState().bMeasuring != 0 &&
-                       m_pSim->StreamedRecords().size() > nBefore + 20;
+                       m_pSim->StreamedRecords().size() > nBefore + 20 &&
+                       taken.m_adMinimum[0] <= taken.m_adMaximum[0];
             },
             kStepMs))
             << "run " << nRun << ", link state " << Frame().COM_GetState() << ", measuring "

@@ -103,6 +103,16 @@ private:
     }
 };
 
+// The user picks a folder in the chooser, as the field's button offers, and types the name of a
+// folder of his own behind it: the machine's folder may hold characters no one can type there.
+void ChooseFolderAndType(CBrowseCtrl* pFolder, const QString& strChosen, const QString& strTyped)
+{
+    pFolder->SetPathChecked(strChosen);
+    pFolder->Edit()->setFocus();
+    pFolder->Edit()->end(false);
+    QTest::keyClicks(pFolder->Edit(), strTyped);
+}
+
 QByteArray ReadAll(const QString& strPath)
 {
     QFile file(strPath);
@@ -201,7 +211,8 @@ protected:
         ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts;
     }
     // The documentation page stores each measurement in a file of its own in this folder.
-    void StoreEachRunIn(COutputDialogs& rDialogs, const QString& strFolder)
+    // The folder is chosen in the chooser with a folder of the test's own typed behind it.
+    void StoreEachRunIn(COutputDialogs& rDialogs, const QString& strChosen, const QString& strTyped)
     {
         ASSERT_TRUE(SwitchMode(ID_MODE_DOCUMENTATION, OPMODE_DOCUMENTATION));
         ASSERT_NE(DocumentationPage(), nullptr);
@@ -211,8 +222,7 @@ protected:
         ASSERT_NE(pStorage, nullptr);
         ASSERT_NE(pFolder, nullptr);
         pStorage->setCurrentIndex(pStorage->findData(2));
-        QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(pFolder->Edit(), strFolder);
+        ChooseFolderAndType(pFolder, strChosen, strTyped);
     }
     // The rows of measured values in a measured-value file.
     int ValueRows(const QString& strFile) const
@@ -279,15 +289,13 @@ TEST_F(OutputJourney, AutomaticStorageTheSaveCommandAndThePrintout)
     ASSERT_EQ(pStorage->currentData().toInt(), 2);
     auto* pFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
     ASSERT_NE(pFolder, nullptr);
-    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    ChooseFolderAndType(pFolder, results.path(), QStringLiteral("/csv"));
     EXPECT_EQ(pPage->Settings().Paths().strMwTargetDirectory, results.path() + QStringLiteral("/csv"));
     // The OK/not-OK results as well, in a folder of their own.
     pIoNioStorage->setCurrentIndex(pIoNioStorage->findData(2));
     auto* pIoNioFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("IoNioFolder"));
     ASSERT_NE(pIoNioFolder, nullptr);
-    QTest::keyClick(pIoNioFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pIoNioFolder->Edit(), results.path() + QStringLiteral("/ionio"));
+    ChooseFolderAndType(pIoNioFolder, results.path(), QStringLiteral("/ionio"));
     // The headers name the measurement uncertainty.
     ASSERT_TRUE(TickHeaderItem("InfoUncertainty"));
     Picture("10-documentation-page");
@@ -522,8 +530,7 @@ TEST_F(OutputJourney, ATriggeredRunOfTwoSensorsLeavesItsFileFromTheStart)
     pStorage->setCurrentIndex(pStorage->findData(2));
     auto* pFolder = pPage->findChild<CBrowseCtrl*>(QStringLiteral("MeasuredValuesFolder"));
     ASSERT_NE(pFolder, nullptr);
-    QTest::keyClick(pFolder->Edit(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(pFolder->Edit(), results.path() + QStringLiteral("/csv"));
+    ChooseFolderAndType(pFolder, results.path(), QStringLiteral("/csv"));
     auto* pAddressBox = pPage->findChild<QCheckBox*>(QStringLiteral("InfoAddress"));
     auto* pAddress = pPage->findChild<QPlainTextEdit*>(QStringLiteral("Address"));
     ASSERT_NE(pAddressBox, nullptr);
@@ -762,7 +769,7 @@ TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
     ASSERT_NO_FATAL_FAILURE(StartProgramWithNamedHub(hub));
 
     // Each measurement into a file of its own.
-    ASSERT_NO_FATAL_FAILURE(StoreEachRunIn(*pDialogs, results.path() + QStringLiteral("/csv")));
+    ASSERT_NO_FATAL_FAILURE(StoreEachRunIn(*pDialogs, results.path(), QStringLiteral("/csv")));
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->IsMultiSensorReady() != 0; }, kStepMs));
     const auto countLogged = [&](const std::string& strEvent)
@@ -846,7 +853,7 @@ TEST_P(InterfaceStartJourney, StartClickedTheMomentItShowsEnabledMeasures)
     hub.recordPeriod = std::chrono::milliseconds(1);
     hub.bLateFirstAnswer = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartProgramWithNamedHub(hub));
-    ASSERT_NO_FATAL_FAILURE(StoreEachRunIn(*pDialogs, results.path() + QStringLiteral("/csv")));
+    ASSERT_NO_FATAL_FAILURE(StoreEachRunIn(*pDialogs, results.path(), QStringLiteral("/csv")));
     const QDir csvDir(results.path() + QStringLiteral("/csv"));
 
     enum class EWhen

@@ -96,22 +96,27 @@ protected:
     }
     // The connection list's refresh button: a new search. True once the search has asked the
     // sensor and is over.
-    bool SearchAgain(CDlgSensorConnection& rPage)
+    testing::AssertionResult SearchAgain(CDlgSensorConnection& rPage)
     {
         auto* pRefresh =
             rPage.findChild<QPushButton*>(QStringLiteral("Control%1").arg(CDlgSensorConnection::IDC_REFRESH));
         if (pRefresh == nullptr ||
             !ProcessEventsUntil([&] { return pRefresh->isVisible() && pRefresh->isEnabled(); }, kStepMs))
-            return false;
+            return testing::AssertionFailure() << "no refresh button to click";
         const std::size_t nRequests = m_pSim->Requests().size();
         QTest::mouseClick(pRefresh, Qt::LeftButton);
-        return ProcessEventsUntil(
-            [&]
-            {
-                return m_pSim->Requests().size() > nRequests && pRefresh->isEnabled() &&
-                       !Frame().IsBusyCursorShown() && Frame().COM_GetState() == ZM_STOP_MEASURE;
-            },
-            kConnectMs);
+        if (ProcessEventsUntil(
+                [&]
+                {
+                    return m_pSim->Requests().size() > nRequests && pRefresh->isEnabled() &&
+                           !Frame().IsBusyCursorShown() && Frame().COM_GetState() == ZM_STOP_MEASURE;
+                },
+                kConnectMs))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "requests " << nRequests << " -> " << m_pSim->Requests().size() << ", refresh enabled "
+               << pRefresh->isEnabled() << ", busy " << Frame().IsBusyCursorShown() << ", link state "
+               << Frame().COM_GetState() << ", status " << Frame().StatusText().toStdString();
     }
 };
 
@@ -388,7 +393,14 @@ TEST_F(StatesJourney, ARefusedSensorIsLoggedAsGoneOnce)
             << pszWhy << ": " << (itHead + 3)->toStdString();
 
         // A new search finds it again and again refuses it: that is no second loss, and the row
-        // reads as it did.
+        // reads as it did. The search alone leaves the link idle: nothing of the connection is
+        // still due when it starts (the measuring page's watchdog of the reading has run out).
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return !Frame().PageTimers(ELinkTimerWindow::MeasureDiagram).IsArmed(TMR_MD_RECEIVE_WATCHDOG);
+            },
+            kStepMs))
+            << pszWhy;
         ASSERT_TRUE(SearchAgain(*pPage)) << pszWhy;
         EXPECT_EQ(Frame().StatusText(), StatusMessageText(STATUS_SENSOR_DISCONNECTED, {})) << pszWhy;
         EXPECT_EQ(LoggedEvents(iSerial), std::vector<std::string>{"Sensor getrennt"})
