@@ -25,6 +25,9 @@ if [ "$preset" = asan ]; then
   # signal 11") although the test passed. Without the record the check still scans stacks, static
   # TLS and globals.
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
+  # Each test program keeps its cache folder below the temporary folder: under a long one the
+  # system's fontconfig keeps blocks of its font cache until the process ends (tests/lsan.supp).
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/tests/lsan.supp"
 fi
 # Three tests to a core: most of them wait on a simulated sensor, a timer or a program they started
 # for most of their time (one to a core keeps two cores a fifth busy in the debug suite).
