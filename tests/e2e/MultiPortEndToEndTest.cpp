@@ -439,8 +439,8 @@ TEST_F(MultiPortEndToEnd, TheFirstSensorOfAnInterfaceOffersNoStartBeforeTheOther
         CPageFrame& rFrame;
         ~SDetach() { rFrame.pPage = nullptr; }
     } detach{m_frame};
-    parent.show();
-    page.show();
+    // Not shown: the page's state is read, never painted (the raster engine fills large areas on
+    // pooled threads whose hand-overs the thread checker cannot see).
     m_frame.nSupportedPorts = 2;
     ASSERT_NO_FATAL_FAILURE(Open(
         2, {1, 2}, {}, [&] { m_frame.pPage = &page; },
