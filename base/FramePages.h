@@ -22,7 +22,7 @@ public:
     // Gives the Start button the focus.
     virtual void FocusStart() = 0;
     // The window's busy cursor began or ended: no run starts while it runs.
-    virtual void OnBusyCursorChanged() {}
+    virtual void OnBusyCursorChanged() = 0;
 };
 
 // Texts of the measure-configuration page kept in the settings.
@@ -56,14 +56,11 @@ public:
     // Cancels an open software-scaling dialog.
     virtual void CancelScalingDialog() = 0;
     // A new measuring rate is still being written to the sensors one after the other.
-    virtual bool IsWritingRateToSensors() const { return false; }
+    virtual bool IsWritingRateToSensors() const = 0;
     // What low-pass combo iCombo (0..3) shows; empty when it shows none.
-    virtual QString LowPassText(int /*iCombo*/) const { return {}; }
+    virtual QString LowPassText(int iCombo) const = 0;
     // The program paths and the serial number of the sensor used last, as the settings keep them.
-    virtual void LoadProfileTexts(const QString& /*strStart*/, const QString& /*strStop*/,
-                                  int /*iLastUsedSerialNo*/)
-    {
-    }
+    virtual void LoadProfileTexts(const QString& strStart, const QString& strStop, int iLastUsedSerialNo) = 0;
 };
 
 // Texts of the documentation page kept in the settings.

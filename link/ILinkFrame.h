@@ -61,7 +61,7 @@ public:
     virtual void BeginBusyCursor() = 0;
     virtual void EndBusyCursor() = 0;
     // A run ended otherwise than by the user or its own limits; the status bar says why.
-    virtual void NoteRunEnd(ERunEnd eEnd) { (void)eEnd; }
+    virtual void NoteRunEnd(ERunEnd eEnd) = 0;
 
     // m_bWriteLogFile: false while the sensor log is written, true while it is switched off.
     virtual bool IsSensorLogOff() = 0;
@@ -132,9 +132,9 @@ public:
     virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;
 
     // Power channel iPower (0 P1, 1 P2) can be computed from the connected sensors.
-    virtual bool IsPowerChannelPossible(int /*iPower*/) { return false; }
+    virtual bool IsPowerChannelPossible(int iPower) = 0;
     // The angle-zero offsets of both power channels back to 0 (a new zero is being set).
-    virtual void ResetAngleZeroOffsets() {}
+    virtual void ResetAngleZeroOffsets() = 0;
 
     virtual ILinkMeasureDiagram* GetMeasureDiagramPage() = 0;
     virtual ILinkMeasureAdjust* GetMeasureAdjustPage() = 0;

@@ -51,7 +51,7 @@ public:
     // The sensors of an interface are on their way to being active channels (true: found by the
     // search, grouped, opened one after the other) or no longer (false). The first of them is
     // ready before the others are counted; no run can start until they all follow it.
-    virtual void SetInterfaceActivation(bool bActivating) { (void)bActivating; }
+    virtual void SetInterfaceActivation(bool bActivating) = 0;
     // m_bSensorActive: set to 1 when an initialisation has finished.
     virtual void SetSensorActive(uint8_t bActive) = 0;
     // m_bWatchdogWarned and m_bProtocolErrorNoted, the two stages of the receive watchdog.
@@ -64,18 +64,13 @@ public:
     virtual void StartMultimediaTimer(unsigned uPeriodMs) = 0;
     virtual void StopMultimediaTimer() = 0;
 
-    // Check box 1341 "Trigger Auto-Repeat". A page without the box has it unchecked.
-    virtual bool IsAutoRepeatChecked() { return false; }
-    // The curve check box of channel iChannel (0..5): its curve is drawn in the diagram. A page
-    // without curve boxes draws none.
-    virtual bool IsCurveChecked(int iChannel)
-    {
-        (void)iChannel;
-        return false;
-    }
+    // Check box 1341 "Trigger Auto-Repeat".
+    virtual bool IsAutoRepeatChecked() = 0;
+    // The curve check box of channel iChannel (0..5): its curve is drawn in the diagram.
+    virtual bool IsCurveChecked(int iChannel) = 0;
 
-    // The process monitor's one-gap test as set on the page; a page without the monitor arms none.
-    virtual SGapTest GetGapTest() { return {}; }
+    // The process monitor's one-gap test as set on the page.
+    virtual SGapTest GetGapTest() = 0;
 
     // Trace text of the page's button-visibility flags, one line per button; only for the sensor log.
     virtual std::string GetVisibleButtonsText() = 0;

@@ -29,13 +29,13 @@ public:
     virtual void FinishMeasurement() = 0;
     // The run has ended: a close of the main window that waited for it is repeated, unless a
     // picture still to be saved repeats it when it is done.
-    virtual void RepeatCloseAfterRun() {}
+    virtual void RepeatCloseAfterRun() = 0;
     virtual void BeginBusyCursor() = 0;
     virtual void EndBusyCursor() = 0;
     // A write to the sensors is underway: the busy cursor runs while one waits for its
     // acknowledgement, and a new measuring rate goes to the sensors of an interface one after the
     // other. No run starts then, or its start request would cross an acknowledgement on the line.
-    virtual bool IsWaitingForSensorWrite() { return false; }
+    virtual bool IsWaitingForSensorWrite() = 0;
     // The six channel views show "---" in all their fields.
     virtual void ShowNoChannelValues() = 0;
     // Returns whether values came from the sensor since the last call, and forgets it.
@@ -67,73 +67,59 @@ public:
     virtual void WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
                                 const std::string& strText2) = 0;
 
-    // --- the trigger and the recording of a run. A window that has no part in them (a test's
-    // stand-in) keeps these defaults.
+    // --- the trigger and the recording of a run.
     // The channel processing takes the trigger sources and thresholds of the measurement settings
     // (the user armed the trigger).
-    virtual void UpdateTriggerChannels() {}
+    virtual void UpdateTriggerChannels() = 0;
     // Every arming: the sources' armed marks start again, the dead bands and the planned time of
     // the run are taken, the first value is awaited; bUserArmed also starts the series count anew.
     virtual void PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
-                                     bool bUserArmed)
-    {
-        (void)dStartDeadBand, (void)dStopDeadBand, (void)iPlannedSeconds, (void)bUserArmed;
-    }
+                                     bool bUserArmed) = 0;
     // The trigger is armed and the run has not started (true), or a run starts (false): while
     // armed, the values are watched for the start event and not recorded.
-    virtual void SetTriggerArming(bool bArming) { (void)bArming; }
+    virtual void SetTriggerArming(bool bArming) = 0;
     // The start event (or Start while armed): the diagram starts a cleared recording of this run.
-    virtual void StartTriggeredRecording() {}
+    virtual void StartTriggeredRecording() = 0;
     // The start event has begun the recording of this run.
-    virtual bool HasRecordingStarted() { return false; }
+    virtual bool HasRecordingStarted() = 0;
     // The number of the current series (started by the series start source).
-    virtual int SeriesNumber() { return 0; }
-    virtual void SetDiagramPointLimit(bool bEnabled, int nCount) { (void)bEnabled, (void)nCount; }
+    virtual int SeriesNumber() = 0;
+    virtual void SetDiagramPointLimit(bool bEnabled, int nCount) = 0;
     // A sensor box of the page: the diagram draws curve iCurve with iMeasurand, or hides it.
-    virtual void SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand)
-    {
-        (void)iCurve, (void)bInUse, (void)iMeasurand;
-    }
-    virtual int RecordedPointCount() { return 0; }
+    virtual void SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand) = 0;
+    virtual int RecordedPointCount() = 0;
     // Sizes the diagram's storage for the channels in use.
-    virtual void ResizeDiagramStorage(unsigned uMaxPoints) { (void)uMaxPoints; }
+    virtual void ResizeDiagramStorage(unsigned uMaxPoints) = 0;
     // The OK/not-OK light.
-    virtual void SetLightState(ELightState eState) { (void)eState; }
+    virtual void SetLightState(ELightState eState) = 0;
     // An OK/not-OK condition with a limit is set on the measure-configuration page.
-    virtual bool HasLimitCondition() { return false; }
+    virtual bool HasLimitCondition() = 0;
     // The two conditions judged against the extremes of the run: 1 pass, 0 fail.
-    virtual std::array<uint8_t, 2> EvaluateLimits() { return {1, 1}; }
+    virtual std::array<uint8_t, 2> EvaluateLimits() = 0;
     // The program to run after a start (or a stop), as the measure-configuration page holds it.
-    virtual QString MeasureProgram(bool bStop)
-    {
-        (void)bStop;
-        return {};
-    }
+    virtual QString MeasureProgram(bool bStop) = 0;
     // The measure-configuration page's texts with the duration and count of a timed or counted stop.
     virtual QString DurationText() { return {}; }
     virtual QString CountText() { return {}; }
     virtual QString DurationEditText() { return {}; }
     // The operating mode shown (138 is this page).
-    virtual int OperatingMode() { return 138; }
+    virtual int OperatingMode() = 0;
     // Diagram pictures are stored automatically at the end of a run.
-    virtual bool IsDiagramAutoSaved() { return false; }
+    virtual bool IsDiagramAutoSaved() = 0;
     // Diagram pictures are stored automatically, every one under the same file name.
-    virtual bool IsDiagramSavedUnderOneName() { return false; }
+    virtual bool IsDiagramSavedUnderOneName() = 0;
     // False while a power channel is on and one of its rows shows a unit of the user's own: the
     // power is computed only from the listed torque and speed units.
-    virtual bool ArePowerUnitsUsable() { return true; }
+    virtual bool ArePowerUnitsUsable() = 0;
     // The main window's view command of a bar (4, 5 the power bars of P1, P2).
-    virtual void ToggleViewBar(int iBar) { (void)iBar; }
+    virtual void ToggleViewBar(int iBar) = 0;
     // The calibration page's buttons follow the sensor: released when one is ready, locked when
     // it is gone.
-    virtual void ReleaseCalibrationButtons(bool /*bEnable*/) {}
+    virtual void ReleaseCalibrationButtons(bool bEnable) = 0;
     // The documentation page offers the measurement uncertainty for its files while a sensor is
     // connected whose calibration gives one.
-    virtual void EnableUncertaintyOption(bool bConnected, bool bHasUncertainty)
-    {
-        (void)bConnected, (void)bHasUncertainty;
-    }
+    virtual void EnableUncertaintyOption(bool bConnected, bool bHasUncertainty) = 0;
     // The link has read (or failed to read) the sensor again: a calibration dialog that waited for
     // it closes, and the information page shows the sensor anew at its next showing.
-    virtual void AfterSensorVerdict() {}
+    virtual void AfterSensorVerdict() = 0;
 };

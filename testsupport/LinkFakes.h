@@ -225,6 +225,9 @@ public:
     void ClearTriggerStarted() override { calls.push_back("ClearTriggerStarted"); }
     bool IsStoppedByTrigger() override { return bStoppedByTrigger; }
     bool IsAnyPowerChannelAvailable() override { return bPowerAvailable; }
+    bool IsPowerChannelPossible(int) override { return false; }
+    int nAngleZeroResets = 0;
+    void ResetAngleZeroOffsets() override { ++nAngleZeroResets; }
     ILinkMeasureDiagram* GetMeasureDiagramPage() override { return Page<ILinkMeasureDiagram>(); }
     ILinkMeasureAdjust* GetMeasureAdjustPage() override { return Page<ILinkMeasureAdjust>(); }
     ILinkStartUp* GetStartUpDialog() override { return Page<ILinkStartUp>(); }
@@ -266,6 +269,9 @@ public:
     void ResetMeasurementState() override { calls.push_back("ResetMeasurementState"); }
     void EndMultiSensorWait() override { calls.push_back("EndMultiSensorWait"); }
     void SetMultiSensorReady(uint8_t b) override { calls.push_back(Call("SetMultiSensorReady", b)); }
+    // Kept apart from the calls, which tests compare whole.
+    bool bInterfaceActivating = false;
+    void SetInterfaceActivation(bool b) override { bInterfaceActivating = b; }
     void SetSensorActive(uint8_t b) override { calls.push_back(Call("SetSensorActive", b)); }
     void SetWatchdogWarned(uint8_t b) override { calls.push_back(Call("SetWatchdogWarned", b)); }
     void SetProtocolErrorNoted(uint8_t b) override { calls.push_back(Call("SetProtocolErrorNoted", b)); }

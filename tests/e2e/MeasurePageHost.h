@@ -37,6 +37,30 @@ public:
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
     void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
     void ApplyMeasureViewLayout() override {}
+    // The test's window has no close to repeat, no writes of its own, no diagram, light or
+    // documentation page: the trigger, the recording and the pages around the run do nothing here.
+    void RepeatCloseAfterRun() override {}
+    bool IsWaitingForSensorWrite() override { return false; }
+    void UpdateTriggerChannels() override {}
+    void PrepareTriggerWatch(double, double, int, bool) override {}
+    void SetTriggerArming(bool) override {}
+    void StartTriggeredRecording() override {}
+    bool HasRecordingStarted() override { return false; }
+    int SeriesNumber() override { return 0; }
+    void SetDiagramPointLimit(bool, int) override {}
+    void SetDiagramCurveUse(int, bool, int) override {}
+    int RecordedPointCount() override { return 0; }
+    void ResizeDiagramStorage(unsigned) override {}
+    void SetLightState(ELightState) override {}
+    bool HasLimitCondition() override { return false; }
+    std::array<uint8_t, 2> EvaluateLimits() override { return {1, 1}; }
+    QString MeasureProgram(bool) override { return {}; }
+    int OperatingMode() override { return 138; }
+    bool IsDiagramAutoSaved() override { return false; }
+    void ToggleViewBar(int) override {}
+    void ReleaseCalibrationButtons(bool) override {}
+    void EnableUncertaintyOption(bool, bool) override {}
+    void AfterSensorVerdict() override {}
     bool ArePowerUnitsUsable() override { return bPowerUnitsUsable; }
     bool IsDiagramSavedUnderOneName() override { return bPicturesUnderOneName; }
     // The channel processing, the settings and the sensor log: those of the test's frame stand-in

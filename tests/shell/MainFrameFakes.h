@@ -133,6 +133,7 @@ public:
     void PressStop() override { ++nStops; }
     void PressSingleShot() override { ++nSingleShots; }
     void FocusStart() override {}
+    void OnBusyCursorChanged() override {}
     void OnSensorDisconnected() override { ++nDisconnected; }
 
     void ShowControlSignalLed() override {}
@@ -161,6 +162,9 @@ public:
     void SetRecentMaxQueueLength(int, int) override {}
     bool IsAutoRepeatChecked() override { return false; }
     bool IsCurveChecked(int) override { return false; }
+    bool bInterfaceActivating = false;
+    void SetInterfaceActivation(bool b) override { bInterfaceActivating = b; }
+    SGapTest GetGapTest() override { return {}; }
 };
 
 // The measure-configuration page as far as the main window uses it.
@@ -186,6 +190,9 @@ public:
     bool SecondDisplayOption() override { return bSecond; }
     SMeasureAdjustTexts ProfileTexts() override { return texts; }
     void CancelScalingDialog() override {}
+    bool IsWritingRateToSensors() const override { return false; }
+    QString LowPassText(int) const override { return {}; }
+    void LoadProfileTexts(const QString&, const QString&, int) override {}
 
     int GetChannelActive(int) override { return 0; }
     double GetSampleInterval() override { return 1.0; }
