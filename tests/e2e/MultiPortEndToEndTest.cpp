@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -453,7 +455,50 @@ TEST_F(MultiPortEndToEnd, TheFirstSensorOfAnInterfaceOffersNoStartBeforeTheOther
             EXPECT_FALSE(page.Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
             EXPECT_FALSE(page.Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
             EXPECT_TRUE(page.IsBusyLedShown());
+            // A start asked for otherwise than by the button (the window's key, the next run of a
+            // trigger series) waits the same.
+            page.OnBnClickedStart();
+            EXPECT_EQ(page.RunState().bMeasuring, 0) << "started before the other sensors follow";
         }));
+}
+
+// The receive watchdog counts no silence while values are on their way to the link: bytes a
+// further sub-unit sent, not yet taken because the window's thread is held up, count as well as
+// the first sub-unit's.
+TEST_F(MultiPortEndToEnd, BytesOfAFurtherSensorNotYetTakenAreOnTheirWay)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(2, {1, 2}));
+    ASSERT_TRUE(RunUntil([&] { return !m_link.COM_IsReceiveWaiting(); }));
+    // Only the second sub-unit is asked (the slave request); no event is handled while its answer
+    // comes, as when the window's thread is busy.
+    m_link.COM_SendSlaveBroadcast();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!m_link.COM_IsReceiveWaiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(m_link.COM_IsReceiveWaiting()) << "the second sensor's answer is not counted";
+    EXPECT_TRUE(RunUntil([&] { return m_link.LinkView().m_nSlaveAckCount >= 1; }));
+}
+
+// An interface that goes while its sensors are on their way to being active channels takes its
+// activation with it: a single sensor connected next waits for no further sensor.
+TEST_F(MultiPortEndToEnd, ASingleSensorAfterAnInterfaceThatWentWaitsForNoOtherSensor)
+{
+    QWidget parent;
+    CDlgMeasureDiagram page;
+    CTestHost host{m_link, &m_frame, m_frame, page};
+    page.SetHost(&host);
+    {
+        const CTempXdgHome home;
+        ASSERT_TRUE(page.Create(&parent));
+    }
+    page.SetSensorActive(1);
+    page.SetInterfaceActivation(true);
+    ASSERT_TRUE(page.IsBusyLedShown()) << "the interface's further sensors are awaited";
+
+    page.ResetMeasurementState();
+    page.SetSensorActive(1);
+    page.SetMultiSensorReady(0);
+    EXPECT_FALSE(page.IsBusyLedShown()) << "the gone interface's activation is still awaited";
 }
 
 // A new low-pass filter for the second sensor of an interface: only its sub-unit gets the filters

@@ -712,3 +712,54 @@ TEST_F(SearchAndChain, MarkingARowWalksNoFurtherThanTheList)
     EXPECT_FALSE(link.COM_SelectPortFromList(0, "", 7));
 }
 } // namespace
+
+namespace
+{
+// The connection update at the end of a search that connected nothing: the link is idle whether the
+// search ended while checking a found device or while checking the addresses of an interface, so
+// that no probe answer is awaited any more.
+TEST(ConnectionUpdate, ASearchThatConnectedNothingLeavesTheLinkIdle)
+{
+    for (const int iState : {ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED, ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES})
+    {
+        SCOPED_TRACE(iState);
+        SLinkWithFakes c;
+        SLinkState& rState = LinkStateForTest(c.link);
+        rState.m_bFirstSearch = 0;
+        rState.m_nCompatibleFound = 0;
+        c.link.COM_SetState(iState);
+        c.link.COM_UpdateConnection(0, 3);
+        EXPECT_EQ(c.link.COM_GetState(), ZM_STOP_MEASURE);
+        EXPECT_NE(std::find(c.frame.calls.begin(), c.frame.calls.end(), "OnSensorDisconnected"),
+                  c.frame.calls.end());
+    }
+}
+
+// An interface found again (by the refresh, or on ports that came back with sensors marked as an
+// interface's) is grouped and activated anew, and the measuring page knows at once that its
+// sensors are on their way: no run starts from the first sensor alone.
+TEST(ConnectionUpdate, AnInterfaceFoundAgainIsAnnouncedToTheMeasuringPage)
+{
+    for (const bool bRefresh : {true, false})
+    {
+        SCOPED_TRACE(bRefresh ? "refresh" : "ports came back");
+        SLinkWithFakes c;
+        SLinkState& rState = LinkStateForTest(c.link);
+        rState.m_bFirstSearch = 0;
+        rState.m_nCompatibleFound = 2;
+        rState.m_strActivePort = rState.m_strClosedStatus;
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            rState.m_aPortAkt[i].m_strName = "COM" + std::to_string(i + 1) + "   Tervik USB sensor interface port";
+            rState.m_aPortAkt[i].m_iState = PORT_REC_COMPATIBLE;
+            rState.m_aPortAkt[i].m_sSensor.m_byHeaderByteA = static_cast<uint8_t>(i + 1);
+        }
+        rState.m_bRefreshSearch = bRefresh ? 1 : 0;
+        rState.m_bPortsChanged = bRefresh ? 0 : 1;
+        c.link.COM_SetState(ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED);
+        c.link.COM_UpdateConnection(0, 3);
+        ASSERT_TRUE(c.frame.IsArmed(TIMER_WND_MAIN_FRAME, TMR_MF_STOP_PORT_FOR_DIAGNOSTIC));
+        EXPECT_TRUE(c.frame.bInterfaceActivating);
+    }
+}
+} // namespace

@@ -520,6 +520,26 @@ TEST_F(MainFrameTest, ATimerArmedTwiceRunsItsStepOnceAndUnknownIdsOnlyDie)
     EXPECT_EQ(CBusyCursor::Count(), nBusy);
 }
 
+// While one of the steps that group an interface's ports and open them one after the other is
+// armed, the measuring page knows the interface's sensors are on their way: each step of the window
+// tells it anew, also one that has nothing to do with the interface.
+TEST_F(MainFrameTest, EveryStepTellsTheMeasuringPageWhetherAnInterfaceIsBeingActivated)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    for (const unsigned uId :
+         {TMR_MF_STOP_PORT_FOR_DIAGNOSTIC, TMR_MF_ACTIVATE_MULTIPORT, TMR_MF_MULTIPORT_ACTIVATION})
+    {
+        SCOPED_TRACE(uId);
+        frame.SetTimer(TIMER_WND_MAIN_FRAME, uId, 60000);
+        ASSERT_TRUE(created.Fire(TMR_MF_STATUS_RESET_ALLOWED));
+        EXPECT_TRUE(created.measure.bInterfaceActivating);
+        frame.KillTimer(TIMER_WND_MAIN_FRAME, uId);
+        ASSERT_TRUE(created.Fire(TMR_MF_STATUS_RESET_ALLOWED));
+        EXPECT_FALSE(created.measure.bInterfaceActivating);
+    }
+}
+
 TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
 {
     // Five ports the search lists, under names of this test only; nothing answers on them.
