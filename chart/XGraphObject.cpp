@@ -58,6 +58,7 @@ SRect CRectTracker::GetHandleRect(int i) const
     return SRect::FromSize(ax[k], ay[k], n, n);
 }
 
+// A plain object draws nothing; each kind the chart shows (axis, series, label, notation) draws itself.
 void CXGraphObject::Draw(CDCEx*) {}
 
 void CXGraphObject::BeginSize()

@@ -26,10 +26,6 @@ constexpr int OPMODE_SENSOR_INFORMATION = 202;
 // The multi-sensor mode in which the calibration page refuses multi-sensor work.
 constexpr int MULTIPORT_MODE_SPLIT = 2;
 
-const char* const TEXT_CONTINUOUS_MODE =
-    "Es ist ein Fehler aufgetreten, der deutet an, dass ein der mit der TQ7 kompatiblen Sensoren sich "
-    "sehr wahrscheinlich in dem kontinuierlichen Messmodus befinden. Anwendung wird beendet.";
-
 const char* const TEXT_ONE_SENSOR_DE =
     "TQ7 hat ein HB-USB3 erkannt. Die Aktivierung war aber dabei nur mit einem Sensor erfolgreich. "
     "Versuchen Sie diesen Fehlerzustand zu beheben. Die vorhandenen Möglichkeiten dafür sind:\n\n"
@@ -196,12 +192,6 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_CONNECT:
         LinkUpdateConnection(3);
         break;
-    case TMR_MF_CONNECT_AND_SHOW:
-        LinkUpdateConnection(3);
-        if (m_pDlgStartUp != nullptr)
-            m_pDlgStartUp->hide();
-        RestoreWindowAndBarState();
-        break;
     case TMR_MF_SEARCH_TEST_PORT:
         LinkSearchActivatePort(1);
         break;
@@ -252,10 +242,6 @@ void CMainFrame::OnTimer(unsigned uId)
             }
         }
         break;
-    case TMR_MF_SEND_CHANNEL_CONFIG:
-        UpdateSensorRecordFromChannels(LinkView().m_nCurrentSensor);
-        LinkWriteSoftwareConfigBlock(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);
-        break;
     case TMR_MF_WRITE_SERIAL_NUMBER:
         LinkWriteRotorOperationBlock(-1);
         break;
@@ -294,10 +280,6 @@ void CMainFrame::OnTimer(unsigned uId)
             OnDeviceChange(EDeviceChange::Arrival, *optArrival);
             OnDeviceChange(EDeviceChange::NodesChanged, {});
         }
-        break;
-    case TMR_MF_CONTINUOUS_MODE_ERROR:
-        CMessageBoxService::Show(this, QString::fromUtf8(TEXT_CONTINUOUS_MODE), EBoxButtons::Ok, EBoxIcon::Error);
-        QTimer::singleShot(0, this, [this] { close(); });
         break;
     case TMR_MF_CLOSE:
         close();

@@ -522,13 +522,6 @@ bool CComPort::COM_RunFrameTimerStep(unsigned uId)
     case TMR_MF_CONNECT:
         COM_UpdateConnection(0, 3);
         return true;
-    case TMR_MF_CONNECT_AND_SHOW:
-        COM_UpdateConnection(0, 3);
-        if (ILinkStartUp* pDialog = COM_StartUpDialog())
-            pDialog->Hide();
-        if (m_pMainFrame != nullptr)
-            m_pMainFrame->RestoreWindowAndBarState();
-        return true;
     case TMR_MF_SEARCH_TEST_PORT:
         COM_SearchActivatePort(1);
         return true;

@@ -28,6 +28,8 @@ constexpr unsigned TMR_MF_OLD_CONFIG_NOTICE = 25;
 constexpr unsigned TMR_MF_SEARCH_STEP = 26;
 constexpr unsigned TMR_MF_SEARCH_DONE = 27;
 constexpr unsigned TMR_MF_CONNECT = 28;
+// Id 29 has no step: the end of the first search hides the start-up dialog and restores the window
+// itself, and connects through id 28.
 constexpr unsigned TMR_MF_CONNECT_AND_SHOW = 29;
 constexpr unsigned TMR_MF_SEARCH_TEST_PORT = 30;
 constexpr unsigned TMR_MF_START_SEARCH = 31;
@@ -36,6 +38,8 @@ constexpr unsigned TMR_MF_BAUDRATE_SET_SEARCH = 33;
 constexpr unsigned TMR_MF_CONNECT_ROW = 34;
 constexpr unsigned TMR_MF_BAUDRATE_RESTART = 35;
 constexpr unsigned TMR_MF_APPLY_ROW_BAUDRATE = 36;
+// Id 37 has no step: a new reduction factor goes to every connected sensor with the measure-
+// configuration page's own rate writes, a second after the last key.
 constexpr unsigned TMR_MF_SEND_CHANNEL_CONFIG = 37;
 constexpr unsigned TMR_MF_WRITE_SERIAL_NUMBER = 38;
 constexpr unsigned TMR_MF_WAIT_MEASURE_STOP = 39;
@@ -44,6 +48,8 @@ constexpr unsigned TMR_MF_RESTART_SENSOR = 41;
 constexpr unsigned TMR_MF_LOWPASS_RESTART = 42;
 constexpr unsigned TMR_MF_MULTIPORT_ACTIVATION = 44;
 constexpr unsigned TMR_MF_END_BUSY = 46;
+// Id 47 has no step: an address probe answered at length refuses its port with a message and the
+// search goes on; the program is not ended for one device.
 constexpr unsigned TMR_MF_CONTINUOUS_MODE_ERROR = 47;
 constexpr unsigned TMR_MF_CLOSE = 49;
 // A write-back block write got no acknowledgement in time: the write-back goes on without it.

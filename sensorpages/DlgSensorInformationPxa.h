@@ -64,6 +64,8 @@ public:
 
     // --- what the link and the main window call ------------------------------------------------
     bool RefreshPage(bool bForce) override;
+    // The page keeps no ready value of its own: each refresh judges the sensor by the state of the
+    // current port's scan record, and the link refreshes the page when an initialisation ends.
     void SetSensorActive(uint8_t) override {}
     bool SetLanguageTexts() override { return RefreshPage(false); }
     void MarkTextsOutdated() override { m_bTextsOutdated = 1; }
