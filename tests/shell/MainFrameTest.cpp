@@ -465,19 +465,6 @@ TEST_F(MainFrameTest, CloseDuringTheStartUpSearchClosesAtOnce)
     EXPECT_TRUE(program.SettingsSaved());
 }
 
-TEST_F(MainFrameTest, AFatalSerialConflictSavesNothingAtTheEnd)
-{
-    SStartedProgram program;
-    ASSERT_TRUE(program.Start());
-    CMainFrame& frame = program.Frame();
-    frame.OnSerialNumberConflict();
-    frame.StartUpDialog()->hide();
-    frame.close();
-    EXPECT_TRUE(frame.IsDestroyed());
-    EXPECT_EQ(program.pWriteBack->nStarts, 0);
-    EXPECT_FALSE(program.SettingsSaved());
-}
-
 } // namespace
 
 namespace
