@@ -556,7 +556,7 @@ bool CMainFrame::OnClose()
     default:
     {
         const bool bStartUpShown = m_pDlgStartUp != nullptr && m_pDlgStartUp->isVisible();
-        if (!bStartUpShown && m_bSerialNumberConflict == 0 && m_pWriteBack != nullptr)
+        if (!bStartUpShown && m_pWriteBack != nullptr)
         {
             // The write-back sends what changed and closes the window again when it is done.
             COM_SetState(ZM_SAVE_SW_CONFIG2_START);
@@ -616,8 +616,7 @@ void CMainFrame::DestroyWindow()
 {
     if (m_bDestroyed != 0)
         return;
-    if (m_bSerialNumberConflict == 0)
-        SaveSettings();
+    SaveSettings();
     m_bDestroyed = 1;
     m_pTimers->KillAll();
     m_pLinkTimers->KillAll();

@@ -590,7 +590,6 @@ public:
     void SetMultiPortSyncError(bool bSet) override { m_bMultiPortSyncError = bSet ? 1 : 0; }
     bool IsStartTriggerArmed() override;
     uint32_t GetConnectionRowColour(int iRow) override;
-    void OnSerialNumberConflict() override;
     // --- end of the multi-sensor interface's side ---------------------------------------------
 
     // --- the window's state as its views, bars and the tests read it -----------------------------
@@ -842,9 +841,6 @@ private:
     // The connected sensor's initialisation has finished (set by the link); a disconnection from the
     // connection list, or the connection of another row, clears it.
     uint8_t m_bSensorInitDone = 0;
-    // The multi-sensor interface reported two sensors with one serial number: nothing is saved and
-    // nothing written back at exit.
-    uint8_t m_bSerialNumberConflict = 0;
     // A multi-port stream broke off: what the ports still send is dropped until the next broadcast.
     uint8_t m_bMultiPortSyncError = 0;
     std::time_t m_tNow = 0;

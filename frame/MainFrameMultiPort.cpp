@@ -42,12 +42,3 @@ uint32_t CMainFrame::GetConnectionRowColour(int iRow)
         return pPage->RowColour(iRow);
     return 0;
 }
-
-void CMainFrame::OnSerialNumberConflict()
-{
-    m_bSerialNumberConflict = 1;
-    for (int nSlot : {VT_PAGE_SENSOR_CONNECTION, VT_PAGE_SENSOR_INFORMATION, VT_PAGE_MEASURE_ADJUST,
-                      VT_PAGE_MEASURE_DIAGRAM})
-        if (auto* pPage = qobject_cast<QWidget*>(RegisteredView(nSlot)))
-            pPage->hide();
-}

@@ -504,7 +504,10 @@ void CMainFrame::LinkWriteRotorOperationBlock(int iTextChoice)
     COM_WriteRotorOperationBlock(m_iDeferredWriteSensor, eWhich);
 }
 
+// The close stops a running measurement the way its rate runs it: the link's rate data are derived
+// anew from the rate the settings hold.
 bool CMainFrame::LinkRederiveRateStreams()
 {
-    return false;
+    COM_ApplyRateIndex();
+    return LinkView().m_bStreamingMode != 0;
 }

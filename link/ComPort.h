@@ -346,16 +346,19 @@ public:
 
     // ===== Multi-sensor interface: several sub-units, one port each ===============================
     // Wiring: the frame's side of the multi-port path (power channels, trigger stop, the round
-    // delivery, the serial-number conflict); null leaves those steps out.
+    // delivery); null leaves those steps out.
     void COM_AttachMultiPortFrame(ILinkMultiPortFrame* pFrame) { m_pMultiPortFrame = pFrame; }
     // Opens the next port of the interface (one attempt of the activation, iSensor its counter).
     void COM_OpenNextPort(int iSensor);
     // Channel slots A..D from the sensor indices the sub-units report.
     void COM_MapHubSensorIndex();
-    // True when the ready sensors of the scan agree on one serial number.
+    // True when the ready sensors of the scan agree on one serial number. A first one without a
+    // serial number refuses every ready sensor without one (told once) and gives false.
     bool COM_CheckSerialNumbers();
+    void COM_RefuseSensorsWithoutSerialNumber();
     // Bytes of port iPort (valid during the call only).
     void COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort);
+    void COM_TraceShortPortAnswer(int iPort);
     bool COM_ParsePortFrame(int iPort);
     // Verdict of the frame at the front of a port buffer: 0, or 4 / 8 (first / second check byte
     // wrong, added), or 16 (longer than any answer).

@@ -66,6 +66,9 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
 
     m_iChosenRecord = -1;
     SConnectionChoiceInput in;
+    // Several sensors: those of one interface share its serial number; those without one are
+    // refused here, before anything is chosen.
+    in.bSerialNumbersAgree = m_nCompatibleFound > 1 && COM_CheckSerialNumbers();
     in.nCompatibleFound = m_nCompatibleFound;
     in.records = m_aPortAkt;
     in.strActivePort = m_strActivePort;

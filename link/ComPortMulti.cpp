@@ -206,6 +206,19 @@ void CComPort::COM_MapHubSensorIndex()
     m_nCurrentSensor = 0;
 }
 
+namespace
+{
+// 0, or 0xFFFFFFFF: the maker has not assigned the serial number yet.
+bool HasSerialNumber(int32_t iSerial)
+{
+    return iSerial != 0 && static_cast<uint32_t>(iSerial) != 0xFFFFFFFFu;
+}
+} // namespace
+
+// The sub-units of one interface report the interface's serial number, by which its ports are told
+// from those of another interface. A first ready sensor without one cannot be grouped: the user is
+// told, and every ready sensor without a serial number is refused as a device this program does
+// not support. The program goes on with the sensors left, as it does after refusing any device.
 bool CComPort::COM_CheckSerialNumbers()
 {
     bool bFirst = true;
@@ -218,18 +231,9 @@ bool CComPort::COM_CheckSerialNumbers()
         const int32_t iValue = rRecord.m_sSensor.m_iSerialNumber;
         if (bFirst)
         {
-            if (iValue == 0 || static_cast<uint32_t>(iValue) == 0xFFFFFFFFu)
+            if (!HasSerialNumber(iValue))
             {
-                std::string strText = COM_Text(TEXT_NO_SERIAL_NUMBER);
-                const std::size_t nAt = strText.find("<this app>");
-                if (nAt != std::string::npos)
-                    strText.replace(nAt, 10, "TQ7");
-                COM_ShowMultiPortMessage(strText, true);
-                if (m_pMainFrame != nullptr)
-                    m_pMainFrame->BeginBusyCursor();
-                if (m_pMultiPortFrame != nullptr)
-                    m_pMultiPortFrame->OnSerialNumberConflict();
-                COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_CLOSE, CLOSE_AFTER_MS);
+                COM_RefuseSensorsWithoutSerialNumber();
                 return false;
             }
             iSerial = iValue;
@@ -239,6 +243,24 @@ bool CComPort::COM_CheckSerialNumbers()
             return false;
     }
     return true;
+}
+
+void CComPort::COM_RefuseSensorsWithoutSerialNumber()
+{
+    std::string strText = COM_Text(TEXT_NO_SERIAL_NUMBER);
+    const std::size_t nAt = strText.find("<this app>");
+    if (nAt != std::string::npos)
+        strText.replace(nAt, 10, "TQ7");
+    COM_ShowMultiPortMessage(strText, true);
+    for (int j = 0; j < std::min(m_nScanRecords, SCAN_RECORDS); ++j)
+    {
+        SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(j)];
+        if (rRecord.m_iState != PORT_REC_COMPATIBLE || HasSerialNumber(rRecord.m_sSensor.m_iSerialNumber))
+            continue;
+        rRecord.m_iState = PORT_REC_NOT_COMPATIBLE;
+        if (m_nCompatibleFound > 0)
+            --m_nCompatibleFound;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@ constexpr int RECORD_LENGTH = 3;
 constexpr int ACK_LENGTH = 7;
 constexpr int NAK_LENGTH = 8;
 constexpr int MIN_FRAME = 7;
+constexpr int SHORT_ANSWER = 5;
 constexpr int LONGEST_ANSWER = 41;
 constexpr unsigned FIRST_RECORD_WAIT_MS = 800;
 constexpr int TEXT_SYNC_ERROR = 5497;
@@ -86,10 +87,12 @@ void CComPort::COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort)
         return;
     }
     COM_PutArtificialValues(iPort);
+    const int iState = m_iZMCOMConfgFlow;
+    if ((IsFrameState(iState) || iState == ZM_4xS_SET_234_TO_SLAVE) && rBuffer.Length() < SHORT_ANSWER)
+        COM_TraceShortPortAnswer(iPort);
     if (rBuffer.Length() < RECORD_LENGTH)
         return;
 
-    const int iState = m_iZMCOMConfgFlow;
     bool bHandlerDue = false;
     if (IsFrameState(iState) || iState == ZM_4xS_SET_234_TO_SLAVE)
     {
@@ -153,6 +156,22 @@ void CComPort::COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort)
             COM_CallReplyHandler();
         return;
     }
+}
+
+// A short answer on a port that waits for one: noted in that port's sensor log with the name the
+// measuring page gives the state the link waits in. The rest comes with the port's next bytes.
+void CComPort::COM_TraceShortPortAnswer(int iPort)
+{
+    if (m_pMainFrame == nullptr || m_pMainFrame->IsSensorLogOff())
+        return;
+    const auto uPort = static_cast<std::size_t>(iPort);
+    char szCount[64];
+    std::snprintf(szCount, sizeof szCount, "%d Zeichen in Empfangskette von Port %d", m_aPortRx[uPort].Length(),
+                  iPort);
+    ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage();
+    const std::string strState =
+        pPage != nullptr ? pPage->GetZmCommandName(m_iZMCOMConfgFlow) : ZMStateToText(m_iZMCOMConfgFlow);
+    m_pMainFrame->WriteSensorLog(m_aSensor[uPort], szCount, "ZM steht auf: \t" + strState);
 }
 
 // The developers' one-gap test: true when these bytes are to be lost on their way, as if the port

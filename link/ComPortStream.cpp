@@ -222,7 +222,9 @@ template <std::size_t N> void CComPort::COM_AnalyseStream()
         else
             bGood = false;
 
-        if (bGood && m_bMeasureActive != 0)
+        // A stream broken off by an earlier record brings nothing more.
+        const bool bBrokenOff = m_bMeasureActive == 0;
+        if (bGood && !bBrokenOff)
         {
             if (bTwoChannels)
             {
@@ -242,16 +244,21 @@ template <std::size_t N> void CComPort::COM_AnalyseStream()
                 COM_DeliverValues(false, true);
             }
         }
-        else if (m_bMeasureActive != 0)
+        else if (!bBrokenOff)
         {
             m_bInterpolatePending = 0;
             COM_BreakStreamOff();
         }
 
         nPos += N;
-        ++m_bySequence;
-        ++m_nRecordCount;
-        bTaken = true;
+        // A record of a stream broken off is taken off the line and no more: it is no answer, so a
+        // line that goes on sending such records is silence to the page's watchdog.
+        if (!bBrokenOff)
+        {
+            ++m_bySequence;
+            ++m_nRecordCount;
+            bTaken = true;
+        }
         if (bStopAfterFirst)
         {
             nPos += (strCopy.size() - nPos) / N * N;
@@ -260,8 +267,8 @@ template <std::size_t N> void CComPort::COM_AnalyseStream()
     }
 
     COM_RemoveFront(nPos);
-    // Every record re-arms the watchdog; arming it once after the last record of the chunk has the
-    // same effect, as nothing else runs in between.
+    // Every record of the stream re-arms the watchdog; arming it once after the last record of the
+    // chunk has the same effect, as nothing else runs in between.
     if (bTaken)
         COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG, static_cast<unsigned>(m_iAnswerTimeout));
 }

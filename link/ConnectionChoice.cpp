@@ -18,9 +18,10 @@ SConnectionChoice COM_ChooseConnectionRecord(const SConnectionChoiceInput& in)
     const auto isEmptyOrClosed = [&in](const std::string& str)
     { return str.empty() || str == in.strClosedStatus; };
     SConnectionChoice choice;
-    if (in.nCompatibleFound == 1)
+    if (in.nCompatibleFound == 1 || in.bSerialNumbersAgree)
     {
-        // The only compatible sensor, unless the port connected before has gone from the scan.
+        // The only compatible sensor, or the first of one interface's, unless the port connected
+        // before has gone from the scan.
         if (!in.bRememberedPortMissing)
             choice.iRecord = FirstCompatible(in.records);
     }

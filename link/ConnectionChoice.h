@@ -37,6 +37,9 @@ struct SConnectionChoiceInput
     int iOpenPortRecord = -1;
     // A port was connected before and the scan no longer lists it.
     bool bRememberedPortMissing = false;
+    // Several compatible sensors were found and they report one serial number: the sub-units of
+    // one interface.
+    bool bSerialNumbersAgree = false;
 };
 
 struct SConnectionChoice

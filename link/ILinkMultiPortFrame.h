@@ -4,8 +4,8 @@
 
 // What the multi-port path of the link needs of the main frame beyond ILinkFrame: the power
 // channels a quadrature-encoder sub-unit makes available, the trigger's stop of a stream, the flag
-// that drops a broken multi-port stream, the hand-over of one round of values, the colour of a
-// connection row, and the reaction to a set of sensors without serial number.
+// that drops a broken multi-port stream, the hand-over of one round of values and the colour of a
+// connection row.
 class ILinkMultiPortFrame
 {
 public:
@@ -26,9 +26,4 @@ public:
 
     // The second colour of column 0 of a row of the connection list (0xFFFFFF: not to be used).
     virtual uint32_t GetConnectionRowColour(int iRow) = 0;
-
-    // The first ready sensor of a set has no serial number: the frame marks the conflict (no
-    // settings saved, no write-back) and hides the mode pages; the link shows the message and arms
-    // the close.
-    virtual void OnSerialNumberConflict() = 0;
 };

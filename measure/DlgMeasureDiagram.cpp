@@ -625,8 +625,9 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
     // The timer measures the time since the link last took values, not since the sensor sent
     // them: values still on their way to the link (the window's thread or a port's reader held up,
     // on a busy machine) are no silence. Taken, they arm this watchdog again; until then it looks
-    // again a time-out later.
-    if (rLink.COM_IsReceiveWaiting())
+    // again a time-out later. Bytes that keep coming without forming a value (a line that delivers
+    // noise, a stream out of step) are no values: after a few looks without one they are silence.
+    if (rLink.COM_IsReceiveWaiting() && DefersForBytesOnTheirWay(rLink.LinkView()))
     {
         pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG,
                                         static_cast<unsigned>(rLink.LinkView().m_iAnswerTimeout));
@@ -675,6 +676,20 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
     rLink.COM_SetState(ZM_STOP_MEASURE);
     pHost->FinishMeasurement();
     pHost->RepeatCloseAfterRun();
+}
+
+bool CDlgMeasureDiagram::DefersForBytesOnTheirWay(const SLinkState& rState)
+{
+    if (rState.m_nRecordCount != m_nRecordsAtDeferral || rState.m_bySequence != m_bySequenceAtDeferral)
+    {
+        m_nRecordsAtDeferral = rState.m_nRecordCount;
+        m_bySequenceAtDeferral = rState.m_bySequence;
+        m_nReceiveDeferrals = 0;
+    }
+    if (m_nReceiveDeferrals >= MAX_RECEIVE_DEFERRALS)
+        return false;
+    ++m_nReceiveDeferrals;
+    return true;
 }
 
 // --- what the link tells the page ----------------------------------------------------------------

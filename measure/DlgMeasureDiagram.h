@@ -14,6 +14,7 @@
 #include "protocol/MeasureSettings.h"
 #include "link/ILinkMeasureDiagram.h"
 
+struct SLinkState;
 class CLedButton;
 class IMeasureDiagramHost;
 class QCheckBox;
@@ -156,7 +157,13 @@ public:
     void SetMultiSensorReady(uint8_t bReady) override;
     void SetInterfaceActivation(bool bActivating) override;
     void SetSensorActive(uint8_t bActive) override { m_bSensorActive = bActive; }
-    void SetWatchdogWarned(uint8_t bWarned) override { m_bWatchdogWarned = bWarned; }
+    void SetWatchdogWarned(uint8_t bWarned) override
+    {
+        m_bWatchdogWarned = bWarned;
+        // A watchdog started afresh (a new run) may wait for bytes on their way again.
+        if (bWarned == 0)
+            m_nReceiveDeferrals = 0;
+    }
     void SetProtocolErrorNoted(uint8_t bNoted) override { m_bProtocolErrorNoted = bNoted; }
     void SetStatusFieldText(const std::string& strText) override;
     void StartMultimediaTimer(unsigned uPeriodMs) override;
@@ -279,6 +286,10 @@ private:
     QObject* m_pViewWatch = nullptr; // owned by the page
     IMeasureDiagramHost* Host();
     void OnReceiveWatchdog();
+    // Whether the watchdog puts off its look once more for bytes on their way: at most
+    // MAX_RECEIVE_DEFERRALS looks in a row while the link takes no value.
+    bool DefersForBytesOnTheirWay(const SLinkState& rState);
+    static constexpr int MAX_RECEIVE_DEFERRALS = 4;
     // The sub-units of a multi-sensor interface follow the first only once they are its slaves.
     void ArmMultiSensorCheck(unsigned uDelayMs);
     void OnMultiSensorCheck();
@@ -334,6 +345,11 @@ private:
     // values came again, and the next silence is a first one.
     int m_nRecordsAtWarning = 0;
     uint8_t m_bySequenceAtWarning = 0;
+    // The watchdog's looks put off for bytes on their way since the link last took a value, and
+    // where the stream stood at the last of them.
+    int m_nReceiveDeferrals = 0;
+    int m_nRecordsAtDeferral = 0;
+    uint8_t m_bySequenceAtDeferral = 0;
     uint8_t m_bProtocolErrorNoted = 0;
     uint8_t m_bMultiSensorReady = 0;
     // The sensors of an interface are on their way to being active channels: the first is ready,

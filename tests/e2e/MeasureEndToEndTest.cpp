@@ -504,15 +504,14 @@ protected:
     }
 
     // n records of channel A with the sequence bytes the sensor would send next, in chunks of a
-    // port read.
+    // port read. Stream records go on the wire as they are: no frame start, no doubled 0x02.
     void ReceiveRecords(int n)
     {
         for (int i = 0; i < n; ++i, ++m_nSent)
         {
             const int iValue = 1000 + m_nSent % 500;
-            Receive(OnTheWire(std::string{static_cast<char>(m_nSent & 0xFF),
-                                          static_cast<char>((iValue >> 8) & 0xFF),
-                                          static_cast<char>(iValue & 0xFF)}));
+            Receive(std::string{static_cast<char>(m_nSent & 0xFF), static_cast<char>((iValue >> 8) & 0xFF),
+                                static_cast<char>(iValue & 0xFF)});
         }
     }
 
@@ -554,6 +553,41 @@ TEST_F(MeasurePageOnFedPort, AnyNumberOfValuesAfterAWarningEndTheSilence)
     page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
     page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
     EXPECT_EQ(page.RunState().bMeasuring, 0);
+    EXPECT_TRUE(page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
+        << page.StatusFieldText().toStdString();
+    EXPECT_EQ(host.nFinished, 1);
+}
+
+// A line that goes on delivering bytes that never form a value (here a stream out of step that
+// keeps coming): such records do not put the watchdog off, and bytes on their way do so only for a
+// few looks without a value; then it warns and ends the run as for a silent line.
+TEST_F(MeasurePageOnFedPort, BytesThatNeverFormValuesStillEndTheRun)
+{
+    frame.iRateIndex = kRate1000PerSecond;
+    frame.aiChannelActive[0] = 1;
+    frame.aiChannelActive[1] = 0;
+    page.Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_EQ(page.RunState().bMeasuring, 1);
+    Receive(Ack());
+    ReceiveRecords(10);
+    // A record out of step breaks the stream off.
+    Receive(std::string{static_cast<char>((m_nSent + 99) & 0xFF), 0x12, 0x34});
+    ASSERT_EQ(link.LinkView().m_bMeasureActive, 0);
+    const int nRecords = link.LinkView().m_nRecordCount;
+
+    CRecordingPort::InQueue() = 64; // the line always holds more
+    int nLooks = 0;
+    for (; nLooks < 40 && page.RunState().bMeasuring != 0; ++nLooks)
+    {
+        // More records out of step: taken off the line, none an answer that puts the watchdog off.
+        frame.armed.clear();
+        Receive(std::string{static_cast<char>((m_nSent + 100 + nLooks) & 0xFF), 0x12, 0x34});
+        EXPECT_FALSE(frame.IsArmed(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG)) << nLooks;
+        page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+    }
+    EXPECT_EQ(link.LinkView().m_nRecordCount, nRecords) << "nothing was taken from the noise";
+    EXPECT_EQ(page.RunState().bMeasuring, 0) << nLooks << " looks";
+    EXPECT_LE(nLooks, 8);
     EXPECT_TRUE(page.StatusFieldText().contains(QStringLiteral("Protokollfehler")))
         << page.StatusFieldText().toStdString();
     EXPECT_EQ(host.nFinished, 1);

@@ -57,7 +57,6 @@ public:
             rounds.push_back(sValues.aiRawValue);
     }
     uint32_t GetConnectionRowColour(int) override { return 0; }
-    void OnSerialNumberConflict() override {}
 
     std::vector<std::array<int, 4>> rounds;
     bool bSyncError = false;

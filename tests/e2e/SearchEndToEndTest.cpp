@@ -456,6 +456,7 @@ TEST_F(SearchEndToEnd, AnInconsistentDeviceAloneLeavesTheSearchWithNothingFound)
 }
 
 // Of two compatible sensors, the one on the port used last time is connected, whichever it is.
+// Two sensors have serial numbers of their own (one serial number is one interface's sub-units).
 class SearchWithTwoSensors : public SearchEndToEnd, public ::testing::WithParamInterface<int>
 {
 };
@@ -463,7 +464,9 @@ class SearchWithTwoSensors : public SearchEndToEnd, public ::testing::WithParamI
 TEST_P(SearchWithTwoSensors, TheSensorOnTheRememberedPortIsConnected)
 {
     AddSensor({});
-    AddSensor({});
+    SSimSensorSettings second;
+    second.iSerialNumber = 654321;
+    AddSensor(second);
     ASSERT_NO_FATAL_FAILURE(ListPorts());
     const auto uRemembered = static_cast<std::size_t>(GetParam());
     m_link.COM_SetLastUsedPort(m_ports[uRemembered].strName); // as the profile remembers it

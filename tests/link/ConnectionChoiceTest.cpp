@@ -35,6 +35,7 @@ struct SCase
     int iOpenPortRecord;
     bool bRememberedMissing;
     SConnectionChoice expected;
+    bool bSerialNumbersAgree = false;
 };
 
 TEST(ConnectionChoice, RecordChosenAfterASearch)
@@ -109,6 +110,18 @@ TEST(ConnectionChoice, RecordChosenAfterASearch)
          -1,
          false,
          {-1, A::CompleteWithoutPort}},
+        // The sensors of one interface: its first, whichever port was used last.
+        {"one interface's sensors", 2, scan, "", P9, "", -1, false, {2, A::None}, true},
+        {"one interface's sensors, the port connected before has gone",
+         2,
+         scan,
+         "",
+         P9,
+         "",
+         -1,
+         true,
+         {-1, A::None},
+         true},
     };
     for (const SCase& c : cases)
     {
@@ -127,6 +140,7 @@ TEST(ConnectionChoice, RecordChosenAfterASearch)
         in.strClosedStatus = CLOSED;
         in.iOpenPortRecord = c.iOpenPortRecord;
         in.bRememberedPortMissing = c.bRememberedMissing;
+        in.bSerialNumbersAgree = c.bSerialNumbersAgree;
         const SConnectionChoice got = COM_ChooseConnectionRecord(in);
         EXPECT_EQ(got.iRecord, c.expected.iRecord) << c.pszWhat;
         EXPECT_EQ(got.eAftermath, c.expected.eAftermath) << c.pszWhat;

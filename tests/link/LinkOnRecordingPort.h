@@ -29,6 +29,7 @@ protected:
     {
         CRecordingPort::Writes().clear();
         CRecordingPort::RefuseWrites() = false;
+        CRecordingPort::InQueue() = 0;
         link.COM_AttachMainFrame(&frame);
         link.COM_AttachValueSink(&frame);
         link.COM_SetTimerHost(&frame);
@@ -44,7 +45,11 @@ protected:
         link.COM_OnReceive(static_cast<int>(str.size()), reinterpret_cast<const uint8_t*>(str.data()));
     }
 
-    void TearDown() override { CRecordingPort::RefuseWrites() = false; }
+    void TearDown() override
+    {
+        CRecordingPort::RefuseWrites() = false;
+        CRecordingPort::InQueue() = 0;
+    }
 
     static std::vector<std::string> Writes() { return CRecordingPort::Writes(); }
 

@@ -52,13 +52,11 @@ public:
     {
         return iRow < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(iRow)] : 0;
     }
-    void OnSerialNumberConflict() override { ++nConflicts; }
 
     std::vector<std::array<int, 4>> rounds;
     std::vector<uint32_t> colours;
     bool bStoppedByTrigger = false;
     bool bSyncError = false;
-    int nConflicts = 0;
 
 private:
     CRecordingLinkFrame& m_rFrame;
@@ -372,6 +370,38 @@ TEST_F(MultiPort, SlaveBroadcastIsTheSetSlaveFrameWithCheckBytesThenDoubling)
     EXPECT_EQ(link.COM_GetState(), ZM_TRIGGER_ACTIV);
 }
 
+// An answer that reaches a waiting port in pieces: its first piece is noted in the sensor log with
+// the name the measuring page gives the state the link waits in. Whole answers, the rest of the
+// piece and a stream leave no such line, nor does a program whose sensor log is off.
+TEST_F(MultiPort, AnAnswerInPiecesIsNotedInTheSensorLogWithTheStateItWaitsIn)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect({1, 2, 3}));
+    link.COM_SendSlaveBroadcast();
+    frame.log.clear();
+    const std::string strAck = Ack();
+    Port(1, strAck);
+    EXPECT_TRUE(frame.log.empty());
+    Port(2, strAck.substr(0, 3));
+    ASSERT_EQ(frame.log.size(), 1u);
+    EXPECT_EQ(frame.log[0].first, "3 Zeichen in Empfangskette von Port 2");
+    EXPECT_EQ(frame.log[0].second, "ZM steht auf: \t" + Call("Zm", ZM_4xS_SET_234_TO_SLAVE));
+    Port(2, strAck.substr(3));
+    EXPECT_EQ(frame.log.size(), 1u);
+    EXPECT_EQ(link.LinkView().m_nSlaveAckCount, 2);
+
+    frame.iWriteLogFile = 1;
+    link.COM_SendSlaveBroadcast();
+    Port(1, strAck.substr(0, 3));
+    EXPECT_EQ(frame.log.size(), 1u);
+    Port(1, strAck.substr(3));
+    frame.iWriteLogFile = 0;
+
+    ASSERT_NO_FATAL_FAILURE(StartStream());
+    frame.log.clear();
+    Port(1, Record(0, 5));
+    EXPECT_TRUE(frame.log.empty());
+}
+
 TEST_F(MultiPort, ChannelSlotsFollowTheSensorIndices)
 {
     struct SCase
@@ -452,13 +482,15 @@ TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
     {
         std::vector<int32_t> aiSerial;
         bool bResult;
-        bool bConflict;
+        // The ready sensors refused for want of a serial number (after the silent port: records 1..).
+        std::vector<int> aiRefused;
     };
     const SCase aCase[] = {
-        {{4711, 4711, 4711}, true, false},
-        {{4711, 4712}, false, false},
-        {{0, 4711}, false, true},
-        {{-1, -1}, false, true}, // 0xFFFFFFFF: not assigned yet
+        {{4711, 4711, 4711}, true, {}},
+        {{4711, 4712}, false, {}},
+        {{0, 4711}, false, {1}},
+        {{-1, -1}, false, {1, 2}}, // 0xFFFFFFFF: not assigned yet
+        {{0, 4711, 0}, false, {1, 3}},
     };
     for (const SCase& c : aCase)
     {
@@ -477,13 +509,22 @@ TEST_F(MultiPort, SerialNumbersOfTheReadySensors)
             groups.push_back(Interface({1}, iSerial));
         ListPorts(caseLink, caseFrame, groups);
         ASSERT_NO_FATAL_FAILURE(Search(caseLink, caseFrame));
+        ASSERT_EQ(caseLink.LinkView().m_nCompatibleFound, static_cast<int>(c.aiSerial.size()));
         caseFrame.messages.clear();
         caseFrame.armed.clear();
         EXPECT_EQ(caseLink.COM_CheckSerialNumbers(), c.bResult);
-        EXPECT_EQ(caseMulti.nConflicts, c.bConflict ? 1 : 0);
-        EXPECT_EQ(caseFrame.messages.size(), c.bConflict ? 1u : 0u);
-        EXPECT_EQ(caseFrame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CLOSE), c.bConflict);
-        if (c.bConflict)
+        // A refusal is told once; the program goes on without those sensors, the others stay ready.
+        const bool bRefused = !c.aiRefused.empty();
+        EXPECT_EQ(caseFrame.messages.size(), bRefused ? 1u : 0u);
+        EXPECT_FALSE(caseFrame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CLOSE));
+        EXPECT_EQ(caseLink.LinkView().m_nCompatibleFound,
+                  static_cast<int>(c.aiSerial.size() - c.aiRefused.size()));
+        for (int r = 1; r <= static_cast<int>(c.aiSerial.size()); ++r)
+            EXPECT_EQ(caseLink.LinkView().m_aPortAkt[static_cast<std::size_t>(r)].m_iState,
+                      std::count(c.aiRefused.begin(), c.aiRefused.end(), r) != 0 ? PORT_REC_NOT_COMPATIBLE
+                                                                               : PORT_REC_COMPATIBLE)
+                << "record " << r;
+        if (bRefused)
         {
             EXPECT_NE(caseFrame.messages[0].find("TQ7"), std::string::npos);
             EXPECT_EQ(caseFrame.messages[0].find("<this app>"), std::string::npos);

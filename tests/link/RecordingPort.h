@@ -35,6 +35,14 @@ public:
         return bRefuse;
     }
 
+    // Bytes the line holds unread, as the port tells its manager: while above 0 bytes are on their way.
+    static uint32_t& InQueue()
+    {
+        static uint32_t nBytes = 0;
+        return nBytes;
+    }
+    uint32_t GetInQueueCount() override { return InQueue(); }
+
     bool Open(const std::string& strLink, const SDcb&, CPortDataTarget*, unsigned int, CPortEventTarget*,
               uint32_t) override
     {

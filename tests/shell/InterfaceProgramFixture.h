@@ -55,6 +55,26 @@ protected:
         settings.bLateFirstAnswer = bLateFirstAnswer;
         settings.nUnits = nUnits;
         settings.abySensorIndex = abyIndex;
+        ASSERT_NO_FATAL_FAILURE(StartProgramWithHub(settings));
+        CMainFrame& frame = Frame();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return frame.LinkView().m_nCountActivePorts == nUnits &&
+                       frame.COM_GetState() == ZM_STOP_MEASURE &&
+                       !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
+                       (!bIdleCursor || !frame.IsBusyCursorShown());
+            },
+            60000))
+            << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state "
+            << frame.COM_GetState() << ", boxes " << BoxTexts() << StartTrace();
+    }
+
+    // Starts the interface as settings say, and the program against it; returns once the program
+    // has started, whatever it then makes of the interface.
+    void StartProgramWithHub(SSimHubSettings settings)
+    {
+        const int nUnits = settings.nUnits;
         // A fast stream, whatever rate the program sets, so that runs reach their triggers and
         // counts quickly.
         settings.recordPeriod = std::chrono::milliseconds(1);
@@ -68,18 +88,6 @@ protected:
 
         m_pApp = std::make_unique<CTq7App>();
         ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
-        CMainFrame& frame = Frame();
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&]
-            {
-                return frame.LinkView().m_nCountActivePorts == nUnits &&
-                       frame.COM_GetState() == ZM_STOP_MEASURE &&
-                       !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
-                       (!bIdleCursor || !frame.IsBusyCursorShown());
-            },
-            60000))
-            << "active ports " << frame.LinkView().m_nCountActivePorts << ", link state "
-            << frame.COM_GetState() << ", boxes " << BoxTexts() << StartTrace();
     }
 
     // The measuring page, once shown, makes the other sub-units slaves of the first. A stop run

@@ -367,6 +367,7 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     frame.COM_SetState(ZM_STOP_MEASURE);
     frame.COM_FinishInit(); // a sensor is connected
     ASSERT_EQ(frame.LinkView().m_nCountActivePorts, 1);
+    frame.ChannelValues().Settings().m_iMeasureRateIndex = 14; // 1/s: a polled run
     program.measure.state.bMeasuring = 1;
     frame.StartUpDialog()->hide();
 
@@ -400,6 +401,39 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     EXPECT_EQ(program.adjust.nCloseToggled, 1);
     EXPECT_FALSE(frame.IsBusyCursorShown());
     EXPECT_TRUE(program.SettingsSaved());
+}
+
+// The close stops a run the way the rate in the settings runs it: a streaming rate's stop ends a
+// stream, a polled rate's a polled run; the link's rate data follow that rate.
+TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItTheWayItsRateRuns)
+{
+    struct SCase
+    {
+        int iRateIndex;
+        bool bStreams;
+        int nSamplePeriodMs;
+    };
+    for (const SCase& c : {SCase{9, true, 20}, SCase{3, true, 1}, SCase{14, false, 1000}})
+    {
+        SCOPED_TRACE(c.iRateIndex);
+        SStartedProgram program;
+        ASSERT_TRUE(program.Start());
+        CMainFrame& frame = program.Frame();
+        frame.COM_SetState(ZM_STOP_MEASURE);
+        frame.COM_FinishInit();
+        frame.ChannelValues().Settings().m_iMeasureRateIndex = c.iRateIndex;
+        program.measure.state.bMeasuring = 1;
+        frame.StartUpDialog()->hide();
+
+        frame.close();
+        EXPECT_FALSE(frame.IsDestroyed());
+        EXPECT_EQ(program.measure.nStops, 1);
+        EXPECT_EQ(frame.CloseState().bAfterStreamStop, c.bStreams);
+        EXPECT_EQ(frame.CloseState().bAfterPollStop, !c.bStreams);
+        EXPECT_EQ(frame.LinkView().m_bStreamingMode != 0, c.bStreams);
+        EXPECT_EQ(frame.LinkView().m_nSamplePeriodMs, c.nSamplePeriodMs);
+        program.measure.state.bMeasuring = 0;
+    }
 }
 
 TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
@@ -463,19 +497,6 @@ TEST_F(MainFrameTest, CloseDuringTheStartUpSearchClosesAtOnce)
     EXPECT_EQ(program.pWriteBack->nStarts, 0);
     EXPECT_TRUE(frame.CloseState().bLogPending);
     EXPECT_TRUE(program.SettingsSaved());
-}
-
-TEST_F(MainFrameTest, AFatalSerialConflictSavesNothingAtTheEnd)
-{
-    SStartedProgram program;
-    ASSERT_TRUE(program.Start());
-    CMainFrame& frame = program.Frame();
-    frame.OnSerialNumberConflict();
-    frame.StartUpDialog()->hide();
-    frame.close();
-    EXPECT_TRUE(frame.IsDestroyed());
-    EXPECT_EQ(program.pWriteBack->nStarts, 0);
-    EXPECT_FALSE(program.SettingsSaved());
 }
 
 } // namespace

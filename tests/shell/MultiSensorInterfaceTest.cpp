@@ -187,3 +187,61 @@ TEST_F(BusyInterfaceStartTest, LateProbeAnswersStillActivateEverySubUnit)
 }
 
 } // namespace
+
+namespace
+{
+
+class InterfaceWithoutSerialNumberTest : public CInterfaceProgramFixture
+{
+};
+
+// Sub-units that report no serial number cannot be told from those of another interface: the user
+// is told once, their rows read as a refused device's do, and the program goes on without them
+// instead of closing, its pages at hand.
+TEST_F(InterfaceWithoutSerialNumberTest, IsRefusedAndTheProgramGoesOn)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.iSerialNumber = 0;
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithHub(settings));
+    CMainFrame& frame = Frame();
+    CDlgSensorConnection* pList = nullptr;
+    const std::string strNotSupported = LoadLangString(5133).toStdString();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            pList = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+            return pList != nullptr && !m_pBoxes->Boxes().empty() && pList->GetRowCount() == 2 &&
+                   pList->GetRowStatusText(0) == strNotSupported &&
+                   pList->GetRowStatusText(1) == strNotSupported;
+        },
+        60000))
+        << "boxes " << BoxTexts() << StartTrace();
+
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 1u) << BoxTexts();
+    const QString strBox = m_pBoxes->Boxes().front().strText;
+    EXPECT_EQ(strBox, LoadLangString(5928).replace(QStringLiteral("<this app>"), QStringLiteral("TQ7")));
+    for (int r = 0; r < 2; ++r)
+    {
+        EXPECT_EQ(pList->List().item(r, CDlgSensorConnection::CONNCOL_SERIAL_NUMBER)->text(), QStringLiteral("n.a."))
+            << r;
+        EXPECT_NE(pList->List().item(r, CDlgSensorConnection::CONNCOL_SENSOR_TYPE)->text(), QStringLiteral("n.a."))
+            << r;
+    }
+    EXPECT_EQ(pList->FindActiveRow(), -1);
+    EXPECT_FALSE(frame.COM_IsMainPortOpen());
+    EXPECT_LT(frame.LinkView().m_nCountActivePorts, 2);
+
+    // The program goes on: no close is due, and its pages can be shown.
+    EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_CLOSE));
+    EXPECT_FALSE(frame.IsDestroyed());
+    auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pMeasure, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
+    EXPECT_TRUE(pMeasure->isVisible());
+    EXPECT_FALSE(frame.IsDestroyed());
+    EXPECT_EQ(m_pBoxes->Boxes().size(), 1u) << BoxTexts();
+}
+
+} // namespace

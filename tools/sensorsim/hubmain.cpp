@@ -23,7 +23,8 @@ void PrintUsage()
                  "  --units N          sub-units, 1..4 (default 2)\n"
                  "  --encoder-pairs    sub-units 2 and 4 are quadrature encoders beside torque sensors\n"
                  "  --encoder-pulses-code N  the encoders' stator pulses code (default 3)\n"
-                 "  --serial N         the interface's serial number (default 0x123456)\n"
+                 "  --serial N         the interface's serial number (default 0x123456; 0 or\n"
+                 "                     0xFFFFFFFF: none assigned yet)\n"
                  "  --link-prefix PATH keep symbolic links PATH0, PATH1, ... to the pseudo-terminals\n"
                  "  --out-of-step N    in the first measuring stream, the last sub-unit's record of\n"
                  "                     round N carries a sequence number out of step\n"
@@ -57,9 +58,9 @@ int main(int argc, char** argv)
             settings.nUnits = static_cast<int>(lValue);
             ++i;
         }
-        else if (arg == "--serial" && i + 1 < argc && ParseNumber(argv[i + 1], 1, 0x7FFFFFFF, lValue))
+        else if (arg == "--serial" && i + 1 < argc && ParseNumber(argv[i + 1], 0, 0xFFFFFFFFL, lValue))
         {
-            settings.iSerialNumber = static_cast<int32_t>(lValue);
+            settings.iSerialNumber = static_cast<int32_t>(static_cast<uint32_t>(lValue));
             ++i;
         }
         else if (arg == "--user-calib")
