@@ -233,9 +233,8 @@ void CMainFrame::ClearCsvProgress()
 
 void CMainFrame::FinishRecordingOutput()
 {
-    SDocumentationData& data = DocumentationData();
-    if (data.tMeasureStop < data.tMeasureStart)
-        data.tMeasureStop = QDateTime::currentSecsSinceEpoch();
+    if (m_pOutput != nullptr)
+        m_pOutput->NoteMeasurementEnd();
     m_bRecordingActive = 0;
     if (m_pThreadedConvertFile != nullptr)
         m_pThreadedConvertFile->SetSlow(false);

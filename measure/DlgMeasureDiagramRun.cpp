@@ -291,6 +291,9 @@ void CDlgMeasureDiagram::StartMeasurement()
     }
     else
     {
+        // A free run keeps every value it takes: the limit of points an armed run's count or
+        // duration stop set belongs to that run, also when it was disarmed after its start.
+        pHost->SetDiagramPointLimit(false, 0);
         rLink.COM_ApplyRateIndex();
         SetLanguageTexts();
         if (m_pStatus != nullptr)

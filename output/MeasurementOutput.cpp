@@ -108,19 +108,27 @@ bool CMeasurementOutput::StartAutoSave(EOutputStart eMode, const QString& strSav
     m_host.FreeRecordedValues();
     m_iCsvRowNumber = 0;
     m_bCsvOutputFinished = false;
+    // The stop of the run before is no stop of this one: the end of this run stamps its own.
+    data.tMeasureStop = 0;
     data.names.Prepare(0, data.settings, m_host.CalendarNow());
+    bool bHeaderBuilt = false;
     switch (data.settings.MeasuredValueStorage())
     {
     case EAutoStorage::None:
-        BuildHeader(EKind::MeasuredValues);
         break;
     case EAutoStorage::OneFile:
-        OpenAutoSaveFile(EKind::MeasuredValues, data.names.MeasuredValuesBaseName() + QStringLiteral(".csv"));
+        bHeaderBuilt = OpenAutoSaveFile(EKind::MeasuredValues,
+                                        data.names.MeasuredValuesBaseName() + QStringLiteral(".csv"));
         break;
     case EAutoStorage::AutoIndexed:
-        OpenAutoSaveFile(EKind::MeasuredValues, data.names.MeasuredValuesFileName() + QStringLiteral(".csv"));
+        bHeaderBuilt = OpenAutoSaveFile(EKind::MeasuredValues,
+                                        data.names.MeasuredValuesFileName() + QStringLiteral(".csv"));
         break;
     }
+    // Without a file (storage off, or its folder or file could not be had) the header is built all
+    // the same: the save command writes it later, with this run's start and not the last one's.
+    if (!bHeaderBuilt)
+        BuildHeader(EKind::MeasuredValues);
     switch (data.settings.IoNioStorage())
     {
     case EAutoStorage::None:
@@ -135,7 +143,7 @@ bool CMeasurementOutput::StartAutoSave(EOutputStart eMode, const QString& strSav
     return true;
 }
 
-void CMeasurementOutput::OpenAutoSaveFile(EKind eKind, const QString& strPath)
+bool CMeasurementOutput::OpenAutoSaveFile(EKind eKind, const QString& strPath)
 {
     const SDocumentationPaths& paths = m_host.DocumentationData().settings.Paths();
     const QString strDirectory =
@@ -155,7 +163,7 @@ void CMeasurementOutput::OpenAutoSaveFile(EKind eKind, const QString& strPath)
         if (!strFile.isEmpty())
             strMessage += QLatin1Char('\n') + Text(IDS_FOLDER_IS_A_FILE).arg(strFile);
         m_host.ShowOutputMessage(strMessage);
-        return;
+        return false;
     }
     std::unique_ptr<IOutputSink>& pFile = FileOf(eKind);
     if (pFile != nullptr)
@@ -166,13 +174,14 @@ void CMeasurementOutput::OpenAutoSaveFile(EKind eKind, const QString& strPath)
     {
         pFile.reset();
         m_host.ShowOutputMessage(MakeFileInUseMessage(strPath, kText));
-        return;
+        return false;
     }
     if (eKind == EKind::IoNio)
         m_bIoNioHeaderDue = pOpened->Length() == 0;
     pFile = std::move(pOpened);
     PathOf(eKind) = strPath;
     WriteOrReport(pFile, strPath, BuildHeader(eKind));
+    return true;
 }
 
 bool CMeasurementOutput::WriteOrReport(std::unique_ptr<IOutputSink>& pFile, const QString& strPath,
@@ -291,6 +300,14 @@ void CMeasurementOutput::OnRowsWritten(std::unique_ptr<IOutputSink> pFile, const
     }
     FinishAutoSaveFiles();
     m_host.ClearSaveProgress();
+}
+
+void CMeasurementOutput::NoteMeasurementEnd()
+{
+    // A stream broken off has stamped its moment already; every other end is now.
+    SDocumentationData& data = m_host.DocumentationData();
+    if (data.tMeasureStop <= 0 || data.tMeasureStop < data.tMeasureStart)
+        data.tMeasureStop = m_host.CalendarNow();
 }
 
 void CMeasurementOutput::StopPacing()

@@ -78,6 +78,9 @@ public:
     // The save command: opens the file, writes the last header and lets the pacing thread's first
     // tick write the rows. False when the file cannot be had or a save runs.
     bool StartSaveCommand(const QString& strPath);
+    // The measurement has ended: its stop time, for the stop blocks of its files and of a later
+    // save command.
+    void NoteMeasurementEnd();
     // Writes the rows of the recording (on the worker) and then finishes the files.
     void WriteCsvChunk();
     // The pacing thread's tick.
@@ -112,7 +115,8 @@ private:
         MeasuredValues = 0,
         IoNio = 1
     };
-    void OpenAutoSaveFile(EKind eKind, const QString& strPath);
+    // True when the file was opened and its header built.
+    bool OpenAutoSaveFile(EKind eKind, const QString& strPath);
     QString BuildHeader(EKind eKind);
     QString CloseOutputFile(EKind eKind, bool bLineEndOnly);
     void WriteIoNioResult(IOutputSink& file);

@@ -97,6 +97,14 @@ TEST(DocumentationPage, AChosenFolderKeepsItsNameWhileTheTypedCharactersAreFilte
     EXPECT_EQ(page.Settings().Paths().strMwTargetDirectory.toStdString(),
               (strChosen + QStringLiteral("/Prfung/csv")).toStdString());
     EXPECT_EQ(pFolder->Edit()->cursorPosition(), strChosen.size() + 7);
+    // Pasted inside the chosen name: what follows the paste keeps its characters too.
+    const QString strBefore = pFolder->GetPathName();
+    const qsizetype iAt = strBefore.indexOf(QStringLiteral("Mes données"));
+    pFolder->Edit()->setCursorPosition(static_cast<int>(iAt));
+    pFolder->Edit()->insert(QStringLiteral("Prüf*/"));
+    const QString strWanted = strBefore.left(iAt) + QStringLiteral("Prf/") + strBefore.mid(iAt);
+    EXPECT_EQ(pFolder->GetPathName().toStdString(), strWanted.toStdString());
+    EXPECT_EQ(page.Settings().Paths().strMwTargetDirectory.toStdString(), strWanted.toStdString());
 }
 
 TEST(DocumentationPage, TheUncertaintyOptionFollowsTheSensor)

@@ -402,6 +402,74 @@ TEST_F(MeasurementOutputTest, ANewStartCompletesTheRowsStillBeingWritten)
     EXPECT_EQ(host.nFinished, nFinished);
 }
 
+// Every file names its own run's start, stop and duration: a run whose folder cannot be made (a
+// plain file stands where it should be), and a run that starts in the second the run before
+// stopped. The save command after the run writes the same times.
+TEST_F(MeasurementOutputTest, EveryFileCarriesItsOwnRunsTimes)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int64_t tSecondStartsAfter; // seconds from the first run's stop to the second run's start
+        bool bFolderIsAFile;        // the second run's folder stands below a plain file
+    } const cases[] = {
+        {"folder below a file", 60, true},
+        {"the same second", 0, false},
+    };
+    host.data.settings.Record().iAutoStorageMW = 2;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        host.messages.clear();
+        host.tNow += 3600; // an hour after the case before
+        const QString strFolder = dir.filePath(QLatin1String(c.pszName));
+        host.data.settings.Paths().strMwTargetDirectory = strFolder;
+        CMeasurementOutput output(host, host);
+        // The first run: 5 s, stopped by the user.
+        const int64_t tFirst = host.tNow;
+        output.StartAutoSave(EOutputStart::Automatic);
+        host.tNow += 5;
+        output.NoteMeasurementEnd();
+        output.WriteCsvChunk();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return output.IsOutputFinished() && !output.IsWriting(); }));
+        ASSERT_EQ(host.data.tMeasureStart, tFirst);
+
+        // The second run: 7 s.
+        if (c.bFolderIsAFile)
+        {
+            QFile file(dir.filePath(QStringLiteral("plain")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            host.data.settings.Paths().strMwTargetDirectory = file.fileName() + QStringLiteral("/csv");
+        }
+        host.tNow += c.tSecondStartsAfter;
+        const int64_t tSecond = host.tNow;
+        output.StartAutoSave(EOutputStart::Automatic);
+        host.tNow += 7;
+        output.NoteMeasurementEnd();
+        output.WriteCsvChunk();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return output.IsOutputFinished() && !output.IsWriting(); }));
+        EXPECT_EQ(host.messages.size(), c.bFolderIsAFile ? 1u : 0u);
+        const QByteArray start = QStringLiteral("Start (Datum Uhrzeit):;D%1;T%1\r\n").arg(tSecond).toLatin1();
+        const QByteArray stop = QStringLiteral(";D%1;T%1;(7s)\r\n\r\n\r\n").arg(tSecond + 7).toLatin1();
+        QByteArrayList files;
+        const QStringList astrNames = QDir(strFolder).entryList(QDir::Files, QDir::Name);
+        if (!c.bFolderIsAFile)
+        {
+            ASSERT_EQ(astrNames.size(), 2);
+            files << ReadAll(strFolder + QLatin1Char('/') + astrNames.back());
+        }
+        const QString strSaved = dir.filePath(QLatin1String(c.pszName) + QStringLiteral(".csv"));
+        ASSERT_TRUE(output.StartSaveCommand(strSaved));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !output.IsConversionPending() && !output.IsWriting(); }));
+        files << ReadAll(strSaved);
+        for (const QByteArray& file : files)
+        {
+            EXPECT_TRUE(file.contains(start)) << file.left(1200).toStdString();
+            EXPECT_TRUE(file.endsWith(stop)) << file.right(200).toStdString();
+        }
+    }
+}
+
 TEST_F(MeasurementOutputTest, NoValuesRegistered)
 {
     host.data.settings.Record().iAutoStorageMW = 1;

@@ -114,10 +114,12 @@ TEST(SensorSimProgram, RefusesAnAddressOutOfRange)
     ::close(program.iOut);
 }
 
-// The measurement settings given on the command line are the ones the sensor's blocks keep.
-TEST(SensorSimProgram, KeepsTheRateIndexAndStopDurationItIsGiven)
+// The measurement settings and the serial number given on the command line are the ones the
+// sensor's blocks keep.
+TEST(SensorSimProgram, KeepsTheRateIndexStopDurationAndSerialNumberItIsGiven)
 {
-    const SRunningProgram program = StartProgram({"--rate-index", "13", "--stop-duration", "3"});
+    const SRunningProgram program =
+        StartProgram({"--rate-index", "13", "--stop-duration", "3", "--serial", "987654"});
     ASSERT_GT(program.pid, 0);
     {
         CSimPort port(FirstLine(program.iOut));
@@ -125,14 +127,16 @@ TEST(SensorSimProgram, KeepsTheRateIndexAndStopDurationItIsGiven)
         CTervik_Send codec;
         codec.TerSend_SetAddresses(1, 0xFF);
         SSensorRecord rec;
-        for (uint8_t byBlock : {0x03, 0x83})
+        for (uint8_t byBlock : {0x00, 0x03, 0x83})
         {
             std::string request;
             codec.TerSend_BuildReadBlock(&request, byBlock);
             ASSERT_TRUE(port.Write(request));
             const auto reply = port.ReadFrame();
             ASSERT_TRUE(reply) << "block " << int{byBlock};
-            if (byBlock == 0x03)
+            if (byBlock == 0x00)
+                codec.TerSend_TakeStatorHeader(reply->frame, rec);
+            else if (byBlock == 0x03)
                 codec.TerSend_TakeStatorSoftwareConfiguration(reply->frame, rec);
             else
                 codec.TerSend_TakeRotorOperation(reply->frame, rec);
@@ -140,6 +144,7 @@ TEST(SensorSimProgram, KeepsTheRateIndexAndStopDurationItIsGiven)
         EXPECT_EQ(rec.m_iRateIndex, 13);
         EXPECT_EQ((rec.m_byTriggerFlags >> 3) & 3, 2) << "a stop after a duration";
         EXPECT_EQ(rec.m_uTrigStopData, 3u);
+        EXPECT_EQ(rec.m_iSerialNumber, 987654);
     }
     ::kill(program.pid, SIGTERM);
     EXPECT_EQ(WaitForExit(program.pid), 0);

@@ -1048,3 +1048,76 @@ TEST_F(SensorLogJourney, TheConnectedSensorsLogGetsItsBannersAndBlockDumps)
     EXPECT_GE(nHeads, 2);
 }
 } // namespace
+
+namespace
+{
+// A triggered run with a duration stop is disarmed after its start event; the next run is started
+// with Start, and its sensor goes after a few seconds of values. Every value the program took in
+// that run is in the diagram and in the run's file: the armed run's limit of points (its duration
+// stop) does not cut the free run short.
+TEST_F(OutputJourney, ARunStartedAfterADisarmedTriggeredRunKeepsEveryValueWhenItsSensorGoes)
+{
+    QTemporaryDir results;
+    ASSERT_TRUE(results.isValid());
+    COutputDialogs* pDialogs = InstallDialogs();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StoreEachRunIn(*pDialogs, results.path(), QStringLiteral("/csv")));
+    const QDir csvDir(results.path() + QStringLiteral("/csv"));
+
+    // The trigger: the start at a system time a moment from now, the stop after 3 s.
+    CDlgMeasureAdjust* pAdjust = ShowSettingsPage();
+    ASSERT_NE(pAdjust, nullptr);
+    ASSERT_TRUE(Choose(pAdjust->findChild<CKombiBox*>(QStringLiteral("1132")), 7));
+    auto* pStartTime = pAdjust->findChild<QDateTimeEdit*>(QStringLiteral("1144"));
+    ASSERT_NE(pStartTime, nullptr);
+    pStartTime->setDateTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 1));
+    ASSERT_TRUE(Choose(pAdjust->findChild<CKombiBox*>(QStringLiteral("1133")), 7));
+    auto* pDuration = pAdjust->findChild<QLineEdit*>(QStringLiteral("1146"));
+    ASSERT_NE(pDuration, nullptr);
+    pDuration->setFocus();
+    pDuration->selectAll();
+    QTest::keyClicks(pDuration, QStringLiteral("3"));
+    ASSERT_EQ(pAdjust->Settings().dMeasureDuration, 3.0);
+
+    // Armed, started by the time, and disarmed before its stop.
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().HasRecordingStarted(); }, kStepMs));
+    ASSERT_NE(MeasurePage()->RunState().bTriggerArmed, 0) << "the run ended before it was disarmed";
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 && Frame().IsOutputFinished() &&
+                   !Frame().IsCsvWriterBusy() && !Frame().IsWaitingForSensorWrite() &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+        },
+        kStepMs));
+    const QStringList astrBefore = csvDir.entryList(QDir::Files);
+
+    // Start: more values than the armed run's 151 points, then the sensor goes.
+    const int nBefore = Frame().LinkView().m_nRecordCount;
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().LinkView().m_nRecordCount > nBefore + 250; }, kStepMs));
+    UnplugSensor();
+    const int nTaken = Frame().LinkView().m_nRecordCount - nBefore;
+    ASSERT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return Frame().IsOutputFinished() && !Frame().IsCsvWriterBusy() &&
+                   csvDir.entryList(QDir::Files).size() == astrBefore.size() + 1;
+        },
+        kStepMs));
+    QString strNew;
+    for (const QString& strName : csvDir.entryList(QDir::Files))
+        if (!astrBefore.contains(strName))
+            strNew = strName;
+    const QString strFile = FromCp1252(ReadAll(csvDir.filePath(strNew)));
+    const int nPoints = Diagram()->GetCurvePointCount(0);
+    EXPECT_GE(nPoints, nTaken);
+    EXPECT_EQ(ValueRows(strFile), nPoints);
+}
+} // namespace
