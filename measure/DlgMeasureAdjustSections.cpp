@@ -948,6 +948,11 @@ void CDlgMeasureAdjust::OnTimer(unsigned uId)
         SendNextAcceptedSensor();
         return;
     }
+    if (uId == TMR_MA_SCALING_HELD)
+    {
+        SendScalingWhenSensorFree();
+        return;
+    }
     if (uId == TMR_MA_RATE_NEXT)
     {
         IMeasureAdjustHost* pHost = Host();
