@@ -997,6 +997,36 @@ TEST_F(MeasureAdjustPage, TheReadingAfterAScalingWaitsForARateWriteToEnd)
     Close();
 }
 
+// A single shot taken while a new rate waits for the sensor's acknowledgement takes the link over:
+// the acknowledgement no longer ends the wait, which still ends after its bound, so the pages
+// switch again.
+TEST_F(MeasureAdjustPage, ASingleShotDuringARateWriteDoesNotHoldThePagesForGood)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pDiagram, nullptr);
+    simulator.DelayAnswersTo(TERSEND_WRITE_BLOCK, std::chrono::milliseconds(1000));
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    ASSERT_TRUE(Choose(pRate, static_cast<int>(pRate->GetItemData(pRate->currentIndex() + 1))));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->COM_IsSoftwareConfigWriteUnanswered(); }));
+    pDiagram->Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT)->click();
+
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pFrame->SwitchOperatingMode(138);
+            return m_pFrame->GetOperatingMode() == 138;
+        },
+        10000))
+        << "busy " << m_pFrame->IsBusyCursorShown() << ", link state " << m_pFrame->COM_GetState();
+    simulator.DelayAnswersTo(TERSEND_WRITE_BLOCK, std::chrono::milliseconds(0));
+    Close();
+}
+
 // A filter chosen right after a new scaling is written while the reading that follows the scaling
 // is due: the reading waits until the sensors are back from their restart, so the write ends, the
 // page can be left, and the sensors are still read once.
