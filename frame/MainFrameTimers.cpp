@@ -262,6 +262,9 @@ void CMainFrame::OnTimer(unsigned uId)
         COM_EmptyReceive();
         LinkSetNewLowPassRestartDevice();
         break;
+    case TMR_MF_BLOCK_WRITE_OVERDUE:
+        COM_RunWriteTimerStep(uId);
+        break;
     case TMR_MF_MULTIPORT_ACTIVATION:
         StepMultiportActivation();
         break;

@@ -228,9 +228,19 @@ public:
     bool COM_ControlSignalOnStreaming() override;
     bool COM_ControlSignalOffStreaming() override;
     bool COM_SetAngleToZero(bool bSetState) override;
-    // The link's part of the frame timers of the write sequences (ids 32, 35, 41 and 42); false for
-    // another id.
+    // The link's part of the frame timers of the write sequences (ids 32, 35, 41, 42 and 63); false
+    // for another id.
     bool COM_RunWriteTimerStep(unsigned uId);
+    // How long a block write may wait for its acknowledgement and the sensor's restart before the
+    // link gives up on it (TMR_MF_BLOCK_WRITE_OVERDUE), and how often that wait is extended while
+    // the sensor is being read or searched for after it.
+    static constexpr unsigned BLOCK_WRITE_WAIT_MS = 15000;
+    static constexpr int BLOCK_WRITE_EXTENSIONS = 3;
+    // Arms the bound of the wait that m_bBlockTransferPending stands for.
+    void COM_ArmBlockWriteBound();
+    // The bound ran out: a write still awaited is given up, with a message, and the pages may be
+    // switched again.
+    void COM_OnBlockWriteOverdue();
     // Writes a request to the port of sensor iSensor (the main port with fewer than two active ports).
     bool COM_WriteToPortOfSensor(int iSensor, const std::string& strRequest);
     // The sensor's baud-rate code of a line rate: 16 for 230400, 9 for any other.
@@ -484,6 +494,7 @@ private:
     void COM_NoteStreamRemainder(int iPort, bool bGapSeen, ILinkMeasureDiagram* pPage);
     void COM_CallPortHandlerEarly();
     bool m_bPortHandlerCalled = false; // the frame search has called the handler already
+    int m_nBlockWriteExtensions = 0;   // how often the bound of the awaited write was extended
     // The per-port parser is not re-entered for the same port.
     std::array<bool, 4> m_abParsing{};
 

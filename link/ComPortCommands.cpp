@@ -125,6 +125,9 @@ bool CComPort::COM_RunWriteTimerStep(unsigned uId)
         COM_EmptyReceive();
         COM_ZMCOMConfgNewLowPassFilterIsSetRestartThatDevice();
         return true;
+    case TMR_MF_BLOCK_WRITE_OVERDUE:
+        COM_OnBlockWriteOverdue();
+        return true;
     default:
         return false;
     }

@@ -23,6 +23,7 @@ void CComPort::ZMCOMConfg_AnalyseStatusLong()
     if (m_iZMCOMConfgFlow == ZM_START_INIT)
     {
         m_bBlockTransferPending = 1;
+        COM_ArmBlockWriteBound();
         std::string strRequest;
         TerSend_BuildReadBlock(&strRequest, TERSEND_BLOCKNR_STATOR_HEADER);
         COM_WriteToMainPort(strRequest);

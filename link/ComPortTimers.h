@@ -57,6 +57,9 @@ constexpr unsigned TMR_MF_WRITE_BACK_NO_ACK = 50;
 constexpr unsigned TMR_MF_MULTIPORT_PREPARE_ERROR = 61;
 // A port came back after the connected sensor's port went: the sensor is searched for again.
 constexpr unsigned TMR_MF_SEARCH_AFTER_ARRIVAL = 62;
+// A block write, or the sensor's restart after it, is awaited too long: the link stops waiting, so
+// that the pages can be switched again.
+constexpr unsigned TMR_MF_BLOCK_WRITE_OVERDUE = 63;
 constexpr unsigned TMR_MF_CLOCK = 32782;
 constexpr unsigned TMR_MF_PANE3 = 32783;
 constexpr unsigned TMR_MF_DATE = 32784;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/LangStrings.h"
 #include "ports/PortMan.h"
 #include "link/ComPort.h"
 #include "link/ILinkFrame.h"
@@ -23,6 +24,8 @@ namespace
 constexpr unsigned RESTART_STEP_MS = 100;
 constexpr unsigned WAIT_MEASURE_STOP_MS = 500;
 constexpr int FILTER_DEFAULT_HZ = 3000;
+// "The sensor did not confirm the change ..."
+constexpr int IDS_WRITE_NOT_CONFIRMED = 5997;
 
 // The frame without the doubling of its start bytes, as the block texts are kept.
 std::string Undoubled(const std::string& strWire)
@@ -86,6 +89,43 @@ void CComPort::COM_BeginBlockWrite(int iState)
         if (ILinkSensorCalibration* pPage = m_pMainFrame->GetSensorCalibrationPage())
             pPage->ShowControlElements_RELEASE(false);
     m_bBlockTransferPending = 1;
+    m_nBlockWriteExtensions = 0;
+    COM_ArmBlockWriteBound();
+}
+
+void CComPort::COM_ArmBlockWriteBound()
+{
+    COM_SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_BLOCK_WRITE_OVERDUE, BLOCK_WRITE_WAIT_MS);
+}
+
+// A sensor that never acknowledges a write, or ignores a request while it restarts, would leave the
+// write awaited for good, and the frame refuses every page switch meanwhile. While the sensor is
+// being read or searched for, the wait is extended a few times: those steps have guards of their
+// own, and their end releases the pages.
+void CComPort::COM_OnBlockWriteOverdue()
+{
+    if (m_bBlockTransferPending == 0)
+        return;
+    const bool bReading = m_iZMCOMConfgFlow == ZM_START_INIT || m_iZMCOMConfgFlow == ZM_RESTART_SENSOR_AFTER_INIT ||
+                          m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED ||
+                          m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES ||
+                          m_iZMCOMConfgFlow == ZM_CNFG_NEW_BAUDRATE_IS_SETTED;
+    if (bReading && m_nBlockWriteExtensions < BLOCK_WRITE_EXTENSIONS)
+    {
+        ++m_nBlockWriteExtensions;
+        COM_ArmBlockWriteBound();
+        return;
+    }
+    COM_TraceLink("Schreiben nicht bestaetigt", ZMStateToText(m_iZMCOMConfgFlow));
+    m_bBlockTransferPending = 0;
+    COM_EndBusyCursor();
+    if (bReading)
+        return;
+    COM_EmptyReceive();
+    m_pfnReplyHandler = nullptr;
+    m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+    if (m_pMainFrame != nullptr)
+        m_pMainFrame->ShowMessageLater(LoadLangString(IDS_WRITE_NOT_CONFIRMED).toStdString(), true);
 }
 
 // A stored stator-operation block that did not pass its check must not be written back half valid:

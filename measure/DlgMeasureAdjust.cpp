@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace
 {
 // The pause before the measuring page reads the sensor once with the new scaling: time for the
@@ -209,7 +211,8 @@ void CDlgMeasureAdjust::CancelScalingDialog()
 void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
 {
     IMeasureAdjustHost* pHost = Host();
-    if (pHost == nullptr || m_pScalingDialog != nullptr || iRow < 0 || iRow >= 4)
+    // A scaling still held back is not replaced by the next.
+    if (pHost == nullptr || m_pScalingDialog != nullptr || m_iHeldScalingSensor >= 0 || iRow < 0 || iRow >= 4)
         return;
     const int n = SensorCount();
     const int iSensor = SensorOfRow(iRow);
@@ -283,19 +286,50 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
                     rLinkNow.COM_SetSensorScaling(iSensor, bChannelB, pDialog->m_dScaleFactor, strUnit);
                 pHostNow->SwitchTareOn(iRow);
                 m_abSelectUserUnit[static_cast<std::size_t>(iRow)] = 1;
-                rLinkNow.COM_WriteSoftwareConfigBlock(iSensor, n == 1 && iRow != 0
-                                                                   ? ZM_CNFG_SW_CONFIG_SET_SCALING_B
-                                                                   : ZM_CNFG_SW_CONFIG_SET_SCALING_A);
-                // The channel view holds the value just taken as tare until the sensor is read
-                // again: the measuring page takes one single shot once the write had its time.
-                pHostNow->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram,
-                                                   TMR_MD_SINGLE_SHOT_AFTER_SCALING,
-                                                   SINGLE_SHOT_AFTER_SCALING_MS);
-                if (CDlgMeasureDiagram* pDiagram = pHostNow->MeasureDiagramSettingsPage())
-                    pDiagram->SetMultiSensorReady(0);
-                pHostNow->EndBusyCursor();
+                m_iHeldScalingSensor = iSensor;
+                m_iHeldScalingState =
+                    n == 1 && iRow != 0 ? ZM_CNFG_SW_CONFIG_SET_SCALING_B : ZM_CNFG_SW_CONFIG_SET_SCALING_A;
+                m_nHeldScalingTicks = 0;
+                SendScalingWhenSensorFree();
             });
     pDialog->open();
+}
+
+// A write the sensors have not finished with yet (a filter whose restart is under way, a new rate
+// or Accept not yet acknowledged): a block sent now would go to a sensor that does not listen, and
+// the link would no longer wait for the end of the first.
+bool CDlgMeasureAdjust::IsSensorWriteUnderWay()
+{
+    IMeasureAdjustHost* pHost = Host();
+    return pHost != nullptr && (pHost->MeasureLink().LinkView().m_bBlockTransferPending != 0 ||
+                                m_iRateSendNext >= 0 || m_bRateAckAwaited != 0 || m_iAcceptNext >= 0);
+}
+
+// The confirmed scaling goes to the sensor once no other write is under way; until then the busy
+// cursor stays, so that neither a run nor a page switch comes between. The link gives up on a
+// write the sensor never answers, so the wait ends; should it not, the scaling goes out after
+// HELD_SCALING_MAX_TICKS looks.
+void CDlgMeasureAdjust::SendScalingWhenSensorFree()
+{
+    IMeasureAdjustHost* pHost = Host();
+    if (pHost == nullptr || m_iHeldScalingSensor < 0)
+        return;
+    if (IsSensorWriteUnderWay() && m_nHeldScalingTicks < HELD_SCALING_MAX_TICKS)
+    {
+        ++m_nHeldScalingTicks;
+        SetTimer(TMR_MA_SCALING_HELD, HELD_SCALING_RETRY_MS);
+        return;
+    }
+    KillTimer(TMR_MA_SCALING_HELD);
+    const int iSensor = std::exchange(m_iHeldScalingSensor, -1);
+    pHost->MeasureLink().COM_WriteSoftwareConfigBlock(iSensor, m_iHeldScalingState);
+    // The channel view holds the value just taken as tare until the sensor is read again: the
+    // measuring page takes one single shot once the write had its time.
+    pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_SINGLE_SHOT_AFTER_SCALING,
+                                    SINGLE_SHOT_AFTER_SCALING_MS);
+    if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
+        pDiagram->SetMultiSensorReady(0);
+    pHost->EndBusyCursor();
 }
 
 CDlgMeasureAdjust::~CDlgMeasureAdjust()

@@ -185,6 +185,8 @@ public:
     bool IsWaitingForDigitalInput() const { return m_bDigitalInputWait != 0; }
     bool UpdateDigitalInputControls();
     void OpenScalingDialog(int iRow);
+    // True while the scaling confirmed last waits for another write to the sensors to end.
+    bool IsScalingHeld() const { return m_iHeldScalingSensor >= 0; }
     // Accept (button 1460 while no close is running): each sensor's software configuration, one
     // sensor every 100 ms.
     void OnAccept();
@@ -203,6 +205,13 @@ protected:
     void OnTimer(unsigned uId) override;
 
 private:
+    // The looks for the end of another write before a held scaling goes out: every 100 ms, for at
+    // most 30 s.
+    static constexpr unsigned TMR_MA_SCALING_HELD = 60;
+    static constexpr int HELD_SCALING_RETRY_MS = 100;
+    static constexpr int HELD_SCALING_MAX_TICKS = 300;
+    bool IsSensorWriteUnderWay();
+    void SendScalingWhenSensorFree();
     // Lets the measuring page check every sensor box whose axis shows a sensor.
     void ReleaseSensorChecks();
     IMeasureAdjustHost* Host();
@@ -283,6 +292,11 @@ private:
     // The first change of the count (the program has one page) counts even when the page wrote it.
     bool m_bFirstCountChange = true;
     int m_iAcceptNext = -1;
+    // The scaling write held back while another write is under way (sensor -1: none), and how
+    // often the page has looked again.
+    int m_iHeldScalingSensor = -1;
+    int m_iHeldScalingState = 0;
+    int m_nHeldScalingTicks = 0;
     int m_iRateSendNext = -1;
     // A chosen rate is on its way into the sensors: the busy cursor waits for the acknowledgement.
     uint8_t m_bRateAckAwaited = 0;

@@ -948,6 +948,11 @@ void CDlgMeasureAdjust::OnTimer(unsigned uId)
         SendNextAcceptedSensor();
         return;
     }
+    if (uId == TMR_MA_SCALING_HELD)
+    {
+        SendScalingWhenSensorFree();
+        return;
+    }
     if (uId == TMR_MA_RATE_NEXT)
     {
         IMeasureAdjustHost* pHost = Host();
@@ -984,12 +989,19 @@ void CDlgMeasureAdjust::OnTimer(unsigned uId)
     if (uId == TMR_MA_RATE_ACK_WAIT)
     {
         // A sensor that never acknowledges does not hold the program busy: the link stays in the
-        // write's state, which the next request replaces.
+        // write's state, which the next request replaces. A request that replaced it before the
+        // acknowledgement came (a single shot) leaves nothing that would end the wait either.
         KillTimer(TMR_MA_RATE_ACK_WAIT);
         IMeasureAdjustHost* pHost = Host();
-        if (m_bRateAckAwaited != 0 && pHost != nullptr &&
-            pHost->MeasureLink().COM_IsSoftwareConfigWriteUnanswered())
-            pHost->EndBusyCursor();
+        if (m_bRateAckAwaited != 0 && pHost != nullptr && m_iHeldScalingSensor < 0 && m_iAcceptNext < 0)
+        {
+            const ILinkOperations& rLink = pHost->MeasureLink();
+            const int iState = rLink.COM_GetState();
+            const bool bWriteState =
+                iState >= ZM_CNFG_SW_CONFIG_SET_SCALING_A && iState <= ZM_CNFG_SW_CONFIG_DELETE_BLOCK;
+            if (rLink.COM_IsSoftwareConfigWriteUnanswered() || !bWriteState)
+                pHost->EndBusyCursor();
+        }
         m_bRateAckAwaited = 0;
     }
 }

@@ -58,6 +58,8 @@ constexpr int kStatusIcons[STATUS_STATE_COUNT] = {176, 178, 177, 179, 313};
 constexpr const char* kMakerUsbInterface = "Tervik USB";
 // How often the reading after a new scaling looks again whether a write to the sensors has ended.
 constexpr unsigned SINGLE_SHOT_RETRY_MS = 100;
+// It looks for at most a minute; a write still awaited by then has been given up by the link.
+constexpr int SINGLE_SHOT_MAX_RETRIES = 600;
 } // namespace
 
 CDlgMeasureDiagram::CDlgMeasureDiagram() : CPageDialog(IDD)
@@ -439,10 +441,17 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
             pHost != nullptr && (pHost->MeasureLink().LinkView().m_bBlockTransferPending != 0 ||
                                  pHost->IsWaitingForSensorWrite()))
         {
-            pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram,
-                                            TMR_MD_SINGLE_SHOT_AFTER_SCALING, SINGLE_SHOT_RETRY_MS);
+            if (++m_nScalingReadRetries <= SINGLE_SHOT_MAX_RETRIES)
+            {
+                pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram,
+                                                TMR_MD_SINGLE_SHOT_AFTER_SCALING, SINGLE_SHOT_RETRY_MS);
+                break;
+            }
+            // The sensors are still busy with something else: they are not asked in between.
+            m_nScalingReadRetries = 0;
             break;
         }
+        m_nScalingReadRetries = 0;
         OnBnClickedSingleShot();
         break;
     case TMR_MD_SINGLE_SHOT_AFTER_ANGLE_ZERO:

@@ -369,6 +369,8 @@ private:
     uint8_t m_bCriterionOk1 = 1;
     uint8_t m_bCriterionOk2 = 1;
     uint8_t m_bCtrlWait = 0;
+    // How often the reading after a new scaling has looked again for the end of a write.
+    int m_nScalingReadRetries = 0;
     uint8_t m_bTimedStartStopTrigger = 1;
     int m_nSeries = 1;
     int m_iLightState = -1;

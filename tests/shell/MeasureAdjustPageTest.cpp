@@ -45,6 +45,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -774,6 +776,45 @@ TEST_F(MeasureAdjustPage, AStoredDurationStopIsCountedAtTheRateShown)
     Close();
 }
 
+// The fastest rate is offered for one channel only. A sensor keeps a duration stop of one second;
+// with channel B off the fastest rate is chosen, then channel B is ticked again: the box replaces
+// the rate by the fastest it offers for two channels, and the second is counted at that rate.
+TEST_F(MeasureAdjustPage, ASecondChannelTickedAtTheFastestRateCountsTheDurationStopAgain)
+{
+    SSimSensorSettings settings;
+    settings.uStopSeconds = 1;
+    CSensorSimulator simulator(settings);
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    const SMeasureSettings& r = page.Settings();
+    ASSERT_EQ(r.iTrigStopSource, 7);
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    auto* pChannelB = Control<QCheckBox>(&page, 1289);
+    ASSERT_TRUE(pChannelB->isChecked());
+    const int iFastestOfTwo = static_cast<int>(pRate->GetItemData(0));
+    pChannelB->click();
+    ASSERT_EQ(r.sChannel[1].bActive, 0);
+    const int iFastest = static_cast<int>(pRate->GetItemData(0));
+    ASSERT_LT(iFastest, iFastestOfTwo);
+    ASSERT_TRUE(Choose(pRate, iFastest));
+    ASSERT_DOUBLE_EQ(r.dNumberOfMeasurements, 1.0 / MeasureRules::SampleIntervalOfRate(iFastest));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+
+    pChannelB->click();
+    ASSERT_EQ(r.sChannel[1].bActive, 1);
+    EXPECT_EQ(pRate->GetItemData(pRate->currentIndex()), iFastestOfTwo);
+    EXPECT_DOUBLE_EQ(r.dSampleInterval, MeasureRules::SampleIntervalOfRate(iFastestOfTwo));
+    EXPECT_DOUBLE_EQ(r.dMeasureDuration, 1.0);
+    EXPECT_DOUBLE_EQ(r.dNumberOfMeasurements, 1.0 / MeasureRules::SampleIntervalOfRate(iFastestOfTwo));
+    EXPECT_EQ(Control<QLabel>(&page, 1147)->text(),
+              LoadLangString(MeasureRules::IDS_UNIT_SECONDS) + " (" +
+                  QString::number(std::lround(1.0 / MeasureRules::SampleIntervalOfRate(iFastestOfTwo))) + " " +
+                  LoadLangString(5193) + ")");
+    Close();
+}
+
 // A new scaling, a unit and a sign chosen for a channel each put tare on in that channel's view,
 // the way its button does: the button offers to take it off again ("TARA=0"), and one click does.
 // The other channel's view keeps its tare off.
@@ -916,6 +957,76 @@ TEST_F(MeasureAdjustPage, ANewScalingIsFollowedByOneReadingOfTheSensor)
     Close();
 }
 
+// A new rate chosen right after a new scaling is written while the reading that follows the
+// scaling is due, and the sensor is slow to acknowledge it: the reading waits until the rate is
+// acknowledged, so the acknowledgement ends the write, and the sensor is still read once.
+TEST_F(MeasureAdjustPage, TheReadingAfterAScalingWaitsForARateWriteToEnd)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    Control<QPushButton>(&page, 1666)->click();
+    CDlgSoftwareConfig* pDialog = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return (pDialog = page.findChild<CDlgSoftwareConfig*>()) != nullptr && pDialog->isVisible(); }));
+    pDialog->TargetEdit()->setText(QStringLiteral("10"));
+    pDialog->UnitEdit()->setText(QStringLiteral("kX"));
+    pDialog->OkButton()->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->COM_IsSoftwareConfigWriteUnanswered(); }));
+    const auto readsSince = [&](std::size_t nFrom)
+    {
+        const std::vector<SSimRequest> requests = simulator.Requests();
+        return std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(std::min(nFrom, requests.size())),
+                             requests.end(),
+                             [](const SSimRequest& request) { return request.byCode == TERSEND_READ_VALUES; });
+    };
+    simulator.DelayAnswersTo(TERSEND_WRITE_BLOCK, std::chrono::milliseconds(1500));
+    const std::size_t nBefore = simulator.Requests().size();
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    ASSERT_TRUE(Choose(pRate, static_cast<int>(pRate->GetItemData(pRate->currentIndex() + 1))));
+    ASSERT_TRUE(m_pFrame->IsWaitingForSensorWrite());
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsWaitingForSensorWrite(); }, 10000));
+    EXPECT_EQ(readsSince(nBefore), 0) << "the sensor was read while the rate was written";
+    EXPECT_FALSE(m_pFrame->COM_IsSoftwareConfigWriteUnanswered());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return readsSince(nBefore) > 0; }, 5000))
+        << "the sensor was not read after the new scaling";
+    simulator.DelayAnswersTo(TERSEND_WRITE_BLOCK, std::chrono::milliseconds(0));
+    Close();
+}
+
+// A single shot taken while a new rate waits for the sensor's acknowledgement takes the link over:
+// the acknowledgement no longer ends the wait, which still ends after its bound, so the pages
+// switch again.
+TEST_F(MeasureAdjustPage, ASingleShotDuringARateWriteDoesNotHoldThePagesForGood)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pDiagram, nullptr);
+    simulator.DelayAnswersTo(TERSEND_WRITE_BLOCK, std::chrono::milliseconds(1000));
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    ASSERT_TRUE(Choose(pRate, static_cast<int>(pRate->GetItemData(pRate->currentIndex() + 1))));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->COM_IsSoftwareConfigWriteUnanswered(); }));
+    pDiagram->Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT)->click();
+
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pFrame->SwitchOperatingMode(138);
+            return m_pFrame->GetOperatingMode() == 138;
+        },
+        10000))
+        << "busy " << m_pFrame->IsBusyCursorShown() << ", link state " << m_pFrame->COM_GetState();
+    simulator.DelayAnswersTo(TERSEND_WRITE_BLOCK, std::chrono::milliseconds(0));
+    Close();
+}
+
 // A filter chosen right after a new scaling is written while the reading that follows the scaling
 // is due: the reading waits until the sensors are back from their restart, so the write ends, the
 // page can be left, and the sensors are still read once.
@@ -971,6 +1082,130 @@ TEST_F(MeasureAdjustPage, TheReadingAfterAScalingWaitsForAFilterWriteToEnd)
                  });
     Close();
     hub.Stop();
+}
+
+// A scaling confirmed while the sensor restarts after a filter write is held back until the sensor
+// is back: the sensor ends with both the filter and the new scaling, it is read once more, and the
+// page can be left. One sensor, and the first of the two sub-units of an interface.
+void ConfirmScalingDuringFilterRestart(CMainFrame& rFrame, CDlgMeasureAdjust& rPage,
+                                       const std::function<std::vector<SSimRequest>()>& requests,
+                                       const std::function<std::string(uint8_t)>& storedBlock)
+{
+    ASSERT_TRUE(Choose(Control<CKombiBox>(&rPage, 1451), 1));
+    ASSERT_EQ(rPage.GetLowPassHz(0, 0), 300);
+    // The filter is acknowledged and the sensor told to restart; then the scaling is confirmed.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return rFrame.COM_GetState() == ZM_CNFG_NEW_LOW_PASS_IS_SETTED; }, 10000))
+        << "link state " << rFrame.COM_GetState();
+    Control<QPushButton>(&rPage, 1666)->click();
+    CDlgSoftwareConfig* pDialog = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return (pDialog = rPage.findChild<CDlgSoftwareConfig*>()) != nullptr && pDialog->isVisible(); }));
+    pDialog->TargetEdit()->setText(QStringLiteral("10"));
+    pDialog->UnitEdit()->setText(QStringLiteral("kX"));
+    pDialog->OkButton()->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return rPage.GetSoftwareConfigDialog() == nullptr; }));
+    const std::size_t nBefore = requests().size();
+
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return storedBlock(TERSEND_BLOCKNR_STATOR_SW_CONFIG).find("kX") != std::string::npos; }, 15000))
+        << "the sensor did not get the new scaling; link state " << rFrame.COM_GetState();
+    const std::string strOperation = storedBlock(TERSEND_BLOCKNR_STATOR_OPERATION);
+    ASSERT_GT(strOperation.size(), 14u);
+    EXPECT_EQ(static_cast<uint8_t>(strOperation[13]) * 256 + static_cast<uint8_t>(strOperation[14]), 300);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<SSimRequest> now = requests();
+            return std::any_of(now.begin() + static_cast<std::ptrdiff_t>(nBefore), now.end(),
+                               [](const SSimRequest& r) { return r.byCode == TERSEND_READ_VALUES; });
+        },
+        10000))
+        << "the sensor was not read after the new scaling";
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            rFrame.SwitchOperatingMode(138);
+            return rFrame.GetOperatingMode() == 138;
+        },
+        10000))
+        << "the page switch is still refused; link state " << rFrame.COM_GetState() << ", write pending "
+        << static_cast<int>(rFrame.LinkView().m_bBlockTransferPending);
+}
+
+TEST_F(MeasureAdjustPage, AScalingConfirmedDuringAFilterRestartReachesTheSensor)
+{
+    SSimSensorSettings settings;
+    settings.byStatorRev = 7; // offers the filters of both channels
+    CSensorSimulator simulator(settings);
+    simulator.SetRestartDelay(std::chrono::milliseconds(2500));
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    ConfirmScalingDuringFilterRestart(
+        *m_pFrame, *m_pPage, [&] { return simulator.Requests(); },
+        [&](uint8_t byBlock)
+        {
+            std::string strBlock;
+            simulator.WithSensor([&](CSimSensor& rSensor) { strBlock = rSensor.StoredBlock(byBlock).value_or(""); });
+            return strBlock;
+        });
+    Close();
+}
+
+TEST_F(MeasureAdjustPage, AScalingConfirmedDuringAFilterRestartReachesTheInterfacesSensor)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bAnnounceRestart = true;
+    settings.restartDelay = std::chrono::milliseconds(2500);
+    CSimHub& hub = ConnectHub(settings);
+    if (HasFatalFailure())
+        return;
+    ConfirmScalingDuringFilterRestart(
+        *m_pFrame, *m_pPage, [&] { return hub.Requests(0); },
+        [&](uint8_t byBlock)
+        {
+            std::string strBlock;
+            hub.WithUnit(0, [&](CSimSensor& rSensor) { strBlock = rSensor.StoredBlock(byBlock).value_or(""); });
+            return strBlock;
+        });
+    Close();
+    hub.Stop();
+}
+
+// A filter written to a sensor that has fallen silent is never acknowledged: the wait for it ends
+// after its bound with a message, and the pages can be switched again.
+TEST_F(MeasureAdjustPage, AWriteTheSensorNeverAcknowledgesEndsWithAMessage)
+{
+    SSimSensorSettings sensorSettings;
+    sensorSettings.byStatorRev = 7; // offers the filters of both channels
+    CSensorSimulator simulator(sensorSettings);
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    m_pFrame->SwitchLanguage(LANG_ENGLISH);
+    CDlgMeasureAdjust& page = *m_pPage;
+    simulator.Stall();
+    ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1451), 1));
+    ASSERT_EQ(m_pFrame->LinkView().m_bBlockTransferPending, 1);
+    m_pFrame->SwitchOperatingMode(138);
+    EXPECT_EQ(m_pFrame->GetOperatingMode(), 135);
+
+    EXPECT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LinkView().m_bBlockTransferPending == 0; },
+                                   static_cast<int>(CComPort::BLOCK_WRITE_WAIT_MS) + 10000))
+        << "link state " << m_pFrame->COM_GetState();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return BoxTextsContain(*m_pBoxes, "did not confirm the change"); }))
+        << m_pBoxes->Boxes().size() << " boxes, the last: "
+        << (m_pBoxes->Boxes().empty() ? std::string() : m_pBoxes->Boxes().back().strText.toStdString());
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pFrame->SwitchOperatingMode(138);
+            return m_pFrame->GetOperatingMode() == 138;
+        },
+        5000));
+    simulator.Resume();
+    Close();
 }
 
 } // namespace

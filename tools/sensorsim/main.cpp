@@ -4,10 +4,12 @@
 
 #include "tools/sensorsim/SensorSimulator.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <pthread.h>
 #include <string>
 
@@ -21,7 +23,7 @@ void PrintUsage()
         "                     [--multi-sensor] [--any-address] [--user-calib] [--channel-b-on-x]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
         "                     [--refuse-start N] [--corrupt-answer N] [--rate-index N] [--serial N]\n"
-        "                     [--stop-duration N]\n"
+        "                     [--stop-duration N] [--restart-delay MS]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
         "  --address N     bus address of the sensor, 0..254 (default 1)\n"
         "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
@@ -50,6 +52,9 @@ void PrintUsage()
         "  --serial N      the serial number of its stator header, 1..2147483647 (default 123456)\n"
         "  --stop-duration N  the measurement settings it keeps end a run after N seconds\n"
         "                  (default: no stop condition)\n"
+        "  --restart-delay MS  a restart it is told to make (after a filter or calibration write)\n"
+        "                  takes MS milliseconds before it announces it; it hears nothing meanwhile\n"
+        "                  (default 200)\n"
         "Let the program list the port with\n"
         "  TQ7_EXTRA_PORTS='PATH=Tervik USB sensor interface port'\n");
 }
@@ -74,6 +79,7 @@ int main(int argc, char** argv)
     bool bRisingLoad = true;
     SSimStreamFaults faults;
     int iCorruptAnswer = 0;
+    std::optional<std::chrono::milliseconds> optRestartDelay;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -152,12 +158,12 @@ int main(int argc, char** argv)
         else if (arg == "--steady")
             bRisingLoad = false;
         else if ((arg == "--stream-gap" || arg == "--stream-repeat" || arg == "--stream-lag" ||
-                  arg == "--refuse-start" || arg == "--corrupt-answer") &&
+                  arg == "--refuse-start" || arg == "--corrupt-answer" || arg == "--restart-delay") &&
                  i + 1 < argc)
         {
             char* pszEnd = nullptr;
             const long lValue = std::strtol(argv[++i], &pszEnd, 0);
-            const long lMax = arg == "--refuse-start" ? 255 : 1000000000;
+            const long lMax = arg == "--refuse-start" ? 255 : arg == "--restart-delay" ? 600000 : 1000000000;
             if (pszEnd == argv[i] || *pszEnd != '\0' || lValue < 0 || lValue > lMax)
             {
                 std::fprintf(stderr, "tq7-sensorsim: %s needs a number 0..%ld, not \"%s\"\n", arg.c_str(),
@@ -172,6 +178,8 @@ int main(int argc, char** argv)
                 faults.iLagAt = static_cast<int>(lValue);
             else if (arg == "--corrupt-answer")
                 iCorruptAnswer = static_cast<int>(lValue);
+            else if (arg == "--restart-delay")
+                optRestartDelay = std::chrono::milliseconds(lValue);
             else
                 faults.byRefuse = static_cast<uint8_t>(lValue);
         }
@@ -195,6 +203,8 @@ int main(int argc, char** argv)
     simulator.SetRisingLoad(bRisingLoad);
     simulator.SetStreamFaults(faults);
     simulator.CorruptReplyAt(iCorruptAnswer);
+    if (optRestartDelay)
+        simulator.SetRestartDelay(*optRestartDelay);
     std::string error;
     if (!simulator.Start(&error, strLink))
     {
