@@ -105,6 +105,12 @@ public:
     // The refresh's part after a sensor configuration was read: the three loaders in their order,
     // then what the page now holds of each connected sensor.
     void TakeOverSensorSettings();
+    // The texts of a timed or counted stop as the page shows them, brought up to date with the
+    // rate and the reduction first: the duration's unit with its points, the count's points with
+    // their duration, and the duration as typed.
+    QString StopDurationText();
+    QString StopCountText();
+    QString StopDurationEditText() const;
     // The limit texts as the page shows them and the conditions' measurands.
     int LimitMeasurand(int iCondition) const
     {

@@ -167,8 +167,6 @@ void CDlgMeasureDiagram::UpdateTriggerButtonText()
     const auto& v = r.sIsVisible;
     ShowStartWait();
     m_pStop->setEnabled(v.BtnMeasureStop != 0);
-    m_pSingleShot->setEnabled(v.BtnSingleShot != 0);
-    m_pControl->setEnabled(v.BtnCtrl != 0);
     m_pAngleZeroButton->setEnabled(v.BtnAngleZero != 0);
     ShowTriggerLed();
     ShowControlSignalLed();
@@ -549,6 +547,10 @@ void CDlgMeasureDiagram::OnBnClickedControl()
 {
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr || m_bCtrlWait != 0 || m_bEncoderBlock != 0)
+        return;
+    // Between runs the sub-units of an interface that do not follow the first yet would not take
+    // it; the button shows disabled meanwhile.
+    if (m_sMsureDgrm.bMeasuring == 0 && IsMultiSensorWaitOn())
         return;
     m_bCtrlWait = 1;
     if (HasSeveralSensors())

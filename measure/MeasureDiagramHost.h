@@ -109,10 +109,14 @@ public:
         (void)bStop;
         return {};
     }
-    // The measure-configuration page's texts with the duration and count of a timed or counted stop.
-    virtual QString DurationText() { return {}; }
-    virtual QString CountText() { return {}; }
-    virtual QString DurationEditText() { return {}; }
+    // The measure-configuration page's texts of a timed or counted stop: the duration's unit with
+    // its number of points ("s (500 measuring points)"), the count's points with their duration
+    // ("measuring points (10 s)"), and the duration as typed.
+    virtual QString DurationText() = 0;
+    virtual QString CountText() = 0;
+    virtual QString DurationEditText() = 0;
+    // The main window has finished its start-up (the first search and connection are done).
+    virtual bool IsStartUpFinished() = 0;
     // The operating mode shown (138 is this page).
     virtual int OperatingMode() { return 138; }
     // Diagram pictures are stored automatically at the end of a run.
