@@ -263,10 +263,6 @@ void CDlgMeasureDiagram::OnBnClickedSingleShot()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr || m_sMsureDgrm.bMeasuring != 0)
         return;
-    // Sensors of an interface that do not follow the first yet would not answer it; the button
-    // shows disabled meanwhile.
-    if (IsMultiSensorWaitOn())
-        return;
     ILinkOperations& rLink = pHost->MeasureLink();
     rLink.COM_ResetChannelValues();
     pHost->ResetChannelAverages(EChannelAverageReset::PassThrough);

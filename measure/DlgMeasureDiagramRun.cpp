@@ -548,10 +548,6 @@ void CDlgMeasureDiagram::OnBnClickedControl()
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr || m_bCtrlWait != 0 || m_bEncoderBlock != 0)
         return;
-    // Between runs the sub-units of an interface that do not follow the first yet would not take
-    // it; the button shows disabled meanwhile.
-    if (m_sMsureDgrm.bMeasuring == 0 && IsMultiSensorWaitOn())
-        return;
     m_bCtrlWait = 1;
     if (HasSeveralSensors())
         BeginMultiSensorWait();

@@ -259,8 +259,8 @@ TEST_F(MultiSensorCheck, TheWaitHoldsStartBackOnEveryPathAndItsEndFollowsTheRunS
         const std::size_t nWrites = CRecordingPort::Writes().size();
         m_page.OnBnClickedStart();
         m_page.OnBnClickedTrigger();
-        m_page.OnBnClickedSingleShot();
-        m_page.OnBnClickedControl();
+        pSingleShot->click();
+        pControl->click();
         EXPECT_EQ(m_page.RunState().bMeasuring, 0) << "a run the sub-units cannot follow";
         EXPECT_EQ(CRecordingPort::Writes().size(), nWrites) << "a request the sub-units cannot follow";
     }

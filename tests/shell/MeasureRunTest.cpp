@@ -506,6 +506,8 @@ TEST_F(MeasureRunTest, TheMeasuringPageShowsTheSensorsValuesWhenItIsShown)
                                       30000);
         };
         ASSERT_TRUE(switchTo(135));
+        // A view takes a new value no sooner than 100 ms after the one it showed last.
+        ASSERT_TRUE(ProcessEventsThroughTicks(50, 3));
         m_sim.WithSensor([&](CSimSensor& rSensor) { rSensor.SetValues(static_cast<int16_t>(iDigits), 1500); });
         ASSERT_TRUE(switchTo(138));
         ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LinkView().m_aiRawValue[0] == iDigits; }, 10000))
