@@ -98,7 +98,8 @@ void CMainFrame::FinishMeasurement()
 void CMainFrame::AddLastVectorOnceMore()
 {
     const int iStopSource = m_channelValues.m_iTrigStopSource;
-    if (m_channelValues.m_bStoppedByTrigger != 0 || iStopSource == TRIG_SRC_OFF || iStopSource == TRIG_SRC_TIME)
+    if (m_channelValues.m_bStoppedByTrigger != 0 || iStopSource == TRIG_SRC_OFF ||
+        iStopSource == TRIG_SRC_TIME)
         return;
     const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);
     if (pDiagram == nullptr || !pDiagram->IsRecordingRunning() || pDiagram->GetMaxPointCount() <= 0)

@@ -297,7 +297,8 @@ TEST_F(MultiSensorCheck, TheWaitHoldsStartBackOnEveryPathAndItsEndFollowsTheRunS
 // takes it once they do.
 TEST_F(MultiSensorCheck, ThePageTakesAReadingWhenShownOnceEverySensorAnswers)
 {
-    const auto readingArmed = [&] { return m_frame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SINGLE_SHOT); };
+    const auto readingArmed = [&]
+    { return m_frame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SINGLE_SHOT); };
     m_parent.show();
     ASSERT_NO_FATAL_FAILURE(ActivateSensors(1));
     m_page.SetSensorActive(1);

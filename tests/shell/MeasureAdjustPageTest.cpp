@@ -725,12 +725,12 @@ TEST_F(MeasureAdjustPage, TheArmedTimerShowsThePlannedTimeAndPointsOfTheConfigur
         QString strTimer;
         const char* pszPoints;
     };
-    for (const SCase& c : {SCase{8, 1148, "100", "10 " + strSeconds, "100"},
-                           SCase{7, 1146, "5", "5 " + strSeconds, "50"}})
+    for (const SCase& c :
+         {SCase{8, 1148, "100", "10 " + strSeconds, "100"}, SCase{7, 1146, "5", "5 " + strSeconds, "50"}})
     {
         SCOPED_TRACE(c.iStopSource);
-        ASSERT_TRUE(
-            ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || page.isVisible(); }, 10000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || page.isVisible(); },
+                                       10000));
         ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1133), c.iStopSource));
         Type(Control<QLineEdit>(&page, c.iEdit), QString::fromLatin1(c.pszTyped));
         // The sensors keep the reduction: its write has ended before the trigger is armed.

@@ -12,8 +12,8 @@
 #include "base/NumberText.h"
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
-#include "display/ChannelViewTable.h"
 #include "display/AFormLight.h"
+#include "display/ChannelViewTable.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/Tq7App.h"
@@ -502,15 +502,17 @@ TEST_F(MeasureRunTest, TheMeasuringPageShowsTheSensorsValuesWhenItIsShown)
         const auto switchTo = [&](int iMode)
         {
             bool bSwitched = false;
-            return ProcessEventsUntil([&] { return bSwitched = bSwitched || m_pFrame->SwitchOperatingMode(iMode); },
-                                      30000);
+            return ProcessEventsUntil(
+                [&] { return bSwitched = bSwitched || m_pFrame->SwitchOperatingMode(iMode); }, 30000);
         };
         ASSERT_TRUE(switchTo(135));
         // A view takes a new value no sooner than 100 ms after the one it showed last.
         ASSERT_TRUE(ProcessEventsThroughTicks(50, 3));
-        m_sim.WithSensor([&](CSimSensor& rSensor) { rSensor.SetValues(static_cast<int16_t>(iDigits), 1500); });
+        m_sim.WithSensor([&](CSimSensor& rSensor)
+                         { rSensor.SetValues(static_cast<int16_t>(iDigits), 1500); });
         ASSERT_TRUE(switchTo(138));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LinkView().m_aiRawValue[0] == iDigits; }, 10000))
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return m_pFrame->LinkView().m_aiRawValue[0] == iDigits; }, 10000))
             << "raw value " << m_pFrame->LinkView().m_aiRawValue[0];
         const CChannelValues& values = m_pFrame->ChannelValues();
         const QString strValue = FormatNumber(values.m_adValue[0], values.RecordOf(CHANNEL_A).m_iDecimals);
@@ -546,7 +548,8 @@ TEST_F(MeasureRunTest, AStopBeforeTheStopEventKeepsTheLastValuesAsTheLastPoint)
         m_pFrame->ChannelValues().SetTriggerSources(0, c.iStopSource);
         ASSERT_TRUE(ProcessEventsUntil(
             [&] {
-                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() && !m_pFrame->IsWaitingForSensorWrite();
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite();
             },
             30000));
         Button(CDlgMeasureDiagram::IDC_START)->click();
