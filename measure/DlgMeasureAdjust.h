@@ -191,6 +191,11 @@ public:
     bool IsWaitingForDigitalInput() const { return m_bDigitalInputWait != 0; }
     bool UpdateDigitalInputControls();
     void OpenScalingDialog(int iRow);
+    // The scaling dialog's reading of the sensor's present value; nWaits counts the looks at an
+    // earlier reading still unanswered.
+    void ReadValueForScaling(int iChannel, int nWaits);
+    static constexpr int READING_WAITS = 10;
+    static constexpr int READING_WAIT_MS = 50;
     // Accept (button 1460 while no close is running): each sensor's software configuration, one
     // sensor every 100 ms.
     void OnAccept();

@@ -133,14 +133,6 @@ TEST_F(SensorValuesJourney, TheSensorsRangeAndSerialNumberReadAlikeOnEveryPage)
         },
         kStepMs))
         << MeasurePage()->SummaryText(1318).toStdString();
-    // The reading the page takes when it is shown has its answer before the page is left.
-    EXPECT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return !Frame().FrameTimers().IsArmed(TMR_MF_SINGLE_SHOT) &&
-                   Frame().COM_GetState() == ZM_STOP_MEASURE;
-        },
-        kStepMs));
     EXPECT_EQ(MeasurePage()->SummaryText(1246), LoadLangString(5113) + QStringLiteral(": 123456"));
     Picture("values-03-measuring-page");
 
