@@ -66,6 +66,10 @@ public:
     bool HasLimitCondition() override;
     std::array<uint8_t, 2> EvaluateLimits() override;
     QString MeasureProgram(bool bStop) override;
+    QString DurationText() override;
+    QString CountText() override;
+    QString DurationEditText() override;
+    bool IsStartUpFinished() override;
     int OperatingMode() override;
     bool IsDiagramAutoSaved() override;
     bool IsDiagramSavedUnderOneName() override;
@@ -299,6 +303,29 @@ bool CFrameMeasureDiagramHost::IsDiagramSavedUnderOneName()
     if (auto* pPage = m_frame.ViewAs<IDiagramPictureSettings>(CMainFrame::VT_PAGE_DOCUMENTATION))
         return pPage->DiagramAutoSave().bConstantName;
     return false;
+}
+
+QString CFrameMeasureDiagramHost::DurationText()
+{
+    auto* pAdjust = m_frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    return pAdjust != nullptr ? pAdjust->StopDurationText() : QString();
+}
+
+QString CFrameMeasureDiagramHost::CountText()
+{
+    auto* pAdjust = m_frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    return pAdjust != nullptr ? pAdjust->StopCountText() : QString();
+}
+
+QString CFrameMeasureDiagramHost::DurationEditText()
+{
+    auto* pAdjust = m_frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    return pAdjust != nullptr ? pAdjust->StopDurationEditText() : QString();
+}
+
+bool CFrameMeasureDiagramHost::IsStartUpFinished()
+{
+    return !m_frame.IsFrameInitPending();
 }
 
 bool CFrameMeasureDiagramHost::ArePowerUnitsUsable()

@@ -371,6 +371,8 @@ public:
     bool IsAnyPowerChannelAvailable() override;
     // The end of a measurement: the measure page shows its buttons for the connected sensor again.
     void FinishMeasurement();
+    // The values present at the end of a run Stop ended before its stop event: its last point.
+    void AddLastVectorOnceMore();
     void ShowLastRecordedValues();
     void ReconnectAfterLostSensor();
     // A sensor is connected and ready again on the main port.

@@ -62,6 +62,7 @@ void CMainFrame::FinishMeasurement()
 {
     auto* pPage = MeasurePage();
     const bool bTriggerArmed = pPage != nullptr && pPage->RunState().bTriggerArmed != 0;
+    AddLastVectorOnceMore();
     m_channelValues.m_bStoppedByTrigger = 0;
     // A trigger stop that cut a multi-sensor stream short drops what the ports still send until
     // the run is over; the interface's next answers (a single shot, a write) are taken again.
@@ -88,6 +89,23 @@ void CMainFrame::FinishMeasurement()
     if (pPage != nullptr && !bPictureSaved && !bTriggerArmed && pPage->IsAutoRepeatChecked() &&
         m_bSensorLostDuringMeasurement == 0)
         pPage->RestartSeries(0);
+}
+
+// A run that a value event could have ended (a channel, a power channel or the count) and that
+// Stop ended instead keeps the values present at its end as its last point. A run its stop event
+// ended, one without a stop event and one that ran its duration end on the last point they took.
+// A run that recorded nothing (a trigger disarmed before its start) gets none.
+void CMainFrame::AddLastVectorOnceMore()
+{
+    const int iStopSource = m_channelValues.m_iTrigStopSource;
+    if (m_channelValues.m_bStoppedByTrigger != 0 || iStopSource == TRIG_SRC_OFF ||
+        iStopSource == TRIG_SRC_TIME)
+        return;
+    const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);
+    if (pDiagram == nullptr || !pDiagram->IsRecordingRunning() || pDiagram->GetMaxPointCount() <= 0)
+        return;
+    m_valueRecorder.AddSampleToDiagram(m_channelValues.m_adValue, CountActivePorts() > 1,
+                                       m_channelValues.m_abChannelUsed, m_channelValues.m_iChannelSelection);
 }
 
 // The run's views end on the values the diagram recorded last, not on whichever value the views'

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <utility>
 
@@ -208,6 +209,24 @@ void CDlgMeasureAdjust::CancelScalingDialog()
         m_pScalingDialog->reject();
 }
 
+// A reading still unanswered (the measuring page's, or a single measurement) would hand its older
+// answer to the scaling dialog: the dialog's reading follows that answer, or a short while later
+// when none comes.
+void CDlgMeasureAdjust::ReadValueForScaling(int iChannel, int nWaits)
+{
+    IMeasureAdjustHost* pHost = Host();
+    if (pHost == nullptr || m_pScalingDialog == nullptr)
+        return;
+    const int iState = pHost->MeasureLink().COM_GetState();
+    if ((iState == ZM_SINGLE_SHOT || iState == ZM_4xS_SINGLE_SHOT) && nWaits < READING_WAITS)
+    {
+        QTimer::singleShot(READING_WAIT_MS, this,
+                           [this, iChannel, nWaits] { ReadValueForScaling(iChannel, nWaits + 1); });
+        return;
+    }
+    pHost->MeasureLink().COM_StartSingleShot(true, iChannel);
+}
+
 void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
 {
     IMeasureAdjustHost* pHost = Host();
@@ -257,7 +276,7 @@ void CDlgMeasureAdjust::OpenScalingDialog(int iRow)
     if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
         pDiagram->RunState().bMeasuring = 1;
     connect(pDialog, &CDlgSoftwareConfig::ReadValueRequested, this,
-            [this](int iChannel) { Host()->MeasureLink().COM_StartSingleShot(true, iChannel); });
+            [this](int iChannel) { ReadValueForScaling(iChannel, 0); });
     connect(pDialog, &CDlgSoftwareConfig::Refused, this,
             [this](const QString& strText) { Host()->ShowMessageLater(strText.toStdString(), true); });
     connect(pDialog, &QDialog::finished, this,

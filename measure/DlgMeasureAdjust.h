@@ -105,6 +105,12 @@ public:
     // The refresh's part after a sensor configuration was read: the three loaders in their order,
     // then what the page now holds of each connected sensor.
     void TakeOverSensorSettings();
+    // The texts of a timed or counted stop as the page shows them, brought up to date with the
+    // rate and the reduction first: the duration's unit with its points, the count's points with
+    // their duration, and the duration as typed.
+    QString StopDurationText();
+    QString StopCountText();
+    QString StopDurationEditText() const;
     // The limit texts as the page shows them and the conditions' measurands.
     int LimitMeasurand(int iCondition) const
     {
@@ -187,6 +193,11 @@ public:
     void OpenScalingDialog(int iRow);
     // True while the scaling confirmed last waits for another write to the sensors to end.
     bool IsScalingHeld() const { return m_iHeldScalingSensor >= 0; }
+    // The scaling dialog's reading of the sensor's present value; nWaits counts the looks at an
+    // earlier reading still unanswered.
+    void ReadValueForScaling(int iChannel, int nWaits);
+    static constexpr int READING_WAITS = 10;
+    static constexpr int READING_WAIT_MS = 50;
     // Accept (button 1460 while no close is running): each sensor's software configuration, one
     // sensor every 100 ms.
     void OnAccept();

@@ -232,6 +232,27 @@ void CDlgMeasureAdjust::UpdateCountDurationText()
                                             g_iLanguageOffset, bOk ? llCount : 0));
 }
 
+QString CDlgMeasureAdjust::StopDurationText()
+{
+    if (m_pDurationText == nullptr)
+        return {};
+    UpdateExpectedPointsText();
+    return m_pDurationText->text();
+}
+
+QString CDlgMeasureAdjust::StopCountText()
+{
+    if (m_pCountText == nullptr)
+        return {};
+    UpdateCountDurationText();
+    return m_pCountText->text();
+}
+
+QString CDlgMeasureAdjust::StopDurationEditText() const
+{
+    return m_pDuration != nullptr ? m_pDuration->text() : QString();
+}
+
 bool CDlgMeasureAdjust::UpdateTriggerSection()
 {
     const bool bWas = m_bFilling;

@@ -60,6 +60,8 @@ constexpr const char* kMakerUsbInterface = "Tervik USB";
 constexpr unsigned SINGLE_SHOT_RETRY_MS = 100;
 // It looks for at most a minute; a write still awaited by then has been given up by the link.
 constexpr int SINGLE_SHOT_MAX_RETRIES = 600;
+// The reading taken when the page is shown, once the page's showing is done.
+constexpr unsigned READING_ON_SHOW_MS = 50;
 } // namespace
 
 CDlgMeasureDiagram::CDlgMeasureDiagram() : CPageDialog(IDD)
@@ -300,11 +302,47 @@ void CDlgMeasureDiagram::ShowStartWait()
     const bool bWriteAwaited = !bArmed && pHost != nullptr && pHost->IsWaitingForSensorWrite();
     if (m_pStart != nullptr)
         m_pStart->setEnabled(v.BtnMeasureStart != 0 && !bWait && !bWriteAwaited);
+    if (m_pSingleShot != nullptr)
+        m_pSingleShot->setEnabled(v.BtnSingleShot != 0 && !bWait);
+    // During a run the control signal goes with the next value request, whatever the sub-units do.
+    if (m_pControl != nullptr)
+        m_pControl->setEnabled(v.BtnCtrl != 0 && (m_sMsureDgrm.bMeasuring != 0 || !bWait));
     // An armed trigger is disarmed with the same button.
     if (m_pTrigger != nullptr)
         m_pTrigger->setEnabled(v.BtnTrigger != 0 && (bArmed || !bWait));
     if (m_pBusyLed != nullptr)
         m_pBusyLed->setVisible(bWait);
+}
+
+// The page shows the sensor's present values when it is shown: the main window takes one reading
+// shortly after. Not while a run or an armed trigger streams, nor before the window's start-up has
+// connected the sensor.
+void CDlgMeasureDiagram::TakeReadingOnShow()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr || !pHost->IsStartUpFinished() || m_bSensorActive == 0 ||
+        m_sMsureDgrm.bMeasuring != 0 || pHost->MeasureLink().LinkView().m_nCountActivePorts <= 0)
+        return;
+    pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MainFrame, TMR_MF_SINGLE_SHOT, READING_ON_SHOW_MS);
+}
+
+void CDlgMeasureDiagram::PressSingleShot()
+{
+    IMeasureDiagramHost* pHost = Host();
+    m_bReadingAfterWait = false;
+    if (pHost == nullptr || !isVisible() || m_bSensorActive == 0 || m_sMsureDgrm.bMeasuring != 0)
+        return;
+    if (IsMultiSensorWaitOn())
+    {
+        m_bReadingAfterWait = true;
+        return;
+    }
+    // A write that waits for its acknowledgement or for the sensors' restart would lose the link's
+    // state to the value request and never end: the page then shows the values of its last
+    // reading, as the written sensor gives no other meanwhile.
+    if (pHost->MeasureLink().LinkView().m_bBlockTransferPending != 0 || pHost->IsWaitingForSensorWrite())
+        return;
+    OnBnClickedSingleShot();
 }
 
 void CDlgMeasureDiagram::SetMultiSensorReady(uint8_t bReady)
@@ -481,6 +519,8 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
             UpdateSensorsInDiagramGroup();
         if (isVisible() && HasSeveralSensors() && m_bMultiSensorReady == 0)
             ArmMultiSensorCheck(1000);
+        if (isVisible())
+            TakeReadingOnShow();
         break;
     default:
         break;
@@ -558,6 +598,7 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
         ArmMultiSensorCheck(1000);
     UpdateSeriesDisplay();
     UpdateSensorsInDiagramGroup();
+    TakeReadingOnShow();
     m_pEncoderWarning->hide();
     IMeasureDiagramHost* pHost = Host();
     if (pHost != nullptr && pHost->MeasureLink().LinkView().m_nCountActivePorts > 0)
@@ -902,6 +943,9 @@ void CDlgMeasureDiagram::EndMultiSensorWait()
     m_bMultiSensorReady = 1;
     ShowStartWait();
     LayoutOptionGroups();
+    // The reading of the page's showing, held back by the wait, now that every sensor answers.
+    if (std::exchange(m_bReadingAfterWait, false))
+        TakeReadingOnShow();
 }
 
 std::string CDlgMeasureDiagram::GetVisibleButtonsText()

@@ -121,6 +121,8 @@ public:
     bool RelocaliseDurationCombo();
     void ShowStopConditionProgress();
     void ShowMaximumDurationChoice();
+    // The seconds of the planned time shown for an armed run, worded in the current language.
+    void RewordTimerUnit();
     void OnDurationProgressTick();
     void OnTimeElapsed();
     unsigned MaxPoints() const { return m_uMaxPoints; }
@@ -193,7 +195,8 @@ public:
 
     // --- IFrameMeasureDiagramPage -------------------------------------------------------------
     void PressStop() override { OnBnClickedStop(); }
-    void PressSingleShot() override { OnBnClickedSingleShot(); }
+    // The reading the page takes when it is shown (the main window's timer of the page's showing).
+    void PressSingleShot() override;
     void FocusStart() override;
     void OnBusyCursorChanged() override { ShowStartWait(); }
 
@@ -327,9 +330,13 @@ private:
     void ShowMeasureRate();
     // A command went to every sensor of an interface: Start waits until they have all answered.
     void BeginMultiSensorWait();
-    // Start and Trigger as the run state has them, held back while their click would be refused
-    // or would start a run the sensors of an interface cannot follow yet; the busy LED says so.
+    // Start, Trigger, the single measurement and the control signal as the run state has them,
+    // held back while their click would be refused or would ask sensors of an interface that do
+    // not follow the first yet; the busy LED says so.
     void ShowStartWait();
+    // The reading of the page's showing is taken now, or once the sensors of an interface follow
+    // the first again.
+    void TakeReadingOnShow();
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
     void InitProcessMonitor(QGridLayout* pLayout, int iRow);
     bool IsSilentRs485Candidate();
@@ -356,6 +363,9 @@ private:
     // alone, before the others are counted.
     bool m_bInterfaceActivating = false;
     int m_nMultiSensorChecks = 0;
+    // The page was shown during the wait for the sensors of an interface: its reading follows
+    // the end of the wait.
+    bool m_bReadingAfterWait = false;
     uint8_t m_bSensorActive = 0;
     // The sensor's log holds its connection (with this serial number) and no loss since: the link
     // reports a sensor ready, and its loss, more than once.

@@ -19,8 +19,10 @@
 #include "base/LangStrings.h"
 #include "base/LedButton.h"
 #include "base/NumberText.h"
+#include "base/NumericEdit.h"
 #include "display/DisplayHelper.h"
 #include "measure/MeasureDiagramHost.h"
+#include "measure/MeasureSettingsRules.h"
 #include "platform/MessageBoxService.h"
 #include "link/ComPortTimers.h"
 #include "link/ILinkOperations.h"
@@ -151,7 +153,10 @@ void CDlgMeasureDiagram::SetRunControlTexts()
                                    LoadLangString(IDS_MAX_DURATION));
     }
     else
+    {
+        RewordTimerUnit();
         m_pDurationGroup->setTitle(LoadLangString(IDS_TIMER));
+    }
     UpdateSeriesDisplay();
     IMeasureDiagramHost* pHost = Host();
     ShowSensorSummary(pHost != nullptr && m_bSensorActive != 0 ? 0 : -1);
@@ -243,11 +248,11 @@ void CDlgMeasureDiagram::ShowStopConditionProgress()
                 : QString(strDigits).remove(QLatin1Char('.')).remove(QLatin1Char(',')).toUInt();
         m_uMaxPoints = uCount + 1;
         m_pPointCount->setText(strDigits.isEmpty() ? QString::number(uCount) : strDigits);
+        // The duration as the user typed it, in the unit the rate gives it.
         QString strDuration = pHost->DurationEditText();
         if (strDuration.isEmpty())
-            strDuration = CEnvironment::StripTrailingZeros(QString::number(p->dMeasureDuration, 'f', 4)) +
-                          QStringLiteral(" s");
-        m_pDurationEdit->setText(strDuration);
+            strDuration = CEnvironment::StripTrailingZeros(QString::number(p->dMeasureDuration, 'f', 4));
+        m_pDurationEdit->setText(strDuration + QLatin1Char(' ') + LoadLangString(p->iDurationUnitId));
     }
     else
     {
@@ -260,6 +265,17 @@ void CDlgMeasureDiagram::ShowStopConditionProgress()
                                                               : QString::number(m_uMaxPoints - 1));
     }
     m_pDurationCombo->hide();
+}
+
+// The planned time of an armed run in the language now chosen. A time in minutes or hours keeps
+// its unit: the seconds' wording would tell another time.
+void CDlgMeasureDiagram::RewordTimerUnit()
+{
+    const SMeasureSettings* p = Settings();
+    if (m_pDurationEdit == nullptr || m_pDurationEdit->text().isEmpty() || p == nullptr ||
+        p->iDurationUnitId != MeasureRules::IDS_UNIT_SECONDS)
+        return;
+    SetWindowTextSecondsUnit(m_pDurationEdit, g_iLanguageOffset);
 }
 
 void CDlgMeasureDiagram::ShowMaximumDurationChoice()

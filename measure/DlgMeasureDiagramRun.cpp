@@ -167,8 +167,6 @@ void CDlgMeasureDiagram::UpdateTriggerButtonText()
     const auto& v = r.sIsVisible;
     ShowStartWait();
     m_pStop->setEnabled(v.BtnMeasureStop != 0);
-    m_pSingleShot->setEnabled(v.BtnSingleShot != 0);
-    m_pControl->setEnabled(v.BtnCtrl != 0);
     m_pAngleZeroButton->setEnabled(v.BtnAngleZero != 0);
     ShowTriggerLed();
     ShowControlSignalLed();

@@ -98,10 +98,14 @@ public:
     virtual std::array<uint8_t, 2> EvaluateLimits() = 0;
     // The program to run after a start (or a stop), as the measure-configuration page holds it.
     virtual QString MeasureProgram(bool bStop) = 0;
-    // The measure-configuration page's texts with the duration and count of a timed or counted stop.
-    virtual QString DurationText() { return {}; }
-    virtual QString CountText() { return {}; }
-    virtual QString DurationEditText() { return {}; }
+    // The measure-configuration page's texts of a timed or counted stop: the duration's unit with
+    // its number of points ("s (500 measuring points)"), the count's points with their duration
+    // ("measuring points (10 s)"), and the duration as typed.
+    virtual QString DurationText() = 0;
+    virtual QString CountText() = 0;
+    virtual QString DurationEditText() = 0;
+    // The main window has finished its start-up (the first search and connection are done).
+    virtual bool IsStartUpFinished() = 0;
     // The operating mode shown (138 is this page).
     virtual int OperatingMode() = 0;
     // Diagram pictures are stored automatically at the end of a run.

@@ -63,6 +63,11 @@ public:
     void AfterSensorVerdict() override {}
     bool ArePowerUnitsUsable() override { return bPowerUnitsUsable; }
     bool IsDiagramSavedUnderOneName() override { return bPicturesUnderOneName; }
+    // The measure-configuration page's texts of a timed or counted stop, as a test sets them.
+    QString DurationText() override { return strDurationText; }
+    QString CountText() override { return strCountText; }
+    QString DurationEditText() override { return strDurationEditText; }
+    bool IsStartUpFinished() override { return bStartUpFinished; }
     // The channel processing, the settings and the sensor log: those of the test's frame stand-in
     // the link is attached to, as the main window is both.
     int GetMeasureRateIndex() override { return Frame() != nullptr ? Frame()->GetMeasureRateIndex() : 0; }
@@ -94,6 +99,10 @@ public:
 
     bool bPowerUnitsUsable = true;
     bool bPicturesUnderOneName = false;
+    QString strDurationText;
+    QString strCountText;
+    QString strDurationEditText;
+    bool bStartUpFinished = true;
 
     int nFinished = 0;
     int nReconnects = 0;

@@ -242,16 +242,27 @@ TEST_F(MultiSensorCheck, TheWaitHoldsStartBackOnEveryPathAndItsEndFollowsTheRunS
          }},
         {"run state applied", [&] { m_page.UpdateTriggerButtonText(); }},
     };
+    QPushButton* pSingleShot = m_page.Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT);
+    QPushButton* pControl = m_page.Button(CDlgMeasureDiagram::IDC_CONTROL);
     for (const auto& [pszPath, apply] : paths)
     {
         SCOPED_TRACE(pszPath);
+        m_page.RunState().sIsVisible.BtnSingleShot = 1;
+        m_page.RunState().sIsVisible.BtnCtrl = 1;
         apply();
         EXPECT_FALSE(pStart->isEnabled());
         EXPECT_FALSE(pTrigger->isEnabled());
+        // The single measurement and the control signal would go to sub-units that do not answer.
+        EXPECT_FALSE(pSingleShot->isEnabled());
+        EXPECT_FALSE(pControl->isEnabled());
         EXPECT_TRUE(m_page.IsBusyLedShown());
+        const std::size_t nWrites = CRecordingPort::Writes().size();
         m_page.OnBnClickedStart();
         m_page.OnBnClickedTrigger();
+        pSingleShot->click();
+        pControl->click();
         EXPECT_EQ(m_page.RunState().bMeasuring, 0) << "a run the sub-units cannot follow";
+        EXPECT_EQ(CRecordingPort::Writes().size(), nWrites) << "a request the sub-units cannot follow";
     }
 
     struct SCase
@@ -268,12 +279,68 @@ TEST_F(MultiSensorCheck, TheWaitHoldsStartBackOnEveryPathAndItsEndFollowsTheRunS
         m_page.SetSensorActive(c.bSensorActive);
         m_page.RunState().sIsVisible.BtnMeasureStart = c.bStartOn;
         m_page.RunState().sIsVisible.BtnTrigger = c.bTriggerOn;
+        m_page.RunState().sIsVisible.BtnSingleShot = c.bTriggerOn;
+        m_page.RunState().sIsVisible.BtnCtrl = c.bTriggerOn;
         m_page.SetMultiSensorReady(0);
         m_page.EndMultiSensorWait();
         EXPECT_EQ(pStart->isEnabled(), c.bStartOn != 0);
         EXPECT_EQ(pTrigger->isEnabled(), c.bTriggerOn != 0);
+        EXPECT_EQ(pSingleShot->isEnabled(), c.bTriggerOn != 0);
+        EXPECT_EQ(pControl->isEnabled(), c.bTriggerOn != 0);
         EXPECT_FALSE(m_page.IsBusyLedShown());
     }
+}
+
+// Shown with a connected sensor, the page has the main window take one reading shortly after,
+// so that its values are the sensor's present ones; not before the window's start-up is done,
+// nor while a run streams. The page of an interface whose sub-units do not follow the first yet
+// takes it once they do.
+TEST_F(MultiSensorCheck, ThePageTakesAReadingWhenShownOnceEverySensorAnswers)
+{
+    const auto readingArmed = [&]
+    { return m_frame.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SINGLE_SHOT); };
+    m_parent.show();
+    ASSERT_NO_FATAL_FAILURE(ActivateSensors(1));
+    m_page.SetSensorActive(1);
+    m_page.SetMultiSensorReady(1);
+    struct SCase
+    {
+        const char* pszCase;
+        bool bStartUpFinished;
+        uint8_t bMeasuring;
+        bool bReading;
+    };
+    for (const SCase& c : {SCase{"connected", true, 0, true}, SCase{"start-up under way", false, 0, false},
+                           SCase{"measuring", true, 1, false}})
+    {
+        SCOPED_TRACE(c.pszCase);
+        m_frame.armed.clear();
+        m_host.bStartUpFinished = c.bStartUpFinished;
+        m_page.RunState().bMeasuring = c.bMeasuring;
+        m_page.hide();
+        m_page.show();
+        ASSERT_EQ(readingArmed(), c.bReading);
+        if (c.bReading)
+        {
+            EXPECT_EQ(m_frame.Delay(ELinkTimerWindow::MainFrame, TMR_MF_SINGLE_SHOT), 50u);
+        }
+    }
+    m_page.RunState().bMeasuring = 0;
+    m_host.bStartUpFinished = true;
+    m_link.COM_SetState(ZM_STOP_MEASURE);
+    m_page.PressSingleShot();
+    EXPECT_EQ(m_link.COM_GetState(), ZM_SINGLE_SHOT) << "the value request";
+
+    ASSERT_NO_FATAL_FAILURE(ActivateSensors(2));
+    m_link.COM_SetState(ZM_STOP_MEASURE);
+    m_page.SetMultiSensorReady(0);
+    m_frame.armed.clear();
+    m_page.PressSingleShot();
+    EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
+    m_page.EndMultiSensorWait();
+    ASSERT_TRUE(readingArmed()) << "the reading follows the end of the wait";
+    m_page.PressSingleShot();
+    EXPECT_EQ(m_link.COM_GetState(), ZM_4xS_SINGLE_SHOT) << "a value request to every sensor";
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "measure/DlgSoftwareConfig.h"
+#include "measure/MeasureSettingsRules.h"
 #include "platform/BusyCursor.h"
 #include "platform/WindowTimers.h"
 #include "protocol/TervikSend.h"
@@ -697,6 +698,73 @@ TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
     EXPECT_EQ(Control<QComboBox>(&page, 1621)->currentData().toInt(), 2);
     Close();
     hub.Stop();
+}
+
+// Armed with a stop after a count or a duration, the measuring page's Timer shows the time and
+// the points the configuration page gives for them, each point the mean of five values at 50/s:
+// 100 points last 10 s, and 5 s hold 50 points. The seconds are worded anew in another language.
+TEST_F(MeasureAdjustPage, TheArmedTimerShowsThePlannedTimeAndPointsOfTheConfiguration)
+{
+    CSensorSimulator simulator; // 50/s
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    m_pFrame->SwitchLanguage(LANG_GERMAN);
+    CDlgMeasureAdjust& page = *m_pPage;
+    ASSERT_DOUBLE_EQ(page.Settings().dSampleInterval, 0.02);
+    Type(Control<QLineEdit>(&page, 1265), QStringLiteral("5"));
+    ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1132), 0));
+    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pDiagram, nullptr);
+    QPushButton* pTrigger = pDiagram->Button(CDlgMeasureDiagram::IDC_TRIGGER);
+    const QString strSeconds = LoadLangString(MeasureRules::IDS_UNIT_SECONDS);
+
+    struct SCase
+    {
+        int iStopSource;
+        int iEdit;
+        const char* pszTyped;
+        QString strTimer;
+        const char* pszPoints;
+    };
+    for (const SCase& c :
+         {SCase{8, 1148, "100", "10 " + strSeconds, "100"}, SCase{7, 1146, "5", "5 " + strSeconds, "50"}})
+    {
+        SCOPED_TRACE(c.iStopSource);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || page.isVisible(); },
+                                       10000));
+        ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1133), c.iStopSource));
+        Type(Control<QLineEdit>(&page, c.iEdit), QString::fromLatin1(c.pszTyped));
+        // The sensors keep the reduction: its write has ended before the trigger is armed.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return !page.Timers().IsArmed(CDlgMeasureAdjust::TMR_MA_RATE_NEXT) &&
+                       !m_pFrame->IsBusyCursorShown() && !m_pFrame->IsWaitingForSensorWrite();
+            },
+            10000));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return m_pFrame->SwitchOperatingMode(138) || pDiagram->isVisible(); }, 10000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pTrigger->isEnabled(); }, 10000));
+        pTrigger->click();
+        ASSERT_EQ(pDiagram->RunState().bTriggerArmed, 1);
+        EXPECT_EQ(pDiagram->DurationEdit()->text(), c.strTimer);
+        EXPECT_EQ(Control<QLabel>(pDiagram, CDlgMeasureDiagram::IDC_POINT_COUNT)->text(),
+                  QString::fromLatin1(c.pszPoints));
+        EXPECT_EQ(pDiagram->MaxPoints(), QString::fromLatin1(c.pszPoints).toUInt() + 1);
+        if (c.iStopSource == 8)
+        {
+            m_pFrame->SwitchLanguage(LANG_ENGLISH);
+            EXPECT_EQ(pDiagram->DurationEdit()->text(), QStringLiteral("10 sec"));
+            m_pFrame->SwitchLanguage(LANG_GERMAN);
+            EXPECT_EQ(pDiagram->DurationEdit()->text(), QStringLiteral("10 sek"));
+        }
+        pTrigger->click();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return pDiagram->RunState().bMeasuring == 0 && pDiagram->RunState().bTriggerArmed == 0; },
+            30000));
+    }
+    Close();
 }
 
 // A sensor keeps 100/s, a rate its stator does not offer (its list starts at 10/s). The page shows

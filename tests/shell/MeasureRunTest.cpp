@@ -9,8 +9,11 @@
 #include "ProgramFixture.h"
 #include "base/LangStrings.h"
 #include "base/LedButton.h"
+#include "base/NumberText.h"
+#include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
 #include "display/AFormLight.h"
+#include "display/ChannelViewTable.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/Tq7App.h"
@@ -189,12 +192,13 @@ protected:
     }
     CAFormLight* Light() { return m_pFrame->ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW); }
 
-    // The recorded curve of channel A is one unbroken piece of what the sensor sent.
-    void ExpectRecordedValuesWereSent(int nExpected)
+    // The recorded curve of channel A is one unbroken piece of what the sensor sent (its first
+    // nFromStream points, all when negative).
+    void ExpectRecordedValuesWereSent(int nExpected, int nFromStream = -1)
     {
         CDataManager& store = Store();
-        const int nPoints = store.getCount(0);
-        ASSERT_EQ(nPoints, nExpected);
+        ASSERT_EQ(store.getCount(0), nExpected);
+        const int nPoints = nFromStream < 0 ? nExpected : nFromStream;
         const std::vector<SSimRecord> sent = m_sim.StreamedRecords();
         const CChannelValues& values = m_pFrame->ChannelValues();
         // The diagram keeps each value rounded to the decimals of its axis.
@@ -484,6 +488,88 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
     ASSERT_TRUE(ProcessEventsUntil([&] { return marked().endsWith("run\n"); }, 30000))
         << marked().toStdString();
     EXPECT_EQ(marked(), QByteArray("run\n"));
+}
+// Shown by a mode switch, the measuring page reads the sensor once: its channel views show the
+// sensor's present values without a click on "Single measurement", each time it is shown.
+TEST_F(MeasureRunTest, TheMeasuringPageShowsTheSensorsValuesWhenItIsShown)
+{
+    m_sim.SetRisingLoad(false);
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    for (const int iDigits : {9000, -4000})
+    {
+        SCOPED_TRACE(iDigits);
+        const auto switchTo = [&](int iMode)
+        {
+            bool bSwitched = false;
+            return ProcessEventsUntil(
+                [&] { return bSwitched = bSwitched || m_pFrame->SwitchOperatingMode(iMode); }, 30000);
+        };
+        ASSERT_TRUE(switchTo(135));
+        // A view takes a new value no sooner than 100 ms after the one it showed last.
+        ASSERT_TRUE(ProcessEventsThroughTicks(50, 3));
+        m_sim.WithSensor([&](CSimSensor& rSensor)
+                         { rSensor.SetValues(static_cast<int16_t>(iDigits), 1500); });
+        ASSERT_TRUE(switchTo(138));
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return m_pFrame->LinkView().m_aiRawValue[0] == iDigits; }, 10000))
+            << "raw value " << m_pFrame->LinkView().m_aiRawValue[0];
+        const CChannelValues& values = m_pFrame->ChannelValues();
+        const QString strValue = FormatNumber(values.m_adValue[0], values.RecordOf(CHANNEL_A).m_iDecimals);
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return pView->Field(EChannelField::Value)->text().contains(strValue); }, 10000))
+            << pView->Field(EChannelField::Value)->text().toStdString() << " / " << strValue.toStdString();
+    }
+}
+
+// A run Stop ended before the stop event it watches for (a channel, a power channel, the count)
+// ends with the values present at its end once more as its last point; a run without a stop event
+// and one watching its duration end on the last value streamed.
+TEST_F(MeasureRunTest, AStopBeforeTheStopEventKeepsTheLastValuesAsTheLastPoint)
+{
+    constexpr int kStopPowerP1 = 5;
+    struct SCase
+    {
+        int iStopSource;
+        bool bLastOnceMore;
+    };
+    for (const SCase& c : {SCase{0, false}, SCase{kStartSourceA, true}, SCase{kStopPowerP1, true},
+                           SCase{kStopDuration, false}, SCase{kStopCount, true}})
+    {
+        SCOPED_TRACE(c.iStopSource);
+        SetRate(kRate1000PerSecond);
+        SMeasureSettings& r = Settings();
+        // Stop events far beyond the run.
+        r.iTrigStopSource = c.iStopSource;
+        r.dTrigStopValue = ValueOfDigits(30000);
+        r.dMeasureDuration = 1000.0;
+        r.dNumberOfMeasurements = 1000000.0;
+        // As the configuration page's stop box tells the channel processing.
+        m_pFrame->ChannelValues().SetTriggerSources(0, c.iStopSource);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite();
+            },
+            30000));
+        Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000)) << BoxTexts();
+        Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+
+        const int nPoints = Store().getCount(0);
+        const int nStreamed = c.bLastOnceMore ? nPoints - 1 : nPoints;
+        ASSERT_NO_FATAL_FAILURE(ExpectRecordedValuesWereSent(nPoints, nStreamed));
+        const DATAPOINT* pA = Store().GetCurveData(0);
+        const DATAPOINT* pB = Store().GetCurveData(1);
+        // The streamed values of channel A rise or fall from one to the next.
+        EXPECT_EQ(pA[nPoints - 1].fY == pA[nPoints - 2].fY, c.bLastOnceMore);
+        if (c.bLastOnceMore)
+        {
+            EXPECT_EQ(pB[nPoints - 1].fY, pB[nPoints - 2].fY);
+            EXPECT_GT(pA[nPoints - 1].fX, pA[nPoints - 2].fX) << "a point of its own";
+        }
+    }
 }
 } // namespace
 
