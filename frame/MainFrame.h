@@ -310,7 +310,7 @@ public:
     // was stored with another length.
     bool LoadDocumentationRecord(std::span<uint8_t> record) const;
     // Version text of the diagram window kept in the settings; empty while there is none.
-    virtual QString DiagramVersionText() const { return {}; }
+    QString DiagramVersionText() const;
 
     // --- what the link asks of the frame (MainFrameLink.cpp) -----------------------------------
     bool IsSensorLogOff() override { return m_bWriteLogFile != 0; }
@@ -525,6 +525,10 @@ public:
     // In the measure-and-diagram mode: the diagram bar takes the height the page does not need.
     void FitDiagramBarToPage();
     void OnDigitalView(int iBar);
+    // The sensor of channel bar iChannel (A..D) keeps the bar's state: its software configuration
+    // takes the channel settings and is written once no other write or run holds the line.
+    void WriteBarStateToSensor(int iChannel);
+    void SendPendingBarStates();
     void OnDiagram();
     void OnNavigationBar();
     void OnStatusBar();
@@ -837,6 +841,13 @@ private:
     uint8_t m_bCloseLogPending = 0;
     uint8_t m_bDeviceChangeBlocked = 0;
     uint8_t m_bSensorLostDuringMeasurement = 0;
+    // Sensors (bit per sensor) whose channel bar changed and whose software configuration is still
+    // to be written, and how often that write has waited for another write to end.
+    unsigned m_uBarStatesPending = 0;
+    int m_nBarStateWaits = 0;
+    // A bar state's write is out: the sensor's acknowledgement ends the busy light, or the wait.
+    uint8_t m_bBarStateAckAwaited = 0;
+    static constexpr unsigned kBarStateAckWaitMs = 2000;
     // The connected port went during the run: the end of the run reconnects.
     uint8_t m_bReconnectPending = 0;
     // The connected sensor's initialisation has finished (set by the link); a disconnection from the

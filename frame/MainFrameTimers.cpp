@@ -252,6 +252,9 @@ void CMainFrame::OnTimer(unsigned uId)
             }
         }
         break;
+    case TMR_MF_BAR_STATE_WRITE:
+        SendPendingBarStates();
+        break;
     case TMR_MF_SEND_CHANNEL_CONFIG:
         UpdateSensorRecordFromChannels(LinkView().m_nCurrentSensor);
         LinkWriteSoftwareConfigBlock(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS);

@@ -51,6 +51,8 @@ constexpr unsigned TMR_MF_WRITE_BACK_NO_ACK = 50;
 constexpr unsigned TMR_MF_MULTIPORT_PREPARE_ERROR = 61;
 // A port came back after the connected sensor's port went: the sensor is searched for again.
 constexpr unsigned TMR_MF_SEARCH_AFTER_ARRIVAL = 62;
+// A channel bar shown or hidden by the user: its sensor keeps the state once the line is free.
+constexpr unsigned TMR_MF_BAR_STATE_WRITE = 71;
 constexpr unsigned TMR_MF_CLOCK = 32782;
 constexpr unsigned TMR_MF_PANE3 = 32783;
 constexpr unsigned TMR_MF_DATE = 32784;

@@ -400,6 +400,8 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     EXPECT_EQ(program.adjust.nCloseToggled, 1);
     EXPECT_FALSE(frame.IsBusyCursorShown());
     EXPECT_TRUE(program.SettingsSaved());
+    // The settings keep the version of the diagram window they were saved with.
+    EXPECT_EQ(program.app.Profile().GetProfileString("DespiteReset", "GrafikklasseVersion"), "1.01");
 }
 
 TEST_F(MainFrameTest, CloseWithSeveralSensorsOnAnActiveMeasurePageIsRefused)
