@@ -606,6 +606,11 @@ public:
     // The folder and bar states the settings keep.
     const STreeCtrlStruct& TreeCtrlState() const { return m_sTreeCtrl; }
     bool IsBusyCursorShown() const { return m_bBusyCursor != 0; }
+    // The search for a sensor searched again keeps the wait cursor on from its start to its end,
+    // whatever other step ends its own wait meanwhile, and never longer than a bounded time.
+    bool IsReconnectionBusy() const { return m_bReconnectBusy != 0; }
+    void OnReconnectBusyTick();
+    void EndReconnectBusy();
     // The string id the status pane shows last.
     int LastStatusId() const { return m_iLastStatusId; }
     ERunEnd LastRunEnd() const { return m_eRunEnd; }
@@ -688,8 +693,6 @@ protected:
     virtual void LinkWriteRotorOperationBlock(int iTextChoice);
     // The port name of a connection-list row: its text without the description.
     static std::string PortNameOfRow(const std::string& strRow);
-    // The diagram view saves its picture as the documentation settings say.
-    virtual void SaveDiagramAutomatically();
 
 public:
     // The recording list is freed (when a finished recording is kept).
@@ -847,6 +850,15 @@ private:
     int m_nBarStateWaits = 0;
     // A bar state's write is out: the sensor's acknowledgement ends the busy light, or the wait.
     uint8_t m_bBarStateAckAwaited = 0;
+    // The reconnection's own hold on the wait cursor, and how long it has looked at the search.
+    uint8_t m_bReconnectBusy = 0;
+    int m_nReconnectBusyTicks = 0;
+    int m_nReconnectIdleTicks = 0;
+    static constexpr unsigned kReconnectBusyTickMs = 500;
+    // The search's own wait cursor off for this many looks in a row: the search is over.
+    static constexpr int kReconnectIdleTicks = 2;
+    // At most a minute, however long a search goes on.
+    static constexpr int kReconnectMaxTicks = 120;
     static constexpr unsigned kBarStateAckWaitMs = 2000;
     // The connected port went during the run: the end of the run reconnects.
     uint8_t m_bReconnectPending = 0;

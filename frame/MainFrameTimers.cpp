@@ -252,6 +252,9 @@ void CMainFrame::OnTimer(unsigned uId)
             }
         }
         break;
+    case TMR_MF_RECONNECT_BUSY:
+        OnReconnectBusyTick();
+        break;
     case TMR_MF_BAR_STATE_WRITE:
         SendPendingBarStates();
         break;

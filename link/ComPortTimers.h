@@ -53,6 +53,8 @@ constexpr unsigned TMR_MF_MULTIPORT_PREPARE_ERROR = 61;
 constexpr unsigned TMR_MF_SEARCH_AFTER_ARRIVAL = 62;
 // A channel bar shown or hidden by the user: its sensor keeps the state once the line is free.
 constexpr unsigned TMR_MF_BAR_STATE_WRITE = 71;
+// The wait cursor of a sensor searched again looks whether the search is over.
+constexpr unsigned TMR_MF_RECONNECT_BUSY = 72;
 constexpr unsigned TMR_MF_CLOCK = 32782;
 constexpr unsigned TMR_MF_PANE3 = 32783;
 constexpr unsigned TMR_MF_DATE = 32784;

@@ -10,6 +10,7 @@
 #include "display/DlgAroundTriggers.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/MeasureSettingsRules.h"
+#include "output/DlgDocumentation.h"
 #include "platform/ProfileStore.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/CalibStepDialog.h"
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -714,6 +716,48 @@ TEST_F(MeasuringJourney, TheSensorKeepsWhetherAChannelBarIsShown)
     }
     EXPECT_FALSE(barA()->isVisible());
     EXPECT_TRUE(ProcessEventsUntil([&] { return storedBarA() == 0; }, kStepMs)) << "tree";
+}
+
+// A sensor on an RS-485 line that stops answering during a polled run: the run ends with the
+// notice, the program searches the sensor again under the wait cursor, which stays until the
+// search is over and then goes, and the run's picture is saved as the automatic saving asks.
+TEST_F(MeasuringJourney, ASilentRs485SensorEndsTheRunKeepsItsPictureAndIsSearchedAgain)
+{
+    m_pSim->Stop();
+    SSimSensorSettings polled;
+    polled.iRateIndex = 13; // 10 values a second, each asked for
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(polled));
+    ListSimulatedPorts(m_sysfs, {{m_strLink, "USB-RS485 converter"}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    auto* pDocumentation = Frame().ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
+    ASSERT_NE(pDocumentation, nullptr);
+    pDocumentation->Settings().Record().iAutoStorageDM = static_cast<int32_t>(EAutoStorageDiagram::AutoIndexed);
+    pDocumentation->Settings().Paths().strDmTargetDirectory = m_home.Path() + QStringLiteral("/pictures");
+    const QDir folder(pDocumentation->DiagramAutoSave().strDirectory);
+    ASSERT_TRUE(pDocumentation->DiagramAutoSave().bEnabled);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
+
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Diagram()->DataManager()->getCount(0) >= 3; }, kStepMs));
+    m_pSim->Stall();
+    const QString strNoValues = LoadLangString(5376);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return std::any_of(m_pBoxes->Boxes().begin(), m_pBoxes->Boxes().end(),
+                               [&](const SBoxRequest& box) { return box.strText == strNoValues; });
+        },
+        kStepMs));
+    EXPECT_GT(CBusyCursor::Count(), 0);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+    // The search finds nothing (the sensor stays silent): the cursor goes once it is over, and
+    // not before, when the run's end or a step of the search lets its own wait go.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CBusyCursor::Count() == 0; }, kStepMs));
+    EXPECT_FALSE(ProcessEventsUntil([&] { return CBusyCursor::Count() > 0; }, 1500))
+        << "link state " << Frame().COM_GetState();
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 1) << folder.path().toStdString();
 }
 
 // The information page and the first step of a user calibration.
