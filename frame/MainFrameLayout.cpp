@@ -213,11 +213,12 @@ void CMainFrame::WriteBarStateToSensor(int iChannel)
 
 void CMainFrame::SendPendingBarStates()
 {
-    // A sensor that does not acknowledge the write does not keep the program busy.
+    // A sensor that does not acknowledge the write does not keep the program busy; a write begun
+    // by another step meanwhile keeps its own wait.
     if (m_bBarStateAckAwaited != 0)
     {
         m_bBarStateAckAwaited = 0;
-        if (COM_IsSoftwareConfigWriteUnanswered())
+        if (COM_GetState() == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS && COM_IsSoftwareConfigWriteUnanswered())
             EndBusyCursor();
     }
     if (m_uBarStatesPending == 0)
