@@ -4,6 +4,8 @@
 // base/FramePages.h. A page offers an interface by deriving from it; the main window skips the
 // step while the page does not offer it.
 
+#include <QString>
+
 // A page whose texts are renewed at its next showing after a language switch.
 class IFrameRefreshablePage
 {
@@ -49,6 +51,8 @@ public:
     virtual void PrintDiagramSoon() = 0;
     // The view renews its texts in the current language.
     virtual void ApplyLanguageTexts() = 0;
+    // The version text of the diagram window, kept in the settings.
+    virtual QString DiagramVersion() const = 0;
 };
 
 // The documentation page's picture-size option for saved and printed diagrams: 0 the desktop,

@@ -185,6 +185,7 @@ public:
     void SaveDiagramPictureSoon() override;
     void PrintDiagramSoon() override;
     void ApplyLanguageTexts() override;
+    QString DiagramVersion() const override { return CGraphicDisplayWnd::GetVersion(); }
 
     // One sample of the six channels. abPresent says which values arrived; iSelection is the
     // channel selection of the measure configuration. Returns the sample's time in time mode,

@@ -69,6 +69,7 @@ CMainFrame::CMainFrame()
 // The port managers go before the owner they deliver to; the device notifications stop first.
 CMainFrame::~CMainFrame()
 {
+    EndReconnectBusy();
     m_pDeviceEvents.reset();
     m_pTimers->KillAll();
     m_pLinkTimers->KillAll();
@@ -384,6 +385,16 @@ void CMainFrame::CheckSensorRecordVersions()
 
 void CMainFrame::ReconnectSensor(bool bStop)
 {
+    // The user waits for the sensor under the wait cursor until the search is over.
+    if (m_bReconnectBusy == 0)
+    {
+        CBusyCursor::Begin();
+        m_bReconnectBusy = 1;
+    }
+    m_nReconnectBusyTicks = 0;
+    m_nReconnectIdleTicks = 0;
+    SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_RECONNECT_BUSY, kReconnectBusyTickMs);
+
     auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
     if (pList != nullptr && COM_MainPortManager() != nullptr)
     {
@@ -401,10 +412,36 @@ void CMainFrame::ReconnectSensor(bool bStop)
     LinkUpdateConnection(0);
     if (!bStop)
         return;
+    // The run ends once the stop has been answered or its wait has run out; that end saves the
+    // diagram's picture as the documentation settings ask, as at every other end of a run.
     PressMeasureStop();
-    SaveDiagramAutomatically();
     if (auto* pPage = ViewAs<IFrameMeasureDiagramPage>(VT_PAGE_MEASURE_DIAGRAM))
         pPage->FocusStart();
+}
+
+void CMainFrame::OnReconnectBusyTick()
+{
+    if (m_bReconnectBusy == 0)
+        return;
+    // The search shows its own wait cursor while it works, and lets it go between some of its
+    // steps; off for two looks in a row, the search is over.
+    m_nReconnectIdleTicks = m_bBusyCursor != 0 ? 0 : m_nReconnectIdleTicks + 1;
+    if (m_nReconnectIdleTicks >= kReconnectIdleTicks || ++m_nReconnectBusyTicks >= kReconnectMaxTicks)
+    {
+        EndReconnectBusy();
+        return;
+    }
+    SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_RECONNECT_BUSY, kReconnectBusyTickMs);
+}
+
+void CMainFrame::EndReconnectBusy()
+{
+    if (m_pTimers != nullptr)
+        KillTimer(TIMER_WND_MAIN_FRAME, TMR_MF_RECONNECT_BUSY);
+    if (m_bReconnectBusy == 0)
+        return;
+    m_bReconnectBusy = 0;
+    CBusyCursor::End();
 }
 
 QSize CMainFrame::MinimumTrackSize(int iWorkWidth, int iWorkHeight) const

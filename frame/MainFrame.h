@@ -310,7 +310,7 @@ public:
     // was stored with another length.
     bool LoadDocumentationRecord(std::span<uint8_t> record) const;
     // Version text of the diagram window kept in the settings; empty while there is none.
-    virtual QString DiagramVersionText() const { return {}; }
+    QString DiagramVersionText() const;
 
     // --- what the link asks of the frame (MainFrameLink.cpp) -----------------------------------
     bool IsSensorLogOff() override { return m_bWriteLogFile != 0; }
@@ -527,6 +527,10 @@ public:
     // In the measure-and-diagram mode: the diagram bar takes the height the page does not need.
     void FitDiagramBarToPage();
     void OnDigitalView(int iBar);
+    // The sensor of channel bar iChannel (A..D) keeps the bar's state: its software configuration
+    // takes the channel settings and is written once no other write or run holds the line.
+    void WriteBarStateToSensor(int iChannel);
+    void SendPendingBarStates();
     void OnDiagram();
     void OnNavigationBar();
     void OnStatusBar();
@@ -603,6 +607,11 @@ public:
     // The folder and bar states the settings keep.
     const STreeCtrlStruct& TreeCtrlState() const { return m_sTreeCtrl; }
     bool IsBusyCursorShown() const { return m_bBusyCursor != 0; }
+    // The search for a sensor searched again keeps the wait cursor on from its start to its end,
+    // whatever other step ends its own wait meanwhile, and never longer than a bounded time.
+    bool IsReconnectionBusy() const { return m_bReconnectBusy != 0; }
+    void OnReconnectBusyTick();
+    void EndReconnectBusy();
     // The string id the status pane shows last.
     int LastStatusId() const { return m_iLastStatusId; }
     ERunEnd LastRunEnd() const { return m_eRunEnd; }
@@ -685,8 +694,6 @@ protected:
     virtual void LinkWriteRotorOperationBlock(int iTextChoice);
     // The port name of a connection-list row: its text without the description.
     static std::string PortNameOfRow(const std::string& strRow);
-    // The diagram view saves its picture as the documentation settings say.
-    virtual void SaveDiagramAutomatically();
 
 public:
     // The recording list is freed (when a finished recording is kept).
@@ -838,6 +845,22 @@ private:
     uint8_t m_bCloseLogPending = 0;
     uint8_t m_bDeviceChangeBlocked = 0;
     uint8_t m_bSensorLostDuringMeasurement = 0;
+    // Sensors (bit per sensor) whose channel bar changed and whose software configuration is still
+    // to be written, and how often that write has waited for another write to end.
+    unsigned m_uBarStatesPending = 0;
+    int m_nBarStateWaits = 0;
+    // A bar state's write is out: the sensor's acknowledgement ends the busy light, or the wait.
+    uint8_t m_bBarStateAckAwaited = 0;
+    // The reconnection's own hold on the wait cursor, and how long it has looked at the search.
+    uint8_t m_bReconnectBusy = 0;
+    int m_nReconnectBusyTicks = 0;
+    int m_nReconnectIdleTicks = 0;
+    static constexpr unsigned kReconnectBusyTickMs = 500;
+    // The search's own wait cursor off for this many looks in a row: the search is over.
+    static constexpr int kReconnectIdleTicks = 2;
+    // At most a minute, however long a search goes on.
+    static constexpr int kReconnectMaxTicks = 120;
+    static constexpr unsigned kBarStateAckWaitMs = 2000;
     // The connected port went during the run: the end of the run reconnects.
     uint8_t m_bReconnectPending = 0;
     // The connected sensor's initialisation has finished (set by the link); a disconnection from the

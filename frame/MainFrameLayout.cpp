@@ -10,6 +10,8 @@
 #include "frame/MenuCommands.h"
 #include "frame/OperatingModes.h"
 #include "frame/Tq7View.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 
 #include <QStatusBar>
 #include <QTimer>
@@ -166,6 +168,7 @@ void CMainFrame::OnDigitalView(int iBar)
     else
     {
         int32_t& iState = m_sTreeCtrl.ai[static_cast<std::size_t>(StateIndexOfViewBar(iBar))];
+        bool bChanged = true;
         if (iState == 0)
         {
             ShowViewBar(pBar, true);
@@ -177,12 +180,89 @@ void CMainFrame::OnDigitalView(int iBar)
             iState = 0;
         }
         else
+        {
             ShowViewBar(pBar, false);
+            bChanged = false;
+        }
         RefreshNavigationTree();
+        // A channel bar's state belongs to the channel and is kept by its sensor, so that the
+        // sensor shows it the same way in the next run, whatever profile that run has.
+        if (bChanged && iBar < 4)
+        {
+            m_channelSettings[iBar].m_byViewState = static_cast<uint8_t>(iState);
+            if (m_bStartUpDone != 0)
+                WriteBarStateToSensor(iBar);
+        }
     }
     LayoutDiagramMode();
     if (m_pMainMenu != nullptr)
         m_pMainMenu->UpdateCommandUi();
+}
+
+void CMainFrame::WriteBarStateToSensor(int iChannel)
+{
+    // With several sensors each channel is a sensor of its own; one sensor holds channels A and B.
+    const int nSensors = LinkView().m_nCountActivePorts;
+    const int iSensor = nSensors >= 2 ? iChannel : 0;
+    if (nSensors < 1 || iSensor >= nSensors || (nSensors < 2 && iChannel > 1))
+        return;
+    m_uBarStatesPending |= 1u << static_cast<unsigned>(iSensor);
+    m_nBarStateWaits = 0;
+    SendPendingBarStates();
+}
+
+void CMainFrame::SendPendingBarStates()
+{
+    // A sensor that does not acknowledge the write does not keep the program busy; a write begun
+    // by another step meanwhile keeps its own wait.
+    if (m_bBarStateAckAwaited != 0)
+    {
+        m_bBarStateAckAwaited = 0;
+        if (COM_GetState() == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS && COM_IsSoftwareConfigWriteUnanswered())
+            EndBusyCursor();
+    }
+    if (m_uBarStatesPending == 0)
+        return;
+    const int nSensors = std::min(LinkView().m_nCountActivePorts, static_cast<int>(SENSORS));
+    if (nSensors < 1)
+    {
+        // The sensor went meanwhile: there is nothing to write to.
+        m_uBarStatesPending = 0;
+        return;
+    }
+    // The link awaits one answer at a time: a write under way, a search or a sensor restart keeps
+    // the line for a while, a run until its end. A sensor that never frees the line keeps its
+    // earlier state.
+    constexpr unsigned kRetryMs = 250;
+    constexpr int kMaxRetries = 120;
+    if (IsMeasurementRunning() || IsWaitingForSensorWrite() || !COM_IsNotRestarting() ||
+        COM_IsSoftwareConfigWriteUnanswered())
+    {
+        if (IsMeasurementRunning() || ++m_nBarStateWaits <= kMaxRetries)
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_BAR_STATE_WRITE, kRetryMs);
+        else
+            m_uBarStatesPending = 0;
+        return;
+    }
+    m_nBarStateWaits = 0;
+    for (int i = 0; i < nSensors; ++i)
+    {
+        const unsigned uBit = 1u << static_cast<unsigned>(i);
+        if ((m_uBarStatesPending & uBit) == 0)
+            continue;
+        m_uBarStatesPending &= ~uBit;
+        // Start and the page switch wait behind the busy light until the sensor has answered.
+        BeginBusyCursor();
+        if (m_channelSetup.SendToSensor(i, *this))
+        {
+            m_bBarStateAckAwaited = 1;
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_BAR_STATE_WRITE, kBarStateAckWaitMs);
+            return;
+        }
+        EndBusyCursor();
+    }
+    if (m_uBarStatesPending != 0)
+        SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_BAR_STATE_WRITE, kRetryMs);
 }
 
 namespace

@@ -152,6 +152,3 @@ bool CMainFrame::RememberedPortInScan() const
 {
     return !COM_IsRememberedPortMissing();
 }
-
-// The diagram's automatic picture is saved by the diagram form itself.
-void CMainFrame::SaveDiagramAutomatically() {}

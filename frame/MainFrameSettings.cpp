@@ -1,6 +1,7 @@
 // The main window's settings: read at creation and at start-up completion, written once when the
 // window goes.
 
+#include "base/FrameModePages.h"
 #include "base/FramePages.h"
 #include "base/LangStrings.h"
 #include "frame/MainFrame.h"
@@ -182,6 +183,12 @@ int CMainFrame::VerifyBarState(const QString& strSection)
             return 0;
     }
     return 1;
+}
+
+QString CMainFrame::DiagramVersionText() const
+{
+    const auto* pDiagram = ViewAs<IFrameDiagramOutputView>(VT_DIAGRAM_VIEW);
+    return pDiagram != nullptr ? pDiagram->DiagramVersion() : QString();
 }
 
 void CMainFrame::SaveSettings()

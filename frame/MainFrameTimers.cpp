@@ -242,6 +242,12 @@ void CMainFrame::OnTimer(unsigned uId)
             }
         }
         break;
+    case TMR_MF_RECONNECT_BUSY:
+        OnReconnectBusyTick();
+        break;
+    case TMR_MF_BAR_STATE_WRITE:
+        SendPendingBarStates();
+        break;
     case TMR_MF_WRITE_SERIAL_NUMBER:
         LinkWriteRotorOperationBlock(-1);
         break;

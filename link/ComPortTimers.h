@@ -60,6 +60,10 @@ constexpr unsigned TMR_MF_SEARCH_AFTER_ARRIVAL = 62;
 // A block write, or the sensor's restart after it, is awaited too long: the link stops waiting, so
 // that the pages can be switched again.
 constexpr unsigned TMR_MF_BLOCK_WRITE_OVERDUE = 63;
+// A channel bar shown or hidden by the user: its sensor keeps the state once the line is free.
+constexpr unsigned TMR_MF_BAR_STATE_WRITE = 71;
+// The wait cursor of a sensor searched again looks whether the search is over.
+constexpr unsigned TMR_MF_RECONNECT_BUSY = 72;
 constexpr unsigned TMR_MF_CLOCK = 32782;
 constexpr unsigned TMR_MF_PANE3 = 32783;
 constexpr unsigned TMR_MF_DATE = 32784;

@@ -401,6 +401,53 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
     EXPECT_EQ(program.adjust.nCloseToggled, 1);
     EXPECT_FALSE(frame.IsBusyCursorShown());
     EXPECT_TRUE(program.SettingsSaved());
+    // The settings keep the version of the diagram window they were saved with.
+    EXPECT_EQ(program.app.Profile().GetProfileString("DespiteReset", "GrafikklasseVersion"), "1.01");
+}
+
+// A sensor searched again after a run it ended keeps the wait cursor on until the search is over,
+// although the page ends its own wait at once and the search lets its wait go between steps; a
+// search that never ends does not keep it on for more than a minute.
+TEST_F(MainFrameTest, ASensorSearchedAgainKeepsTheWaitCursorUntilTheSearchIsOver)
+{
+    SStartedProgram program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame& frame = program.Frame();
+    frame.EndBusyCursor();
+    const int nBefore = CBusyCursor::Count();
+    const auto lookAtTheSearch = [&] { return frame.FrameTimers().Fire(TMR_MF_RECONNECT_BUSY); };
+
+    frame.BeginBusyCursor();
+    frame.ReconnectSensor(true);
+    frame.EndBusyCursor();
+    EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);
+    // The search works under its own wait and lets it go for a moment between two steps.
+    frame.BeginBusyCursor();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(lookAtTheSearch());
+    frame.EndBusyCursor();
+    ASSERT_TRUE(lookAtTheSearch());
+    frame.BeginBusyCursor();
+    ASSERT_TRUE(lookAtTheSearch());
+    frame.EndBusyCursor();
+    EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);
+    // Over: the cursor goes at the second look.
+    ASSERT_TRUE(lookAtTheSearch());
+    EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);
+    ASSERT_TRUE(lookAtTheSearch());
+    EXPECT_FALSE(lookAtTheSearch());
+    EXPECT_EQ(CBusyCursor::Count(), nBefore);
+
+    // A search that goes on and on.
+    frame.ReconnectSensor(false);
+    frame.BeginBusyCursor();
+    int nLooks = 0;
+    while (lookAtTheSearch())
+        ++nLooks;
+    EXPECT_EQ(nLooks, 120);
+    EXPECT_FALSE(frame.IsReconnectionBusy());
+    frame.EndBusyCursor();
+    EXPECT_EQ(CBusyCursor::Count(), nBefore);
 }
 
 // The close stops a run the way the rate in the settings runs it: a streaming rate's stop ends a

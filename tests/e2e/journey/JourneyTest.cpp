@@ -10,6 +10,8 @@
 #include "display/DlgAroundTriggers.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/MeasureSettingsRules.h"
+#include "output/DlgDocumentation.h"
+#include "platform/ProfileStore.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgSensorCalibration.h"
@@ -23,6 +25,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -650,6 +653,111 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
                    MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
         },
         kStepMs));
+}
+
+// A channel bar hidden or shown on the measuring page is kept by the sensor: by the bar's own close
+// button, the View menu or the tree, and the next run with a fresh profile shows the bar as the
+// sensor keeps it.
+TEST_F(MeasuringJourney, TheSensorKeepsWhetherAChannelBarIsShown)
+{
+    // The stored state of channel A's bar: 0 hidden, 1 shown; -1 while the block cannot be read.
+    const auto storedBarA = [&]
+    {
+        SSensorRecord stored;
+        return StoredSoftwareConfig(stored) ? int{stored.m_byChannelKindA} : -1;
+    };
+    const auto barA = [&] { return Frame().ViewBar(0); };
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return barA()->isVisible(); }, kStepMs));
+    ASSERT_EQ(storedBarA(), 1);
+
+    QWidget* pCaption = barA()->titleBarWidget();
+    ASSERT_NE(pCaption, nullptr);
+    QTest::mouseClick(pCaption, Qt::LeftButton, {}, QPoint(pCaption->width() - 8, pCaption->height() / 2));
+    ASSERT_FALSE(barA()->isVisible());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return storedBarA() == 0; }, kStepMs)) << "close button";
+    Picture("bar-a-closed");
+
+    // The next start: a fresh profile, the same sensor.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
+    CloseProgram();
+    {
+        CProfileStore profile;
+        ASSERT_TRUE(profile.DeleteKeyTree());
+        ASSERT_TRUE(profile.Flush());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ChannelView(1)->isVisible(); }, kStepMs));
+    EXPECT_FALSE(barA()->isVisible());
+    EXPECT_FALSE(Frame().IsChannelViewShown(0));
+    Picture("bar-a-kept-closed");
+
+    // The View menu shows it again, the tree hides it: the sensor follows each.
+    ASSERT_TRUE(RunMenuCommand(ID_VIEW_CHANNEL_A));
+    EXPECT_TRUE(barA()->isVisible());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return storedBarA() == 1; }, kStepMs)) << "View menu";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
+    {
+        CMyTreeCtrl* pTree = Frame().NavigationTree();
+        QTreeWidgetItem* pItem = Frame().NavTreeItem(5321);
+        ASSERT_NE(pItem, nullptr);
+        for (QTreeWidgetItem* pParent = pItem->parent(); pParent != nullptr; pParent = pParent->parent())
+            pParent->setExpanded(true);
+        pTree->scrollToItem(pItem);
+        QCoreApplication::processEvents();
+        const QRect rect = pTree->visualItemRect(pItem);
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.left() + pTree->iconSize().width() + 10, rect.center().y()));
+    }
+    EXPECT_FALSE(barA()->isVisible());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return storedBarA() == 0; }, kStepMs)) << "tree";
+}
+
+// A sensor on an RS-485 line that stops answering during a polled run: the run ends with the
+// notice, the program searches the sensor again under the wait cursor, which stays until the
+// search is over and then goes, and the run's picture is saved as the automatic saving asks.
+TEST_F(MeasuringJourney, ASilentRs485SensorEndsTheRunKeepsItsPictureAndIsSearchedAgain)
+{
+    m_pSim->Stop();
+    SSimSensorSettings polled;
+    polled.iRateIndex = 13; // 10 values a second, each asked for
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(polled));
+    ListSimulatedPorts(m_sysfs, {{m_strLink, "USB-RS485 converter"}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    auto* pDocumentation = Frame().ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
+    ASSERT_NE(pDocumentation, nullptr);
+    pDocumentation->Settings().Record().iAutoStorageDM = static_cast<int32_t>(EAutoStorageDiagram::AutoIndexed);
+    pDocumentation->Settings().Paths().strDmTargetDirectory = m_home.Path() + QStringLiteral("/pictures");
+    const QDir folder(pDocumentation->DiagramAutoSave().strDirectory);
+    ASSERT_TRUE(pDocumentation->DiagramAutoSave().bEnabled);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
+
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Diagram()->DataManager()->getCount(0) >= 3; }, kStepMs));
+    m_pSim->Stall();
+    const QString strNoValues = LoadLangString(5376);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return std::any_of(m_pBoxes->Boxes().begin(), m_pBoxes->Boxes().end(),
+                               [&](const SBoxRequest& box) { return box.strText == strNoValues; });
+        },
+        kStepMs));
+    EXPECT_GT(CBusyCursor::Count(), 0);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring == 0; }, kStepMs));
+    // The search finds nothing (the sensor stays silent): the cursor goes once it is over, and
+    // not before, when the run's end or a step of the search lets its own wait go.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CBusyCursor::Count() == 0; }, kStepMs));
+    EXPECT_FALSE(ProcessEventsUntil([&] { return CBusyCursor::Count() > 0; }, 1500))
+        << "link state " << Frame().COM_GetState();
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 1) << folder.path().toStdString();
 }
 
 // The information page and the first step of a user calibration.
