@@ -11,6 +11,7 @@
 #include "frame/OperatingModes.h"
 #include "frame/Tq7View.h"
 
+#include <QAbstractItemView>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -217,7 +218,12 @@ void CMainFrame::OnDiagram()
 
 void CMainFrame::OnNavigationBar()
 {
+    // Hidden by its close button, the bar still has the width it was shown at.
+    if (m_pNaviBar != nullptr && m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR] == 1 && !m_pNaviBar->isFloating())
+        m_iNaviBarWidth = m_pNaviBar->width();
     ToggleBarByState(m_pNaviBar, m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR]);
+    if (m_pNaviBar != nullptr && m_pNaviBar->isVisibleTo(this) && !m_pNaviBar->isFloating())
+        resizeDocks({m_pNaviBar}, {NaviBarOwnWidth()}, Qt::Horizontal);
     RefreshNavigationTree();
     if (m_pMainMenu != nullptr)
         m_pMainMenu->UpdateCommandUi();
@@ -247,6 +253,18 @@ void CMainFrame::OnResetViews()
         m_pMainMenu->UpdateCommandUi();
 }
 
+int CMainFrame::NaviBarOwnWidth() const
+{
+    // The width it had before it was hidden, and never less than its items need.
+    int iWidth = std::max(m_pNaviBar->sizeHint().width(), m_iNaviBarWidth);
+    if (m_pTree != nullptr)
+    {
+        const auto* pView = static_cast<const QAbstractItemView*>(m_pTree);
+        iWidth = std::max(iWidth, pView->sizeHintForColumn(0) + m_pNaviBar->width() - m_pTree->viewport()->width());
+    }
+    return iWidth;
+}
+
 void CMainFrame::RestoreDockSizes(bool bOnlySqueezed)
 {
     QList<QDockWidget*> aSide;
@@ -258,7 +276,9 @@ void CMainFrame::RestoreDockSizes(bool bOnlySqueezed)
         if (!pBar->isVisible() || pBar->isFloating())
             continue;
         const Qt::DockWidgetArea eArea = dockWidgetArea(pBar);
-        const QSize wanted = pBar->sizeHint();
+        QSize wanted = pBar->sizeHint();
+        if (pBar == m_pNaviBar)
+            wanted.setWidth(NaviBarOwnWidth());
         if (eArea == Qt::LeftDockWidgetArea || eArea == Qt::RightDockWidgetArea)
         {
             if (!bOnlySqueezed || pBar->width() < wanted.width())

@@ -20,6 +20,7 @@
 #include "tests/shell/TempXdgHome.h"
 #include "testsupport/ScopedBoxes.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -208,6 +209,63 @@ TEST_F(MainFrameModesTest, ModeSwitchesAreRefusedWhileMeasuringBusyOrTooSoon)
     ASSERT_TRUE(frame.WaitForSwitchAllowed());
     EXPECT_FALSE(frame->SwitchOperatingMode(134));
     EXPECT_EQ(frame->GetOperatingMode(), 202);
+}
+
+// The tree marks the page the window shows: a click on another page's item that the window
+// refuses leaves the mark on the page shown, and a switch by key moves it along.
+TEST_F(MainFrameModesTest, TheTreeMarksThePageShownAlsoAfterARefusal)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    const auto marked = [&]
+    {
+        const QList<QTreeWidgetItem*> selected = frame->NavigationTree()->selectedItems();
+        return selected.size() == 1 ? selected.front()->data(0, Qt::UserRole).toInt() : -static_cast<int>(selected.size());
+    };
+    frame.ClickTreeItem(5021);
+    ASSERT_EQ(frame->GetOperatingMode(), 133);
+    EXPECT_EQ(marked(), 5021);
+
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    frame.m_pMeasurePage->RunState().bMeasuring = 1;
+    frame.ClickTreeItem(5025);
+    EXPECT_EQ(frame->GetOperatingMode(), 133);
+    EXPECT_EQ(marked(), 5021) << "the tree stays on the page shown";
+    frame.m_pMeasurePage->RunState().bMeasuring = 0;
+
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    frame.SendKey(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(frame->GetOperatingMode(), 202);
+    EXPECT_EQ(marked(), 5022);
+}
+
+// Ctrl+R gives the navigation bar back at the width it had, hidden before or not, with every item
+// whole; the window starts it narrower than the widest item in a real window's fonts.
+TEST_F(MainFrameModesTest, CtrlRKeepsTheNavigationBarsWidth)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    QDockWidget* pBar = frame->NavigationBar();
+    CMyTreeCtrl* pTree = frame->NavigationTree();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() > 0; }));
+    // The user has made it wider than it starts.
+    const int iWidth = pBar->width() + 60;
+    frame->resizeDocks({pBar}, {iWidth}, Qt::Horizontal);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->width() == iWidth; })) << pBar->width();
+    for (const bool bHideFirst : {true, false})
+    {
+        SCOPED_TRACE(bHideFirst ? "hidden first" : "shown");
+        if (bHideFirst)
+        {
+            frame->OnNavigationBar();
+            ASSERT_FALSE(pBar->isVisible());
+        }
+        frame.SendKey(Qt::Key_R, Qt::ControlModifier);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iWidth; }))
+            << pBar->width() << " instead of " << iWidth;
+        EXPECT_LE(static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(0), pTree->viewport()->width());
+    }
 }
 
 // Every text the window shows, for a search for the missing-text marker.
