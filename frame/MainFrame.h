@@ -533,8 +533,8 @@ public:
     void OnResetViews();
     // Gives the docked bars their own sizes again; with bOnlySqueezed only those below them.
     void RestoreDockSizes(bool bOnlySqueezed);
-    // The navigation bar's own width: the one it had when it was last hidden, at least what its
-    // items need.
+    // The navigation bar's own width: the one it had when it was last hidden, at least its stored
+    // size.
     int NaviBarOwnWidth() const;
     void OnAroundTrigger();
     bool OnCloseViewBar(QDockWidget* pBar);

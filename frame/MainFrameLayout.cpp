@@ -11,7 +11,6 @@
 #include "frame/OperatingModes.h"
 #include "frame/Tq7View.h"
 
-#include <QAbstractItemView>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -255,14 +254,8 @@ void CMainFrame::OnResetViews()
 
 int CMainFrame::NaviBarOwnWidth() const
 {
-    // The width it had before it was hidden, and never less than its items need.
-    int iWidth = std::max(m_pNaviBar->sizeHint().width(), m_iNaviBarWidth);
-    if (m_pTree != nullptr)
-    {
-        const auto* pView = static_cast<const QAbstractItemView*>(m_pTree);
-        iWidth = std::max(iWidth, pView->sizeHintForColumn(0) + m_pNaviBar->width() - m_pTree->viewport()->width());
-    }
-    return iWidth;
+    // The width it had before it was hidden; a bar hidden while squeezed gets its own size.
+    return std::max(m_pNaviBar->sizeHint().width(), m_iNaviBarWidth);
 }
 
 void CMainFrame::RestoreDockSizes(bool bOnlySqueezed)

@@ -20,7 +20,6 @@
 #include "tests/shell/TempXdgHome.h"
 #include "testsupport/ScopedBoxes.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -240,14 +239,13 @@ TEST_F(MainFrameModesTest, TheTreeMarksThePageShownAlsoAfterARefusal)
     EXPECT_EQ(marked(), 5022);
 }
 
-// Ctrl+R gives the navigation bar back at the width it had, hidden before or not, with every item
-// whole; the window starts it narrower than the widest item in a real window's fonts.
+// Ctrl+R gives the navigation bar back at the width it had before it was hidden (and keeps it
+// there), not at its narrower stored size.
 TEST_F(MainFrameModesTest, CtrlRKeepsTheNavigationBarsWidth)
 {
     CStartedFrame frame;
     ASSERT_TRUE(frame.m_bStarted);
     QDockWidget* pBar = frame->NavigationBar();
-    CMyTreeCtrl* pTree = frame->NavigationTree();
     ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() > 0; }));
     // The user has made it wider than it starts.
     const int iWidth = pBar->width() + 60;
@@ -260,11 +258,12 @@ TEST_F(MainFrameModesTest, CtrlRKeepsTheNavigationBarsWidth)
         {
             frame->OnNavigationBar();
             ASSERT_FALSE(pBar->isVisible());
+            // The page takes the bar's room before the user brings it back.
+            ASSERT_TRUE(ProcessEventsUntil([&] { return frame->centralWidget()->x() < iWidth / 2; }));
         }
         frame.SendKey(Qt::Key_R, Qt::ControlModifier);
         EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iWidth; }))
             << pBar->width() << " instead of " << iWidth;
-        EXPECT_LE(static_cast<QAbstractItemView*>(pTree)->sizeHintForColumn(0), pTree->viewport()->width());
     }
 }
 
