@@ -4,15 +4,61 @@
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
 
+#include <QValidator>
+
+#include <algorithm>
+
 namespace
 {
 
 // A language offset that has no decimal separator of its own.
 constexpr int kNoLanguage = -2;
 
+bool IsSeparator(QChar c)
+{
+    return c == u',' || c == u'.';
+}
+
+bool IsSign(QChar c)
+{
+    return c == u'+' || c == u'-';
+}
+
+qsizetype CountOf(const QString& strText, bool (*pIs)(QChar))
+{
+    return std::count_if(strText.begin(), strText.end(), pIs);
+}
+
 } // namespace
 
-CMyEdit::CMyEdit(QWidget* pParent) : QLineEdit(pParent) {}
+// Checks a change of the user before the field takes it; the program's own texts pass unchanged.
+class CMyEditInputFilter : public QValidator
+{
+public:
+    explicit CMyEditInputFilter(CMyEdit& rEdit) : QValidator(&rEdit), m_rEdit(rEdit) {}
+
+    State validate(QString& strText, int& iCaret) const override
+    {
+        if (m_rEdit.m_bUserInput)
+        {
+            // One change per event of the user; what the owner's change handler writes back
+            // during it is the program's.
+            m_rEdit.m_bUserInput = false;
+            m_rEdit.FilterUserInput(strText, iCaret);
+        }
+        return Acceptable;
+    }
+
+private:
+    CMyEdit& m_rEdit;
+};
+
+CMyEdit::CMyEdit(QWidget* pParent) : QLineEdit(pParent)
+{
+    // Connected before any owner's handler: the text a change starts from is known to the filter.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& strText) { m_strShown = strText; });
+    setValidator(new CMyEditInputFilter(*this)); // owned by this edit
+}
 
 bool CMyEdit::Configure(const SMyEditConfig& config)
 {
@@ -126,6 +172,121 @@ bool CMyEdit::HasChanged()
         m_strLastText = m_strText;
     }
     return true;
+}
+
+bool CMyEdit::AcceptsCharacter(const QString& strText, int iAt, QChar c, QChar* pcShown) const
+{
+    *pcShown = c;
+    if (!m_strAllowedChars.contains(c))
+        return false;
+    if (!m_bNumeric)
+        return true;
+    QString strWith = strText;
+    strWith.insert(iAt, c);
+    if (CountOf(strWith, IsSeparator) > 1)
+        return false;
+    if (IsSeparator(c))
+    {
+        // No number begins with a separator; the one kept is the language's.
+        if (iAt == 0)
+            return false;
+        const int iLanguage = FilterLanguage();
+        if (iLanguage != kNoLanguage)
+            *pcShown = iLanguage == LANG_ENGLISH ? u'.' : u',';
+    }
+    if (CountOf(strWith, IsSign) > 1)
+        return false;
+    // A sign only in front, and nothing before it.
+    if (IsSign(c) && iAt > 0)
+        return false;
+    if (iAt == 0 && !strText.isEmpty() && IsSign(strText[0]))
+        return false;
+    return true;
+}
+
+void CMyEdit::FilterUserInput(QString& strText, int& iCaret) const
+{
+    const QString& strOld = m_strShown;
+    const qsizetype nOld = strOld.size();
+    const qsizetype nNew = strText.size();
+    // What was put in: the characters before the caret that the text did not have (typing,
+    // pasting at the caret), else the part between what both texts begin and end with.
+    qsizetype iStart = 0;
+    qsizetype iEnd = 0;
+    const qsizetype nAdded = nNew - nOld;
+    if (nAdded > 0 && iCaret >= nAdded && iCaret <= nNew &&
+        QStringView(strText).left(iCaret - nAdded) == QStringView(strOld).left(iCaret - nAdded) &&
+        QStringView(strText).mid(iCaret) == QStringView(strOld).mid(iCaret - nAdded))
+    {
+        iStart = iCaret - nAdded;
+        iEnd = iCaret;
+    }
+    else
+    {
+        const qsizetype nShorter = std::min(nOld, nNew);
+        while (iStart < nShorter && strText[iStart] == strOld[iStart])
+            ++iStart;
+        qsizetype nSameEnd = 0;
+        while (iStart + nSameEnd < nShorter && strText[nNew - 1 - nSameEnd] == strOld[nOld - 1 - nSameEnd])
+            ++nSameEnd;
+        iEnd = nNew - nSameEnd;
+    }
+    if (iEnd <= iStart)
+        return; // only taken away
+
+    const QString strPutIn = strText.mid(iStart, iEnd - iStart);
+    QString strKept = strText.left(iStart) + strText.mid(iEnd);
+    qsizetype iAt = iStart;
+    for (const QChar c : strPutIn)
+    {
+        QChar cShown;
+        if (AcceptsCharacter(strKept, static_cast<int>(iAt), c, &cShown))
+            strKept.insert(iAt++, cShown);
+    }
+    if (iCaret >= iEnd)
+        iCaret -= static_cast<int>(strText.size() - strKept.size());
+    else if (iCaret > iAt)
+        iCaret = static_cast<int>(iAt);
+    strText = strKept;
+}
+
+// Each way of the user to change the text marks its event; the filter takes the first change it
+// makes.
+void CMyEdit::keyPressEvent(QKeyEvent* pEvent)
+{
+    m_bUserInput = true;
+    QLineEdit::keyPressEvent(pEvent);
+    m_bUserInput = false;
+}
+
+void CMyEdit::inputMethodEvent(QInputMethodEvent* pEvent)
+{
+    m_bUserInput = true;
+    QLineEdit::inputMethodEvent(pEvent);
+    m_bUserInput = false;
+}
+
+void CMyEdit::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    // The middle button pastes the selection.
+    m_bUserInput = true;
+    QLineEdit::mouseReleaseEvent(pEvent);
+    m_bUserInput = false;
+}
+
+void CMyEdit::dropEvent(QDropEvent* pEvent)
+{
+    m_bUserInput = true;
+    QLineEdit::dropEvent(pEvent);
+    m_bUserInput = false;
+}
+
+void CMyEdit::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    // The menu's paste, undo and redo run inside it.
+    m_bUserInput = true;
+    QLineEdit::contextMenuEvent(pEvent);
+    m_bUserInput = false;
 }
 
 void CMyEdit::focusInEvent(QFocusEvent* pEvent)

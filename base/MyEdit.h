@@ -18,10 +18,14 @@ struct SMyEditConfig
     bool bNumeric = false;
 };
 
-// An edit field for numbers and names. Each typed character is checked as soon as the owner
-// reads the field (GetValue, HasChanged from its change handler); one that is not accepted
-// disappears again at once. HasChanged tells the owner whether to take the new text or value;
-// changes the program makes itself are framed by m_bChangedByProgram and ignored.
+// An edit field for numbers and names. Each character the user puts in (typed, however fast,
+// pasted, dropped) is checked before the field takes it: one that is not accepted never reaches
+// the text, so the owner's change handler only sees accepted texts. A numeric field takes at most
+// one decimal separator, in the form of the owner's language, and at most one sign, only in front.
+// The owner's reads (GetValue, HasChanged from its change handler) check the last character once
+// more. HasChanged tells the owner whether to take the new text or value; changes the program
+// makes itself are framed by m_bChangedByProgram and ignored. Texts the program sets are taken as
+// they are.
 class CMyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -56,8 +60,23 @@ public:
 protected:
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
+    // The ways the user changes the text: each marks the change it makes as the user's.
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void inputMethodEvent(QInputMethodEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
+    friend class CMyEditInputFilter;
+    // The user's change of m_strShown into strText, with the caret at iCaret: every character put
+    // in is checked as if typed there, one after the other; those not accepted are left out and
+    // the caret stays behind the last one kept.
+    void FilterUserInput(QString& strText, int& iCaret) const;
+    // Whether the character c may stand at iAt in strText (which does not hold it yet); *pcShown
+    // receives the character to show (a separator in the language's form).
+    bool AcceptsCharacter(const QString& strText, int iAt, QChar c, QChar* pcShown) const;
+
     // The owner's language as the number helpers know it: German (also for French and
     // Spanish), English, or none when it matches no configured offset.
     int FilterLanguage() const;
@@ -78,4 +97,8 @@ private:
     std::array<int, 4> m_aiLanguageOffsets{0, 1000, 2000, 3000};
     const int* m_piLanguageOffset = nullptr;
     bool m_bNumeric = false;
+    // The text as the field last showed it, the one the next change of the user starts from.
+    QString m_strShown;
+    // The user's event is under way: its change of the text is filtered.
+    bool m_bUserInput = false;
 };

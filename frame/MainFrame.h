@@ -509,6 +509,8 @@ public:
     void RelocalizeNavigationTree();
     void RefreshNavigationTree();
     void UpdateNavTreeItems();
+    // The tree marks the page the window shows, also after a switch the window refused.
+    void MarkShownPageInTree();
     int ToggleTreeFolder(int iData);
     int GetNavTreeItemImage(int iBarIndex) const;
     bool CreateNavTreeImages();
@@ -537,6 +539,9 @@ public:
     void OnResetViews();
     // Gives the docked bars their own sizes again; with bOnlySqueezed only those below them.
     void RestoreDockSizes(bool bOnlySqueezed);
+    // The navigation bar's own width: the one it had when it was last hidden, at least its stored
+    // size.
+    int NaviBarOwnWidth() const;
     void OnAroundTrigger();
     bool OnCloseViewBar(QDockWidget* pBar);
     // Sizes the diagram bar for a saved or printed picture (option -1: the documentation setting).
@@ -812,6 +817,8 @@ private:
     std::array<QDockWidget*, VIEW_BARS> m_aViewBar{}; // A, B, C, D, P1, P2, OK/not-OK
     QDockWidget* m_pDiagramBar = nullptr;
     QDockWidget* m_pNaviBar = nullptr;
+    // The navigation bar's width when it was last hidden: it comes back at it.
+    int m_iNaviBarWidth = 0;
     CMyTreeCtrl* m_pTree = nullptr;
     IFrameApplication* m_pApp = nullptr;
     int m_iLastStatusId = 0;

@@ -297,7 +297,12 @@ void CMainFrame::OnDiagram()
 
 void CMainFrame::OnNavigationBar()
 {
+    // Hidden by its close button, the bar still has the width it was shown at.
+    if (m_pNaviBar != nullptr && m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR] == 1 && !m_pNaviBar->isFloating())
+        m_iNaviBarWidth = m_pNaviBar->width();
     ToggleBarByState(m_pNaviBar, m_sTreeCtrl.ai[STreeCtrlStruct::NAVI_BAR]);
+    if (m_pNaviBar != nullptr && m_pNaviBar->isVisibleTo(this) && !m_pNaviBar->isFloating())
+        resizeDocks({m_pNaviBar}, {NaviBarOwnWidth()}, Qt::Horizontal);
     RefreshNavigationTree();
     if (m_pMainMenu != nullptr)
         m_pMainMenu->UpdateCommandUi();
@@ -327,6 +332,12 @@ void CMainFrame::OnResetViews()
         m_pMainMenu->UpdateCommandUi();
 }
 
+int CMainFrame::NaviBarOwnWidth() const
+{
+    // The width it had before it was hidden; a bar hidden while squeezed gets its own size.
+    return std::max(m_pNaviBar->sizeHint().width(), m_iNaviBarWidth);
+}
+
 void CMainFrame::RestoreDockSizes(bool bOnlySqueezed)
 {
     QList<QDockWidget*> aSide;
@@ -338,7 +349,9 @@ void CMainFrame::RestoreDockSizes(bool bOnlySqueezed)
         if (!pBar->isVisible() || pBar->isFloating())
             continue;
         const Qt::DockWidgetArea eArea = dockWidgetArea(pBar);
-        const QSize wanted = pBar->sizeHint();
+        QSize wanted = pBar->sizeHint();
+        if (pBar == m_pNaviBar)
+            wanted.setWidth(NaviBarOwnWidth());
         if (eArea == Qt::LeftDockWidgetArea || eArea == Qt::RightDockWidgetArea)
         {
             if (!bOnlySqueezed || pBar->width() < wanted.width())

@@ -71,6 +71,7 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
             m_pView->OnSize(m_pView->width(), m_pView->height());
         if (m_pMainMenu != nullptr)
             m_pMainMenu->UpdateCommandUi();
+        MarkShownPageInTree();
         return bWasHidden;
     }
     if (m_iActivDisplayMenu <= 0)
@@ -106,6 +107,7 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
         m_pView->OnSize(m_pView->width(), m_pView->height());
     if (m_pMainMenu != nullptr)
         m_pMainMenu->UpdateCommandUi();
+    MarkShownPageInTree();
     return bOldVisible;
 }
 

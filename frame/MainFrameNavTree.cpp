@@ -77,6 +77,7 @@ void CMainFrame::RelocalizeNavigationTree()
     m_pTree->m_bExpandNotify = 0;
     RebuildNavigationTree();
     RefreshNavigationTree();
+    MarkShownPageInTree();
     m_pTree->m_bExpandNotify = 1;
     EndBusyCursor();
 }
@@ -186,5 +187,35 @@ int CMainFrame::OnNavTreeCommand(const QString& strEvent, const QString&, int iD
     }
     if (const int iCommand = NavTree::CommandOf(iData); iCommand != 0)
         OnCommand(iCommand);
+    // A click chose its item; what stays marked is the page shown, whether the window went
+    // there or refused.
+    MarkShownPageInTree();
     return 0;
+}
+
+void CMainFrame::MarkShownPageInTree()
+{
+    if (m_pTree == nullptr)
+        return;
+    QTreeWidgetItem* pShown = nullptr;
+    for (const NavTree::SNode& node : NavTree::Nodes())
+    {
+        const int iCommand = NavTree::CommandOf(node.iData);
+        if (iCommand != 0 && ModeOfCommand(iCommand) == m_iActivDisplayMenu)
+            pShown = NavTreeItem(node.iData);
+    }
+    if (pShown == m_pTree->currentItem() && (pShown == nullptr || pShown->isSelected()))
+        return;
+    // Marking an item scrolls to it, which would open its folder: the folders keep the state
+    // the user gave them.
+    const bool bAutoScroll = m_pTree->hasAutoScroll();
+    m_pTree->setAutoScroll(false);
+    if (pShown != nullptr)
+        m_pTree->setCurrentItem(pShown);
+    else
+    {
+        m_pTree->clearSelection();
+        m_pTree->setCurrentItem(nullptr);
+    }
+    m_pTree->setAutoScroll(bAutoScroll);
 }

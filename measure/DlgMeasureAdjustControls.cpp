@@ -7,6 +7,7 @@
 #include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
+#include "base/MyEdit.h"
 #include "measure/DlgMeasureDiagram.h"
 
 #include <QCheckBox>
@@ -35,6 +36,23 @@ template <typename T> T* Named(QWidget* pParent, int iId)
     if constexpr (std::is_base_of_v<QComboBox, T>)
         p->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return p;
+}
+
+// The page's number fields: each takes only the characters of its kind of number, as they are
+// typed or pasted, with the decimal separator of the program's language.
+const QString kDigits = QStringLiteral("0123456789");
+const QString kDigitsDecimal = QStringLiteral("0123456789.,");
+const QString kDigitsDecimalSign = QStringLiteral("0123456789.,-+");
+
+CMyEdit* NumberEdit(QWidget* pParent, int iId, const QString& strAllowed)
+{
+    auto* pEdit = Named<CMyEdit>(pParent, iId);
+    SMyEditConfig config;
+    config.strAllowedChars = strAllowed;
+    config.piLanguageOffset = &g_iLanguageOffset;
+    config.bNumeric = true;
+    pEdit->Configure(config);
+    return pEdit;
 }
 
 // A combo box whose longest choice would widen the page beyond the view: it keeps room for
@@ -194,7 +212,7 @@ void CDlgMeasureAdjust::BuildControls()
     }
     auto* pReduction = new QHBoxLayout;
     m_pReductionText = Named<QLabel>(m_pDiagramGroup, 1266);
-    m_pReduction = Named<QLineEdit>(m_pDiagramGroup, 1265);
+    m_pReduction = NumberEdit(m_pDiagramGroup, 1265, kDigits);
     m_pReduction->setMaxLength(4);
     m_pReduction->setMaximumWidth(60);
     m_pReductionUnit = Named<QLabel>(m_pDiagramGroup, 1267);
@@ -249,7 +267,7 @@ void CDlgMeasureAdjust::BuildControls()
         m_apDirection[n]->setSizePolicy(QSizePolicy::Expanding,
                                         m_apDirection[n]->sizePolicy().verticalPolicy());
         m_apValueLabel[n] = Named<QLabel>(pSide, s == 0 ? 1139 : 1138);
-        m_apTrigValue[n] = Named<QLineEdit>(pSide, s == 0 ? 1033 : 1140);
+        m_apTrigValue[n] = NumberEdit(pSide, s == 0 ? 1033 : 1140, kDigitsDecimalSign);
         m_apTrigValue[n]->setMaxLength(12);
         m_apTrigUnit[n] = Named<QLabel>(pSide, 1141 + s);
         pGrid->addWidget(m_apSourceLabel[n], 0, 0);
@@ -264,7 +282,7 @@ void CDlgMeasureAdjust::BuildControls()
             m_pStartTime = Named<QDateTimeEdit>(pSide, 1144);
             m_pStartTimeHint = Named<QLabel>(pSide, 1145);
             m_pSeriesLabel = Named<QLabel>(pSide, 1587);
-            m_pSeries = Named<QLineEdit>(pSide, 1589);
+            m_pSeries = NumberEdit(pSide, 1589, kDigits);
             m_pSeries->setMaxLength(4);
             // The count of series keeps room for as many digits as it takes.
             m_pSeries->setMinimumWidth(DigitsWidth(m_pSeries));
@@ -280,10 +298,10 @@ void CDlgMeasureAdjust::BuildControls()
         }
         else
         {
-            m_pDuration = Named<QLineEdit>(pSide, 1146);
+            m_pDuration = NumberEdit(pSide, 1146, kDigitsDecimal);
             m_pDuration->setMaxLength(9);
             m_pDurationText = Named<QLabel>(pSide, 1147);
-            m_pCount = Named<QLineEdit>(pSide, 1148);
+            m_pCount = NumberEdit(pSide, 1148, kDigits);
             m_pCount->setMaxLength(9);
             m_pCountText = Named<QLabel>(pSide, 1149);
             // Duration and count keep room for as many digits as they take.
@@ -317,7 +335,7 @@ void CDlgMeasureAdjust::BuildControls()
         {
             const auto k = static_cast<std::size_t>(2 * c + e);
             m_apLimitLabel[k] = Named<QLabel>(m_apConditionGroup[n], 1505 + 2 * c + e);
-            m_apLimitEdit[k] = Named<QLineEdit>(m_apConditionGroup[n], 1517 + 2 * c + e);
+            m_apLimitEdit[k] = NumberEdit(m_apConditionGroup[n], 1517 + 2 * c + e, kDigitsDecimalSign);
             m_apLimitEdit[k]->setMaxLength(12);
             m_apLimitUnit[k] = Named<QLabel>(m_apConditionGroup[n], 1509 + 2 * c + e);
             pGrid->addWidget(m_apLimitLabel[k], 1 + e, 0);

@@ -120,7 +120,10 @@ bool CDlgMeasureDiagram::OnInitDialog()
         pRow->addStretch(1);
         pLayout->addLayout(pRow, 1, 0, 1, 4);
     }
-    pLayout->addWidget(m_pRate, 2, 0, 1, 3);
+    // Every row spans all four columns: a row over fewer would have the page's grid add its width
+    // to that of the rows over all four, whose room goes to the last column, and the page would
+    // then squeeze its rows, the option boxes first.
+    pLayout->addWidget(m_pRate, 2, 0, 1, 4);
     {
         auto* pSummary = new QGridLayout;
         for (int i = 0; i < 3; ++i)
@@ -136,7 +139,7 @@ bool CDlgMeasureDiagram::OnInitDialog()
         pSummary->setColumnStretch(3, 1);
         pLayout->addLayout(pSummary, 3, 0, 1, 4);
     }
-    pLayout->addWidget(m_pSettingsBoxes, 4, 0, 1, 3, Qt::AlignTop | Qt::AlignLeft);
+    pLayout->addWidget(m_pSettingsBoxes, 4, 0, 1, 4, Qt::AlignTop | Qt::AlignLeft);
     // The duration group and the series stay in sight above the diagram bar.
     {
         auto* pSeries = new QHBoxLayout;

@@ -34,7 +34,7 @@ void CDlgMeasureDiagram::InitProcessMonitor(QGridLayout* pLayout, int iRow)
 {
     m_pProcessMonitor = new CProcessMonitor(this);
     m_pProcessMonitor->AdoptStatusLed(m_pStatus);
-    pLayout->addWidget(m_pProcessMonitor, iRow, 0, 1, 3);
+    pLayout->addWidget(m_pProcessMonitor, iRow, 0, 1, 4);
     connect(m_pProcessMonitor->OffButton(), &QPushButton::clicked, this, [this] { OnBnClickedMonitorOff(); });
     connect(m_pProcessMonitor->Box(CProcessMonitor::IDC_ARTIFICIAL), &QCheckBox::clicked, this,
             [this] { OnBnClickedArtificialValues(); });

@@ -66,8 +66,13 @@ void CDlgMeasureDiagram::CreateOptionGroups(QGridLayout* pLayout, int iRow)
     // Shown once the power channels ask for them; the boxes keep their state meanwhile.
     m_pAngleZeroGroup->hide();
     m_pPowerGroup->hide();
-    pLayout->addWidget(m_pAngleZeroGroup, iRow, 0, 1, 2, Qt::AlignTop | Qt::AlignLeft);
-    pLayout->addWidget(m_pPowerGroup, iRow, 2, 1, 2, Qt::AlignTop | Qt::AlignLeft);
+    // The two groups side by side over the whole row: a box alone in its group has a long caption
+    // (longest in French), which a group held to two of the sensor columns would cut.
+    auto* pGroups = new QHBoxLayout;
+    pGroups->addWidget(m_pAngleZeroGroup, 0, Qt::AlignTop);
+    pGroups->addWidget(m_pPowerGroup, 0, Qt::AlignTop);
+    pGroups->addStretch(1);
+    pLayout->addLayout(pGroups, iRow, 0, 1, 4);
     m_pEncoderWarning = new QLabel(m_pSettingsBoxes);
     m_pEncoderWarning->setObjectName(QStringLiteral("1479"));
     m_pEncoderWarning->setWordWrap(true);

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -88,11 +87,11 @@ CDlgSoftwareConfig::CDlgSoftwareConfig(QWidget* pParent, int iScaleChannel, bool
     pSensor->addWidget(m_pAdu, 3, 0);
     pSensor->addWidget(pAduUnit, 3, 1);
     auto* pScaling = new QGridLayout(m_pScalingGroup);
-    m_pReference = Named<QLineEdit>(m_pScalingGroup, 1298);
+    m_pReference = Named<CMyEdit>(m_pScalingGroup, 1298);
     m_pSensorUnit2 = Named<QLabel>(m_pScalingGroup, 1310);
     auto* pCorresponds2 = Named<QLabel>(m_pScalingGroup, 1461);
-    m_pTarget = Named<QLineEdit>(m_pScalingGroup, 1299);
-    m_pUnit = Named<QLineEdit>(m_pScalingGroup, 1300);
+    m_pTarget = Named<CMyEdit>(m_pScalingGroup, 1299);
+    m_pUnit = Named<CMyEdit>(m_pScalingGroup, 1300);
     m_pRead = Named<QPushButton>(m_pScalingGroup, 1301);
     pScaling->addWidget(m_pReference, 0, 0);
     pScaling->addWidget(m_pSensorUnit2, 0, 1);
@@ -114,11 +113,18 @@ CDlgSoftwareConfig::CDlgSoftwareConfig(QWidget* pParent, int iScaleChannel, bool
     m_pReference->setMaxLength(10);
     m_pTarget->setMaxLength(10);
     m_pUnit->setMaxLength(5);
-    const QRegularExpression numeric(QStringLiteral("[.,0-9-]*"));
-    m_pReference->setValidator(new QRegularExpressionValidator(numeric, m_pReference));
-    m_pTarget->setValidator(new QRegularExpressionValidator(numeric, m_pTarget));
-    m_pUnit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9A-Za-zÄÖÜäöüß/!\"§$%&()=+\\-*·_ °µ]*")), m_pUnit));
+    // The two values are numbers in the language's form, the unit any of the characters a unit
+    // text is written with; the fields refuse every other character as it is typed or pasted.
+    SMyEditConfig number;
+    number.strAllowedChars = QStringLiteral(".,0123456789-");
+    number.piLanguageOffset = &m_side.iLanguage;
+    number.bNumeric = true;
+    m_pReference->Configure(number);
+    m_pTarget->Configure(number);
+    SMyEditConfig unit;
+    unit.strAllowedChars = QString::fromUtf8("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÜabcdefghijklmnopqrstuvwxyzäöüß"
+                                             "/!\"§$%&()=+-*·_°µ ");
+    m_pUnit->Configure(unit);
     pCorresponds->setText(LoadLangString(IDS_CORRESPONDS));
     pCorresponds2->setText(LoadLangString(IDS_CORRESPONDS));
     pAduUnit->setText(LoadLangString(IDS_ADU));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/MyEdit.h"
 #include "link/ILinkSoftwareConfig.h"
 
 #include <QDialog>
@@ -72,9 +73,9 @@ private:
     SSensorSide m_side;
     int m_iRawShown = 0;
     QString m_strRefusal;
-    QLineEdit* m_pReference = nullptr;
-    QLineEdit* m_pTarget = nullptr;
-    QLineEdit* m_pUnit = nullptr;
+    CMyEdit* m_pReference = nullptr;
+    CMyEdit* m_pTarget = nullptr;
+    CMyEdit* m_pUnit = nullptr;
     QPushButton* m_pRead = nullptr;
     QPushButton* m_pOk = nullptr;
     QPushButton* m_pCancel = nullptr;

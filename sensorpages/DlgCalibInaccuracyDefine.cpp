@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "base/LangStrings.h"
+#include "base/MyEdit.h"
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
 #include "link/ComPortTimers.h"
@@ -43,7 +44,13 @@ CDlgCalibInaccuracyDefine::CDlgCalibInaccuracyDefine(CCalibRunShared& rPage, QWi
     };
     const auto edit = [this](int nId)
     {
-        auto* pEdit = new QLineEdit(this);
+        // Only the characters of a number, as they are typed or pasted.
+        auto* pEdit = new CMyEdit(this);
+        SMyEditConfig config;
+        config.strAllowedChars = kNumberChars;
+        config.piLanguageOffset = &g_iLanguageOffset;
+        config.bNumeric = true;
+        pEdit->Configure(config);
         pEdit->setObjectName(QString::number(nId));
         pEdit->setMaxLength(6);
         pEdit->setMaximumWidth(90);

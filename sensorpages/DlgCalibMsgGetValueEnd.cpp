@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "base/LangStrings.h"
+#include "base/MyEdit.h"
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
 #include "link/ComPortTimers.h"
@@ -37,9 +38,16 @@ bool HasDigitCount(int32_t iCount)
     return iCount != NO_DIGIT_COUNT && iCount != -1;
 }
 
-QLineEdit* MakeEdit(int nId, QWidget* pParent, int nMaxLength, bool bReadOnly)
+// The number fields take only the characters of their numbers, as they are typed or pasted.
+QLineEdit* MakeEdit(int nId, QWidget* pParent, int nMaxLength, bool bReadOnly,
+                    const QString& strAllowed = kNumberChars)
 {
-    auto* pEdit = new QLineEdit(pParent);
+    auto* pEdit = new CMyEdit(pParent);
+    SMyEditConfig config;
+    config.strAllowedChars = strAllowed;
+    config.piLanguageOffset = &g_iLanguageOffset;
+    config.bNumeric = true;
+    pEdit->Configure(config);
     pEdit->setObjectName(QString::number(nId));
     pEdit->setMaxLength(nMaxLength);
     pEdit->setReadOnly(bReadOnly);
@@ -65,8 +73,8 @@ CDlgCalibMsgGetValueEnd::CDlgCalibMsgGetValueEnd(CCalibRunShared& rPage, QWidget
     m_pFullScaleB = MakeEdit(IDC_FULL_SCALE_B, this, 32, true);
     m_pScaleA = MakeEdit(IDC_SCALE_A, this, 8, false);
     m_pScaleB = MakeEdit(IDC_SCALE_B, this, 8, false);
-    m_pDigitsA = MakeEdit(IDC_DIGITS_A, this, 5, false);
-    m_pDigitsB = MakeEdit(IDC_DIGITS_B, this, 5, false);
+    m_pDigitsA = MakeEdit(IDC_DIGITS_A, this, 5, false, QStringLiteral("0123456789"));
+    m_pDigitsB = MakeEdit(IDC_DIGITS_B, this, 5, false, QStringLiteral("0123456789"));
     m_pUnitA = AddText(1223, this);
     m_pUnitA2 = AddText(1224, this);
     m_pUnitB = AddText(1331, this);

@@ -911,10 +911,11 @@ int CDlgSensorConnection::ConnectPortOfRow(int iRow, ERowConnectMode eMode)
         pHost->ConnectSinglePort(iRow, strPort);
         return end();
     }
+    // The port is named as its row names it, in the user's language.
     if (strStatus == Text(TEXT_NOT_AVAILABLE))
         ShowMessage(LoadLangString(TEXT_COM_PORT) + QStringLiteral(" \"") +
-                    QString::fromStdString(pHost->PortDisplayName(pRecord->m_strName)) +
-                    QStringLiteral("\" ") + LoadLangString(TEXT_CANNOT_ACTIVATE));
+                    LocalisePortDescription(QString::fromStdString(strDisplay)) + QStringLiteral("\" ") +
+                    LoadLangString(TEXT_CANNOT_ACTIVATE));
     return end();
 }
 

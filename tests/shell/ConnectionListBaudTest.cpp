@@ -169,6 +169,48 @@ public:
     std::vector<SPortRecord> records; // the current scan, one list row each
 };
 
+// A plain serial port that cannot be activated: the box that says so names the port as its row
+// does, in the user's language.
+TEST(ConnectionListBaud, APortThatCannotBeActivatedIsNamedAsItsRow)
+{
+    class CSerialRowHost : public CModuleRowHost
+    {
+    public:
+        // As the link shows a port: its description, then the port in brackets.
+        std::string PortDisplayName(const std::string&) override { return "Serial Port (ttyS0)   [COM1]"; }
+        SConnectionLinkState LinkState() override
+        {
+            SConnectionLinkState state;
+            state.bHasPortManager = true;
+            return state;
+        }
+    };
+    CScopedBoxes boxes;
+    CSerialRowHost host;
+    host.records[0].m_strName = "COM1   Serial Port (ttyS0)";
+    host.records[0].m_iState = 6;
+    QWidget parent;
+    CDlgSensorConnection page;
+    page.SetHost(&host);
+    ASSERT_TRUE(page.Create(&parent));
+    for (const int iLanguage : {LANG_GERMAN, LANG_ENGLISH, LANG_FRENCH})
+    {
+        SCOPED_TRACE(iLanguage);
+        SetLanguageOffset(iLanguage);
+        page.RebuildList(EListRebuild::KeepColours);
+        const QString strRow = page.List().item(0, CDlgSensorConnection::CONNCOL_INTERFACE)->text();
+        EXPECT_TRUE(strRow.contains(LoadLangString(5906))) << strRow.toStdString();
+        const std::size_t nBoxes = boxes.Get()->Boxes().size();
+        page.ConnectPortOfRow(0, ERowConnectMode::UserPick);
+        // The box comes once the list's handling has returned.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return boxes.Get()->Boxes().size() > nBoxes; }));
+        const QString strBox = boxes.Get()->Boxes().back().strText;
+        EXPECT_TRUE(strBox.startsWith(LoadLangString(5131) + QStringLiteral(" \"") + strRow + u'"'))
+            << strBox.toStdString();
+    }
+    SetLanguageOffset(LANG_GERMAN);
+}
+
 // A module whose set-up port refuses the connection: the user is told so and may check again (OK)
 // or give up (Cancel), which holds the row's rate until the next scan.
 TEST(ConnectionListBaud, AModuleThatRefusesIsCheckedAgainOnOkAndGivenUpOnCancel)

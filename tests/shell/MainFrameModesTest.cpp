@@ -210,6 +210,63 @@ TEST_F(MainFrameModesTest, ModeSwitchesAreRefusedWhileMeasuringBusyOrTooSoon)
     EXPECT_EQ(frame->GetOperatingMode(), 202);
 }
 
+// The tree marks the page the window shows: a click on another page's item that the window
+// refuses leaves the mark on the page shown, and a switch by key moves it along.
+TEST_F(MainFrameModesTest, TheTreeMarksThePageShownAlsoAfterARefusal)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    const auto marked = [&]
+    {
+        const QList<QTreeWidgetItem*> selected = frame->NavigationTree()->selectedItems();
+        return selected.size() == 1 ? selected.front()->data(0, Qt::UserRole).toInt() : -static_cast<int>(selected.size());
+    };
+    frame.ClickTreeItem(5021);
+    ASSERT_EQ(frame->GetOperatingMode(), 133);
+    EXPECT_EQ(marked(), 5021);
+
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    frame.m_pMeasurePage->RunState().bMeasuring = 1;
+    frame.ClickTreeItem(5025);
+    EXPECT_EQ(frame->GetOperatingMode(), 133);
+    EXPECT_EQ(marked(), 5021) << "the tree stays on the page shown";
+    frame.m_pMeasurePage->RunState().bMeasuring = 0;
+
+    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    frame.SendKey(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(frame->GetOperatingMode(), 202);
+    EXPECT_EQ(marked(), 5022);
+}
+
+// Ctrl+R gives the navigation bar back at the width it had before it was hidden (and keeps it
+// there), not at its narrower stored size.
+TEST_F(MainFrameModesTest, CtrlRKeepsTheNavigationBarsWidth)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    QDockWidget* pBar = frame->NavigationBar();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() > 0; }));
+    // The user has made it wider than it starts.
+    const int iWidth = pBar->width() + 60;
+    frame->resizeDocks({pBar}, {iWidth}, Qt::Horizontal);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->width() == iWidth; })) << pBar->width();
+    for (const bool bHideFirst : {true, false})
+    {
+        SCOPED_TRACE(bHideFirst ? "hidden first" : "shown");
+        if (bHideFirst)
+        {
+            frame->OnNavigationBar();
+            ASSERT_FALSE(pBar->isVisible());
+            // The page takes the bar's room before the user brings it back.
+            ASSERT_TRUE(ProcessEventsUntil([&] { return frame->centralWidget()->x() < iWidth / 2; }));
+        }
+        frame.SendKey(Qt::Key_R, Qt::ControlModifier);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iWidth; }))
+            << pBar->width() << " instead of " << iWidth;
+    }
+}
+
 // Every text the window shows, for a search for the missing-text marker.
 QStringList VisibleTexts(const CMainFrame& frame)
 {

@@ -3,6 +3,8 @@
 
 #include "QtPrint.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,51 @@ TEST_F(MyEditTest, TypedCharactersFollowTheLanguageAndTheAllowedSet)
         EXPECT_EQ(TypeAfter(QString::fromUtf8(c.pszStart), QString::fromUtf8(c.pszKeys)),
                   QString::fromUtf8(c.pszExpected))
             << c.pszName;
+    }
+}
+
+// The field refuses a character as it comes, whether or not its owner reads it, also when the
+// keys come in a burst or the text is pasted in one go: each character counts as typed there.
+TEST_F(MyEditTest, TheFieldItselfRefusesWhatIsTypedOrPasted)
+{
+    const struct
+    {
+        const char* pszName;
+        int iLanguage;
+        const char* pszAllowed;
+        bool bNumeric;
+        const char* pszStart;
+        const char* pszInput;
+        bool bPaste;
+        const char* pszExpected;
+    } cases[] = {
+        {"French mixed separators and signs", LANG_FRENCH, kNumberChars, true, "", "1,2.3--4", false, "1,234"},
+        {"English mixed separators and signs", LANG_ENGLISH, kNumberChars, true, "", "1,2.3--4", false, "1.234"},
+        {"German mixed separators and signs", LANG_GERMAN, kNumberChars, true, "", "1,2.3--4", false, "1,234"},
+        {"letters only", LANG_ENGLISH, kNumberChars, true, "", "abc", false, ""},
+        {"letters after a digit", LANG_ENGLISH, kNumberChars, true, "1", "bc", false, "1"},
+        {"a sign not in front", LANG_GERMAN, kNumberChars, true, "12", "-", false, "12"},
+        {"a sign in front, a second one later", LANG_GERMAN, kNumberChars, true, "", "-5-", false, "-5"},
+        {"two separators", LANG_GERMAN, kNumberChars, true, "3", ".,", false, "3,"},
+        {"pasted, French", LANG_FRENCH, kNumberChars, true, "", "1,2.3--4abc", true, "1,234"},
+        {"pasted, English", LANG_ENGLISH, kNumberChars, true, "", "-1,2.3--4", true, "-1.234"},
+        {"pasted behind a number", LANG_GERMAN, kNumberChars, true, "7", "-a.5,1", true, "7,51"},
+        {"pasted into a name field", LANG_GERMAN, kNameChars, false, "A", "b-c.d", true, "Abcd"},
+    };
+    m_edit.show();
+    for (const auto& c : cases)
+    {
+        Configure(c.iLanguage, c.pszAllowed, c.bNumeric);
+        m_edit.setText(QString::fromUtf8(c.pszStart));
+        m_edit.end(false);
+        if (c.bPaste)
+        {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.pszInput));
+            QTest::keyClick(&m_edit, Qt::Key_V, Qt::ControlModifier);
+        }
+        else
+            QTest::keyClicks(&m_edit, QString::fromUtf8(c.pszInput));
+        EXPECT_EQ(m_edit.text(), QString::fromUtf8(c.pszExpected)) << c.pszName;
     }
 }
 

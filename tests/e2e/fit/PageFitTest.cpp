@@ -17,6 +17,7 @@
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
 #include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
 #include "measure/DlgSaveMwMessage.h"
 #include "measure/DlgSoftwareConfig.h"
 #include "measure/MeasureSettingsRules.h"
@@ -813,6 +814,48 @@ TEST_P(PageFit, EncoderPairsFitTheDefaultWindow)
     }
     ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
     faults << TriggerTableFaults(QStringLiteral("encoder-pairs"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// One torque sensor and its quadrature encoder on an interface: the measuring page's box of the
+// encoder's physical power, and then (the encoder measuring the angle) the box that zeroes the
+// angle at the start, each alone in its group, are whole.
+TEST_P(PageFit, OneEncoderPairsBoxesFitTheMeasuringPage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithInterfaceInLanguage(Interface(2, true)));
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    auto* pSettings = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    auto* pMeasuring = Frame().ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pSettings, nullptr);
+    ASSERT_NE(pMeasuring, nullptr);
+    auto* pPower = pSettings->findChild<QCheckBox*>(QStringLiteral("1566"));
+    auto* pAngle = pSettings->findChild<QRadioButton*>(QStringLiteral("1562"));
+    ASSERT_NE(pPower, nullptr);
+    ASSERT_NE(pAngle, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pPower->isVisibleTo(pSettings) && pPower->isEnabled(); }, kStepMs));
+    if (!pPower->isChecked())
+        pPower->click();
+    QStringList faults;
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pMeasuring->IsPhysicalPowerBoxShown(0); }, kStepMs));
+    faults << PageFaults(OPMODE_MEASURE_AND_DIAGRAM, QStringLiteral("one encoder, physical power"));
+    Picture(&Frame(), QStringLiteral("encoder-1088-physical-power"));
+
+    ASSERT_TRUE(ChooseMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAngle->isVisibleTo(pSettings) && pAngle->isEnabled(); }, kStepMs));
+    pAngle->click();
+    // The encoder restarts in its new mode and the interface is read again; the page waits for it.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pSettings->isEnabled(); }, kConnectMs));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            if (Frame().GetOperatingMode() != OPMODE_MEASURE_AND_DIAGRAM)
+                RunMenuCommand(ID_MODE_MEASURE_AND_DIAGRAM);
+            return Frame().GetOperatingMode() == OPMODE_MEASURE_AND_DIAGRAM && pMeasuring->IsAngleZeroBoxShown(0);
+        },
+        kConnectMs));
+    faults << PageFaults(OPMODE_MEASURE_AND_DIAGRAM, QStringLiteral("one encoder, angle zeroing"));
+    Picture(&Frame(), QStringLiteral("encoder-1088-angle-zero"));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 

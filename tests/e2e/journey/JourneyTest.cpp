@@ -505,8 +505,10 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
             return false;
         QTest::mouseClick(pEdit, Qt::LeftButton);
         pEdit->selectAll();
-        QTest::keyClicks(pEdit, strText);
-        return pEdit->text() == strText;
+        // A number field takes the decimal separator of the program's language only.
+        const QString strShown = LocalizeDecimalSeparator(strText);
+        QTest::keyClicks(pEdit, strShown);
+        return pEdit->text() == strShown;
     };
 
     // Channel A's display value of digits of the simulated load, as typed.
@@ -532,7 +534,7 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
     ASSERT_TRUE(chooseByKeys(1515, 0));
     ASSERT_TRUE(type(1518, strHigh));
     EXPECT_EQ(pPage->LimitMeasurand(0), 0);
-    EXPECT_EQ(pPage->UpperLimitText(0), strHigh);
+    EXPECT_EQ(pPage->UpperLimitText(0), LocalizeDecimalSeparator(strHigh));
     // The picture shows the trigger and limit sections.
     for (QWidget* p = control(1127); p != nullptr; p = p->parentWidget())
         if (auto* pScroll = qobject_cast<QScrollArea*>(p))
@@ -597,7 +599,7 @@ TEST_F(MeasuringJourney, SetTheTriggerAndALimitOnTheSettingsPageAndSeeTheVerdict
     ASSERT_TRUE(ProcessEventsUntil([&] { return pPage->isVisible() && pPage->isEnabled(); }, kStepMs));
     const QString strLow = units(9000);
     ASSERT_TRUE(type(1518, strLow));
-    EXPECT_EQ(pPage->UpperLimitText(0), strLow);
+    EXPECT_EQ(pPage->UpperLimitText(0), LocalizeDecimalSeparator(strLow));
     ASSERT_NO_FATAL_FAILURE(runToTheVerdict(ELightState::NotOk, "22-verdict-not-ok"));
 }
 
