@@ -373,8 +373,8 @@ public:
     void FinishMeasurement();
     void ShowLastRecordedValues();
     void ReconnectAfterLostSensor();
-    // A sensor is connected and ready again on the main port.
-    bool IsSensorFoundAgain();
+    // Runs the connection list's refresh when a device change during the run asked for one.
+    bool RefreshPortListIfPending();
     // A close that stopped the measurement comes back once the run has ended.
     void RepeatCloseAfterRun();
     // The measure page's start sizes and maps the diagram, the link's start begins its recording,
@@ -813,9 +813,6 @@ private:
     // Current operating mode (the page's dialog id); 0 before the first switch.
     int m_iActivDisplayMenu = 0;
     STreeCtrlStruct m_sTreeCtrl{};
-    // The connected sensor's port went: the next port arrival starts a search.
-    uint8_t m_bSearchOnArrival = 0;
-    static constexpr unsigned kSearchAfterArrivalMs = 1500;
     // Rows A..D the connected sensors keep in use (mirrored by the channel set-up).
     std::array<bool, 4> m_abMeasureRowActive{};
     int m_iLanguageOffset = 1000;
@@ -857,7 +854,6 @@ private:
     int m_nNodesChangedCount = 0;
     int m_nRemovalCount = 0;
     uint8_t m_bPortArrivalPending = 0;
-    uint8_t m_bPortListRefreshPending = 0;
     // A removal kept for the repeat of timer 17: a copy, the notification itself is gone by then.
     std::optional<SDeviceNotification> m_optKeptRemoval;
     // A port that arrived while device notifications were held back: handled once they count again.

@@ -98,8 +98,15 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         if (m_nNodesChangedCount == 4 || bRepeat)
         {
             m_nNodesChangedCount = 0;
+            // The port that came is searched as at start-up; a run started meanwhile is not
+            // broken off: the search follows once it has ended.
             if (pList != nullptr)
-                pList->RefreshPortList();
+            {
+                if (IsMeasurementRunning())
+                    pList->SetListRefreshPending();
+                else
+                    pList->RefreshPortList();
+            }
             m_bPortArrivalPending = 0;
         }
     }
@@ -111,19 +118,12 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
     {
         if (m_pDlgStartUp != nullptr)
             m_pDlgStartUp->SetSearchActive(false);
+        // A port that came is searched once the device nodes have settled (the node change that
+        // follows runs the list's refresh); one that came during a run once the run has ended.
         if (data.bIsPort && !IsMeasurementRunning())
             m_bPortArrivalPending = 1;
-        // The sensor's port went and a port came: search again, as at start-up, once the device
-        // nodes have settled.
-        if (data.bIsPort && m_bSearchOnArrival != 0)
-        {
-            m_bSearchOnArrival = 0;
-            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_AFTER_ARRIVAL, kSearchAfterArrivalMs);
-        }
-        else if (pList != nullptr)
+        else if (data.bIsPort && pList != nullptr)
             pList->SetListRefreshPending();
-        else
-            m_bPortListRefreshPending = 1;
     }
 
     if (eEvent == EDeviceChange::RemoveComplete)
@@ -199,7 +199,6 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
             pPage->OnSensorDisconnected();
         ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
-        m_bSearchOnArrival = 1;
     }
     // A port without a manager any more: device notifications wait until the removal has settled.
     if (LinkView().m_nCountActivePorts > 1 && COM_CloseInterfacePortsAfterRemoval())

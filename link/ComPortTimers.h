@@ -49,8 +49,6 @@ constexpr unsigned TMR_MF_CLOSE = 49;
 // A write-back block write got no acknowledgement in time: the write-back goes on without it.
 constexpr unsigned TMR_MF_WRITE_BACK_NO_ACK = 50;
 constexpr unsigned TMR_MF_MULTIPORT_PREPARE_ERROR = 61;
-// A port came back after the connected sensor's port went: the sensor is searched for again.
-constexpr unsigned TMR_MF_SEARCH_AFTER_ARRIVAL = 62;
 constexpr unsigned TMR_MF_CLOCK = 32782;
 constexpr unsigned TMR_MF_PANE3 = 32783;
 constexpr unsigned TMR_MF_DATE = 32784;
