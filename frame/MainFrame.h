@@ -318,7 +318,13 @@ public:
                         const std::string& strText2) override;
     void SetConnectionReady(EConnectionReady eReady) override;
     bool IsConnectionReady() override { return m_bConnectionReady; }
-    void ClearPortArrived() override { m_bPortArrivalPending = 0; }
+    // A search has read the port list. An arrival whose device nodes are still settling is kept:
+    // that search may have started before the port came, and the arrival's own refresh follows.
+    void ClearPortArrived() override
+    {
+        if (m_nNodesChangedCount == 0)
+            m_bPortArrivalPending = 0;
+    }
     void SetSensorInitDone(uint8_t bDone) override { m_bSensorInitDone = bDone; }
     void ShowMessageLater(const std::string& strText, bool bError) override;
     ILinkMeasureDiagram* GetMeasureDiagramPage() override;
