@@ -379,6 +379,8 @@ public:
     void FinishMeasurement();
     void ShowLastRecordedValues();
     void ReconnectAfterLostSensor();
+    // A sensor is connected and ready on the main port, the link idle.
+    bool IsSensorReadyOnMainPort();
     // Runs the connection list's refresh when a device change during the run asked for one.
     bool RefreshPortListIfPending();
     // A close that stopped the measurement comes back once the run has ended.
@@ -860,6 +862,7 @@ private:
     int m_nNodesChangedCount = 0;
     int m_nRemovalCount = 0;
     uint8_t m_bPortArrivalPending = 0;
+    uint8_t m_bSensorReadyAtArrival = 0; // a sensor was connected when the pending port came
     // A removal kept for the repeat of timer 17: a copy, the notification itself is gone by then.
     std::optional<SDeviceNotification> m_optKeptRemoval;
     // A port that arrived while device notifications were held back: handled once they count again.

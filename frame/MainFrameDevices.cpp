@@ -81,12 +81,17 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
 
         if (m_pDlgStartUp != nullptr)
             m_pDlgStartUp->SetSearchActive(true);
+        // A sensor that a connection update has found again since the port came (its own port
+        // came back) is neither closed nor read anew: that search has just read the ports, and a
+        // new one would break the run the user starts next.
+        const bool bSettled = m_nNodesChangedCount == 4 || bRepeat;
+        const bool bFoundAgain = bSettled && m_bSensorReadyAtArrival == 0 && IsSensorReadyOnMainPort();
         const std::string strStatus = COM_MainPortStatus();
         const bool bKeepPort =
             strStatus != LinkView().m_strActivePort &&
             UpperCase(strStatus).find(UpperCase(LinkView().m_strInterfaceDescription)) != std::string::npos &&
             LinkView().m_strActivePort != LinkView().m_strConnectedPort;
-        if (!bKeepPort)
+        if (!bKeepPort && !bFoundAgain)
             COM_ClosePortsAfterNodesChange();
         COM_CopyScanToPrevious();
         if (m_nNodesChangedCount == 1)
@@ -95,12 +100,12 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED, 1000);
             return 1;
         }
-        if (m_nNodesChangedCount == 4 || bRepeat)
+        if (bSettled)
         {
             m_nNodesChangedCount = 0;
             // The port that came is searched as at start-up; a run started meanwhile is not
             // broken off: the search follows once it has ended.
-            if (pList != nullptr)
+            if (pList != nullptr && !bFoundAgain)
             {
                 if (IsMeasurementRunning())
                     pList->SetListRefreshPending();
@@ -121,7 +126,10 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         // A port that came is searched once the device nodes have settled (the node change that
         // follows runs the list's refresh); one that came during a run once the run has ended.
         if (data.bIsPort && !IsMeasurementRunning())
+        {
             m_bPortArrivalPending = 1;
+            m_bSensorReadyAtArrival = IsSensorReadyOnMainPort() ? 1 : 0;
+        }
         else if (data.bIsPort && pList != nullptr)
             pList->SetListRefreshPending();
     }

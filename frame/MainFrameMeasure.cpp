@@ -94,6 +94,13 @@ void CMainFrame::FinishMeasurement()
         pPage->RestartSeries(0);
 }
 
+bool CMainFrame::IsSensorReadyOnMainPort()
+{
+    const auto* pPage = MeasurePage();
+    return pPage != nullptr && pPage->IsSensorActive() != 0 && COM_IsMainPortOpen() &&
+           COM_GetState() == ZM_STOP_MEASURE;
+}
+
 // Ports came or went during the run: the connection list searches now that it has ended, as it
 // does when a port comes between runs.
 bool CMainFrame::RefreshPortListIfPending()

@@ -1272,7 +1272,9 @@ void CDlgSensorConnection::OnTimer(unsigned uId)
         OnXpicoCheckDone(m_iXpicoCheckRow, m_bXpicoReachable.load(), m_astrXpicoMessages);
         break;
     case TMR_ARM_SCAN:
-        if (pHost != nullptr)
+        // The refresh's search has not ended in a connected sensor: search once more. A sensor
+        // connected and initialised meanwhile is left alone (a search now would break its run).
+        if (pHost != nullptr && !pHost->LinkState().bConnectionInitialised)
             pHost->ScheduleSearch(SCAN_DELAY_MS);
         break;
     default:
