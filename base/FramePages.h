@@ -102,10 +102,12 @@ public:
     virtual ~IFrameSensorConnectionPage() = default;
 
     virtual void SetPortFilterMode(int iMode) = 0;
-    // Re-reads the port list (after device changes settled).
+    // The refresh action: a new scan of the ports and a new connection (F5, a port that came).
     virtual void RefreshPortList() = 0;
-    // The list is refreshed at the next chance.
+    // A port came or went while a run went on: the list is refreshed once the run has ended.
     virtual void SetListRefreshPending() = 0;
+    // The refresh action when one is pending; false when none was.
+    virtual bool RefreshListIfPending() = 0;
     // Refresh button 1080.
     virtual void EnableRefreshButton(bool bEnable) = 0;
     // Status and serial columns of all rows anew.

@@ -5,7 +5,10 @@
 #include "link/ComPortTimers.h"
 #include "link/ILinkMeasureDiagram.h"
 #include "link/ILinkSensorInformation.h"
+#include "measure/DlgMeasureAdjust.h"
+#include "measure/DlgMeasureDiagram.h"
 #include "platform/QueuedPortOwner.h"
+#include "platform/WindowTimers.h"
 #include "sensorpages/DlgDiagnostic.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
@@ -71,6 +74,8 @@ public:
     void RestartAllInterfacePorts() override;
     void OnSensorDisconnected() override;
     void RefreshPorts() override;
+    void KeepMeasureChoicesOnce() override;
+    void CatchUpOnDeviceChange() override;
     void ScheduleSearch(unsigned uDelayMs) override;
 
 private:
@@ -318,6 +323,25 @@ void CFrameSensorConnectionHost::RefreshPorts()
         m_frame.COM_CloseMainPortOnly();
         m_frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_START_SEARCH, SEARCH_RESTART_MS);
     }
+}
+
+void CFrameSensorConnectionHost::KeepMeasureChoicesOnce()
+{
+    if (auto* pAdjust = m_frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST))
+        pAdjust->KeepAxesOnce();
+    if (auto* pDiagram = m_frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM))
+        pDiagram->SetKeepSensorChecks(true);
+}
+
+// A search under way (it shows the busy cursor), or one about to start, reads the port list anyway.
+void CFrameSensorConnectionHost::CatchUpOnDeviceChange()
+{
+    if (!m_frame.COM_ArePortsChanged() || m_frame.IsBusyCursorShown() ||
+        m_frame.FrameTimers().IsArmed(TMR_MF_START_SEARCH) ||
+        m_frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED))
+        return;
+    m_frame.COM_RenewPortManagersAfterDeviceChange();
+    m_frame.COM_UpdateConnection(0, 0);
 }
 
 std::unique_ptr<ISensorConnectionHost> MakeSensorConnectionHost(CMainFrame& frame,

@@ -318,7 +318,13 @@ public:
                         const std::string& strText2) override;
     void SetConnectionReady(EConnectionReady eReady) override;
     bool IsConnectionReady() override { return m_bConnectionReady; }
-    void ClearPortArrived() override { m_bPortArrivalPending = 0; }
+    // A search has read the port list. An arrival whose device nodes are still settling is kept:
+    // that search may have started before the port came, and the arrival's own refresh follows.
+    void ClearPortArrived() override
+    {
+        if (m_nNodesChangedCount == 0)
+            m_bPortArrivalPending = 0;
+    }
     void SetSensorInitDone(uint8_t bDone) override { m_bSensorInitDone = bDone; }
     void ShowMessageLater(const std::string& strText, bool bError) override;
     ILinkMeasureDiagram* GetMeasureDiagramPage() override;
@@ -375,8 +381,10 @@ public:
     void AddLastVectorOnceMore();
     void ShowLastRecordedValues();
     void ReconnectAfterLostSensor();
-    // A sensor is connected and ready again on the main port.
-    bool IsSensorFoundAgain();
+    // A sensor is connected and ready on the main port, the link idle.
+    bool IsSensorReadyOnMainPort();
+    // Runs the connection list's refresh when a device change during the run asked for one.
+    bool RefreshPortListIfPending();
     // A close that stopped the measurement comes back once the run has ended.
     void RepeatCloseAfterRun();
     // The measure page's start sizes and maps the diagram, the link's start begins its recording,
@@ -828,9 +836,6 @@ private:
     // Current operating mode (the page's dialog id); 0 before the first switch.
     int m_iActivDisplayMenu = 0;
     STreeCtrlStruct m_sTreeCtrl{};
-    // The connected sensor's port went: the next port arrival starts a search.
-    uint8_t m_bSearchOnArrival = 0;
-    static constexpr unsigned kSearchAfterArrivalMs = 1500;
     // Rows A..D the connected sensors keep in use (mirrored by the channel set-up).
     std::array<bool, 4> m_abMeasureRowActive{};
     int m_iLanguageOffset = 1000;
@@ -885,7 +890,7 @@ private:
     int m_nNodesChangedCount = 0;
     int m_nRemovalCount = 0;
     uint8_t m_bPortArrivalPending = 0;
-    uint8_t m_bPortListRefreshPending = 0;
+    uint8_t m_bSensorReadyAtArrival = 0; // a sensor was connected when the pending port came
     // A removal kept for the repeat of timer 17: a copy, the notification itself is gone by then.
     std::optional<SDeviceNotification> m_optKeptRemoval;
     // A port that arrived while device notifications were held back: handled once they count again.

@@ -81,12 +81,17 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
 
         if (m_pDlgStartUp != nullptr)
             m_pDlgStartUp->SetSearchActive(true);
+        // A sensor that a connection update has found again since the port came (its own port
+        // came back) is neither closed nor read anew: that search has just read the ports, and a
+        // new one would break the run the user starts next.
+        const bool bSettled = m_nNodesChangedCount == 4 || bRepeat;
+        const bool bFoundAgain = bSettled && m_bSensorReadyAtArrival == 0 && IsSensorReadyOnMainPort();
         const std::string strStatus = COM_MainPortStatus();
         const bool bKeepPort =
             strStatus != LinkView().m_strActivePort &&
             UpperCase(strStatus).find(UpperCase(LinkView().m_strInterfaceDescription)) != std::string::npos &&
             LinkView().m_strActivePort != LinkView().m_strConnectedPort;
-        if (!bKeepPort)
+        if (!bKeepPort && !bFoundAgain)
             COM_ClosePortsAfterNodesChange();
         COM_CopyScanToPrevious();
         if (m_nNodesChangedCount == 1)
@@ -95,11 +100,18 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
             SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED, 1000);
             return 1;
         }
-        if (m_nNodesChangedCount == 4 || bRepeat)
+        if (bSettled)
         {
             m_nNodesChangedCount = 0;
-            if (pList != nullptr)
-                pList->RefreshPortList();
+            // The port that came is searched as at start-up; a run started meanwhile is not
+            // broken off: the search follows once it has ended.
+            if (pList != nullptr && !bFoundAgain)
+            {
+                if (IsMeasurementRunning())
+                    pList->SetListRefreshPending();
+                else
+                    pList->RefreshPortList();
+            }
             m_bPortArrivalPending = 0;
         }
     }
@@ -111,19 +123,15 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
     {
         if (m_pDlgStartUp != nullptr)
             m_pDlgStartUp->SetSearchActive(false);
+        // A port that came is searched once the device nodes have settled (the node change that
+        // follows runs the list's refresh); one that came during a run once the run has ended.
         if (data.bIsPort && !IsMeasurementRunning())
-            m_bPortArrivalPending = 1;
-        // The sensor's port went and a port came: search again, as at start-up, once the device
-        // nodes have settled.
-        if (data.bIsPort && m_bSearchOnArrival != 0)
         {
-            m_bSearchOnArrival = 0;
-            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_AFTER_ARRIVAL, kSearchAfterArrivalMs);
+            m_bPortArrivalPending = 1;
+            m_bSensorReadyAtArrival = IsSensorReadyOnMainPort() ? 1 : 0;
         }
-        else if (pList != nullptr)
+        else if (data.bIsPort && pList != nullptr)
             pList->SetListRefreshPending();
-        else
-            m_bPortListRefreshPending = 1;
     }
 
     if (eEvent == EDeviceChange::RemoveComplete)
@@ -199,7 +207,6 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
             pPage->OnSensorDisconnected();
         ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
-        m_bSearchOnArrival = 1;
     }
     // A port without a manager any more: device notifications wait until the removal has settled.
     if (LinkView().m_nCountActivePorts > 1 && COM_CloseInterfacePortsAfterRemoval())

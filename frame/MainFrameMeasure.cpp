@@ -84,8 +84,12 @@ void CMainFrame::FinishMeasurement()
     m_channelValueHost.SetTriggerArming(false);
     // The files of the run are written from the diagram's curves and need no sensor: the search
     // for the lost one need not wait for them.
+    const bool bSeriesGoesOn = pPage != nullptr && (bTriggerArmed || pPage->IsAutoRepeatChecked()) &&
+                               m_bSensorLostDuringMeasurement == 0;
     if (m_bReconnectPending != 0)
         ReconnectAfterLostSensor();
+    else if (!bSeriesGoesOn)
+        RefreshPortListIfPending();
     if (pPage != nullptr && !bPictureSaved && !bTriggerArmed && pPage->IsAutoRepeatChecked() &&
         m_bSensorLostDuringMeasurement == 0)
         pPage->RestartSeries(0);
@@ -106,6 +110,21 @@ void CMainFrame::AddLastVectorOnceMore()
         return;
     m_valueRecorder.AddSampleToDiagram(m_channelValues.m_adValue, CountActivePorts() > 1,
                                        m_channelValues.m_abChannelUsed, m_channelValues.m_iChannelSelection);
+}
+
+bool CMainFrame::IsSensorReadyOnMainPort()
+{
+    const auto* pPage = MeasurePage();
+    return pPage != nullptr && pPage->IsSensorActive() != 0 && COM_IsMainPortOpen() &&
+           COM_GetState() == ZM_STOP_MEASURE;
+}
+
+// Ports came or went during the run: the connection list searches now that it has ended, as it
+// does when a port comes between runs.
+bool CMainFrame::RefreshPortListIfPending()
+{
+    auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
+    return pList != nullptr && pList->RefreshListIfPending();
 }
 
 // The run's views end on the values the diagram recorded last, not on whichever value the views'
@@ -144,16 +163,10 @@ void CMainFrame::ShowLastRecordedValues()
     }
 }
 
-bool CMainFrame::IsSensorFoundAgain()
-{
-    const auto* pPage = MeasurePage();
-    return pPage != nullptr && pPage->IsSensorActive() != 0 && COM_IsMainPortOpen() &&
-           COM_GetState() == ZM_STOP_MEASURE;
-}
 
 // The sensor's port went during the run. Now that the run has ended the sensor counts as
-// disconnected and the link looks for it again, as when the port goes between runs; the search
-// starts again when a port comes.
+// disconnected and the link looks for it again, as when the port goes between runs; a port that
+// came meanwhile is searched by the list's refresh instead, once.
 void CMainFrame::ReconnectAfterLostSensor()
 {
     m_bReconnectPending = 0;
@@ -161,8 +174,8 @@ void CMainFrame::ReconnectAfterLostSensor()
         pPage->OnSensorDisconnected();
     ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
     COM_ExpectNoAnswer();
-    m_bSearchOnArrival = 1;
-    LinkUpdateConnection(0);
+    if (!RefreshPortListIfPending())
+        LinkUpdateConnection(0);
 }
 
 bool CMainFrame::IsDiagramAutoSaved()

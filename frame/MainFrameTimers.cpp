@@ -195,17 +195,6 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_SEARCH_TEST_PORT:
         LinkSearchActivatePort(1);
         break;
-    case TMR_MF_SEARCH_AFTER_ARRIVAL:
-        // The sensor is read anew, as at start-up; a measurement still stopping waits a little. A
-        // sensor the connection update has found again meanwhile is not searched for: reading it
-        // anew would break the run the user starts next.
-        if (IsSensorFoundAgain() || (m_bSensorInitDone != 0 && COM_IsMainPortOpen()))
-            break;
-        if (!IsMeasurementRunning())
-            LinkStartSearch(4);
-        else
-            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_SEARCH_AFTER_ARRIVAL, kSearchAfterArrivalMs);
-        break;
     case TMR_MF_START_SEARCH:
         LinkStartSearch(4);
         break;

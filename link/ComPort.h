@@ -427,6 +427,11 @@ public:
     void COM_CloseFurtherInterfacePorts();
     // The port list has changed (a device came or went): the next search reads it anew.
     void COM_NotePortsChanged() { m_bPortsChanged = 1; }
+    // A device came or went and no connection update has read the port list since.
+    bool COM_ArePortsChanged() const { return m_bPortsChanged != 0; }
+    // The ports changed while a multi-sensor interface was in use: its port managers close and go
+    // and the main port gets a fresh manager; nothing while a single port is in use.
+    void COM_RenewPortManagersAfterDeviceChange();
     // The next search is a new scan asked for by the user.
     void COM_MarkRefreshSearch() { m_bRefreshSearch = 1; }
     // The active port is none any more: it shows the closed port's status text.

@@ -440,6 +440,8 @@ void CComPort::COM_ReleaseRefusedSensor(const SSensorRecord& rRefused)
     if (m_pMainFrame != nullptr)
         m_pMainFrame->SetSensorInitDone(0);
     COM_EndBusyCursor();
+    // The row's connection has ended as a refusal: the list takes the next pick of a row again.
+    COM_EndBaudChange();
 }
 
 void CComPort::COM_AnnounceInterfaceActivation()

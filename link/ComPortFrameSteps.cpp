@@ -44,6 +44,23 @@ void CComPort::COM_ClosePortsAfterNodesChange()
     m_bPortsChanged = 1;
 }
 
+void CComPort::COM_RenewPortManagersAfterDeviceChange()
+{
+    if (m_pPortMan == nullptr || m_apPortMan[0] != m_pPortMan)
+        return;
+    const int nPorts = std::clamp(m_nCountActivePorts, 1, static_cast<int>(m_apPortMan.size()));
+    for (int i = 0; i < nPorts; ++i)
+    {
+        std::shared_ptr<CPortMan>& rpPortMan = m_apPortMan[static_cast<std::size_t>(i)];
+        if (rpPortMan != nullptr)
+            rpPortMan->ClosePort(false);
+        rpPortMan.reset();
+    }
+    m_pPortMan.reset();
+    m_nCurrentSensor = 0;
+    COM_CreatePortManager(m_pPortOwner, m_pPortList);
+}
+
 bool CComPort::COM_CloseInterfacePortsAfterRemoval()
 {
     bool bManagerMissing = false;

@@ -55,8 +55,6 @@ constexpr unsigned TMR_MF_CLOSE = 49;
 // A write-back block write got no acknowledgement in time: the write-back goes on without it.
 constexpr unsigned TMR_MF_WRITE_BACK_NO_ACK = 50;
 constexpr unsigned TMR_MF_MULTIPORT_PREPARE_ERROR = 61;
-// A port came back after the connected sensor's port went: the sensor is searched for again.
-constexpr unsigned TMR_MF_SEARCH_AFTER_ARRIVAL = 62;
 // A block write, or the sensor's restart after it, is awaited too long: the link stops waiting, so
 // that the pages can be switched again.
 constexpr unsigned TMR_MF_BLOCK_WRITE_OVERDUE = 63;

@@ -133,6 +133,9 @@ public:
 
     // IFrameMeasureAdjustPage
     void ShowCloseButton() override;
+    // The next filling of the axes keeps the axes the user chose (a new search from the list).
+    void KeepAxesOnce() { m_bKeepAxesOnce = 1; }
+    bool KeepsAxesOnce() const { return m_bKeepAxesOnce != 0; }
     void MarkOldSettings() override;
     void SetDisplayOptions(bool bFirst, bool bSecond) override;
     bool FirstDisplayOption() override { return m_bUseShowWindow != 0; }

@@ -234,6 +234,7 @@ public:
     // While set, a sensor box keeps its check mark as long as its axis shows a sensor; cleared when
     // a channel is switched or an axis changes, after which every box that can be used is checked.
     void SetKeepSensorChecks(bool bKeep) { m_bKeepSensorChecks = bKeep ? 1 : 0; }
+    bool KeepsSensorChecks() const { return m_bKeepSensorChecks != 0; }
     // The power curve boxes (curves 4 and 5) of power channel iPower.
     void ShowPowerBox(int iPower, bool bShown);
     bool IsPowerBoxShown(int iPower) const;

@@ -138,6 +138,9 @@ CDlgSensorConnection::CDlgSensorConnection()
             });
     connect(m_pList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CDlgSensorConnection::OnHeaderClicked);
+    // A column dragged wider or narrower moves the selected row's cells.
+    connect(m_pList->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { FollowSelectedRow(); });
     connect(m_pRefresh, &QPushButton::clicked, this, &CDlgSensorConnection::OnRefresh);
     connect(m_pConfig, &QPushButton::clicked, this, &CDlgSensorConnection::OnConfig);
     connect(m_pList, &QTableWidget::currentCellChanged, this,
@@ -326,12 +329,24 @@ void CDlgSensorConnection::showEvent(QShowEvent* pEvent)
         RebuildList(EListRebuild::KeepColours);
     }
     RecalcLayout();
+    // Ports came or went while the page was hidden and no connection update followed yet.
+    if (ISensorConnectionHost* pHost = Host(); pHost != nullptr && pHost->IsStartUpFinished())
+        pHost->CatchUpOnDeviceChange();
 }
 
 void CDlgSensorConnection::resizeEvent(QResizeEvent* pEvent)
 {
     CPageDialog::resizeEvent(pEvent);
     LayoutControls();
+    FollowSelectedRow();
+}
+
+void CDlgSensorConnection::FollowSelectedRow()
+{
+    if (m_iSelectedRow < 0)
+        return;
+    PlaceConfigButton();
+    SetTimer(TMR_PLACE_CONFIG, 200);
 }
 
 // The page fills the main view; the list fills the group box and shares its width among the
@@ -1119,9 +1134,21 @@ void CDlgSensorConnection::OnRefresh()
     if (pHost == nullptr)
         return;
     EnableOptionControls(false);
+    // The new search keeps the measurement settings' axes and the measuring page's sensor boxes
+    // as the user left them.
+    pHost->KeepMeasureChoicesOnce();
     pHost->SetSearchActive(true);
+    m_bListRefreshPending = 0;
     SetTimer(TMR_ARM_SCAN, REFRESH_SEARCH_DELAY_MS);
     pHost->RefreshPorts();
+}
+
+bool CDlgSensorConnection::RefreshListIfPending()
+{
+    if (m_bListRefreshPending == 0)
+        return false;
+    OnRefresh();
+    return true;
 }
 
 void CDlgSensorConnection::EnableControlsAfterScan()
@@ -1175,29 +1202,33 @@ bool CDlgSensorConnection::eventFilter(QObject* pWatched, QEvent* pEvent)
     return CPageDialog::eventFilter(pWatched, pEvent);
 }
 
+void CDlgSensorConnection::PlaceConfigButton()
+{
+    ISensorConnectionHost* pHost = Host();
+    const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(m_iSelectedRow) : nullptr;
+    if (pRecord == nullptr || m_iSelectedRow >= m_pList->rowCount() ||
+        !ContainsLower(pRecord->m_strName, "lantronix cpr port"))
+    {
+        m_pConfig->hide();
+        return;
+    }
+    const QRect cell = m_pList->visualRect(m_pList->model()->index(m_iSelectedRow, CONNCOL_INTERFACE));
+    const QPoint at = m_pList->viewport()->mapTo(this, cell.topRight());
+    const QSize size(m_pConfig->sizeHint().width(), std::max(cell.height() - 2, 18));
+    m_pConfig->setGeometry(at.x() - size.width() - 1, at.y() + 1, size.width(), size.height());
+    m_pConfig->show();
+    m_pConfig->raise();
+    SetTimer(TMR_FOCUS_CONFIG, 100);
+}
+
 void CDlgSensorConnection::OnTimer(unsigned uId)
 {
     ISensorConnectionHost* pHost = Host();
     switch (uId)
     {
     case TMR_PLACE_CONFIG:
-    {
-        // The Config button sits beside a selected Ethernet-module row.
-        const SPortRecord* pRecord = pHost != nullptr ? pHost->ScanRecord(m_iSelectedRow) : nullptr;
-        if (pRecord == nullptr || !ContainsLower(pRecord->m_strName, "lantronix cpr port"))
-        {
-            m_pConfig->hide();
-            break;
-        }
-        const QRect cell = m_pList->visualRect(m_pList->model()->index(m_iSelectedRow, CONNCOL_INTERFACE));
-        const QPoint at = m_pList->viewport()->mapTo(this, cell.topRight());
-        const QSize size(m_pConfig->sizeHint().width(), std::max(cell.height() - 2, 18));
-        m_pConfig->setGeometry(at.x() - size.width() - 1, at.y() + 1, size.width(), size.height());
-        m_pConfig->show();
-        m_pConfig->raise();
-        SetTimer(TMR_FOCUS_CONFIG, 100);
+        PlaceConfigButton();
         break;
-    }
     case TMR_FOCUS_CONFIG:
         if (m_pConfig->isVisible())
             m_pConfig->setFocus();
@@ -1242,7 +1273,9 @@ void CDlgSensorConnection::OnTimer(unsigned uId)
         OnXpicoCheckDone(m_iXpicoCheckRow, m_bXpicoReachable.load(), m_astrXpicoMessages);
         break;
     case TMR_ARM_SCAN:
-        if (pHost != nullptr)
+        // The refresh's search has not ended in a connected sensor: search once more. A sensor
+        // connected and initialised meanwhile is left alone (a search now would break its run).
+        if (pHost != nullptr && !pHost->LinkState().bConnectionInitialised)
             pHost->ScheduleSearch(SCAN_DELAY_MS);
         break;
     default:

@@ -149,8 +149,10 @@ public:
 
     // IFrameSensorConnectionPage
     void SetPortFilterMode(int iMode) override { m_iPortFilterMode = iMode; }
-    void RefreshPortList() override {}
+    // F5 on the list and a port that came: the refresh action.
+    void RefreshPortList() override { OnRefresh(); }
     void SetListRefreshPending() override { m_bListRefreshPending = 1; }
+    bool RefreshListIfPending() override;
     void EnableRefreshButton(bool bEnable) override;
     void RefreshStatusColumns() override { UpdateRowStates(-1, false); }
     int RowCount() override { return GetRowCount(); }
@@ -197,6 +199,10 @@ private:
     static void FitColumnsInto(std::array<int, CONNCOL_COUNT>& aiWidth,
                                const std::array<int, CONNCOL_COUNT>& aiLeast, int iTotal);
     void EnableOptionControls(bool bEnable);
+    // The Config button beside a selected Ethernet-module row, hidden for any other row.
+    void PlaceConfigButton();
+    // A moved row (resize, column widths): the button follows now and once the list has settled.
+    void FollowSelectedRow();
     void OnHeaderClicked(int iColumn);
     void OnActivatePort(int iRow);
     void ShowMessage(const QString& strText);

@@ -84,6 +84,12 @@ public:
     virtual void OnSensorDisconnected() = 0;
     // A new scan of the ports and a new connection (the refresh button).
     virtual void RefreshPorts() = 0;
+    // The next new search leaves the measurement settings' axes and the measuring page's sensor
+    // boxes as the user set them.
+    virtual void KeepMeasureChoicesOnce() = 0;
+    // When ports came or went and no connection update has followed yet (none under way): the
+    // port managers anew and a connection update.
+    virtual void CatchUpOnDeviceChange() = 0;
     // A search starts after uDelayMs.
     virtual void ScheduleSearch(unsigned uDelayMs) = 0;
 };

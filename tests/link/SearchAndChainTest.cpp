@@ -560,6 +560,12 @@ TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAn
     EXPECT_EQ(link.LinkView().m_strActivePort, link.LinkView().m_strClosedStatus);
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Device error [Stator ID versus type class]."});
     EXPECT_EQ(RequestedBlocks().back(), 0x80); // nothing more is read
+    // The row's connection has ended: the list takes the next pick of a row again and no search
+    // counts as running.
+    const auto called = [&](const char* pszCall)
+    { return std::find(frame.calls.begin(), frame.calls.end(), pszCall) != frame.calls.end(); };
+    EXPECT_TRUE(called("SetBaudChangeRunning(0)"));
+    EXPECT_TRUE(called("EndSearchProgress"));
 }
 
 TEST_F(SearchAndChain, AQuadratureEncoderTakesItsFullScaleAndDigitsFromItsSwitchPosition)

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ public:
     std::vector<std::string> MultiPortGroups() override { return {}; }
     bool IsGroupChosen(int) override { return false; }
     SConnectionLinkState LinkState() override { return {}; }
-    QRect PageArea() override { return QRect(0, 0, 800, 600); }
+    QRect PageArea() override { return area; }
     int LanguageOffset() override { return LANG_ENGLISH; }
     bool IsStartUpFinished() override { return true; }
     bool GetOnlyUsb() override { return false; }
@@ -161,8 +162,11 @@ public:
     void RestartAllInterfacePorts() override {}
     void OnSensorDisconnected() override {}
     void RefreshPorts() override {}
+    void KeepMeasureChoicesOnce() override {}
+    void CatchUpOnDeviceChange() override {}
     void ScheduleSearch(unsigned) override {}
 
+    QRect area{0, 0, 800, 600}; // the main view's area the page fills
     int nBusyBegun = 0;
     int nBusyEnded = 0;
     int nBaudUnknown = 0;
@@ -297,6 +301,43 @@ TEST(ConnectionListBaud, AModuleThatRefusesIsCheckedAgainOnOkAndGivenUpOnCancel)
 // alone for a one-channel sensor) and its stator type with the revision, the interface named as
 // the port really is. A sensor that is not supported is named, nothing more; a port without a
 // sensor shows "n.a." throughout.
+// The Config button sits at the right end of the selected module row's first cell, also after the
+// window got smaller and the list's columns with it: it never covers the row's other cells.
+TEST(ConnectionListBaud, TheConfigButtonFollowsTheSelectedModuleRowWhenTheWindowIsResized)
+{
+    CTempXdgHome home;
+    CModuleRowHost host;
+    host.area = QRect(0, 0, 1575, 1020);
+    QWidget parent;
+    parent.resize(host.area.size());
+    CDlgSensorConnection page;
+    page.SetHost(&host);
+    ASSERT_TRUE(page.Create(&parent));
+    page.setGeometry(host.area);
+    parent.show();
+    page.show();
+    page.SetPortRow("COM7   Lantronix CPR Port", 0, 5, 815, CDlgSensorConnection::WHITE);
+    QTableWidget& list = page.List();
+    auto* pConfig = page.findChild<QWidget*>(QStringLiteral("Control%1").arg(CDlgSensorConnection::IDC_CONFIG));
+    ASSERT_NE(pConfig, nullptr);
+    const auto cellEnd = [&]
+    {
+        const QRect cell = list.visualRect(list.model()->index(0, CDlgSensorConnection::CONNCOL_INTERFACE));
+        return list.viewport()->mapTo(&page, cell.topRight()).x();
+    };
+    const auto atCellEnd = [&] { return pConfig->isVisible() && pConfig->geometry().right() + 2 == cellEnd(); };
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list.visualRect(list.model()->index(0, 0)).center());
+    ASSERT_TRUE(ProcessEventsUntil(atCellEnd, 5000));
+    const int iWideEnd = cellEnd();
+
+    host.area = QRect(0, 0, 1088, 705);
+    page.setGeometry(host.area);
+    ASSERT_NE(cellEnd(), iWideEnd) << "the first column is narrower in the smaller window";
+    EXPECT_TRUE(ProcessEventsUntil(atCellEnd, 5000))
+        << "button ends at " << pConfig->geometry().right() << ", the cell at " << cellEnd();
+}
+
 TEST(ConnectionListRows, ARowNamesTheSerialNumberRangesAndTypeOfItsSensor)
 {
     SetLanguageOffset(LANG_ENGLISH);

@@ -653,8 +653,8 @@ TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
                    Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
         },
         60000))
-        << "status " << m_pFrame->StatusText().toStdString() << ", search armed "
-        << m_pFrame->FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL);
+        << "status " << m_pFrame->StatusText().toStdString() << ", arrival pending "
+        << m_pFrame->DeviceChangeState().bPortArrivalPending;
     EXPECT_TRUE(m_pPluggedAgain->Requests().size() > 0);
 
     // A run of the sensor found again, once it has taken the settings, ends on its own terms.

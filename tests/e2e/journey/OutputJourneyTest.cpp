@@ -793,7 +793,11 @@ TEST_F(OutputJourney, AnInterfaceThatComesBackMeasuresAtTheFirstStart)
                                      << Frame().COM_GetState();
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return !Frame().FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL) && !Frame().IsBusyCursorShown(); },
+        [&]
+        {
+            return !Frame().DeviceChangeState().bPortArrivalPending &&
+                   !Frame().FrameTimers().IsArmed(TMR_MF_START_SEARCH) && !Frame().IsBusyCursorShown();
+        },
         kStepMs));
     // The sub-units follow the first again before a run can start, as they did at the first
     // connection.

@@ -82,8 +82,9 @@ protected:
         return ProcessEventsUntil(
             [&]
             {
-                return !Frame().FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL) &&
-                       !Frame().IsBusyCursorShown() && Frame().COM_GetState() == ZM_STOP_MEASURE;
+                return !Frame().DeviceChangeState().bPortArrivalPending &&
+                       !Frame().FrameTimers().IsArmed(TMR_MF_START_SEARCH) && !Frame().IsBusyCursorShown() &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE;
             },
             kStepMs);
     }
@@ -206,7 +207,8 @@ TEST_F(StatesJourney, AReadySensorOffersItsUncertaintyAndIsLogged)
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {
-            return !Frame().FrameTimers().IsArmed(TMR_MF_SEARCH_AFTER_ARRIVAL) && !Frame().IsBusyCursorShown() &&
+            return !Frame().DeviceChangeState().bPortArrivalPending &&
+                   !Frame().FrameTimers().IsArmed(TMR_MF_START_SEARCH) && !Frame().IsBusyCursorShown() &&
                    Frame().COM_GetState() == ZM_STOP_MEASURE;
         },
         kStepMs));
@@ -478,6 +480,131 @@ TEST_F(StatesJourney, AMismatchedDeviceConnectedFromTheListReadsNotSupported)
     EXPECT_EQ(pPage->GetRowStatusText(iRow), strNotSupported);
     EXPECT_EQ(cellText(CDlgSensorConnection::CONNCOL_SENSOR_TYPE), strType);
     EXPECT_EQ(cellText(CDlgSensorConnection::CONNCOL_SERIAL_NUMBER), "n.a.");
+}
+
+// A supported sensor that comes on the watched path is searched for and connected as at start-up,
+// with no click: whatever held the path before, nothing, a device the program refused at its
+// search, one whose stator and rotor do not belong together, or a sensor the user let go.
+TEST_F(StatesJourney, ASensorThatComesOnTheWatchedPathIsConnectedWithoutAClick)
+{
+    SSimSensorSettings type3;
+    type3.byStatorId = 3;
+    SSimSensorSettings mismatched;
+    mismatched.bStatorRotorMismatch = true;
+    const struct
+    {
+        const char* pszWhy;
+        bool bDeviceAtStart;
+        SSimSensorSettings atStart;
+        bool bLetGo;
+    } cases[] = {
+        {"started without a sensor", false, {}, false},
+        {"refused at the search", true, type3, false},
+        {"mismatched", true, mismatched, false},
+        {"let go by the user", true, {}, true},
+    };
+    SSimSensorSettings supported;
+    supported.iSerialNumber = 654321;
+    for (const auto& c : cases)
+    {
+        CloseProgram();
+        if (m_pSim)
+            UnplugSensor();
+        m_pSim.reset();
+        if (c.bDeviceAtStart)
+        {
+            ASSERT_NO_FATAL_FAILURE(PlugInSensor(c.atStart)) << c.pszWhy;
+        }
+        ASSERT_NO_FATAL_FAILURE(StartProgram()) << c.pszWhy;
+        // The start-up search is over: a sensor connected, or the start-up dialog offers to search
+        // again (the user leaves it open).
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                CDlgStartUp* pDialog = Frame().StartUpDialog();
+                const auto* pAgain = pDialog != nullptr ? pDialog->findChild<QWidget*>(QStringLiteral("Control%1").arg(
+                                                              CDlgStartUp::IDC_SEARCH_AGAIN))
+                                                        : nullptr;
+                return (Frame().LinkView().m_bFirstSearch == 0 || (pAgain != nullptr && pAgain->isVisible())) &&
+                       !Frame().IsBusyCursorShown();
+            },
+            kConnectMs))
+            << c.pszWhy << ": first search " << int(Frame().LinkView().m_bFirstSearch) << ", busy "
+            << Frame().IsBusyCursorShown() << ", state " << Frame().COM_GetState();
+        if (c.bLetGo)
+        {
+            ASSERT_TRUE(WaitConnected()) << c.pszWhy;
+            ASSERT_TRUE(WaitIdle()) << c.pszWhy;
+            CDlgSensorConnection* pPage = ShowConnectionPage();
+            ASSERT_NE(pPage, nullptr) << c.pszWhy;
+            const int iRow = pPage->FindActiveRow();
+            ASSERT_GE(iRow, 0) << c.pszWhy;
+            QTableWidget& list = pPage->List();
+            const QPoint cell = list.visualRect(list.model()->index(iRow, 0)).center();
+            QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+            ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().COM_IsMainPortOpen(); }, kStepMs)) << c.pszWhy;
+        }
+        else
+        {
+            EXPECT_FALSE(Frame().IsSensorInitDone()) << c.pszWhy;
+        }
+
+        // The device is taken away and a supported sensor comes on the same path.
+        if (m_pSim)
+            UnplugSensor();
+        m_pSim.reset();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return !Frame().IsBusyCursorShown() && !Frame().FrameTimers().IsArmed(TMR_MF_START_SEARCH) &&
+                       !Frame().DeviceChangeState().bPortArrivalPending;
+            },
+            kStepMs))
+            << c.pszWhy;
+        ASSERT_NO_FATAL_FAILURE(PlugInSensor(supported)) << c.pszWhy;
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return Frame().LinkView().m_aSensor[0].m_iSerialNumber == supported.iSerialNumber &&
+                       Frame().IsSensorInitDone() && Frame().COM_IsMainPortOpen() && !Frame().IsBusyCursorShown() &&
+                       Frame().StatusText() == StatusMessageText(STATUS_SENSOR_READY, {});
+            },
+            kConnectMs))
+            << c.pszWhy << ": requests " << m_pSim->Requests().size() << ", status "
+            << Frame().StatusText().toStdString();
+    }
+    Picture("states-11-sensor-found-on-arrival");
+}
+
+// F5 in the connection list is its refresh: a new search asks the sensor again.
+TEST_F(StatesJourney, F5OnTheConnectionListSearches)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    CDlgSensorConnection* pPage = ShowConnectionPage();
+    ASSERT_NE(pPage, nullptr);
+    // The user had changed an axis: the measuring page's sensor boxes no longer kept their marks.
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    MeasurePage()->SetKeepSensorChecks(false);
+    const std::size_t nRequests = m_pSim->Requests().size();
+    pPage->List().setFocus();
+    QTest::keyClick(&pPage->List(), Qt::Key_F5);
+    // The new search keeps the user's axes and the boxes' marks.
+    EXPECT_TRUE(pAdjust->KeepsAxesOnce());
+    EXPECT_TRUE(MeasurePage()->KeepsSensorChecks());
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return m_pSim->Requests().size() > nRequests && Frame().LinkView().m_bRefreshSearch == 0 &&
+                   Frame().IsSensorInitDone() && !Frame().IsBusyCursorShown() &&
+                   Frame().COM_GetState() == ZM_STOP_MEASURE && pPage->FindActiveRow() >= 0;
+        },
+        kConnectMs))
+        << "requests " << nRequests << " -> " << m_pSim->Requests().size();
+    Picture("states-12-f5-searched");
 }
 
 // Start at a time of day happens once: the measuring page's auto-repeat box is unchecked and
