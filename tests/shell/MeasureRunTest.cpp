@@ -467,6 +467,7 @@ TEST_F(MeasureRunTest, StartAndTriggerShowDisabledWhileTheStopOfATriggerWaitsFor
         {
             Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
             look();
+            SaveShot("stop_wait.png");
         }
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
@@ -488,9 +489,13 @@ TEST_F(MeasureRunTest, StartAndTriggerShowDisabledWhileTheStopOfATriggerWaitsFor
         m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(-2000, 1500); });
         r.iTrigStartSource = 0;
         r.iTrigStopSource = 0;
+        if (!c.bStartEvent)
+            SaveShot("stop_ended.png");
         Button(CDlgMeasureDiagram::IDC_START)->click();
         ASSERT_EQ(m_pPage->RunState().bMeasuring, 1) << "the click was refused";
         ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 3; }, 30000));
+        if (!c.bStartEvent)
+            SaveShot("start_measures.png");
         Button(CDlgMeasureDiagram::IDC_STOP)->click();
         ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
     }
