@@ -294,13 +294,16 @@ bool CDlgMeasureDiagram::IsMultiSensorWaitOn()
 // A run started before every sub-unit of an interface follows the first streams from the first
 // alone: the further sensors' values never come and the run ends as if the sensor did not answer.
 // Start and the arming of the trigger therefore wait for them, whatever the run state allows, and
-// never come where the run state has them off. Start also waits while a write to the sensors is
-// acknowledged, as its click would then be refused.
+// never come where the run state has them off. Start and the arming of the trigger also wait while
+// a write to the sensors is acknowledged (the busy cursor runs), as their clicks would then be
+// refused; the control signal and the trigger wait for the control signal's own pause. The frame
+// shows the page again each time the busy cursor starts or ends.
 void CDlgMeasureDiagram::ShowStartWait()
 {
     const bool bWait = IsMultiSensorWaitOn();
     const auto& v = m_sMsureDgrm.sIsVisible;
     const bool bArmed = m_sMsureDgrm.bTriggerArmed != 0;
+    const bool bCtrlWait = m_bCtrlWait != 0;
     IMeasureDiagramHost* pHost = Host();
     const bool bWriteAwaited = !bArmed && pHost != nullptr && pHost->IsWaitingForSensorWrite();
     if (m_pStart != nullptr)
@@ -309,10 +312,10 @@ void CDlgMeasureDiagram::ShowStartWait()
         m_pSingleShot->setEnabled(v.BtnSingleShot != 0 && !bWait);
     // During a run the control signal goes with the next value request, whatever the sub-units do.
     if (m_pControl != nullptr)
-        m_pControl->setEnabled(v.BtnCtrl != 0 && (m_sMsureDgrm.bMeasuring != 0 || !bWait));
+        m_pControl->setEnabled(v.BtnCtrl != 0 && !bCtrlWait && (m_sMsureDgrm.bMeasuring != 0 || !bWait));
     // An armed trigger is disarmed with the same button.
     if (m_pTrigger != nullptr)
-        m_pTrigger->setEnabled(v.BtnTrigger != 0 && (bArmed || !bWait));
+        m_pTrigger->setEnabled(v.BtnTrigger != 0 && !bCtrlWait && (bArmed || (!bWait && !bWriteAwaited)));
     if (m_pBusyLed != nullptr)
         m_pBusyLed->setVisible(bWait);
 }
@@ -470,9 +473,10 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
         OnTriggerLedTick();
         break;
     case TMR_MD_END_WAIT_CURSOR:
+        m_bCtrlWait = 0;
         if (IMeasureDiagramHost* pHost = Host())
             pHost->EndBusyCursor();
-        m_bCtrlWait = 0;
+        ShowStartWait();
         break;
     case TMR_MD_SINGLE_SHOT_AFTER_SCALING:
         // A write chosen after the scaling (a filter, the averaging) may still wait for its

@@ -320,12 +320,14 @@ void CDlgMeasureDiagram::OnBnClickedStop()
     {
         SetStoppedButtons();
         UpdateTriggerButtonText();
-        pHost->BeginBusyCursor();
+        // Disarmed before the busy cursor starts: the buttons it shows again then wait for the
+        // stop's end as a fresh start would.
         if (m_sMsureDgrm.bTriggerArmed != 0)
         {
             m_sMsureDgrm.bTrggrWasActiveLastTime = 1;
             m_sMsureDgrm.bTriggerArmed = 0;
         }
+        pHost->BeginBusyCursor();
         pHost->MeasureLink().COM_StopMeasurement();
     }
     if (!IsAutoRepeatChecked())
@@ -342,9 +344,9 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
         return;
     ILinkOperations& rLink = pHost->MeasureLink();
     const bool bUser = m_bUserArmed != 0;
-    // The user's arming waits until the sensor has acknowledged a pending write: Trigger stays
-    // enabled and nothing is sent. It waits as well until the sensors of an interface follow the
-    // first (Trigger is disabled meanwhile).
+    // The user's arming waits until the sensor has acknowledged a pending write, and until the
+    // sensors of an interface follow the first: Trigger shows disabled meanwhile, and a click that
+    // comes anyway sends nothing.
     if (bUser && m_sMsureDgrm.bTriggerArmed == 0 &&
         (pHost->IsWaitingForSensorWrite() || IsMultiSensorWaitOn()))
         return;
@@ -555,6 +557,7 @@ void CDlgMeasureDiagram::OnBnClickedControl()
     if (HasSeveralSensors())
         BeginMultiSensorWait();
     pHost->BeginBusyCursor();
+    ShowStartWait(); // the busy cursor may have run already
     ArmPageTimer(TMR_MD_END_WAIT_CURSOR, END_WAIT_CURSOR_MS);
     if (m_sMsureDgrm.bMeasuring != 0)
     {

@@ -400,6 +400,130 @@ TEST_F(MeasureRunTest, PolledRunStopsAfterItsDuration)
     EXPECT_TRUE(m_pPage->DurationCombo()->isVisible());
 }
 
+// A button that shows enabled acts: while the stop of an armed trigger waits for the sensor (the
+// busy cursor runs), Start and Trigger show disabled, as their clicks would be refused; once the
+// wait has ended they show enabled again, and Start then measures. Once disarmed before the start
+// event, once ended by the duration after it.
+TEST_F(MeasureRunTest, StartAndTriggerShowDisabledWhileTheStopOfATriggerWaitsForTheSensor)
+{
+    m_sim.SetRisingLoad(false);
+    struct SCase
+    {
+        const char* pszName;
+        bool bStartEvent; // the load rises over the threshold; else Trigger is clicked again
+        int iRate;
+        int iStopSource;
+        int nPoints; // recorded after the start event
+    };
+    for (const SCase& c : {SCase{"disarmed", false, kRate10PerSecond, kStopDuration, 0},
+                           SCase{"polled, ended by its duration", true, kRate10PerSecond, kStopDuration, 10},
+                           SCase{"streamed, ended by its count", true, kRate1000PerSecond, kStopCount, 300}})
+    {
+        SCOPED_TRACE(c.pszName);
+        m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(-2000, 1500); });
+        SetRate(c.iRate);
+        SMeasureSettings& r = Settings();
+        r.iTrigStartSource = kStartSourceA;
+        r.iTrigStartDirection = 0;
+        r.dTrigStartValue = ValueOfDigits(8000);
+        r.iTrigStopSource = c.iStopSource;
+        r.bTrigStopByDuration = c.iStopSource == kStopDuration ? 1 : 0;
+        r.bTrigStopByCount = c.iStopSource == kStopCount ? 1 : 0;
+        r.dMeasureDuration = 1.0;
+        r.dNumberOfMeasurements = c.iStopSource == kStopCount ? c.nPoints : 10;
+        m_pPage->SetAutoRepeatCheck(false);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return RunEnded() && !m_pFrame->IsWaitingForSensorWrite(); }, 30000));
+        Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+        ASSERT_EQ(m_pPage->RunState().bTriggerArmed, 1);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->ChannelValues().m_bTrigStartArmed != 0; }, 30000));
+
+        // Each look at the page: a shown Start or Trigger on while a write is awaited is refused.
+        int nShownButRefused = 0;
+        int nWaitsSeen = 0;
+        std::string strFirst;
+        const auto look = [&]
+        {
+            if (m_pPage->RunState().bTriggerArmed != 0 || !m_pFrame->IsWaitingForSensorWrite())
+                return;
+            ++nWaitsSeen;
+            for (const int iId : {CDlgMeasureDiagram::IDC_START, CDlgMeasureDiagram::IDC_TRIGGER})
+                if (Button(iId)->isEnabled() && ++nShownButRefused == 1)
+                    strFirst = Button(iId)->text().toStdString();
+        };
+        if (c.bStartEvent)
+        {
+            m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(9000, 1500); });
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    look();
+                    return m_pFrame->HasRecordingStarted();
+                },
+                30000));
+
+        }
+        else
+        {
+            Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+            look();
+            SaveShot("stop_wait.png");
+        }
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                look();
+                return RunEnded() && !m_pFrame->IsWaitingForSensorWrite() &&
+                       Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+            },
+            60000))
+            << BoxTexts() << " start enabled " << Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+        EXPECT_GT(nWaitsSeen, 0) << "the stop waits for the sensor";
+        EXPECT_EQ(nShownButRefused, 0) << "first shown enabled: " << strFirst;
+        if (c.bStartEvent)
+        {
+            EXPECT_EQ(Store().getCount(0), c.nPoints);
+        }
+
+        // Enabled again, Start measures.
+        m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(-2000, 1500); });
+        r.iTrigStartSource = 0;
+        r.iTrigStopSource = 0;
+        if (!c.bStartEvent)
+            SaveShot("stop_ended.png");
+        Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_EQ(m_pPage->RunState().bMeasuring, 1) << "the click was refused";
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 3; }, 30000));
+        if (!c.bStartEvent)
+            SaveShot("start_measures.png");
+        Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+    }
+}
+
+// The control signal's pause refuses another control signal and the arming of the trigger: both
+// show disabled until it has ended, and act again after.
+TEST_F(MeasureRunTest, ControlAndTriggerShowDisabledDuringTheControlSignalsPause)
+{
+    SetRate(kRate10PerSecond);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return RunEnded() && !m_pFrame->IsWaitingForSensorWrite(); }, 30000));
+    QPushButton* pControl = Button(CDlgMeasureDiagram::IDC_CONTROL);
+    ASSERT_TRUE(pControl->isEnabled());
+    pControl->click();
+    ASSERT_TRUE(m_pFrame->IsWaitingForSensorWrite());
+    for (const int iId : {CDlgMeasureDiagram::IDC_CONTROL, CDlgMeasureDiagram::IDC_TRIGGER,
+                          CDlgMeasureDiagram::IDC_START})
+        EXPECT_FALSE(Button(iId)->isEnabled()) << Button(iId)->text().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pControl->isEnabled() && Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled(); }, 30000));
+    EXPECT_FALSE(m_pFrame->IsWaitingForSensorWrite());
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    EXPECT_EQ(m_pPage->RunState().bTriggerArmed, 1) << "the click was refused";
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+}
+
 // Three series with auto-repeat: each run starts at the next value after its arming and stops at
 // its count; after the third the trigger disarms itself.
 TEST_F(MeasureRunTest, SeriesOfThreeRepeatsTheTriggerAndEnds)

@@ -621,14 +621,16 @@ TEST_F(MeasuringJourney, TriggerRightAfterARateChangeWaitsForTheSensorToKeepTheR
     m_pSim->HoldAnswers();
     ASSERT_TRUE(ChooseByKeys(*pPage, 1095, iWanted));
 
-    // The write is on the line: the Trigger (as the frame's command presses it) arms nothing.
+    // The write is on the line: the Trigger (as the frame's command presses it) arms nothing, and
+    // its button shows disabled meanwhile.
     ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().COM_GetState() == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS; },
                                    kStepMs));
     EXPECT_TRUE(Frame().IsBusyCursorShown());
     Frame().PressTrigger();
     EXPECT_EQ(MeasurePage()->RunState().bTriggerArmed, 0);
     EXPECT_EQ(MeasurePage()->RunState().bMeasuring, 0);
-    EXPECT_TRUE(MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
+    EXPECT_FALSE(MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled());
+    EXPECT_FALSE(MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled());
     m_pSim->ReleaseAnswers();
 
     // The measuring page opens once the sensor has acknowledged; then the Trigger arms a stream
