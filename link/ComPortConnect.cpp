@@ -116,6 +116,9 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
             m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
             pPage->OnSensorDisconnected();
+        // A row's new rate whose search found its sensor nowhere ends here: the list takes the next
+        // pick of a row again.
+        COM_EndBaudChange();
     }
     if (m_pMainFrame != nullptr)
         m_pMainFrame->ClearPortArrived();
@@ -354,6 +357,8 @@ void CComPort::COM_HandleUnstableConnection()
     m_strActivePort = m_strClosedStatus;
     COM_CloseMainPort();
     COM_EndBusyCursor();
+    // Also the end of a row's connection or new rate: the list takes the next pick of a row again.
+    COM_EndBaudChange();
     if (m_pMainFrame != nullptr)
         m_pMainFrame->ShowMessageLater(COM_Text(TEXT_UNSTABLE), false);
 }

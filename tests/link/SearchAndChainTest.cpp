@@ -568,6 +568,32 @@ TEST_F(SearchAndChain, AStatorRotorMismatchDuringTheInitialisationMarksThePortAn
     EXPECT_TRUE(called("EndSearchProgress"));
 }
 
+// A connection that ends with no sensor connected (as the search after a row's new rate may end)
+// leaves the list ready for the next pick of a row, and no search counts as running: a search
+// that found no sensor, and a sensor found that does not answer its connection.
+TEST_F(SearchAndChain, AConnectionThatEndsWithoutASensorLeavesTheListReadyForTheNextPick)
+{
+    // The sensor found first: the program's first search, which stays open while nothing is found.
+    for (const bool bSensorFound : {true, false})
+    {
+        SCOPED_TRACE(bSensorFound ? "sensor found, then silent" : "no sensor found");
+        ASSERT_TRUE(Search({"COM1   a", "COM9   x"}, bSensorFound ? 1 : -1));
+        frame.calls.clear();
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        if (bSensorFound)
+        {
+            ASSERT_EQ(link.COM_GetState(), ZM_START_INIT);
+            ASSERT_TRUE(frame.Fire(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP,
+                                   [this] { link.COM_RunMeasureDiagramTimerStep(TMR_MD_DEFERRED_STEP); }));
+        }
+        EXPECT_FALSE(link.COM_IsMainPortOpen());
+        const auto called = [&](const char* pszCall)
+        { return std::find(frame.calls.begin(), frame.calls.end(), pszCall) != frame.calls.end(); };
+        EXPECT_TRUE(called("SetBaudChangeRunning(0)"));
+        EXPECT_TRUE(called("EndSearchProgress"));
+    }
+}
+
 TEST_F(SearchAndChain, AQuadratureEncoderTakesItsFullScaleAndDigitsFromItsSwitchPosition)
 {
     struct SCase

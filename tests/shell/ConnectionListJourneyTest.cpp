@@ -199,6 +199,81 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
     sim.Stop();
 }
 
+// The sensor is pulled while it restarts at the rate picked in its row, so that the search after
+// the new rate finds it nowhere; another sensor plugged into a second socket is listed, not
+// connected (the port last used is gone), and a double click on its row connects it.
+TEST_F(ConnectionListJourney, AfterANewRateWhoseSensorIsNotFoundAgainAnotherRowConnects)
+{
+    ASSERT_TRUE(m_links.isValid());
+    const std::string strLink0 = m_links.filePath(QStringLiteral("sensor0")).toStdString();
+    const std::string strLink1 = m_links.filePath(QStringLiteral("sensor1")).toStdString();
+    CSensorSimulator sim0;
+    SSimSensorSettings second;
+    second.iSerialNumber = 654321;
+    CSensorSimulator sim1(second);
+    std::string strError;
+    ASSERT_TRUE(sim0.Start(&strError, strLink0)) << strError;
+    const std::string strPorts = strLink0 + "=Tervik USB sensor interface port;" + strLink1 +
+                                 "=Tervik USB sensor interface port";
+    const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
+
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    CDlgSensorConnection* pPage = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return (pPage = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION)) !=
+                   nullptr;
+        },
+        10000));
+    CDlgSensorConnection& page = *pPage;
+    int iRow = -1;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return (iRow = SensorRow(frame)) >= 0 && Connected(frame, page, iRow); }, 30000))
+        << Why(frame, page) << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return page.isVisible() || frame.SwitchOperatingMode(CDlgSensorConnection::IDD); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page.isVisible(); }, 5000));
+
+    auto* pCombo =
+        qobject_cast<QComboBox*>(page.List().cellWidget(iRow, CDlgSensorConnection::CONNCOL_BAUDRATE));
+    ASSERT_NE(pCombo, nullptr);
+    pCombo->setCurrentIndex(1);
+    emit pCombo->activated(1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.COM_GetState() == ZM_CNFG_NEW_BAUDRATE_IS_SETTED; }, 20000))
+        << "state " << frame.COM_GetState() << ", " << BoxTexts();
+    sim0.Unplug();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return SensorRow(frame) < 0 && !frame.COM_IsMainPortOpen() && !frame.IsBusyCursorShown(); }, 30000))
+        << Why(frame, page) << BoxTexts();
+
+    ASSERT_TRUE(sim1.Start(&strError, strLink1)) << strError;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return (iRow = SensorRow(frame)) >= 0 && Status(page, iRow) == Available() &&
+                   !frame.IsBusyCursorShown();
+        },
+        30000))
+        << Why(frame, page) << BoxTexts();
+    SaveListShot(frame, "list-after-lost-rate");
+    DoubleClickRow(page, iRow);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return Connected(frame, page, iRow) &&
+                   frame.LinkView().m_aSensor[0].m_iSerialNumber == second.iSerialNumber;
+        },
+        20000))
+        << Why(frame, page) << BoxTexts();
+
+    frame.close();
+    ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
+    app.ExitInstance(0);
+    sim1.Stop();
+}
+
 TEST_F(ConnectionListJourney, StartUpDialogSearchesAgainAndFindsASensorPluggedInLate)
 {
     ASSERT_TRUE(m_links.isValid());
