@@ -85,7 +85,9 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         // came back) is neither closed nor read anew: that search has just read the ports, and a
         // new one would break the run the user starts next.
         const bool bSettled = m_nNodesChangedCount == 4 || bRepeat;
-        const bool bFoundAgain = bSettled && m_bSensorReadyAtArrival == 0 && IsSensorReadyOnMainPort();
+        // A run the user started on it meanwhile shows it found again as well.
+        const bool bFoundAgain = bSettled && m_bSensorReadyAtArrival == 0 &&
+                                 (IsSensorReadyOnMainPort() || (IsMeasurementRunning() && COM_IsMainPortOpen()));
         const std::string strStatus = COM_MainPortStatus();
         const bool bKeepPort =
             strStatus != LinkView().m_strActivePort &&

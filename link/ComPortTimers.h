@@ -80,6 +80,8 @@ constexpr unsigned TMR_MD_DURATION_PROGRESS = 63;
 constexpr unsigned TMR_MD_TIME_ELAPSED = 64;
 constexpr unsigned TMR_MD_SINGLE_SHOT_AFTER_ANGLE_ZERO = 65;
 constexpr unsigned TMR_MD_QUAD_ENCODER_WARNING = 66;
+// A Start that waits for an unanswered reading of the sensor looks again.
+constexpr unsigned TMR_MD_START_AFTER_READING = 67;
 
 // Measure-configuration page (135).
 constexpr unsigned TMR_MA_REFRESH = 18;

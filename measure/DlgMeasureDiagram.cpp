@@ -502,6 +502,13 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
     case TMR_MD_SINGLE_SHOT_AFTER_ANGLE_ZERO:
         OnBnClickedSingleShot();
         break;
+    case TMR_MD_START_AFTER_READING:
+        // Only a start still wanted: the page may have started, or been left, meanwhile.
+        if (m_sMsureDgrm.bMeasuring == 0 && isVisible())
+            OnBnClickedStart();
+        else
+            m_nStartWaitsForReading = 0;
+        break;
     case TMR_MD_TRIGGER_RESTART:
         RestartSeries(1);
         break;

@@ -367,6 +367,10 @@ private:
     // The page was shown during the wait for the sensors of an interface: its reading follows
     // the end of the wait.
     bool m_bReadingAfterWait = false;
+    // The looks of a Start that waits for an unanswered reading of the sensor.
+    int m_nStartWaitsForReading = 0;
+    static constexpr int START_READING_WAITS = 20;
+    static constexpr unsigned START_READING_WAIT_MS = 50;
     uint8_t m_bSensorActive = 0;
     // The sensor's log holds its connection (with this serial number) and no loss since: the link
     // reports a sensor ready, and its loss, more than once.

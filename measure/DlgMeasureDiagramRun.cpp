@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "base/LangStrings.h"
+#include "link/ComPortStates.h"
 #include "base/LedButton.h"
 #include "base/PowerChannels.h"
 #include "measure/MeasureDiagramHost.h"
@@ -210,6 +211,18 @@ void CDlgMeasureDiagram::OnBnClickedStart()
         return;
     if (IsMultiSensorWaitOn())
         return;
+    // A reading of the sensor still unanswered (the one the page takes when it is shown, or the
+    // single shot) would end the run it is answered in: the start follows once it is answered,
+    // looking again every 50 ms, and goes out anyway after a second.
+    const int iState = pHost->MeasureLink().COM_GetState();
+    if ((iState == ZM_SINGLE_SHOT || iState == ZM_4xS_SINGLE_SHOT) && m_nStartWaitsForReading < START_READING_WAITS)
+    {
+        ++m_nStartWaitsForReading;
+        pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_START_AFTER_READING,
+                                        START_READING_WAIT_MS);
+        return;
+    }
+    m_nStartWaitsForReading = 0;
     // Start while armed is the start event itself: the recording begins without a point limit.
     if (m_sMsureDgrm.bTriggerArmed != 0)
         pHost->SetDiagramPointLimit(false, 0);

@@ -729,7 +729,9 @@ TEST_F(MeasuringJourney, ASilentRs485SensorEndsTheRunKeepsItsPictureAndIsSearche
 {
     m_pSim->Stop();
     SSimSensorSettings polled;
-    polled.iRateIndex = 13; // 10 values a second, each asked for
+    // One value a second, each asked for: a machine held up for a few tenths of a second does not
+    // take a late answer for a silent sensor before the test stalls it.
+    polled.iRateIndex = 14;
     ASSERT_NO_FATAL_FAILURE(PlugInSensor(polled));
     ListSimulatedPorts(m_sysfs, {{m_strLink, "USB-RS485 converter"}});
     ASSERT_NO_FATAL_FAILURE(StartProgram());
