@@ -212,10 +212,11 @@ void CDlgMeasureDiagram::OnBnClickedStart()
     if (IsMultiSensorWaitOn())
         return;
     // A reading of the sensor still unanswered (the one the page takes when it is shown, or the
-    // single shot) would end the run it is answered in: the start follows once it is answered,
+    // single shot) would end the fresh run it is answered in: the start follows once it is answered,
     // looking again every 50 ms, and goes out anyway after a second.
     const int iState = pHost->MeasureLink().COM_GetState();
-    if ((iState == ZM_SINGLE_SHOT || iState == ZM_4xS_SINGLE_SHOT) && m_nStartWaitsForReading < START_READING_WAITS)
+    if (m_sMsureDgrm.bTriggerArmed == 0 && (iState == ZM_SINGLE_SHOT || iState == ZM_4xS_SINGLE_SHOT) &&
+        m_nStartWaitsForReading < START_READING_WAITS)
     {
         ++m_nStartWaitsForReading;
         pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_START_AFTER_READING,
