@@ -657,6 +657,7 @@ public:
     // counted so far, a port arrival waiting for its node change, the removal kept for a repeat.
     struct SDeviceChangeState
     {
+        int nEvents = 0; // devices the desktop reported coming or going, also while blocked
         int nCalls = 0;
         int nNodesChanged = 0;
         int nRemovals = 0;
@@ -887,6 +888,7 @@ private:
 
     // Device-change bookkeeping.
     int m_nDeviceChangeCalls = 0;
+    int m_nDeviceEvents = 0;
     int m_nNodesChangedCount = 0;
     int m_nRemovalCount = 0;
     uint8_t m_bPortArrivalPending = 0;

@@ -19,6 +19,9 @@
 namespace
 {
 
+// The device nodes are looked at again a second after a port came, until they have settled.
+constexpr unsigned DEVNODES_SETTLE_MS = 1000;
+
 std::string UpperCase(std::string strText)
 {
     std::transform(strText.begin(), strText.end(), strText.begin(),
@@ -47,6 +50,7 @@ void CMainFrame::StartDeviceNotifications()
 // device nodes.
 void CMainFrame::OnDeviceEvent(const SDeviceEvent& event)
 {
+    ++m_nDeviceEvents;
     // The port managers mark a removed port absent on their own threads, maybe only after the
     // window has searched again: the list drops it here first, so no search offers a port gone.
     if (!event.bArrival)
@@ -63,6 +67,13 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         // An interface plugged back in before its removal settled must still be found again.
         if (eEvent == EDeviceChange::Arrival && data.bIsPort && data.eKind != SDeviceNotification::EKind::Repeat)
             m_optHeldArrival = data;
+        // The settling of a port that came before the block (one port of an interface back while
+        // the removal of its other port was still to come) is taken up again once the block has
+        // ended: its timer step was spent here, and the held arrival that follows the block only
+        // counts on, so without it the port would never be searched.
+        if (eEvent == EDeviceChange::NodesChanged && data.eKind == SDeviceNotification::EKind::Repeat &&
+            m_bPortArrivalPending != 0)
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED, DEVNODES_SETTLE_MS);
         return 0;
     }
     ++m_nDeviceChangeCalls;
@@ -99,7 +110,7 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         if (m_nNodesChangedCount == 1)
         {
             BeginBusyCursor();
-            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED, 1000);
+            SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED, DEVNODES_SETTLE_MS);
             return 1;
         }
         if (bSettled)
@@ -225,6 +236,7 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
 CMainFrame::SDeviceChangeState CMainFrame::DeviceChangeState() const
 {
     SDeviceChangeState state;
+    state.nEvents = m_nDeviceEvents;
     state.nCalls = m_nDeviceChangeCalls;
     state.nNodesChanged = m_nNodesChangedCount;
     state.nRemovals = m_nRemovalCount;

@@ -979,6 +979,34 @@ TEST_F(MainFrameTest, ARemovalThatFindsAMissingPortManagerBlocksNotificationsUnt
     EXPECT_EQ(frame.OnDeviceChange(EDeviceChange::Arrival, removed), 1);
 }
 
+// One port of an interface is back while the removal of its other port is still to come: that
+// removal blocks device notifications, and the settling step of the arrival falls into the block.
+// The arrival still settles (its port is searched) once the block has ended.
+TEST_F(MainFrameTest, AnArrivalWhoseSettlingFallsIntoABlockSettlesAfterIt)
+{
+    SCreatedFrame created;
+    CStepRecordingFrame& frame = created.frame;
+    LinkStateForTest(frame).m_nCountActivePorts = 2;
+    const SDeviceNotification first{SDeviceNotification::EKind::Device, true, "COM4"};
+    const SDeviceNotification second{SDeviceNotification::EKind::Device, true, "COM5"};
+    frame.OnDeviceChange(EDeviceChange::Arrival, first);
+    frame.OnDeviceChange(EDeviceChange::NodesChanged, {});
+    ASSERT_TRUE(frame.DeviceChangeState().bPortArrivalPending);
+    ASSERT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED));
+    frame.OnDeviceChange(EDeviceChange::RemoveComplete, second);
+    ASSERT_TRUE(frame.DeviceChangeState().bBlocked);
+
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED));
+    frame.OnDeviceChange(EDeviceChange::Arrival, second);
+    frame.OnDeviceChange(EDeviceChange::NodesChanged, {});
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_END_BUSY));
+    for (int i = 0; i < 4 && frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED); ++i)
+        ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED));
+    EXPECT_FALSE(frame.DeviceChangeState().bPortArrivalPending);
+    EXPECT_EQ(frame.DeviceChangeState().nNodesChanged, 0);
+    EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED));
+}
+
 TEST_F(MainFrameTest, ARemovalKeptForLaterIsACopy)
 {
     SCreatedFrame created;

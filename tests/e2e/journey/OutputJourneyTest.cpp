@@ -876,10 +876,16 @@ TEST_P(InterfaceStartJourney, StartClickedTheMomentItShowsEnabledMeasures)
             // interface goes.
             ASSERT_TRUE(ProcessEventsUntil(
                 [&] { return MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }, kStepMs));
+            const int nEventsBefore = Frame().DeviceChangeState().nEvents;
             StopNamedHub();
             ASSERT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
             ASSERT_TRUE(ProcessEventsUntil(
                 [&] { return !MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }, kStepMs));
+            // The interface comes back once the program has taken the removal of both sub-units
+            // (the status says so at the first); an interface back before that is the journey
+            // AnInterfaceThatComesBackMeasuresAtTheFirstStart.
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return Frame().DeviceChangeState().nEvents >= nEventsBefore + hub.nUnits; }, kStepMs));
             ASSERT_NO_FATAL_FAILURE(StartNamedHub(hub));
         }
 
