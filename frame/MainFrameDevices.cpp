@@ -227,7 +227,12 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         m_bDeviceChangeBlocked = 1;
         SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_END_BUSY, 2500);
     }
-    LinkUpdateConnection(0);
+    // A port that came before this removal reached the window (one unit of an interface back while
+    // the removal of its other unit was still on its way) is searched once the device nodes have
+    // settled, and that search takes in this removal too: one now could find the interface half
+    // back and connect that half as a sensor of its own.
+    if (m_bPortArrivalPending == 0)
+        LinkUpdateConnection(0);
     // Bars still shown drop the sensors' numbers from their titles once fewer than two are left.
     UpdateChannelBarTitles();
     UpdateNavTreeItems();

@@ -981,7 +981,8 @@ TEST_F(MainFrameTest, ARemovalThatFindsAMissingPortManagerBlocksNotificationsUnt
 
 // One port of an interface is back while the removal of its other port is still to come: that
 // removal blocks device notifications, and the settling step of the arrival falls into the block.
-// The arrival still settles (its port is searched) once the block has ended.
+// The removal starts no search of its own (it could find the interface half back); the arrival
+// still settles (its port is searched) once the block has ended.
 TEST_F(MainFrameTest, AnArrivalWhoseSettlingFallsIntoABlockSettlesAfterIt)
 {
     SCreatedFrame created;
@@ -995,6 +996,7 @@ TEST_F(MainFrameTest, AnArrivalWhoseSettlingFallsIntoABlockSettlesAfterIt)
     ASSERT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED));
     frame.OnDeviceChange(EDeviceChange::RemoveComplete, second);
     ASSERT_TRUE(frame.DeviceChangeState().bBlocked);
+    EXPECT_TRUE(frame.linkCalls.empty());
 
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED));
     frame.OnDeviceChange(EDeviceChange::Arrival, second);

@@ -1052,12 +1052,35 @@ TEST_F(MeasureAdjustPage, TheReadingAfterAScalingWaitsForARateWriteToEnd)
     };
     simulator.DelayAnswersTo(TERSEND_WRITE_BLOCK, std::chrono::milliseconds(1500));
     const std::size_t nBefore = simulator.Requests().size();
+    // Value requests the sensor received after the rate's write (one the program sent before the
+    // write may still be on its way when the rate is chosen on a busy machine).
+    const auto readsAfterTheRateWrite = [&]
+    {
+        const std::vector<SSimRequest> requests = simulator.Requests();
+        const auto itWrite =
+            std::find_if(requests.begin() + static_cast<std::ptrdiff_t>(std::min(nBefore, requests.size())),
+                         requests.end(), [](const SSimRequest& request) { return request.byCode == TERSEND_WRITE_BLOCK; });
+        return std::count_if(itWrite, requests.end(),
+                             [](const SSimRequest& request) { return request.byCode == TERSEND_READ_VALUES; });
+    };
     auto* pRate = Control<CKombiBox>(&page, 1095);
     ASSERT_TRUE(Choose(pRate, static_cast<int>(pRate->GetItemData(pRate->currentIndex() + 1))));
     ASSERT_TRUE(m_pFrame->IsWaitingForSensorWrite());
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsWaitingForSensorWrite(); }, 10000));
-    EXPECT_EQ(readsSince(nBefore), 0) << "the sensor was read while the rate was written";
+    // Looked at while the write still waits: what the sensor has received by then was sent during
+    // the wait.
+    std::ptrdiff_t nReadsDuringTheWait = 0;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::ptrdiff_t nReads = readsAfterTheRateWrite();
+            if (!m_pFrame->IsWaitingForSensorWrite())
+                return true;
+            nReadsDuringTheWait = nReads;
+            return false;
+        },
+        10000));
+    EXPECT_EQ(nReadsDuringTheWait, 0) << "the sensor was read while the rate was written";
     EXPECT_FALSE(m_pFrame->COM_IsSoftwareConfigWriteUnanswered());
     EXPECT_TRUE(ProcessEventsUntil([&] { return readsSince(nBefore) > 0; }, 5000))
         << "the sensor was not read after the new scaling";
