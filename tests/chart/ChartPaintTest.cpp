@@ -939,6 +939,10 @@ TEST(ChartPaint, TheWindowShowsTheSnapshot)
     // the whole picture. A budget no paint of this small chart reaches, however slow the machine,
     // keeps the paint in steps without letting the clock split the drawing.
     f.graph.SetPaintBudget(1000);
+    // Shown (off the screen): a hidden window hears of its size again at every grab, and each
+    // grab of a slow machine's wait for the worker would then ask for the pictures anew.
+    f.graph.setAttribute(Qt::WA_DontShowOnScreen);
+    f.graph.show();
     QImage grabbed;
     QElapsedTimer clock;
     clock.start();
