@@ -184,6 +184,10 @@ public:
     void ResetChannelMax(int iChannel);
     // Minimum and maximum of every channel start again (a run starts).
     void ResetExtremes();
+    // Channel iChannel is now shown in another unit and adFactor holds the link's scale factors
+    // computed for it: the value, the tare and the angle offset are converted into the new unit;
+    // the average, the minimum and the maximum start again.
+    void ConvertChannelUnit(int iChannel, const std::array<double, kChannelCount>& adFactor);
     void SetShownChannels(bool bA, bool bB, bool bC, bool bD);
     void SetChannelSelection(int iSelection);
     void RefreshPowerChannelFlag(int pos);

@@ -599,9 +599,12 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
         break;
     case 1:
         rec.m_iUnitIndex = iNew;
-        pHost->SwitchTareOn(iRow);
-        // Every value shown so far is in the old unit: the next values are shown anew.
+        // The scale factors of the new unit first: the channel's numbers are converted with them,
+        // so a tare that goes on now takes the value in the new unit, and a tare that was on
+        // keeps the same offset.
         pHost->MeasureLink().COM_ResetChannelValues();
+        pHost->ConvertChannelToNewUnit(iRow);
+        pHost->SwitchTareOn(iRow);
         UpdateTriggerSection();
         UpdateLimitUnitLabels(0);
         break;

@@ -35,6 +35,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,10 +47,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -961,6 +965,159 @@ TEST_F(MeasureAdjustPage, ScalingUnitAndSignPutTareOnThroughTheChannelView)
         }
         if (record(iOther).m_bNoTare == 0)
             view(iOther)->TareButton()->click();
+    }
+    Close();
+}
+
+// A unit chosen for channel A turns every number its view shows into that unit: value, tare,
+// minimum and maximum, checked against what the sensor holds (1234 of the 30000 digits of its
+// 5 N·m) and the factors of the torque units (1 N·m = 100 cN·m = 0.001 kN·m = 0.7375621 lbf·ft).
+// A tare put on at the measuring page keeps its offset in the new unit; with tare off, the change
+// puts it on at the value shown. Minimum and maximum start again at the value, and the next
+// reading, of another load, is shown in the new unit too. N·m chosen again brings the tare back.
+TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatUnit)
+{
+    CSensorSimulator simulator;
+    simulator.SetRisingLoad(false);
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->SwitchLanguage(LANG_ENGLISH);
+    const SChannelRecord& record = m_pFrame->ChannelSettings()[CHANNEL_A];
+    const CChannelValues& values = m_pFrame->ChannelValues();
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    auto* pUnit = Control<CKombiBox>(&page, 1120);
+    ASSERT_EQ(record.m_iUnitIndex, 1) << "the sensor keeps N·m";
+    // Four decimals, so that even kN·m shows digits.
+    ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1101), 4));
+    const auto nm = [](int nDigits) { return nDigits / 30000.0 * 5.0; };
+
+    struct SShown
+    {
+        double dValue, dTare, dMinimum, dMaximum;
+    };
+    const auto near = [](double d, double dExpected) { return std::abs(d - dExpected) < 1e-9; };
+    const std::size_t a = CHANNEL_A;
+    // The numbers of the four fields, and with a unit their texts too.
+    const auto shows = [&](const SShown& s, const QString& strUnit = QString())
+    {
+        const std::array<std::pair<EChannelField, double>, 4> fields{{{EChannelField::Value, s.dValue},
+                                                                      {EChannelField::Tare, s.dTare},
+                                                                      {EChannelField::Minimum, s.dMinimum},
+                                                                      {EChannelField::Maximum, s.dMaximum}}};
+        if (!strUnit.isEmpty())
+            for (const auto& [eField, dExpected] : fields)
+                if (pView->Field(eField)->text() !=
+                    QString::number(dExpected, 'f', 4) + QLatin1Char(' ') + strUnit)
+                    return false;
+        return near(values.m_adValue[a], s.dValue) && near(values.m_adTare[a], s.dTare) &&
+               near(values.m_adMinimum[a], s.dMinimum) && near(values.m_adMaximum[a], s.dMaximum);
+    };
+    const auto shown = [&]
+    {
+        std::string str;
+        for (EChannelField eField :
+             {EChannelField::Value, EChannelField::Tare, EChannelField::Minimum, EChannelField::Maximum})
+            str += " \"" + pView->Field(eField)->text().toStdString() + "\"";
+        return str;
+    };
+    CDlgMeasureDiagram* pDiagram = nullptr;
+    const auto showMeasuringPage = [&]
+    {
+        pDiagram = ShowMeasuringPageUntil(
+            [](CDlgMeasureDiagram& rPage)
+            { return rPage.Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT)->isEnabled(); });
+        return pDiagram != nullptr;
+    };
+    // The sensor is read until the view shows what is expected: a field takes at most one new
+    // text per 100 ms, so a reading that came sooner leaves the text for the next one.
+    const auto readUntil = [&](const std::function<bool()>& bShown)
+    {
+        QElapsedTimer sinceShot;
+        sinceShot.start();
+        return ProcessEventsUntil(
+            [&]
+            {
+                if (bShown())
+                    return true;
+                QPushButton* pShot = pDiagram->Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT);
+                if (sinceShot.elapsed() > 300 && pShot->isEnabled())
+                {
+                    pShot->click();
+                    sinceShot.restart();
+                }
+                return false;
+            },
+            10000);
+    };
+    const auto showSettingsPage = [&] {
+        return ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || page.isVisible(); },
+                                  10000);
+    };
+    const QString strNm = QStringLiteral("N·m");
+
+    struct SCase
+    {
+        int iUnit;
+        const char* pszUnit;
+        double dPerNm;
+        bool bTared;
+    };
+    for (const SCase& c : {SCase{2, "cN·m", 100.0, false}, SCase{2, "cN·m", 100.0, true},
+                           SCase{0, "kN·m", 0.001, true}, SCase{6, "lbf·ft", 0.7375621, true}})
+    {
+        SCOPED_TRACE(std::string(c.pszUnit) + (c.bTared ? ", tared" : ", tare off"));
+        const QString strUnit = QString::fromUtf8(c.pszUnit);
+        // On the measuring page: tare off, the sensor read, minimum and maximum reset, and tare
+        // on where the case has it.
+        ASSERT_TRUE(showMeasuringPage());
+        if (record.m_bNoTare == 0)
+            pView->TareButton()->click();
+        ASSERT_TRUE(readUntil([&] { return near(values.m_adValue[a], nm(1234)); })) << shown();
+        pView->OnBnClickedMinReset();
+        pView->OnBnClickedMaxReset();
+        ASSERT_TRUE(shows({nm(1234), 0.0, nm(1234), nm(1234)})) << shown();
+        if (c.bTared)
+        {
+            pView->TareButton()->click();
+            ASSERT_TRUE(near(values.m_adValue[a], 0.0) && near(values.m_adTare[a], nm(1234))) << shown();
+        }
+
+        ASSERT_TRUE(showSettingsPage());
+        ASSERT_TRUE(Choose(pUnit, c.iUnit));
+        EXPECT_EQ(pUnit->currentText(), strUnit);
+        EXPECT_EQ(record.m_bNoTare, 0) << "the unit's change leaves tare off";
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] {
+                return shows({0.0, nm(1234) * c.dPerNm, 0.0, 0.0}, strUnit);
+            },
+            5000))
+            << "after the change:" << shown();
+
+        // Another load, read when the measuring page shows.
+        simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(3702, 1500); });
+        ASSERT_TRUE(showMeasuringPage());
+        const double dLoad = (nm(3702) - nm(1234)) * c.dPerNm;
+        EXPECT_TRUE(readUntil(
+            [&] {
+                return shows({dLoad, nm(1234) * c.dPerNm, 0.0, dLoad}, strUnit);
+            }))
+            << "another load:" << shown();
+        simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(1234, 1500); });
+
+        // N·m again: the tare is the sensor's value once more.
+        ASSERT_TRUE(showSettingsPage());
+        ASSERT_TRUE(Choose(pUnit, 1));
+        const double dLoadNm = nm(3702) - nm(1234);
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] {
+                return shows({dLoadNm, nm(1234), dLoadNm, dLoadNm}, strNm);
+            },
+            5000))
+            << "N·m again:" << shown();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
     }
     Close();
 }

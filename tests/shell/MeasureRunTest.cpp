@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -387,6 +388,13 @@ TEST_F(MeasureRunTest, PolledRunStopsAfterItsDuration)
     ASSERT_EQ(m_pPage->RunState().bTriggerArmed, 1);
     EXPECT_FALSE(m_pPage->DurationCombo()->isVisible()) << "the planned duration is shown instead";
     EXPECT_TRUE(m_pPage->DurationEdit()->isVisible());
+    // The planned points are those of the second at the rate measured now, although the rate and
+    // the duration reached the settings without the configuration page's controls: 10 at 10/s.
+    EXPECT_EQ(m_pPage->findChild<QLabel*>(QString::number(CDlgMeasureDiagram::IDC_POINT_COUNT))
+                  ->text()
+                  .toStdString(),
+              "10");
+    EXPECT_EQ(m_pPage->MaxPoints(), 11u);
     // Below the threshold the trigger only arms; the load rising over it starts the recording.
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->ChannelValues().m_bTrigStartArmed != 0; }, 30000));
     EXPECT_FALSE(m_pFrame->HasRecordingStarted());
