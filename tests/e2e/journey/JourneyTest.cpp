@@ -12,6 +12,7 @@
 #include "measure/MeasureSettingsRules.h"
 #include "output/DlgDocumentation.h"
 #include "platform/ProfileStore.h"
+#include "platform/ScriptedBoxPresenter.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgSensorCalibration.h"
@@ -27,6 +28,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -774,10 +778,31 @@ TEST_F(MeasuringJourney, ASilentRs485SensorEndsTheRunKeepsItsPictureAndIsSearche
     EXPECT_EQ(folder.entryList(QDir::Files).size(), 1) << folder.path().toStdString();
 }
 
+// Boxes answered as the script says; each box notes whether the program was searching a sensor
+// again while it showed.
+class CBoxesSeenDuringASearch final : public CScriptedBoxPresenter
+{
+public:
+    explicit CBoxesSeenDuringASearch(std::function<bool()> fnSearching)
+        : m_fnSearching(std::move(fnSearching))
+    {
+    }
+    int ShowBox(QWidget* pParent, const SBoxRequest& request) override
+    {
+        nShownDuringASearch += m_fnSearching() ? 1 : 0;
+        return CScriptedBoxPresenter::ShowBox(pParent, request);
+    }
+    int nShownDuringASearch = 0;
+
+private:
+    std::function<bool()> m_fnSearching;
+};
+
 // A sensor held up during a polled run (its process stopped, a line that carries nothing), on an
 // RS-485 converter's line and on the maker's interface, at one and at ten values a second: the run
 // ends with the notice that no values came, and once the notice is answered the sensor is searched
-// again; still silent, it shows as disconnected. When it goes on it answers the requests it still
+// again (the user, told to, may switch it off and on first); still silent, it shows as disconnected.
+// When it goes on it answers the requests it still
 // owed, onto the line the program has closed. Those answers are no values of the ended run, and the
 // search the user starts with F5 meets them on the line and still finds the sensor as what it is.
 TEST_F(MeasuringJourney, ASensorSilentDuringAPolledRunEndsItOnEveryPortAndIsFoundAgain)
@@ -791,6 +816,11 @@ TEST_F(MeasuringJourney, ASensorSilentDuringAPolledRunEndsItOnEveryPortAndIsFoun
                            {"USB-RS485 converter", 13},
                            {"Tervik USB sensor interface port", 14},
                            {"Tervik USB sensor interface port", 13}};
+    auto pBoxes = std::make_unique<CBoxesSeenDuringASearch>(
+        [&] { return m_pApp && m_pApp->MainFrame() != nullptr && Frame().IsReconnectionBusy(); });
+    CBoxesSeenDuringASearch* pSeen = pBoxes.get();
+    CMessageBoxService::InstallPresenter(std::move(pBoxes));
+    m_pBoxes = pSeen;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.pszPort) + ", rate index " + std::to_string(c.iRateIndex));
@@ -805,6 +835,7 @@ TEST_F(MeasuringJourney, ASensorSilentDuringAPolledRunEndsItOnEveryPortAndIsFoun
         ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
         ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
         m_pBoxes->ClearRecord();
+        pSeen->nShownDuringASearch = 0;
         const QString strNoValues = LoadLangString(5376);
 
         ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
@@ -831,6 +862,7 @@ TEST_F(MeasuringJourney, ASensorSilentDuringAPolledRunEndsItOnEveryPortAndIsFoun
             kConnectMs))
             << "status " << Frame().StatusText().toStdString();
         EXPECT_EQ(noticesShown(), 1);
+        EXPECT_EQ(pSeen->nShownDuringASearch, 0) << "the search waits for the notice's answer";
 
         m_pSim->ReleaseAnswers();
         ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION));
