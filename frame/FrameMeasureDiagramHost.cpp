@@ -36,7 +36,7 @@ public:
     bool IsWaitingForSensorWrite() override;
     void ShowNoChannelValues() override;
     bool TakeValuesArrived() override;
-    void ReconnectSensor(bool bStop) override;
+    void ReconnectSensorAfterNotice(const std::string& strNotice) override;
     void ShowMessageLater(const std::string& strText, bool bError) override;
     void ShowStatusMessage(int iStringId) override;
     void NoteRunEnd(ERunEnd eEnd) override;
@@ -152,9 +152,9 @@ bool CFrameMeasureDiagramHost::TakeValuesArrived()
     return m_frame.COM_TakeMainPortData();
 }
 
-void CFrameMeasureDiagramHost::ReconnectSensor(bool bStop)
+void CFrameMeasureDiagramHost::ReconnectSensorAfterNotice(const std::string& strNotice)
 {
-    m_frame.ReconnectSensor(bStop);
+    m_frame.ReconnectSensorAfterNotice(strNotice);
 }
 
 void CFrameMeasureDiagramHost::ShowMessageLater(const std::string& strText, bool bError)

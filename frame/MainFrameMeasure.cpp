@@ -98,11 +98,13 @@ void CMainFrame::FinishMeasurement()
 // A run that a value event could have ended (a channel, a power channel or the count) and that
 // Stop ended instead keeps the values present at its end as its last point. A run its stop event
 // ended, one without a stop event and one that ran its duration end on the last point they took.
-// A run that recorded nothing (a trigger disarmed before its start) gets none.
+// A run that recorded nothing (a trigger disarmed before its start) gets none, and neither does a
+// run whose sensor stopped answering: the values at hand are the last it sent, already recorded, and
+// its curves and files end on them.
 void CMainFrame::AddLastVectorOnceMore()
 {
     const int iStopSource = m_channelValues.m_iTrigStopSource;
-    if (m_channelValues.m_bStoppedByTrigger != 0 || iStopSource == TRIG_SRC_OFF ||
+    if (m_channelValues.m_bStoppedByTrigger != 0 || m_bProtocolError != 0 || iStopSource == TRIG_SRC_OFF ||
         iStopSource == TRIG_SRC_TIME)
         return;
     const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);

@@ -413,7 +413,6 @@ void CMainFrame::FillRowFacts(SCsvRowInput& in)
     in.bPhysicalUnit = DocumentationData().settings.Record().bPhysicalUnit == 1;
     in.nActivePorts = std::max(1, LinkView().m_nCountActivePorts);
     in.dNumberOfMeasurements = TriggerSettings().dNumberOfMeasurements;
-    in.bDropLastRow = m_bProtocolError != 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,8 +21,8 @@ public:
     virtual void OnRecordingStarted(SCsvExportSnapshot& rSnapshot) = 0;
     // The recording found no memory for a vector.
     virtual void OnRecordingFull() = 0;
-    // The rows' facts the measurement holds: the unit choice, the ports, the number of
-    // measurements and whether the last row is dropped.
+    // The rows' facts the measurement holds: the unit choice, the ports and the number of
+    // measurements.
     virtual void FillRowFacts(SCsvRowInput& rInput) = 0;
 };
 

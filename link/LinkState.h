@@ -177,3 +177,14 @@ struct SLinkState
     uint8_t m_bGapTestSkip = 0;
     int m_iGapTestPort = -1;
 };
+
+// How long the measure page's receive watchdog waits for the next value of a run. A streamed record
+// comes within the answer time-out. A polled value is asked for once a period, and a tick may give
+// its turn to a control signal or an angle zeroing: the answer is due within two periods and the
+// answer time-out.
+inline int ReceiveWatchdogMs(const SLinkState& rState)
+{
+    if (rState.m_bStreamingMode != 0)
+        return rState.m_iAnswerTimeout;
+    return 2 * rState.m_nSamplePeriodMs + rState.m_iAnswerTimeout;
+}

@@ -166,7 +166,12 @@ public:
         if (bWarned == 0)
             m_nReceiveDeferrals = 0;
     }
-    void SetProtocolErrorNoted(uint8_t bNoted) override { m_bProtocolErrorNoted = bNoted; }
+    void SetProtocolErrorNoted(uint8_t bNoted) override
+    {
+        m_bProtocolErrorNoted = bNoted;
+        if (bNoted == 0)
+            m_bNoValuesNoticeDue = false;
+    }
     void SetStatusFieldText(const std::string& strText) override;
     void StartMultimediaTimer(unsigned uPeriodMs) override;
     void StopMultimediaTimer() override;
@@ -341,6 +346,7 @@ private:
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
     void InitProcessMonitor(QGridLayout* pLayout, int iRow);
     bool IsSilentRs485Candidate();
+    void EndRunOfSilentSensor();
 
     SMsureDgrm m_sMsureDgrm;
     IMeasureDiagramHost* m_pHost = nullptr;
@@ -359,6 +365,9 @@ private:
     int m_nRecordsAtDeferral = 0;
     uint8_t m_bySequenceAtDeferral = 0;
     uint8_t m_bProtocolErrorNoted = 0;
+    // The sensor of a polled run stopped answering: the run's end tells the user so, and the sensor
+    // is searched again once the notice is answered.
+    bool m_bNoValuesNoticeDue = false;
     uint8_t m_bMultiSensorReady = 0;
     // The sensors of an interface are on their way to being active channels: the first is ready,
     // alone, before the others are counted.

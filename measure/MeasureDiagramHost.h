@@ -40,8 +40,10 @@ public:
     virtual void ShowNoChannelValues() = 0;
     // Returns whether values came from the sensor since the last call, and forgets it.
     virtual bool TakeValuesArrived() = 0;
-    // The sensor is searched and connected again (after a stop when bStop).
-    virtual void ReconnectSensor(bool bStop) = 0;
+    // The user is told (a message box with this text, shown once the current handler has returned)
+    // and, once the box is answered, the sensor is searched and connected again under the wait
+    // cursor: the search finds what the user has done meanwhile.
+    virtual void ReconnectSensorAfterNotice(const std::string& strNotice) = 0;
     // A message box the frame shows once the current handler has returned.
     virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;
     // The main window's status bar shows the text of this string id ("Sensor getrennt" and so on).

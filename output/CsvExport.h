@@ -46,7 +46,6 @@ struct SCsvRowInput
     std::array<std::span<const TDataPoint>, CSV_CHANNELS> aCurve; // the diagram window's curves
     int iTrigStopSource = 0;
     double dNumberOfMeasurements = 0.0;
-    bool bDropLastRow = false;
     int iFirstRowNumber = 0;
 };
 

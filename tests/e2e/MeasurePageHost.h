@@ -33,7 +33,12 @@ public:
     void EndBusyCursor() override {}
     void ShowNoChannelValues() override {}
     bool TakeValuesArrived() override { return true; }
-    void ReconnectSensor(bool) override { ++nReconnects; }
+    // The notice is taken as answered at once.
+    void ReconnectSensorAfterNotice(const std::string& strNotice) override
+    {
+        messages.push_back(strNotice);
+        ++nReconnects;
+    }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
     void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
     void ApplyMeasureViewLayout() override {}

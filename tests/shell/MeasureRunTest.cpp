@@ -44,6 +44,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include "output/CsvExport.h"
 
 namespace
 {
@@ -194,8 +195,8 @@ protected:
     CAFormLight* Light() { return m_pFrame->ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW); }
 
     // The recorded curve of channel A is one unbroken piece of what the sensor sent (its first
-    // nFromStream points, all when negative).
-    void ExpectRecordedValuesWereSent(int nExpected, int nFromStream = -1)
+    // nFromStream points, all when negative); *pnFirst receives the record it began at.
+    void ExpectRecordedValuesWereSent(int nExpected, int nFromStream = -1, std::size_t* pnFirst = nullptr)
     {
         CDataManager& store = Store();
         ASSERT_EQ(store.getCount(0), nExpected);
@@ -232,6 +233,8 @@ protected:
             for (int k = 0; k < 5 && k < nPoints; ++k)
                 ADD_FAILURE() << "point " << k << ": " << pA[k].fY << " " << pB[k].fY;
         EXPECT_LT(nFirst, sent.size()) << "the recorded points are not a piece of the stream";
+        if (pnFirst != nullptr)
+            *pnFirst = nFirst;
     }
 
     // The boxes the runs showed (the notice on the sensor's older settings belongs to the
@@ -701,6 +704,48 @@ TEST_F(MeasureRunTest, AStopBeforeTheStopEventKeepsTheLastValuesAsTheLastPoint)
             EXPECT_EQ(pB[nPoints - 1].fY, pB[nPoints - 2].fY);
             EXPECT_GT(pA[nPoints - 1].fX, pA[nPoints - 2].fX) << "a point of its own";
         }
+    }
+}
+
+// A run whose sensor stops sending ends by the receive watchdog: it warns, then ends the run. The
+// run ends on the last value the sensor sent, in its curve and in the rows of its file, whatever
+// stop event it watched for: no value is repeated as a point of its own, and none is left out.
+TEST_F(MeasureRunTest, ARunWhoseSensorFallsSilentEndsOnTheLastValueItSent)
+{
+    constexpr int kStopPowerP1 = 5;
+    for (const int iStopSource : {0, kStartSourceA, kStopPowerP1, kStopDuration, kStopCount})
+    {
+        SCOPED_TRACE(iStopSource);
+        SetRate(kRate1000PerSecond);
+        SMeasureSettings& r = Settings();
+        // Stop events far beyond the run.
+        r.iTrigStopSource = iStopSource;
+        r.dTrigStopValue = ValueOfDigits(30000);
+        r.dMeasureDuration = 1000.0;
+        r.dNumberOfMeasurements = 1000000.0;
+        m_pFrame->ChannelValues().SetTriggerSources(0, iStopSource);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite();
+            },
+            30000));
+        Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000)) << BoxTexts();
+        m_sim.SilenceStream();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+        EXPECT_TRUE(m_pPage->StatusFieldText().contains(LoadLangString(5267)))
+            << m_pPage->StatusFieldText().toStdString();
+
+        const int nPoints = Store().getCount(0);
+        std::size_t nFirst = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectRecordedValuesWereSent(nPoints, nPoints, &nFirst));
+        EXPECT_EQ(nFirst + static_cast<std::size_t>(nPoints), m_sim.StreamedRecords().size())
+            << "the curve ends on the last value sent";
+        SCsvRowInput rows;
+        ASSERT_TRUE(m_pFrame->ValueRecorder().RowInput(rows));
+        EXPECT_EQ(MakeCsvRowPlan(rows).nRows, nPoints) << "the file's rows";
+        m_sim.ResumeStream();
     }
 }
 } // namespace
