@@ -206,6 +206,10 @@ bool CDlgMeasureAdjust::FillMeasureRateCombo()
         m_pRate->setCurrentIndex(m_pRate->FindItemData(rIndex));
         m_psMeasureSettings->iDurationUnitId = rIndex <= 14 ? IDS_UNIT_SECONDS : IDS_UNIT_MINUTES;
         TakeSampleIntervalOfRate(rIndex);
+        // A sensor read again (a reconnection, a search) brings the rate it keeps, which the box may
+        // just have replaced: the measuring page names the rate the sensor is measured at.
+        if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
+            pDiagram->ShowMeasureRate();
     }
     m_bFilling = bWas;
     return true;

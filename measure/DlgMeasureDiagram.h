@@ -121,8 +121,11 @@ public:
     bool RelocaliseDurationCombo();
     void ShowStopConditionProgress();
     void ShowMaximumDurationChoice();
-    // The seconds of the planned time shown for an armed run, worded in the current language.
+    // "Measuring rate: ..." with the rate the first sensor keeps.
+    void ShowMeasureRate();
+    // The planned time shown for an armed run, worded in the current language.
     void RewordTimerUnit();
+    QString PlannedTimeText();
     void OnDurationProgressTick();
     void OnTimeElapsed();
     unsigned MaxPoints() const { return m_uMaxPoints; }
@@ -259,6 +262,8 @@ public:
     // Boxes 1485, 1486: the angle of the first or second encoder is zeroed at the start.
     void OnAngleZeroOptionClicked(int iBox);
     bool IsAngleZeroGroupShown() const;
+    // An encoder of the sensors can be told to zero its angle.
+    bool HasAngleToZero() const;
     bool IsAngleZeroBoxShown(int iEncoder) const;
     bool IsPhysicalPowerBoxShown(int iEncoder) const;
     QString AngleZeroBoxText(int iEncoder) const;
@@ -332,8 +337,6 @@ private:
     bool IsSeriesStart();
     void CreateRunControls();
     void SetRunControlTexts();
-    // "Measuring rate: ..." with the rate the first sensor keeps.
-    void ShowMeasureRate();
     // A command went to every sensor of an interface: Start waits until they have all answered.
     void BeginMultiSensorWait();
     // Start, Trigger, the single measurement and the control signal as the run state has them,

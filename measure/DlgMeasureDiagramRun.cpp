@@ -168,7 +168,8 @@ void CDlgMeasureDiagram::UpdateTriggerButtonText()
     const auto& v = r.sIsVisible;
     ShowStartWait();
     m_pStop->setEnabled(v.BtnMeasureStop != 0);
-    m_pAngleZeroButton->setEnabled(v.BtnAngleZero != 0);
+    // Offered after a run only where there is an angle to zero: its click would do nothing else.
+    m_pAngleZeroButton->setEnabled(v.BtnAngleZero != 0 && HasAngleToZero());
     ShowTriggerLed();
     ShowControlSignalLed();
 }

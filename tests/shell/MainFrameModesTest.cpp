@@ -331,7 +331,8 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         EXPECT_EQ(frame->NavTreeItem(5019)->text(0), QString::fromUtf8(c.pszTreeFolder));
         EXPECT_EQ(frame->ViewBar(0)->windowTitle(), QString::fromUtf8(c.pszChannelBar));
         EXPECT_EQ(frame->ViewBar(5)->windowTitle(), QString::fromUtf8(c.pszPowerBar));
-        EXPECT_EQ(frame->StatusText(), " ");
+        // The status the window had, in the new language.
+        EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
         frame->ShowStatusMessage(5271);
         EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
         EXPECT_TRUE(

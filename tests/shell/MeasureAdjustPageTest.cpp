@@ -706,7 +706,8 @@ TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
 
 // Armed with a stop after a count or a duration, the measuring page's Timer shows the time and
 // the points the configuration page gives for them, each point the mean of five values at 50/s:
-// 100 points last 10 s, and 5 s hold 50 points. The seconds are worded anew in another language.
+// 100 points last 10 s, and 5 s hold 50 points. Another language words them with its own unit
+// text of the seconds, as the configuration page does.
 TEST_F(MeasureAdjustPage, TheArmedTimerShowsThePlannedTimeAndPointsOfTheConfiguration)
 {
     CSensorSimulator simulator; // 50/s
@@ -759,9 +760,10 @@ TEST_F(MeasureAdjustPage, TheArmedTimerShowsThePlannedTimeAndPointsOfTheConfigur
         if (c.iStopSource == 8)
         {
             m_pFrame->SwitchLanguage(LANG_ENGLISH);
-            EXPECT_EQ(pDiagram->DurationEdit()->text(), QStringLiteral("10 sec"));
+            EXPECT_EQ(pDiagram->DurationEdit()->text(),
+                      "10 " + LoadLangString(MeasureRules::IDS_UNIT_SECONDS));
             m_pFrame->SwitchLanguage(LANG_GERMAN);
-            EXPECT_EQ(pDiagram->DurationEdit()->text(), QStringLiteral("10 sek"));
+            EXPECT_EQ(pDiagram->DurationEdit()->text(), c.strTimer);
         }
         pTrigger->click();
         ASSERT_TRUE(ProcessEventsUntil(
