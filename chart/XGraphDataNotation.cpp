@@ -59,8 +59,6 @@ void CXGraphDataNotation::Draw(CDCEx* pDC)
 {
     if (!m_bVisible)
         return;
-    if (m_bSizing)
-        m_Tracker.Draw(pDC);
     // A notation whose series or axes are gone has no point to stand at.
     SSerieInfo info;
     if (!m_pGraph || !m_pGraph->GetSerieInfo(m_nSerie, info))
@@ -90,6 +88,12 @@ void CXGraphDataNotation::Draw(CDCEx* pDC)
         m_bMeasured = true;
     }
     m_rect = SRect::FromSize(x, y - 20, m_rect.Width(), m_rect.Height());
+    // The frame of a selected note stands where the note stands now (it moves with its point).
+    if (m_bSizing)
+    {
+        m_Tracker.m_rect = m_rect;
+        m_Tracker.Draw(pDC);
+    }
 
     // A frame of one pixel around the box, the box in its colour, unless they are switched off.
     if (m_bBorder)

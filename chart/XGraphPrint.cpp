@@ -74,10 +74,15 @@ bool CXGraph::PrintTo(QPrinter& printer)
     for (auto* pAxes : {&m_aXAxes, &m_aYAxes})
         for (CXGraphAxis& axis : *pAxes)
             aViews.push_back({&axis, axis.m_fCurMin, axis.m_fCurMax, axis.m_fStep});
+    // The value box is placed and sized on the page's layout; on the window it stays where it was.
+    const SRect rcCursorLabel = m_CursorLabel.m_rect;
+    const SRect rcCursorTracker = m_CursorLabel.m_Tracker.m_rect;
     m_pPrintDC = &dc;
     PaintToPrinter();
     m_pPrintDC = nullptr;
     painter.end();
+    m_CursorLabel.m_rect = rcCursorLabel;
+    m_CursorLabel.m_Tracker.m_rect = rcCursorTracker;
     for (const SAxisView& view : aViews)
     {
         view.pAxis->m_fCurMin = view.fCurMin;

@@ -460,6 +460,18 @@ void CXGraph::DrawCursorLabel(CDCEx* pDC)
         SRect& rc = m_CursorLabel.m_rect;
         rc.right = rc.left + rcText.right + 8;
         rc.bottom = rc.top + rcText.bottom + 4;
+        // It stays inside the plot, which the drawing clips to, when the plot moves (the axes'
+        // titles in another language, another size): its left and top edges come first.
+        const int nWidth = rc.Width();
+        const int nHeight = rc.Height();
+        const int nLeft = std::max(std::min(rc.left, m_rcPlot.right - nWidth), m_rcPlot.left + 1);
+        const int nTop = std::max(std::min(rc.top, m_rcPlot.bottom - nHeight), m_rcPlot.top);
+        const int dx = nLeft - rc.left;
+        const int dy = nTop - rc.top;
+        rc = SRect{nLeft, nTop, nLeft + nWidth, nTop + nHeight};
+        SRect& rcTracker = m_CursorLabel.m_Tracker.m_rect;
+        rcTracker =
+            SRect{rcTracker.left + dx, rcTracker.top + dy, rcTracker.right + dx, rcTracker.bottom + dy};
     }
 }
 

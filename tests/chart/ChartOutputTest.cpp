@@ -187,6 +187,7 @@ TEST(ChartOutput, ThePrintedCursorReadsWhatTheWindowShows)
     graph.PaintToSnapshot();
     const QString strShown = graph.m_CursorLabel.m_strText;
     const QPoint ptShown = graph.m_ptMouse;
+    const SRect rcShown = graph.m_CursorLabel.m_rect;
     ASSERT_EQ(graph.m_nSnapSerie, 0);
     ASSERT_TRUE(strShown.contains(QStringLiteral(" X[01] : 2.63"))) << strShown.toStdString();
     const double fX = graph.m_fCursorX;
@@ -207,6 +208,8 @@ TEST(ChartOutput, ThePrintedCursorReadsWhatTheWindowShows)
              printer.setOutputFormat(QPrinter::PdfFormat);
              printer.setOutputFileName(dir.filePath(QStringLiteral("cursor.pdf")));
              ASSERT_TRUE(graph.PrintTo(printer));
+             // The box is laid out on the page; on the window it stays as it was.
+             EXPECT_EQ(graph.m_CursorLabel.m_rect, rcShown);
          },
          [] {}},
         {"picture of another size",
