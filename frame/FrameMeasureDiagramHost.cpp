@@ -54,6 +54,7 @@ public:
     void PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
                              bool bUserArmed) override;
     void SetTriggerArming(bool bArming) override;
+    void MarkTriggerArmedStart() override;
     void StartTriggeredRecording() override;
     bool HasRecordingStarted() override;
     int SeriesNumber() override;
@@ -230,6 +231,11 @@ void CFrameMeasureDiagramHost::PrepareTriggerWatch(double dStartDeadBand, double
 void CFrameMeasureDiagramHost::SetTriggerArming(bool bArming)
 {
     m_frame.SetTriggerArming(bArming);
+}
+
+void CFrameMeasureDiagramHost::MarkTriggerArmedStart()
+{
+    m_rValues.m_bTriggerArmedStart = 1;
 }
 
 void CFrameMeasureDiagramHost::StartTriggeredRecording()

@@ -95,9 +95,10 @@ public:
     // sub-units to be slaves again and lets the user start.
     void OnBnClickedLedControl();
     bool IsBusyLedShown() const;
-    // The start of a run. The diagram form's part (curve mapping, point limit, graph start) joins
-    // through the recording-start hook.
-    void StartMeasurement();
+    // The start of a run: a free one, or with bStartedByTrigger the recording of the armed
+    // trigger (its start event, or Start while armed). The diagram form's part (curve mapping,
+    // point limit, graph start) joins through the recording-start hook.
+    void StartMeasurement(bool bStartedByTrigger);
     void SetRecordingStartHook(std::function<void()> hook) { m_recordingStartHook = std::move(hook); }
 
     // --- run control ---------------------------------------------------------------------------

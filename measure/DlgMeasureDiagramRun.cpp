@@ -228,7 +228,7 @@ void CDlgMeasureDiagram::OnBnClickedStart()
     if (m_sMsureDgrm.bTriggerArmed != 0)
         pHost->SetDiagramPointLimit(false, 0);
     ReadAngleFlags();
-    StartMeasurement();
+    StartMeasurement(m_sMsureDgrm.bTriggerArmed != 0);
     if (m_pDurationCombo != nullptr)
         m_pDurationCombo->setEnabled(false);
 }
@@ -259,12 +259,14 @@ void CDlgMeasureDiagram::ReadAngleFlags()
     }
 }
 
-void CDlgMeasureDiagram::StartMeasurement()
+void CDlgMeasureDiagram::StartMeasurement(bool bStartedByTrigger)
 {
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    const bool bArmed = m_sMsureDgrm.bTriggerArmed != 0;
+    // The recording of an armed trigger starts only as that arming's start event; a start that
+    // is none finds the link busy with the armed stream and starts nothing.
+    const bool bArmed = bStartedByTrigger && m_sMsureDgrm.bTriggerArmed != 0;
     // A free start needs an idle link; a triggered one happens while the values stream.
     if (!bArmed && m_sMsureDgrm.bMeasuring != 0)
         return;
@@ -408,6 +410,8 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
             m_recordingStartHook();
         pHost->SetTriggerArming(true);
         rLink.COM_StartMeasurement(ZM_TRIGGER_ACTIV, false);
+        // After the start request, which clears the marks of the run before.
+        pHost->MarkTriggerArmedStart();
         if (m_pDurationCombo != nullptr)
             m_pDurationCombo->setEnabled(false);
         UpdateTriggerButtonText();

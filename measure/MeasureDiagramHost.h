@@ -78,6 +78,9 @@ public:
     // The trigger is armed and the run has not started (true), or a run starts (false): while
     // armed, the values are watched for the start event and not recorded.
     virtual void SetTriggerArming(bool bArming) = 0;
+    // The Trigger button has armed and the link streams for it: the next start event of the
+    // channel processing is this arming's start (it is taken once).
+    virtual void MarkTriggerArmedStart() = 0;
     // The start event (or Start while armed): the diagram starts a cleared recording of this run.
     virtual void StartTriggeredRecording() = 0;
     // The start event has begun the recording of this run.

@@ -44,6 +44,7 @@ public:
     void UpdateTriggerChannels() override {}
     void PrepareTriggerWatch(double, double, int, bool) override {}
     void SetTriggerArming(bool) override {}
+    void MarkTriggerArmedStart() override {}
     void StartTriggeredRecording() override {}
     bool HasRecordingStarted() override { return false; }
     int SeriesNumber() override { return 0; }
