@@ -108,6 +108,10 @@ public:
     void EvaluateAndRunStopProgram();
     // A run of a series has ended: re-arms the trigger when auto-repeat asks for it.
     void RestartSeries(int iMode) override;
+    // The run that has just ended re-arms the trigger once it is finished: it ran while the
+    // trigger was armed, auto-repeat is checked and the user has not disarmed. The run that ends
+    // a series (disarmed by the user or by its last count) re-arms nothing.
+    bool WillRearmAfterRun();
     void UpdateSeriesDisplay();
     void ShowSeriesCounter(int nCount);
     uint8_t IsUserArmed() const { return m_bUserArmed; }

@@ -536,20 +536,24 @@ void CDlgMeasureDiagram::OnSeriesFinished(ESeriesEnd eEnd)
     ShowSeriesCounter(m_nTriggerRestarts);
     if (m_sMsureDgrm.bTrggrWasActiveLastTime != 0)
     {
-        if (IsAutoRepeatChecked())
+        if (WillRearmAfterRun())
         {
-            if (m_sMsureDgrm.bTriggerRun != 0 && m_sMsureDgrm.bTriggerArmed == 0)
-            {
-                m_bUserArmed = 0;
-                pHost->MeasureLink().COM_ResetRecordCount();
-                OnBnClickedTrigger();
-            }
+            m_bUserArmed = 0;
+            pHost->MeasureLink().COM_ResetRecordCount();
+            OnBnClickedTrigger();
         }
-        else
+        else if (!IsAutoRepeatChecked())
             pHost->SetDiagramPointLimit(false, 0);
     }
     else if (m_sMsureDgrm.bTriggerRun == 0 && m_pTrigger != nullptr)
         m_pTrigger->setText(LoadLangString(IDS_TRIGGER_ON));
+}
+
+bool CDlgMeasureDiagram::WillRearmAfterRun()
+{
+    const SMsureDgrm& r = m_sMsureDgrm;
+    return r.bTrggrWasActiveLastTime != 0 && IsAutoRepeatChecked() && r.bTriggerRun != 0 &&
+           r.bTriggerArmed == 0;
 }
 
 void CDlgMeasureDiagram::UpdateSeriesDisplay()
