@@ -35,6 +35,8 @@ public:
     void EndBusyCursor() override;
     bool IsWaitingForSensorWrite() override;
     void ShowNoChannelValues() override;
+    void ResetChannelRecords() override;
+    void RefreshMeasureSettingsFromSensor() override;
     bool TakeValuesArrived() override;
     void ReconnectSensor(bool bStop) override;
     void ShowMessageLater(const std::string& strText, bool bError) override;
@@ -146,6 +148,17 @@ void CFrameMeasureDiagramHost::ShowNoChannelValues()
     for (ChannelVector* pShown : {&m_rValues.m_adShownValue, &m_rValues.m_adShownTare,
                                   &m_rValues.m_adShownMinimum, &m_rValues.m_adShownMaximum})
         pShown->fill(dNone);
+}
+
+void CFrameMeasureDiagramHost::ResetChannelRecords()
+{
+    m_frame.ApplySensorRecordToChannels(0, EChannelRecordSetup::ResetAll, nullptr);
+}
+
+void CFrameMeasureDiagramHost::RefreshMeasureSettingsFromSensor()
+{
+    if (auto* pAdjust = m_frame.ViewAs<ILinkMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST))
+        pAdjust->RefreshFromSensor();
 }
 
 bool CFrameMeasureDiagramHost::TakeValuesArrived()

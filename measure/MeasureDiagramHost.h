@@ -38,6 +38,10 @@ public:
     virtual bool IsWaitingForSensorWrite() = 0;
     // The six channel views show "---" in all their fields.
     virtual void ShowNoChannelValues() = 0;
+    // No sensor is connected any more: the main window's channel records start again as without
+    // one, and the measure-configuration page shows its channel rows for no sensor.
+    virtual void ResetChannelRecords() = 0;
+    virtual void RefreshMeasureSettingsFromSensor() = 0;
     // Returns whether values came from the sensor since the last call, and forgets it.
     virtual bool TakeValuesArrived() = 0;
     // The sensor is searched and connected again (after a stop when bStop).

@@ -32,6 +32,8 @@ public:
     void BeginBusyCursor() override {}
     void EndBusyCursor() override {}
     void ShowNoChannelValues() override {}
+    void ResetChannelRecords() override {}
+    void RefreshMeasureSettingsFromSensor() override {}
     bool TakeValuesArrived() override { return true; }
     void ReconnectSensor(bool) override { ++nReconnects; }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
