@@ -353,7 +353,13 @@ void CChannelValues::TakeFirstSample(double x)
 
 void CChannelValues::StartByTrigger(double x)
 {
-    m_rHost.StartMeasurementByTrigger(m_bTriggerArmedStart != 0);
+    // One start per arming: the Trigger button's arming marks it, the start takes the mark. A
+    // start event without the mark starts nothing.
+    const bool bArmedStart = m_bTriggerArmedStart != 0;
+    if (!bArmedStart)
+        return;
+    m_bTriggerArmedStart = 0;
+    m_rHost.StartMeasurementByTrigger(bArmedStart);
     m_bTriggerStarted = 1;
     SetAngleZeroStateAll(ANGLE_ZERO_REQUESTED);
     m_tTrigStartTime = m_rHost.CalendarTimeNow();

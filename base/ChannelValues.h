@@ -247,6 +247,7 @@ public:
     int m_iTrigDurationSec = 0;
     uint8_t m_bStoppedByTrigger = 0;
     int m_iFirstUsedChannel = 0;
+    // The Trigger button's arming marks its start event; the start event takes the mark.
     uint8_t m_bTriggerArmedStart = 0;
 
     // The channel record of a channel (its sensor's record with several sensors).

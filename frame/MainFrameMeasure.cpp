@@ -83,8 +83,10 @@ void CMainFrame::FinishMeasurement()
     // A trigger disarmed before its start has left nothing to record; the next arming sets it again.
     m_channelValueHost.SetTriggerArming(false);
     // The files of the run are written from the diagram's curves and need no sensor: the search
-    // for the lost one need not wait for them.
-    const bool bSeriesGoesOn = pPage != nullptr && (bTriggerArmed || pPage->IsAutoRepeatChecked()) &&
+    // for the lost one need not wait for them. Ports that came or went during a series are
+    // searched once it has ended: at the end of the run that re-arms nothing (a plain run, a run
+    // disarmed, the last of a series).
+    const bool bSeriesGoesOn = pPage != nullptr && (bTriggerArmed || pPage->WillRearmAfterRun()) &&
                                m_bSensorLostDuringMeasurement == 0;
     if (m_bReconnectPending != 0)
         ReconnectAfterLostSensor();

@@ -136,6 +136,15 @@ bool CDlgMeasureAdjust::RefreshFromSensorChecked()
     return bRate && bRows;
 }
 
+void CDlgMeasureAdjust::RefreshFromSensor()
+{
+    RefreshFromSensorChecked();
+    RefreshChannelRows();
+    FillLimitMeasurandCombos();
+    UpdateLimitUnitLabels(0);
+    FillAxisSection();
+}
+
 void CDlgMeasureAdjust::RefreshAfterSensorRead()
 {
     m_bTimeXAxis = 1;

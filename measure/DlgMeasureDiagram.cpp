@@ -943,7 +943,13 @@ void CDlgMeasureDiagram::ResetSensorState(bool bLogRejected)
     }
     if (m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));
+    // The channels were the sensor's: without it they are reset, and the measurement settings
+    // offer no channel of it any more.
+    if (IMeasureDiagramHost* pHost = Host())
+        pHost->ResetChannelRecords();
     ShowSensorSummary(-1);
+    if (IMeasureDiagramHost* pHost = Host())
+        pHost->RefreshMeasureSettingsFromSensor();
     // One entry for one loss: the removal, the connection update and the search that follow it
     // all report the sensor gone.
     const bool bLog = m_bConnectionLogged || bLogRejected;

@@ -95,9 +95,10 @@ public:
     // sub-units to be slaves again and lets the user start.
     void OnBnClickedLedControl();
     bool IsBusyLedShown() const;
-    // The start of a run. The diagram form's part (curve mapping, point limit, graph start) joins
-    // through the recording-start hook.
-    void StartMeasurement();
+    // The start of a run: a free one, or with bStartedByTrigger the recording of the armed
+    // trigger (its start event, or Start while armed). The diagram form's part (curve mapping,
+    // point limit, graph start) joins through the recording-start hook.
+    void StartMeasurement(bool bStartedByTrigger);
     void SetRecordingStartHook(std::function<void()> hook) { m_recordingStartHook = std::move(hook); }
 
     // --- run control ---------------------------------------------------------------------------
@@ -107,6 +108,10 @@ public:
     void EvaluateAndRunStopProgram();
     // A run of a series has ended: re-arms the trigger when auto-repeat asks for it.
     void RestartSeries(int iMode) override;
+    // The run that has just ended re-arms the trigger once it is finished: it ran while the
+    // trigger was armed, auto-repeat is checked and the user has not disarmed. The run that ends
+    // a series (disarmed by the user or by its last count) re-arms nothing.
+    bool WillRearmAfterRun();
     void UpdateSeriesDisplay();
     void ShowSeriesCounter(int nCount);
     uint8_t IsUserArmed() const { return m_bUserArmed; }

@@ -38,6 +38,10 @@ public:
     virtual bool IsWaitingForSensorWrite() = 0;
     // The six channel views show "---" in all their fields.
     virtual void ShowNoChannelValues() = 0;
+    // No sensor is connected any more: the main window's channel records start again as without
+    // one, and the measure-configuration page shows its channel rows for no sensor.
+    virtual void ResetChannelRecords() = 0;
+    virtual void RefreshMeasureSettingsFromSensor() = 0;
     // Returns whether values came from the sensor since the last call, and forgets it.
     virtual bool TakeValuesArrived() = 0;
     // The user is told (a message box with this text, shown once the current handler has returned)
@@ -80,6 +84,9 @@ public:
     // The trigger is armed and the run has not started (true), or a run starts (false): while
     // armed, the values are watched for the start event and not recorded.
     virtual void SetTriggerArming(bool bArming) = 0;
+    // The Trigger button has armed and the link streams for it: the next start event of the
+    // channel processing is this arming's start (it is taken once).
+    virtual void MarkTriggerArmedStart() = 0;
     // The start event (or Start while armed): the diagram starts a cleared recording of this run.
     virtual void StartTriggeredRecording() = 0;
     // The start event has begun the recording of this run.

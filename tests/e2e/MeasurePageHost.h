@@ -32,6 +32,8 @@ public:
     void BeginBusyCursor() override {}
     void EndBusyCursor() override {}
     void ShowNoChannelValues() override {}
+    void ResetChannelRecords() override {}
+    void RefreshMeasureSettingsFromSensor() override {}
     bool TakeValuesArrived() override { return true; }
     // The notice is taken as answered at once.
     void ReconnectSensorAfterNotice(const std::string& strNotice) override
@@ -49,6 +51,7 @@ public:
     void UpdateTriggerChannels() override {}
     void PrepareTriggerWatch(double, double, int, bool) override {}
     void SetTriggerArming(bool) override {}
+    void MarkTriggerArmedStart() override {}
     void StartTriggeredRecording() override {}
     bool HasRecordingStarted() override { return false; }
     int SeriesNumber() override { return 0; }

@@ -15,6 +15,7 @@
 #include "display/ChannelViewTable.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
+#include "frame/StatusTexts.h"
 #include "frame/Tq7App.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
@@ -24,6 +25,7 @@
 #include "measure/MeasureSettingsRules.h"
 #include "platform/BusyCursor.h"
 #include "platform/WindowTimers.h"
+#include "ports/DeviceEventSource.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
@@ -52,6 +54,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -96,6 +99,71 @@ void Shot(QWidget& rWindow, const char* pszName)
     QDir().mkpath(QString::fromLocal8Bit(pszFolder));
     rWindow.grab().save(QString::fromLocal8Bit(pszFolder) + QLatin1Char('/') + QLatin1String(pszName) +
                         QStringLiteral(".png"));
+}
+
+// What the channel rows of the measurement settings offer: per row its tick, whether the tick, the
+// unit and the scaling button can be used, the units in the list and the button's caption; and
+// which of the diagram's axes can be chosen.
+struct SChannelRowsShown
+{
+    std::array<bool, 7> abAxisShown{};
+    std::array<bool, 4> abShown{};
+    std::array<bool, 4> abChecked{};
+    std::array<bool, 4> abCheckEnabled{};
+    std::array<bool, 4> abUnitEnabled{};
+    std::array<QStringList, 4> astrUnits;
+    std::array<bool, 4> abScalingEnabled{};
+    std::array<QString, 4> astrScaling;
+    bool operator==(const SChannelRowsShown&) const = default;
+};
+
+SChannelRowsShown ChannelRowsShown(QWidget& rPage)
+{
+    static constexpr int kCheckIds[] = {1291, 1289, 1423, 1424};
+    SChannelRowsShown rows;
+    for (std::size_t k = 0; k < rows.abAxisShown.size(); ++k)
+        if (const auto* pAxis = Control<CKombiBox>(&rPage, 1620 + static_cast<int>(k)))
+            rows.abAxisShown[k] = !pAxis->isHidden();
+    for (std::size_t r = 0; r < 4; ++r)
+    {
+        const int iRow = static_cast<int>(r);
+        const auto* pCheck = Control<QCheckBox>(&rPage, kCheckIds[r]);
+        const auto* pUnit = Control<CKombiBox>(&rPage, 1120 + iRow);
+        if (pCheck == nullptr || pUnit == nullptr)
+            continue;
+        rows.abShown[r] = !pCheck->isHidden();
+        rows.abChecked[r] = pCheck->isChecked();
+        rows.abCheckEnabled[r] = pCheck->isEnabled();
+        rows.abUnitEnabled[r] = pUnit->isEnabled();
+        for (int i = 0; i < pUnit->count(); ++i)
+            rows.astrUnits[r] << pUnit->itemText(i);
+        if (const auto* pScaling = Control<QPushButton>(&rPage, 1666 + iRow))
+        {
+            rows.abScalingEnabled[r] = pScaling->isEnabled() && !pScaling->isHidden();
+            rows.astrScaling[r] = pScaling->text();
+        }
+    }
+    return rows;
+}
+
+std::string DescribeChannelRows(const SChannelRowsShown& rows)
+{
+    std::string strText = "axes shown:";
+    for (const bool bShown : rows.abAxisShown)
+        strText += bShown ? " 1" : " 0";
+    for (std::size_t r = 0; r < 4; ++r)
+        strText += "\nrow " + std::to_string(r) + (rows.abShown[r] ? " shown" : " hidden") +
+                   (rows.abChecked[r] ? " ticked" : " clear") +
+                   (rows.abCheckEnabled[r] ? "" : " (tick locked)") + " units [" +
+                   rows.astrUnits[r].join(QLatin1Char(',')).toStdString() + "]" +
+                   (rows.abUnitEnabled[r] ? "" : " (locked)") + " scaling '" +
+                   rows.astrScaling[r].toStdString() + "'" + (rows.abScalingEnabled[r] ? "" : " (locked)");
+    return strText;
+}
+
+void PrintTo(const SChannelRowsShown& rows, std::ostream* pOut)
+{
+    *pOut << DescribeChannelRows(rows);
 }
 
 class MeasureAdjustPage : public CProgramFixture
@@ -1455,6 +1523,107 @@ TEST_F(MeasureAdjustPage, AWriteTheSensorNeverAcknowledgesEndsWithAMessage)
         },
         5000));
     simulator.Resume();
+    Close();
+}
+
+// A start without a sensor shows the channel rows of no sensor: nothing ticked, no unit, no scaling.
+// A sensor plugged in fills them; pulled out between runs it leaves the rows of no sensor again (the
+// channel records it filled are reset too), also after the page was left and shown again; plugged
+// in again it fills them as the first time.
+TEST_F(MeasureAdjustPage, ALostSensorLeavesTheChannelRowsOfNoSensorUntilItIsBack)
+{
+    const std::string strLink = m_home.Path().toStdString() + "/tq7-lost";
+    m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS",
+                                                 (strLink + "=Tervik USB sensor interface port").c_str());
+    m_pApp = std::make_unique<CTq7App>();
+    ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    m_pFrame = m_pApp->MainFrame();
+    CMainFrame& frame = *m_pFrame;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+            // The start-up search is over: the start-up dialog offers to search again.
+            CDlgStartUp* pDialog = frame.StartUpDialog();
+            const auto* pAgain = pDialog != nullptr
+                                     ? pDialog->findChild<QWidget*>(
+                                           QStringLiteral("Control%1").arg(CDlgStartUp::IDC_SEARCH_AGAIN))
+                                     : nullptr;
+            return m_pPage != nullptr && !frame.IsFrameInitPending() && pAgain != nullptr &&
+                   pAgain->isVisible() && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.IsBusyCursorShown();
+        },
+        60000))
+        << "init " << frame.IsFrameInitPending() << ", start-up dialog "
+        << (frame.StartUpDialog() != nullptr && frame.StartUpDialog()->isVisible()) << ", link state "
+        << frame.COM_GetState() << ", busy " << frame.IsBusyCursorShown();
+    // The page the user sees, as he chooses it.
+    const auto showMode = [&](int iMode)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                frame.SwitchOperatingMode(iMode);
+                return frame.GetOperatingMode() == iMode;
+            },
+            10000);
+    };
+    const auto showSettings = [&] { return showMode(135); };
+    ASSERT_TRUE(showSettings());
+    const SChannelRowsShown noSensor = ChannelRowsShown(*m_pPage);
+    for (std::size_t r = 0; r < 4; ++r)
+    {
+        EXPECT_FALSE(noSensor.abChecked[r]) << DescribeChannelRows(noSensor);
+        EXPECT_TRUE(noSensor.astrUnits[r].isEmpty()) << DescribeChannelRows(noSensor);
+        EXPECT_FALSE(noSensor.abScalingEnabled[r]) << DescribeChannelRows(noSensor);
+    }
+
+    // Plugged in: the desktop reports the port, the sensor is connected and fills the rows.
+    const auto plugIn = [&](CSensorSimulator& rSim)
+    {
+        std::string strError;
+        if (!rSim.Start(&strError, strLink))
+            return ::testing::AssertionFailure() << strError;
+        SDeviceEvent arrival;
+        arrival.bArrival = true;
+        arrival.strDeviceNode = strLink;
+        CHandFedDeviceSource::Deliver(arrival);
+        if (!ProcessEventsUntil(
+                [&]
+                {
+                    return frame.LinkView().m_nCountActivePorts == 1 &&
+                           frame.COM_GetState() == ZM_STOP_MEASURE && m_pPage->HoldsSettingsOfSensor(0) &&
+                           !frame.IsBusyCursorShown() && !frame.IsWaitingForSensorWrite();
+                },
+                60000))
+            return ::testing::AssertionFailure() << "not connected, link state " << frame.COM_GetState();
+        return ::testing::AssertionSuccess();
+    };
+    CSensorSimulator first;
+    ASSERT_TRUE(plugIn(first));
+    ASSERT_TRUE(showSettings());
+    const SChannelRowsShown withSensor = ChannelRowsShown(*m_pPage);
+    ASSERT_TRUE(withSensor.abChecked[0]) << DescribeChannelRows(withSensor);
+    ASSERT_TRUE(withSensor.astrUnits[0].contains(QStringLiteral("N·m"))) << DescribeChannelRows(withSensor);
+    ASSERT_TRUE(withSensor.abScalingEnabled[0]) << DescribeChannelRows(withSensor);
+
+    // Pulled out between runs: only its failing reads tell.
+    first.Unplug();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.LastStatusId() == STATUS_SENSOR_DISCONNECTED; }, 30000))
+        << frame.StatusText().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsBusyCursorShown(); }, 30000));
+    EXPECT_EQ(ChannelRowsShown(*m_pPage), noSensor);
+    EXPECT_EQ(frame.ChannelSettings()[0].SelectedUnitText(), QStringLiteral("n.a."));
+    EXPECT_EQ(frame.ChannelSettings()[1].SelectedUnitText(), QStringLiteral("n.a."));
+    ASSERT_TRUE(showMode(136));
+    ASSERT_TRUE(showSettings());
+    EXPECT_EQ(ChannelRowsShown(*m_pPage), noSensor);
+    first.Stop();
+
+    CSensorSimulator again;
+    ASSERT_TRUE(plugIn(again));
+    ASSERT_TRUE(showSettings());
+    EXPECT_EQ(ChannelRowsShown(*m_pPage), withSensor);
     Close();
 }
 

@@ -15,10 +15,13 @@
 #include "display/GraphicDisplayWnd.h"
 #include "frame/MenuCommands.h"
 #include "frame/Tq7App.h"
+#include "link/ComPortStates.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "output/DocumentationData.h"
+#include "output/DocumentationSettings.h"
+#include "ports/DeviceEventSource.h"
 #include "protocol/Cp1252.h"
-#include "link/ComPortStates.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
@@ -29,6 +32,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -38,6 +42,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -472,4 +478,124 @@ TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)
     app.ExitInstance(0);
     hub.Stop();
 }
+
+// The rows of a measured-value file, each split into its cells at the file's separator.
+std::vector<QStringList> HubFileDataRows(const QString& strFile, const QString& strSeparator,
+                                         const QString& strLineEnd)
+{
+    std::vector<QStringList> rows;
+    for (const QString& strLine : strFile.split(strLineEnd))
+    {
+        bool bRow = false;
+        strLine.section(strSeparator, 0, 0).trimmed().toInt(&bRow);
+        if (bRow)
+            rows.push_back(strLine.split(strSeparator));
+    }
+    return rows;
+}
+
+// The interface goes during a run: its sub-units hang up and the desktop reports their ports gone.
+// The run ends, and its file keeps the cells of every file of two sensors, in every row: the row
+// number, both sensors' values with their units and the empty cells of the channels not in use.
+// So does the file the save command writes afterwards, when the sensors are gone.
+TEST_F(MeasureRunHubTest, ARunEndedByTheInterfaceGoingKeepsTheCellsOfTwoSensorsInEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensorsWithTheirSettings());
+    CMainFrame& frame = Frame();
+    CDlgMeasureDiagram* pPage = m_pPage;
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CDocumentationSettings& settings = frame.DocumentationData().settings;
+    settings.Record().iAutoStorageMW = 2; // each run a file of its own
+    settings.Paths().strMwTargetDirectory = folder.filePath(QStringLiteral("runs"));
+    ASSERT_TRUE(QDir().mkpath(settings.Paths().strMwTargetDirectory));
+    const QString strSeparator = settings.GetColumnSeparator().left(1);
+    const QString strLineEnd = settings.GetLineEnd();
+    const QString strUnitA = frame.ChannelSettings()[0].SelectedUnitText();
+    const QString strUnitB = frame.ChannelSettings()[1].SelectedUnitText();
+    ASSERT_NE(strUnitA, QStringLiteral("n.a."));
+
+    CDataManager& store =
+        *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
+    pPage->Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return store.getCount(1) >= 50; }, 30000)) << BoxTexts();
+
+    std::vector<std::string> astrPorts;
+    for (int u = 0; u < Hub().Units(); ++u)
+        astrPorts.push_back(Hub().PortPath(u));
+    Hub().Stop();
+    for (const std::string& strPort : astrPorts)
+    {
+        SDeviceEvent removal;
+        removal.strDeviceNode = strPort;
+        CHandFedDeviceSource::Deliver(removal);
+    }
+    const QDir runs(settings.Paths().strMwTargetDirectory);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return pPage->RunState().bMeasuring == 0 && frame.IsOutputFinished() &&
+                   !frame.IsCsvWriterBusy() && runs.entryList(QDir::Files).size() == 1;
+        },
+        30000))
+        << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.LinkView().m_nCountActivePorts < 2; }, 30000));
+
+    // File > Save measured values, now that the sensors are gone.
+    TScopedBoxes<CSaveFileAnswer> saveDialog;
+    saveDialog->strPath = folder.filePath(QStringLiteral("saved.csv"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled; }, 30000));
+    frame.OnCommand(ID_SAVE_MEASVALUE);
+    const int nPoints = store.getCount(0);
+    ASSERT_GT(nPoints, 0);
+    QFile automatic(runs.filePath(runs.entryList(QDir::Files).constFirst()));
+    ASSERT_TRUE(automatic.open(QIODevice::ReadOnly));
+    const QString strAutomatic = FromCp1252(automatic.readAll());
+    const std::vector<QStringList> rowsAtTheEnd = HubFileDataRows(strAutomatic, strSeparator, strLineEnd);
+    ASSERT_FALSE(rowsAtTheEnd.empty()) << strAutomatic.toStdString() << "\npoints " << nPoints << ", run end "
+                                       << static_cast<int>(frame.LastRunEnd());
+    std::vector<QStringList> rowsSaved;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            if (frame.IsCsvWriterBusy())
+                return false;
+            QFile file(saveDialog->strPath);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            rowsSaved = HubFileDataRows(FromCp1252(file.readAll()), strSeparator, strLineEnd);
+            return rowsSaved.size() >= rowsAtTheEnd.size() && !rowsSaved.empty();
+        },
+        30000))
+        << rowsSaved.size() << " rows; boxes " << BoxTexts() << "; file " <<
+        [&]
+    {
+        QFile f(saveDialog->strPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll().toStdString();
+    }()
+        << "; at the end: " << rowsAtTheEnd.size() << "; writer busy " << frame.IsCsvWriterBusy();
+
+    for (const std::vector<QStringList>* pRows :
+         {&rowsAtTheEnd, static_cast<const std::vector<QStringList>*>(&rowsSaved)})
+    {
+        SCOPED_TRACE(pRows == &rowsAtTheEnd ? "the file of the run's end" : "the saved file");
+        ASSERT_GE(static_cast<int>(pRows->size()), nPoints - 1);
+        for (const QStringList& cells : *pRows)
+        {
+            ASSERT_EQ(cells.size(), 8) << cells.join(strSeparator).toStdString();
+            EXPECT_TRUE(cells[1].endsWith(QLatin1Char(' ') + strUnitA))
+                << cells.join(strSeparator).toStdString();
+            EXPECT_TRUE(cells[2].endsWith(QLatin1Char(' ') + strUnitB))
+                << cells.join(strSeparator).toStdString();
+            for (int k = 3; k < 8; ++k)
+                EXPECT_TRUE(cells[k].isEmpty()) << cells.join(strSeparator).toStdString();
+        }
+    }
+    EXPECT_EQ(rowsSaved, rowsAtTheEnd) << "the save command writes the run's rows again";
+}
+
 } // namespace

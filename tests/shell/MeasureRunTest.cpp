@@ -16,16 +16,20 @@
 #include "display/ChannelViewTable.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
+#include "frame/StatusTexts.h"
+#include "output/CsvExport.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/ProgramStarter.h"
+#include "protocol/TervikSend.h"
+#include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
+#include "tests/link/ScriptedSensorPeer.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
 #include "tools/sensorsim/SimSensor.h"
-#include "protocol/TervikSend.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +48,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include "output/CsvExport.h"
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -77,8 +82,10 @@ protected:
         m_strLink = m_home.Path().toStdString() + "/tq7-sim0";
         ASSERT_TRUE(m_sim.Start(&strError, m_strLink)) << strError;
         ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(m_strLink); }));
-        m_pPorts = std::make_unique<CScopedVariable>(
-            "TQ7_EXTRA_PORTS", (m_strLink + "=Tervik USB sensor interface port").c_str());
+        std::string strPorts = m_strLink + "=Tervik USB sensor interface port";
+        for (const std::string& strPath : m_astrWatchedPaths)
+            strPorts += ";" + strPath + "=Tervik USB sensor interface port";
+        m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", strPorts.c_str());
         ASSERT_TRUE(m_app.InitInstance({"tq7"}));
         m_pFrame = m_app.MainFrame();
         CMainFrame& frame = *m_pFrame;
@@ -257,6 +264,8 @@ protected:
 
     CSensorSimulator m_sim;
     std::string m_strLink;
+    // Further paths the program watches, where no port is yet when it starts.
+    std::vector<std::string> m_astrWatchedPaths;
     // The sensor plugged in again at the same path after m_sim was pulled out.
     std::unique_ptr<CSensorSimulator> m_pPluggedAgain;
     std::unique_ptr<CScopedVariable> m_pPorts;
@@ -844,6 +853,126 @@ TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
     EXPECT_FALSE(m_pFrame->IsSensorLostDuringMeasurement());
     Button(CDlgMeasureDiagram::IDC_STOP)->click();
     EXPECT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 30000));
+}
+
+// A port that comes while a measurement runs is searched once the run has ended, whether or not
+// auto-repeat is ticked; during a series of triggered runs it waits for the end of the series, which
+// it does not break off.
+class MeasureRunWithAPortThatComesTest : public MeasureRunTest
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i)
+            m_astrWatchedPaths.push_back(m_home.Path().toStdString() + "/tq7-came" + std::to_string(i));
+        MeasureRunTest::SetUp();
+    }
+
+    // The sensor searched again after the run is connected and ready for the next.
+    bool ReadyAgain()
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return m_pFrame->COM_GetState() == ZM_STOP_MEASURE && m_pPage->IsSensorActive() != 0 &&
+                       m_pFrame->LastStatusId() == STATUS_SENSOR_READY &&
+                       !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown() &&
+                       Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+            },
+            60000);
+    }
+};
+
+TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnded)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bAutoRepeat;
+        bool bSeries;
+    };
+    const SCase aCases[] = {
+        {"a plain run, auto-repeat clear", false, false},
+        {"a plain run, auto-repeat ticked", true, false},
+        {"the last run of a triggered series", true, true},
+    };
+    auto* pList = m_pFrame->ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pList, nullptr);
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        const SCase& c = aCases[i];
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(ReadyAgain()) << "status " << m_pFrame->StatusText().toStdString() << ", boxes "
+                                  << BoxTexts();
+        SetRate(kRate1000PerSecond);
+        m_pPage->SetAutoRepeatCheck(c.bAutoRepeat);
+        if (c.bSeries)
+        {
+            SMeasureSettings& r = Settings();
+            r.iTrigStartSource = kStartSeries;
+            r.bTrigStartBySeries = 1;
+            r.iNumberOfSeries = 2;
+            r.iTrigStopSource = kStopCount;
+            r.dNumberOfMeasurements = 200;
+            m_pPage->hide();
+            m_pPage->show();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->isVisible(); }));
+            Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 30000))
+                << BoxTexts();
+        }
+        else
+        {
+            ASSERT_TRUE(
+                ProcessEventsUntil([&] { return Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }));
+            Button(CDlgMeasureDiagram::IDC_START)->click();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bMeasuring != 0; }, 30000))
+                << BoxTexts();
+        }
+
+        // A port comes on a watched path; the desktop reports it.
+        CScriptedSensorPeer came({});
+        ASSERT_TRUE(came.IsValid());
+        const std::string& strPath = m_astrWatchedPaths[i];
+        ASSERT_TRUE(QFile::link(QString::fromStdString(came.Path()), QString::fromStdString(strPath)));
+        SDeviceEvent arrival;
+        arrival.bArrival = true;
+        arrival.strDeviceNode = strPath;
+        CHandFedDeviceSource::Deliver(arrival);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pList->IsListRefreshPending(); }, 30000));
+
+        if (c.bSeries)
+        {
+            // The first run ends and the trigger is armed again: the series goes on unsearched.
+            bool bWasRecording = true;
+            int nRecordings = 1;
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    const bool bRecording = m_pFrame->HasRecordingStarted();
+                    if (bRecording && !bWasRecording)
+                        ++nRecordings;
+                    bWasRecording = bRecording;
+                    return nRecordings == 2;
+                },
+                30000))
+                << BoxTexts();
+            EXPECT_TRUE(pList->IsListRefreshPending());
+            EXPECT_EQ(came.Received(), "") << "searched while the series went on";
+        }
+        else
+            Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return RunEnded() && m_pPage->RunState().bTriggerRun == 0; }, 30000))
+            << BoxTexts();
+
+        // The port that came is searched: the search asks it for a sensor.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !came.Received().empty(); }, 30000))
+            << "refresh pending " << pList->IsListRefreshPending();
+        EXPECT_FALSE(pList->IsListRefreshPending());
+        QFile::remove(QString::fromStdString(strPath));
+    }
+    EXPECT_TRUE(ReadyAgain()) << "status " << m_pFrame->StatusText().toStdString();
 }
 
 } // namespace
