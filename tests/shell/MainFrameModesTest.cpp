@@ -9,6 +9,7 @@
 #include "frame/MenuCommands.h"
 #include "frame/Tq7App.h"
 #include "frame/Tq7View.h"
+#include "output/DlgDocumentation.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtTranslations.h"
 #include "platform/WindowTimers.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -99,8 +101,10 @@ public:
         CMyTreeCtrl* pTree = m_pFrame->NavigationTree();
         QTreeWidgetItem* pItem = m_pFrame->NavTreeItem(iData);
         const QRect row = pTree->visualItemRect(pItem);
-        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(row.left() + 20, row.center().y()));
+        const QPoint point(row.left() + 20, row.center().y());
+        // The mouse comes to the item first: its prompt shows in the status bar.
+        QTest::mouseMove(pTree->viewport(), point);
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     }
 
     CFakeMeasureDiagramPage* m_pMeasurePage = nullptr;
@@ -210,33 +214,79 @@ TEST_F(MainFrameModesTest, ModeSwitchesAreRefusedWhileMeasuringBusyOrTooSoon)
     EXPECT_EQ(frame->GetOperatingMode(), 202);
 }
 
-// The tree marks the page the window shows: a click on another page's item that the window
-// refuses leaves the mark on the page shown, and a switch by key moves it along.
-TEST_F(MainFrameModesTest, TheTreeMarksThePageShownAlsoAfterARefusal)
+// The tree and the status bar name the page the window shows: a click on another page's item
+// that the window refuses, for whatever reason, leaves the mark on the page shown and the status
+// bar on that page's prompt, although the mouse still rests on the item clicked; a switch by key
+// moves the mark along.
+TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefusal)
 {
     CStartedFrame frame;
     ASSERT_TRUE(frame.m_bStarted);
-    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    auto* pDocumentation = frame->ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
+    ASSERT_NE(pDocumentation, nullptr);
     const auto marked = [&]
     {
         const QList<QTreeWidgetItem*> selected = frame->NavigationTree()->selectedItems();
         return selected.size() == 1 ? selected.front()->data(0, Qt::UserRole).toInt() : -static_cast<int>(selected.size());
     };
-    frame.ClickTreeItem(5021);
-    ASSERT_EQ(frame->GetOperatingMode(), 133);
-    EXPECT_EQ(marked(), 5021);
-
-    ASSERT_TRUE(frame.WaitForSwitchAllowed());
-    frame.m_pMeasurePage->RunState().bMeasuring = 1;
-    frame.ClickTreeItem(5025);
-    EXPECT_EQ(frame->GetOperatingMode(), 133);
-    EXPECT_EQ(marked(), 5021) << "the tree stays on the page shown";
-    frame.m_pMeasurePage->RunState().bMeasuring = 0;
+    // Automatic storage of the measured values into no folder: the documentation page holds the
+    // user with its message.
+    const auto holdOnDocumentation = [&](bool bHold)
+    {
+        pDocumentation->Settings().Record().iAutoStorageMW = bHold ? 1 : 0;
+        pDocumentation->Settings().Paths().strMwTargetDirectory = bHold ? QString() : QDir::tempPath();
+    };
+    struct SRefusal
+    {
+        const char* pszName;
+        int iShownItem; // the tree item of the page shown
+        int iShownMode;
+        int iPromptId; // its prompt
+        std::function<void(bool)> hold;
+        bool bMessage; // the refusal says why
+    };
+    const SRefusal refusals[] = {
+        {"the documentation page holds the user", 5024, 136, ID_MODE_DOCUMENTATION, holdOnDocumentation, true},
+        {"a run", 5021, 133, ID_MODE_SENSOR_CONNECTION,
+         [&](bool bHold) { frame.m_pMeasurePage->RunState().bMeasuring = bHold ? 1 : 0; }, false},
+        {"a write the sensor has not confirmed", 5022, 202, ID_MODE_SENSOR_INFORMATION,
+         [&](bool bHold)
+         {
+             if (bHold)
+                 frame->BeginBusyCursor();
+             else
+                 frame->EndBusyCursor();
+         },
+         false},
+    };
+    for (const SRefusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.pszName);
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        frame.ClickTreeItem(refusal.iShownItem);
+        ASSERT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
+        EXPECT_EQ(marked(), refusal.iShownItem);
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        m_pBoxes->ClearRecord();
+        refusal.hold(true);
+        // The user points at "Measurement Settings" and clicks it.
+        frame.ClickTreeItem(5023);
+        EXPECT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
+        EXPECT_EQ(marked(), refusal.iShownItem) << "the tree stays on the page shown";
+        EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
+                  frame->GetMessageString(refusal.iPromptId).toStdString());
+        ASSERT_EQ(m_pBoxes->Boxes().size(), refusal.bMessage ? 1u : 0u);
+        if (refusal.bMessage)
+        {
+            EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(5490));
+        }
+        refusal.hold(false);
+    }
 
     ASSERT_TRUE(frame.WaitForSwitchAllowed());
     frame.SendKey(Qt::Key_Tab, Qt::ControlModifier);
-    ASSERT_EQ(frame->GetOperatingMode(), 202);
-    EXPECT_EQ(marked(), 5022);
+    ASSERT_EQ(frame->GetOperatingMode(), 135);
+    EXPECT_EQ(marked(), 5023);
 }
 
 // Ctrl+R gives the navigation bar back at the width it had before it was hidden (and keeps it
