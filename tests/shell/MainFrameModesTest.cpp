@@ -7,6 +7,7 @@
 #include "display/ControlBars.h"
 #include "frame/MainFrame.h"
 #include "frame/MenuCommands.h"
+#include "frame/NavigationTree.h"
 #include "frame/Tq7App.h"
 #include "frame/Tq7View.h"
 #include "output/DlgDocumentation.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -289,31 +291,63 @@ TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefus
     EXPECT_EQ(marked(), 5023);
 }
 
-// Ctrl+R gives the navigation bar back at the width it had before it was hidden (and keeps it
-// there), not at its narrower stored size.
-TEST_F(MainFrameModesTest, CtrlRKeepsTheNavigationBarsWidth)
+// The navigation bar keeps its width: Ctrl+R leaves a bar on the screen as wide as it is and
+// brings a hidden one back as wide as it was, and a bar shown again never comes back so narrow that
+// an item of the tree is cut.
+TEST_F(MainFrameModesTest, TheNavigationBarComesBackAtItsWidth)
 {
     CStartedFrame frame;
     ASSERT_TRUE(frame.m_bStarted);
     QDockWidget* pBar = frame->NavigationBar();
+    CMyTreeCtrl* pTree = frame->NavigationTree();
     ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() > 0; }));
-    // The user has made it wider than it starts.
-    const int iWidth = pBar->width() + 60;
-    frame->resizeDocks({pBar}, {iWidth}, Qt::Horizontal);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->width() == iWidth; })) << pBar->width();
-    for (const bool bHideFirst : {true, false})
+    const auto textsWhole = [&] { return pTree->width() >= pTree->WidthForWholeTexts(); };
+    const auto setWidth = [&](int iWidth)
     {
-        SCOPED_TRACE(bHideFirst ? "hidden first" : "shown");
-        if (bHideFirst)
-        {
-            frame->OnNavigationBar();
-            ASSERT_FALSE(pBar->isVisible());
-            // The page takes the bar's room before the user brings it back.
-            ASSERT_TRUE(ProcessEventsUntil([&] { return frame->centralWidget()->x() < iWidth / 2; }));
-        }
-        frame.SendKey(Qt::Key_R, Qt::ControlModifier);
-        EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iWidth; }))
-            << pBar->width() << " instead of " << iWidth;
+        frame->resizeDocks({pBar}, {iWidth}, Qt::Horizontal);
+        return ProcessEventsUntil([&] { return pBar->width() == iWidth; });
+    };
+    const auto hide = [&]
+    {
+        frame->OnNavigationBar();
+        // The page takes the bar's room before the user brings it back.
+        return !pBar->isVisible() &&
+               ProcessEventsUntil([&] { return frame->centralWidget()->x() < pTree->WidthForWholeTexts() / 4; });
+    };
+    const auto ctrlR = [&] { frame.SendKey(Qt::Key_R, Qt::ControlModifier); };
+    const auto showByCommand = [&] { frame.Action(ID_VIEW_NAVIGATIONBAR)->trigger(); };
+
+    // As the window starts: Ctrl+R changes nothing.
+    ASSERT_TRUE(ProcessEventsUntil(textsWhole)) << pTree->width() << " for " << pTree->WidthForWholeTexts();
+    const int iStart = pBar->width();
+    ctrlR();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iStart; }))
+        << pBar->width() << " instead of " << iStart;
+
+    // Made wider by the user: Ctrl+R keeps it so, and so does hiding it and Ctrl+R.
+    const int iWide = std::max(iStart, pTree->WidthForWholeTexts()) + 60;
+    ASSERT_TRUE(setWidth(iWide)) << pBar->width();
+    ctrlR();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->width() == iWide; })) << pBar->width();
+    ASSERT_TRUE(hide());
+    ctrlR();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iWide; }))
+        << pBar->width() << " instead of " << iWide;
+
+    // Squeezed so that its texts are cut, then hidden: shown again by its command it shows every
+    // text whole, and so it does after Ctrl+R.
+    for (const bool bCtrlR : {false, true})
+    {
+        SCOPED_TRACE(bCtrlR ? "Ctrl+R" : "View > Navigation Bar");
+        ASSERT_TRUE(setWidth(pTree->WidthForWholeTexts() / 2)) << pBar->width();
+        ASSERT_FALSE(textsWhole());
+        ASSERT_TRUE(hide());
+        if (bCtrlR)
+            ctrlR();
+        else
+            showByCommand();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && textsWhole(); }))
+            << pTree->width() << " for " << pTree->WidthForWholeTexts();
     }
 }
 
