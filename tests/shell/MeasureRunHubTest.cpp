@@ -18,12 +18,15 @@
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "protocol/Cp1252.h"
+#include "protocol/SensorRecord.h"
+#include "protocol/TervikSend.h"
 #include "link/ComPortStates.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "testsupport/ScopedBoxes.h"
 #include "tools/sensorsim/SimHub.h"
+#include "tools/sensorsim/SimSensor.h"
 
 #include "platform/WindowTimers.h"
 
@@ -410,6 +413,43 @@ TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
     EXPECT_FALSE(pAdjust->IsWritingRateToSensors());
+}
+
+// Each sensor of the interface keeps whether its own bar is shown: sensor 2's bar closed and shown
+// again on the measuring page is written into sensor 2, and sensor 1 keeps its bar shown.
+TEST_F(MeasureRunHubTest, EachSensorKeepsWhetherItsOwnBarIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || m_pPage->isVisible(); },
+                                   30000));
+    ASSERT_TRUE(WaitForSlaves(*m_pPage, 1)) << BoxTexts();
+    // The state the sub-unit's sensor keeps for its bar: 1 shown, 0 hidden; -1 unreadable.
+    const auto storedBar = [&](int iUnit)
+    {
+        std::string strReply;
+        Hub().WithUnit(iUnit, [&](CSimSensor& rSensor)
+                       { strReply = rSensor.ReadBlockReply(TERSEND_BLOCKNR_STATOR_SW_CONFIG); });
+        SSensorRecord stored;
+        return !strReply.empty() && frame.TerSend_TakeStatorSoftwareConfiguration(strReply, stored) >= 0
+                   ? int{stored.m_byChannelKindA}
+                   : -1;
+    };
+    const auto idle = [&] { return !frame.IsBusyCursorShown() && !frame.COM_IsSoftwareConfigWriteUnanswered(); };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.ViewBar(1)->isVisible() && idle(); }, 30000));
+    ASSERT_EQ(storedBar(0), 1);
+    ASSERT_EQ(storedBar(1), 1);
+
+    for (const int iShown : {0, 1})
+    {
+        SCOPED_TRACE(iShown == 0 ? "closed" : "shown again");
+        frame.OnCommand(ID_VIEW_CHANNEL_B);
+        EXPECT_EQ(frame.ViewBar(1)->isVisible(), iShown == 1);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return storedBar(1) == iShown && idle(); }, 30000))
+            << "sensor 2 keeps " << storedBar(1);
+        EXPECT_EQ(storedBar(0), 1) << "sensor 1's bar stays shown";
+        EXPECT_TRUE(frame.ViewBar(0)->isVisible());
+    }
 }
 
 // An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
