@@ -435,8 +435,13 @@ TEST_F(MeasureRunHubTest, EachSensorKeepsWhetherItsOwnBarIsShown)
                    ? int{stored.m_byChannelKindA}
                    : -1;
     };
-    const auto idle = [&] { return !frame.IsBusyCursorShown() && !frame.COM_IsSoftwareConfigWriteUnanswered(); };
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.ViewBar(1)->isVisible() && idle(); }, 30000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.ViewBar(1)->isVisible() && !frame.IsBusyCursorShown() &&
+                   !frame.COM_IsSoftwareConfigWriteUnanswered();
+        },
+        30000));
     ASSERT_EQ(storedBar(0), 1);
     ASSERT_EQ(storedBar(1), 1);
 
@@ -445,8 +450,11 @@ TEST_F(MeasureRunHubTest, EachSensorKeepsWhetherItsOwnBarIsShown)
         SCOPED_TRACE(iShown == 0 ? "closed" : "shown again");
         frame.OnCommand(ID_VIEW_CHANNEL_B);
         EXPECT_EQ(frame.ViewBar(1)->isVisible(), iShown == 1);
-        EXPECT_TRUE(ProcessEventsUntil([&] { return storedBar(1) == iShown && idle(); }, 30000))
+        EXPECT_TRUE(ProcessEventsUntil([&] { return storedBar(1) == iShown && !frame.IsBusyCursorShown(); },
+                                       30000))
             << "sensor 2 keeps " << storedBar(1);
+        // The acknowledgement is taken: the next write is not held back for this one.
+        EXPECT_FALSE(frame.COM_IsSoftwareConfigWriteUnanswered());
         EXPECT_EQ(storedBar(0), 1) << "sensor 1's bar stays shown";
         EXPECT_TRUE(frame.ViewBar(0)->isVisible());
     }
