@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "InterfaceProgramFixture.h"
+#include "base/ChannelRecord.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "chart/XGraph.h"
@@ -21,6 +22,7 @@
 #include "protocol/SensorRecord.h"
 #include "protocol/TervikSend.h"
 #include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
@@ -41,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -415,25 +418,49 @@ TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
     EXPECT_FALSE(pAdjust->IsWritingRateToSensors());
 }
 
-// Each sensor of the interface keeps whether its own bar is shown: sensor 2's bar closed and shown
-// again on the measuring page is written into sensor 2, and sensor 1 keeps its bar shown.
-TEST_F(MeasureRunHubTest, EachSensorKeepsWhetherItsOwnBarIsShown)
+// The second sensor of the interface: a torque sensor, or a quadrature encoder beside the first.
+class HubBarStateTest : public MeasureRunHubTest, public ::testing::WithParamInterface<bool>
 {
-    ASSERT_NO_FATAL_FAILURE(StartTwoSensors());
+};
+
+// Each sensor of the interface keeps whether its own bar is shown: sensor 2's bar closed and shown
+// again on the measuring page is written into sensor 2, sensor 1 keeps its bar shown, and what else
+// sensor 2 keeps (its units and decimals) stays as it was.
+TEST_P(HubBarStateTest, EachSensorKeepsWhetherItsOwnBarIsShownAndNothingElse)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithHub(settings));
     CMainFrame& frame = Frame();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || m_pPage->isVisible(); },
-                                   30000));
-    ASSERT_TRUE(WaitForSlaves(*m_pPage, 1)) << BoxTexts();
-    // The state the sub-unit's sensor keeps for its bar: 1 shown, 0 hidden; -1 unreadable.
-    const auto storedBar = [&](int iUnit)
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+        },
+        60000))
+        << BoxTexts() << StartTrace();
+    if (frame.StartUpDialog())
+        frame.StartUpDialog()->hide();
+    auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1)) << BoxTexts();
+    // What the sub-unit's sensor keeps in its software configuration; false when unreadable.
+    const auto stored = [&](int iUnit, SSensorRecord& rStored)
     {
         std::string strReply;
         Hub().WithUnit(iUnit, [&](CSimSensor& rSensor)
                        { strReply = rSensor.ReadBlockReply(TERSEND_BLOCKNR_STATOR_SW_CONFIG); });
-        SSensorRecord stored;
-        return !strReply.empty() && frame.TerSend_TakeStatorSoftwareConfiguration(strReply, stored) >= 0
-                   ? int{stored.m_byChannelKindA}
-                   : -1;
+        return !strReply.empty() && frame.TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
+    };
+    // The state kept for the sensor's bar: 1 shown, 0 hidden; -1 unreadable.
+    const auto storedBar = [&](int iUnit)
+    {
+        SSensorRecord record;
+        return stored(iUnit, record) ? int{record.m_byChannelKindA} : -1;
     };
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
@@ -444,6 +471,8 @@ TEST_F(MeasureRunHubTest, EachSensorKeepsWhetherItsOwnBarIsShown)
         30000));
     ASSERT_EQ(storedBar(0), 1);
     ASSERT_EQ(storedBar(1), 1);
+    // Sensor 2's channel as the pages show it: its unit and decimals.
+    const SChannelRecord& rShown = frame.ChannelSettings()[1];
 
     for (const int iShown : {0, 1})
     {
@@ -457,8 +486,17 @@ TEST_F(MeasureRunHubTest, EachSensorKeepsWhetherItsOwnBarIsShown)
         EXPECT_FALSE(frame.COM_IsSoftwareConfigWriteUnanswered());
         EXPECT_EQ(storedBar(0), 1) << "sensor 1's bar stays shown";
         EXPECT_TRUE(frame.ViewBar(0)->isVisible());
+        // The sensor keeps the unit and decimals its channel shows, not those of sensor 1.
+        SSensorRecord after;
+        ASSERT_TRUE(stored(1, after));
+        EXPECT_EQ(int{after.m_byUnitIndexA}, rShown.m_iUnitIndex);
+        EXPECT_EQ(int{after.m_byDecimalsA}, rShown.m_iDecimals);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SecondSensor, HubBarStateTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? std::string("Encoder") : std::string("Torque"); });
 
 // An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
 // channel in use: the measuring page warns, naming hub position 2, and refuses to start.
