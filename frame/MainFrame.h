@@ -522,6 +522,9 @@ public:
     void UpdateNavTreeItems();
     // The tree marks the page the window shows, also after a switch the window refused.
     void MarkShownPageInTree();
+    // After a click on a tree item: the mark and the status bar name the page shown, also when the
+    // window refused the page clicked.
+    void NameShownPageAfterClick(int iData);
     int ToggleTreeFolder(int iData);
     int GetNavTreeItemImage(int iBarIndex) const;
     bool CreateNavTreeImages();

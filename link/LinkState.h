@@ -50,7 +50,9 @@ struct SLinkState
     int m_nCalibSilentTicks = 0;              // ticks since the outstanding value request was sent
     std::array<int, 2> m_aiCalibRawReading{}; // raw bridge readings A and B of the last value answer
     int32_t m_iCalibScaleSumA = 0;            // channel-A values of the scaling phase, summed
-    uint8_t m_bCalibProcedureActive = 0;      // set by the calibration page while its procedure runs
+    // Set by the calibration page when its procedure starts, cleared when an adjustment that cannot
+    // be computed ends it; the page's progress moves only while it is set.
+    uint8_t m_bCalibProcedureActive = 0;
     uint8_t m_bPxaNoDigitalInput = 0;         // sensor 0 is a PXA amplifier without digital input
 
     // --- data model (read by the frame and the pages) -------------------------------------------

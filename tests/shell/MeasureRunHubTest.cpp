@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "InterfaceProgramFixture.h"
+#include "base/ChannelRecord.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "chart/XGraph.h"
@@ -22,11 +23,15 @@
 #include "output/DocumentationSettings.h"
 #include "ports/DeviceEventSource.h"
 #include "protocol/Cp1252.h"
+#include "protocol/SensorRecord.h"
+#include "protocol/TervikSend.h"
+#include "link/ComPortTimers.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "testsupport/ScopedBoxes.h"
 #include "tools/sensorsim/SimHub.h"
+#include "tools/sensorsim/SimSensor.h"
 
 #include "platform/WindowTimers.h"
 
@@ -417,6 +422,86 @@ TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
         ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
     EXPECT_FALSE(pAdjust->IsWritingRateToSensors());
 }
+
+// The second sensor of the interface: a torque sensor, or a quadrature encoder beside the first.
+class HubBarStateTest : public MeasureRunHubTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Each sensor of the interface keeps whether its own bar is shown: sensor 2's bar closed and shown
+// again on the measuring page is written into sensor 2, sensor 1 keeps its bar shown, and what else
+// sensor 2 keeps (its units and decimals) stays as it was.
+TEST_P(HubBarStateTest, EachSensorKeepsWhetherItsOwnBarIsShownAndNothingElse)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithHub(settings));
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+        },
+        60000))
+        << BoxTexts() << StartTrace();
+    if (frame.StartUpDialog())
+        frame.StartUpDialog()->hide();
+    auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1)) << BoxTexts();
+    // What the sub-unit's sensor keeps in its software configuration; false when unreadable.
+    const auto stored = [&](int iUnit, SSensorRecord& rStored)
+    {
+        std::string strReply;
+        Hub().WithUnit(iUnit, [&](CSimSensor& rSensor)
+                       { strReply = rSensor.ReadBlockReply(TERSEND_BLOCKNR_STATOR_SW_CONFIG); });
+        return !strReply.empty() && frame.TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
+    };
+    // The state kept for the sensor's bar: 1 shown, 0 hidden; -1 unreadable.
+    const auto storedBar = [&](int iUnit)
+    {
+        SSensorRecord record;
+        return stored(iUnit, record) ? int{record.m_byChannelKindA} : -1;
+    };
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.ViewBar(1)->isVisible() && !frame.IsBusyCursorShown() &&
+                   !frame.COM_IsSoftwareConfigWriteUnanswered();
+        },
+        30000));
+    ASSERT_EQ(storedBar(0), 1);
+    ASSERT_EQ(storedBar(1), 1);
+    // Sensor 2's channel as the pages show it: its unit and decimals.
+    const SChannelRecord& rShown = frame.ChannelSettings()[1];
+
+    for (const int iShown : {0, 1})
+    {
+        SCOPED_TRACE(iShown == 0 ? "closed" : "shown again");
+        frame.OnCommand(ID_VIEW_CHANNEL_B);
+        EXPECT_EQ(frame.ViewBar(1)->isVisible(), iShown == 1);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return storedBar(1) == iShown && !frame.IsBusyCursorShown(); },
+                                       30000))
+            << "sensor 2 keeps " << storedBar(1);
+        // The acknowledgement is taken: the next write is not held back for this one.
+        EXPECT_FALSE(frame.COM_IsSoftwareConfigWriteUnanswered());
+        EXPECT_EQ(storedBar(0), 1) << "sensor 1's bar stays shown";
+        EXPECT_TRUE(frame.ViewBar(0)->isVisible());
+        // The sensor keeps the unit and decimals its channel shows, not those of sensor 1.
+        SSensorRecord after;
+        ASSERT_TRUE(stored(1, after));
+        EXPECT_EQ(int{after.m_byUnitIndexA}, rShown.m_iUnitIndex);
+        EXPECT_EQ(int{after.m_byDecimalsA}, rShown.m_iDecimals);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondSensor, HubBarStateTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? std::string("Encoder") : std::string("Torque"); });
 
 // An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
 // channel in use: the measuring page warns, naming hub position 2, and refuses to start.

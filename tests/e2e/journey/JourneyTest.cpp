@@ -734,6 +734,62 @@ TEST_F(MeasuringJourney, TheSensorKeepsWhetherAChannelBarIsShown)
     EXPECT_TRUE(ProcessEventsUntil([&] { return storedBarA() == 0; }, kStepMs)) << "tree";
 }
 
+// A channel bar closed while the sensor cannot take the new state, because it is held up or
+// refuses the write: the program waits for the sensor's answer only a moment, then Start and the
+// page switch are free again, while the sensor still has not confirmed anything.
+TEST_F(MeasuringJourney, ABarStateTheSensorNeverConfirmsDoesNotKeepTheProgramBusy)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    for (const bool bHeldUp : {true, false})
+    {
+        SCOPED_TRACE(bHeldUp ? "held up" : "refusing");
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return Frame().ViewBar(0)->isVisible() && !Frame().IsBusyCursorShown() &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE;
+            },
+            kStepMs));
+        if (bHeldUp)
+            m_pSim->Stall();
+        else
+            m_pSim->WithSensor([](CSimSensor& s) { s.RefuseBlockWrites(true); });
+
+        ASSERT_TRUE(RunMenuCommand(ID_VIEW_CHANNEL_A));
+        EXPECT_FALSE(Frame().ViewBar(0)->isVisible());
+        EXPECT_TRUE(Frame().IsBusyCursorShown()) << "the write waits for the sensor's answer";
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return !Frame().IsBusyCursorShown() &&
+                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+            },
+            kStepMs));
+        EXPECT_TRUE(Frame().COM_IsSoftwareConfigWriteUnanswered());
+        EXPECT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+
+        if (bHeldUp)
+            m_pSim->Resume();
+        else
+            m_pSim->WithSensor([](CSimSensor& s) { s.RefuseBlockWrites(false); });
+        // Shown again, the bar is written once more, and the sensor keeps it.
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
+        ASSERT_TRUE(RunMenuCommand(ID_VIEW_CHANNEL_A));
+        EXPECT_TRUE(Frame().ViewBar(0)->isVisible());
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                SSensorRecord stored;
+                return !Frame().IsBusyCursorShown() && StoredSoftwareConfig(stored) &&
+                       stored.m_byChannelKindA == 1 && !Frame().COM_IsSoftwareConfigWriteUnanswered();
+            },
+            kStepMs));
+    }
+}
+
 // A sensor on an RS-485 line that stops answering during a polled run: the run ends with the
 // notice, the program searches the sensor again under the wait cursor, which stays until the
 // search is over and then goes, and the run's picture is saved as the automatic saving asks.
