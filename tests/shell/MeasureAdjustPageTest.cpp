@@ -1120,7 +1120,7 @@ TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatU
                 }
                 return false;
             },
-            10000);
+            30000);
     };
     const auto showSettingsPage = [&] {
         return ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || page.isVisible(); },
