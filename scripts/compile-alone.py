@@ -8,6 +8,13 @@ preset; scripts/compile-alone.sh configures it). Each .cpp is compiled with its 
 BUILD_DIR/compile_commands.json, each .h in a translation unit of its own that includes only it,
 with the command of a file that includes it. A file that only compiles after another file's
 includes (in a unity unit) or with the precompiled header's fails here. With FILEs, only those.
+
+With --quick nothing is compiled: each file is only preprocessed for the list of headers it reaches
+on its own, and every class, struct, enum or alias of the project and every Qt class the file
+names must be defined in one of them or in the file itself (a header may also declare it; a name
+used only through pointers and references needs no definition). That costs a tenth of the
+compilation and finds the forgotten includes; what it cannot see (a function or macro used without
+its header, a name it cannot tell apart from a function) only the full check finds.
 """
 
 import argparse
@@ -65,11 +72,140 @@ def include_dirs(args, directory):
     return [os.path.join(directory, d) for d in dirs]
 
 
+COMMENT_OR_LITERAL = re.compile(
+    r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+IDENTIFIER = re.compile(r'(?<![\w.>:])([A-Za-z_]\w*)')
+DEFINITION = re.compile(
+    r'\b(?:class|struct|union)\s+(?:\[\[[^\]]*\]\]\s*)?(?:alignas\s*\([^)]*\)\s*)?([A-Za-z_]\w*)'
+    r'\s*(?:final\s*)?(?::(?!:)[^;{()]*)?\{'
+    r'|\benum\s+(?:class\s+|struct\s+)?([A-Za-z_]\w*)\s*(?::\s*[\w: ]+)?\{'
+    r'|\busing\s+([A-Za-z_]\w*)\s*='
+    r'|\btypedef\b[^;{}]*?\b([A-Za-z_]\w*)\s*;')
+FORWARD = re.compile(r'\b(?:class|struct|enum(?:\s+class)?)\s+([A-Za-z_]\w*)\s*(?::\s*[\w: ]+)?;')
+FUNCTION = re.compile(r'[\w>&*]\s+([A-Za-z_]\w*)\s*\([^;{}]*\)\s*(?:const\s*)?\{')
+QT_NAME = re.compile(r'Q[A-Z]\w*$')
+
+
+def code_of(path):
+    """The file's text less its comments and literals."""
+    with open(path, errors="replace") as f:
+        return COMMENT_OR_LITERAL.sub(" ", f.read())
+
+
+def defined_names(text):
+    return {next(g for g in m.groups() if g) for m in DEFINITION.finditer(text)}
+
+
+def reached_headers(words, directory):
+    """The headers a unit reaches when it is compiled on its own (the preprocessor's list)."""
+    words = [w for w in words if w != "-fsyntax-only"] + ["-M"]
+    proc = subprocess.run(words, cwd=directory, capture_output=True, text=True)
+    if proc.returncode != 0:
+        return None, proc.stdout + proc.stderr
+    names = proc.stdout.replace("\\\n", " ").split()[1:]
+    return {os.path.realpath(os.path.join(directory, n)) for n in names}, ""
+
+
+class Definitions:
+    """Where each type of the project and each Qt class is defined."""
+
+    def __init__(self, root, headers, qt_dirs):
+        self.project = {}
+        functions = set()
+        for h in headers:
+            text = code_of(os.path.join(root, h))
+            for name in defined_names(text):
+                self.project.setdefault(name, set()).add(os.path.realpath(os.path.join(root, h)))
+            functions |= set(FUNCTION.findall(text))
+        # A name that is a type in one header and a function in another is not told apart here.
+        for name in functions:
+            self.project.pop(name, None)
+        self.qt_dirs = qt_dirs
+        self.qt = {}
+
+    def qt_header(self, name):
+        """The header that defines a Qt class: the one its class header includes."""
+        if name not in self.qt:
+            self.qt[name] = None
+            for d in self.qt_dirs:
+                candidate = os.path.join(d, name)
+                if os.path.isfile(candidate):
+                    with open(candidate, errors="replace") as f:
+                        m = re.search(r'#\s*include\s*"([^"]+)"', f.read())
+                    if m:
+                        self.qt[name] = os.path.realpath(os.path.join(d, m.group(1)))
+                    break
+        return self.qt[name]
+
+    def homes(self, name):
+        if name in self.project:
+            return self.project[name]
+        if QT_NAME.match(name):
+            header = self.qt_header(name)
+            return {header} if header else None
+        return None
+
+
+def declared_in(path, cache={}):
+    """The classes a header declares or defines."""
+    if path not in cache:
+        try:
+            text = code_of(path)
+            cache[path] = set(FORWARD.findall(text)) | defined_names(text)
+        except OSError:
+            cache[path] = set()
+    return cache[path]
+
+
+def missing_names(path, source, reached, definitions):
+    """The names the file uses whose definition it does not reach."""
+    text = code_of(source)
+    own = defined_names(text)
+    # Functions of the file's own (a helper that happens to share a type's name).
+    own |= set(FUNCTION.findall(text))
+    declared_here = set(FORWARD.findall(text))
+    in_source = path.endswith(".cpp")
+    declared = None
+    missing = set()
+    for name in set(IDENTIFIER.findall(text)) - own:
+        homes = definitions.homes(name)
+        if not homes or homes & reached or os.path.realpath(source) in homes:
+            continue
+        # Named only through pointers and references or in a declaration: a declaration suffices.
+        # Not so in a source for a template's argument: the template is instantiated there.
+        light = True
+        for m in re.finditer(r"(?<![\w.>:])" + name + r"\b", text):
+            before = text[:m.start()].rstrip()
+            if before.endswith(("class", "struct", "enum")):
+                continue
+            after = text[m.end():]
+            if in_source:
+                light = re.match(r"\s*(?:const\s*)?(?:[*&]|::\*)", after) and not before.endswith("<")
+            else:
+                # A header may hold a declared class in a smart pointer or a container too.
+                light = re.match(r"\s*(?:const\s*)?(?:[*&>]|::\*)", after) or before.endswith("<")
+            if not light:
+                break
+        # A header that declares a class itself names it as it likes (in declarations of
+        # functions taking or giving it by value, too).
+        if light or not in_source:
+            if name in declared_here:
+                continue
+            if declared is None:
+                declared = set().union(*(declared_in(h) for h in reached))
+            if name in declared:
+                continue
+        missing.add(name)
+    return sorted(missing)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--times", action="store_true", help="print each file's processor time")
+    parser.add_argument("--quick", action="store_true",
+                        help="preprocess only and look for names the file uses but reaches no definition of")
     parser.add_argument("files", nargs="*")
     opts = parser.parse_intermixed_args()
 
@@ -148,7 +284,25 @@ def main():
                     f.write(text)
         jobs.append((path, words + [source], directory))
 
+    definitions = None
+    if opts.quick:
+        qt_dirs = sorted({d for args, directory in commands.values() for d in include_dirs(args, directory)
+                          if "/qt6/Qt" in d})
+        definitions = Definitions(root, [f for f in files if f.endswith(".h")], qt_dirs)
+
+    def check(job):
+        path, words, directory = job
+        reached, output = reached_headers(words, directory)
+        if reached is None:
+            return path, 1, output, 0.0
+        missing = missing_names(path, os.path.join(root, path), reached, definitions)
+        if missing:
+            return path, 1, "uses " + ", ".join(missing) + " but reaches no header that defines it", 0.0
+        return path, 0, "", 0.0
+
     def run(job):
+        if opts.quick:
+            return check(job)
         path, words, directory = job
         with subprocess.Popen(words, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True) as proc:
@@ -167,10 +321,13 @@ def main():
             if code != 0:
                 failed.append(path)
                 lines = output.splitlines()
-                print(f"== {path} does not compile alone:")
+                print(f"== {path} " + ("forgets an include:" if opts.quick else "does not compile alone:"))
                 print("\n".join(lines[:40]) + ("\n..." if len(lines) > 40 else ""), flush=True)
-    print(f"{len(jobs) - len(failed)} of {len(jobs)} files compile alone "
-          f"({seconds['.cpp']:.0f} s of processor time for the sources, {seconds['.h']:.0f} s for the headers)")
+    if opts.quick:
+        print(f"{len(jobs) - len(failed)} of {len(jobs)} files reach a definition of every type they name")
+    else:
+        print(f"{len(jobs) - len(failed)} of {len(jobs)} files compile alone "
+              f"({seconds['.cpp']:.0f} s of processor time for the sources, {seconds['.h']:.0f} s for the headers)")
     if failed:
         print("Not alone: " + " ".join(failed))
         return 1

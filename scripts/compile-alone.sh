@@ -2,7 +2,8 @@
 # Checks that every source and header file of the program, the tools, the tests, the benchmarks and
 # the fuzz targets compiles on its own: each .cpp with its own command but without unity build or
 # precompiled header, each .h in a unit that includes only it (syntax only, nothing is linked).
-#   scripts/compile-alone.sh [FILE...]   checks only the given files
+#   scripts/compile-alone.sh [--quick] [FILE...]   only the given files; --quick preprocesses only
+#   and looks for types a file names without reaching their definition (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
