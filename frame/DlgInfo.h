@@ -1,9 +1,10 @@
 #pragma once
 
+#include "base/WndImage.h"
+
 #include <QDialog>
 #include <QPointer>
 
-class CWndImage;
 class QLabel;
 
 // The information box: the logo beside the program's name, version and the maker's rights

@@ -4,6 +4,7 @@
 // the end-to-end tests list them before a test and forget them after it. While they are listed
 // the machine's own devices are neither enumerated nor watched.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <memory>

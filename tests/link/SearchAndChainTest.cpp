@@ -14,6 +14,7 @@
 #include "testsupport/LinkFakes.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
+#include "LinkWithFakesTest.h"
 #include "ports/PortMan.h"
 #include "link/ComPort.h"
 

@@ -1,7 +1,7 @@
 #include "platform/QtTranslations.h"
 
 #include <QAbstractButton>
-#include <QFileDialog>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>

@@ -24,6 +24,7 @@
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SimHub.h"
 
+#include <QLineEdit>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
