@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTextOption>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -51,6 +53,24 @@ SRect CXGraphLabel::CentredRect(const SRect& rcPlot)
 SRect CXGraphLabel::TextRect() const
 {
     return InflatedRect(m_rect, -1, -1);
+}
+
+void CXGraphLabel::FitToText(const QPoint& pt, const QSize& minSize, const SRect& rcBounds)
+{
+    // Measured as the drawing lays the text out: no painter is needed for that.
+    CDCEx dc;
+    SRect rcText{0, 0, 0, 0};
+    {
+        CFontSelector font(m_Font, &dc, false);
+        dc.DrawTextEx(m_strText, rcText, AlignFlags() | DT_CALCRECT);
+    }
+    // The frame takes a pixel on every side; a few more keep the text off it.
+    const int nWidth = std::max(rcText.Width() + 8, minSize.width());
+    const int nHeight = std::max(rcText.Height() + 4, minSize.height());
+    // The left and top edges win where the bounds are too small for the whole label.
+    const int nLeft = std::max(std::min(pt.x(), rcBounds.right - nWidth), rcBounds.left);
+    const int nTop = std::max(std::min(pt.y(), rcBounds.bottom - nHeight), rcBounds.top);
+    m_rect = SRect{nLeft, nTop, nLeft + nWidth, nTop + nHeight};
 }
 
 unsigned CXGraphLabel::AlignFlags() const

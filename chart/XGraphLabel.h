@@ -3,7 +3,9 @@
 #include "chart/DCEx.h"
 #include "chart/XGraphTextBox.h"
 
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 class QPlainTextEdit;
@@ -25,6 +27,10 @@ public:
     static SRect CentredRect(const SRect& rcPlot);
     // The rectangle the text is drawn in: the label's rectangle less one pixel on every side.
     SRect TextRect() const;
+    // Sizes the label to hold its text in its font (never smaller than the minimum size) with its
+    // top-left corner at pt, moved back inside rcBounds where it would reach out of it (the chart
+    // clips its elements to the plot).
+    void FitToText(const QPoint& pt, const QSize& minSize, const SRect& rcBounds);
     // DrawTextEx flags of the alignment.
     unsigned AlignFlags() const;
     QPlainTextEdit* GetEditControl() const;

@@ -767,6 +767,7 @@ void CAFormDiagram::ApplyLanguageTexts()
 
     // The property pages' texts in the current language, like every other text of the form.
     m_pGraphWnd->LoadDialogTexts();
+    m_pGraphWnd->LoadTipTexts();
     ApplyCurveSettings();
     m_pGraphWnd->update();
 }

@@ -27,6 +27,9 @@ constexpr int kCurveCount = DM_CURVE_COUNT;
 // Milliseconds of drawing per turn of the event loop.
 constexpr int kPaintBudgetMs = 4;
 
+// The first line of the tip over a curve: "Kurve" and the curve's number.
+constexpr int kTipTitleText = 5563;
+
 // The storage message appears once per run.
 bool g_bStorageMessagePending = true;
 
@@ -520,6 +523,11 @@ void CGraphicDisplayWnd::OnTimer(unsigned int nId)
 // ---------------------------------------------------------------------------------------------
 // Tooltip
 
+void CGraphicDisplayWnd::LoadTipTexts()
+{
+    m_strTipTitle = LoadLangString(kTipTitleText) + QStringLiteral(" %1");
+}
+
 void CGraphicDisplayWnd::OnSerieHover(int nSerie)
 {
     if (m_bTipShown)
@@ -527,8 +535,11 @@ void CGraphicDisplayWnd::OnSerieHover(int nSerie)
     m_bTipShown = false;
     if (m_nTipDelay >= 1)
     {
+        // The chart reports "none" for each curve before the one under the mouse, at every move:
+        // the wait starts again on each report that names a curve, so the tip comes for whichever
+        // curve the mouse rests on, and a report of none ends it.
         m_pTimers->Kill(TIMER_TIP_SHOW);
-        if (m_nHoverSerie >= 0)
+        if (nSerie >= 0)
             m_pTimers->Arm(TIMER_TIP_SHOW, m_nTipDelay);
     }
     m_nHoverSerie = nSerie;
@@ -547,11 +558,18 @@ void CGraphicDisplayWnd::ShowTip()
     xAxis.GetIndexByXVal(nIndex, xv, m_nHoverSerie);
     const CXGraphDataSerie& serie = m_pGraph->GetSerie(m_nHoverSerie);
     const double y = serie.GetCount() > 0 ? serie.GetY(std::clamp(nIndex, 0, serie.GetCount() - 1)) : 0.0;
-    const QString strValues =
-        m_strTipFormat.arg(xv, 0, 'f', 6).arg(xAxis.GetLabel()).arg(y, 0, 'f', 6).arg(serie.GetLabel());
+    // The numbers read as the cursor's value box reads them: in the axes' own formats (a curve's
+    // axis has its channel's decimals) and with the language's decimal sign.
+    const CXGraphAxis* pYAxis = m_pGraph->GetAxis(EAxisKind::Y, serie.m_nYAxis);
+    const QString strX = (xAxis.m_bDateTime ? xAxis.FormatLabel(xv) : xAxis.FormatReading(xv)).trimmed();
+    const QString strY =
+        (pYAxis ? pYAxis->FormatReading(y) : xAxis.WithDecimalSeparator(QString::number(y, 'f', 6)))
+            .trimmed();
+    const QString strValues = m_strTipFormat.arg(strX, xAxis.GetLabel(), strY, serie.GetLabel());
     m_bTipShown = true;
     m_pTipLabel->m_strText = strTitle + QLatin1Char('\n') + strValues;
-    m_pTipLabel->m_rect = SRect{p.x(), p.y(), p.x() + m_nTipWidth, p.y() + m_nTipHeight};
+    // At the mouse, as large as its text needs, and inside the plot that the chart clips it to.
+    m_pTipLabel->FitToText(p, QSize(m_nTipWidth, m_nTipHeight), m_pGraph->GetPlotRect());
     m_pTipLabel->m_bVisible = true;
     RedrawGraph();
     m_pTimers->Arm(TIMER_TIP_HIDE, m_nTipHideDelay);

@@ -173,6 +173,8 @@ public:
     void OnZoomChanged();
     // The series under the mouse, -1 none.
     void OnSerieHover(int nSerie);
+    // The tip's first line in the current language.
+    void LoadTipTexts();
     // Right click on the chart: the menu at the global position.
     void OnContextMenu(const QPoint& ptGlobal);
     // The commands of the context menu.

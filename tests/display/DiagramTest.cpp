@@ -1,18 +1,26 @@
 #include "display/AFormDiagram.h"
 #include "display/GraphicDisplayWnd.h"
 
+#include "base/LangStrings.h"
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
+#include "chart/XGraphLabel.h"
 #include "platform/WindowTimers.h"
+#include "tests/chart/RecordingDC.h"
 #include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QImage>
+#include <QMouseEvent>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -496,6 +504,136 @@ TEST_F(FormFixture, AxisNumbersFollowTheLanguagesSeparator)
         host.iLanguage = c.iLanguage;
         form.ApplyLanguageTexts();
         EXPECT_EQ(XAxis().FormatTickText(0.5, false), QString::fromLatin1(c.pszText)) << c.iLanguage;
+    }
+}
+
+// A recording of channel A rising and channel B (one decimal) falling, so that the two curves
+// meet only in the middle of the chart.
+struct TipFixture : FormFixture
+{
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        host.asRecord[1].m_iDecimals = 1;
+        Start(0.5);
+        for (int i = 0; i <= 20; ++i)
+            Sample(0.1 * i, 1024.0 - 1.2 * i);
+        form.UpdateView(EViewRefresh::Final);
+        Graph().PaintToSnapshot();
+    }
+    void TearDown() override { SetLanguageOffset(LANG_GERMAN); }
+    CXGraph& Graph() { return *form.GraphWnd()->Graph(); }
+    // Where channel B's curve runs halfway between its i-th point and the next, whose value the tip
+    // reads (the chart finds the first point past the mouse).
+    QPoint OnCurveB(int i)
+    {
+        return QPoint(XAxis().ValueToPixelCoord(0.5 * i + 0.25),
+                      Graph().GetYAxis(1).ValueToPixelCoord(1024.0 - 1.2 * (i + 0.5)));
+    }
+    void Move(const QPoint& pt)
+    {
+        QMouseEvent event(QEvent::MouseMove, QPointF(pt), QPointF(Graph().mapToGlobal(pt)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&Graph(), &event);
+        // The chart's reports reach the window after its own handler.
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+// The mouse resting on either curve brings the tip up for that curve: the chart reports "none"
+// for the curves before the one under the mouse at every move.
+TEST_F(TipFixture, TheTipComesForWhicheverCurveTheMouseRestsOn)
+{
+    CGraphicDisplayWnd& wnd = *form.GraphWnd();
+    const struct
+    {
+        int nCurve;
+        QPoint pt;
+        const char* pszTitle;
+    } cases[] = {
+        {1, OnCurveB(4), "Kurve 2"},
+        {0, QPoint(XAxis().ValueToPixelCoord(7.5), Graph().GetYAxis(0).ValueToPixelCoord(1.5)), "Kurve 1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nCurve);
+        Move(c.pt + QPoint(-1, 0));
+        Move(c.pt);
+        ASSERT_TRUE(wnd.Timers().IsArmed(CGraphicDisplayWnd::TIMER_TIP_SHOW)) << "resting on the curve";
+        wnd.Timers().Fire(CGraphicDisplayWnd::TIMER_TIP_SHOW);
+        ASSERT_TRUE(wnd.IsTipShown());
+        EXPECT_TRUE(wnd.TipLabel()->m_strText.startsWith(QString::fromLatin1(c.pszTitle)))
+            << wnd.TipLabel()->m_strText.toStdString();
+        // Away from both curves: nothing more comes.
+        Move(QPoint(XAxis().ValueToPixelCoord(9.5), Graph().GetYAxis(0).ValueToPixelCoord(1.0)));
+        EXPECT_FALSE(wnd.Timers().IsArmed(CGraphicDisplayWnd::TIMER_TIP_SHOW));
+        wnd.Timers().Fire(CGraphicDisplayWnd::TIMER_TIP_HIDE);
+    }
+}
+
+// The tip reads in the window's language, its numbers in the channel's decimals with the
+// language's decimal sign, and it holds its whole text inside the plot, also where the mouse rests
+// at the plot's lower right corner.
+TEST_F(TipFixture, TheTipReadsInTheWindowsLanguageAndHoldsItsText)
+{
+    const struct
+    {
+        int iLanguage;
+        const char* pszTitle;
+        const char* pszTime;
+        const char* pszValue;
+    } cases[] = {
+        {LANG_GERMAN, "Kurve 2", R"(^\d+,\d{3} Zeit \[s\]$)", "1018,0 Kanal B [Nm]"},
+        {LANG_ENGLISH, "Curve 2", R"(^\d+\.\d{3} Time \[s\]$)", "1018.0 Channel B [Nm]"},
+        {LANG_FRENCH, "Courbe 2", R"(^\d+,\d{3} Temps \[s\]$)", "1018,0 Canal B [Nm]"},
+    };
+    CGraphicDisplayWnd& wnd = *form.GraphWnd();
+    CXGraph& graph = Graph();
+    for (const auto& c : cases)
+    {
+        SetLanguageOffset(c.iLanguage);
+        host.iLanguage = c.iLanguage;
+        form.ApplyLanguageTexts();
+        graph.PaintToSnapshot();
+        const SRect rcPlot = graph.GetPlotRect();
+        for (const QPoint& pt : {OnCurveB(4), QPoint(rcPlot.right - 2, rcPlot.bottom - 2)})
+        {
+            SCOPED_TRACE(testing::Message() << c.pszTitle << " at " << pt.x() << "," << pt.y());
+            graph.m_ptMouse = pt;
+            wnd.OnSerieHover(1);
+            wnd.OnSerieHover(1);
+            ASSERT_TRUE(wnd.Timers().Fire(CGraphicDisplayWnd::TIMER_TIP_SHOW));
+            const CXGraphLabel& tip = *wnd.TipLabel();
+            QStringList lines = tip.m_strText.split(QLatin1Char('\n'));
+            for (QString& line : lines)
+                line.remove(QLatin1Char('\r'));
+            ASSERT_EQ(lines.size(), 3) << tip.m_strText.toStdString();
+            EXPECT_EQ(lines[0], QString::fromLatin1(c.pszTitle));
+            EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.pszTime)).match(lines[1]).hasMatch())
+                << lines[1].toStdString();
+            if (pt == OnCurveB(4))
+            {
+                EXPECT_EQ(lines[2], QString::fromLatin1(c.pszValue));
+            }
+
+            // Drawn as the window draws it, each line fits its rectangle in the fonts the tests
+            // ship, and the rectangle lies inside the plot the chart clips its elements to.
+            CCanvas canvas(graph.width(), graph.height());
+            graph.DrawChart(&canvas.DC(), SRect{0, 0, graph.width(), graph.height()});
+            const auto drawn = std::find_if(
+                canvas.DC().m_aDrawn.begin(), canvas.DC().m_aDrawn.end(),
+                [&](const SDrawn& d) { return d.eKind == SDrawn::Text && d.strText == tip.m_strText; });
+            ASSERT_NE(drawn, canvas.DC().m_aDrawn.end());
+            const QFontMetrics metrics(CDCEx::ToQFont(drawn->font));
+            for (const QString& line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), drawn->rc.Width()) << line.toStdString();
+            EXPECT_LE(metrics.height() * 3, drawn->rc.Height());
+            EXPECT_GE(tip.m_rect.left, rcPlot.left);
+            EXPECT_GE(tip.m_rect.top, rcPlot.top);
+            EXPECT_LE(tip.m_rect.right, rcPlot.right);
+            EXPECT_LE(tip.m_rect.bottom, rcPlot.bottom);
+            wnd.Timers().Fire(CGraphicDisplayWnd::TIMER_TIP_HIDE);
+        }
     }
 }
 
