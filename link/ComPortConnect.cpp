@@ -460,6 +460,9 @@ void CComPort::COM_ShowPrepareError()
     // The stream's synchronisation error has been told already; the missing slaves follow from it.
     if (m_bSyncErrorShown != 0)
         return;
+    // An interface that went meanwhile is told of as disconnected, not as unprepared.
+    if (m_nCountActivePorts < 2)
+        return;
     const int nPorts = std::clamp(m_nCountActivePorts, 2, 4);
     const std::string strCount = COM_Text(TEXT_COUNT_BASE + nPorts);
     const std::string strFormat = COM_Text(TEXT_PREPARE_ERROR);

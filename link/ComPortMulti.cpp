@@ -290,7 +290,8 @@ std::string CComPort::COM_BuildSlaveBroadcast()
 
 void CComPort::COM_SendSlaveBroadcast()
 {
-    if (m_iZMCOMConfgFlow == ZM_TRIGGER_ACTIV)
+    // Without the sub-units of an interface (gone, or never there) no one is to follow.
+    if (m_iZMCOMConfgFlow == ZM_TRIGGER_ACTIV || m_nCountActivePorts < 2)
         return;
     const std::string strFrame = COM_BuildSlaveBroadcast();
     TerSend_SetExpectedCmd(TERSEND_START_MEASURE);

@@ -682,8 +682,8 @@ void CDlgMeasureDiagram::OnMultiSensorCheck()
     if (pHost == nullptr)
         return;
     pHost->MeasureTimers().KillTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_PROTOCOL_ERROR_CHECK);
-    // A confirmed set, or one that measures already, needs no more asking.
-    if (m_bMultiSensorReady != 0 || m_sMsureDgrm.bMeasuring != 0)
+    // A confirmed set, one that measures already, or one that is gone needs no more asking.
+    if (m_bMultiSensorReady != 0 || m_sMsureDgrm.bMeasuring != 0 || !HasSeveralSensors())
     {
         m_nMultiSensorChecks = 0;
         return;

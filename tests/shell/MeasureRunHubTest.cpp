@@ -628,6 +628,18 @@ TEST_F(MeasureRunHubTest, ARunEndedByTheInterfaceGoingKeepsTheCellsOfTwoSensorsI
         30000))
         << BoxTexts();
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame.LinkView().m_nCountActivePorts < 2; }, 30000));
+    // The interface is gone: nothing asks its sub-units to follow any more, and no box tells of
+    // sensors that could not be prepared or of a protocol error.
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !frame.PageTimers(ELinkTimerWindow::MeasureDiagram).IsArmed(TMR_MD_PROTOCOL_ERROR_CHECK) &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_PREPARE_ERROR);
+        },
+        30000))
+        << BoxTexts();
+    EXPECT_EQ(BoxTexts().find("(002)"), std::string::npos) << BoxTexts();
+    EXPECT_EQ(BoxTexts().find(LoadLangString(5378).left(12).toStdString()), std::string::npos) << BoxTexts();
 
     // File > Save measured values, now that the sensors are gone.
     TScopedBoxes<CSaveFileAnswer> saveDialog;
