@@ -159,8 +159,11 @@ bool CMainFrame::SwitchLanguage(int iOffset)
     OnUpdateWeekdayPane();
     OnUpdateTimePane();
 
-    // The status stays what it was, in the new language.
+    // The status stays what it was, in the new language; with the mouse on the rebuilt tree, the
+    // prompt of the item now under it.
     ShowStatusMessage(0);
+    if (m_pTree != nullptr)
+        m_pTree->RenewHoverPrompt(true);
     if (m_pMainMenu != nullptr)
         m_pMainMenu->UpdateCommandUi();
     return bOk;

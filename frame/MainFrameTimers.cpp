@@ -2,18 +2,19 @@
 // inside a reply handler or a click; they arm a one-shot timer here, and the timer's step runs when
 // the current handler has returned. Every step kills its timer first.
 
-#include "platform/MessageBoxService.h"
-#include "platform/WindowTimers.h"
-#include "ports/PortMan.h"
+#include "base/FramePages.h"
+#include "base/LangStrings.h"
+#include "base/PageDialog.h"
+#include "frame/MainFrame.h"
+#include "frame/OperatingModes.h"
+#include "frame/Tq7View.h"
 #include "link/ILinkDiagnostic.h"
 #include "link/ILinkMeasureDiagram.h"
 #include "link/ILinkSensorConnection.h"
+#include "platform/MessageBoxService.h"
+#include "platform/WindowTimers.h"
+#include "ports/PortMan.h"
 #include "sensorpages/DlgStartUp.h"
-#include "base/FramePages.h"
-#include "base/LangStrings.h"
-#include "frame/MainFrame.h"
-#include "base/PageDialog.h"
-#include "frame/Tq7View.h"
 
 #include <QTimer>
 
@@ -22,7 +23,6 @@
 namespace
 {
 
-constexpr int OPMODE_SENSOR_INFORMATION = 202;
 // The multi-sensor mode in which the calibration page refuses multi-sensor work.
 constexpr int MULTIPORT_MODE_SPLIT = 2;
 
@@ -155,6 +155,11 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_SENSOR_READY:
         UpdateChannelBarTitles();
         SetTimer(TIMER_WND_MEASURE_ADJUST, TMR_MA_REFRESH, 20);
+        // The measuring page shown before the sensor was ready (a start on it, a sensor connected
+        // again while it shows) is shown again once the settings page has taken the sensor's
+        // settings over: it reads the sensor's values and offers the durations of its rate.
+        if (m_iActivDisplayMenu == OPMODE_MEASURE_AND_DIAGRAM)
+            SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RESHOW_PAGE, 120);
         COM_SetState(ZM_STOP_MEASURE);
         break;
     case TMR_MF_DEVNODES_CHANGED:

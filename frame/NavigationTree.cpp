@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -307,35 +308,76 @@ QTreeWidgetItem* CMyTreeCtrl::HitTest(const QPoint& point) const
     return pItem;
 }
 
+void CMyTreeCtrl::PromptAt(const QPoint& point)
+{
+    if (m_pPromptTarget == nullptr)
+        return;
+    if (QTreeWidgetItem* pItem = HitTest(point))
+    {
+        m_strHoverText = pItem->text(0);
+        m_iHoverData = pItem->data(0, Qt::UserRole).toInt();
+        if (m_iHoverData != m_iLastHoverData)
+        {
+            m_iLastHoverData = m_iHoverData;
+            SetPromptForItem(m_iHoverData, true);
+            m_pPromptTarget->OnSetMessageString(IDC_NAVIGATION_TREE);
+        }
+        return;
+    }
+    // Leaving the items sends the general prompt once.
+    if (m_iHoverPrompt >= 0)
+    {
+        m_iHoverPrompt = IDC_NAVIGATION_TREE;
+        m_pPromptTarget->OnSetMessageString(IDC_NAVIGATION_TREE);
+    }
+    m_iHoverData = 0;
+    m_iLastHoverData = 0;
+    m_iHoverPrompt = -5;
+}
+
 void CMyTreeCtrl::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    if (m_pPromptTarget != nullptr)
-    {
-        if (QTreeWidgetItem* pItem = HitTest(pEvent->position().toPoint()))
-        {
-            m_strHoverText = pItem->text(0);
-            m_iHoverData = pItem->data(0, Qt::UserRole).toInt();
-            if (m_iHoverData != m_iLastHoverData)
-            {
-                m_iLastHoverData = m_iHoverData;
-                SetPromptForItem(m_iHoverData, true);
-                m_pPromptTarget->OnSetMessageString(IDC_NAVIGATION_TREE);
-            }
-        }
-        else
-        {
-            // Leaving the items sends the general prompt once.
-            if (m_iHoverPrompt >= 0)
-            {
-                m_iHoverPrompt = IDC_NAVIGATION_TREE;
-                m_pPromptTarget->OnSetMessageString(IDC_NAVIGATION_TREE);
-            }
-            m_iHoverData = 0;
-            m_iLastHoverData = 0;
-            m_iHoverPrompt = -5;
-        }
-    }
+    m_mousePoint = pEvent->position().toPoint();
+    PromptAt(*m_mousePoint);
     QTreeWidget::mouseMoveEvent(pEvent);
+}
+
+void CMyTreeCtrl::RenewHoverPrompt(bool bResend)
+{
+    if (m_pPromptTarget == nullptr || !m_mousePoint)
+        return;
+    if (bResend)
+    {
+        m_iLastHoverData = 0;
+        m_iHoverPrompt = std::max(m_iHoverPrompt, 0);
+    }
+    PromptAt(*m_mousePoint);
+}
+
+bool CMyTreeCtrl::viewportEvent(QEvent* pEvent)
+{
+    switch (pEvent->type())
+    {
+    case QEvent::Wheel:
+        // The wheel turns where the mouse is: the items it scrolls under it are prompted.
+        m_mousePoint = static_cast<QWheelEvent*>(pEvent)->position().toPoint();
+        break;
+    case QEvent::Leave:
+        // Off the tree the main window shows its state; coming back prompts the item again.
+        m_mousePoint.reset();
+        m_iHoverData = 0;
+        m_iLastHoverData = 0;
+        break;
+    default:
+        break;
+    }
+    return QTreeWidget::viewportEvent(pEvent);
+}
+
+void CMyTreeCtrl::scrollContentsBy(int dx, int dy)
+{
+    QTreeWidget::scrollContentsBy(dx, dy);
+    RenewHoverPrompt(false);
 }
 
 void CMyTreeCtrl::mouseReleaseEvent(QMouseEvent* pEvent)

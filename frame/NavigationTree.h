@@ -92,6 +92,11 @@ public:
     // text to its end); null when none.
     QTreeWidgetItem* HitTest(const QPoint& point) const;
 
+    // The items moved under a mouse that rests on the tree (a scroll, a rebuild): the prompt is
+    // that of the item now under it, as after a mouse move there. With bResend the prompt is sent
+    // even for the item prompted last (the status bar has since shown something else).
+    void RenewHoverPrompt(bool bResend);
+
     // Expansion notifications pass on only while this is 1; the main window clears it while it
     // rebuilds the tree.
     int m_bExpandNotify = 1;
@@ -103,6 +108,8 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     struct SColorFont
@@ -115,8 +122,12 @@ private:
     SColorFont& StyleOf(QTreeWidgetItem* pItem);
     void ApplyStyle(QTreeWidgetItem* pItem);
     void OnExpandedOrCollapsed(QTreeWidgetItem* pItem);
+    // The prompt of the item at a point of the viewport, or the general prompt once off the items.
+    void PromptAt(const QPoint& point);
 
     ClickCallback m_clickCallback;
     IPromptTarget* m_pPromptTarget = nullptr;
     std::map<const QTreeWidgetItem*, SColorFont> m_mapItemStyle;
+    // Where the mouse rests on the viewport; none while it is elsewhere.
+    std::optional<QPoint> m_mousePoint;
 };

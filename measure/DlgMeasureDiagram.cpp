@@ -564,6 +564,8 @@ void CDlgMeasureDiagram::OnTimer(unsigned uId)
             ArmMultiSensorCheck(1000);
         if (isVisible())
             TakeReadingOnShow();
+        if (isVisible())
+            OfferSensorDurations();
         break;
     default:
         break;
@@ -643,14 +645,7 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
     UpdateSensorsInDiagramGroup();
     TakeReadingOnShow();
     m_pEncoderWarning->hide();
-    IMeasureDiagramHost* pHost = Host();
-    if (pHost != nullptr && pHost->MeasureLink().LinkView().m_nCountActivePorts > 0)
-    {
-        if (m_sMsureDgrm.bMeasuring == 0)
-            FillMeasurementCountCombo();
-        LayoutOptionGroups();
-        CheckQuadEncoderWarning();
-    }
+    OfferSensorDurations();
     // A series starts from the Trigger button only.
     auto& v = m_sMsureDgrm.sIsVisible;
     if (IsSeriesStart())
@@ -658,6 +653,19 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
     else if (m_sMsureDgrm.bMeasuring == 0)
         v.BtnMeasureStart = v.BtnTrigger;
     UpdateTriggerButtonText();
+}
+
+// With a sensor: the maximum durations its rate and channels allow (not while a run uses the
+// storage they size), and the options its power channels give.
+void CDlgMeasureDiagram::OfferSensorDurations()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr || pHost->MeasureLink().LinkView().m_nCountActivePorts <= 0)
+        return;
+    if (m_sMsureDgrm.bMeasuring == 0)
+        FillMeasurementCountCombo();
+    LayoutOptionGroups();
+    CheckQuadEncoderWarning();
 }
 
 bool CDlgMeasureDiagram::HasSeveralSensors()
@@ -858,8 +866,6 @@ void CDlgMeasureDiagram::OnSensorReady()
     // when the page is next shown, so that it lists every sensor.
     if (pHost != nullptr && pHost->OperatingMode() != IDD)
         m_iRefreshTexts = 1;
-    if (isVisible())
-        FillMeasurementCountCombo();
     // The sensor's log notes the connection once, with what was read from the sensor; the further
     // sensors of an interface and a sensor read again while connected are no new connection.
     if (pHost != nullptr)

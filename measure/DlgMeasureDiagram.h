@@ -351,6 +351,9 @@ private:
     // The reading of the page's showing is taken now, or once the sensors of an interface follow
     // the first again.
     void TakeReadingOnShow();
+    // The duration choices and power options of the connected sensors, as the page's showing
+    // offers them.
+    void OfferSensorDurations();
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
     void InitProcessMonitor(QGridLayout* pLayout, int iRow);
     bool IsSilentRs485Candidate();

@@ -32,14 +32,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -550,6 +553,69 @@ TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
                      Qt::NoModifier);
     QCoreApplication::sendEvent(frame->MainView(), &move);
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
+}
+
+// The items move under a mouse that rests on the tree: a turn of the wheel scrolls them, a language
+// switch rebuilds them. The status bar then names the item under the mouse (in the new language),
+// not the one it was on, nor the program's state; with the mouse off the tree it keeps the state.
+TEST_F(MainFrameModesTest, TheTreePromptFollowsTheItemsThatMoveUnderTheMouse)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    frame->SwitchLanguage(0);
+    frame->ShowStatusMessage(5271);
+    CMyTreeCtrl* pTree = frame->NavigationTree();
+    // A low tree, so that its items scroll.
+    pTree->setFixedHeight(pTree->visualItemRect(frame->NavTreeItem(5014)).height() * 6);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pTree->verticalScrollBar()->maximum() > 0; }));
+    const auto promptOf = [&](const QTreeWidgetItem* pItem)
+    {
+        const std::optional<int> prompt =
+            pItem != nullptr ? NavTree::PromptOf(pItem->data(0, Qt::UserRole).toInt()) : std::nullopt;
+        return prompt ? LoadResourceString(*prompt + frame->GetLanguageOffset()).section(u'\n', 0, 0)
+                      : QString();
+    };
+
+    struct SMovement
+    {
+        const char* pszName;
+        int iRestingItem; // the item the mouse rests on, at the foot of the tree
+        std::function<void(const QPoint&)> move;
+    };
+    const SMovement movements[] = {
+        {"a turn of the wheel", 5431,
+         [&](const QPoint& point)
+         {
+             QWheelEvent wheel(point, pTree->viewport()->mapToGlobal(point), QPoint(), QPoint(0, 120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(pTree->viewport(), &wheel);
+         }},
+        {"a language switch", 5044, [&](const QPoint&) { frame->SwitchLanguage(1000); }},
+    };
+    for (const SMovement& movement : movements)
+    {
+        SCOPED_TRACE(movement.pszName);
+        pTree->scrollToItem(frame->NavTreeItem(movement.iRestingItem), QAbstractItemView::PositionAtBottom);
+        const QRect row = pTree->visualItemRect(frame->NavTreeItem(movement.iRestingItem));
+        const QPoint point(row.left() + 20, row.center().y());
+        QTest::mouseMove(pTree->viewport(), point);
+        ASSERT_EQ(frame->statusBar()->currentMessage(), promptOf(frame->NavTreeItem(movement.iRestingItem)));
+        movement.move(point);
+        QCoreApplication::processEvents();
+        const QTreeWidgetItem* pUnder = pTree->itemAt(point);
+        ASSERT_NE(pUnder, nullptr);
+        ASSERT_FALSE(promptOf(pUnder).isEmpty());
+        EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), promptOf(pUnder).toStdString());
+    }
+
+    // The mouse left the tree: the items that scroll are not under it.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(pTree->viewport(), &leave);
+    frame->ShowStatusMessage(0);
+    const QString strStateNow = frame->statusBar()->currentMessage();
+    pTree->verticalScrollBar()->setValue(pTree->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), strStateNow);
 }
 
 TEST_F(MainFrameModesTest, TreeFoldersKeepTheirStateAcrossALanguageSwitch)

@@ -2,6 +2,7 @@
 // open the measuring page, measure, watch the live values and the curve, stop.
 #include "tests/e2e/journey/JourneyFixture.h"
 
+#include "base/ChannelValues.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
@@ -9,6 +10,7 @@
 #include "display/DataManager.h"
 #include "display/DlgAroundTriggers.h"
 #include "measure/DlgMeasureAdjust.h"
+#include "measure/MeasureDiagramRules.h"
 #include "measure/MeasureSettingsRules.h"
 #include "output/DlgDocumentation.h"
 #include "platform/ProfileStore.h"
@@ -21,6 +23,7 @@
 #include "tools/sensorsim/SimSensor.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -412,6 +415,96 @@ INSTANTIATE_TEST_SUITE_P(Journey, ClosingJourney, ::testing::Values(true, false)
                              return info.param ? std::string("ValuesFlowing")
                                                : std::string("BeforeTheFirstValue");
                          });
+
+// The program closed on the measuring page opens on it at the next start, before the search has
+// found the sensor. Once the sensor is connected, the page shows what it shows when the user opens
+// it: the channel views hold the sensor's present values, and the duration box offers the choices
+// of the rate and channels the sensor keeps, the longest chosen. A single sensor, and an
+// interface of two.
+class StoredMeasuringPageJourney : public CJourney, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool Connected() { return GetParam() ? WaitForInterface(2) : WaitConnected(); }
+};
+
+TEST_P(StoredMeasuringPageJourney, AStartOnTheMeasuringPageShowsTheSensorsValuesAndDurations)
+{
+    const bool bInterface = GetParam();
+    if (bInterface)
+        ASSERT_NO_FATAL_FAILURE(PlugInInterface({}));
+    else
+    {
+        m_pSim->SetRisingLoad(false);
+        m_pSim->WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(9000, 1500); });
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(Connected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
+    CloseProgram();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(Frame().GetOperatingMode(), OPMODE_MEASURE_AND_DIAGRAM);
+    ASSERT_TRUE(Connected()) << Frame().StatusText().toStdString();
+    Picture(bInterface ? "restart-on-measuring-page-interface" : "restart-on-measuring-page");
+
+    // Both channels (both sensors) in use at the rate the sensor keeps: the budget of values over
+    // two channels, the longest time first.
+    const int iRate = Frame().LinkView().m_aSensor[0].m_iRateIndex;
+    EXPECT_EQ(iRate, 9) << "50/s";
+    const std::vector<SDurationChoice> choices =
+        DurationChoices(2, MeasureRules::SampleIntervalOfRate(iRate));
+    ASSERT_FALSE(choices.empty());
+    auto* pDuration =
+        MeasurePage()->findChild<QComboBox*>(QString::number(CDlgMeasureDiagram::IDC_DURATION_COMBO));
+    ASSERT_NE(pDuration, nullptr);
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return pDuration->isVisible() && pDuration->count() == static_cast<int>(choices.size()) &&
+                   pDuration->currentIndex() == 0 &&
+                   pDuration->currentText() == DurationChoiceText(choices.front().iMinutes);
+        },
+        kStepMs))
+        << pDuration->currentText().toStdString() << " of " << pDuration->count() << ", not "
+        << DurationChoiceText(choices.front().iMinutes).toStdString();
+
+    // Every field of both channel views is filled; the steady sensor's own values stand in them.
+    const auto fieldsFilled = [&]
+    {
+        for (int iChannel : {0, 1})
+            for (EChannelField eField :
+                 {EChannelField::Value, EChannelField::Tare, EChannelField::Minimum, EChannelField::Maximum})
+                if (ChannelView(iChannel) == nullptr || !ChannelView(iChannel)->isVisible() ||
+                    ChannelView(iChannel)->Field(eField)->text().trimmed().isEmpty())
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(ProcessEventsUntil(fieldsFilled, kStepMs))
+        << "A: '" << ShownValue(0).toStdString() << "' B: '" << ShownValue(1).toStdString() << "'";
+    if (!bInterface)
+    {
+        const CChannelValues& values = Frame().ChannelValues();
+        for (const auto& [iChannel, iDigits] : {std::pair{0, 9000}, std::pair{1, 1500}})
+        {
+            SCOPED_TRACE(iChannel);
+            const int nDecimals = values.RecordOf(iChannel).m_iDecimals;
+            const QString strValue = FormatNumber(
+                iDigits * values.m_adChannelFactor[static_cast<std::size_t>(iChannel)], nDecimals);
+            CAFormChannelX* pView = ChannelView(iChannel);
+            EXPECT_TRUE(pView->Field(EChannelField::Value)->text().startsWith(strValue))
+                << pView->Field(EChannelField::Value)->text().toStdString() << " / "
+                << strValue.toStdString();
+            EXPECT_TRUE(pView->Field(EChannelField::Minimum)->text().startsWith(strValue));
+            EXPECT_TRUE(pView->Field(EChannelField::Maximum)->text().startsWith(strValue));
+            EXPECT_TRUE(pView->Field(EChannelField::Tare)->text().startsWith(FormatNumber(0.0, nDecimals)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journey, StoredMeasuringPageJourney, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? std::string("Interface") : std::string("OneSensor"); });
 
 // The measurement settings page: the rows of the sensor's channels, a rate, a stop after a
 // duration, a limit, and Accept, which leaves the page's software configuration in the sensor.
