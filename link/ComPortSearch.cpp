@@ -105,6 +105,9 @@ void CComPort::COM_StartSearch(int iMode)
         m_bSearchDeferred = 0;
         return;
     }
+    // A search that starts now serves a deferred start still waiting: it would begin the search
+    // anew in the middle of this one.
+    COM_KillTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_LINK_STEP);
     ILinkDiagnostic* pDiagnostic = m_pMainFrame->GetDiagnosticPage();
     if (pDiagnostic != nullptr)
         pDiagnostic->FillPortCombo();

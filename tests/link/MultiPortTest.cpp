@@ -932,3 +932,34 @@ TEST_F(MultiPort, ArtificialValuesCountPerPortAndTheOneGapTestIsRepaired)
 }
 
 } // namespace
+
+namespace
+{
+// The sub-units of one interface found again while the port used last is a later sub-unit's: their
+// serial numbers agree, so the interface is connected from its first sub-unit, as at its first
+// connection. Sensors that are not one interface's go to the port used last.
+TEST(ConnectionUpdate, AnInterfaceFoundAgainIsConnectedFromItsFirstSubUnit)
+{
+    for (const bool bOneInterface : {true, false})
+    {
+        SCOPED_TRACE(bOneInterface ? "one interface" : "two sensors");
+        SLinkWithFakes c;
+        SLinkState& rState = LinkStateForTest(c.link);
+        rState.m_bFirstSearch = 0;
+        rState.m_nCompatibleFound = 2;
+        rState.m_nScanRecords = 2;
+        rState.m_strActivePort = rState.m_strClosedStatus;
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            SPortRecord& rRecord = rState.m_aPortAkt[i];
+            rRecord.m_strName = "COM" + std::to_string(i + 1) + "   Tervik USB sensor interface port";
+            rRecord.m_iState = PORT_REC_COMPATIBLE;
+            rRecord.m_iBaud = 115200;
+            rRecord.m_sSensor.m_iSerialNumber = bOneInterface ? 4711 : 4711 + static_cast<int32_t>(i);
+        }
+        rState.m_strLastUsedComPort = rState.m_aPortAkt[1].m_strName;
+        c.link.COM_UpdateConnection(0, 3);
+        EXPECT_EQ(c.link.LinkView().m_iChosenRecord, bOneInterface ? 0 : 1);
+    }
+}
+} // namespace

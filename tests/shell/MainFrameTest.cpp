@@ -17,6 +17,7 @@
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
+#include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
 #include "base/LangStrings.h"
 #include "base/PageDialog.h"
@@ -1009,6 +1010,130 @@ TEST_F(MainFrameTest, AnArrivalWhoseSettlingFallsIntoABlockSettlesAfterIt)
     EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED));
 }
 
+// The window with its pages whose connection updates reach the link (the step-recording frame only
+// notes them): a device change's search runs as in the program.
+class CSearchingFrame : public CStepRecordingFrame
+{
+protected:
+    void LinkUpdateConnection(int iMode) override
+    {
+        CStepRecordingFrame::LinkUpdateConnection(iMode);
+        CMainFrame::LinkUpdateConnection(iMode);
+    }
+};
+
+struct SSearchingFrame
+{
+    CSearchingFrame frame;
+    CFakeMeasureDiagramPage measure;
+
+    SSearchingFrame()
+    {
+        frame.LoadFrame("TQ7");
+        frame.OnRegisterView(&measure, 0, ERegisterKind::PageMeasureDiagram);
+        frame.MainView()->OnInitialUpdate();
+        QCoreApplication::processEvents();
+        // The start-up search is over: a device change searches again.
+        LinkStateForTest(frame).m_bFirstSearch = 0;
+    }
+    CWindowTimers& MeasurePageTimers() { return frame.PageTimers(ELinkTimerWindow::MeasureDiagram); }
+};
+
+// A device that came or went is searched for a moment later: the search start its change asks for
+// waits on the measuring page's timer under the busy cursor, and the search runs when that ends. A
+// search started meanwhile (F5, Refresh) takes the waiting start's place instead of being begun
+// anew in its middle.
+TEST_F(MainFrameTest, TheSearchAfterADeviceChangeStartsAMomentLater)
+{
+    enum class EChange
+    {
+        PortCame,
+        PortWent,
+        PortWentAndTheUserSearches
+    };
+    for (const EChange eChange : {EChange::PortCame, EChange::PortWent, EChange::PortWentAndTheUserSearches})
+    {
+        SCOPED_TRACE(static_cast<int>(eChange));
+        SSearchingFrame created;
+        CSearchingFrame& frame = created.frame;
+        ASSERT_NE(frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION), nullptr);
+        const SDeviceNotification port{SDeviceNotification::EKind::Device, true, "COM4"};
+        if (eChange == EChange::PortCame)
+        {
+            frame.OnDeviceChange(EDeviceChange::Arrival, port);
+            frame.OnDeviceChange(EDeviceChange::NodesChanged, {});
+            ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED)); // the nodes have settled
+        }
+        else
+            frame.OnDeviceChange(EDeviceChange::RemoveComplete, port);
+
+        EXPECT_EQ(created.MeasurePageTimers().IntervalOf(TMR_MD_LINK_STEP), 2500);
+        EXPECT_EQ(frame.LinkView().m_bSearchDeferred, 0);
+        EXPECT_TRUE(frame.IsBusyCursorShown());
+        EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_SEARCH_DONE)) << "searched at once";
+        if (eChange == EChange::PortWentAndTheUserSearches)
+        {
+            frame.COM_StartSearch(4); // as F5 or Refresh start it
+            EXPECT_FALSE(created.MeasurePageTimers().IsArmed(TMR_MD_LINK_STEP));
+        }
+        else
+        {
+            // No port is listed: the search ends at once and its connection step follows.
+            ASSERT_TRUE(created.MeasurePageTimers().Fire(TMR_MD_LINK_STEP));
+            EXPECT_EQ(frame.LinkView().m_bSearchDeferred, 0);
+        }
+        EXPECT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_SEARCH_DONE));
+    }
+}
+
+// The search's watchdog starts a search that stalled again, also one begun while a sensor was
+// connected (F5, Refresh, a row's new rate), but never into a run started meanwhile: that search
+// follows the run. The refresh's own follow-up searches only when the refresh has connected no
+// sensor and no search of its own is under way.
+TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhenNothingIsConnected)
+{
+    enum class ETimer
+    {
+        Watchdog,
+        RefreshFollowUp
+    };
+    const struct
+    {
+        const char* pszWhat;
+        ETimer eTimer;
+        bool bSensorInitialised;
+        bool bMeasuring;
+        bool bSearchUnderWay;
+        bool bSearches;
+    } cases[] = {
+        {"watchdog, nothing connected", ETimer::Watchdog, false, false, true, true},
+        {"watchdog, a search begun beside a connected sensor", ETimer::Watchdog, true, false, true, true},
+        {"watchdog, a run started meanwhile", ETimer::Watchdog, true, true, true, false},
+        {"follow-up, nothing connected", ETimer::RefreshFollowUp, false, false, false, true},
+        {"follow-up, a sensor connected", ETimer::RefreshFollowUp, true, false, false, false},
+        {"follow-up, the search still under way", ETimer::RefreshFollowUp, false, false, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        SSearchingFrame created;
+        CSearchingFrame& frame = created.frame;
+        auto* pList = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+        ASSERT_NE(pList, nullptr);
+        frame.SetSensorInitDone(c.bSensorInitialised ? 1 : 0);
+        created.measure.state.bMeasuring = c.bMeasuring ? 1 : 0;
+        if (c.bSearchUnderWay)
+            frame.SetTimer(TIMER_WND_SENSOR_CONNECTION, TMR_SC_SEARCH_WATCHDOG, 80000);
+        if (c.eTimer == ETimer::Watchdog)
+            ASSERT_TRUE(frame.PageTimers(ELinkTimerWindow::SensorConnection).Fire(TMR_SC_SEARCH_WATCHDOG));
+        else
+            pList->RunTimerStep(CDlgSensorConnection::TMR_ARM_SCAN);
+        EXPECT_EQ(frame.FrameTimers().IntervalOf(TMR_MF_START_SEARCH), c.bSearches ? 1000 : -1);
+        // A search the watchdog could not start now is due once the run has ended.
+        EXPECT_EQ(pList->RefreshListIfPending(), c.bMeasuring);
+    }
+}
+
 TEST_F(MainFrameTest, ARemovalKeptForLaterIsACopy)
 {
     SCreatedFrame created;
@@ -1072,6 +1197,116 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
     EXPECT_FALSE(frame.IsSensorLostDuringMeasurement());
     program.measure.state.bMeasuring = 0;
     frame.close();
+}
+
+} // namespace
+
+namespace
+{
+
+// The whole program, with its own pages, against a sensor on a stable path that the start-up search
+// connects; a second path is listed too, where a second sensor may be plugged in later.
+struct SProgramWithSensors
+{
+    QTemporaryDir folder;
+    std::string strFirst = (folder.path() + QStringLiteral("/sensor0")).toStdString();
+    std::string strSecond = (folder.path() + QStringLiteral("/sensor1")).toStdString();
+    CSensorSimulator first;
+    CSensorSimulator second{[] {
+        SSimSensorSettings settings;
+        settings.iSerialNumber = 654321;
+        return settings;
+    }()};
+    std::unique_ptr<CScopedVariable> pPorts;
+    CTq7App app;
+
+    CMainFrame& Frame() { return *app.MainFrame(); }
+    // Call through ASSERT_NO_FATAL_FAILURE.
+    void StartConnected()
+    {
+        std::string strError;
+        ASSERT_TRUE(first.Start(&strError, strFirst)) << strError;
+        pPorts = std::make_unique<CScopedVariable>(
+            "TQ7_EXTRA_PORTS",
+            (strFirst + "=Tervik USB sensor interface port;" + strSecond + "=Tervik USB sensor interface port")
+                .c_str());
+        ASSERT_TRUE(app.InitInstance({"tq7"}));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Idle() && Frame().IsSensorReadyOnMainPort(); }, 60000))
+            << "link state " << Frame().COM_GetState();
+    }
+    bool Idle()
+    {
+        return Frame().IsSensorInitDone() && !Frame().IsBusyCursorShown() && !Frame().IsSearchUnderWay() &&
+               !Frame().DeviceChangeState().bPortArrivalPending && Frame().COM_GetState() == ZM_STOP_MEASURE;
+    }
+    CDlgSensorConnection* List()
+    {
+        return Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    }
+    ~SProgramWithSensors()
+    {
+        if (CMainFrame* pFrame = app.MainFrame(); pFrame != nullptr && !pFrame->IsDestroyed())
+        {
+            pFrame->close();
+            ProcessEventsUntil([&] { return pFrame->IsDestroyed(); }, 30000);
+        }
+        app.ExitInstance(0);
+    }
+};
+
+// Ports that came or went while the connection list was hidden, with no search since: showing the
+// list searches the ports anew, and the sensor is connected again.
+TEST_F(MainFrameTest, ShowingTheConnectionListCatchesUpOnPortsThatChanged)
+{
+    SProgramWithSensors program;
+    ASSERT_NO_FATAL_FAILURE(program.StartConnected());
+    CMainFrame& frame = program.Frame();
+    const std::size_t nRequests = program.first.Requests().size();
+    frame.COM_NotePortsChanged();
+    ASSERT_TRUE(frame.SwitchOperatingMode(133));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return program.first.Requests().size() > nRequests && !frame.COM_ArePortsChanged() && program.Idle() &&
+                   frame.IsSensorReadyOnMainPort();
+        },
+        60000))
+        << "requests " << nRequests << " -> " << program.first.Requests().size() << ", link state "
+        << frame.COM_GetState();
+}
+
+// A second sensor plugged in beside one that is connected and ready is searched for like any port
+// that comes: it is listed as available, and the first stays connected.
+TEST_F(MainFrameTest, ASensorPluggedInBesideAReadyOneIsListed)
+{
+    SProgramWithSensors program;
+    ASSERT_NO_FATAL_FAILURE(program.StartConnected());
+    CMainFrame& frame = program.Frame();
+    std::string strError;
+    ASSERT_TRUE(program.second.Start(&strError, program.strSecond)) << strError;
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = program.strSecond;
+    CHandFedDeviceSource::Deliver(arrival);
+    const std::string strAvailable = LoadLangString(5126).toStdString();
+    const std::string strActive = LoadLangString(5125).toStdString();
+    const auto listed = [&](const std::string& strStatus)
+    {
+        CDlgSensorConnection* pList = program.List();
+        for (int r = 0; pList != nullptr && r < pList->GetRowCount(); ++r)
+            if (pList->GetRowStatusText(r) == strStatus)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !program.second.Requests().empty() && program.Idle() && frame.IsSensorReadyOnMainPort() &&
+                   listed(strAvailable) && listed(strActive);
+        },
+        60000))
+        << "requests of the second sensor " << program.second.Requests().size() << ", link state "
+        << frame.COM_GetState();
 }
 
 } // namespace
