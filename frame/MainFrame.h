@@ -745,7 +745,7 @@ private:
     void OnPageTimer(ELinkTimerWindow eWindow, unsigned uId);
     // The deferred search start and the search's watchdog: a search now, unless a run goes on.
     void StartDeferredSearch();
-    void DeferSearchAfterDeviceChange();
+    void DeferSearchAfterDeviceChange(bool bStartsSearch);
     void OnSearchWatchdog();
     void OnDeviceEvent(const SDeviceEvent& event);
     std::unique_ptr<CQueuedPortOwner> MakeMainPortOwner();

@@ -127,7 +127,8 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
                     pList->SetListRefreshPending();
                 else
                 {
-                    DeferSearchAfterDeviceChange();
+                    // The refresh searches at once, unless the start-up search has found nothing.
+                    DeferSearchAfterDeviceChange(LinkView().m_bFirstSearch == 0 || IsConnectionReady());
                     pList->RefreshPortList();
                 }
             }
@@ -240,7 +241,7 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
     // device going in several steps (an interface's units) is gone from the port list when read.
     if (m_bPortArrivalPending == 0)
     {
-        DeferSearchAfterDeviceChange();
+        DeferSearchAfterDeviceChange(LinkView().m_bFirstSearch == 0);
         LinkUpdateConnection(0);
     }
     // Bars still shown drop the sensors' numbers from their titles once fewer than two are left.

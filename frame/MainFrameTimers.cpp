@@ -167,8 +167,9 @@ bool CMainFrame::IsSearchRunning()
 {
     return PageTimers(ELinkTimerWindow::SensorConnection).IsArmed(TMR_SC_SEARCH_WATCHDOG) ||
            m_pTimers->IsArmed(TMR_MF_SEARCH_DONE) || m_pTimers->IsArmed(TMR_MF_CONNECT) ||
-           m_pTimers->IsArmed(TMR_MF_STOP_PORT_FOR_DIAGNOSTIC) || m_pTimers->IsArmed(TMR_MF_ACTIVATE_MULTIPORT) ||
-           m_pTimers->IsArmed(TMR_MF_MULTIPORT_ACTIVATION) || COM_GetState() == ZM_START_INIT;
+           m_pTimers->IsArmed(TMR_MF_STOP_PORT_FOR_DIAGNOSTIC) ||
+           m_pTimers->IsArmed(TMR_MF_ACTIVATE_MULTIPORT) || m_pTimers->IsArmed(TMR_MF_MULTIPORT_ACTIVATION) ||
+           COM_GetState() == ZM_START_INIT;
 }
 
 bool CMainFrame::IsSearchUnderWay()
@@ -180,9 +181,11 @@ bool CMainFrame::IsSearchUnderWay()
 // The search a device change starts waits a moment, so that the device and its port have settled
 // before they are probed. A search already running lists the ports only at its start: it is begun
 // anew at once, as the change asks, instead of a second one following it into its connection.
-void CMainFrame::DeferSearchAfterDeviceChange()
+// A change that starts no search of its own (the start-up search has found no sensor yet, and the
+// refresh's follow-up searches seconds later) defers nothing, so that no later search waits.
+void CMainFrame::DeferSearchAfterDeviceChange(bool bStartsSearch)
 {
-    if (!IsSearchRunning())
+    if (bStartsSearch && !IsSearchRunning())
         COM_DeferNextSearch();
 }
 

@@ -64,8 +64,11 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
     if (m_bFirstSearch != 0 || m_iZMCOMConfgFlow == ZM_START_INIT)
     {
         // Nothing is connected here, but the search is over: each row shows what it found (a
-        // device refused reads "not supported"), no longer that it is being checked.
+        // device refused reads "not supported"), no longer that it is being checked, and the list
+        // takes the next refresh.
         COM_WriteScanRows(iSensor, false);
+        if (ILinkSensorConnection* pPage = COM_ConnectionPage())
+            pPage->EnableControlsAfterScan();
         return;
     }
 

@@ -769,8 +769,8 @@ int CDlgSensorConnection::BaudrateArrayIndex(int iBaud)
     if (iBaud == 230400)
         return 1;
     char szText[96];
-    std::snprintf(szText, sizeof szText, "int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = %d",
-                  iBaud);
+    std::snprintf(szText, sizeof szText,
+                  "int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = %d", iBaud);
     ShowMessage(QString::fromLatin1(szText));
     return 0;
 }
@@ -1295,7 +1295,8 @@ void CDlgSensorConnection::OnTimer(unsigned uId)
         // The refresh's search has not ended in a connected sensor: search once more. A sensor
         // connected and initialised meanwhile is left alone (a search now would break its run),
         // and so is a search still under way or about to start (its own watchdog looks after it).
-        if (pHost != nullptr && !pHost->LinkState().bConnectionInitialised && !pHost->LinkState().bSearchUnderWay)
+        if (pHost != nullptr && !pHost->LinkState().bConnectionInitialised &&
+            !pHost->LinkState().bSearchUnderWay)
             ArmScanTimer();
         break;
     default:

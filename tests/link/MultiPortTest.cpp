@@ -963,3 +963,32 @@ TEST(ConnectionUpdate, AnInterfaceFoundAgainIsConnectedFromItsFirstSubUnit)
     }
 }
 } // namespace
+
+namespace
+{
+// A search that found no sensor to connect while the start-up search has still found none (a device
+// refused, a port silent): the connection list shows each port as the search found it, no longer
+// "checking the interface", and takes the next refresh.
+TEST(ConnectionUpdate, TheListShowsWhatTheSearchFoundAlsoWhenNothingIsConnected)
+{
+    SLinkWithFakes c;
+    SLinkState& rState = LinkStateForTest(c.link);
+    ASSERT_EQ(rState.m_bFirstSearch, 1);
+    rState.m_nCompatibleFound = 0;
+    const int aiState[] = {PORT_REC_NOT_COMPATIBLE, PORT_REC_NO_ANSWER};
+    for (std::size_t i = 0; i < std::size(aiState); ++i)
+    {
+        rState.m_aPortAkt[i].m_strName =
+            "COM" + std::to_string(i + 1) + "   Tervik USB sensor interface port";
+        rState.m_aPortAkt[i].m_iState = aiState[i];
+    }
+    rState.m_aPortAkt[std::size(aiState)].m_strName.clear(); // the search listed no more ports
+    c.link.COM_UpdateConnection(0, 3);
+    ASSERT_EQ(c.frame.rows.size(), std::size(aiState));
+    for (std::size_t i = 0; i < std::size(aiState); ++i)
+        EXPECT_EQ(c.frame.rows[i].iState, aiState[i]) << i;
+    EXPECT_NE(std::find(c.frame.calls.begin(), c.frame.calls.end(), "EnableControlsAfterScan"),
+              c.frame.calls.end());
+    EXPECT_FALSE(c.link.COM_IsMainPortOpen());
+}
+} // namespace

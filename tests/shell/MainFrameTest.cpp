@@ -1212,11 +1212,12 @@ struct SProgramWithSensors
     std::string strFirst = (folder.path() + QStringLiteral("/sensor0")).toStdString();
     std::string strSecond = (folder.path() + QStringLiteral("/sensor1")).toStdString();
     CSensorSimulator first;
-    CSensorSimulator second{[] {
-        SSimSensorSettings settings;
-        settings.iSerialNumber = 654321;
-        return settings;
-    }()};
+    CSensorSimulator second{[]
+                            {
+                                SSimSensorSettings settings;
+                                settings.iSerialNumber = 654321;
+                                return settings;
+                            }()};
     std::unique_ptr<CScopedVariable> pPorts;
     CTq7App app;
 
@@ -1226,10 +1227,10 @@ struct SProgramWithSensors
     {
         std::string strError;
         ASSERT_TRUE(first.Start(&strError, strFirst)) << strError;
-        pPorts = std::make_unique<CScopedVariable>(
-            "TQ7_EXTRA_PORTS",
-            (strFirst + "=Tervik USB sensor interface port;" + strSecond + "=Tervik USB sensor interface port")
-                .c_str());
+        pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS",
+                                                   (strFirst + "=Tervik USB sensor interface port;" +
+                                                    strSecond + "=Tervik USB sensor interface port")
+                                                       .c_str());
         ASSERT_TRUE(app.InitInstance({"tq7"}));
         ASSERT_TRUE(ProcessEventsUntil([&] { return Idle() && Frame().IsSensorReadyOnMainPort(); }, 60000))
             << "link state " << Frame().COM_GetState();
@@ -1267,43 +1268,48 @@ TEST_F(MainFrameTest, ShowingTheConnectionListCatchesUpOnPortsThatChanged)
     EXPECT_TRUE(ProcessEventsUntil(
         [&]
         {
-            return program.first.Requests().size() > nRequests && !frame.COM_ArePortsChanged() && program.Idle() &&
-                   frame.IsSensorReadyOnMainPort();
+            return program.first.Requests().size() > nRequests && !frame.COM_ArePortsChanged() &&
+                   program.Idle() && frame.IsSensorReadyOnMainPort();
         },
         60000))
         << "requests " << nRequests << " -> " << program.first.Requests().size() << ", link state "
         << frame.COM_GetState();
 }
 
-// A second sensor plugged in beside one that is connected and ready is searched for like any port
-// that comes: it is listed as available, and the first stays connected.
-TEST_F(MainFrameTest, ASensorPluggedInBesideAReadyOneIsListed)
+// A port that came while a sensor was ready is searched once the device nodes have settled, also
+// when the user has connected that sensor again in the meantime (the port's coming closed it): it
+// was ready when the port came, so it has not merely been found again on a port of its own that
+// came back.
+TEST_F(MainFrameTest, APortThatCameBesideAReadySensorIsSearchedAlsoWhenTheSensorWasConnectedAgainMeanwhile)
 {
     SProgramWithSensors program;
     ASSERT_NO_FATAL_FAILURE(program.StartConnected());
     CMainFrame& frame = program.Frame();
+    CDlgSensorConnection* pList = program.List();
+    ASSERT_NE(pList, nullptr);
     std::string strError;
     ASSERT_TRUE(program.second.Start(&strError, program.strSecond)) << strError;
     SDeviceEvent arrival;
     arrival.bArrival = true;
     arrival.strDeviceNode = program.strSecond;
     CHandFedDeviceSource::Deliver(arrival);
-    const std::string strAvailable = LoadLangString(5126).toStdString();
-    const std::string strActive = LoadLangString(5125).toStdString();
-    const auto listed = [&](const std::string& strStatus)
-    {
-        CDlgSensorConnection* pList = program.List();
-        for (int r = 0; pList != nullptr && r < pList->GetRowCount(); ++r)
-            if (pList->GetRowStatusText(r) == strStatus)
-                return true;
-        return false;
-    };
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return frame.DeviceChangeState().bPortArrivalPending && !frame.COM_IsMainPortOpen(); }, 30000));
+    // The user connects the sensor again before the nodes have settled.
+    frame.FrameTimers().Kill(TMR_MF_DEVNODES_CHANGED);
+    const int iRow = pList->FindActiveRow();
+    ASSERT_GE(iRow, 0);
+    pList->ConnectPortOfRow(iRow, ERowConnectMode::UserPick); // it reads "active": let go
+    pList->ConnectPortOfRow(iRow, ERowConnectMode::UserPick); // "available": connected
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsSensorReadyOnMainPort(); }, 30000))
+        << "link state " << frame.COM_GetState();
+    ASSERT_TRUE(program.second.Requests().empty());
+
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED, 1000);
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED));
     EXPECT_TRUE(ProcessEventsUntil(
         [&]
-        {
-            return !program.second.Requests().empty() && program.Idle() && frame.IsSensorReadyOnMainPort() &&
-                   listed(strAvailable) && listed(strActive);
-        },
+        { return !program.second.Requests().empty() && program.Idle() && frame.IsSensorReadyOnMainPort(); },
         60000))
         << "requests of the second sensor " << program.second.Requests().size() << ", link state "
         << frame.COM_GetState();
