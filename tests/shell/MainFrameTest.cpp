@@ -1089,7 +1089,9 @@ TEST_F(MainFrameTest, TheSearchAfterADeviceChangeStartsAMomentLater)
 // The search's watchdog starts a search that stalled again, also one begun while a sensor was
 // connected (F5, Refresh, a row's new rate), but never into a run started meanwhile: that search
 // follows the run. The refresh's own follow-up searches only when the refresh has connected no
-// sensor and no search of its own is under way.
+// sensor and nothing of its search is still under way: not while it probes, nor while the sensor it
+// found initialises or an interface it found is activated (slow on a busy machine), which a search
+// would break off.
 TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhenNothingIsConnected)
 {
     enum class ETimer
@@ -1097,21 +1099,34 @@ TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhen
         Watchdog,
         RefreshFollowUp
     };
+    enum class EUnderWay
+    {
+        Nothing,
+        Probing,
+        Initialising,
+        ActivatingAnInterface
+    };
     const struct
     {
         const char* pszWhat;
         ETimer eTimer;
         bool bSensorInitialised;
         bool bMeasuring;
-        bool bSearchUnderWay;
+        EUnderWay eUnderWay;
         bool bSearches;
     } cases[] = {
-        {"watchdog, nothing connected", ETimer::Watchdog, false, false, true, true},
-        {"watchdog, a search begun beside a connected sensor", ETimer::Watchdog, true, false, true, true},
-        {"watchdog, a run started meanwhile", ETimer::Watchdog, true, true, true, false},
-        {"follow-up, nothing connected", ETimer::RefreshFollowUp, false, false, false, true},
-        {"follow-up, a sensor connected", ETimer::RefreshFollowUp, true, false, false, false},
-        {"follow-up, the search still under way", ETimer::RefreshFollowUp, false, false, true, false},
+        {"watchdog, nothing connected", ETimer::Watchdog, false, false, EUnderWay::Probing, true},
+        {"watchdog, a search begun beside a connected sensor", ETimer::Watchdog, true, false,
+         EUnderWay::Probing, true},
+        {"watchdog, a run started meanwhile", ETimer::Watchdog, true, true, EUnderWay::Probing, false},
+        {"follow-up, nothing connected", ETimer::RefreshFollowUp, false, false, EUnderWay::Nothing, true},
+        {"follow-up, a sensor connected", ETimer::RefreshFollowUp, true, false, EUnderWay::Nothing, false},
+        {"follow-up, the search still probing", ETimer::RefreshFollowUp, false, false, EUnderWay::Probing,
+         false},
+        {"follow-up, the sensor found still initialising", ETimer::RefreshFollowUp, false, false,
+         EUnderWay::Initialising, false},
+        {"follow-up, the interface found still being activated", ETimer::RefreshFollowUp, false, false,
+         EUnderWay::ActivatingAnInterface, false},
     };
     for (const auto& c : cases)
     {
@@ -1122,8 +1137,12 @@ TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhen
         ASSERT_NE(pList, nullptr);
         frame.SetSensorInitDone(c.bSensorInitialised ? 1 : 0);
         created.measure.state.bMeasuring = c.bMeasuring ? 1 : 0;
-        if (c.bSearchUnderWay)
+        if (c.eUnderWay == EUnderWay::Probing)
             frame.SetTimer(TIMER_WND_SENSOR_CONNECTION, TMR_SC_SEARCH_WATCHDOG, 80000);
+        else if (c.eUnderWay == EUnderWay::Initialising)
+            frame.COM_SetState(ZM_START_INIT);
+        else if (c.eUnderWay == EUnderWay::ActivatingAnInterface)
+            frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 100);
         if (c.eTimer == ETimer::Watchdog)
             ASSERT_TRUE(frame.PageTimers(ELinkTimerWindow::SensorConnection).Fire(TMR_SC_SEARCH_WATCHDOG));
         else
@@ -1131,6 +1150,7 @@ TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhen
         EXPECT_EQ(frame.FrameTimers().IntervalOf(TMR_MF_START_SEARCH), c.bSearches ? 1000 : -1);
         // A search the watchdog could not start now is due once the run has ended.
         EXPECT_EQ(pList->RefreshListIfPending(), c.bMeasuring);
+        frame.FrameTimers().Kill(TMR_MF_MULTIPORT_ACTIVATION);
     }
 }
 
