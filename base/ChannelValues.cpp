@@ -353,7 +353,13 @@ void CChannelValues::TakeFirstSample(double x)
 
 void CChannelValues::StartByTrigger(double x)
 {
-    m_rHost.StartMeasurementByTrigger(m_bTriggerArmedStart != 0);
+    // One start per arming: the Trigger button's arming marks it, the start takes the mark. A
+    // start event without the mark starts nothing.
+    const bool bArmedStart = m_bTriggerArmedStart != 0;
+    if (!bArmedStart)
+        return;
+    m_bTriggerArmedStart = 0;
+    m_rHost.StartMeasurementByTrigger(bArmedStart);
     m_bTriggerStarted = 1;
     SetAngleZeroStateAll(ANGLE_ZERO_REQUESTED);
     m_tTrigStartTime = m_rHost.CalendarTimeNow();
@@ -582,6 +588,48 @@ void CChannelValues::ResetExtremes()
     m_adMaximum.fill(kMaximumReset);
     m_adPeak.fill(kMaximumReset);
     m_bNewMaximum = 0;
+}
+
+void CChannelValues::ConvertChannelUnit(int iChannel, const std::array<double, kChannelCount>& adFactor)
+{
+    if (!IsValidChannel(iChannel))
+        return;
+    const std::size_t i = Idx(iChannel);
+    // The slot of the channel's factor, as the computation reads it.
+    const int r = m_aiChannelSensor[i];
+    const std::size_t f = iChannel < kMeasuredChannelCount || !IsValidChannel(r) ? i : Idx(r);
+    const double dRatio = adFactor[f] / m_adChannelFactor[f];
+    m_adChannelFactor = adFactor;
+    const bool bAngleB = iChannel == CHANNEL_B && IsP1Available() && IsAngleMode(0);
+    const bool bAngleD = iChannel == CHANNEL_D && IsP2Available() && IsAngleMode(1);
+    // The values averaged so far are in the old unit: the average starts again.
+    m_apValueRing[i].Clear();
+    if (std::isfinite(dRatio) && dRatio != 0.0)
+    {
+        // Every number of the channel is a multiple of the raw value's factor.
+        m_adValue[i] *= dRatio;
+        m_adTare[i] *= dRatio;
+        if (bAngleB || bAngleD)
+            m_adAngleZeroOffset[Idx(bAngleB ? 0 : 1)] *= dRatio;
+    }
+    else
+    {
+        // The values so far were counted with no known factor: they start again from the raw
+        // value, and a tare that is on takes the value now shown.
+        double d = 0.0;
+        if (iChannel < kMeasuredChannelCount)
+            d = m_aiRawValue[i] * m_adChannelFactor[i];
+        if (!std::isfinite(d))
+            d = 0.0;
+        if (RecordOf(iChannel).m_iSign == 1)
+            d = -d;
+        m_adTare[i] = m_rSettings[iChannel].m_bNoTare == 0 ? d : 0.0;
+        m_adValue[i] = d - m_adTare[i];
+    }
+    m_adMinimum[i] = kMinimumReset;
+    m_adMaximum[i] = m_adPeak[i] = kMaximumReset;
+    // The fields show numbers of the old unit: every one of them is written anew.
+    m_adShownValue[i] = m_adShownTare[i] = m_adShownMinimum[i] = m_adShownMaximum[i] = kNaN;
 }
 
 void CChannelValues::ResetChannelMax(int iChannel)

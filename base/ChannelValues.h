@@ -184,6 +184,10 @@ public:
     void ResetChannelMax(int iChannel);
     // Minimum and maximum of every channel start again (a run starts).
     void ResetExtremes();
+    // Channel iChannel is now shown in another unit and adFactor holds the link's scale factors
+    // computed for it: the value, the tare and the angle offset are converted into the new unit;
+    // the average, the minimum and the maximum start again.
+    void ConvertChannelUnit(int iChannel, const std::array<double, kChannelCount>& adFactor);
     void SetShownChannels(bool bA, bool bB, bool bC, bool bD);
     void SetChannelSelection(int iSelection);
     void RefreshPowerChannelFlag(int pos);
@@ -243,6 +247,7 @@ public:
     int m_iTrigDurationSec = 0;
     uint8_t m_bStoppedByTrigger = 0;
     int m_iFirstUsedChannel = 0;
+    // The Trigger button's arming marks its start event; the start event takes the mark.
     uint8_t m_bTriggerArmedStart = 0;
 
     // The channel record of a channel (its sensor's record with several sensors).

@@ -4,6 +4,14 @@
 #include "base/NumberText.h"
 #include "base/NumericEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QValidator>
 
 #include <algorithm>
@@ -235,14 +243,10 @@ void CMyEdit::FilterUserInput(QString& strText, int& iCaret) const
         return; // only taken away
 
     const QString strPutIn = strText.mid(iStart, iEnd - iStart);
-    QString strKept = strText.left(iStart) + strText.mid(iEnd);
-    qsizetype iAt = iStart;
-    for (const QChar c : strPutIn)
-    {
-        QChar cShown;
-        if (AcceptsCharacter(strKept, static_cast<int>(iAt), c, &cShown))
-            strKept.insert(iAt++, cShown);
-    }
+    const QString strKeptBefore = strText.left(iStart) + strText.mid(iEnd);
+    const QString strAccepted = AcceptedPutIn(strKeptBefore, static_cast<int>(iStart), strPutIn);
+    const qsizetype iAt = iStart + strAccepted.size();
+    const QString strKept = strText.left(iStart) + strAccepted + strText.mid(iEnd);
     if (iCaret >= iEnd)
         iCaret -= static_cast<int>(strText.size() - strKept.size());
     else if (iCaret > iAt)
@@ -250,10 +254,60 @@ void CMyEdit::FilterUserInput(QString& strText, int& iCaret) const
     strText = strKept;
 }
 
+QString CMyEdit::AcceptedPutIn(const QString& strText, int iAt, const QString& strPutIn) const
+{
+    // Refused characters take no room: the length is counted on what is kept.
+    const int nLimit = maxLength();
+    QString strKept = strText;
+    QString strAccepted;
+    for (const QChar c : strPutIn)
+    {
+        if (strKept.size() >= nLimit)
+            break;
+        QChar cShown;
+        if (!AcceptsCharacter(strKept, iAt, c, &cShown))
+            continue;
+        strKept.insert(iAt++, cShown);
+        strAccepted += cShown;
+    }
+    return strAccepted;
+}
+
+void CMyEdit::PutIn(const QString& strPutIn)
+{
+    if (isReadOnly())
+        return;
+    QString strText = text();
+    int iAt = cursorPosition();
+    if (hasSelectedText())
+    {
+        iAt = selectionStart();
+        strText.remove(iAt, selectionLength());
+    }
+    // Qt cuts what is put in to the field's length before any check; the accepted part fits.
+    const QString strAccepted = AcceptedPutIn(strText, iAt, strPutIn);
+    m_bUserInput = true;
+    insert(strAccepted);
+    m_bUserInput = false;
+}
+
+void CMyEdit::PasteFiltered(int iClipboardMode)
+{
+    if (const QClipboard* pClipboard = QApplication::clipboard())
+        PutIn(pClipboard->text(static_cast<QClipboard::Mode>(iClipboardMode)));
+}
+
 // Each way of the user to change the text marks its event; the filter takes the first change it
-// makes.
+// makes. Pastes and drops are checked before Qt takes them, as Qt cuts a text to the field's
+// length before its check.
 void CMyEdit::keyPressEvent(QKeyEvent* pEvent)
 {
+    if (pEvent->matches(QKeySequence::Paste))
+    {
+        PasteFiltered(QClipboard::Clipboard);
+        pEvent->accept();
+        return;
+    }
     m_bUserInput = true;
     QLineEdit::keyPressEvent(pEvent);
     m_bUserInput = false;
@@ -269,6 +323,15 @@ void CMyEdit::inputMethodEvent(QInputMethodEvent* pEvent)
 void CMyEdit::mouseReleaseEvent(QMouseEvent* pEvent)
 {
     // The middle button pastes the selection.
+    const QClipboard* pClipboard = QApplication::clipboard();
+    if (pEvent->button() == Qt::MiddleButton && pClipboard != nullptr && pClipboard->supportsSelection() &&
+        !isReadOnly())
+    {
+        deselect();
+        PasteFiltered(QClipboard::Selection);
+        pEvent->accept();
+        return;
+    }
     m_bUserInput = true;
     QLineEdit::mouseReleaseEvent(pEvent);
     m_bUserInput = false;
@@ -276,17 +339,44 @@ void CMyEdit::mouseReleaseEvent(QMouseEvent* pEvent)
 
 void CMyEdit::dropEvent(QDropEvent* pEvent)
 {
+    const QMimeData* pData = pEvent->mimeData();
+    if (pData == nullptr || !pData->hasText() || isReadOnly())
+    {
+        QLineEdit::dropEvent(pEvent);
+        return;
+    }
+    // The same drop with the part of its text the field takes where it lands.
+    QMimeData accepted;
+    accepted.setText(AcceptedPutIn(text(), cursorPositionAt(pEvent->position().toPoint()), pData->text()));
+    QDropEvent drop(pEvent->position(), pEvent->possibleActions(), &accepted, pEvent->buttons(),
+                    pEvent->modifiers(), pEvent->type());
+    drop.setDropAction(pEvent->dropAction());
     m_bUserInput = true;
-    QLineEdit::dropEvent(pEvent);
+    QLineEdit::dropEvent(&drop);
     m_bUserInput = false;
+    pEvent->setDropAction(drop.dropAction());
+    pEvent->setAccepted(drop.isAccepted());
 }
 
 void CMyEdit::contextMenuEvent(QContextMenuEvent* pEvent)
 {
-    // The menu's paste, undo and redo run inside it.
-    m_bUserInput = true;
-    QLineEdit::contextMenuEvent(pEvent);
-    m_bUserInput = false;
+    // The menu stays open after this event; its Paste takes only what the field accepts.
+    QMenu* pMenu = createStandardContextMenu();
+    if (pMenu == nullptr)
+        return;
+    pMenu->setObjectName(QStringLiteral("MyEditMenu"));
+    pMenu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* pAction : pMenu->actions())
+    {
+        // Qt connects its Paste by the slot's name or by the member, depending on its version.
+        if (QObject::disconnect(pAction, &QAction::triggered, this, &QLineEdit::paste) ||
+            QObject::disconnect(pAction, SIGNAL(triggered()), this, SLOT(paste())))
+        {
+            pAction->setObjectName(QStringLiteral("MyEditPaste"));
+            connect(pAction, &QAction::triggered, this, [this] { PasteFiltered(QClipboard::Clipboard); });
+        }
+    }
+    pMenu->popup(pEvent->globalPos());
 }
 
 void CMyEdit::focusInEvent(QFocusEvent* pEvent)

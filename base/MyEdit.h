@@ -19,9 +19,11 @@ struct SMyEditConfig
 };
 
 // An edit field for numbers and names. Each character the user puts in (typed, however fast,
-// pasted, dropped) is checked before the field takes it: one that is not accepted never reaches
-// the text, so the owner's change handler only sees accepted texts. A numeric field takes at most
-// one decimal separator, in the form of the owner's language, and at most one sign, only in front.
+// pasted with the keys, the context menu or the middle button, dropped) is checked before the
+// field takes it: one that is not accepted never reaches the text, so the owner's change handler
+// only sees accepted texts. A numeric field takes at most one decimal separator, in the form of
+// the owner's language, and at most one sign, only in front. A pasted or dropped text is checked
+// first and cut to the field's length afterwards, so refused characters take no room.
 // The owner's reads (GetValue, HasChanged from its change handler) check the last character once
 // more. HasChanged tells the owner whether to take the new text or value; changes the program
 // makes itself are framed by m_bChangedByProgram and ignored. Texts the program sets are taken as
@@ -69,9 +71,18 @@ protected:
 
 private:
     friend class CMyEditInputFilter;
+    // What of strPutIn the field takes when it is put in at iAt of strText (the text without the
+    // selection it replaces): each character checked as if typed there, one after the other,
+    // until the field's length is reached.
+    QString AcceptedPutIn(const QString& strText, int iAt, const QString& strPutIn) const;
+    // Puts the accepted part of strPutIn in at the caret, over the selection, as one change of the
+    // user (undone as one).
+    void PutIn(const QString& strPutIn);
+    // Pastes the accepted part of the clipboard's (or the selection's) text.
+    void PasteFiltered(int iClipboardMode);
     // The user's change of m_strShown into strText, with the caret at iCaret: every character put
     // in is checked as if typed there, one after the other; those not accepted are left out and
-    // the caret stays behind the last one kept.
+    // the caret stays behind the last one kept. (A paste or a drop comes here checked already.)
     void FilterUserInput(QString& strText, int& iCaret) const;
     // Whether the character c may stand at iAt in strText (which does not hold it yet); *pcShown
     // receives the character to show (a separator in the language's form).

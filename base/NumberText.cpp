@@ -134,21 +134,6 @@ double RoundToDecimals(double dValue, int n)
     return std::floor(dValue * adPowers[n] + 0.5) / adPowers[n];
 }
 
-void AppendSecondsUnit(QString& strText, int iLanguage)
-{
-    static constexpr QStringView kNumberChars = u"01234567890,. ";
-    qsizetype iKeep = 0;
-    while (iKeep < strText.size() && kNumberChars.contains(strText[iKeep]))
-        ++iKeep;
-    strText.truncate(iKeep);
-    if (iLanguage == LANG_GERMAN)
-        strText += QStringLiteral("sek");
-    else if (iLanguage == LANG_ENGLISH)
-        strText += QStringLiteral("sec");
-    else
-        strText += u's';
-}
-
 QString IntToString(int iValue)
 {
     return QString::number(iValue);

@@ -33,7 +33,4 @@ int CountDecimals(const QString& strText);
 // floor(value * 10^n + 0.5) / 10^n for n 0..15; any other n returns the value unchanged.
 double RoundToDecimals(double dValue, int n);
 
-// Keeps the leading run of "0123456789,. " and appends "sek" (German), "sec" (English) or "s".
-void AppendSecondsUnit(QString& strText, int iLanguage);
-
 QString IntToString(int iValue);

@@ -93,10 +93,3 @@ double ReadNumericEdit(QLineEdit* pEdit, int* pBusy, const QString& strAllowed, 
         *pDecimals = CountDecimals(strText);
     return ReadNumberText(strText);
 }
-
-void SetWindowTextSecondsUnit(QWidget* pWindow, int iLanguage)
-{
-    QString strText = GetWidgetText(pWindow);
-    AppendSecondsUnit(strText, iLanguage);
-    SetWidgetText(pWindow, strText);
-}

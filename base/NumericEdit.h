@@ -22,6 +22,3 @@ QString FilterTextEditInput(QString& strText, QLineEdit* pEdit, int* pBusy, cons
 // Filters the edit as above, then reads its text as a number; *pDecimals (when given) receives
 // the decimals typed, at most 7.
 double ReadNumericEdit(QLineEdit* pEdit, int* pBusy, const QString& strAllowed, int* pDecimals = nullptr);
-
-// AppendSecondsUnit applied to a window's text.
-void SetWindowTextSecondsUnit(QWidget* pWindow, int iLanguage);

@@ -5,7 +5,7 @@
 #include <QString>
 
 class CXGraphAxis;
-class CXGraphLabel;
+class CXGraphTextBox;
 class QWidget;
 
 // What the chart elements (axes, labels, data notations) read of their chart. The chart control
@@ -61,7 +61,7 @@ public:
     virtual void InvalidateChart() = 0;
     // The chart's window: parent of in-place editors and owner of popup menus.
     virtual QWidget* GetChartWidget() = 0;
-    // Opens the label dialog for a label whose "Properties" item was chosen; a chart without the
-    // dialog does nothing.
-    virtual void OpenLabelDialog(CXGraphLabel& label) { (void)label; }
+    // Opens the label dialog for a label or notation whose "Properties" item was chosen; a chart
+    // without the dialog does nothing.
+    virtual void OpenLabelDialog(CXGraphTextBox& box) { (void)box; }
 };

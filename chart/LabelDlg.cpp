@@ -25,11 +25,13 @@ CLabelPage::CLabelPage(CLabelDlg& dialog, QWidget* pParent)
     QCheckBox* pTransparent = MakeCheck(IDC_TRANSPARENT);
     pTransparent->setText(QStringLiteral("Transparent"));
     pGrid->addWidget(pTransparent, 1, 1);
-    pGrid->addWidget(MakeLabel(0, QStringLiteral("Alignment")), 2, 0);
+    m_pAlignmentCaption = MakeLabel(0, QStringLiteral("Alignment"));
+    pGrid->addWidget(m_pAlignmentCaption, 2, 0);
     QComboBox* pAlignment = MakeCombo(IDC_ALIGNMENT);
     pAlignment->addItems({QStringLiteral("Left"), QStringLiteral("Centered"), QStringLiteral("Right")});
     pGrid->addWidget(pAlignment, 2, 1);
-    pGrid->addWidget(MakeLabel(0, QStringLiteral("Connect to curve")), 3, 0);
+    m_pCurveCaption = MakeLabel(0, QStringLiteral("Connect to curve"));
+    pGrid->addWidget(m_pCurveCaption, 3, 0);
     pGrid->addWidget(MakeCombo(IDC_CURVE), 3, 1);
     QPushButton* pFont = MakeButton(IDC_FONT, QStringLiteral("Font"));
     pGrid->addWidget(pFont, 4, 0);
@@ -44,25 +46,36 @@ CLabelPage::CLabelPage(CLabelDlg& dialog, QWidget* pParent)
     SetDlgItemText(IDC_PAGE_APPLY, QStringLiteral("Apply"));
 }
 
+void CLabelPage::SetLabel(CXGraphTextBox* pBox)
+{
+    m_pBox = pBox;
+    m_pLabel = dynamic_cast<CXGraphLabel*>(pBox);
+}
+
 void CLabelPage::OnInitDialog()
 {
-    if (!m_pLabel)
+    if (!m_pBox)
         return;
     const CFillGuard guard(*this);
-    m_bBorder = m_pLabel->m_bBorder;
-    static_cast<CColorButton*>(GetDlgItem(IDC_BACK_COLOUR))->SetColor(m_pLabel->m_crBack);
-    m_nAlignment = m_pLabel->m_nAlign;
-    m_bTransparent = m_pLabel->m_bTransparent;
+    m_bBorder = m_pBox->m_bBorder;
+    static_cast<CColorButton*>(GetDlgItem(IDC_BACK_COLOUR))->SetColor(m_pBox->m_crBack);
+    m_bTransparent = m_pBox->m_bTransparent;
+    // A notation stands at its point with its text centred: no alignment, no curve to tie it to.
+    const bool bLabel = m_pLabel != nullptr;
+    for (QWidget* pRow :
+         {m_pAlignmentCaption, GetDlgItem(IDC_ALIGNMENT), m_pCurveCaption, GetDlgItem(IDC_CURVE)})
+        pRow->setVisible(bLabel);
     auto* pCurve = static_cast<QComboBox*>(GetDlgItem(IDC_CURVE));
     pCurve->clear();
-    if (m_pGraph)
+    if (m_pGraph && bLabel)
     {
         for (int i = 0; i < m_pGraph->GetSerieCount(); ++i)
             pCurve->addItem(QStringLiteral("%1 %2")
                                 .arg(i + 1, 2, 10, QLatin1Char('0'))
                                 .arg(m_pGraph->GetSerie(i).GetLabel()));
     }
-    m_nCurve = m_pLabel->m_nSerie;
+    m_nAlignment = bLabel ? m_pLabel->m_nAlign : -1;
+    m_nCurve = bLabel ? m_pLabel->m_nSerie : -1;
     UpdateData(false);
 }
 
@@ -89,31 +102,34 @@ void CLabelPage::UpdateData(bool bSaveAndValidate)
 
 void CLabelPage::OnFont()
 {
-    if (!m_pLabel)
+    if (!m_pBox)
         return;
     SLogFont font;
     if (!ChooseFont(this, font))
         return;
-    m_pLabel->SetFont(font);
+    m_pBox->SetFont(font);
     // The font chooser has no colour of its own: the text colour is chosen right after it.
-    QColorDialog colour(ToQColor(m_pLabel->m_crText), this);
+    QColorDialog colour(ToQColor(m_pBox->m_crText), this);
     colour.setObjectName(QStringLiteral("TextColourChooser"));
     if (CMessageBoxService::RunModal(colour) == IDOK && colour.currentColor().isValid())
-        m_pLabel->m_crText = FromQColor(colour.currentColor());
+        m_pBox->m_crText = FromQColor(colour.currentColor());
     EnableApply(true);
 }
 
 void CLabelPage::OnApply()
 {
     UpdateData(true);
+    if (m_pBox)
+    {
+        m_pBox->m_bBorder = m_bBorder;
+        m_pBox->m_crBack = static_cast<CColorButton*>(GetDlgItem(IDC_BACK_COLOUR))->GetColor();
+        m_pBox->m_bTransparent = m_bTransparent;
+    }
     if (m_pLabel)
     {
-        m_pLabel->m_bBorder = m_bBorder;
-        m_pLabel->m_crBack = static_cast<CColorButton*>(GetDlgItem(IDC_BACK_COLOUR))->GetColor();
         if (m_nAlignment >= 0 && m_nAlignment <= 2)
             m_pLabel->m_nAlign = m_nAlignment;
         m_pLabel->m_nSerie = m_nCurve;
-        m_pLabel->m_bTransparent = m_bTransparent;
     }
     InvalidateGraph();
     EnableApply(false);
@@ -139,9 +155,9 @@ CLabelDlg::CLabelDlg(QWidget* pParent) : QDialog(pParent)
     pLayout->addWidget(m_pPage);
 }
 
-void CLabelDlg::SetLabel(CXGraphLabel* pLabel, CXGraph* pGraph)
+void CLabelDlg::SetLabel(CXGraphTextBox* pBox, CXGraph* pGraph)
 {
-    m_pPage->SetLabel(pLabel);
+    m_pPage->SetLabel(pBox);
     m_pPage->SetGraph(pGraph);
     m_pPage->OnInitDialog();
     m_bInitialised = true;
@@ -157,9 +173,9 @@ void CLabelDlg::showEvent(QShowEvent* pEvent)
     }
 }
 
-void CXGraph::OpenLabelDialog(CXGraphLabel& label)
+void CXGraph::OpenLabelDialog(CXGraphTextBox& box)
 {
     CLabelDlg dialog(this);
-    dialog.SetLabel(&label, this);
+    dialog.SetLabel(&box, this);
     CMessageBoxService::RunModal(dialog);
 }

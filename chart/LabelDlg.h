@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class CXGraphLabel;
+class CXGraphTextBox;
 class CLabelDlg;
 
 // The controls of the label dialog.
@@ -20,7 +21,9 @@ public:
 
     CLabelPage(CLabelDlg& dialog, QWidget* pParent);
 
-    void SetLabel(CXGraphLabel* pLabel) { m_pLabel = pLabel; }
+    // The box the dialog edits; a label also has an alignment and a curve it is tied to.
+    void SetLabel(CXGraphTextBox* pBox);
+    CXGraphTextBox* Box() const { return m_pBox; }
     CXGraphLabel* Label() const { return m_pLabel; }
 
     void OnInitDialog();
@@ -40,11 +43,15 @@ protected:
 
 private:
     CLabelDlg& m_dialog;
+    CXGraphTextBox* m_pBox = nullptr;
     CXGraphLabel* m_pLabel = nullptr;
+    QWidget* m_pAlignmentCaption = nullptr;
+    QWidget* m_pCurveCaption = nullptr;
 };
 
 // The dialog of one free text label of the chart: background colour, border, alignment, the curve
-// it is tied to, transparency and font. Its texts are the same in every language.
+// it is tied to, transparency and font; for a data notation the same without alignment and curve
+// (it stands at its point). Its texts are the same in every language.
 class CLabelDlg : public QDialog
 {
 public:
@@ -52,8 +59,8 @@ public:
 
     explicit CLabelDlg(QWidget* pParent);
 
-    // The label and its chart; set before the dialog runs.
-    void SetLabel(CXGraphLabel* pLabel, CXGraph* pGraph);
+    // The label (or notation) and its chart; set before the dialog runs.
+    void SetLabel(CXGraphTextBox* pBox, CXGraph* pGraph);
     CLabelPage* Page() const { return m_pPage; }
 
 protected:

@@ -38,7 +38,6 @@ public:
         fLeft = m_fLeft;
         fRight = m_fRight;
     }
-    bool IsInverted() const { return m_bInverted; }
     // Pixels between the two arrows (as of the last layout).
     int ChannelLength() const { return m_nChannelLength; }
     // Where a press grabs the bar between the arrows, for the current size and range.
@@ -67,7 +66,6 @@ private:
     double m_fVisualMin = 0.0;
     double m_fVisualMax = 1.0;
     int m_nArrowWidth = 10;
-    bool m_bInverted = false;
     bool m_bTracking = false;
     // 0 left arrow, 1 right arrow, 2 the bar between them.
     int m_nTrackedPart = 0;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -250,8 +251,8 @@ public:
     int GetAxisIndex(const CXGraphAxis* pAxis) const override { return GetXAxisIndex(pAxis); }
     void InvalidateChart() override { Invalidate(); }
     QWidget* GetChartWidget() override { return this; }
-    // The label dialog, modal, for the label whose "Properties" item was chosen.
-    void OpenLabelDialog(CXGraphLabel& label) override;
+    // The label dialog, modal, for the label or notation whose "Properties" item was chosen.
+    void OpenLabelDialog(CXGraphTextBox& box) override;
 
     // ---- interaction (modes, hit test, view tools) ----
 
@@ -291,7 +292,10 @@ public:
     // Finds the series and point under the cursor column (and moves m_ptMouse's row there when
     // it snaps); what the cursor and its value box show.
     void UpdateCursorPosition();
+    // The value box's text from the cursor's readings, sized to it on the drawing context (none:
+    // the size stays).
     void DrawCursorLabel(CDCEx* pDC);
+
     void DrawMeasurement(CDCEx* pDC, const SRect& rc);
     // The mouse as the chart's handlers take it (the Qt events call these).
     void OnLButtonDown(const QPoint& pt);
@@ -315,6 +319,10 @@ private:
     void SelectSerieAt(int nSerie, const QPoint& pt, bool bDoubleClick);
     void DragEditedPoint(const QPoint& pt);
     void ActOnLegend(const QPoint& pt, bool bDoubleClick);
+    // The element drawn on top at the point, null none.
+    CXGraphObject* ObjectUnder(const QPoint& pt) const;
+    // The selecting pass of a click in cursor mode.
+    void SelectInCursorMode(const QPoint& pt);
 
 public:
     // ---- data ----
@@ -440,6 +448,21 @@ private:
     void DrawZoomRect(CDCEx* pDC);
     void DrawCursor(CDCEx* pDC);
 
+    // The cursor's readings where it stands on the chart's present layout (m_ptMouse, snapped).
+    // They are what its value box shows.
+    void ReadCursor();
+    // Where the held readings lie on the present layout; sets the snapped series and point from
+    // them.
+    QPoint HeldCursorPoint();
+    // The current range of every X axis, then of every Y axis (minimum, maximum).
+    std::vector<double> CurrentRanges() const;
+    // The user moved the cursor or changed a range: it reads where it stands again.
+    void ReleaseCursor()
+    {
+        m_bCursorHeld = false;
+        m_CursorReading.size = QSize();
+    }
+
     // Interaction helpers.
     void Post(EXGNotification eMessage, int nParam, const PointMoveRecord& move = {});
     void HideCursorLabel();
@@ -460,6 +483,26 @@ private:
     int m_nTrackHandle = -1;
     QPoint m_ptTrackStart;
     SRect m_rcTrackStart;
+
+    // What the cursor reads: the value of every X axis at its column and of every Y axis at its
+    // row, the series it snapped to (-1 none) and the X and Y of that series' point; the point it
+    // was read at, and the size and the axes' ranges of the chart it was read on.
+    struct SCursorReading
+    {
+        QPoint pt;
+        QSize size;
+        std::vector<double> afRanges;
+        std::vector<double> afX;
+        std::vector<double> afY;
+        int nSnapSerie = -1;
+        double fCursorX = 0.0;
+        double fCursorY = 0.0;
+    };
+    SCursorReading m_CursorReading;
+    // The cursor keeps the values it reads through a new layout of the chart (another size, and
+    // back; a printed page): it is drawn where those values lie and its box reads them, until the
+    // user moves it or changes a range.
+    bool m_bCursorHeld = false;
 
     std::vector<std::unique_ptr<CXGraphObject>> m_aOwnedObjects;
     QImage m_Base;

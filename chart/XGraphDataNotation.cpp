@@ -20,7 +20,7 @@ SLogFont NotationFont()
 
 } // namespace
 
-CXGraphDataNotation::CXGraphDataNotation() : m_Font(NotationFont())
+CXGraphDataNotation::CXGraphDataNotation() : CXGraphTextBox(NotationFont(), kWhite)
 {
     m_bMovable = false;
     m_bSizable = false;
@@ -59,8 +59,6 @@ void CXGraphDataNotation::Draw(CDCEx* pDC)
 {
     if (!m_bVisible)
         return;
-    if (m_bSizing)
-        m_Tracker.Draw(pDC);
     // A notation whose series or axes are gone has no point to stand at.
     SSerieInfo info;
     if (!m_pGraph || !m_pGraph->GetSerieInfo(m_nSerie, info))
@@ -90,10 +88,25 @@ void CXGraphDataNotation::Draw(CDCEx* pDC)
         m_bMeasured = true;
     }
     m_rect = SRect::FromSize(x, y - 20, m_rect.Width(), m_rect.Height());
+    // The frame of a selected note stands where the note stands now (it moves with its point).
+    if (m_bSizing)
+    {
+        m_Tracker.m_rect = m_rect;
+        m_Tracker.Draw(pDC);
+    }
 
-    pDC->FillSolidRect(InflatedRect(m_rect, 1, 1), kBlack);
-    pDC->FillSolidRect(m_rect, kWhite);
-    const COLORREF crOldText = pDC->SetTextColor(kBlack);
+    // A frame of one pixel around the box, the box in its colour, unless they are switched off.
+    if (m_bBorder)
+    {
+        const SRect rcFrame = InflatedRect(m_rect, 1, 1);
+        pDC->FillSolidRect(SRect{rcFrame.left, rcFrame.top, rcFrame.right, m_rect.top}, kBlack);
+        pDC->FillSolidRect(SRect{rcFrame.left, m_rect.bottom, rcFrame.right, rcFrame.bottom}, kBlack);
+        pDC->FillSolidRect(SRect{rcFrame.left, m_rect.top, m_rect.left, m_rect.bottom}, kBlack);
+        pDC->FillSolidRect(SRect{m_rect.right, m_rect.top, rcFrame.right, m_rect.bottom}, kBlack);
+    }
+    if (!m_bTransparent)
+        pDC->FillSolidRect(m_rect, pDC->m_bMono ? kWhite : m_crBack);
+    const COLORREF crOldText = pDC->SetTextColor(pDC->m_bMono ? kBlack : m_crText);
     const EBkMode eOldMode = pDC->SetBkMode(EBkMode::Transparent);
     SRect rcText = m_rect;
     pDC->DrawTextEx(m_strText, rcText, DT_CENTER);

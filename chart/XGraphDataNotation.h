@@ -1,15 +1,15 @@
 #pragma once
 
 #include "chart/DCEx.h"
-#include "chart/XGraphObject.h"
+#include "chart/XGraphTextBox.h"
 
 #include <QString>
 
 #include <memory>
 
 // A box above one data point that shows its number and values; the box is sized to its text at
-// its first drawing and keeps that size.
-class CXGraphDataNotation : public CXGraphObject
+// its first drawing and keeps that size. Its look (colours, border, font) is a text box's.
+class CXGraphDataNotation : public CXGraphTextBox
 {
 public:
     CXGraphDataNotation();
@@ -24,7 +24,6 @@ public:
     // them; null when the chart has no such series, axes or point.
     static std::unique_ptr<CXGraphDataNotation> Create(IXGraph* pGraph, int nSerie, int nPoint);
 
-    SLogFont m_Font;
     bool m_bMeasured = false;
     double m_fX = 0.0;
     double m_fY = 0.0;

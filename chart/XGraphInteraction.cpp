@@ -108,6 +108,7 @@ void CXGraph::OnCursorMode()
     if (!m_bInteraction)
         return;
     OnPanMode();
+    ReleaseCursor();
     m_nSnapSerie = m_nCursorSerie;
     m_ptLastCursor = QPoint(-1, -1);
     m_nInteraction = XG_MODE_CURSOR;
@@ -574,14 +575,31 @@ void CXGraph::OnLButtonDown(const QPoint& pt)
         m_ptDown = ptSnapped;
     }
     m_bLButtonDown = true;
-    // Hidden elements (the cursor label outside cursor mode, a hidden tip) are not under the mouse.
-    m_pObjectAtDown = nullptr;
+    m_pObjectAtDown = ObjectUnder(pt);
+    TrackerPress(pt);
+}
+
+CXGraphObject* CXGraph::ObjectUnder(const QPoint& pt) const
+{
+    // The last one drawn is on top. Hidden elements (the cursor label outside cursor mode, a
+    // hidden tip) are not under the mouse.
+    CXGraphObject* pUnder = nullptr;
     for (CXGraphObject* pObject : m_Objects)
     {
         if (pObject->m_bVisible && Contains(pObject->m_rect, pt))
-            m_pObjectAtDown = pObject;
+            pUnder = pObject;
     }
-    TrackerPress(pt);
+    return pUnder;
+}
+
+void CXGraph::SelectInCursorMode(const QPoint& pt)
+{
+    // The cursor's point is snapped to its curve; a click on a note, a label or the value box is
+    // a click on that element, where the mouse is.
+    if (ObjectUnder(pt) == nullptr)
+        HitTestObjects(false, false);
+    else if (m_bInteraction)
+        ActOnPoint(pt, false);
 }
 
 void CXGraph::OnLButtonUp(const QPoint& pt)
@@ -604,8 +622,9 @@ void CXGraph::OnLButtonUp(const QPoint& pt)
         break;
     }
     case XG_MODE_CURSOR:
-        HitTestObjects(false, false);
-        if (SerieIndexValid(m_nSnapSerie))
+        SelectInCursorMode(pt);
+        // A click on an element selects it; a note is added only on the plot itself.
+        if (ObjectUnder(pt) == nullptr && SerieIndexValid(m_nSnapSerie))
         {
             const CXGraphDataSerie& serie = GetSerie(m_nSnapSerie);
             if (const CXGraphAxis* pXAxis = GetAxis(EAxisKind::X, serie.m_nXAxis))
@@ -650,7 +669,10 @@ void CXGraph::OnRButtonUp(const QPoint& pt)
 {
     if (m_nInteraction != XG_MODE_CURSOR)
         m_ptMouse = pt;
-    HitTestObjects(false, false);
+    if (m_nInteraction == XG_MODE_CURSOR)
+        SelectInCursorMode(pt);
+    else
+        HitTestObjects(false, false);
     m_bRButtonDown = false;
     // A right drag in cursor mode pans; the next one starts from its own first point.
     m_ptPanAnchor = QPoint(0, 0);
@@ -677,7 +699,8 @@ void CXGraph::OnMouseMove(const QPoint& pt, bool bLeftDown, bool bRightDown)
     if (m_nInteraction == XG_MODE_CURSOR)
     {
         m_bCursorDrawing = true;
-        UpdateCursorPosition();
+        ReleaseCursor();
+        ReadCursor();
         RedrawOverlay();
         m_bCursorDrawing = false;
         Post(WM_XG_CURSOR_MOVED, 0);

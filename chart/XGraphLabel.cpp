@@ -4,9 +4,7 @@
 #include "chart/IXGraph.h"
 #include "chart/XGraphAxis.h"
 
-#include <QCursor>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextOption>
@@ -32,7 +30,7 @@ COLORREF WindowColour()
 
 } // namespace
 
-CXGraphLabel::CXGraphLabel() : m_Font(LabelFont()), m_crBack(WindowColour())
+CXGraphLabel::CXGraphLabel() : CXGraphTextBox(LabelFont(), WindowColour())
 {
     m_bMovable = true;
     m_bSizable = true;
@@ -174,30 +172,6 @@ void CXGraphLabel::EndEdit()
         m_strText = m_pEdit->toPlainText();
     DestroyEdit();
     m_bEditing = false;
-}
-
-QMenu* CXGraphLabel::ShowPropertiesMenu(const QPoint& ptGlobal)
-{
-    IXGraph* pGraph = m_pGraph;
-    QWidget* pChart = pGraph ? pGraph->GetChartWidget() : nullptr;
-    if (!pChart)
-        return nullptr;
-    // Shown without a nested event loop, as the diagram's own menu is: its item opens the dialog
-    // from the menu's signal. The menu belongs to the chart, and no label is deleted while the
-    // menu holds the mouse and the keys.
-    auto* pMenu = new QMenu(pChart);
-    pMenu->setObjectName(QStringLiteral("XGraphLabelMenu"));
-    pMenu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* pProperties = pMenu->addAction(QStringLiteral("Properties"));
-    pProperties->setData(ID_XG_LABEL_PROPERTIES);
-    QObject::connect(pProperties, &QAction::triggered, pChart, [this, pGraph] { pGraph->OpenLabelDialog(*this); });
-    pMenu->popup(ptGlobal);
-    return pMenu;
-}
-
-void CXGraphLabel::InvokeProperties()
-{
-    ShowPropertiesMenu(QCursor::pos());
 }
 
 QPlainTextEdit* CXGraphLabel::GetEditControl() const

@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <vector>
+
 bool CXGraph::SaveBitmap(const QString& strPath)
 {
     if (m_Snapshot.isNull() || m_bDrawingIncomplete)
@@ -58,9 +60,36 @@ bool CXGraph::PrintTo(QPrinter& printer)
     m_rcPrint = SRect{0, 0, static_cast<int>(rcPage.width() / dc.m_fScaleX),
                       static_cast<int>(rcPage.height() / dc.m_fScaleY)};
     dc.m_bPrinting = true;
+    // The page shows the window's view: the cursor reads there what it reads on the window (its
+    // last reading, DrawCursor), and the ranges the page's layout widens to its own steps are the
+    // window's again afterwards.
+    struct SAxisView
+    {
+        CXGraphAxis* pAxis;
+        double fCurMin;
+        double fCurMax;
+        double fStep;
+    };
+    std::vector<SAxisView> aViews;
+    for (auto* pAxes : {&m_aXAxes, &m_aYAxes})
+        for (CXGraphAxis& axis : *pAxes)
+            aViews.push_back({&axis, axis.m_fCurMin, axis.m_fCurMax, axis.m_fStep});
+    // The value box is placed and sized on the page's layout; on the window it stays where it was.
+    const SRect rcCursorLabel = m_CursorLabel.m_rect;
+    const SRect rcCursorTracker = m_CursorLabel.m_Tracker.m_rect;
     m_pPrintDC = &dc;
     PaintToPrinter();
     m_pPrintDC = nullptr;
     painter.end();
+    m_CursorLabel.m_rect = rcCursorLabel;
+    m_CursorLabel.m_Tracker.m_rect = rcCursorTracker;
+    for (const SAxisView& view : aViews)
+    {
+        view.pAxis->m_fCurMin = view.fCurMin;
+        view.pAxis->m_fCurMax = view.fCurMax;
+        view.pAxis->m_fStep = view.fStep;
+    }
+    // The window is laid out anew: the page's layout is no layout of the window.
+    Invalidate();
     return true;
 }

@@ -75,6 +75,7 @@ void CXGraph::ZoomToRect()
 {
     if (m_rcZoom.Width() < kMinZoomPixels || m_rcZoom.Height() < kMinZoomPixels)
         return;
+    ReleaseCursor();
     for (CXGraphAxis& axis : m_aYAxes)
     {
         const double fLow = axis.PixelToValue(std::min(m_rcZoom.bottom, m_rcPlot.bottom));
@@ -101,6 +102,7 @@ void CXGraph::ZoomToRect()
 
 void CXGraph::OnZoomBack()
 {
+    ReleaseCursor();
     for (auto* pAxes : {&m_aYAxes, &m_aXAxes})
     {
         for (CXGraphAxis& axis : *pAxes)
@@ -123,6 +125,7 @@ void CXGraph::OnAutoScale()
     if (!m_bInteraction)
         return;
     HideCursorLabel();
+    ReleaseCursor();
     for (CXGraphAxis& axis : m_aYAxes)
         axis.ResetRange();
     for (CXGraphAxis& axis : m_aXAxes)
@@ -150,6 +153,7 @@ void CXGraph::DrawZoomRect(CDCEx* pDC)
 
 void CXGraph::PanAxes(int x, int y)
 {
+    ReleaseCursor();
     for (CXGraphAxis& axis : m_aYAxes)
     {
         const double d = axis.PixelToValue(y) - axis.PixelToValue(m_ptPanAnchor.y());
@@ -166,6 +170,7 @@ void CXGraph::PanAxes(int x, int y)
 
 bool CXGraph::OnMouseWheel(bool bShift, int nDelta)
 {
+    ReleaseCursor();
     for (CXGraphAxis& axis : bShift ? m_aYAxes : m_aXAxes)
     {
         axis.m_bAutoStep = false;
@@ -245,6 +250,8 @@ bool CXGraph::OnKeyUp(int nKey, bool bKeypad)
     default:
         return false;
     }
+    // The cursor stays at its place on the window, which now reads other values.
+    ReleaseCursor();
     Invalidate();
     return true;
 }
@@ -312,16 +319,88 @@ void CXGraph::DrawCursorImage(CDCEx* pDC, const QPoint& pt)
     pDC->Rectangle(pt.x() - h, pt.y() - h, pt.x() + h + 1, pt.y() + h + 1);
 }
 
+void CXGraph::ReadCursor()
+{
+    UpdateCursorPosition();
+    SCursorReading& reading = m_CursorReading;
+    reading.afX.clear();
+    reading.afY.clear();
+    for (CXGraphAxis& axis : m_aXAxes)
+        reading.afX.push_back(axis.PixelToValue(m_ptMouse.x()));
+    for (CXGraphAxis& axis : m_aYAxes)
+        reading.afY.push_back(axis.PixelToValue(m_ptMouse.y()));
+    reading.nSnapSerie = m_nSnapSerie;
+    reading.fCursorX = m_fCursorX;
+    reading.fCursorY = m_fCursorY;
+    reading.pt = m_ptMouse;
+    reading.size = size();
+    reading.afRanges = CurrentRanges();
+}
+
+std::vector<double> CXGraph::CurrentRanges() const
+{
+    std::vector<double> afRanges;
+    for (const auto* pAxes : {&m_aXAxes, &m_aYAxes})
+        for (const CXGraphAxis& axis : *pAxes)
+            afRanges.insert(afRanges.end(), {axis.m_fCurMin, axis.m_fCurMax});
+    return afRanges;
+}
+
+QPoint CXGraph::HeldCursorPoint()
+{
+    const SCursorReading& reading = m_CursorReading;
+    m_nSnapSerie = SerieIndexValid(reading.nSnapSerie) ? reading.nSnapSerie : -1;
+    m_fCursorX = reading.fCursorX;
+    m_fCursorY = reading.fCursorY;
+    // On the window it was read on, it stands where it was read.
+    if (m_pPrintDC == nullptr && reading.size == size() && reading.afRanges == CurrentRanges())
+        return reading.pt;
+    QPoint pt = m_ptMouse;
+    // On its series' point when it snapped to one, else where the first axes read their values.
+    if (m_nSnapSerie >= 0)
+    {
+        const CXGraphDataSerie& serie = GetSerie(m_nSnapSerie);
+        const CXGraphAxis* pXAxis = GetAxis(EAxisKind::X, serie.m_nXAxis);
+        const CXGraphAxis* pYAxis = GetAxis(EAxisKind::Y, serie.m_nYAxis);
+        if (pXAxis && pYAxis)
+            return QPoint(pXAxis->ValueToPixelCoord(m_fCursorX), pYAxis->ValueToPixelCoord(m_fCursorY));
+    }
+    if (!reading.afX.empty() && !m_aXAxes.empty())
+        pt.setX(m_aXAxes.front().ValueToPixelCoord(reading.afX.front()));
+    if (!reading.afY.empty() && !m_aYAxes.empty())
+        pt.setY(m_aYAxes.front().ValueToPixelCoord(reading.afY.front()));
+    return pt;
+}
+
 void CXGraph::DrawCursor(CDCEx* pDC)
 {
     CPenSelector pen(kBlack, 1, pDC);
     const ERop2 eOldRop = pDC->SetROP2(ERop2::NotXorPen);
-    UpdateCursorPosition();
+    // A page shows the cursor where the window does: on the values the window reads. The window's
+    // own mouse point stays as it is.
+    const bool bPage = pDC->m_bPrinting;
+    // A chart of another size than the one the cursor was read on (the diagram sized for a
+    // picture, and back) keeps the readings too.
+    if (!bPage && m_CursorReading.size.isValid() && m_CursorReading.size != size())
+        m_bCursorHeld = true;
+    QPoint pt = m_ptMouse;
+    if (m_bCursorHeld || bPage)
+    {
+        pt = HeldCursorPoint();
+        if (!bPage)
+            m_ptMouse = pt;
+    }
+    else
+    {
+        ReadCursor();
+        pt = m_ptMouse;
+    }
     // Drawing the same image twice takes it away again.
-    if (m_ptLastCursor != QPoint(-1, -1))
+    if (!bPage && m_ptLastCursor != QPoint(-1, -1))
         DrawCursorImage(pDC, m_ptLastCursor);
-    DrawCursorImage(pDC, m_ptMouse);
-    m_ptLastCursor = m_ptMouse;
+    DrawCursorImage(pDC, pt);
+    if (!bPage)
+        m_ptLastCursor = pt;
     pDC->SetROP2(eOldRop);
     if (m_nCursorStyle & 4)
         DrawCursorLabel(pDC);
@@ -329,39 +408,41 @@ void CXGraph::DrawCursor(CDCEx* pDC)
 
 void CXGraph::DrawCursorLabel(CDCEx* pDC)
 {
-    // The label is one of the chart's elements and is drawn with them, after the cursor.
+    // The label is one of the chart's elements and is drawn with them, after the cursor. It reads
+    // the values the cursor reads, on whatever layout it is drawn.
     static const QString kLineEnd = QStringLiteral("\r\n");
+    const SCursorReading& reading = m_CursorReading;
     QString strText;
     // Hidden axes (the diagram keeps ten, of which it shows those in use) have no reading here.
-    for (int i = 0; i < GetXAxisCount(); ++i)
+    for (int i = 0; i < GetXAxisCount() && i < static_cast<int>(reading.afX.size()); ++i)
     {
         CXGraphAxis& axis = GetXAxis(i);
         if (!axis.m_bVisible)
             continue;
-        const double v = axis.PixelToValue(m_ptMouse.x());
+        const double v = reading.afX[static_cast<std::size_t>(i)];
         strText += QString::asprintf(" X[%02d] : ", i + 1) + AxisText(axis, v, axis.m_bDateTime) +
                    QLatin1Char(' ') + OneLine(axis.GetLabel()) + kLineEnd;
     }
-    for (int j = 0; j < GetYAxisCount(); ++j)
+    for (int j = 0; j < GetYAxisCount() && j < static_cast<int>(reading.afY.size()); ++j)
     {
         CXGraphAxis& axis = GetYAxis(j);
         if (!axis.m_bVisible)
             continue;
-        const double v = axis.PixelToValue(m_ptMouse.y());
+        const double v = reading.afY[static_cast<std::size_t>(j)];
         strText += QString::asprintf(" Y[%02d] : ", j + 1) + AxisText(axis, v, false) + QLatin1Char(' ') +
                    OneLine(axis.GetLabel()) + kLineEnd;
     }
-    if (SerieIndexValid(m_nSnapSerie))
+    if (SerieIndexValid(reading.nSnapSerie))
     {
-        const CXGraphDataSerie& serie = GetSerie(m_nSnapSerie);
+        const CXGraphDataSerie& serie = GetSerie(reading.nSnapSerie);
         const CXGraphAxis* pXAxis = GetAxis(EAxisKind::X, serie.m_nXAxis);
         const CXGraphAxis* pYAxis = GetAxis(EAxisKind::Y, serie.m_nYAxis);
         if (pXAxis && pYAxis)
         {
             strText += QLatin1Char(' ') + serie.GetLabel() +
-                       QString::asprintf("[%02d] : ", m_nSnapSerie + 1) +
-                       AxisText(*pXAxis, m_fCursorX, pXAxis->m_bDateTime) + QStringLiteral(", ") +
-                       AxisText(*pYAxis, m_fCursorY, false) + kLineEnd;
+                       QString::asprintf("[%02d] : ", reading.nSnapSerie + 1) +
+                       AxisText(*pXAxis, reading.fCursorX, pXAxis->m_bDateTime) + QStringLiteral(", ") +
+                       AxisText(*pYAxis, reading.fCursorY, false) + kLineEnd;
         }
     }
     m_CursorLabel.m_strText = strText;
@@ -379,6 +460,18 @@ void CXGraph::DrawCursorLabel(CDCEx* pDC)
         SRect& rc = m_CursorLabel.m_rect;
         rc.right = rc.left + rcText.right + 8;
         rc.bottom = rc.top + rcText.bottom + 4;
+        // It stays inside the plot, which the drawing clips to, when the plot moves (the axes'
+        // titles in another language, another size): its left and top edges come first.
+        const int nWidth = rc.Width();
+        const int nHeight = rc.Height();
+        const int nLeft = std::max(std::min(rc.left, m_rcPlot.right - nWidth), m_rcPlot.left + 1);
+        const int nTop = std::max(std::min(rc.top, m_rcPlot.bottom - nHeight), m_rcPlot.top);
+        const int dx = nLeft - rc.left;
+        const int dy = nTop - rc.top;
+        rc = SRect{nLeft, nTop, nLeft + nWidth, nTop + nHeight};
+        SRect& rcTracker = m_CursorLabel.m_Tracker.m_rect;
+        rcTracker =
+            SRect{rcTracker.left + dx, rcTracker.top + dy, rcTracker.right + dx, rcTracker.bottom + dy};
     }
 }
 

@@ -459,16 +459,8 @@ void CGraphicDisplayWnd::OnIntervalChange()
     double fLeft = 0.0;
     double fRight = 0.0;
     m_pRangeSlider->GetRange(fLeft, fRight);
-    if (m_pRangeSlider->IsInverted())
-    {
-        m_dXFrom = -fRight;
-        m_dXTo = -fLeft;
-    }
-    else
-    {
-        m_dXFrom = fLeft;
-        m_dXTo = fRight;
-    }
+    m_dXFrom = fLeft;
+    m_dXTo = fRight;
     // The interval the user chose becomes the scroll width.
     m_dScrollWidth = m_dXTo - m_dXFrom;
     m_bSliderBusy = true;

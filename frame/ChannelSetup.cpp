@@ -394,10 +394,12 @@ bool CChannelSetup::SensorChannelSettings(int iSensor, const SSensorRecord& s, b
     rOut.iRateIndex = m_rSettings.m_iMeasureRateIndex;
     rOut.byUnitIndexA = s.m_byUnitIndexA;
     rOut.byUnitIndexB = s.m_byUnitIndexB;
+    // A speed or angle sensor takes the unit of its own channel: with several sensors that is the
+    // sensor's channel, not channel A of the first.
     if (s.m_chQuantityA == 'Y' && AngleModeOf(s))
-        rOut.byUnitIndexB = static_cast<uint8_t>(m_rSettings[CHANNEL_A].m_iUnitIndex);
+        rOut.byUnitIndexB = static_cast<uint8_t>(rA.m_iUnitIndex);
     else if (s.m_chQuantityA == 'Y')
-        rOut.byUnitIndexA = static_cast<uint8_t>(m_rSettings[CHANNEL_A].m_iUnitIndex);
+        rOut.byUnitIndexA = static_cast<uint8_t>(rA.m_iUnitIndex);
     else
     {
         rOut.byUnitIndexA = static_cast<uint8_t>(rA.m_iUnitIndex);

@@ -29,6 +29,7 @@ public:
     SChannelSettings& PageChannelSettings() override { return m_rSettings; }
     void RefreshChannelTexts() override;
     void SwitchTareOn(int iChannel) override;
+    void ConvertChannelToNewUnit(int iChannel) override;
     void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) override;
     void CopyChannelsToSensorRecord(int iSensor) override;
     bool SendChannelSettingsToSensor(int iSensor) override;
@@ -110,6 +111,11 @@ void CFrameMeasureAdjustHost::SwitchTareOn(int iChannel)
 {
     if (CAFormChannelX* pView = m_rViews.View(iChannel))
         pView->SwitchTareOn();
+}
+
+void CFrameMeasureAdjustHost::ConvertChannelToNewUnit(int iChannel)
+{
+    m_rValues.ConvertChannelUnit(iChannel, m_frame.LinkView().m_adChannelFactor);
 }
 
 void CFrameMeasureAdjustHost::ApplyFrameChannels(const MeasureRules::SFrameChannels& channels)

@@ -35,8 +35,10 @@ public:
     void EndBusyCursor() override;
     bool IsWaitingForSensorWrite() override;
     void ShowNoChannelValues() override;
+    void ResetChannelRecords() override;
+    void RefreshMeasureSettingsFromSensor() override;
     bool TakeValuesArrived() override;
-    void ReconnectSensor(bool bStop) override;
+    void ReconnectSensorAfterNotice(const std::string& strNotice) override;
     void ShowMessageLater(const std::string& strText, bool bError) override;
     void ShowStatusMessage(int iStringId) override;
     void NoteRunEnd(ERunEnd eEnd) override;
@@ -54,6 +56,7 @@ public:
     void PrepareTriggerWatch(double dStartDeadBand, double dStopDeadBand, int iPlannedSeconds,
                              bool bUserArmed) override;
     void SetTriggerArming(bool bArming) override;
+    void MarkTriggerArmedStart() override;
     void StartTriggeredRecording() override;
     bool HasRecordingStarted() override;
     int SeriesNumber() override;
@@ -147,14 +150,25 @@ void CFrameMeasureDiagramHost::ShowNoChannelValues()
         pShown->fill(dNone);
 }
 
+void CFrameMeasureDiagramHost::ResetChannelRecords()
+{
+    m_frame.ApplySensorRecordToChannels(0, EChannelRecordSetup::ResetAll, nullptr);
+}
+
+void CFrameMeasureDiagramHost::RefreshMeasureSettingsFromSensor()
+{
+    if (auto* pAdjust = m_frame.ViewAs<ILinkMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST))
+        pAdjust->RefreshFromSensor();
+}
+
 bool CFrameMeasureDiagramHost::TakeValuesArrived()
 {
     return m_frame.COM_TakeMainPortData();
 }
 
-void CFrameMeasureDiagramHost::ReconnectSensor(bool bStop)
+void CFrameMeasureDiagramHost::ReconnectSensorAfterNotice(const std::string& strNotice)
 {
-    m_frame.ReconnectSensor(bStop);
+    m_frame.ReconnectSensorAfterNotice(strNotice);
 }
 
 void CFrameMeasureDiagramHost::ShowMessageLater(const std::string& strText, bool bError)
@@ -230,6 +244,11 @@ void CFrameMeasureDiagramHost::PrepareTriggerWatch(double dStartDeadBand, double
 void CFrameMeasureDiagramHost::SetTriggerArming(bool bArming)
 {
     m_frame.SetTriggerArming(bArming);
+}
+
+void CFrameMeasureDiagramHost::MarkTriggerArmedStart()
+{
+    m_rValues.m_bTriggerArmedStart = 1;
 }
 
 void CFrameMeasureDiagramHost::StartTriggeredRecording()

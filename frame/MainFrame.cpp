@@ -9,6 +9,7 @@
 #include "ports/DeviceEventSource.h"
 #include "ports/PortMan.h"
 #include "platform/QueuedPortOwner.h"
+#include "platform/MessageBoxService.h"
 #include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkMeasureDiagram.h"
 #include "link/ILinkWriteBack.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <QPointer>
 
 namespace
 {
@@ -417,6 +419,21 @@ void CMainFrame::ReconnectSensor(bool bStop)
     PressMeasureStop();
     if (auto* pPage = ViewAs<IFrameMeasureDiagramPage>(VT_PAGE_MEASURE_DIAGRAM))
         pPage->FocusStart();
+}
+
+void CMainFrame::ReconnectSensorAfterNotice(const std::string& strNotice)
+{
+    SBoxRequest request;
+    request.strText = QString::fromStdString(strNotice);
+    request.eIcon = EBoxIcon::Error;
+    // The box waits for the user, who may switch the sensor off and on meanwhile, as the notice of
+    // a sensor on an RS-485 line asks: a search while it shows would find nothing.
+    CMessageBoxService::ShowLater(this, request,
+                                  [pFrame = QPointer<CMainFrame>(this)](int)
+                                  {
+                                      if (pFrame != nullptr)
+                                          pFrame->ReconnectSensor(true);
+                                  });
 }
 
 void CMainFrame::OnReconnectBusyTick()

@@ -240,6 +240,9 @@ public:
     void CheckSensorRecordVersions() override;
     // The sensor is searched and connected again (after a stop when bStop).
     void ReconnectSensor(bool bStop);
+    // The user is told (a message box with this text) and, once the box is answered, the sensor is
+    // searched and connected again.
+    void ReconnectSensorAfterNotice(const std::string& strNotice);
     // The status-pane text of a string id (pane 0); the status bar's full behaviour lives with it.
     void ShowStatusMessage(int iStringId);
     // ILinkFrame: why the last run ended; the status bar says so until the
@@ -523,6 +526,9 @@ public:
     void UpdateNavTreeItems();
     // The tree marks the page the window shows, also after a switch the window refused.
     void MarkShownPageInTree();
+    // After a click on a tree item: the mark and the status bar name the page shown, also when the
+    // window refused the page clicked.
+    void NameShownPageAfterClick(int iData);
     int ToggleTreeFolder(int iData);
     int GetNavTreeItemImage(int iBarIndex) const;
     bool CreateNavTreeImages();
@@ -803,7 +809,8 @@ private:
     uint8_t m_bValuesRegistered = 0;
     // The start event has begun the recording of the run (m_bRecordingStarted).
     uint8_t m_bRecordingStarted = 0;
-    // m_bProtocolError: the receive watchdog ended the last measurement.
+    // m_bProtocolError: the last measurement ended because its sensor stopped answering (the receive
+    // watchdog, or the polled tick on an RS-485 line); it ends on the last values the sensor sent.
     uint8_t m_bProtocolError = 0;
     // The sensor whose rotor operation block frame timer 38 writes.
     int m_iDeferredWriteSensor = 0;

@@ -8,6 +8,7 @@
 #include "display/ControlBars.h"
 #include "frame/MainFrame.h"
 #include "frame/MenuCommands.h"
+#include "frame/NavigationTree.h"
 #include "frame/OperatingModes.h"
 #include "frame/Tq7View.h"
 #include "link/ComPortStates.h"
@@ -318,6 +319,10 @@ void CMainFrame::OnStatusBar()
 
 void CMainFrame::OnResetViews()
 {
+    // A navigation bar on the screen keeps the width it has; a hidden one comes back at the width
+    // it had.
+    if (m_pNaviBar != nullptr && m_pNaviBar->isVisible() && !m_pNaviBar->isFloating())
+        m_iNaviBarWidth = m_pNaviBar->width();
     if (m_pNaviBar != nullptr)
         m_pNaviBar->show();
     if (m_pStatusBar != nullptr)
@@ -334,8 +339,13 @@ void CMainFrame::OnResetViews()
 
 int CMainFrame::NaviBarOwnWidth() const
 {
-    // The width it had before it was hidden; a bar hidden while squeezed gets its own size.
-    return std::max(m_pNaviBar->sizeHint().width(), m_iNaviBarWidth);
+    // The width it had before it was hidden, never below its own size, and never so narrow that
+    // an item of the tree is cut: a bar hidden while squeezed, or whose texts grew meanwhile (in
+    // another language), shows them whole again.
+    int iWholeTexts = 0;
+    if (m_pTree != nullptr)
+        iWholeTexts = m_pTree->WidthForWholeTexts() + std::max(0, m_pNaviBar->width() - m_pTree->width());
+    return std::max({m_pNaviBar->sizeHint().width(), m_iNaviBarWidth, iWholeTexts});
 }
 
 void CMainFrame::RestoreDockSizes(bool bOnlySqueezed)

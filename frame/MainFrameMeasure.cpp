@@ -83,8 +83,10 @@ void CMainFrame::FinishMeasurement()
     // A trigger disarmed before its start has left nothing to record; the next arming sets it again.
     m_channelValueHost.SetTriggerArming(false);
     // The files of the run are written from the diagram's curves and need no sensor: the search
-    // for the lost one need not wait for them.
-    const bool bSeriesGoesOn = pPage != nullptr && (bTriggerArmed || pPage->IsAutoRepeatChecked()) &&
+    // for the lost one need not wait for them. Ports that came or went during a series are
+    // searched once it has ended: at the end of the run that re-arms nothing (a plain run, a run
+    // disarmed, the last of a series).
+    const bool bSeriesGoesOn = pPage != nullptr && (bTriggerArmed || pPage->WillRearmAfterRun()) &&
                                m_bSensorLostDuringMeasurement == 0;
     if (m_bReconnectPending != 0)
         ReconnectAfterLostSensor();
@@ -98,11 +100,13 @@ void CMainFrame::FinishMeasurement()
 // A run that a value event could have ended (a channel, a power channel or the count) and that
 // Stop ended instead keeps the values present at its end as its last point. A run its stop event
 // ended, one without a stop event and one that ran its duration end on the last point they took.
-// A run that recorded nothing (a trigger disarmed before its start) gets none.
+// A run that recorded nothing (a trigger disarmed before its start) gets none, and neither does a
+// run whose sensor stopped answering: the values at hand are the last it sent, already recorded, and
+// its curves and files end on them.
 void CMainFrame::AddLastVectorOnceMore()
 {
     const int iStopSource = m_channelValues.m_iTrigStopSource;
-    if (m_channelValues.m_bStoppedByTrigger != 0 || iStopSource == TRIG_SRC_OFF ||
+    if (m_channelValues.m_bStoppedByTrigger != 0 || m_bProtocolError != 0 || iStopSource == TRIG_SRC_OFF ||
         iStopSource == TRIG_SRC_TIME)
         return;
     const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);

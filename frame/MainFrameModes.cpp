@@ -159,7 +159,8 @@ bool CMainFrame::SwitchLanguage(int iOffset)
     OnUpdateWeekdayPane();
     OnUpdateTimePane();
 
-    SetStatusText(QStringLiteral(" "));
+    // The status stays what it was, in the new language.
+    ShowStatusMessage(0);
     if (m_pMainMenu != nullptr)
         m_pMainMenu->UpdateCommandUi();
     return bOk;

@@ -173,7 +173,10 @@ int CMainFrame::OnNavTreeCommand(const QString& strEvent, const QString&, int iD
 {
     // The language items work even while the documentation page holds the user.
     if ((iData < 5037 || iData > 5041) && !CanLeaveDocumentationPage())
+    {
+        NameShownPageAfterClick(iData);
         return 1;
+    }
     if (strEvent == QLatin1String(CMyTreeCtrl::TXT_ON_TVN_ITEMEXPANDED))
     {
         ToggleTreeFolder(iData);
@@ -187,10 +190,33 @@ int CMainFrame::OnNavTreeCommand(const QString& strEvent, const QString&, int iD
     }
     if (const int iCommand = NavTree::CommandOf(iData); iCommand != 0)
         OnCommand(iCommand);
+    NameShownPageAfterClick(iData);
+    return 0;
+}
+
+void CMainFrame::NameShownPageAfterClick(int iData)
+{
     // A click chose its item; what stays marked is the page shown, whether the window went
     // there or refused.
     MarkShownPageInTree();
-    return 0;
+    const int iCommand = NavTree::CommandOf(iData);
+    const int iClickedMode = iCommand != 0 ? ModeOfCommand(iCommand) : 0;
+    if (iClickedMode == 0 || iClickedMode == m_iActivDisplayMenu || m_pTree == nullptr)
+        return;
+    // The mouse still rests on the refused page's item, whose prompt would name that page: the
+    // status bar names the page shown instead, or gives the program's state where that page's
+    // item has no prompt.
+    int iShownData = 0;
+    for (const NavTree::SNode& node : NavTree::Nodes())
+    {
+        const int iNodeCommand = NavTree::CommandOf(node.iData);
+        if (iNodeCommand != 0 && ModeOfCommand(iNodeCommand) == m_iActivDisplayMenu)
+            iShownData = node.iData;
+    }
+    if (iShownData != 0 && m_pTree->SetPromptForItem(iShownData, true))
+        OnSetMessageString(IDC_NAVIGATION_TREE);
+    else
+        ShowStatusMessage(0);
 }
 
 void CMainFrame::MarkShownPageInTree()

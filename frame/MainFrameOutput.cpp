@@ -149,6 +149,7 @@ void CMainFrame::OnRecordingStarted(SCsvExportSnapshot& rSnapshot)
     rSnapshot.iDecimalOffset = settings.GetDecimalLanguageOffset();
     rSnapshot.strLineEnd = settings.GetLineEnd();
     rSnapshot.strSeparator = settings.GetColumnSeparator();
+    rSnapshot.nActivePorts = std::max(1, LinkView().m_nCountActivePorts);
     m_bRecordingActive = 1;
     m_bValuesRegistered = 1;
     if (m_pThreadedConvertFile != nullptr)
@@ -411,9 +412,7 @@ std::array<SIoNioCriterion, 2> CMainFrame::IoNioCriteria(int iDecimalOffset)
 void CMainFrame::FillRowFacts(SCsvRowInput& in)
 {
     in.bPhysicalUnit = DocumentationData().settings.Record().bPhysicalUnit == 1;
-    in.nActivePorts = std::max(1, LinkView().m_nCountActivePorts);
     in.dNumberOfMeasurements = TriggerSettings().dNumberOfMeasurements;
-    in.bDropLastRow = m_bProtocolError != 0;
 }
 
 // ---------------------------------------------------------------------------------------------

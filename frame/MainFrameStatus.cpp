@@ -71,6 +71,10 @@ void CMainFrame::NoteRunEnd(ERunEnd eEnd)
         m_eRunEnd = ERunEnd::Normal;
         return;
     }
+    // A sensor that stopped answering sent nothing after the values the run has: the run ends on
+    // them, without the last values repeated as a point of its own.
+    if (eEnd == ERunEnd::NoAnswer || eEnd == ERunEnd::NotStarted)
+        m_bProtocolError = 1;
     // The first cause counts: a stream that broke off also stops sending, and the watchdog that
     // notices it must not hide why.
     if (m_eRunEnd != ERunEnd::Normal)

@@ -38,10 +38,10 @@ STriggerSettings CMainFrame::TriggerSettings() const
     return pAdjust != nullptr ? TriggerSettingsOf(pAdjust->MeasureSettings()) : STriggerSettings{};
 }
 
-void CMainFrame::StartMeasurementByTrigger(bool)
+void CMainFrame::StartMeasurementByTrigger(bool bArmedStart)
 {
     if (CDlgMeasureDiagram* pPage = MeasurePage())
-        pPage->StartMeasurement();
+        pPage->StartMeasurement(bArmedStart);
 }
 
 void CMainFrame::PressTrigger()

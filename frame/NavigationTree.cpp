@@ -4,9 +4,13 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace NavTree
 {
@@ -259,6 +263,27 @@ bool CMyTreeCtrl::SetPromptForItem(int iData, bool bStore)
     if (bStore)
         m_iHoverPrompt = *prompt;
     return true;
+}
+
+int CMyTreeCtrl::WidthForWholeTexts() const
+{
+    int iWidest = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+    {
+        std::vector<std::pair<const QTreeWidgetItem*, int>> pending{{topLevelItem(i), 0}};
+        while (!pending.empty())
+        {
+            const auto [pItem, iDepth] = pending.back();
+            pending.pop_back();
+            if (pItem->isHidden())
+                continue;
+            const int iIndent = (iDepth + (rootIsDecorated() ? 1 : 0)) * indentation();
+            iWidest = std::max(iWidest, iIndent + sizeHintForIndex(indexFromItem(pItem)).width());
+            for (int c = 0; c < pItem->childCount(); ++c)
+                pending.emplace_back(pItem->child(c), iDepth + 1);
+        }
+    }
+    return iWidest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 QTreeWidgetItem* CMyTreeCtrl::HitTest(const QPoint& point) const

@@ -84,6 +84,10 @@ public:
     bool OnMenuSelectPrompt(int iData) { return SetPromptForItem(iData, false); }
     int GetHoverItem() const { return m_iHoverPrompt; }
 
+    // The width the tree needs to show the text of every item whole, whichever folders are open:
+    // the widest item with its indentation, the frame and room for the vertical scroll bar.
+    int WidthForWholeTexts() const;
+
     // The item under a point, by the tree's hit rule (the text row, from 18 pixels left of the
     // text to its end); null when none.
     QTreeWidgetItem* HitTest(const QPoint& point) const;

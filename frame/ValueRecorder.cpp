@@ -48,13 +48,17 @@ double CValueRecorder::AddSampleToDiagram(const ChannelVector& adValue, bool bSe
     return -1.0;
 }
 
-// The first vector of a recording: the units of the channels in use and the host's format and axes
-// make the export snapshot the rows are written with.
+// The first vector of a recording: the channels in use with their units and decimals, and the
+// host's format, axes and sensors make the export snapshot the rows are written with.
 void CValueRecorder::StoreValueVector(const ChannelVector& adValue)
 {
+    m_sSnapshot.nChannelsInUse = CountCurvesInUse(m_rValues);
+    m_sSnapshot.iChannelSelection = m_rValues.m_iChannelSelection;
     for (int c = 0; c < kChannelCount; ++c)
     {
         const auto uc = static_cast<std::size_t>(c);
+        m_sSnapshot.abChannelUsed[uc] = m_rValues.m_abChannelUsed[uc] != 0;
+        m_sSnapshot.anDecimals[uc] = m_rSettings[RecordIndex(m_rValues, c)].m_iDecimals;
         if (m_rValues.m_abChannelUsed[uc] == 0)
             continue;
         m_sSnapshot.astrUnit[uc] = QStringLiteral(" ") + m_rSettings[RecordIndex(m_rValues, c)].SelectedUnitText();
@@ -72,13 +76,15 @@ bool CValueRecorder::RowInput(SCsvRowInput& in)
         return false;
     in.snapshot = m_sSnapshot;
     m_rHost.FillRowFacts(in);
-    in.nChannelsInUse = CountCurvesInUse(m_rValues);
-    in.iChannelSelection = m_rValues.m_iChannelSelection;
+    // The layout of the run's first value, not of the sensors connected now.
+    in.nActivePorts = m_sSnapshot.nActivePorts;
+    in.nChannelsInUse = m_sSnapshot.nChannelsInUse;
+    in.iChannelSelection = m_sSnapshot.iChannelSelection;
     for (int c = 0; c < kChannelCount; ++c)
     {
         const auto uc = static_cast<std::size_t>(c);
-        in.abChannelUsed[uc] = m_rValues.m_abChannelUsed[uc] != 0;
-        in.anDecimals[uc] = m_rSettings[RecordIndex(m_rValues, c)].m_iDecimals;
+        in.abChannelUsed[uc] = m_sSnapshot.abChannelUsed[uc];
+        in.anDecimals[uc] = m_sSnapshot.anDecimals[uc];
         in.adChannelMin[uc] = m_rValues.m_adMinimum[uc];
         in.adChannelMax[uc] = m_rValues.m_adMaximum[uc];
         const CXGraphDataSerie* pSerie = pWnd->GetSerie(c);

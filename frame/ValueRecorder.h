@@ -16,13 +16,13 @@ class IValueRecorderHost
 {
 public:
     virtual ~IValueRecorderHost() = default;
-    // A recording took its first vector: the documentation page's number format and the diagram's
-    // axes go into the snapshot, and the measurement counts as recorded from now on.
+    // A recording took its first vector: the documentation page's number format, the diagram's
+    // axes and the number of sensors go into the snapshot, and the measurement counts as recorded
+    // from now on.
     virtual void OnRecordingStarted(SCsvExportSnapshot& rSnapshot) = 0;
     // The recording found no memory for a vector.
     virtual void OnRecordingFull() = 0;
-    // The rows' facts the measurement holds: the unit choice, the ports, the number of
-    // measurements and whether the last row is dropped.
+    // The rows' facts the measurement holds: the unit choice and the number of measurements.
     virtual void FillRowFacts(SCsvRowInput& rInput) = 0;
 };
 

@@ -60,6 +60,7 @@ public:
     SChannelSettings& PageChannelSettings() override { return channels; }
     void RefreshChannelTexts() override {}
     void SwitchTareOn(int) override {}
+    void ConvertChannelToNewUnit(int) override {}
     void ApplyFrameChannels(const MeasureRules::SFrameChannels&) override {}
     void CopyChannelsToSensorRecord(int) override {}
     bool SendChannelSettingsToSensor(int) override { return false; }

@@ -160,6 +160,8 @@ public:
     int COM_StartMeasurement(int iState = -1, bool bClearGraph = true) override;
     int COM_StopMeasurement() override;
     double COM_Unwrap16(int iSlot, int iValue, int iReset);
+    // The measure page's receive watchdog waits for the next value of a polled run of one sensor.
+    void COM_ArmPolledRunWatchdog();
     // Channel B of an amplifier with a digital input is the state of that input.
     int COM_ChannelBValue(int iReceived) const;
 
@@ -535,7 +537,7 @@ private:
     bool COM_WaitsForShortAnswer() const;
     void COM_WaitForShortAnswer();
     void COM_HandleStreamingProbeAnswer();
-    void COM_DropSupersededStatusAnswers();
+    void COM_DropLateAnswers();
     void COM_DispatchByState();
     bool COM_IsDispatchState() const;
     bool COM_CheckFoundFrame();

@@ -142,7 +142,20 @@ int CComPort::COM_StartMeasurement(int iState, bool bClearGraph)
     COM_RequestSingleShot();
     if (pPage != nullptr)
         pPage->StartMultimediaTimer(static_cast<unsigned>(m_nSamplePeriodMs));
+    COM_ArmPolledRunWatchdog();
     return 1;
+}
+
+// A polled run is watched as a stream is: each value re-arms the page's watchdog, so a sensor that
+// stops answering ends the run on every kind of port, not only where the page's tick judges the
+// line itself. The several sensors of an interface answer on ports of their own and are watched by
+// their own path.
+void CComPort::COM_ArmPolledRunWatchdog()
+{
+    if (m_nCountActivePorts >= 2)
+        return;
+    COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG,
+                 static_cast<unsigned>(ReceiveWatchdogMs(*this)));
 }
 
 int CComPort::COM_StopMeasurement()
@@ -245,6 +258,9 @@ void CComPort::ZMCOMConfg_AnalyseValues()
         m_aiLastRawValue[1] = m_aiRawValue[1];
         m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
         m_pfnReplyHandler = nullptr;
+        if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage();
+            pPage != nullptr && pPage->RunState().bMeasuring != 0)
+            COM_ArmPolledRunWatchdog();
         if (m_bValueToSoftwareConfig != 0)
             if (ILinkMeasureAdjust* pAdjust = COM_MeasureAdjustPage())
                 if (ILinkSoftwareConfig* pDialog = pAdjust->GetSoftwareConfigDialog())

@@ -465,6 +465,10 @@ void CComPort::ZMCOMConfg_AnalyseAckMultiPort()
         COM_EndBusyCursor();
         break;
     case ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS:
+        // The sensor keeps what was written, as on a single port: a later write of the interface
+        // is not held back for this one.
+        m_pfnReplyHandler = nullptr;
+        COM_CommitSoftwareConfigWrite();
         COM_EndBusyCursor();
         break;
     case ZM_CNFG_SET_NEW_LOW_PASS_FILTER:

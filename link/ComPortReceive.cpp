@@ -59,15 +59,20 @@ std::string UndoubleFront(const std::string& strText, std::size_t nLimit, std::s
     return strOut;
 }
 
-// The wire length of the whole status answer with good check bytes at nOffset; 0 when there is none.
-std::size_t WholeStatusAnswerAt(const std::string& strText, std::size_t nOffset)
+// The wire length of the whole frame with good check bytes at nOffset, whatever its code; 0 when
+// there is none.
+std::size_t WholeFrameAt(const std::string& strText, std::size_t nOffset)
 {
-    if (nOffset >= strText.size())
+    if (nOffset >= strText.size() || ByteAt(strText, nOffset) != TERSEND_STX)
         return 0;
+    const std::string strRest = strText.substr(nOffset);
+    const std::string strHead = UndoubleFront(strRest, 5, nullptr);
+    if (strHead.size() < 5 || ByteAt(strHead, 4) > TERSEND_MAX_DATA)
+        return 0;
+    const std::size_t nFrame = static_cast<std::size_t>(ByteAt(strHead, 4)) + FRAME_OVERHEAD;
     std::size_t nWire = 0;
-    const std::string strFrame = UndoubleFront(strText.substr(nOffset), CComPort::STATUS_ANSWER_LENGTH, &nWire);
-    if (strFrame.size() < CComPort::STATUS_ANSWER_LENGTH || ByteAt(strFrame, 0) != TERSEND_STX ||
-        ByteAt(strFrame, 1) != TERSEND_STATUS_LONG || CTervik_Send::TerSend_CheckFrame(strFrame, 0) != 0)
+    const std::string strFrame = UndoubleFront(strRest, nFrame, &nWire);
+    if (strFrame.size() < nFrame || CTervik_Send::TerSend_CheckFrame(strFrame, 0) != 0)
         return 0;
     return nWire;
 }
@@ -106,7 +111,7 @@ int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)
 
     if (m_iZMCOMConfgFlow == ZM_CHECK_IF_PXA_USB_TQ6_CHECK_ADDRESSES)
     {
-        COM_DropSupersededStatusAnswers();
+        COM_DropLateAnswers();
         if (m_strReceiveCOM.size() > STREAMING_PROBE_LIMIT)
             COM_HandleStreamingProbeAnswer();
     }
@@ -209,24 +214,27 @@ void CComPort::COM_WaitForShortAnswer()
     }
 }
 
-// A probe's answer that came too late, after the port had been asked again, reaches the link together
-// with the answer to the new probe: whole status answers with good check bytes are answers, not a
-// stream. Each one that another whole one follows is dropped; the last is the answer to the probe.
-void CComPort::COM_DropSupersededStatusAnswers()
+// Answers that came too late reach the link together with the answer to the probe: a probe's
+// answer that came after the port had been asked again, or the answers a sensor still owed to the
+// requests of a run it was held up in. They are whole frames with good check bytes, answers and not
+// a stream. Every whole frame that is not a status answer is dropped, and so is every status answer
+// that another whole frame follows: the last status answer is the answer to the probe.
+void CComPort::COM_DropLateAnswers()
 {
     int nDropped = 0;
-    for (std::size_t nFront = WholeStatusAnswerAt(m_strReceiveCOM, 0);
-         nFront > 0 && WholeStatusAnswerAt(m_strReceiveCOM, nFront) > 0;
-         nFront = WholeStatusAnswerAt(m_strReceiveCOM, 0))
+    for (std::size_t nFront = WholeFrameAt(m_strReceiveCOM, 0); nFront > 0;
+         nFront = WholeFrameAt(m_strReceiveCOM, 0))
     {
+        if (ByteAt(m_strReceiveCOM, 1) == TERSEND_STATUS_LONG && WholeFrameAt(m_strReceiveCOM, nFront) == 0)
+            break;
         m_strReceiveCOM.erase(0, nFront);
         ++nDropped;
     }
     if (nDropped == 0)
         return;
     char szDetail[64];
-    std::snprintf(szDetail, sizeof szDetail, "%d Statusantwort(en) verworfen", nDropped);
-    COM_TraceLink("Verspaetete Antwort auf die Adressabfrage", szDetail);
+    std::snprintf(szDetail, sizeof szDetail, "%d Antwort(en) verworfen", nDropped);
+    COM_TraceLink("Verspaetete Antworten vor der Adressabfrage", szDetail);
 }
 
 // A probed port answers with far more than a status answer: its sensor streams values. The port is

@@ -50,7 +50,9 @@ struct SLinkState
     int m_nCalibSilentTicks = 0;              // ticks since the outstanding value request was sent
     std::array<int, 2> m_aiCalibRawReading{}; // raw bridge readings A and B of the last value answer
     int32_t m_iCalibScaleSumA = 0;            // channel-A values of the scaling phase, summed
-    uint8_t m_bCalibProcedureActive = 0;      // set by the calibration page while its procedure runs
+    // Set by the calibration page when its procedure starts, cleared when an adjustment that cannot
+    // be computed ends it; the page's progress moves only while it is set.
+    uint8_t m_bCalibProcedureActive = 0;
     uint8_t m_bPxaNoDigitalInput = 0;         // sensor 0 is a PXA amplifier without digital input
 
     // --- data model (read by the frame and the pages) -------------------------------------------
@@ -180,3 +182,14 @@ struct SLinkState
     uint8_t m_bGapTestSkip = 0;
     int m_iGapTestPort = -1;
 };
+
+// How long the measure page's receive watchdog waits for the next value of a run. A streamed record
+// comes within the answer time-out. A polled value is asked for once a period, and a tick may give
+// its turn to a control signal or an angle zeroing: the answer is due within two periods and the
+// answer time-out.
+inline int ReceiveWatchdogMs(const SLinkState& rState)
+{
+    if (rState.m_bStreamingMode != 0)
+        return rState.m_iAnswerTimeout;
+    return 2 * rState.m_nSamplePeriodMs + rState.m_iAnswerTimeout;
+}

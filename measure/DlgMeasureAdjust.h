@@ -84,7 +84,10 @@ public:
     ILinkSoftwareConfig* GetSoftwareConfigDialog() override;
     void OnChannelUnitChanged(int iChannel) override;
     void UpdateScalingButton(int iRow) override;
-    void RefreshFromSensor() override { RefreshFromSensorChecked(); }
+    // The page anew from the sensor records: the rates, the rows in use, the filters, the channel
+    // rows' units and scaling, the conditions' channels and the diagram's axes (after a scaling was
+    // deleted, and with none when the sensor has gone).
+    void RefreshFromSensor() override;
     bool IsChannelRescaled(int iChannel) override;
     void ToggleCloseButton() override;
     // True once the refresh has taken over what sensor iSensor keeps, as long as the same sensors

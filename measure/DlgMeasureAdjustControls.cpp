@@ -8,6 +8,7 @@
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/MyEdit.h"
+#include "base/NumberText.h"
 #include "measure/DlgMeasureDiagram.h"
 
 #include <QCheckBox>
@@ -450,6 +451,11 @@ bool CDlgMeasureAdjust::SetLanguageTexts()
             m_bFilling = bWasFilling;
         }
     }
+    // Limits typed in another language take this one's decimal sign, as the trigger values and the
+    // duration beside them do.
+    for (QString* pText : {&m_strLowerLimit1, &m_strUpperLimit1, &m_strLowerLimit2, &m_strUpperLimit2})
+        *pText = LocalizeDecimalSeparator(*pText);
+    LimitsToControls();
     return nFound != 0;
 }
 

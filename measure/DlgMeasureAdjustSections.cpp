@@ -136,6 +136,15 @@ bool CDlgMeasureAdjust::RefreshFromSensorChecked()
     return bRate && bRows;
 }
 
+void CDlgMeasureAdjust::RefreshFromSensor()
+{
+    RefreshFromSensorChecked();
+    RefreshChannelRows();
+    FillLimitMeasurandCombos();
+    UpdateLimitUnitLabels(0);
+    FillAxisSection();
+}
+
 void CDlgMeasureAdjust::RefreshAfterSensorRead()
 {
     m_bTimeXAxis = 1;
@@ -206,6 +215,10 @@ bool CDlgMeasureAdjust::FillMeasureRateCombo()
         m_pRate->setCurrentIndex(m_pRate->FindItemData(rIndex));
         m_psMeasureSettings->iDurationUnitId = rIndex <= 14 ? IDS_UNIT_SECONDS : IDS_UNIT_MINUTES;
         TakeSampleIntervalOfRate(rIndex);
+        // A sensor read again (a reconnection, a search) brings the rate it keeps, which the box may
+        // just have replaced: the measuring page names the rate the sensor is measured at.
+        if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
+            pDiagram->ShowMeasureRate();
     }
     m_bFilling = bWas;
     return true;
@@ -599,9 +612,12 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
         break;
     case 1:
         rec.m_iUnitIndex = iNew;
-        pHost->SwitchTareOn(iRow);
-        // Every value shown so far is in the old unit: the next values are shown anew.
+        // The scale factors of the new unit first: the channel's numbers are converted with them,
+        // so a tare that goes on now takes the value in the new unit, and a tare that was on
+        // keeps the same offset.
         pHost->MeasureLink().COM_ResetChannelValues();
+        pHost->ConvertChannelToNewUnit(iRow);
+        pHost->SwitchTareOn(iRow);
         UpdateTriggerSection();
         UpdateLimitUnitLabels(0);
         break;

@@ -29,6 +29,7 @@
 #include "link/ILinkOperations.h"
 #include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkTimerHost.h"
+#include "link/LinkState.h"
 
 namespace
 {
@@ -449,12 +450,40 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
     }
     if (IsSilentRs485Candidate() && !pHost->TakeValuesArrived())
     {
-        StopMultimediaTimer();
-        pHost->ShowMessageLater(LoadLangString(IDS_NO_VALUES).toStdString(), true);
-        pHost->ReconnectSensor(true);
+        EndRunOfSilentSensor();
         return;
     }
     rLink.COM_RequestSingleShot();
+}
+
+// The sensor of a polled run stopped answering, on whatever kind of port: a sensor on an RS-485 line
+// within one period, any other when the receive watchdog has waited twice. No request goes out any
+// more and the run ends now, on the values the sensor sent; answers it still owed that come later
+// are not values of the run. The user is told, and once the notice is answered the sensor is
+// searched again: found, it measures again; still silent, it shows as disconnected.
+void CDlgMeasureDiagram::EndRunOfSilentSensor()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    ILinkOperations& rLink = pHost->MeasureLink();
+    StopMultimediaTimer();
+    m_bProtocolErrorNoted = 1;
+    m_bNoValuesNoticeDue = true;
+    pHost->NoteRunEnd(ERunEnd::NoAnswer);
+    if (m_pStatus != nullptr)
+    {
+        m_pStatus->SetState(STATUS_ERROR);
+        m_pStatus->setText(QStringLiteral(" # ") + LoadLangString(IDS_PROTOCOL_ERROR));
+    }
+    // A series does not go on with a sensor that does not answer.
+    m_sMsureDgrm.bTriggerRun = 0;
+    OnBnClickedStop();
+    // The polled stop waits for the last answer; none is coming.
+    pHost->MeasureTimers().KillTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG);
+    rLink.COM_SetState(ZM_STOP_MEASURE);
+    pHost->FinishMeasurement();
+    pHost->RepeatCloseAfterRun();
 }
 
 // --- the receive watchdog ------------------------------------------------------------------------
@@ -694,7 +723,9 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
     if (rLink.COM_IsReceiveWaiting() && DefersForBytesOnTheirWay(rLink.LinkView()))
     {
         pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG,
-                                        static_cast<unsigned>(rLink.LinkView().m_iAnswerTimeout));
+                                        static_cast<unsigned>(m_sMsureDgrm.bMeasuring != 0
+                                                                  ? ReceiveWatchdogMs(rLink.LinkView())
+                                                                  : rLink.LinkView().m_iAnswerTimeout));
         return;
     }
     if (m_sMsureDgrm.bMeasuring != 0)
@@ -711,7 +742,7 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
             m_nRecordsAtWarning = rState.m_nRecordCount;
             m_bySequenceAtWarning = rState.m_bySequence;
             pHost->MeasureTimers().SetTimer(ELinkTimerWindow::MeasureDiagram, TMR_MD_RECEIVE_WATCHDOG,
-                                            static_cast<unsigned>(rLink.LinkView().m_iAnswerTimeout));
+                                            static_cast<unsigned>(ReceiveWatchdogMs(rState)));
             if (m_pStatus != nullptr)
             {
                 m_pStatus->setText(QStringLiteral(" YELLOW! ") +
@@ -719,6 +750,11 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
                 m_pStatus->SetState(STATUS_WARNING);
             }
             m_bWatchdogWarned = 1;
+            return;
+        }
+        if (rState.m_bStreamingMode == 0)
+        {
+            EndRunOfSilentSensor();
             return;
         }
         m_bProtocolErrorNoted = 1;
@@ -907,7 +943,13 @@ void CDlgMeasureDiagram::ResetSensorState(bool bLogRejected)
     }
     if (m_pStatus != nullptr)
         m_pStatus->setText(LoadLangString(IDS_DISCONNECTED));
+    // The channels were the sensor's: without it they are reset, and the measurement settings
+    // offer no channel of it any more.
+    if (IMeasureDiagramHost* pHost = Host())
+        pHost->ResetChannelRecords();
     ShowSensorSummary(-1);
+    if (IMeasureDiagramHost* pHost = Host())
+        pHost->RefreshMeasureSettingsFromSensor();
     // One entry for one loss: the removal, the connection update and the search that follow it
     // all report the sensor gone.
     const bool bLog = m_bConnectionLogged || bLogRejected;
@@ -935,18 +977,16 @@ void CDlgMeasureDiagram::OnSensorsActivated()
         m_pStatus->setText(LoadLangString(IDS_READY));
     if (m_pDurationCombo != nullptr && m_sMsureDgrm.bTriggerArmed == 0)
         m_pDurationCombo->setEnabled(true);
-    // The watchdog ended the run. A sensor on an RS-485 line is switched off and on by the user and
-    // searched again; the note stays until the next start. Any other sensor just goes on.
+    // The watchdog ended the run. A polled run's sensor that stopped answering, and a sensor on an
+    // RS-485 line, which the user switches off and on, are searched again once the user has read
+    // the notice; the note stays until the next start. Any other sensor just goes on.
     if (m_bProtocolErrorNoted != 0 && m_bSensorActive != 0)
     {
         IMeasureDiagramHost* pHost = Host();
-        if (pHost != nullptr && IsSilentRs485Candidate())
-        {
-            pHost->ShowMessageLater(LoadLangString(IDS_RS485_PROBLEM).toStdString(), true);
-            pHost->BeginBusyCursor();
-            pHost->ReconnectSensor(true);
-            pHost->EndBusyCursor();
-        }
+        if (pHost != nullptr && std::exchange(m_bNoValuesNoticeDue, false))
+            pHost->ReconnectSensorAfterNotice(LoadLangString(IDS_NO_VALUES).toStdString());
+        else if (pHost != nullptr && IsSilentRs485Candidate())
+            pHost->ReconnectSensorAfterNotice(LoadLangString(IDS_RS485_PROBLEM).toStdString());
         else
             m_bProtocolErrorNoted = 0;
     }

@@ -95,9 +95,10 @@ public:
     // sub-units to be slaves again and lets the user start.
     void OnBnClickedLedControl();
     bool IsBusyLedShown() const;
-    // The start of a run. The diagram form's part (curve mapping, point limit, graph start) joins
-    // through the recording-start hook.
-    void StartMeasurement();
+    // The start of a run: a free one, or with bStartedByTrigger the recording of the armed
+    // trigger (its start event, or Start while armed). The diagram form's part (curve mapping,
+    // point limit, graph start) joins through the recording-start hook.
+    void StartMeasurement(bool bStartedByTrigger);
     void SetRecordingStartHook(std::function<void()> hook) { m_recordingStartHook = std::move(hook); }
 
     // --- run control ---------------------------------------------------------------------------
@@ -107,6 +108,10 @@ public:
     void EvaluateAndRunStopProgram();
     // A run of a series has ended: re-arms the trigger when auto-repeat asks for it.
     void RestartSeries(int iMode) override;
+    // The run that has just ended re-arms the trigger once it is finished: it ran while the
+    // trigger was armed, auto-repeat is checked and the user has not disarmed. The run that ends
+    // a series (disarmed by the user or by its last count) re-arms nothing.
+    bool WillRearmAfterRun();
     void UpdateSeriesDisplay();
     void ShowSeriesCounter(int nCount);
     uint8_t IsUserArmed() const { return m_bUserArmed; }
@@ -121,8 +126,11 @@ public:
     bool RelocaliseDurationCombo();
     void ShowStopConditionProgress();
     void ShowMaximumDurationChoice();
-    // The seconds of the planned time shown for an armed run, worded in the current language.
+    // "Measuring rate: ..." with the rate the first sensor keeps.
+    void ShowMeasureRate();
+    // The planned time shown for an armed run, worded in the current language.
     void RewordTimerUnit();
+    QString PlannedTimeText();
     void OnDurationProgressTick();
     void OnTimeElapsed();
     unsigned MaxPoints() const { return m_uMaxPoints; }
@@ -166,7 +174,12 @@ public:
         if (bWarned == 0)
             m_nReceiveDeferrals = 0;
     }
-    void SetProtocolErrorNoted(uint8_t bNoted) override { m_bProtocolErrorNoted = bNoted; }
+    void SetProtocolErrorNoted(uint8_t bNoted) override
+    {
+        m_bProtocolErrorNoted = bNoted;
+        if (bNoted == 0)
+            m_bNoValuesNoticeDue = false;
+    }
     void SetStatusFieldText(const std::string& strText) override;
     void StartMultimediaTimer(unsigned uPeriodMs) override;
     void StopMultimediaTimer() override;
@@ -254,6 +267,8 @@ public:
     // Boxes 1485, 1486: the angle of the first or second encoder is zeroed at the start.
     void OnAngleZeroOptionClicked(int iBox);
     bool IsAngleZeroGroupShown() const;
+    // An encoder of the sensors can be told to zero its angle.
+    bool HasAngleToZero() const;
     bool IsAngleZeroBoxShown(int iEncoder) const;
     bool IsPhysicalPowerBoxShown(int iEncoder) const;
     QString AngleZeroBoxText(int iEncoder) const;
@@ -327,8 +342,6 @@ private:
     bool IsSeriesStart();
     void CreateRunControls();
     void SetRunControlTexts();
-    // "Measuring rate: ..." with the rate the first sensor keeps.
-    void ShowMeasureRate();
     // A command went to every sensor of an interface: Start waits until they have all answered.
     void BeginMultiSensorWait();
     // Start, Trigger, the single measurement and the control signal as the run state has them,
@@ -341,6 +354,7 @@ private:
     void SetMonitor(EMonitor eWhat, int iPort, int iValue, bool bShow = true);
     void InitProcessMonitor(QGridLayout* pLayout, int iRow);
     bool IsSilentRs485Candidate();
+    void EndRunOfSilentSensor();
 
     SMsureDgrm m_sMsureDgrm;
     IMeasureDiagramHost* m_pHost = nullptr;
@@ -359,6 +373,9 @@ private:
     int m_nRecordsAtDeferral = 0;
     uint8_t m_bySequenceAtDeferral = 0;
     uint8_t m_bProtocolErrorNoted = 0;
+    // The sensor of a polled run stopped answering: the run's end tells the user so, and the sensor
+    // is searched again once the notice is answered.
+    bool m_bNoValuesNoticeDue = false;
     uint8_t m_bMultiSensorReady = 0;
     // The sensors of an interface are on their way to being active channels: the first is ready,
     // alone, before the others are counted.

@@ -19,7 +19,6 @@
 #include "base/LangStrings.h"
 #include "base/LedButton.h"
 #include "base/NumberText.h"
-#include "base/NumericEdit.h"
 #include "display/DisplayHelper.h"
 #include "measure/MeasureDiagramHost.h"
 #include "measure/MeasureSettingsRules.h"
@@ -145,13 +144,13 @@ void CDlgMeasureDiagram::SetRunControlTexts()
     m_pAngleZeroButton->setText(LoadLangString(IDS_ANGLE_ZERO));
     m_pSeriesCaption->setText(LoadLangString(IDS_SERIES));
     m_pPointCountLabel->setText(LoadLangString(IDS_COUNT));
+    // The choices are worded anew also while an armed run's planned time stands in their place:
+    // they come back at its end.
+    if (m_pDurationCombo->count() > 0)
+        RelocaliseDurationCombo();
     if (m_pDurationEdit->isHidden())
-    {
-        if (m_pDurationCombo->count() > 0)
-            RelocaliseDurationCombo();
         m_pDurationGroup->setTitle(LoadLangString(IDS_DURATION) + QStringLiteral(" / ") +
                                    LoadLangString(IDS_MAX_DURATION));
-    }
     else
     {
         RewordTimerUnit();
@@ -248,34 +247,50 @@ void CDlgMeasureDiagram::ShowStopConditionProgress()
                 : QString(strDigits).remove(QLatin1Char('.')).remove(QLatin1Char(',')).toUInt();
         m_uMaxPoints = uCount + 1;
         m_pPointCount->setText(strDigits.isEmpty() ? QString::number(uCount) : strDigits);
-        // The duration as the user typed it, in the unit the rate gives it.
-        QString strDuration = pHost->DurationEditText();
-        if (strDuration.isEmpty())
-            strDuration = CEnvironment::StripTrailingZeros(QString::number(p->dMeasureDuration, 'f', 4));
-        m_pDurationEdit->setText(strDuration + QLatin1Char(' ') + LoadLangString(p->iDurationUnitId));
     }
     else
     {
         m_uMaxPoints = static_cast<unsigned>(p->dNumberOfMeasurements) + 1;
         m_pPointCount->setText(QString::number(m_uMaxPoints - 1));
-        const QString strCount = pHost->CountText();
-        const int iOpen = strCount.indexOf(QLatin1Char('('));
-        const int iClose = strCount.indexOf(QLatin1Char(')'), iOpen + 1);
-        m_pDurationEdit->setText(iOpen >= 0 && iClose > iOpen ? strCount.mid(iOpen + 1, iClose - iOpen - 1)
-                                                              : QString::number(m_uMaxPoints - 1));
     }
+    m_pDurationEdit->setText(PlannedTimeText());
     m_pDurationCombo->hide();
 }
 
-// The planned time of an armed run in the language now chosen. A time in minutes or hours keeps
-// its unit: the seconds' wording would tell another time.
+// The planned time of an armed run as the measurement settings give it, in the language now
+// chosen: a duration as the user typed it, a count as the time it takes, each in the unit of the
+// rate, worded as the measurement settings word it beside the duration.
+QString CDlgMeasureDiagram::PlannedTimeText()
+{
+    IMeasureDiagramHost* pHost = Host();
+    const SMeasureSettings* p = Settings();
+    if (pHost == nullptr || p == nullptr)
+        return {};
+    if (p->iTrigStopSource == SOURCE_DURATION)
+    {
+        // The settings page, when it was last shown in another language, still holds the other
+        // decimal sign.
+        QString strDuration = LocalizeDecimalSeparator(pHost->DurationEditText());
+        if (strDuration.isEmpty())
+            strDuration = LocalizeDecimalSeparator(
+                CEnvironment::StripTrailingZeros(QString::number(p->dMeasureDuration, 'f', 4)));
+        return strDuration + QLatin1Char(' ') + LoadLangString(p->iDurationUnitId);
+    }
+    const QString strCount = pHost->CountText();
+    const int iOpen = strCount.indexOf(QLatin1Char('('));
+    const int iClose = strCount.indexOf(QLatin1Char(')'), iOpen + 1);
+    return iOpen >= 0 && iClose > iOpen ? strCount.mid(iOpen + 1, iClose - iOpen - 1)
+                                        : QString::number(static_cast<unsigned>(p->dNumberOfMeasurements));
+}
+
+// The planned time of an armed run in the language now chosen, in the unit it was planned in.
 void CDlgMeasureDiagram::RewordTimerUnit()
 {
     const SMeasureSettings* p = Settings();
     if (m_pDurationEdit == nullptr || m_pDurationEdit->text().isEmpty() || p == nullptr ||
-        p->iDurationUnitId != MeasureRules::IDS_UNIT_SECONDS)
+        (p->iTrigStopSource != SOURCE_DURATION && p->iTrigStopSource != SOURCE_COUNT))
         return;
-    SetWindowTextSecondsUnit(m_pDurationEdit, g_iLanguageOffset);
+    m_pDurationEdit->setText(PlannedTimeText());
 }
 
 void CDlgMeasureDiagram::ShowMaximumDurationChoice()

@@ -137,6 +137,13 @@ void CDlgMeasureDiagram::LayoutOptionGroups()
     m_apPhysicalPower[1]->setVisible(bTwoPowers);
 }
 
+// The angle is zeroed on the encoder of each power channel the sensors offer: without an encoder the
+// command goes nowhere.
+bool CDlgMeasureDiagram::HasAngleToZero() const
+{
+    return IsP1Possible() || IsP2Possible();
+}
+
 bool CDlgMeasureDiagram::IsAngleZeroGroupShown() const
 {
     return !m_pAngleZeroGroup->isHidden();

@@ -168,7 +168,8 @@ void CDlgMeasureDiagram::UpdateTriggerButtonText()
     const auto& v = r.sIsVisible;
     ShowStartWait();
     m_pStop->setEnabled(v.BtnMeasureStop != 0);
-    m_pAngleZeroButton->setEnabled(v.BtnAngleZero != 0);
+    // Offered after a run only where there is an angle to zero: its click would do nothing else.
+    m_pAngleZeroButton->setEnabled(v.BtnAngleZero != 0 && HasAngleToZero());
     ShowTriggerLed();
     ShowControlSignalLed();
 }
@@ -228,7 +229,7 @@ void CDlgMeasureDiagram::OnBnClickedStart()
     if (m_sMsureDgrm.bTriggerArmed != 0)
         pHost->SetDiagramPointLimit(false, 0);
     ReadAngleFlags();
-    StartMeasurement();
+    StartMeasurement(m_sMsureDgrm.bTriggerArmed != 0);
     if (m_pDurationCombo != nullptr)
         m_pDurationCombo->setEnabled(false);
 }
@@ -259,12 +260,14 @@ void CDlgMeasureDiagram::ReadAngleFlags()
     }
 }
 
-void CDlgMeasureDiagram::StartMeasurement()
+void CDlgMeasureDiagram::StartMeasurement(bool bStartedByTrigger)
 {
     IMeasureDiagramHost* pHost = Host();
     if (pHost == nullptr)
         return;
-    const bool bArmed = m_sMsureDgrm.bTriggerArmed != 0;
+    // The recording of an armed trigger starts only as that arming's start event; a start that
+    // is none finds the link busy with the armed stream and starts nothing.
+    const bool bArmed = bStartedByTrigger && m_sMsureDgrm.bTriggerArmed != 0;
     // A free start needs an idle link; a triggered one happens while the values stream.
     if (!bArmed && m_sMsureDgrm.bMeasuring != 0)
         return;
@@ -408,6 +411,8 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
             m_recordingStartHook();
         pHost->SetTriggerArming(true);
         rLink.COM_StartMeasurement(ZM_TRIGGER_ACTIV, false);
+        // After the start request, which clears the marks of the run before.
+        pHost->MarkTriggerArmedStart();
         if (m_pDurationCombo != nullptr)
             m_pDurationCombo->setEnabled(false);
         UpdateTriggerButtonText();
@@ -532,20 +537,24 @@ void CDlgMeasureDiagram::OnSeriesFinished(ESeriesEnd eEnd)
     ShowSeriesCounter(m_nTriggerRestarts);
     if (m_sMsureDgrm.bTrggrWasActiveLastTime != 0)
     {
-        if (IsAutoRepeatChecked())
+        if (WillRearmAfterRun())
         {
-            if (m_sMsureDgrm.bTriggerRun != 0 && m_sMsureDgrm.bTriggerArmed == 0)
-            {
-                m_bUserArmed = 0;
-                pHost->MeasureLink().COM_ResetRecordCount();
-                OnBnClickedTrigger();
-            }
+            m_bUserArmed = 0;
+            pHost->MeasureLink().COM_ResetRecordCount();
+            OnBnClickedTrigger();
         }
-        else
+        else if (!IsAutoRepeatChecked())
             pHost->SetDiagramPointLimit(false, 0);
     }
     else if (m_sMsureDgrm.bTriggerRun == 0 && m_pTrigger != nullptr)
         m_pTrigger->setText(LoadLangString(IDS_TRIGGER_ON));
+}
+
+bool CDlgMeasureDiagram::WillRearmAfterRun()
+{
+    const SMsureDgrm& r = m_sMsureDgrm;
+    return r.bTrggrWasActiveLastTime != 0 && IsAutoRepeatChecked() && r.bTriggerRun != 0 &&
+           r.bTriggerArmed == 0;
 }
 
 void CDlgMeasureDiagram::UpdateSeriesDisplay()

@@ -60,6 +60,10 @@ public:
     // Tare goes on in the channel view of channel record iChannel, as its tare button puts it on:
     // the button then offers to take it off again. Nothing when it is on already.
     virtual void SwitchTareOn(int iChannel) = 0;
+    // Channel record iChannel has a new unit and the link has computed its scale factors for it:
+    // the channel's value and tare are converted into the new unit, and its average, minimum and
+    // maximum start again.
+    virtual void ConvertChannelToNewUnit(int iChannel) = 0;
     // Which channels the views, the value processing and the diagram use.
     virtual void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) = 0;
     // Sensor iSensor's record takes the channel settings (before a software-configuration write).

@@ -38,10 +38,16 @@ public:
     virtual bool IsWaitingForSensorWrite() = 0;
     // The six channel views show "---" in all their fields.
     virtual void ShowNoChannelValues() = 0;
+    // No sensor is connected any more: the main window's channel records start again as without
+    // one, and the measure-configuration page shows its channel rows for no sensor.
+    virtual void ResetChannelRecords() = 0;
+    virtual void RefreshMeasureSettingsFromSensor() = 0;
     // Returns whether values came from the sensor since the last call, and forgets it.
     virtual bool TakeValuesArrived() = 0;
-    // The sensor is searched and connected again (after a stop when bStop).
-    virtual void ReconnectSensor(bool bStop) = 0;
+    // The user is told (a message box with this text, shown once the current handler has returned)
+    // and, once the box is answered, the sensor is searched and connected again under the wait
+    // cursor: the search finds what the user has done meanwhile.
+    virtual void ReconnectSensorAfterNotice(const std::string& strNotice) = 0;
     // A message box the frame shows once the current handler has returned.
     virtual void ShowMessageLater(const std::string& strText, bool bError) = 0;
     // The main window's status bar shows the text of this string id ("Sensor getrennt" and so on).
@@ -78,6 +84,9 @@ public:
     // The trigger is armed and the run has not started (true), or a run starts (false): while
     // armed, the values are watched for the start event and not recorded.
     virtual void SetTriggerArming(bool bArming) = 0;
+    // The Trigger button has armed and the link streams for it: the next start event of the
+    // channel processing is this arming's start (it is taken once).
+    virtual void MarkTriggerArmedStart() = 0;
     // The start event (or Start while armed): the diagram starts a cleared recording of this run.
     virtual void StartTriggeredRecording() = 0;
     // The start event has begun the recording of this run.

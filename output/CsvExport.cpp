@@ -110,7 +110,7 @@ SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
         }
     }
 
-    // Row count: the longest curve, limited by a count stop, less a row the watchdog cut.
+    // Row count: the longest curve, limited by a count stop.
     std::size_t nRows = 0;
     if (iX >= 2)
     {
@@ -126,8 +126,6 @@ SCsvRowPlan MakeCsvRowPlan(const SCsvRowInput& in)
     long long nRowCount = static_cast<long long>(nRows);
     if (in.iTrigStopSource == CSV_STOP_SOURCE_COUNT && in.dNumberOfMeasurements >= 0.0)
         nRowCount = std::min(nRowCount, static_cast<long long>(in.dNumberOfMeasurements));
-    if (in.bDropLastRow && nRowCount > 0)
-        --nRowCount;
     plan.nRows = static_cast<int>(std::min<long long>(nRowCount, 0x7FFFFFFF));
     plan.nNumberWidth = std::snprintf(nullptr, 0, "%d", plan.nRows);
 

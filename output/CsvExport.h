@@ -28,6 +28,14 @@ struct SCsvExportSnapshot
     QString strSeparator = QStringLiteral(";");
     std::array<QString, CSV_CHANNELS> astrUnit; // " " + the selected unit of each used channel
     std::array<int, 6> aiAxisMeasurand{};       // X, Y1..Y5: 0 off, 1 time, 2..5 A..D, 6, 7 power
+    // The run's channel layout: its sensors, the channels in use with their curves and decimals.
+    // The rows of every file of the run have these cells, also when a sensor goes during the run
+    // or before the save command.
+    int nActivePorts = 1;
+    int nChannelsInUse = 1;
+    int iChannelSelection = 0;
+    std::array<bool, CSV_CHANNELS> abChannelUsed{};
+    std::array<int, CSV_CHANNELS> anDecimals{};
 };
 
 // Everything the row writer reads of a finished recording.
@@ -46,7 +54,6 @@ struct SCsvRowInput
     std::array<std::span<const TDataPoint>, CSV_CHANNELS> aCurve; // the diagram window's curves
     int iTrigStopSource = 0;
     double dNumberOfMeasurements = 0.0;
-    bool bDropLastRow = false;
     int iFirstRowNumber = 0;
 };
 

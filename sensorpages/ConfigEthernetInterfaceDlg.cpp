@@ -243,12 +243,14 @@ void CConfigEthernetInterfaceDlg::OnSetDefaults()
     const std::string strCom = m_strComPort.toStdString();
     const uint16_t uPort = m_uSetupPort;
     const SXpicoTiming timing = m_timing;
+    const std::string strCommunity = XpicoAddress::CommunityName().toStdString();
     auto pOk = std::make_shared<bool>(false);
     RunOnWorker(
-        [this, strHost, strCom, uPort, timing, pOk](std::vector<std::string>& rMessages)
+        [this, strHost, strCom, uPort, timing, strCommunity, pOk](std::vector<std::string>& rMessages)
         {
             CSetDefaults client;
             client.SetPort(uPort);
+            client.SetCommunityName(strCommunity);
             client.SetTiming(timing);
             client.SetStopFlag(&m_bStop);
             client.SetMessageSink([&rMessages](const std::string& strText) { rMessages.push_back(strText); });

@@ -431,9 +431,13 @@ void CDlgSensorCalibration::ResetCalibProgress()
 
 void CDlgSensorCalibration::StepCalibProgress(ECalibProgressStep eStep)
 {
+    // The progress belongs to a procedure the page started: once the link has ended it (an
+    // adjustment that could not be computed), later answers move nothing.
     ILinkOperations* pLink = Link();
+    if (pLink == nullptr || pLink->LinkView().m_bCalibProcedureActive == 0)
+        return;
     if (eStep == ECalibProgressStep::Reading)
-        m_iProgressTicks += pLink != nullptr && pLink->LinkView().m_sCalib.bNoControlPhase != 0 ? 2 : 1;
+        m_iProgressTicks += pLink->LinkView().m_sCalib.bNoControlPhase != 0 ? 2 : 1;
     else if (eStep == ECalibProgressStep::BlockWrite)
         m_iProgressTicks += PROGRESS_PER_WRITE;
     if (m_iProgressInterval == 0 || m_iProgressTicks % m_iProgressInterval != 0)

@@ -157,6 +157,7 @@ public:
     void SetListRefreshPending() override { m_bListRefreshPending = 1; }
     bool RefreshListIfPending() override;
     void ArmScanTimer() override;
+    bool IsListRefreshPending() const { return m_bListRefreshPending != 0; }
     void EnableRefreshButton(bool bEnable) override;
     void RefreshStatusColumns() override { UpdateRowStates(-1, false); }
     int RowCount() override { return GetRowCount(); }

@@ -43,7 +43,9 @@ const std::vector<std::vector<std::string>>& AnswerTable()
         {"115200\r", "4C\r", "00\r", "10001\r", "C0\r", "Y", "Y", "N", "0000\r", "0\r", "40\r", "00\r",
          "00:00\r\r", "00\r", "0E\r", "\r"},
         {"45\r", "600\r", "0\r", "N", "80\r", "1400\r", "500\r", "N", "0\r"},
-        {"N", "marzel\r", "\r", "N", "N", "0\r", "N", "N", "Y", "N", "N", "N"},
+        // The second answer is the community name: the client's own goes out in its place.
+        {"N", std::string(CSetDefaults::DEFAULT_COMMUNITY) + "\r", "\r", "N", "N", "0\r", "N", "N", "Y", "N",
+         "N", "N"},
         {},
     };
     return table;
@@ -62,6 +64,11 @@ bool IsBracketPromptRow3(int iList, int p)
 }
 
 bool IsColonPrompt(int iList, int p)
+{
+    return iList == CSetDefaults::XPICO_LIST_SECTION_6 && p == 2;
+}
+
+bool IsCommunityAnswer(int iList, int p)
 {
     return iList == CSetDefaults::XPICO_LIST_SECTION_6 && p == 2;
 }
@@ -482,7 +489,9 @@ int CSetDefaults::ReadAnswers(int iList)
                 Pause(m_timing.iSection5PauseMs);
             if (p >= 1 && p <= n)
             {
-                const std::string& strAnswer = astrAnswers[static_cast<std::size_t>(p - 1)];
+                const std::string strAnswer = IsCommunityAnswer(iList, p)
+                                                  ? m_strCommunity + "\r"
+                                                  : astrAnswers[static_cast<std::size_t>(p - 1)];
                 // The module asks a bracket question again until it takes the answer: the same
                 // answer goes out to its first three repeats.
                 if (c != '?' && IsBracketPrompt(iList, p) && ++nRepeats < BRACKET_REPEATS)

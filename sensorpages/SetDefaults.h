@@ -34,6 +34,8 @@ class CSetDefaults
 public:
     static constexpr uint16_t XPICO_SETUP_PORT = 9999;
     static constexpr const char* XPICO_APP_VERSION = "1.01";
+    // The SNMP community name the module is delivered with; a restore sends it unless told another.
+    static constexpr const char* DEFAULT_COMMUNITY = "marzel";
 
     enum EAnswerList : int
     {
@@ -62,12 +64,14 @@ public:
     CSetDefaults(const CSetDefaults&) = delete;
     CSetDefaults& operator=(const CSetDefaults&) = delete;
 
-    // The answer lists agree with their counts (the program does not start otherwise).
+    // The answer lists agree with their counts (the lists are fixed; a test holds them to it).
     static bool AnswerListsConsistent();
     static int ExpectedAnswerCount(int iList);
     static const std::vector<std::string>& Answers(int iList);
 
     void SetPort(uint16_t uPort) { m_uPort = uPort; }
+    // The community name section 6 gives the module (the delivered one by default).
+    void SetCommunityName(const std::string& strName) { m_strCommunity = strName; }
     void SetTiming(const SXpicoTiming& timing) { m_timing = timing; }
     void SetMessageSink(std::function<void(const std::string&)> sink) { m_messageSink = std::move(sink); }
     // Progress in the connection list's status cell, 5..93; off until SetProgressTarget.
@@ -125,6 +129,7 @@ private:
     // The module ended the connection (closed or reset it): a step it cut short is named.
     bool m_bPeerClosed = false;
     uint8_t m_bExitMode = 0;
+    std::string m_strCommunity = DEFAULT_COMMUNITY;
     bool m_bProgressOn = false;
     int m_iProgressStep = 0;
     int m_iProgressValue = 0;

@@ -1,6 +1,7 @@
 #include "sensorpages/XpicoAddress.h"
 
 #include "platform/ProfileStore.h"
+#include "sensorpages/SetDefaults.h"
 
 #include <QProcess>
 
@@ -100,6 +101,15 @@ QStringList XpicoAddress::PortInfoCommand(const QString& strConfigured, const QS
     for (QString& strArgument : arguments)
         strArgument.replace(QStringLiteral("%COM%"), strCom);
     return arguments;
+}
+
+QString XpicoAddress::CommunityName()
+{
+    const CProfileStore profile;
+    const QString strName =
+        profile.GetProfileString(QString::fromLatin1(kSection), QString::fromLatin1(kCommunityEntry))
+            .trimmed();
+    return strName.isEmpty() ? QString::fromLatin1(CSetDefaults::DEFAULT_COMMUNITY) : strName;
 }
 
 QString XpicoAddress::Lookup(const QString& strCom, const std::function<void(const QString&)>& message)

@@ -17,6 +17,11 @@ inline constexpr const char* kSection = "EthernetModule";
 inline constexpr const char* kCommandEntry = "PortInfoCommand";
 // The fixed address the module has as delivered; a restore to it is refused.
 inline constexpr const char* kFactoryAddress = "192.168.1.100";
+// The SNMP community name a restore gives the module: entry "SnmpCommunityName" of the same
+// section, the maker's delivered value when the entry is missing or empty. It is a setting rather
+// than a constant of the program, so that a site that keeps its own can do so.
+inline constexpr const char* kCommunityEntry = "SnmpCommunityName";
+QString CommunityName();
 
 // The address on the first line that begins "Service 1" (after an optional ':'), or "".
 QString ParseServiceOneAddress(const QString& strOutput);

@@ -161,3 +161,111 @@ TEST(ChartOutput, PrintsOnePage)
     if (const QString strKeep = qEnvironmentVariable("TQ7_JOURNEY_PICTURES"); !strKeep.isEmpty())
         QFile::copy(strPdf, strKeep + QStringLiteral("/chart-page.pdf"));
 }
+
+// The cursor's value box reads on paper, and in a picture of the diagram sized for output, the
+// values it reads on the window, and the cursor stands there: the page and the other size lay the
+// chart out anew, and the same pixel would read another point. Back on the window it reads as
+// before.
+TEST(ChartOutput, ThePrintedCursorReadsWhatTheWindowShows)
+{
+    QTemporaryDir dir;
+    CXGraph graph;
+    graph.resize(1000, 300);
+    std::vector<TDataPoint> line;
+    for (int i = 0; i <= 300; ++i)
+        line.push_back({i / 100.0, 5.0 * std::sin(i / 40.0)});
+    ASSERT_NE(graph.SetData(line.data(), static_cast<int>(line.size()), 0, 0, 0, true), nullptr);
+    graph.GetXAxis(0).m_strDisplayFormat = QStringLiteral("%0.3f");
+    graph.OnCursorMode();
+    graph.PaintToSnapshot();
+    CXGraphAxis& x = graph.GetXAxis(0);
+    CXGraphAxis& y = graph.GetYAxis(0);
+    // On the curve near its end, where another layout's same pixel lies far off.
+    SendMouse(graph, QEvent::MouseMove,
+              QPoint(x.ValueToPixelCoord(2.633), y.ValueToPixelCoord(5.0 * std::sin(263.3 / 40.0))),
+              Qt::NoButton);
+    graph.PaintToSnapshot();
+    const QString strShown = graph.m_CursorLabel.m_strText;
+    const QPoint ptShown = graph.m_ptMouse;
+    const SRect rcShown = graph.m_CursorLabel.m_rect;
+    ASSERT_EQ(graph.m_nSnapSerie, 0);
+    ASSERT_TRUE(strShown.contains(QStringLiteral(" X[01] : 2.63"))) << strShown.toStdString();
+    const double fX = graph.m_fCursorX;
+    // What the window shows of its axes: the page lays them out with steps of its own.
+    const auto view = [&] { return std::vector<double>{x.m_fCurMin, x.m_fCurMax, y.m_fCurMin, y.m_fCurMax}; };
+    const std::vector<double> afView = view();
+
+    const struct
+    {
+        const char* pszName;
+        std::function<void()> output;
+        std::function<void()> back;
+    } outputs[] = {
+        {"printed page",
+         [&]
+         {
+             QPrinter printer(QPrinter::HighResolution);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(dir.filePath(QStringLiteral("cursor.pdf")));
+             ASSERT_TRUE(graph.PrintTo(printer));
+             // The box is laid out on the page; on the window it stays as it was.
+             EXPECT_EQ(graph.m_CursorLabel.m_rect, rcShown);
+         },
+         [] {}},
+        {"picture of another size",
+         [&]
+         {
+             graph.resize(1400, 800);
+             graph.PaintToSnapshot();
+             // The cursor stands on its point in the picture.
+             EXPECT_EQ(graph.m_ptMouse.x(), x.ValueToPixelCoord(fX));
+         },
+         [&] { graph.resize(1000, 300); }},
+    };
+    for (const auto& output : outputs)
+    {
+        SCOPED_TRACE(output.pszName);
+        output.output();
+        EXPECT_EQ(graph.m_CursorLabel.m_strText, strShown);
+        output.back();
+        graph.PaintToSnapshot();
+        EXPECT_EQ(view(), afView);
+        EXPECT_EQ(graph.m_CursorLabel.m_strText, strShown);
+        EXPECT_EQ(graph.m_ptMouse, ptShown);
+    }
+    // Moved by the user, it reads where it now stands.
+    SendMouse(graph, QEvent::MouseMove, QPoint(x.ValueToPixelCoord(1.0), ptShown.y()), Qt::NoButton);
+    graph.PaintToSnapshot();
+    EXPECT_NE(graph.m_CursorLabel.m_strText, strShown);
+}
+
+// The page lays the axes out with steps of its own, which may widen their ranges to whole steps;
+// the window's axes show afterwards what they showed before.
+TEST(ChartOutput, PrintingLeavesTheWindowsAxesAsTheyWere)
+{
+    QTemporaryDir dir;
+    std::vector<TDataPoint> wave;
+    for (int i = 0; i <= 287; ++i)
+        wave.push_back({i / 100.0, 5.3 * std::sin(i / 40.0)});
+    for (const QSize size : {QSize(1600, 300), QSize(600, 700)})
+    {
+        SCOPED_TRACE(size.width());
+        CXGraph graph;
+        graph.resize(size);
+        ASSERT_NE(graph.SetData(wave.data(), static_cast<int>(wave.size()), 0, 0, 0, true), nullptr);
+        graph.PaintToSnapshot();
+        const CXGraphAxis& x = graph.GetXAxis(0);
+        const CXGraphAxis& y = graph.GetYAxis(0);
+        const auto view = [&] {
+            return std::vector<double>{x.m_fCurMin, x.m_fCurMax, x.m_fStep,
+                                       y.m_fCurMin, y.m_fCurMax, y.m_fStep};
+        };
+        const std::vector<double> afShown = view();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("axes.pdf")));
+        ASSERT_TRUE(graph.PrintTo(printer));
+        graph.PaintToSnapshot();
+        EXPECT_EQ(view(), afShown);
+    }
+}

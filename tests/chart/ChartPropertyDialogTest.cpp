@@ -5,6 +5,7 @@
 #include "chart/CurveDlg.h"
 #include "chart/LabelDlg.h"
 #include "chart/XGraph.h"
+#include "chart/XGraphDataNotation.h"
 #include "platform/MessageBoxService.h"
 #include "platform/OleDate.h"
 
@@ -551,6 +552,41 @@ TEST_F(PropertyFixture, LabelDialogReadsAndWritesTheLabel)
     const int nBefore = presenter.p->nDialogs;
     pChart->OpenLabelDialog(*pLabel);
     EXPECT_EQ(presenter.p->nDialogs, nBefore + 1);
+}
+
+// A data notation's "Properties" open the same dialog, with what fits a box that stands at its
+// point: colour, border, transparency and font, no alignment and no curve to tie it to. The note
+// is drawn as set.
+TEST_F(PropertyFixture, LabelDialogOfANotationSetsItsLook)
+{
+    CXGraphDataNotation* pNote = pChart->InsertDataNotation(0, 1);
+    ASSERT_NE(pNote, nullptr);
+    // Most of the box shows its background; the text covers the rest.
+    const auto mostlyIn = [&](const QColor& colour)
+    {
+        pChart->PaintToSnapshot();
+        const SRect rc = pNote->m_rect;
+        int nIn = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                nIn += pChart->GetSnapshot().pixelColor(x, y) == colour ? 1 : 0;
+        return nIn * 2 > rc.Width() * rc.Height();
+    };
+    EXPECT_TRUE(mostlyIn(Qt::white));
+    CLabelDlg dialog(pChart.get());
+    dialog.SetLabel(pNote, pChart.get());
+    dialog.show();
+    CLabelPage* pPage = dialog.Page();
+    EXPECT_TRUE(Ctl<QCheckBox>(pPage, CLabelPage::IDC_BORDER)->isChecked());
+    EXPECT_FALSE(Ctl<QComboBox>(pPage, CLabelPage::IDC_ALIGNMENT)->isVisible());
+    EXPECT_FALSE(Ctl<QComboBox>(pPage, CLabelPage::IDC_CURVE)->isVisible());
+    EXPECT_TRUE(Ctl<CColorButton>(pPage, CLabelPage::IDC_BACK_COLOUR)->isVisible());
+    Ctl<CColorButton>(pPage, CLabelPage::IDC_BACK_COLOUR)->SetColor(RGB(0, 255, 255));
+    Click(pPage, CLabelPage::IDC_BORDER);
+    Click(pPage, IDC_PAGE_OK);
+    EXPECT_FALSE(pNote->m_bBorder);
+    EXPECT_EQ(pNote->m_crBack, RGB(0, 255, 255));
+    EXPECT_TRUE(mostlyIn(QColor(0, 255, 255)));
 }
 
 // Each page's caption table names a control once, and only controls the page has: a second entry

@@ -69,5 +69,5 @@ public:
     }
     void InvalidateChart() override { ++m_nInvalidations; }
     QWidget* GetChartWidget() override { return m_pWidget; }
-    void OpenLabelDialog(CXGraphLabel&) override { ++m_nLabelDialogs; }
+    void OpenLabelDialog(CXGraphTextBox&) override { ++m_nLabelDialogs; }
 };

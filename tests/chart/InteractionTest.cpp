@@ -454,6 +454,32 @@ TEST_F(InteractionFixture, CursorSnapsToTheNearestPointAndItsValueBoxNamesIt)
     EXPECT_GT(std::abs(graph.m_fCursorY - 80), 10);
 }
 
+// When the plot moves (the Y axis' title in another language, wider), the value box stays inside
+// the plot, which the drawing clips to, and the frame of a selected note stays on the note.
+TEST_F(InteractionFixture, TheValueBoxAndASelectedNoteFollowThePlotWhenItMoves)
+{
+    Y().SetLabel(QStringLiteral("A"));
+    graph.OnCursorMode();
+    graph.PaintToSnapshot();
+    const QPoint on = At(60, 60);
+    Click(on);
+    ASSERT_EQ(graph.m_Objects.size(), 2u);
+    CXGraphObject* pNote = graph.m_Objects.back();
+    graph.PaintToSnapshot();
+    // A click on the note selects it.
+    Click(QPoint((pNote->m_rect.left + pNote->m_rect.right) / 2, pNote->m_rect.top + 2));
+    ASSERT_TRUE(pNote->m_bSizing);
+    ASSERT_EQ(graph.m_Objects.size(), 2u);
+    const int nPlotLeft = graph.GetPlotRect().left;
+
+    Y().SetLabel(QStringLiteral("A much longer title of the channel"));
+    graph.Invalidate();
+    graph.PaintToSnapshot();
+    ASSERT_GT(graph.GetPlotRect().left, nPlotLeft + 20);
+    EXPECT_GT(graph.m_CursorLabel.m_rect.left, graph.GetPlotRect().left);
+    EXPECT_EQ(pNote->m_Tracker.m_rect, pNote->m_rect);
+}
+
 TEST_F(InteractionFixture, MeasuringSnapsBothEndsAndWritesTheDifference)
 {
     graph.OnMeasureMode();

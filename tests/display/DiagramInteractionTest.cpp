@@ -192,47 +192,81 @@ TEST_F(DiagramInteraction, SavePictureFromTheMenuOpensInTheOwnersFolder)
     pMenu->close();
 }
 
-// In cursor mode the value box is the chart's first element: a click on it and then a right click
-// inside it bring up the box's own "Properties" menu, not the window's, and its item opens the
-// label dialog; the same again on a second try.
-TEST_F(DiagramInteraction, ARightClickOnTheClickedValueBoxOffersItsLabelDialog)
+// In cursor mode the value box is the chart's first element, and a click on the curve adds a
+// note. A click on the box or on a note selects it (no note is added over it), and a right click
+// inside it then brings up its own "Properties" menu, not the window's, whose item opens the label
+// dialog; the same again on a second try.
+TEST_F(DiagramInteraction, ARightClickOnAClickedBoxOrNoteOffersItsLabelDialog)
 {
     CScopedBoxes boxes;
     wnd.OnCommand(ID_DIAGRAM_CURSOR);
     pChart->PaintToSnapshot();
     ASSERT_TRUE(pChart->m_CursorLabel.m_bVisible);
     ASSERT_EQ(pChart->m_Objects.front(), &pChart->m_CursorLabel);
-    const SRect rcBox = pChart->m_CursorLabel.m_rect;
-    const QPoint in((rcBox.left + rcBox.right) / 2, (rcBox.top + rcBox.bottom) / 2);
-    for (int nTry = 1; nTry <= 2; ++nTry)
+    const auto clickLeft = [this](const QPoint& pt)
     {
-        SCOPED_TRACE(nTry);
-        Mouse(QEvent::MouseMove, in, Qt::NoButton, Qt::NoButton);
-        Mouse(QEvent::MouseButtonPress, in, Qt::LeftButton, Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, in, Qt::LeftButton, Qt::NoButton);
+        Mouse(QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
         QCoreApplication::processEvents();
         pChart->PaintToSnapshot();
-        // The window system follows the right press with a context-menu request for the chart.
-        Mouse(QEvent::MouseButtonPress, in, Qt::RightButton, Qt::RightButton);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, in, pChart->mapToGlobal(in));
-        QApplication::sendEvent(pChart, &request);
-        if (QApplication::activePopupWidget() == nullptr)
-            Mouse(QEvent::MouseButtonRelease, in, Qt::RightButton, Qt::NoButton);
-        ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }));
-        // The window's own menu would come with the chart's report, in a later turn.
-        QCoreApplication::processEvents();
-        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(pMenu, nullptr);
-        EXPECT_EQ(pMenu->objectName(), QStringLiteral("XGraphLabelMenu"));
-        ASSERT_EQ(pMenu->actions().size(), 1);
-        EXPECT_EQ(pMenu->actions().front()->text(), QStringLiteral("Properties"));
-        const std::size_t nDialogs = boxes->Dialogs().size();
-        pMenu->actions().front()->trigger();
-        ASSERT_EQ(boxes->Dialogs().size(), nDialogs + 1);
-        EXPECT_EQ(boxes->Dialogs().back().strObjectName, QStringLiteral("LabelDlg"));
-        pMenu->close();
-        ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    };
+    // A note on the curve where it rises steeply, away from the box: the curve runs on through
+    // the note's box, right of its point.
+    const auto curve = [](double x) { return 5.0 * std::sin(x * 0.2) + x * 0.08; };
+    const std::size_t nElements = pChart->m_Objects.size() + 1;
+    clickLeft(At(31.25, curve(31.25)));
+    ASSERT_EQ(pChart->m_Objects.size(), nElements);
+    CXGraphObject* pNote = pChart->m_Objects.back();
+    ASSERT_NE(pNote, &pChart->m_CursorLabel);
+
+    for (CXGraphObject* pElement : {static_cast<CXGraphObject*>(&pChart->m_CursorLabel), pNote})
+    {
+        SCOPED_TRACE(pElement == pNote ? "note" : "value box");
+        // Inside the box at its top: it grows and shrinks at its bottom with the lines it reads.
+        // Inside the note on the curve, where the cursor snaps to a point.
+        const SRect rcBox = pElement->m_rect;
+        QPoint in((rcBox.left + rcBox.right) / 2, rcBox.top + 2);
+        if (pElement == pNote)
+        {
+            in = QPoint(-1, -1);
+            for (int x = rcBox.left + 1; x < rcBox.right - 1 && in.x() < 0; ++x)
+            {
+                const int y = At(0, curve(pChart->GetXAxis(0).PixelToValue(x))).y();
+                if (y > rcBox.top && y < rcBox.bottom - 1)
+                    in = QPoint(x, y);
+            }
+            ASSERT_GE(in.x(), 0);
+        }
+        for (int nTry = 1; nTry <= 2; ++nTry)
+        {
+            SCOPED_TRACE(nTry);
+            clickLeft(in);
+            EXPECT_EQ(pChart->m_Objects.size(), nElements);
+            EXPECT_TRUE(pElement->m_bSelected);
+            // The window system follows the right press with a context-menu request for the chart.
+            Mouse(QEvent::MouseButtonPress, in, Qt::RightButton, Qt::RightButton);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, in, pChart->mapToGlobal(in));
+            QApplication::sendEvent(pChart, &request);
+            if (QApplication::activePopupWidget() == nullptr)
+                Mouse(QEvent::MouseButtonRelease, in, Qt::RightButton, Qt::NoButton);
+            ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+            // The window's own menu would come with the chart's report, in a later turn.
+            QCoreApplication::processEvents();
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(pMenu, nullptr);
+            EXPECT_EQ(pMenu->objectName(), QStringLiteral("XGraphLabelMenu"));
+            ASSERT_EQ(pMenu->actions().size(), 1);
+            EXPECT_EQ(pMenu->actions().front()->text(), QStringLiteral("Properties"));
+            const std::size_t nDialogs = boxes->Dialogs().size();
+            pMenu->actions().front()->trigger();
+            ASSERT_EQ(boxes->Dialogs().size(), nDialogs + 1);
+            EXPECT_EQ(boxes->Dialogs().back().strObjectName, QStringLiteral("LabelDlg"));
+            pMenu->close();
+            ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        }
     }
+    EXPECT_EQ(pChart->m_Objects.size(), nElements);
     EXPECT_EQ(pChart->m_nInteraction, XG_MODE_CURSOR);
 }
 

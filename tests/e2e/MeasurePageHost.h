@@ -32,8 +32,15 @@ public:
     void BeginBusyCursor() override {}
     void EndBusyCursor() override {}
     void ShowNoChannelValues() override {}
+    void ResetChannelRecords() override {}
+    void RefreshMeasureSettingsFromSensor() override {}
     bool TakeValuesArrived() override { return true; }
-    void ReconnectSensor(bool) override { ++nReconnects; }
+    // The notice is taken as answered at once.
+    void ReconnectSensorAfterNotice(const std::string& strNotice) override
+    {
+        messages.push_back(strNotice);
+        ++nReconnects;
+    }
     void ShowMessageLater(const std::string& strText, bool) override { messages.push_back(strText); }
     void ShowStatusMessage(int iStringId) override { statusIds.push_back(iStringId); }
     void ApplyMeasureViewLayout() override {}
@@ -44,6 +51,7 @@ public:
     void UpdateTriggerChannels() override {}
     void PrepareTriggerWatch(double, double, int, bool) override {}
     void SetTriggerArming(bool) override {}
+    void MarkTriggerArmedStart() override {}
     void StartTriggeredRecording() override {}
     bool HasRecordingStarted() override { return false; }
     int SeriesNumber() override { return 0; }

@@ -678,8 +678,10 @@ TEST_F(ReceivePath, AStreamingSensorOnAProbedPortIsSkippedNotFatal)
 
 // On a busy machine the answer to a probe can come after the search has given it up and asked the
 // port again: the late answer and the new one then arrive together, more bytes than one status
-// answer. Whole status answers are answers, not the values of a streaming sensor; bytes that fail
-// the check are no answer, so with them the bytes are what a streaming sensor sends.
+// answer. A sensor held up during a polled run answers the requests it still owed once it goes on,
+// before it answers the probe. Whole answers with good check bytes are answers, not the values of a
+// streaming sensor; bytes that fail the check are no answer, so with them the bytes are what a
+// streaming sensor sends.
 TEST_F(ReceivePath, StatusAnswersArrivingTogetherOnAProbedPortAreAnswersNotAStream)
 {
     // Calibration kind 2: a content byte 0x02, doubled on the wire; two answers are more than 42
@@ -697,8 +699,13 @@ TEST_F(ReceivePath, StatusAnswersArrivingTogetherOnAProbedPortAreAnswersNotAStre
         std::string strBytes;
         bool bStream;
     };
+    std::string strOwedValues;
+    for (int i = 0; i < 5; ++i)
+        strOwedValues += SensorReply('A', Bytes({0x80, 0x01, 0x02, 0x03, 0x02, 0xFE, 0x01, 0x2C, i}));
     const SCase cases[] = {
         {"the late answer and the new one", strAnswer + strAnswer, false},
+        {"the values a held-up run was owed and the answer", strOwedValues + strAnswer, false},
+        {"owed values, a late answer and the new one", strOwedValues + strAnswer + strAnswer, false},
         {"two late answers and the new one", strAnswer + strAnswer + strAnswer, false},
         {"an answer and values behind it", strAnswer + std::string(24, '\x11'), true},
         {"a damaged answer and a good one", strDamaged + strAnswer, true},

@@ -115,21 +115,17 @@ TEST(CsvRows, RowCountRules)
         const char* pszName;
         int iStopSource;
         double dCount;
-        bool bDrop;
         int nRows;
     } rows[] = {
-        {"all", 0, 0, false, 12},
-        {"count stop", CSV_STOP_SOURCE_COUNT, 5.9, false, 5},
-        {"watchdog drops the last row", 0, 0, true, 11},
-        {"count stop and drop", CSV_STOP_SOURCE_COUNT, 5, true, 4},
-        {"never below zero", CSV_STOP_SOURCE_COUNT, 0, true, 0},
+        {"all", 0, 0, 12},
+        {"count stop", CSV_STOP_SOURCE_COUNT, 5.9, 5},
+        {"count stop of none", CSV_STOP_SOURCE_COUNT, 0, 0},
     };
     for (const Row& row : rows)
     {
         SCsvRowInput in = OneSensor(twelve, twelve, true);
         in.iTrigStopSource = row.iStopSource;
         in.dNumberOfMeasurements = row.dCount;
-        in.bDropLastRow = row.bDrop;
         EXPECT_EQ(MakeCsvRowPlan(in).nRows, row.nRows) << row.pszName;
     }
     // Twelve rows: the row number takes two places.

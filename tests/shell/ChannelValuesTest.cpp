@@ -24,7 +24,10 @@ public:
     STriggerSettings TriggerSettings() const override { return sTrigger; }
     int64_t CalendarTimeNow() const override { return tNow; }
     void UpdateAroundTriggerDialog(const SAroundTriggerValues&) override { ++nDialogUpdates; }
-    void StartMeasurementByTrigger(bool) override { events.push_back("start"); }
+    void StartMeasurementByTrigger(bool bArmedStart) override
+    {
+        events.push_back(bArmedStart ? "start" : "start without its arming");
+    }
     void PressStop() override { events.push_back("stop"); }
     void PressTrigger() override { events.push_back("trigger"); }
     void PressStart() override { events.push_back("start-button"); }
@@ -314,6 +317,7 @@ TEST_F(ChannelValuesTest, StartThresholdSequences)
     {
         values.SetTriggerSources(1, TRIG_SRC_OFF);
         values.m_bTriggerStarted = 0;
+        values.m_bTriggerArmedStart = 1; // the Trigger button armed
         values.m_dTrigStartThreshold = 10.0;
         values.m_dTrigStartHysteresis = 1.0;
         host.sTrigger.iStartDirection = c.iDirection;
@@ -332,6 +336,41 @@ TEST_F(ChannelValuesTest, StartThresholdSequences)
             EXPECT_DOUBLE_EQ(values.m_dTrigStartValue, c.aiValues[static_cast<std::size_t>(c.iFiresAt)]);
             EXPECT_TRUE(IsAngleZeroRequested(0) && IsAngleZeroRequested(1)) << c.pszName;
         }
+    }
+}
+
+// The start event is the arming's own: the Trigger button's arming marks it, and the start takes
+// the mark to the measure page. Without a mark (an event the arming did not mark, or a second one
+// of the same arming) nothing starts, by a threshold or by the time.
+TEST_F(ChannelValuesTest, AStartEventStartsOnlyTheArmingThatMarkedIt)
+{
+    values.m_adChannelFactor[0] = 1.0;
+    host.bArmed = true;
+    values.m_dTrigStartThreshold = 10.0;
+    values.m_dTrigStartHysteresis = 1.0;
+    host.sTrigger.iStartDirection = 0;
+    host.sTrigger.tStartTime = 1000;
+    host.tNow = 1000;
+    for (const int iSource : {1, TRIG_SRC_TIME})
+    {
+        SCOPED_TRACE(iSource);
+        values.SetTriggerSources(iSource, TRIG_SRC_OFF);
+        values.m_bTriggerStarted = 0;
+        values.m_bTrigFirstSample = 1;
+        values.m_bTriggerArmedStart = 1;
+        host.events.clear();
+        for (int iRaw : {5, 12})
+            Feed(iRaw);
+        EXPECT_EQ(host.events, std::vector<std::string>{"start"});
+        EXPECT_EQ(values.m_bTriggerArmedStart, 0) << "the start has taken the mark";
+
+        // The same arming's events again: none starts a run.
+        values.m_bTriggerStarted = 0;
+        values.SetTriggerSources(iSource, TRIG_SRC_OFF);
+        for (int iRaw : {5, 12})
+            Feed(iRaw);
+        EXPECT_EQ(host.events, std::vector<std::string>{"start"});
+        EXPECT_EQ(values.m_bTriggerStarted, 0);
     }
 }
 
@@ -369,6 +408,7 @@ TEST_F(ChannelValuesTest, TimeAndSeriesSourcesAndTheCountOfMeasurements)
     EXPECT_DOUBLE_EQ(values.m_dTrigFirstValue, 1.0);
     host.tNow = 1000;
     values.m_iTrigDurationSec = 30;
+    values.m_bTriggerArmedStart = 1;
     Feed(2);
     EXPECT_EQ(host.events, std::vector<std::string>{"start"});
     EXPECT_EQ(values.m_tTrigStopTime, 1030);

@@ -7,8 +7,10 @@
 #include "display/ControlBars.h"
 #include "frame/MainFrame.h"
 #include "frame/MenuCommands.h"
+#include "frame/NavigationTree.h"
 #include "frame/Tq7App.h"
 #include "frame/Tq7View.h"
+#include "output/DlgDocumentation.h"
 #include "platform/ProfileStore.h"
 #include "platform/QtTranslations.h"
 #include "platform/WindowTimers.h"
@@ -35,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -99,8 +103,10 @@ public:
         CMyTreeCtrl* pTree = m_pFrame->NavigationTree();
         QTreeWidgetItem* pItem = m_pFrame->NavTreeItem(iData);
         const QRect row = pTree->visualItemRect(pItem);
-        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(row.left() + 20, row.center().y()));
+        const QPoint point(row.left() + 20, row.center().y());
+        // The mouse comes to the item first: its prompt shows in the status bar.
+        QTest::mouseMove(pTree->viewport(), point);
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
     }
 
     CFakeMeasureDiagramPage* m_pMeasurePage = nullptr;
@@ -210,60 +216,138 @@ TEST_F(MainFrameModesTest, ModeSwitchesAreRefusedWhileMeasuringBusyOrTooSoon)
     EXPECT_EQ(frame->GetOperatingMode(), 202);
 }
 
-// The tree marks the page the window shows: a click on another page's item that the window
-// refuses leaves the mark on the page shown, and a switch by key moves it along.
-TEST_F(MainFrameModesTest, TheTreeMarksThePageShownAlsoAfterARefusal)
+// The tree and the status bar name the page the window shows: a click on another page's item
+// that the window refuses, for whatever reason, leaves the mark on the page shown and the status
+// bar on that page's prompt, although the mouse still rests on the item clicked; a switch by key
+// moves the mark along.
+TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefusal)
 {
     CStartedFrame frame;
     ASSERT_TRUE(frame.m_bStarted);
-    ASSERT_TRUE(frame.WaitForSwitchAllowed());
+    auto* pDocumentation = frame->ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
+    ASSERT_NE(pDocumentation, nullptr);
     const auto marked = [&]
     {
         const QList<QTreeWidgetItem*> selected = frame->NavigationTree()->selectedItems();
         return selected.size() == 1 ? selected.front()->data(0, Qt::UserRole).toInt() : -static_cast<int>(selected.size());
     };
-    frame.ClickTreeItem(5021);
-    ASSERT_EQ(frame->GetOperatingMode(), 133);
-    EXPECT_EQ(marked(), 5021);
-
-    ASSERT_TRUE(frame.WaitForSwitchAllowed());
-    frame.m_pMeasurePage->RunState().bMeasuring = 1;
-    frame.ClickTreeItem(5025);
-    EXPECT_EQ(frame->GetOperatingMode(), 133);
-    EXPECT_EQ(marked(), 5021) << "the tree stays on the page shown";
-    frame.m_pMeasurePage->RunState().bMeasuring = 0;
+    // Automatic storage of the measured values into no folder: the documentation page holds the
+    // user with its message.
+    const auto holdOnDocumentation = [&](bool bHold)
+    {
+        pDocumentation->Settings().Record().iAutoStorageMW = bHold ? 1 : 0;
+        pDocumentation->Settings().Paths().strMwTargetDirectory = bHold ? QString() : QDir::tempPath();
+    };
+    struct SRefusal
+    {
+        const char* pszName;
+        int iShownItem; // the tree item of the page shown
+        int iShownMode;
+        int iPromptId; // its prompt
+        std::function<void(bool)> hold;
+        bool bMessage; // the refusal says why
+    };
+    const SRefusal refusals[] = {
+        {"the documentation page holds the user", 5024, 136, ID_MODE_DOCUMENTATION, holdOnDocumentation, true},
+        {"a run", 5021, 133, ID_MODE_SENSOR_CONNECTION,
+         [&](bool bHold) { frame.m_pMeasurePage->RunState().bMeasuring = bHold ? 1 : 0; }, false},
+        {"a write the sensor has not confirmed", 5022, 202, ID_MODE_SENSOR_INFORMATION,
+         [&](bool bHold)
+         {
+             if (bHold)
+                 frame->BeginBusyCursor();
+             else
+                 frame->EndBusyCursor();
+         },
+         false},
+    };
+    for (const SRefusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.pszName);
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        frame.ClickTreeItem(refusal.iShownItem);
+        ASSERT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
+        EXPECT_EQ(marked(), refusal.iShownItem);
+        ASSERT_TRUE(frame.WaitForSwitchAllowed());
+        m_pBoxes->ClearRecord();
+        refusal.hold(true);
+        // The user points at "Measurement Settings" and clicks it.
+        frame.ClickTreeItem(5023);
+        EXPECT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
+        EXPECT_EQ(marked(), refusal.iShownItem) << "the tree stays on the page shown";
+        EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
+                  frame->GetMessageString(refusal.iPromptId).toStdString());
+        ASSERT_EQ(m_pBoxes->Boxes().size(), refusal.bMessage ? 1u : 0u);
+        if (refusal.bMessage)
+        {
+            EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(5490));
+        }
+        refusal.hold(false);
+    }
 
     ASSERT_TRUE(frame.WaitForSwitchAllowed());
     frame.SendKey(Qt::Key_Tab, Qt::ControlModifier);
-    ASSERT_EQ(frame->GetOperatingMode(), 202);
-    EXPECT_EQ(marked(), 5022);
+    ASSERT_EQ(frame->GetOperatingMode(), 135);
+    EXPECT_EQ(marked(), 5023);
 }
 
-// Ctrl+R gives the navigation bar back at the width it had before it was hidden (and keeps it
-// there), not at its narrower stored size.
-TEST_F(MainFrameModesTest, CtrlRKeepsTheNavigationBarsWidth)
+// The navigation bar keeps its width: Ctrl+R leaves a bar on the screen as wide as it is and
+// brings a hidden one back as wide as it was, and a bar shown again never comes back so narrow that
+// an item of the tree is cut.
+TEST_F(MainFrameModesTest, TheNavigationBarComesBackAtItsWidth)
 {
     CStartedFrame frame;
     ASSERT_TRUE(frame.m_bStarted);
     QDockWidget* pBar = frame->NavigationBar();
+    CMyTreeCtrl* pTree = frame->NavigationTree();
     ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() > 0; }));
-    // The user has made it wider than it starts.
-    const int iWidth = pBar->width() + 60;
-    frame->resizeDocks({pBar}, {iWidth}, Qt::Horizontal);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pBar->width() == iWidth; })) << pBar->width();
-    for (const bool bHideFirst : {true, false})
+    const auto textsWhole = [&] { return pTree->width() >= pTree->WidthForWholeTexts(); };
+    const auto setWidth = [&](int iWidth)
     {
-        SCOPED_TRACE(bHideFirst ? "hidden first" : "shown");
-        if (bHideFirst)
-        {
-            frame->OnNavigationBar();
-            ASSERT_FALSE(pBar->isVisible());
-            // The page takes the bar's room before the user brings it back.
-            ASSERT_TRUE(ProcessEventsUntil([&] { return frame->centralWidget()->x() < iWidth / 2; }));
-        }
-        frame.SendKey(Qt::Key_R, Qt::ControlModifier);
-        EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iWidth; }))
-            << pBar->width() << " instead of " << iWidth;
+        frame->resizeDocks({pBar}, {iWidth}, Qt::Horizontal);
+        return ProcessEventsUntil([&] { return pBar->width() == iWidth; });
+    };
+    const auto hide = [&]
+    {
+        frame->OnNavigationBar();
+        // The page takes the bar's room before the user brings it back.
+        return !pBar->isVisible() &&
+               ProcessEventsUntil([&] { return frame->centralWidget()->x() < pTree->WidthForWholeTexts() / 4; });
+    };
+    const auto ctrlR = [&] { frame.SendKey(Qt::Key_R, Qt::ControlModifier); };
+    const auto showByCommand = [&] { frame.Action(ID_VIEW_NAVIGATIONBAR)->trigger(); };
+
+    // As the window starts: Ctrl+R changes nothing.
+    ASSERT_TRUE(ProcessEventsUntil(textsWhole)) << pTree->width() << " for " << pTree->WidthForWholeTexts();
+    const int iStart = pBar->width();
+    ctrlR();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iStart; }))
+        << pBar->width() << " instead of " << iStart;
+
+    // Made wider by the user: Ctrl+R keeps it so, and so does hiding it and Ctrl+R.
+    const int iWide = std::max(iStart, pTree->WidthForWholeTexts()) + 60;
+    ASSERT_TRUE(setWidth(iWide)) << pBar->width();
+    ctrlR();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->width() == iWide; })) << pBar->width();
+    ASSERT_TRUE(hide());
+    ctrlR();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && pBar->width() == iWide; }))
+        << pBar->width() << " instead of " << iWide;
+
+    // Squeezed so that its texts are cut, then hidden: shown again by its command it shows every
+    // text whole, and so it does after Ctrl+R.
+    for (const bool bCtrlR : {false, true})
+    {
+        SCOPED_TRACE(bCtrlR ? "Ctrl+R" : "View > Navigation Bar");
+        ASSERT_TRUE(setWidth(pTree->WidthForWholeTexts() / 2)) << pBar->width();
+        ASSERT_FALSE(textsWhole());
+        ASSERT_TRUE(hide());
+        if (bCtrlR)
+            ctrlR();
+        else
+            showByCommand();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pBar->isVisible() && textsWhole(); }))
+            << pTree->width() << " for " << pTree->WidthForWholeTexts();
     }
 }
 
@@ -331,7 +415,8 @@ TEST_F(MainFrameModesTest, ALanguageSwitchRenewsMenusTreeBarsAndStatusBar)
         EXPECT_EQ(frame->NavTreeItem(5019)->text(0), QString::fromUtf8(c.pszTreeFolder));
         EXPECT_EQ(frame->ViewBar(0)->windowTitle(), QString::fromUtf8(c.pszChannelBar));
         EXPECT_EQ(frame->ViewBar(5)->windowTitle(), QString::fromUtf8(c.pszPowerBar));
-        EXPECT_EQ(frame->StatusText(), " ");
+        // The status the window had, in the new language.
+        EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
         frame->ShowStatusMessage(5271);
         EXPECT_EQ(frame->statusBar()->currentMessage(), QString::fromUtf8(c.pszDisconnected));
         EXPECT_TRUE(

@@ -9,6 +9,11 @@
 #include "ProgramFixture.h"
 #include "ShownMainWindow.h"
 #include "TempXdgHome.h"
+#include "base/LangStrings.h"
+#include "base/PageDialog.h"
+#include "frame/OperatingModes.h"
+#include "frame/Tq7App.h"
+#include "frame/Tq7View.h"
 #include "platform/BusyCursor.h"
 #include "platform/MessageIds.h"
 #include "platform/ProfileStore.h"
@@ -19,17 +24,12 @@
 #include "ports/PortMan.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
-#include "base/LangStrings.h"
-#include "base/PageDialog.h"
-#include "frame/Tq7App.h"
-#include "frame/OperatingModes.h"
-#include "frame/Tq7View.h"
+#include "tests/link/ScriptedSensorPeer.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
-#include "tests/link/ScriptedSensorPeer.h"
 #include "tools/sensorsim/SensorSimulator.h"
-#include "tools/sensorsim/SimHub.h"
 #include "tools/sensorsim/SimFrameReader.h"
+#include "tools/sensorsim/SimHub.h"
 #include "tools/sensorsim/SimSensor.h"
 
 #include <QCoreApplication>
@@ -1151,6 +1151,42 @@ TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhen
         // A search the watchdog could not start now is due once the run has ended.
         EXPECT_EQ(pList->RefreshListIfPending(), c.bMeasuring);
         frame.FrameTimers().Kill(TMR_MF_MULTIPORT_ACTIVATION);
+    }
+}
+
+// The sensor's port goes during a run. Once the run has ended the sensor counts as disconnected and
+// is searched again: by the connection list's refresh when another port came during the run (that
+// search reads every port, the one that came too), else by the link's connection update. Never
+// both: two searches at once would cross on the line.
+TEST_F(MainFrameTest, ASensorLostDuringARunIsSearchedOnceAfterIt)
+{
+    for (const bool bPortCame : {false, true})
+    {
+        SCOPED_TRACE(bPortCame ? "another port came during the run" : "no port came");
+        SCreatedFrame created;
+        CStepRecordingFrame& frame = created.frame;
+        auto* pList = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+        ASSERT_NE(pList, nullptr);
+        CSensorBehindMainPort sensorPort(frame);
+        LinkStateForTest(frame).m_strConnectedPort = frame.COM_MainPortStatus();
+        ASSERT_FALSE(frame.LinkView().m_strConnectedPort.empty());
+        created.measure.state.bMeasuring = 1;
+        if (bPortCame)
+            frame.OnDeviceChange(EDeviceChange::Arrival, {SDeviceNotification::EKind::Device, true, "COM7"});
+        ASSERT_EQ(pList->IsListRefreshPending(), bPortCame);
+        frame.OnDeviceChange(EDeviceChange::RemoveComplete,
+                             {SDeviceNotification::EKind::Device, true, frame.LinkView().m_strConnectedPort});
+        ASSERT_TRUE(frame.IsSensorLostDuringMeasurement());
+        EXPECT_EQ(created.measure.nStops, 1);
+        EXPECT_TRUE(frame.linkCalls.empty()) << "nothing is searched while the run ends";
+
+        created.measure.state.bMeasuring = 0;
+        frame.FinishMeasurement();
+        EXPECT_EQ(created.measure.nDisconnected, 1);
+        EXPECT_FALSE(pList->IsListRefreshPending());
+        const auto nUpdates =
+            std::count(frame.linkCalls.begin(), frame.linkCalls.end(), "UpdateConnection 0");
+        EXPECT_EQ(nUpdates, bPortCame ? 0 : 1);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "display/ChannelViewTable.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
+#include "frame/StatusTexts.h"
 #include "frame/Tq7App.h"
 #include "link/ComPortStates.h"
 #include "link/ComPortTimers.h"
@@ -24,6 +25,7 @@
 #include "measure/MeasureSettingsRules.h"
 #include "platform/BusyCursor.h"
 #include "platform/WindowTimers.h"
+#include "ports/DeviceEventSource.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
@@ -35,6 +37,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,10 +49,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -92,6 +99,71 @@ void Shot(QWidget& rWindow, const char* pszName)
     QDir().mkpath(QString::fromLocal8Bit(pszFolder));
     rWindow.grab().save(QString::fromLocal8Bit(pszFolder) + QLatin1Char('/') + QLatin1String(pszName) +
                         QStringLiteral(".png"));
+}
+
+// What the channel rows of the measurement settings offer: per row its tick, whether the tick, the
+// unit and the scaling button can be used, the units in the list and the button's caption; and
+// which of the diagram's axes can be chosen.
+struct SChannelRowsShown
+{
+    std::array<bool, 7> abAxisShown{};
+    std::array<bool, 4> abShown{};
+    std::array<bool, 4> abChecked{};
+    std::array<bool, 4> abCheckEnabled{};
+    std::array<bool, 4> abUnitEnabled{};
+    std::array<QStringList, 4> astrUnits;
+    std::array<bool, 4> abScalingEnabled{};
+    std::array<QString, 4> astrScaling;
+    bool operator==(const SChannelRowsShown&) const = default;
+};
+
+SChannelRowsShown ChannelRowsShown(QWidget& rPage)
+{
+    static constexpr int kCheckIds[] = {1291, 1289, 1423, 1424};
+    SChannelRowsShown rows;
+    for (std::size_t k = 0; k < rows.abAxisShown.size(); ++k)
+        if (const auto* pAxis = Control<CKombiBox>(&rPage, 1620 + static_cast<int>(k)))
+            rows.abAxisShown[k] = !pAxis->isHidden();
+    for (std::size_t r = 0; r < 4; ++r)
+    {
+        const int iRow = static_cast<int>(r);
+        const auto* pCheck = Control<QCheckBox>(&rPage, kCheckIds[r]);
+        const auto* pUnit = Control<CKombiBox>(&rPage, 1120 + iRow);
+        if (pCheck == nullptr || pUnit == nullptr)
+            continue;
+        rows.abShown[r] = !pCheck->isHidden();
+        rows.abChecked[r] = pCheck->isChecked();
+        rows.abCheckEnabled[r] = pCheck->isEnabled();
+        rows.abUnitEnabled[r] = pUnit->isEnabled();
+        for (int i = 0; i < pUnit->count(); ++i)
+            rows.astrUnits[r] << pUnit->itemText(i);
+        if (const auto* pScaling = Control<QPushButton>(&rPage, 1666 + iRow))
+        {
+            rows.abScalingEnabled[r] = pScaling->isEnabled() && !pScaling->isHidden();
+            rows.astrScaling[r] = pScaling->text();
+        }
+    }
+    return rows;
+}
+
+std::string DescribeChannelRows(const SChannelRowsShown& rows)
+{
+    std::string strText = "axes shown:";
+    for (const bool bShown : rows.abAxisShown)
+        strText += bShown ? " 1" : " 0";
+    for (std::size_t r = 0; r < 4; ++r)
+        strText += "\nrow " + std::to_string(r) + (rows.abShown[r] ? " shown" : " hidden") +
+                   (rows.abChecked[r] ? " ticked" : " clear") +
+                   (rows.abCheckEnabled[r] ? "" : " (tick locked)") + " units [" +
+                   rows.astrUnits[r].join(QLatin1Char(',')).toStdString() + "]" +
+                   (rows.abUnitEnabled[r] ? "" : " (locked)") + " scaling '" +
+                   rows.astrScaling[r].toStdString() + "'" + (rows.abScalingEnabled[r] ? "" : " (locked)");
+    return strText;
+}
+
+void PrintTo(const SChannelRowsShown& rows, std::ostream* pOut)
+{
+    *pOut << DescribeChannelRows(rows);
 }
 
 class MeasureAdjustPage : public CProgramFixture
@@ -702,7 +774,8 @@ TEST_F(MeasureAdjustPage, FreshEncoderPairLeavesNoComboWithoutSelection)
 
 // Armed with a stop after a count or a duration, the measuring page's Timer shows the time and
 // the points the configuration page gives for them, each point the mean of five values at 50/s:
-// 100 points last 10 s, and 5 s hold 50 points. The seconds are worded anew in another language.
+// 100 points last 10 s, and 5 s hold 50 points. Another language words them with its own unit
+// text of the seconds, as the configuration page does.
 TEST_F(MeasureAdjustPage, TheArmedTimerShowsThePlannedTimeAndPointsOfTheConfiguration)
 {
     CSensorSimulator simulator; // 50/s
@@ -755,9 +828,10 @@ TEST_F(MeasureAdjustPage, TheArmedTimerShowsThePlannedTimeAndPointsOfTheConfigur
         if (c.iStopSource == 8)
         {
             m_pFrame->SwitchLanguage(LANG_ENGLISH);
-            EXPECT_EQ(pDiagram->DurationEdit()->text(), QStringLiteral("10 sec"));
+            EXPECT_EQ(pDiagram->DurationEdit()->text(),
+                      "10 " + LoadLangString(MeasureRules::IDS_UNIT_SECONDS));
             m_pFrame->SwitchLanguage(LANG_GERMAN);
-            EXPECT_EQ(pDiagram->DurationEdit()->text(), QStringLiteral("10 sek"));
+            EXPECT_EQ(pDiagram->DurationEdit()->text(), c.strTimer);
         }
         pTrigger->click();
         ASSERT_TRUE(ProcessEventsUntil(
@@ -961,6 +1035,159 @@ TEST_F(MeasureAdjustPage, ScalingUnitAndSignPutTareOnThroughTheChannelView)
         }
         if (record(iOther).m_bNoTare == 0)
             view(iOther)->TareButton()->click();
+    }
+    Close();
+}
+
+// A unit chosen for channel A turns every number its view shows into that unit: value, tare,
+// minimum and maximum, checked against what the sensor holds (1234 of the 30000 digits of its
+// 5 N·m) and the factors of the torque units (1 N·m = 100 cN·m = 0.001 kN·m = 0.7375621 lbf·ft).
+// A tare put on at the measuring page keeps its offset in the new unit; with tare off, the change
+// puts it on at the value shown. Minimum and maximum start again at the value, and the next
+// reading, of another load, is shown in the new unit too. N·m chosen again brings the tare back.
+TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatUnit)
+{
+    CSensorSimulator simulator;
+    simulator.SetRisingLoad(false);
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->SwitchLanguage(LANG_ENGLISH);
+    const SChannelRecord& record = m_pFrame->ChannelSettings()[CHANNEL_A];
+    const CChannelValues& values = m_pFrame->ChannelValues();
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    auto* pUnit = Control<CKombiBox>(&page, 1120);
+    ASSERT_EQ(record.m_iUnitIndex, 1) << "the sensor keeps N·m";
+    // Four decimals, so that even kN·m shows digits.
+    ASSERT_TRUE(Choose(Control<CKombiBox>(&page, 1101), 4));
+    const auto nm = [](int nDigits) { return nDigits / 30000.0 * 5.0; };
+
+    struct SShown
+    {
+        double dValue, dTare, dMinimum, dMaximum;
+    };
+    const auto near = [](double d, double dExpected) { return std::abs(d - dExpected) < 1e-9; };
+    const std::size_t a = CHANNEL_A;
+    // The numbers of the four fields, and with a unit their texts too.
+    const auto shows = [&](const SShown& s, const QString& strUnit = QString())
+    {
+        const std::array<std::pair<EChannelField, double>, 4> fields{{{EChannelField::Value, s.dValue},
+                                                                      {EChannelField::Tare, s.dTare},
+                                                                      {EChannelField::Minimum, s.dMinimum},
+                                                                      {EChannelField::Maximum, s.dMaximum}}};
+        if (!strUnit.isEmpty())
+            for (const auto& [eField, dExpected] : fields)
+                if (pView->Field(eField)->text() !=
+                    QString::number(dExpected, 'f', 4) + QLatin1Char(' ') + strUnit)
+                    return false;
+        return near(values.m_adValue[a], s.dValue) && near(values.m_adTare[a], s.dTare) &&
+               near(values.m_adMinimum[a], s.dMinimum) && near(values.m_adMaximum[a], s.dMaximum);
+    };
+    const auto shown = [&]
+    {
+        std::string str;
+        for (EChannelField eField :
+             {EChannelField::Value, EChannelField::Tare, EChannelField::Minimum, EChannelField::Maximum})
+            str += " \"" + pView->Field(eField)->text().toStdString() + "\"";
+        return str;
+    };
+    CDlgMeasureDiagram* pDiagram = nullptr;
+    const auto showMeasuringPage = [&]
+    {
+        pDiagram = ShowMeasuringPageUntil(
+            [](CDlgMeasureDiagram& rPage)
+            { return rPage.Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT)->isEnabled(); });
+        return pDiagram != nullptr;
+    };
+    // The sensor is read until the view shows what is expected: a field takes at most one new
+    // text per 100 ms, so a reading that came sooner leaves the text for the next one.
+    const auto readUntil = [&](const std::function<bool()>& bShown)
+    {
+        QElapsedTimer sinceShot;
+        sinceShot.start();
+        return ProcessEventsUntil(
+            [&]
+            {
+                if (bShown())
+                    return true;
+                QPushButton* pShot = pDiagram->Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT);
+                if (sinceShot.elapsed() > 300 && pShot->isEnabled())
+                {
+                    pShot->click();
+                    sinceShot.restart();
+                }
+                return false;
+            },
+            30000);
+    };
+    const auto showSettingsPage = [&] {
+        return ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || page.isVisible(); },
+                                  10000);
+    };
+    const QString strNm = QStringLiteral("N·m");
+
+    struct SCase
+    {
+        int iUnit;
+        const char* pszUnit;
+        double dPerNm;
+        bool bTared;
+    };
+    for (const SCase& c : {SCase{2, "cN·m", 100.0, false}, SCase{2, "cN·m", 100.0, true},
+                           SCase{0, "kN·m", 0.001, true}, SCase{6, "lbf·ft", 0.7375621, true}})
+    {
+        SCOPED_TRACE(std::string(c.pszUnit) + (c.bTared ? ", tared" : ", tare off"));
+        const QString strUnit = QString::fromUtf8(c.pszUnit);
+        // On the measuring page: tare off, the sensor read, minimum and maximum reset, and tare
+        // on where the case has it.
+        ASSERT_TRUE(showMeasuringPage());
+        if (record.m_bNoTare == 0)
+            pView->TareButton()->click();
+        ASSERT_TRUE(readUntil([&] { return near(values.m_adValue[a], nm(1234)); })) << shown();
+        pView->OnBnClickedMinReset();
+        pView->OnBnClickedMaxReset();
+        ASSERT_TRUE(shows({nm(1234), 0.0, nm(1234), nm(1234)})) << shown();
+        if (c.bTared)
+        {
+            pView->TareButton()->click();
+            ASSERT_TRUE(near(values.m_adValue[a], 0.0) && near(values.m_adTare[a], nm(1234))) << shown();
+        }
+
+        ASSERT_TRUE(showSettingsPage());
+        ASSERT_TRUE(Choose(pUnit, c.iUnit));
+        EXPECT_EQ(pUnit->currentText(), strUnit);
+        EXPECT_EQ(record.m_bNoTare, 0) << "the unit's change leaves tare off";
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] {
+                return shows({0.0, nm(1234) * c.dPerNm, 0.0, 0.0}, strUnit);
+            },
+            5000))
+            << "after the change:" << shown();
+
+        // Another load, read when the measuring page shows.
+        simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(3702, 1500); });
+        ASSERT_TRUE(showMeasuringPage());
+        const double dLoad = (nm(3702) - nm(1234)) * c.dPerNm;
+        EXPECT_TRUE(readUntil(
+            [&] {
+                return shows({dLoad, nm(1234) * c.dPerNm, 0.0, dLoad}, strUnit);
+            }))
+            << "another load:" << shown();
+        simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(1234, 1500); });
+
+        // N·m again: the tare is the sensor's value once more.
+        ASSERT_TRUE(showSettingsPage());
+        ASSERT_TRUE(Choose(pUnit, 1));
+        const double dLoadNm = nm(3702) - nm(1234);
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] {
+                return shows({dLoadNm, nm(1234), dLoadNm, dLoadNm}, strNm);
+            },
+            5000))
+            << "N·m again:" << shown();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
     }
     Close();
 }
@@ -1296,6 +1523,107 @@ TEST_F(MeasureAdjustPage, AWriteTheSensorNeverAcknowledgesEndsWithAMessage)
         },
         5000));
     simulator.Resume();
+    Close();
+}
+
+// A start without a sensor shows the channel rows of no sensor: nothing ticked, no unit, no scaling.
+// A sensor plugged in fills them; pulled out between runs it leaves the rows of no sensor again (the
+// channel records it filled are reset too), also after the page was left and shown again; plugged
+// in again it fills them as the first time.
+TEST_F(MeasureAdjustPage, ALostSensorLeavesTheChannelRowsOfNoSensorUntilItIsBack)
+{
+    const std::string strLink = m_home.Path().toStdString() + "/tq7-lost";
+    m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS",
+                                                 (strLink + "=Tervik USB sensor interface port").c_str());
+    m_pApp = std::make_unique<CTq7App>();
+    ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    m_pFrame = m_pApp->MainFrame();
+    CMainFrame& frame = *m_pFrame;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+            // The start-up search is over: the start-up dialog offers to search again.
+            CDlgStartUp* pDialog = frame.StartUpDialog();
+            const auto* pAgain = pDialog != nullptr
+                                     ? pDialog->findChild<QWidget*>(
+                                           QStringLiteral("Control%1").arg(CDlgStartUp::IDC_SEARCH_AGAIN))
+                                     : nullptr;
+            return m_pPage != nullptr && !frame.IsFrameInitPending() && pAgain != nullptr &&
+                   pAgain->isVisible() && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.IsBusyCursorShown();
+        },
+        60000))
+        << "init " << frame.IsFrameInitPending() << ", start-up dialog "
+        << (frame.StartUpDialog() != nullptr && frame.StartUpDialog()->isVisible()) << ", link state "
+        << frame.COM_GetState() << ", busy " << frame.IsBusyCursorShown();
+    // The page the user sees, as he chooses it.
+    const auto showMode = [&](int iMode)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                frame.SwitchOperatingMode(iMode);
+                return frame.GetOperatingMode() == iMode;
+            },
+            10000);
+    };
+    const auto showSettings = [&] { return showMode(135); };
+    ASSERT_TRUE(showSettings());
+    const SChannelRowsShown noSensor = ChannelRowsShown(*m_pPage);
+    for (std::size_t r = 0; r < 4; ++r)
+    {
+        EXPECT_FALSE(noSensor.abChecked[r]) << DescribeChannelRows(noSensor);
+        EXPECT_TRUE(noSensor.astrUnits[r].isEmpty()) << DescribeChannelRows(noSensor);
+        EXPECT_FALSE(noSensor.abScalingEnabled[r]) << DescribeChannelRows(noSensor);
+    }
+
+    // Plugged in: the desktop reports the port, the sensor is connected and fills the rows.
+    const auto plugIn = [&](CSensorSimulator& rSim)
+    {
+        std::string strError;
+        if (!rSim.Start(&strError, strLink))
+            return ::testing::AssertionFailure() << strError;
+        SDeviceEvent arrival;
+        arrival.bArrival = true;
+        arrival.strDeviceNode = strLink;
+        CHandFedDeviceSource::Deliver(arrival);
+        if (!ProcessEventsUntil(
+                [&]
+                {
+                    return frame.LinkView().m_nCountActivePorts == 1 &&
+                           frame.COM_GetState() == ZM_STOP_MEASURE && m_pPage->HoldsSettingsOfSensor(0) &&
+                           !frame.IsBusyCursorShown() && !frame.IsWaitingForSensorWrite();
+                },
+                60000))
+            return ::testing::AssertionFailure() << "not connected, link state " << frame.COM_GetState();
+        return ::testing::AssertionSuccess();
+    };
+    CSensorSimulator first;
+    ASSERT_TRUE(plugIn(first));
+    ASSERT_TRUE(showSettings());
+    const SChannelRowsShown withSensor = ChannelRowsShown(*m_pPage);
+    ASSERT_TRUE(withSensor.abChecked[0]) << DescribeChannelRows(withSensor);
+    ASSERT_TRUE(withSensor.astrUnits[0].contains(QStringLiteral("N·m"))) << DescribeChannelRows(withSensor);
+    ASSERT_TRUE(withSensor.abScalingEnabled[0]) << DescribeChannelRows(withSensor);
+
+    // Pulled out between runs: only its failing reads tell.
+    first.Unplug();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.LastStatusId() == STATUS_SENSOR_DISCONNECTED; }, 30000))
+        << frame.StatusText().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsBusyCursorShown(); }, 30000));
+    EXPECT_EQ(ChannelRowsShown(*m_pPage), noSensor);
+    EXPECT_EQ(frame.ChannelSettings()[0].SelectedUnitText(), QStringLiteral("n.a."));
+    EXPECT_EQ(frame.ChannelSettings()[1].SelectedUnitText(), QStringLiteral("n.a."));
+    ASSERT_TRUE(showMode(136));
+    ASSERT_TRUE(showSettings());
+    EXPECT_EQ(ChannelRowsShown(*m_pPage), noSensor);
+    first.Stop();
+
+    CSensorSimulator again;
+    ASSERT_TRUE(plugIn(again));
+    ASSERT_TRUE(showSettings());
+    EXPECT_EQ(ChannelRowsShown(*m_pPage), withSensor);
     Close();
 }
 

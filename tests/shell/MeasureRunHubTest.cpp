@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "InterfaceProgramFixture.h"
+#include "base/ChannelRecord.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
 #include "chart/XGraph.h"
@@ -15,20 +16,28 @@
 #include "display/GraphicDisplayWnd.h"
 #include "frame/MenuCommands.h"
 #include "frame/Tq7App.h"
+#include "link/ComPortStates.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "output/DocumentationData.h"
+#include "output/DocumentationSettings.h"
+#include "ports/DeviceEventSource.h"
 #include "protocol/Cp1252.h"
-#include "link/ComPortStates.h"
+#include "protocol/SensorRecord.h"
+#include "protocol/TervikSend.h"
+#include "link/ComPortTimers.h"
 #include "sensorpages/DlgStartUp.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "testsupport/ScopedBoxes.h"
 #include "tools/sensorsim/SimHub.h"
+#include "tools/sensorsim/SimSensor.h"
 
 #include "platform/WindowTimers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -38,6 +47,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -412,6 +423,86 @@ TEST_F(MeasureRunHubTest, TheMeasuringPageWaitsUntilEverySensorHasTheNewRate)
     EXPECT_FALSE(pAdjust->IsWritingRateToSensors());
 }
 
+// The second sensor of the interface: a torque sensor, or a quadrature encoder beside the first.
+class HubBarStateTest : public MeasureRunHubTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Each sensor of the interface keeps whether its own bar is shown: sensor 2's bar closed and shown
+// again on the measuring page is written into sensor 2, sensor 1 keeps its bar shown, and what else
+// sensor 2 keeps (its units and decimals) stays as it was.
+TEST_P(HubBarStateTest, EachSensorKeepsWhetherItsOwnBarIsShownAndNothingElse)
+{
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithHub(settings));
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_nCountActivePorts == 2 && frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION);
+        },
+        60000))
+        << BoxTexts() << StartTrace();
+    if (frame.StartUpDialog())
+        frame.StartUpDialog()->hide();
+    auto* pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1)) << BoxTexts();
+    // What the sub-unit's sensor keeps in its software configuration; false when unreadable.
+    const auto stored = [&](int iUnit, SSensorRecord& rStored)
+    {
+        std::string strReply;
+        Hub().WithUnit(iUnit, [&](CSimSensor& rSensor)
+                       { strReply = rSensor.ReadBlockReply(TERSEND_BLOCKNR_STATOR_SW_CONFIG); });
+        return !strReply.empty() && frame.TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
+    };
+    // The state kept for the sensor's bar: 1 shown, 0 hidden; -1 unreadable.
+    const auto storedBar = [&](int iUnit)
+    {
+        SSensorRecord record;
+        return stored(iUnit, record) ? int{record.m_byChannelKindA} : -1;
+    };
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.ViewBar(1)->isVisible() && !frame.IsBusyCursorShown() &&
+                   !frame.COM_IsSoftwareConfigWriteUnanswered();
+        },
+        30000));
+    ASSERT_EQ(storedBar(0), 1);
+    ASSERT_EQ(storedBar(1), 1);
+    // Sensor 2's channel as the pages show it: its unit and decimals.
+    const SChannelRecord& rShown = frame.ChannelSettings()[1];
+
+    for (const int iShown : {0, 1})
+    {
+        SCOPED_TRACE(iShown == 0 ? "closed" : "shown again");
+        frame.OnCommand(ID_VIEW_CHANNEL_B);
+        EXPECT_EQ(frame.ViewBar(1)->isVisible(), iShown == 1);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return storedBar(1) == iShown && !frame.IsBusyCursorShown(); },
+                                       30000))
+            << "sensor 2 keeps " << storedBar(1);
+        // The acknowledgement is taken: the next write is not held back for this one.
+        EXPECT_FALSE(frame.COM_IsSoftwareConfigWriteUnanswered());
+        EXPECT_EQ(storedBar(0), 1) << "sensor 1's bar stays shown";
+        EXPECT_TRUE(frame.ViewBar(0)->isVisible());
+        // The sensor keeps the unit and decimals its channel shows, not those of sensor 1.
+        SSensorRecord after;
+        ASSERT_TRUE(stored(1, after));
+        EXPECT_EQ(int{after.m_byUnitIndexA}, rShown.m_iUnitIndex);
+        EXPECT_EQ(int{after.m_byDecimalsA}, rShown.m_iDecimals);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondSensor, HubBarStateTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? std::string("Encoder") : std::string("Torque"); });
+
 // An encoder whose stator reports the pulses code that cannot zero its angle, with its speed
 // channel in use: the measuring page warns, naming hub position 2, and refuses to start.
 TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)
@@ -472,4 +563,124 @@ TEST_F(MeasureRunHubTest, EncoderThatCannotZeroItsAngleBlocksTheRun)
     app.ExitInstance(0);
     hub.Stop();
 }
+
+// The rows of a measured-value file, each split into its cells at the file's separator.
+std::vector<QStringList> HubFileDataRows(const QString& strFile, const QString& strSeparator,
+                                         const QString& strLineEnd)
+{
+    std::vector<QStringList> rows;
+    for (const QString& strLine : strFile.split(strLineEnd))
+    {
+        bool bRow = false;
+        strLine.section(strSeparator, 0, 0).trimmed().toInt(&bRow);
+        if (bRow)
+            rows.push_back(strLine.split(strSeparator));
+    }
+    return rows;
+}
+
+// The interface goes during a run: its sub-units hang up and the desktop reports their ports gone.
+// The run ends, and its file keeps the cells of every file of two sensors, in every row: the row
+// number, both sensors' values with their units and the empty cells of the channels not in use.
+// So does the file the save command writes afterwards, when the sensors are gone.
+TEST_F(MeasureRunHubTest, ARunEndedByTheInterfaceGoingKeepsTheCellsOfTwoSensorsInEveryRow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoSensorsWithTheirSettings());
+    CMainFrame& frame = Frame();
+    CDlgMeasureDiagram* pPage = m_pPage;
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CDocumentationSettings& settings = frame.DocumentationData().settings;
+    settings.Record().iAutoStorageMW = 2; // each run a file of its own
+    settings.Paths().strMwTargetDirectory = folder.filePath(QStringLiteral("runs"));
+    ASSERT_TRUE(QDir().mkpath(settings.Paths().strMwTargetDirectory));
+    const QString strSeparator = settings.GetColumnSeparator().left(1);
+    const QString strLineEnd = settings.GetLineEnd();
+    const QString strUnitA = frame.ChannelSettings()[0].SelectedUnitText();
+    const QString strUnitB = frame.ChannelSettings()[1].SelectedUnitText();
+    ASSERT_NE(strUnitA, QStringLiteral("n.a."));
+
+    CDataManager& store =
+        *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
+    pPage->Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return store.getCount(1) >= 50; }, 30000)) << BoxTexts();
+
+    std::vector<std::string> astrPorts;
+    for (int u = 0; u < Hub().Units(); ++u)
+        astrPorts.push_back(Hub().PortPath(u));
+    Hub().Stop();
+    for (const std::string& strPort : astrPorts)
+    {
+        SDeviceEvent removal;
+        removal.strDeviceNode = strPort;
+        CHandFedDeviceSource::Deliver(removal);
+    }
+    const QDir runs(settings.Paths().strMwTargetDirectory);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return pPage->RunState().bMeasuring == 0 && frame.IsOutputFinished() &&
+                   !frame.IsCsvWriterBusy() && runs.entryList(QDir::Files).size() == 1;
+        },
+        30000))
+        << BoxTexts();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.LinkView().m_nCountActivePorts < 2; }, 30000));
+
+    // File > Save measured values, now that the sensors are gone.
+    TScopedBoxes<CSaveFileAnswer> saveDialog;
+    saveDialog->strPath = folder.filePath(QStringLiteral("saved.csv"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.OnUpdateCommand(ID_SAVE_MEASVALUE).bEnabled; }, 30000));
+    frame.OnCommand(ID_SAVE_MEASVALUE);
+    const int nPoints = store.getCount(0);
+    ASSERT_GT(nPoints, 0);
+    QFile automatic(runs.filePath(runs.entryList(QDir::Files).constFirst()));
+    ASSERT_TRUE(automatic.open(QIODevice::ReadOnly));
+    const QString strAutomatic = FromCp1252(automatic.readAll());
+    const std::vector<QStringList> rowsAtTheEnd = HubFileDataRows(strAutomatic, strSeparator, strLineEnd);
+    ASSERT_FALSE(rowsAtTheEnd.empty()) << strAutomatic.toStdString() << "\npoints " << nPoints << ", run end "
+                                       << static_cast<int>(frame.LastRunEnd());
+    std::vector<QStringList> rowsSaved;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            if (frame.IsCsvWriterBusy())
+                return false;
+            QFile file(saveDialog->strPath);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            rowsSaved = HubFileDataRows(FromCp1252(file.readAll()), strSeparator, strLineEnd);
+            return rowsSaved.size() >= rowsAtTheEnd.size() && !rowsSaved.empty();
+        },
+        30000))
+        << rowsSaved.size() << " rows; boxes " << BoxTexts() << "; file " <<
+        [&]
+    {
+        QFile f(saveDialog->strPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll().toStdString();
+    }()
+        << "; at the end: " << rowsAtTheEnd.size() << "; writer busy " << frame.IsCsvWriterBusy();
+
+    for (const std::vector<QStringList>* pRows :
+         {&rowsAtTheEnd, static_cast<const std::vector<QStringList>*>(&rowsSaved)})
+    {
+        SCOPED_TRACE(pRows == &rowsAtTheEnd ? "the file of the run's end" : "the saved file");
+        ASSERT_GE(static_cast<int>(pRows->size()), nPoints - 1);
+        for (const QStringList& cells : *pRows)
+        {
+            ASSERT_EQ(cells.size(), 8) << cells.join(strSeparator).toStdString();
+            EXPECT_TRUE(cells[1].endsWith(QLatin1Char(' ') + strUnitA))
+                << cells.join(strSeparator).toStdString();
+            EXPECT_TRUE(cells[2].endsWith(QLatin1Char(' ') + strUnitB))
+                << cells.join(strSeparator).toStdString();
+            for (int k = 3; k < 8; ++k)
+                EXPECT_TRUE(cells[k].isEmpty()) << cells.join(strSeparator).toStdString();
+        }
+    }
+    EXPECT_EQ(rowsSaved, rowsAtTheEnd) << "the save command writes the run's rows again";
+}
+
 } // namespace

@@ -16,22 +16,27 @@
 #include "display/ChannelViewTable.h"
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
+#include "frame/StatusTexts.h"
+#include "output/CsvExport.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/ProgramStarter.h"
+#include "protocol/TervikSend.h"
+#include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
+#include "tests/link/ScriptedSensorPeer.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
 #include "tools/sensorsim/SimSensor.h"
-#include "protocol/TervikSend.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +48,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -75,8 +82,10 @@ protected:
         m_strLink = m_home.Path().toStdString() + "/tq7-sim0";
         ASSERT_TRUE(m_sim.Start(&strError, m_strLink)) << strError;
         ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(m_strLink); }));
-        m_pPorts = std::make_unique<CScopedVariable>(
-            "TQ7_EXTRA_PORTS", (m_strLink + "=Tervik USB sensor interface port").c_str());
+        std::string strPorts = m_strLink + "=Tervik USB sensor interface port";
+        for (const std::string& strPath : m_astrWatchedPaths)
+            strPorts += ";" + strPath + "=Tervik USB sensor interface port";
+        m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", strPorts.c_str());
         ASSERT_TRUE(m_app.InitInstance({"tq7"}));
         m_pFrame = m_app.MainFrame();
         CMainFrame& frame = *m_pFrame;
@@ -193,8 +202,8 @@ protected:
     CAFormLight* Light() { return m_pFrame->ViewAs<CAFormLight>(CMainFrame::VT_LIGHT_VIEW); }
 
     // The recorded curve of channel A is one unbroken piece of what the sensor sent (its first
-    // nFromStream points, all when negative).
-    void ExpectRecordedValuesWereSent(int nExpected, int nFromStream = -1)
+    // nFromStream points, all when negative); *pnFirst receives the record it began at.
+    void ExpectRecordedValuesWereSent(int nExpected, int nFromStream = -1, std::size_t* pnFirst = nullptr)
     {
         CDataManager& store = Store();
         ASSERT_EQ(store.getCount(0), nExpected);
@@ -231,6 +240,8 @@ protected:
             for (int k = 0; k < 5 && k < nPoints; ++k)
                 ADD_FAILURE() << "point " << k << ": " << pA[k].fY << " " << pB[k].fY;
         EXPECT_LT(nFirst, sent.size()) << "the recorded points are not a piece of the stream";
+        if (pnFirst != nullptr)
+            *pnFirst = nFirst;
     }
 
     // The boxes the runs showed (the notice on the sensor's older settings belongs to the
@@ -253,6 +264,8 @@ protected:
 
     CSensorSimulator m_sim;
     std::string m_strLink;
+    // Further paths the program watches, where no port is yet when it starts.
+    std::vector<std::string> m_astrWatchedPaths;
     // The sensor plugged in again at the same path after m_sim was pulled out.
     std::unique_ptr<CSensorSimulator> m_pPluggedAgain;
     std::unique_ptr<CScopedVariable> m_pPorts;
@@ -387,6 +400,13 @@ TEST_F(MeasureRunTest, PolledRunStopsAfterItsDuration)
     ASSERT_EQ(m_pPage->RunState().bTriggerArmed, 1);
     EXPECT_FALSE(m_pPage->DurationCombo()->isVisible()) << "the planned duration is shown instead";
     EXPECT_TRUE(m_pPage->DurationEdit()->isVisible());
+    // The planned points are those of the second at the rate measured now, although the rate and
+    // the duration reached the settings without the configuration page's controls: 10 at 10/s.
+    EXPECT_EQ(m_pPage->findChild<QLabel*>(QString::number(CDlgMeasureDiagram::IDC_POINT_COUNT))
+                  ->text()
+                  .toStdString(),
+              "10");
+    EXPECT_EQ(m_pPage->MaxPoints(), 11u);
     // Below the threshold the trigger only arms; the load rising over it starts the recording.
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->ChannelValues().m_bTrigStartArmed != 0; }, 30000));
     EXPECT_FALSE(m_pFrame->HasRecordingStarted());
@@ -695,6 +715,48 @@ TEST_F(MeasureRunTest, AStopBeforeTheStopEventKeepsTheLastValuesAsTheLastPoint)
         }
     }
 }
+
+// A run whose sensor stops sending ends by the receive watchdog: it warns, then ends the run. The
+// run ends on the last value the sensor sent, in its curve and in the rows of its file, whatever
+// stop event it watched for: no value is repeated as a point of its own, and none is left out.
+TEST_F(MeasureRunTest, ARunWhoseSensorFallsSilentEndsOnTheLastValueItSent)
+{
+    constexpr int kStopPowerP1 = 5;
+    for (const int iStopSource : {0, kStartSourceA, kStopPowerP1, kStopDuration, kStopCount})
+    {
+        SCOPED_TRACE(iStopSource);
+        SetRate(kRate1000PerSecond);
+        SMeasureSettings& r = Settings();
+        // Stop events far beyond the run.
+        r.iTrigStopSource = iStopSource;
+        r.dTrigStopValue = ValueOfDigits(30000);
+        r.dMeasureDuration = 1000.0;
+        r.dNumberOfMeasurements = 1000000.0;
+        m_pFrame->ChannelValues().SetTriggerSources(0, iStopSource);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite();
+            },
+            30000));
+        Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000)) << BoxTexts();
+        m_sim.SilenceStream();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+        EXPECT_TRUE(m_pPage->StatusFieldText().contains(LoadLangString(5267)))
+            << m_pPage->StatusFieldText().toStdString();
+
+        const int nPoints = Store().getCount(0);
+        std::size_t nFirst = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectRecordedValuesWereSent(nPoints, nPoints, &nFirst));
+        EXPECT_EQ(nFirst + static_cast<std::size_t>(nPoints), m_sim.StreamedRecords().size())
+            << "the curve ends on the last value sent";
+        SCsvRowInput rows;
+        ASSERT_TRUE(m_pFrame->ValueRecorder().RowInput(rows));
+        EXPECT_EQ(MakeCsvRowPlan(rows).nRows, nPoints) << "the file's rows";
+        m_sim.ResumeStream();
+    }
+}
 } // namespace
 
 namespace
@@ -791,6 +853,125 @@ TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
     EXPECT_FALSE(m_pFrame->IsSensorLostDuringMeasurement());
     Button(CDlgMeasureDiagram::IDC_STOP)->click();
     EXPECT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 30000));
+}
+
+// A port that comes while a measurement runs is searched once the run has ended, whether or not
+// auto-repeat is ticked; during a series of triggered runs it waits for the end of the series, which
+// it does not break off.
+class MeasureRunWithAPortThatComesTest : public MeasureRunTest
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; ++i)
+            m_astrWatchedPaths.push_back(m_home.Path().toStdString() + "/tq7-came" + std::to_string(i));
+        MeasureRunTest::SetUp();
+    }
+
+    // The sensor searched again after the run is connected and ready for the next.
+    bool ReadyAgain()
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return m_pFrame->COM_GetState() == ZM_STOP_MEASURE && m_pPage->IsSensorActive() != 0 &&
+                       m_pFrame->LastStatusId() == STATUS_SENSOR_READY &&
+                       !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown() &&
+                       Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+            },
+            60000);
+    }
+};
+
+TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnded)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bAutoRepeat;
+        bool bSeries;
+    };
+    const SCase aCases[] = {
+        {"a plain run, auto-repeat clear", false, false},
+        {"a plain run, auto-repeat ticked", true, false},
+        {"the last run of a triggered series", true, true},
+    };
+    auto* pList = m_pFrame->ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pList, nullptr);
+    for (std::size_t i = 0; i < std::size(aCases); ++i)
+    {
+        const SCase& c = aCases[i];
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(ReadyAgain()) << "status " << m_pFrame->StatusText().toStdString() << ", boxes "
+                                  << BoxTexts();
+        SetRate(kRate1000PerSecond);
+        m_pPage->SetAutoRepeatCheck(c.bAutoRepeat);
+        if (c.bSeries)
+        {
+            SMeasureSettings& r = Settings();
+            r.iTrigStartSource = kStartSeries;
+            r.bTrigStartBySeries = 1;
+            r.iNumberOfSeries = 2;
+            r.iTrigStopSource = kStopCount;
+            // Two seconds a run: the port comes during the series also on a slow machine.
+            r.dNumberOfMeasurements = 2000;
+            m_pPage->hide();
+            m_pPage->show();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->isVisible(); }));
+            Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 30000))
+                << BoxTexts();
+        }
+        else
+        {
+            ASSERT_TRUE(
+                ProcessEventsUntil([&] { return Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }));
+            Button(CDlgMeasureDiagram::IDC_START)->click();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bMeasuring != 0; }, 30000))
+                << BoxTexts();
+        }
+
+        // A port comes on a watched path; the desktop reports it.
+        CScriptedSensorPeer came({});
+        ASSERT_TRUE(came.IsValid());
+        const std::string& strPath = m_astrWatchedPaths[i];
+        ASSERT_TRUE(QFile::link(QString::fromStdString(came.Path()), QString::fromStdString(strPath)));
+        SDeviceEvent arrival;
+        arrival.bArrival = true;
+        arrival.strDeviceNode = strPath;
+        CHandFedDeviceSource::Deliver(arrival);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pList->IsListRefreshPending(); }, 30000));
+
+        if (c.bSeries)
+        {
+            // The first run ends and the trigger is armed again: the series goes on unsearched.
+            // The series' own count tells that its second run has started, however few looks a
+            // busy machine leaves between the runs.
+            bool bSearchedDuringSeries = false;
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    if (m_pPage->RunState().bTriggerRun != 0 && !came.Received().empty())
+                        bSearchedDuringSeries = true;
+                    return m_pFrame->ChannelValues().m_nSeriesCount >= 2;
+                },
+                30000))
+                << BoxTexts();
+            EXPECT_FALSE(bSearchedDuringSeries) << "searched while the series went on";
+        }
+        else
+            Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return RunEnded() && m_pPage->RunState().bTriggerRun == 0; }, 30000))
+            << BoxTexts();
+
+        // The port that came is searched: the search asks it for a sensor.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !came.Received().empty(); }, 30000))
+            << "refresh pending " << pList->IsListRefreshPending();
+        EXPECT_FALSE(pList->IsListRefreshPending());
+        QFile::remove(QString::fromStdString(strPath));
+    }
+    EXPECT_TRUE(ReadyAgain()) << "status " << m_pFrame->StatusText().toStdString();
 }
 
 } // namespace

@@ -8,9 +8,10 @@
 #include "base/LangStrings.h"
 #include "platform/MessageBoxService.h"
 #include "platform/ProfileStore.h"
-#include "testsupport/ScopedBoxes.h"
+#include "sensorpages/SetDefaults.h"
 #include "sensorpages/XpicoAddress.h"
 #include "tests/platform/ProcessEventsUntil.h"
+#include "testsupport/ScopedBoxes.h"
 #include "tools/modulepeer/ModulePeer.h"
 
 #include <QLabel>
@@ -19,6 +20,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -123,6 +127,21 @@ TEST(ModuleAddress, TheLookupReadsThePortsSettingOrRunsTheConfiguredCommand)
     EXPECT_TRUE(astrMessages[0].contains(QStringLiteral("\"Service 1\"")));
 }
 
+TEST(ModuleAddress, TheCommunityNameIsTheDeliveredOneUnlessTheSettingsHoldAnother)
+{
+    CTempXdgHome home;
+    EXPECT_EQ(XpicoAddress::CommunityName(), QStringLiteral("marzel"));
+    for (const auto& [strStored, strExpected] : {std::pair{QStringLiteral("  "), QStringLiteral("marzel")},
+                                                 {QStringLiteral(" plant-7 "), QStringLiteral("plant-7")}})
+    {
+        CProfileStore profile;
+        profile.WriteProfileString(QStringLiteral("EthernetModule"), QStringLiteral("SnmpCommunityName"),
+                                   strStored);
+        profile.Flush();
+        EXPECT_EQ(XpicoAddress::CommunityName(), strExpected);
+    }
+}
+
 TEST(ModuleDialog, RestoresTheModuleThroughItsMenuAndWaitsForItsRestart)
 {
     CTempXdgHome home;
@@ -131,6 +150,13 @@ TEST(ModuleDialog, RestoresTheModuleThroughItsMenuAndWaitsForItsRestart)
     CModulePeer peer;
     std::string strError;
     ASSERT_TRUE(peer.Start(&strError)) << strError;
+    {
+        // The site's own community name from the settings goes to the module.
+        CProfileStore profile;
+        profile.WriteProfileString(QStringLiteral("EthernetModule"), QStringLiteral("SnmpCommunityName"),
+                                   QStringLiteral("plant7"));
+        profile.Flush();
+    }
     {
         const int iLanguage = g_iLanguageOffset;
         if (const char* pszLanguage = std::getenv("TQ7_SHOTS_LANGUAGE"))
@@ -182,6 +208,8 @@ TEST(ModuleDialog, RestoresTheModuleThroughItsMenuAndWaitsForItsRestart)
         ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.IsBusy() && dialog.LastRestartSeen(); }, 20000));
         EXPECT_EQ(peer.Saves(), 1);
         EXPECT_EQ(peer.Received().size(), 119u);
+        EXPECT_NE(peer.Received().find("Nplant7\r"), std::string::npos);
+        EXPECT_EQ(peer.Received().find(CSetDefaults::DEFAULT_COMMUNITY), std::string::npos);
         EXPECT_TRUE(ProcessEventsUntil([&] { return pNotice->text().isEmpty(); }, 5000));
         if (const char* pszShots = std::getenv("TQ7_SHOTS"))
             dialog.grab().save(QString::fromLocal8Bit(pszShots) + QStringLiteral("/module-dialog-") +

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -98,8 +100,17 @@ TEST_F(MyEditTest, TypedCharactersFollowTheLanguageAndTheAllowedSet)
     }
 }
 
+// How the user puts a text in.
+enum class EInput
+{
+    Typed,
+    Pasted,     // Ctrl+V
+    MenuPasted, // the context menu's Paste
+};
+
 // The field refuses a character as it comes, whether or not its owner reads it, also when the
-// keys come in a burst or the text is pasted in one go: each character counts as typed there.
+// keys come in a burst or the text is pasted in one go: each character counts as typed there, and
+// a field's length counts only what it keeps.
 TEST_F(MyEditTest, TheFieldItselfRefusesWhatIsTypedOrPasted)
 {
     const struct
@@ -108,38 +119,85 @@ TEST_F(MyEditTest, TheFieldItselfRefusesWhatIsTypedOrPasted)
         int iLanguage;
         const char* pszAllowed;
         bool bNumeric;
+        int nLimit; // -1 none
         const char* pszStart;
+        int iCaret; // where the input goes in, -1 behind the text
         const char* pszInput;
-        bool bPaste;
+        EInput eInput;
         const char* pszExpected;
     } cases[] = {
-        {"French mixed separators and signs", LANG_FRENCH, kNumberChars, true, "", "1,2.3--4", false, "1,234"},
-        {"English mixed separators and signs", LANG_ENGLISH, kNumberChars, true, "", "1,2.3--4", false, "1.234"},
-        {"German mixed separators and signs", LANG_GERMAN, kNumberChars, true, "", "1,2.3--4", false, "1,234"},
-        {"letters only", LANG_ENGLISH, kNumberChars, true, "", "abc", false, ""},
-        {"letters after a digit", LANG_ENGLISH, kNumberChars, true, "1", "bc", false, "1"},
-        {"a sign not in front", LANG_GERMAN, kNumberChars, true, "12", "-", false, "12"},
-        {"a sign in front, a second one later", LANG_GERMAN, kNumberChars, true, "", "-5-", false, "-5"},
-        {"two separators", LANG_GERMAN, kNumberChars, true, "3", ".,", false, "3,"},
-        {"pasted, French", LANG_FRENCH, kNumberChars, true, "", "1,2.3--4abc", true, "1,234"},
-        {"pasted, English", LANG_ENGLISH, kNumberChars, true, "", "-1,2.3--4", true, "-1.234"},
-        {"pasted behind a number", LANG_GERMAN, kNumberChars, true, "7", "-a.5,1", true, "7,51"},
-        {"pasted into a name field", LANG_GERMAN, kNameChars, false, "A", "b-c.d", true, "Abcd"},
+        {"French mixed separators and signs", LANG_FRENCH, kNumberChars, true, -1, "", -1, "1,2.3--4",
+         EInput::Typed, "1,234"},
+        {"English mixed separators and signs", LANG_ENGLISH, kNumberChars, true, -1, "", -1, "1,2.3--4",
+         EInput::Typed, "1.234"},
+        {"German mixed separators and signs", LANG_GERMAN, kNumberChars, true, -1, "", -1, "1,2.3--4",
+         EInput::Typed, "1,234"},
+        {"letters only", LANG_ENGLISH, kNumberChars, true, -1, "", -1, "abc", EInput::Typed, ""},
+        {"letters after a digit", LANG_ENGLISH, kNumberChars, true, -1, "1", -1, "bc", EInput::Typed, "1"},
+        {"a sign not in front", LANG_GERMAN, kNumberChars, true, -1, "12", -1, "-", EInput::Typed, "12"},
+        {"a sign in front, a second one later", LANG_GERMAN, kNumberChars, true, -1, "", -1, "-5-",
+         EInput::Typed, "-5"},
+        {"two separators", LANG_GERMAN, kNumberChars, true, -1, "3", -1, ".,", EInput::Typed, "3,"},
+        {"a digit in front of the sign", LANG_GERMAN, kNumberChars, true, -1, "-12", 0, "5", EInput::Typed,
+         "-12"},
+        {"a sign in front of a number", LANG_GERMAN, kNumberChars, true, -1, "12", 0, "-", EInput::Typed,
+         "-12"},
+        {"pasted, French", LANG_FRENCH, kNumberChars, true, -1, "", -1, "1,2.3--4abc", EInput::Pasted,
+         "1,234"},
+        {"pasted, English", LANG_ENGLISH, kNumberChars, true, -1, "", -1, "-1,2.3--4", EInput::Pasted,
+         "-1.234"},
+        {"pasted behind a number", LANG_GERMAN, kNumberChars, true, -1, "7", -1, "-a.5,1", EInput::Pasted,
+         "7,51"},
+        {"pasted into a name field", LANG_GERMAN, kNameChars, false, -1, "A", -1, "b-c.d", EInput::Pasted,
+         "Abcd"},
+        {"pasted in front of the sign", LANG_ENGLISH, kNumberChars, true, -1, "-12", 0, "5x", EInput::Pasted,
+         "-12"},
+        {"pasted, limited to 5", LANG_FRENCH, kNumberChars, true, 5, "", -1, "1,2.3--4", EInput::Pasted,
+         "1,234"},
+        {"pasted digits, limited to 4", LANG_GERMAN, "0123456789", false, 4, "", -1, "1,2.3--4",
+         EInput::Pasted, "1234"},
+        {"pasted, the rest of the room", LANG_ENGLISH, kNumberChars, true, 5, "12", -1, "a.b3c45",
+         EInput::Pasted, "12.34"},
+        {"menu paste, English", LANG_ENGLISH, kNumberChars, true, -1, "", -1, "-1,2.3--4", EInput::MenuPasted,
+         "-1.234"},
+        {"menu paste, limited to 4", LANG_GERMAN, "0123456789", false, 4, "", -1, "1,2.3--4",
+         EInput::MenuPasted, "1234"},
+        {"menu paste in front of the sign", LANG_GERMAN, kNumberChars, true, -1, "-3", 0, "9",
+         EInput::MenuPasted, "-3"},
     };
     m_edit.show();
     for (const auto& c : cases)
     {
-        Configure(c.iLanguage, c.pszAllowed, c.bNumeric);
+        SCOPED_TRACE(c.pszName);
+        Configure(c.iLanguage, c.pszAllowed, c.bNumeric, c.nLimit >= 0 ? c.nLimit : 32767);
         m_edit.setText(QString::fromUtf8(c.pszStart));
-        m_edit.end(false);
-        if (c.bPaste)
+        m_edit.setCursorPosition(c.iCaret >= 0 ? c.iCaret : static_cast<int>(m_edit.text().size()));
+        const QString strInput = QString::fromUtf8(c.pszInput);
+        switch (c.eInput)
         {
-            QApplication::clipboard()->setText(QString::fromUtf8(c.pszInput));
+        case EInput::Typed:
+            QTest::keyClicks(&m_edit, strInput);
+            break;
+        case EInput::Pasted:
+            QApplication::clipboard()->setText(strInput);
             QTest::keyClick(&m_edit, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case EInput::MenuPasted:
+        {
+            QApplication::clipboard()->setText(strInput);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                      m_edit.mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(&m_edit, &request);
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(pMenu, nullptr);
+            auto* pPaste = pMenu->findChild<QAction*>(QStringLiteral("MyEditPaste"));
+            ASSERT_NE(pPaste, nullptr);
+            pPaste->trigger();
+            pMenu->close();
+            break;
         }
-        else
-            QTest::keyClicks(&m_edit, QString::fromUtf8(c.pszInput));
-        EXPECT_EQ(m_edit.text(), QString::fromUtf8(c.pszExpected)) << c.pszName;
+        }
+        EXPECT_EQ(m_edit.text(), QString::fromUtf8(c.pszExpected));
     }
 }
 

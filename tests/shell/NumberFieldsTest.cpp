@@ -23,13 +23,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -117,6 +121,49 @@ protected:
         return side;
     }
 
+    // The dialogs with number fields in one language, and every number field of the program.
+    struct SDialogs
+    {
+        SDialogs(NumberFieldsTest& test, int iLanguage)
+            : pSettings(test.m_pFrame->ViewAs<QWidget>(CMainFrame::VT_PAGE_MEASURE_ADJUST)),
+              pCalibration(
+                  test.m_pFrame->ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION)),
+              scaling(test.m_pFrame.get(), 0, false, 0.0, QString(), Side(iLanguage)),
+              endValue(*pCalibration, pCalibration), uncertainty(*pCalibration, pCalibration)
+        {
+        }
+
+        std::vector<SField> Fields()
+        {
+            std::vector<SField> fields;
+            for (const char* pszId : kSettingsFields)
+                fields.push_back({"settings page", pSettings->findChild<QLineEdit*>(QLatin1String(pszId))});
+            for (const char* pszId : {"1298", "1299"})
+                fields.push_back({"scaling dialog", scaling.findChild<QLineEdit*>(QLatin1String(pszId))});
+            for (const char* pszId : {"1222", "1330", "1335", "1336"})
+                fields.push_back({"end-value dialog", endValue.findChild<QLineEdit*>(QLatin1String(pszId))});
+            for (const char* pszId : {"1207", "1208"})
+                fields.push_back(
+                    {"uncertainty dialog", uncertainty.findChild<QLineEdit*>(QLatin1String(pszId))});
+            for (const SField& field : fields)
+            {
+                if (field.pEdit == nullptr)
+                    continue;
+                // Whatever the page's choices hide or lock now, the field is tried as the user
+                // meets it.
+                field.pEdit->setEnabled(true);
+                field.pEdit->setReadOnly(false);
+            }
+            return fields;
+        }
+
+        QWidget* pSettings;
+        CDlgSensorCalibration* pCalibration;
+        CDlgSoftwareConfig scaling;
+        CDlgCalibMsgGetValueEnd endValue;
+        CDlgCalibInaccuracyDefine uncertainty;
+    };
+
     CScopedVariable m_onlyExtraPorts{kOnlyExtraPortsVariable, "1"};
     CTempXdgHome m_home;
     CTq7App m_app;
@@ -142,38 +189,85 @@ TEST_F(NumberFieldsTest, EveryNumberFieldRefusesWhatIsNoNumber)
         QChar cSeparator;
     } languages[] = {{LANG_GERMAN, u','}, {LANG_ENGLISH, u'.'}, {LANG_FRENCH, u','}};
 
-    auto* pSettings = m_pFrame->ViewAs<QWidget>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
-    auto* pCalibration = m_pFrame->ViewAs<CDlgSensorCalibration>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION);
-    ASSERT_NE(pSettings, nullptr);
-    ASSERT_NE(pCalibration, nullptr);
+    ASSERT_NE(m_pFrame->ViewAs<QWidget>(CMainFrame::VT_PAGE_MEASURE_ADJUST), nullptr);
+    ASSERT_NE(m_pFrame->ViewAs<QWidget>(CMainFrame::VT_PAGE_SENSOR_CALIBRATION), nullptr);
     for (const auto& language : languages)
     {
         SCOPED_TRACE(language.iLanguage);
         SetLanguageOffset(language.iLanguage);
-        CDlgSoftwareConfig scaling(m_pFrame.get(), 0, false, 0.0, QString(), Side(language.iLanguage));
-        CDlgCalibMsgGetValueEnd endValue(*pCalibration, pCalibration);
-        CDlgCalibInaccuracyDefine uncertainty(*pCalibration, pCalibration);
-        std::vector<SField> fields;
-        for (const char* pszId : kSettingsFields)
-            fields.push_back({"settings page", pSettings->findChild<QLineEdit*>(QLatin1String(pszId))});
-        for (const char* pszId : {"1298", "1299"})
-            fields.push_back({"scaling dialog", scaling.findChild<QLineEdit*>(QLatin1String(pszId))});
-        for (const char* pszId : {"1222", "1330", "1335", "1336"})
-            fields.push_back({"end-value dialog", endValue.findChild<QLineEdit*>(QLatin1String(pszId))});
-        for (const char* pszId : {"1207", "1208"})
-            fields.push_back({"uncertainty dialog", uncertainty.findChild<QLineEdit*>(QLatin1String(pszId))});
-        for (const SField& field : fields)
+        SDialogs dialogs(*this, language.iLanguage);
+        for (const SField& field : dialogs.Fields())
         {
             ASSERT_NE(field.pEdit, nullptr) << field.pszWindow;
-            // Whatever the page's choices hide or lock now, the field is tried as the user meets it.
-            field.pEdit->setEnabled(true);
-            field.pEdit->setReadOnly(false);
             for (const SInput& input : inputs)
             {
                 const QString strText = Enter(field.pEdit, input);
                 EXPECT_TRUE(IsNumberText(strText, language.cSeparator))
                     << field.pszWindow << " " << field.pEdit->objectName().toStdString() << ", "
                     << input.pszName << ": \"" << strText.toStdString() << "\"";
+            }
+        }
+    }
+}
+
+// A text pasted into a field, with the keys or the context menu, leaves what typing it leaves:
+// the refused characters take no room, the field's length counts only what it keeps.
+TEST_F(NumberFieldsTest, APasteKeepsWhatTypingKeepsUpToTheFieldsLength)
+{
+    enum class EWay
+    {
+        Typed,
+        Pasted,
+        MenuPasted,
+    };
+    // Over the whole text the field shows (a field that is never empty shows its least value).
+    const auto enter = [](QLineEdit* pEdit, const QString& strText, EWay eWay)
+    {
+        pEdit->setText(QString());
+        pEdit->setFocus();
+        pEdit->selectAll();
+        if (eWay == EWay::Typed)
+        {
+            QTest::keyClicks(pEdit, strText);
+            return pEdit->text();
+        }
+        QApplication::clipboard()->setText(strText);
+        if (eWay == EWay::Pasted)
+        {
+            QTest::keyClick(pEdit, Qt::Key_V, Qt::ControlModifier);
+            return pEdit->text();
+        }
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2), pEdit->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(pEdit, &request);
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_NE(pMenu, nullptr);
+        if (pMenu == nullptr)
+            return QStringLiteral("no menu");
+        auto* pPaste = pMenu->findChild<QAction*>(QStringLiteral("MyEditPaste"));
+        EXPECT_NE(pPaste, nullptr);
+        if (pPaste != nullptr)
+            pPaste->trigger();
+        pMenu->close();
+        return pEdit->text();
+    };
+    // Each begins with a digit, which every field takes in place of what it shows.
+    const char* const apszTexts[] = {"1,2.3--4", "9x.,2.+3e-4,5-678901234"};
+    for (const int iLanguage : {LANG_GERMAN, LANG_ENGLISH, LANG_FRENCH})
+    {
+        SCOPED_TRACE(iLanguage);
+        SetLanguageOffset(iLanguage);
+        SDialogs dialogs(*this, iLanguage);
+        for (const SField& field : dialogs.Fields())
+        {
+            ASSERT_NE(field.pEdit, nullptr) << field.pszWindow;
+            for (const char* pszText : apszTexts)
+            {
+                SCOPED_TRACE(std::string(field.pszWindow) + " " + field.pEdit->objectName().toStdString() +
+                             ": " + pszText);
+                const QString strText = QString::fromUtf8(pszText);
+                const QString strTyped = enter(field.pEdit, strText, EWay::Typed);
+                EXPECT_EQ(enter(field.pEdit, strText, EWay::Pasted), strTyped);
+                EXPECT_EQ(enter(field.pEdit, strText, EWay::MenuPasted), strTyped) << "menu paste";
             }
         }
     }

@@ -131,23 +131,8 @@ TEST_F(NumberTextTest, RoundToDecimals)
     EXPECT_DOUBLE_EQ(RoundToDecimals(2.346, -1), 2.346);
 }
 
-TEST_F(NumberTextTest, SecondsUnitAndIntegers)
+TEST_F(NumberTextTest, Integers)
 {
-    const struct
-    {
-        const char* pszIn;
-        int iLanguage;
-        const char* pszOut;
-    } cases[] = {
-        {"12.5", LANG_ENGLISH, "12.5sec"}, {"12,5", LANG_GERMAN, "12,5sek"}, {"3 s", LANG_FRENCH, "3 s"},
-        {"10sek", LANG_ENGLISH, "10sec"},  {"", LANG_SPANISH, "s"},
-    };
-    for (const auto& c : cases)
-    {
-        QString strText = c.pszIn;
-        AppendSecondsUnit(strText, c.iLanguage);
-        EXPECT_EQ(strText, c.pszOut) << c.pszIn;
-    }
     EXPECT_EQ(IntToString(-42), "-42");
 }
 

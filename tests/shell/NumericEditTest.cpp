@@ -127,11 +127,4 @@ TEST_F(NumericEditTest, ReadsTheFilteredNumber)
     }
 }
 
-TEST_F(NumericEditTest, SecondsUnitOnAWindow)
-{
-    QLabel label("12.5");
-    SetWindowTextSecondsUnit(&label, LANG_ENGLISH);
-    EXPECT_EQ(label.text(), "12.5sec");
-}
-
 } // namespace

@@ -13,15 +13,18 @@
 #include "frame/Tq7App.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "protocol/TervikSend.h"
+#include "link/ComPort.h"
 #include "link/ILinkCalibZeroDialog.h"
 #include "sensorpages/CalibAdjustment.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgCalibInaccuracyDefine.h"
 #include "sensorpages/DlgCalibInaccuracyRangeFailure.h"
+#include "sensorpages/DlgCalibMsgGetValueZero.h"
 #include "sensorpages/DlgCalibMsgWrongScaleValue.h"
 #include "sensorpages/DlgSensorCalibration.h"
 #include "sensorpages/DlgSensorInformationPxa.h"
 #include "sensorpages/DlgStartUp.h"
+#include "sensorpages/SensorCalibrationHost.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SensorSimulator.h"
@@ -30,6 +33,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -210,6 +214,11 @@ TEST_F(SensorCalibrationPage, UserCalibrationUncertaintyAndDeletionReachTheSenso
     PressEnter(pZero);
     ProcessEventsUntil([&] { return frame.LinkView().m_nCalibValueCount > 150; }, WAIT_MS);
     SaveShot(pZero, "calib-188-zero-acquiring");
+    // The readings move the dialog's progress: the page's procedure runs.
+    auto* pZeroProgress =
+        pZero->findChild<QProgressBar*>(QString::number(CDlgCalibMsgGetValueZero::IDC_PROGRESS));
+    ASSERT_NE(pZeroProgress, nullptr);
+    EXPECT_GT(pZeroProgress->value(), 0);
     // The link reaches the dialog through the main window while it acquires, and closes it.
     EXPECT_EQ(dynamic_cast<ILinkCalibZeroDialog*>(frame.ViewAs<QObject>(CMainFrame::VT_CALIB_GET_VALUE_ZERO)),
               dynamic_cast<ILinkCalibZeroDialog*>(pZero));
@@ -365,6 +374,54 @@ TEST_F(SensorCalibrationPage, WrongScaleValueEndsTheRunAndIsProposedAgain)
     QString strProposal;
     EXPECT_TRUE(m_pPage->GetScaleTextA(strProposal));
     EXPECT_EQ(strProposal, "4000");
+}
+
+// The page as far as its progress needs a main window: the link it reads.
+class CProgressOnlyHost final : public ISensorCalibrationHost
+{
+public:
+    explicit CProgressOnlyHost(CComPort& rLink) : m_rLink(rLink) {}
+    ILinkOperations& CalibrationLink() override { return m_rLink; }
+    void BeginBusyCursor() override {}
+    void EndBusyCursor() override {}
+    bool IsStartUpPending() override { return false; }
+    void StopMeasurementForPage() override {}
+    void OpenSensorConnectionPage() override {}
+    bool IsControlSignalOn() override { return false; }
+    void RegisterCalibDialog(ECalibDialogSlot, QObject*) override {}
+    void ReleaseCalibDialog(QObject*) override {}
+
+private:
+    CComPort& m_rLink;
+};
+
+// The progress belongs to the procedure: readings and acknowledged writes move it only while the
+// link marks a procedure as running, as it does from the page's start until an adjustment that
+// cannot be computed ends it.
+TEST(CalibrationProgress, MovesOnlyWhileTheLinkMarksAProcedure)
+{
+    CComPort link;
+    CProgressOnlyHost host(link);
+    CDlgSensorCalibration page;
+    page.SetHost(&host);
+    page.ResetCalibProgress();
+    const auto step = [&](int nReadings, int nWrites)
+    {
+        for (int i = 0; i < nReadings; ++i)
+            page.StepCalibProgress(ECalibProgressStep::Reading);
+        for (int i = 0; i < nWrites; ++i)
+            page.StepCalibProgress(ECalibProgressStep::BlockWrite);
+    };
+    step(9, 1);
+    EXPECT_EQ(page.m_iProgressTicks, 0u) << "no procedure";
+    EXPECT_EQ(page.m_iProgressUpdates, 0);
+
+    link.COM_BeginCalibProcedure();
+    step(9, 0);
+    EXPECT_EQ(page.m_iProgressTicks, 9u);
+    EXPECT_EQ(page.m_iProgressUpdates, 1) << "every ninth tick refreshes the bar";
+    step(0, 1);
+    EXPECT_EQ(page.m_iProgressTicks, 69u);
 }
 
 // A serial-number text typed on the information page is asked about once and written into the

@@ -11,6 +11,7 @@
 #include "display/GraphicDisplayWnd.h"
 #include "frame/MainMenu.h"
 #include "frame/MenuCommands.h"
+#include "frame/NavigationTree.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "sensorpages/DlgSensorConnection.h"
@@ -25,6 +26,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -89,10 +92,14 @@ TEST_F(WindowLayout, TheWindowKeepsAMinimumSizeAndResetViewsBringsTheBarsBack)
 
     const int iSqueezed = pNavi->width();
     ASSERT_TRUE(Run(ID_VIEW_RESET));
-    const int iOwnWidth = pNavi->sizeHint().width();
+    // Its own size again: every text of the tree whole, no wider than at the start.
+    const int iOwnWidth = std::max(pNavi->sizeHint().width(), iNaviWidth);
     EXPECT_GT(iOwnWidth, iSqueezed + 50);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return std::abs(pNavi->width() - iOwnWidth) <= 2; }, kWaitMs))
-        << pNavi->width() << " against " << iOwnWidth;
+    CMyTreeCtrl* pTree = frame.NavigationTree();
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return pTree->width() >= pTree->WidthForWholeTexts() && pNavi->width() <= iOwnWidth + 2; },
+        kWaitMs))
+        << pNavi->width() << " against " << iOwnWidth << ", the texts need " << pTree->WidthForWholeTexts();
 }
 
 TEST_F(WindowLayout, AroundTriggerOpensAWindowOfItsOwnAndTheMenuFollowsIt)
@@ -182,7 +189,7 @@ TEST_F(WindowLayout, ASqueezedLayoutIsNotWhatTheNextStartShows)
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     QDockWidget* pNavi = Frame().NavigationBar();
     ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->isVisible() && pNavi->width() > 100; }, kWaitMs));
-    const int iOwnWidth = pNavi->sizeHint().width();
+    const int iOwnWidth = std::max(pNavi->sizeHint().width(), pNavi->width());
     Frame().resizeDocks({pNavi}, {60}, Qt::Horizontal);
     ASSERT_TRUE(ProcessEventsUntil([&] { return pNavi->width() < 100; }, kWaitMs));
     // The user closes the program, which stores its window and bars.
@@ -196,9 +203,16 @@ TEST_F(WindowLayout, ASqueezedLayoutIsNotWhatTheNextStartShows)
     // What the end of the start-up search does once the sensor is shown: the stored window and bars.
     ASSERT_TRUE(Frame().IsStoredBarStateValid());
     Frame().RestoreWindowAndBarState();
+    // Every text of the tree whole, no wider than the bar was before it was squeezed.
+    CMyTreeCtrl* pTree = Frame().NavigationTree();
     EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return pNavi->isVisible() && std::abs(pNavi->width() - iOwnWidth) <= 2; }, kWaitMs))
-        << pNavi->width() << " against " << iOwnWidth;
+        [&]
+        {
+            return pNavi->isVisible() && pTree->width() >= pTree->WidthForWholeTexts() &&
+                   pNavi->width() <= iOwnWidth + 2;
+        },
+        kWaitMs))
+        << pNavi->width() << " against " << iOwnWidth << ", the texts need " << pTree->WidthForWholeTexts();
 }
 
 // No sensor at start: the channel bars stay hidden, behind the start-up search and over the page

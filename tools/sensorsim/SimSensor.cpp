@@ -172,7 +172,7 @@ std::string CSimSensor::WriteBlock(const SSimRequest& request)
     }
     const auto byNumber = static_cast<uint8_t>(request.data[0]);
     // The blocks the program keeps a slot for are the ones a sensor stores.
-    if (CTervik_Send::TerSend_BlockSlotIndex(byNumber) < 0 ||
+    if (m_bRefuseBlockWrites || CTervik_Send::TerSend_BlockSlotIndex(byNumber) < 0 ||
         (byNumber == TERSEND_BLOCKNR_STATOR_SW_CONFIG && !m_settings.bHasSoftwareConfig))
     {
         return Nak(request, SIM_ERROR_NO_BLOCK);

@@ -107,6 +107,8 @@ public:
     int AngleZeroCount() const { return m_nAngleZero; }
     uint8_t CalibrationKind() const { return m_byCalibrationKind; }
     void SetValues(int16_t iChannelA, int16_t iChannelB);
+    // From now on every block write is refused (a sensor whose memory is write-protected).
+    void RefuseBlockWrites(bool bRefuse) { m_bRefuseBlockWrites = bRefuse; }
 
     // Readings for a calibration (off until enabled), with every reading they sent.
     CSimCalibReadings& CalibReadings() { return m_calibReadings; }
@@ -140,6 +142,7 @@ private:
     SSimSensorSettings m_settings;
     std::map<uint8_t, std::string> m_blocks; // block number -> 32 bytes
     bool m_bControlSignal = false;
+    bool m_bRefuseBlockWrites = false;
     int m_nAngleZero = 0;
     uint8_t m_byCalibrationKind = 1;
     CSimCalibReadings m_calibReadings;

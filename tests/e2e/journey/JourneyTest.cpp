@@ -12,6 +12,7 @@
 #include "measure/MeasureSettingsRules.h"
 #include "output/DlgDocumentation.h"
 #include "platform/ProfileStore.h"
+#include "platform/ScriptedBoxPresenter.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/CalibStepDialog.h"
 #include "sensorpages/DlgSensorCalibration.h"
@@ -27,12 +28,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace
 {
 class MeasuringJourney : public CJourney
 {
 protected:
+    // The texts of the boxes shown, for a failure's message.
+    std::string BoxTexts() const
+    {
+        std::string strTexts;
+        for (const SBoxRequest& box : m_pBoxes->Boxes())
+            strTexts += box.strText.toStdString() + " | ";
+        return strTexts;
+    }
     // The frame the simulated sensor answers to a read request for block byBlockNr.
     std::string SensorBlock(uint8_t byBlockNr)
     {
@@ -722,6 +734,62 @@ TEST_F(MeasuringJourney, TheSensorKeepsWhetherAChannelBarIsShown)
     EXPECT_TRUE(ProcessEventsUntil([&] { return storedBarA() == 0; }, kStepMs)) << "tree";
 }
 
+// A channel bar closed while the sensor cannot take the new state, because it is held up or
+// refuses the write: the program waits for the sensor's answer only a moment, then Start and the
+// page switch are free again, while the sensor still has not confirmed anything.
+TEST_F(MeasuringJourney, ABarStateTheSensorNeverConfirmsDoesNotKeepTheProgramBusy)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    for (const bool bHeldUp : {true, false})
+    {
+        SCOPED_TRACE(bHeldUp ? "held up" : "refusing");
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return Frame().ViewBar(0)->isVisible() && !Frame().IsBusyCursorShown() &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE;
+            },
+            kStepMs));
+        if (bHeldUp)
+            m_pSim->Stall();
+        else
+            m_pSim->WithSensor([](CSimSensor& s) { s.RefuseBlockWrites(true); });
+
+        ASSERT_TRUE(RunMenuCommand(ID_VIEW_CHANNEL_A));
+        EXPECT_FALSE(Frame().ViewBar(0)->isVisible());
+        EXPECT_TRUE(Frame().IsBusyCursorShown()) << "the write waits for the sensor's answer";
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return !Frame().IsBusyCursorShown() &&
+                       MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
+            },
+            kStepMs));
+        EXPECT_TRUE(Frame().COM_IsSoftwareConfigWriteUnanswered());
+        EXPECT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+
+        if (bHeldUp)
+            m_pSim->Resume();
+        else
+            m_pSim->WithSensor([](CSimSensor& s) { s.RefuseBlockWrites(false); });
+        // Shown again, the bar is written once more, and the sensor keeps it.
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
+        ASSERT_TRUE(RunMenuCommand(ID_VIEW_CHANNEL_A));
+        EXPECT_TRUE(Frame().ViewBar(0)->isVisible());
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                SSensorRecord stored;
+                return !Frame().IsBusyCursorShown() && StoredSoftwareConfig(stored) &&
+                       stored.m_byChannelKindA == 1 && !Frame().COM_IsSoftwareConfigWriteUnanswered();
+            },
+            kStepMs));
+    }
+}
+
 // A sensor on an RS-485 line that stops answering during a polled run: the run ends with the
 // notice, the program searches the sensor again under the wait cursor, which stays until the
 // search is over and then goes, and the run's picture is saved as the automatic saving asks.
@@ -764,6 +832,113 @@ TEST_F(MeasuringJourney, ASilentRs485SensorEndsTheRunKeepsItsPictureAndIsSearche
     EXPECT_FALSE(ProcessEventsUntil([&] { return CBusyCursor::Count() > 0; }, 1500))
         << "link state " << Frame().COM_GetState();
     EXPECT_EQ(folder.entryList(QDir::Files).size(), 1) << folder.path().toStdString();
+}
+
+// Boxes answered as the script says; each box notes whether the program was searching a sensor
+// again while it showed.
+class CBoxesSeenDuringASearch final : public CScriptedBoxPresenter
+{
+public:
+    explicit CBoxesSeenDuringASearch(std::function<bool()> fnSearching)
+        : m_fnSearching(std::move(fnSearching))
+    {
+    }
+    int ShowBox(QWidget* pParent, const SBoxRequest& request) override
+    {
+        nShownDuringASearch += m_fnSearching() ? 1 : 0;
+        return CScriptedBoxPresenter::ShowBox(pParent, request);
+    }
+    int nShownDuringASearch = 0;
+
+private:
+    std::function<bool()> m_fnSearching;
+};
+
+// A sensor held up during a polled run (its process stopped, a line that carries nothing), on an
+// RS-485 converter's line and on the maker's interface, at one and at ten values a second: the run
+// ends with the notice that no values came, and once the notice is answered the sensor is searched
+// again (the user, told to, may switch it off and on first); still silent, it shows as disconnected.
+// When it goes on it answers the requests it still
+// owed, onto the line the program has closed. Those answers are no values of the ended run, and the
+// search the user starts with F5 meets them on the line and still finds the sensor as what it is.
+TEST_F(MeasuringJourney, ASensorSilentDuringAPolledRunEndsItOnEveryPortAndIsFoundAgain)
+{
+    struct SCase
+    {
+        const char* pszPort;
+        int iRateIndex;
+    };
+    const SCase cases[] = {{"USB-RS485 converter", 14},
+                           {"USB-RS485 converter", 13},
+                           {"Tervik USB sensor interface port", 14},
+                           {"Tervik USB sensor interface port", 13}};
+    auto pBoxes = std::make_unique<CBoxesSeenDuringASearch>(
+        [&] { return m_pApp && m_pApp->MainFrame() != nullptr && Frame().IsReconnectionBusy(); });
+    CBoxesSeenDuringASearch* pSeen = pBoxes.get();
+    CMessageBoxService::InstallPresenter(std::move(pBoxes));
+    m_pBoxes = pSeen;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszPort) + ", rate index " + std::to_string(c.iRateIndex));
+        CloseProgram();
+        m_pSim->Stop();
+        SSimSensorSettings polled;
+        polled.iRateIndex = c.iRateIndex;
+        ASSERT_NO_FATAL_FAILURE(PlugInSensor(polled));
+        ListSimulatedPorts(m_sysfs, {{m_strLink, c.pszPort}});
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsBusyCursorShown(); }, kStepMs));
+        m_pBoxes->ClearRecord();
+        pSeen->nShownDuringASearch = 0;
+        const QString strNoValues = LoadLangString(5376);
+
+        ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Diagram()->DataManager()->getCount(0) >= 2; }, kStepMs));
+        m_pSim->HoldAnswers();
+        const auto noticesShown = [&]
+        {
+            return std::count_if(m_pBoxes->Boxes().begin(), m_pBoxes->Boxes().end(),
+                                 [&](const SBoxRequest& box) { return box.strText == strNoValues; });
+        };
+        ASSERT_TRUE(ProcessEventsUntil([&] { return noticesShown() > 0; }, kStepMs))
+            << "measuring " << int(MeasurePage()->RunState().bMeasuring) << ", status "
+            << MeasurePage()->StatusFieldText().toStdString() << ", boxes " << BoxTexts();
+        EXPECT_EQ(MeasurePage()->RunState().bMeasuring, 0);
+        EXPECT_FALSE(MeasurePage()->IsMultimediaTimerRunning());
+        const int nPoints = Diagram()->DataManager()->getCount(0);
+        // Searched again while it is still held up: not found, and the port is closed.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->IsSensorActive() == 0 && !Frame().IsBusyCursorShown() &&
+                       !Frame().COM_IsMainPortOpen() && Frame().COM_GetState() == ZM_STOP_MEASURE;
+            },
+            kConnectMs))
+            << "status " << Frame().StatusText().toStdString();
+        EXPECT_EQ(noticesShown(), 1);
+        EXPECT_EQ(pSeen->nShownDuringASearch, 0) << "the search waits for the notice's answer";
+
+        m_pSim->ReleaseAnswers();
+        ASSERT_TRUE(SwitchMode(ID_MODE_SENSOR_CONNECTION, OPMODE_SENSOR_CONNECTION));
+        auto* pList = Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+        ASSERT_NE(pList, nullptr);
+        pList->List().setFocus();
+        QTest::keyClick(&pList->List(), Qt::Key_F5);
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return MeasurePage()->IsSensorActive() != 0 && !Frame().IsBusyCursorShown() &&
+                       Frame().COM_GetState() == ZM_STOP_MEASURE && pList->FindActiveRow() >= 0;
+            },
+            kConnectMs))
+            << "status " << Frame().StatusText().toStdString() << ", boxes " << BoxTexts();
+        EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_byStatorId, 5);
+        for (const SBoxRequest& box : m_pBoxes->Boxes())
+            EXPECT_EQ(box.strText, strNoValues) << "no other box";
+        EXPECT_EQ(Diagram()->DataManager()->getCount(0), nPoints) << "the ended run took no answer";
+    }
 }
 
 // The information page and the first step of a user calibration.

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include "base/PowerChannels.h"
@@ -148,14 +149,32 @@ TEST_F(StatesJourney, NoToTheSerialNumberQuestionKeepsTheSensorsText)
     Picture("states-01-serial-number-kept");
 }
 
-// "Angle of rotation = 0" is offered once a run has ended, and only while the sensor is there.
-TEST_F(StatesJourney, TheAngleZeroButtonGoesWithTheSensor)
+// "Angle of rotation = 0" is offered once a run has ended, where an encoder can zero its angle, and
+// only while the sensor is there; its click reaches the encoder. A sensor without an encoder keeps
+// it greyed after a run as well: its click would do nothing.
+class AngleZeroJourney : public StatesJourney, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(AngleZeroJourney, TheAngleZeroButtonGoesWithTheSensorsEncoder)
+{
+    const bool bEncoder = GetParam();
+    if (bEncoder)
+    {
+        SSimHubSettings settings;
+        settings.nUnits = 2;
+        settings.bEncoderPairs = true;
+        ASSERT_NO_FATAL_FAILURE(PlugInInterface(settings));
+    }
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     QPushButton* pAngleZero = MeasurePage()->Button(CDlgMeasureDiagram::IDC_ANGLE_ZERO);
     ASSERT_NE(pAngleZero, nullptr);
     EXPECT_FALSE(pAngleZero->isEnabled()) << "no sensor yet";
+    if (bEncoder)
+    {
+        ASSERT_TRUE(WaitForInterface(2)) << Frame().LinkView().m_nCountActivePorts;
+    }
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     // The user waits until the busy cursor of the connection has gone.
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
@@ -165,12 +184,86 @@ TEST_F(StatesJourney, TheAngleZeroButtonGoesWithTheSensor)
         << Frame().IsBusyCursorShown() << " status " << Frame().StatusText().toStdString() << " "
         << (m_pBoxes->Boxes().empty() ? QString() : m_pBoxes->Boxes()[0].strText).toStdString();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return MeasurePage()->RunState().bMeasuring == 0 &&
+                   MeasurePage()->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled();
+        },
+        kStepMs));
+    if (!bEncoder)
+    {
+        EXPECT_FALSE(pAngleZero->isEnabled()) << "after the run, without an angle to zero";
+        Picture("states-02-no-encoder-no-angle-zero");
+        return;
+    }
     EXPECT_TRUE(ProcessEventsUntil([&] { return pAngleZero->isEnabled(); }, kStepMs)) << "after the run";
+    const int iEncoder = Frame().LinkView().m_aiChannelSensor[1];
+    const auto zeroings = [&]
+    {
+        int n = 0;
+        m_pHub->WithUnit(iEncoder, [&](CSimSensor& rSensor) { n = rSensor.AngleZeroCount(); });
+        return n;
+    };
+    ASSERT_EQ(zeroings(), 0);
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_ANGLE_ZERO));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return zeroings() == 1; }, kStepMs))
+        << "the encoder zeroes its angle";
 
-    UnplugSensor();
+    m_pHub->Stop();
     ASSERT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
     EXPECT_FALSE(pAngleZero->isEnabled()) << "the sensor is gone";
     Picture("states-02-no-sensor-no-angle-zero");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sensors, AngleZeroJourney, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "InterfaceWithEncoder" : "SensorWithoutEncoder"; });
+
+// A sensor keeps 100/s, a rate its stator does not offer: it is measured at 10/s, the first rate
+// offered, and the measuring page names that rate after the connection, after the sensor was
+// found again, and after a run at whose end another sensor keeping 100/s was searched.
+TEST_F(StatesJourney, TheMeasuringPageNamesTheRateTheSensorIsMeasuredAt)
+{
+    UnplugSensor();
+    m_pSim.reset();
+    SSimSensorSettings keeps100;
+    keeps100.byStatorId = 4; // its rates start at 10/s
+    keeps100.iRateIndex = 8; // 100/s
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(keeps100));
+    const std::string strSecond = m_strLink + "-second";
+    ListSimulatedPorts(m_sysfs, {{m_strLink}, {strSecond}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    auto* pRate = MeasurePage()->findChild<QLabel*>(QStringLiteral("1245"));
+    ASSERT_NE(pRate, nullptr);
+    const QString strRate = LoadLangString(5151) + QStringLiteral(": ") + LoadLangString(5180); // 10/s
+    const auto rateShownWhenIdle = [&]
+    { return WaitIdle() && ProcessEventsUntil([&] { return pRate->text() == strRate; }, kStepMs); };
+    EXPECT_TRUE(rateShownWhenIdle()) << "connected: " << pRate->text().toStdString();
+
+    UnplugSensor();
+    ASSERT_TRUE(WaitForStatus(STATUS_SENSOR_DISCONNECTED)) << Frame().StatusText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(keeps100));
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    EXPECT_TRUE(rateShownWhenIdle()) << "found again: " << pRate->text().toStdString();
+    Picture("states-04-rate-of-the-sensor-found-again");
+
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_START));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return MeasurePage()->RunState().bMeasuring != 0; }, kStepMs));
+    SSimSensorSettings other;
+    other.iSerialNumber = 654321;
+    other.iRateIndex = 8;
+    CSensorSimulator second(other);
+    std::string strError;
+    const int nEvents = Frame().DeviceChangeState().nEvents;
+    ASSERT_TRUE(second.Start(&strError, strSecond)) << strError;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().DeviceChangeState().nEvents > nEvents; }, kStepMs));
+    ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_STOP));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !second.Requests().empty(); }, kConnectMs)) << "searched";
+    EXPECT_TRUE(rateShownWhenIdle()) << "after the run: " << pRate->text().toStdString();
+    second.Stop();
 }
 
 // A sensor that becomes ready offers its measurement uncertainty to the files, and its log notes
