@@ -142,9 +142,7 @@ SConnectionLinkState CFrameSensorConnectionHost::LinkState()
     state.iConnectRecord = m_frame.LinkView().m_iActiveRecord;
     state.strOpenPortStatus = m_frame.COM_MainPortStatus();
     state.bConnectionReady = m_frame.IsConnectionReady();
-    // A sensor lost since (its port gone, found nowhere since) keeps its mark of a finished
-    // initialisation: only one on the open main port is connected.
-    state.bConnectionInitialised = m_frame.IsSensorInitDone() && m_frame.COM_IsMainPortOpen();
+    state.bConnectionInitialised = m_frame.IsSensorInitDone();
     state.nActivePorts = m_frame.LinkView().m_nCountActivePorts;
     state.bSearchUnderWay = m_frame.IsSearchUnderWay();
     return state;

@@ -388,6 +388,8 @@ public:
     void AddLastVectorOnceMore();
     void ShowLastRecordedValues();
     void ReconnectAfterLostSensor();
+    // A lost single sensor's initialisation counts as not done any more.
+    void ForgetLostSensorInit();
     // A sensor is connected and ready on the main port, the link idle.
     bool IsSensorReadyOnMainPort();
     // Runs the connection list's refresh when a device change during the run asked for one.

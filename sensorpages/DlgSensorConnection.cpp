@@ -508,7 +508,9 @@ void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, i
         if (iSerialNumber != 0)
             strSerial = std::to_string(iSerialNumber);
         SetCell(iRow, CONNCOL_BAUDRATE, BaudrateToText(iBaud), uColour);
-        SetBaudCombo(iRow, BaudrateArrayIndex(iBaud), true, uColour);
+        // A record without a rate (-1: not read, or reset by a search that has begun meanwhile) has
+        // no rate to report: its choice shows the first item.
+        SetBaudCombo(iRow, iBaud > 0 ? BaudrateArrayIndex(iBaud) : 0, true, uColour);
     }
     else
         SetCell(iRow, CONNCOL_BAUDRATE, "n.a.", uColour);

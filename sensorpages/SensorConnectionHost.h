@@ -15,7 +15,7 @@ struct SConnectionLinkState
     int iConnectRecord = -1;             // the record the link connected last
     std::string strOpenPortStatus;       // what the single-port manager reports as its open port
     bool bConnectionReady = false;       // the frame finished connecting at start-up
-    bool bConnectionInitialised = false; // a sensor on the open main port finished its initialisation
+    bool bConnectionInitialised = false; // the connected sensor finished its initialisation
     int nActivePorts = 0;                // ports of a multi-sensor interface in use
     bool bSearchUnderWay = false;        // a search probes the ports, or one is about to start
 };

@@ -10,19 +10,19 @@
 
 #include <gtest/gtest.h>
 
-#include "base/LangStrings.h"
-#include "link/ComPort.h"
-#include "link/ComPortOwner.h"
-#include "link/ComPortTimerHost.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortDetailArray.h"
 #include "ports/PortLists.h"
 #include "ports/PortMan.h"
+#include "link/ComPort.h"
+#include "link/ComPortOwner.h"
+#include "link/ComPortTimerHost.h"
+#include "base/LangStrings.h"
 #include "tests/e2e/SimulatedPorts.h"
+#include "testsupport/LinkFakes.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/ports/FakeSysfs.h"
 #include "tests/protocol/HexBytes.h"
-#include "testsupport/LinkFakes.h"
 #include "tools/sensorsim/SensorSimulator.h"
 
 using namespace std::chrono_literals;

@@ -413,9 +413,9 @@ TEST(ConnectionListRows, ARowNamesTheSerialNumberRangesAndTypeOfItsSensor)
     EXPECT_EQ(page.RowBaudText(1), "230,4k");
 }
 
-// A port record whose rate is neither of the two the list offers (no sensor answered at it, or it
-// was never read) shows its rate choice at the first item, and the user is told the rate: in a box
-// that opens once the list's step has returned, never inside it.
+// A port record whose rate is neither of the two the list offers shows its rate choice at the first
+// item, and the user is told the rate: in a box that opens once the list's step has returned, never
+// inside it. A record whose rate was never read (-1) shows the first item without a word.
 TEST(ConnectionListRows, ARateTheListDoesNotOfferIsToldAndShownAsTheFirst)
 {
     SetLanguageOffset(LANG_ENGLISH);
@@ -428,7 +428,7 @@ TEST(ConnectionListRows, ARateTheListDoesNotOfferIsToldAndShownAsTheFirst)
         {115200, "115.2k", nullptr},
         {230400, "230.4k", nullptr},
         {9600, "115.2k", "int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = 9600"},
-        {-1, "115.2k", "int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = -1"},
+        {-1, "115.2k", nullptr}, // no rate read (reset by a search begun meanwhile): nothing to report
     };
     for (const auto& c : cases)
     {

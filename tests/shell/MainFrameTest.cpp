@@ -1,5 +1,5 @@
-#include "frame/MainFrame.h"
 #include "testsupport/LinkTestAccess.h"
+#include "frame/MainFrame.h"
 
 #include "display/AFormChannelX.h"
 #include "link/ILinkMeasureDiagram.h"
@@ -34,17 +34,16 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QFile>
 #include <QLineEdit>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTreeWidgetItem>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <random>
 
 namespace
@@ -55,28 +54,20 @@ namespace
 class MainFrameTest : public CProgramFixture
 {
 protected:
+
 };
 
 // The kinds start-up waits for.
 const std::vector<ERegisterKind> kRequiredKinds = {
-    ERegisterKind::ChannelA,
-    ERegisterKind::ChannelB,
-    ERegisterKind::ChannelC,
-    ERegisterKind::ChannelD,
-    ERegisterKind::ChannelP1,
-    ERegisterKind::ChannelP2,
-    ERegisterKind::LightView,
-    ERegisterKind::DiagramView,
-    ERegisterKind::MainView,
-    ERegisterKind::PageBackdrop,
-    ERegisterKind::PageSensorConnection,
-    ERegisterKind::PageSensorInformation,
-    ERegisterKind::PageMeasureAdjust,
-    ERegisterKind::PageDocumentation,
-    ERegisterKind::PageSensorCalibration,
-    ERegisterKind::PageMeasureDiagram,
-    ERegisterKind::PageDiagnostic,
-    ERegisterKind::TriggerDialog,
+    ERegisterKind::ChannelA,          ERegisterKind::ChannelB,
+    ERegisterKind::ChannelC,          ERegisterKind::ChannelD,
+    ERegisterKind::ChannelP1,         ERegisterKind::ChannelP2,
+    ERegisterKind::LightView,         ERegisterKind::DiagramView,
+    ERegisterKind::MainView,          ERegisterKind::PageBackdrop,
+    ERegisterKind::PageSensorConnection, ERegisterKind::PageSensorInformation,
+    ERegisterKind::PageMeasureAdjust, ERegisterKind::PageDocumentation,
+    ERegisterKind::PageSensorCalibration, ERegisterKind::PageMeasureDiagram,
+    ERegisterKind::PageDiagnostic,    ERegisterKind::TriggerDialog,
 };
 
 TEST_F(MainFrameTest, StartUpCompletesOnceAtTheRegistrationThatFillsTheLastRequiredSlot)
@@ -199,8 +190,7 @@ TEST_F(MainFrameTest, ProgramStartCompletesAndTheNextStartReadsWhatTheExitStored
         frame.StoreLanguageOffset(LANG_GERMAN);
         // The switch waits until the pages have taken the connected sensor.
         bool bSwitched = false;
-        ASSERT_TRUE(
-            ProcessEventsUntil([&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(139); }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return bSwitched = bSwitched || frame.SwitchOperatingMode(139); }));
         ASSERT_EQ(frame.GetOperatingMode(), 139);
         frame.ToggleSensorLog();
         ASSERT_TRUE(frame.IsSensorLogWritten());
@@ -290,8 +280,10 @@ TEST_F(MainFrameTest, TheMeasurePagesVerdictOnTheSensorSetsTheStatusText)
         int iStatus;
     };
     const SCase cases[] = {
-        {"torque sensor", 4, 6, 0, 5270},    {"quadrature encoder", 9, 7, 0, 5270},
-        {"revision too old", 4, 5, 0, 5271}, {"unknown stator", 3, 6, 0, 5271},
+        {"torque sensor", 4, 6, 0, 5270},
+        {"quadrature encoder", 9, 7, 0, 5270},
+        {"revision too old", 4, 5, 0, 5271},
+        {"unknown stator", 3, 6, 0, 5271},
         {"OEM sensor", 5, 6, 1, 5271},
     };
     for (const SCase& c : cases)
@@ -676,8 +668,7 @@ TEST_F(MainFrameTest, DeferredStepsDoWhatTheirIdsSay)
 
     // The old-configuration notice.
     ASSERT_TRUE(created.Fire(TMR_MF_OLD_CONFIG_NOTICE));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; }))
-        << "the box opens after the step";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pBoxes->Boxes().size() == 1; })) << "the box opens after the step";
     EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(CMainFrame::IDS_OLD_CONFIG_NOTICE));
     EXPECT_EQ(m_pBoxes->Boxes()[0].eIcon, EBoxIcon::Information);
 }
@@ -723,8 +714,8 @@ TEST_F(MainFrameTest, WaitingForTheMeasurementStopRepeatsUntilItHasStopped)
     created.measure.state.bMeasuring = 0;
     ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_WAIT_MEASURE_STOP));
     EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_WAIT_MEASURE_STOP));
-    EXPECT_EQ(frame.linkCalls, (std::vector<std::string>{"WriteSoftwareConfigBlock " +
-                                                         std::to_string(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS)}));
+    EXPECT_EQ(frame.linkCalls,
+              (std::vector<std::string>{"WriteSoftwareConfigBlock " + std::to_string(ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS)}));
 }
 
 TEST_F(MainFrameTest, TheRowBaudRateWaitsForTheEndOfTheInitialisation)
@@ -800,8 +791,8 @@ TEST_F(MainFrameTest, AnEmptyProfileGivesTheDefaults)
     CMainFrame frame;
     frame.LoadSettings();
     EXPECT_EQ(frame.GetLanguageOffset(), frame.EnvReg().iSysLanguageOffset == LANG_SPANISH
-                                             ? LANG_ENGLISH
-                                             : frame.EnvReg().iSysLanguageOffset);
+                                           ? LANG_ENGLISH
+                                           : frame.EnvReg().iSysLanguageOffset);
     EXPECT_TRUE(frame.IsSensorLogOff());
     EXPECT_EQ(frame.GetOperatingMode(), 0);
     const std::array<int32_t, 15> expected{1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 1, 1, 1};
@@ -824,10 +815,8 @@ TEST_F(MainFrameTest, StoredValuesAreCheckedWhenRead)
         bool bSecond;
     };
     // Spanish and unknown languages become English; the display options are bit 0 and "above 1".
-    const SCase cases[] = {{3000, 1000, 3, true, true},
-                           {2000, 2000, 2, false, true},
-                           {0, 0, 1, true, false},
-                           {1234, 1000, 0, false, false},
+    const SCase cases[] = {{3000, 1000, 3, true, true}, {2000, 2000, 2, false, true},
+                           {0, 0, 1, true, false},      {1234, 1000, 0, false, false},
                            {4000, 1000, 1, true, false}};
     for (const SCase& c : cases)
     {
@@ -863,19 +852,17 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     // The ports have names of this test only.
     QTemporaryDir links;
     ASSERT_TRUE(links.isValid());
-    const auto linkPath = [&](int i)
-    { return links.filePath(QStringLiteral("port%1").arg(i)).toStdString(); };
+    const auto linkPath = [&](int i) { return links.filePath(QStringLiteral("port%1").arg(i)).toStdString(); };
     std::array<CSensorSimulator, 4> simulators;
     std::string strError;
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(simulators[static_cast<std::size_t>(i)].Start(&strError, linkPath(i < 3 ? i : 4)))
-            << strError;
+        ASSERT_TRUE(simulators[static_cast<std::size_t>(i)].Start(&strError, linkPath(i < 3 ? i : 4))) << strError;
     CScriptedSensorPeer plainPort({});
     ASSERT_TRUE(plainPort.IsValid());
     ASSERT_TRUE(QFile::link(QString::fromStdString(plainPort.Path()), QString::fromStdString(linkPath(3))));
     const std::string strUsb = "=Tervik USB sensor interface port;";
-    const std::string strPorts = linkPath(0) + strUsb + linkPath(1) + strUsb + linkPath(2) + strUsb +
-                                 linkPath(3) + "=Serial port;" + linkPath(4) + strUsb;
+    const std::string strPorts = linkPath(0) + strUsb + linkPath(1) + strUsb + linkPath(2) + strUsb + linkPath(3) +
+                                 "=Serial port;" + linkPath(4) + strUsb;
     const CScopedVariable ports("TQ7_EXTRA_PORTS", strPorts.c_str());
     {
         CProfileStore profile;
@@ -896,11 +883,9 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
                    frame.COM_GetState() == ZM_STOP_MEASURE && !frame.IsBusyCursorShown();
         },
         60000))
-        << "link state " << frame.COM_GetState() << ", record states "
-        << frame.LinkView().m_aPortAkt[2].m_iState << " " << frame.LinkView().m_aPortAkt[3].m_iState << " "
-        << frame.LinkView().m_aPortAkt[4].m_iState;
-    ASSERT_EQ(frame.LinkView().m_aPortAkt[3].m_iState, PORT_REC_RESET)
-        << frame.LinkView().m_aPortAkt[3].m_strName;
+        << "link state " << frame.COM_GetState() << ", record states " << frame.LinkView().m_aPortAkt[2].m_iState
+        << " " << frame.LinkView().m_aPortAkt[3].m_iState << " " << frame.LinkView().m_aPortAkt[4].m_iState;
+    ASSERT_EQ(frame.LinkView().m_aPortAkt[3].m_iState, PORT_REC_RESET) << frame.LinkView().m_aPortAkt[3].m_strName;
     const std::string strThirdPort = frame.LinkView().m_aPortAkt[2].m_strName;
     frame.StoreLanguageOffset(LANG_FRENCH);
     frame.SaveSettings();
@@ -911,17 +896,17 @@ TEST_F(MainFrameTest, ThePortListIsSavedUpToItsFirstUnlistedRecord)
     EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "003_Name"), "COM8   earlier");
     EXPECT_FALSE(profile.HasEntry("COM Einstellungen", "004_Name"));
     EXPECT_EQ(profile.GetProfileString("COM Einstellungen", "005_Name"), "COM9   earlier");
-    EXPECT_EQ(profile.GetProfileInt("Language", "Language", 0), LANG_FRENCH);
+    EXPECT_EQ(profile.GetProfileInt("Language", "Language", 0), LANG_FRENCH) ;
     EXPECT_EQ(profile.GetProfileString("Version", "Version"), "3.03");
     EXPECT_EQ(profile.GetProfileString("DespiteReset", "ApplicationVersion"), "3.03");
 
     // The view-state record is stored with its check words.
     STreeCtrlStruct stored;
-    ASSERT_TRUE(profile.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct",
-                                         stored.ai.data(), STreeCtrlStruct::BYTES));
+    ASSERT_TRUE(profile.GetProfileBinary("AllViewState\\Configs\\TreeState", "TreeCtrlStruct", stored.ai.data(),
+                                         STreeCtrlStruct::BYTES));
     EXPECT_EQ(stored.ai[STreeCtrlStruct::CHECK_LENGTH], STreeCtrlStruct::BYTES);
-    EXPECT_TRUE(CEnvironment::RecordChecksum({reinterpret_cast<uint8_t*>(stored.ai.data()), 72}, 72, 60, 64,
-                                             68, CEnvironment::CHECKSUM_VERIFY));
+    EXPECT_TRUE(CEnvironment::RecordChecksum({reinterpret_cast<uint8_t*>(stored.ai.data()), 72}, 72, 60, 64, 68,
+                                             CEnvironment::CHECKSUM_VERIFY));
     frame.close();
     ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000);
     app.ExitInstance(0);
@@ -1129,7 +1114,6 @@ TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhen
         bool bMeasuring;
         EUnderWay eUnderWay;
         bool bSearches;
-        bool bPortOpen = true; // the sensor initialised is on the open main port
     } cases[] = {
         {"watchdog, nothing connected", ETimer::Watchdog, false, false, EUnderWay::Probing, true},
         {"watchdog, a search begun beside a connected sensor", ETimer::Watchdog, true, false,
@@ -1137,8 +1121,6 @@ TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhen
         {"watchdog, a run started meanwhile", ETimer::Watchdog, true, true, EUnderWay::Probing, false},
         {"follow-up, nothing connected", ETimer::RefreshFollowUp, false, false, EUnderWay::Nothing, true},
         {"follow-up, a sensor connected", ETimer::RefreshFollowUp, true, false, EUnderWay::Nothing, false},
-        {"follow-up, the sensor initialised before lost: its port gone", ETimer::RefreshFollowUp, true, false,
-         EUnderWay::Nothing, true, false},
         {"follow-up, the search still probing", ETimer::RefreshFollowUp, false, false, EUnderWay::Probing,
          false},
         {"follow-up, the sensor found still initialising", ETimer::RefreshFollowUp, false, false,
@@ -1154,9 +1136,6 @@ TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhen
         auto* pList = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
         ASSERT_NE(pList, nullptr);
         frame.SetSensorInitDone(c.bSensorInitialised ? 1 : 0);
-        std::optional<CSensorBehindMainPort> sensorPort;
-        if (c.bSensorInitialised && c.bPortOpen)
-            sensorPort.emplace(frame);
         created.measure.state.bMeasuring = c.bMeasuring ? 1 : 0;
         if (c.eUnderWay == EUnderWay::Probing)
             frame.SetTimer(TIMER_WND_SENSOR_CONNECTION, TMR_SC_SEARCH_WATCHDOG, 80000);
@@ -1191,6 +1170,7 @@ TEST_F(MainFrameTest, ASensorLostDuringARunIsSearchedOnceAfterIt)
         CSensorBehindMainPort sensorPort(frame);
         LinkStateForTest(frame).m_strConnectedPort = frame.COM_MainPortStatus();
         ASSERT_FALSE(frame.LinkView().m_strConnectedPort.empty());
+        frame.SetSensorInitDone(1);
         created.measure.state.bMeasuring = 1;
         if (bPortCame)
             frame.OnDeviceChange(EDeviceChange::Arrival, {SDeviceNotification::EKind::Device, true, "COM7"});
@@ -1208,6 +1188,11 @@ TEST_F(MainFrameTest, ASensorLostDuringARunIsSearchedOnceAfterIt)
         const auto nUpdates =
             std::count(frame.linkCalls.begin(), frame.linkCalls.end(), "UpdateConnection 0");
         EXPECT_EQ(nUpdates, bPortCame ? 0 : 1);
+        // Found nowhere by that search (not plugged back in yet, or slow to answer on a busy
+        // machine), it is not taken as connected by the refresh's follow-up: that searches again.
+        frame.FrameTimers().Kill(TMR_MF_START_SEARCH);
+        pList->RunTimerStep(CDlgSensorConnection::TMR_ARM_SCAN);
+        EXPECT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_START_SEARCH));
     }
 }
 
@@ -1244,8 +1229,7 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
     ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        { return !frame.LinkView().m_strConnectedPort.empty() && frame.COM_GetState() == ZM_STOP_MEASURE; },
+        [&] { return !frame.LinkView().m_strConnectedPort.empty() && frame.COM_GetState() == ZM_STOP_MEASURE; },
         60000))
         << "link state " << frame.COM_GetState();
     const int nCalls = frame.DeviceChangeState().nCalls;
@@ -1441,12 +1425,10 @@ TEST_F(MainFrameTest, AWindowMovedBeforeStartUpStaysInsideItsMonitor)
         SRect expected;
     };
     const SCase cases[] = {
-        {SRect::FromSize(100, 100, 800, 600), SRect::FromSize(100, 100, 800, 600)}, // inside: unchanged
-        {SRect::FromSize(1500, 700, 800, 600),
-         SRect::FromSize(1120, 480, 800, 600)},                                 // over the right and bottom
-        {SRect::FromSize(-50, -20, 800, 600), SRect::FromSize(0, 0, 800, 600)}, // over the left and top
-        {SRect::FromSize(-10, 10, 2000, 600),
-         SRect::FromSize(0, 10, 2000, 600)}, // wider: the left edge shows
+        {SRect::FromSize(100, 100, 800, 600), SRect::FromSize(100, 100, 800, 600)},   // inside: unchanged
+        {SRect::FromSize(1500, 700, 800, 600), SRect::FromSize(1120, 480, 800, 600)}, // over the right and bottom
+        {SRect::FromSize(-50, -20, 800, 600), SRect::FromSize(0, 0, 800, 600)},       // over the left and top
+        {SRect::FromSize(-10, 10, 2000, 600), SRect::FromSize(0, 10, 2000, 600)},     // wider: the left edge shows
     };
     for (const SCase& c : cases)
     {
@@ -1505,18 +1487,15 @@ TEST_F(MainFrameTest, ASensorRecordAppliedThroughTheLinkCallReachesChannelAsView
     valueRequest.bySrc = 0xFF;
     std::string strValues = simulatedSensor.Answer(valueRequest).frames.at(0);
     StuffStx(strValues);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            frame.COM_RequestSingleShot();
-            ReceiveFromSensor(frame, strValues);
-            return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
-        }))
-        << viewA.Field(EChannelField::Value)->text().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        frame.COM_RequestSingleShot();
+        ReceiveFromSensor(frame, strValues);
+        return viewA.Field(EChannelField::Value)->text().endsWith(QStringLiteral(" cN·m"));
+    })) << viewA.Field(EChannelField::Value)->text().toStdString();
     EXPECT_EQ(frame.LinkView().m_aiRawValue[0], 250);
     EXPECT_FALSE(values.FieldText(CHANNEL_A, EChannelField::Value).isEmpty());
-    EXPECT_EQ(viewA.Field(EChannelField::Value)->text(),
-              values.FieldText(CHANNEL_A, EChannelField::Value) + QStringLiteral(" cN·m"));
+    EXPECT_EQ(viewA.Field(EChannelField::Value)->text(), values.FieldText(CHANNEL_A, EChannelField::Value) +
+                                                             QStringLiteral(" cN·m"));
     frame.close();
     app.ExitInstance(0);
 }
