@@ -388,7 +388,7 @@ public:
     void AddLastVectorOnceMore();
     void ShowLastRecordedValues();
     void ReconnectAfterLostSensor();
-    // A lost single sensor's initialisation counts as not done any more.
+    // The initialisation of a single sensor lost during a run counts as not done any more.
     void ForgetLostSensorInit();
     // A sensor is connected and ready on the main port, the link idle.
     bool IsSensorReadyOnMainPort();

@@ -227,7 +227,6 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
         if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
             pPage->OnSensorDisconnected();
         ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
-        ForgetLostSensorInit();
     }
     // A port without a manager any more: device notifications wait until the removal has settled.
     if (LinkView().m_nCountActivePorts > 1 && COM_CloseInterfacePortsAfterRemoval())
