@@ -108,6 +108,8 @@ public:
     virtual void SetListRefreshPending() = 0;
     // The refresh action when one is pending; false when none was.
     virtual bool RefreshListIfPending() = 0;
+    // A search starts a second from now (the step of the search's watchdog).
+    virtual void ArmScanTimer() = 0;
     // Refresh button 1080.
     virtual void EnableRefreshButton(bool bEnable) = 0;
     // Status and serial columns of all rows anew.

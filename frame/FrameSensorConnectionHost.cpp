@@ -144,6 +144,7 @@ SConnectionLinkState CFrameSensorConnectionHost::LinkState()
     state.bConnectionReady = m_frame.IsConnectionReady();
     state.bConnectionInitialised = m_frame.IsSensorInitDone();
     state.nActivePorts = m_frame.LinkView().m_nCountActivePorts;
+    state.bSearchUnderWay = m_frame.IsSearchUnderWay();
     return state;
 }
 

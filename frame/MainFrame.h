@@ -344,6 +344,10 @@ public:
     // The port owner that hands the main port's bytes to the link.
     CQueuedPortOwner* MainPortOwner() const { return m_pPortOwner.get(); }
     bool IsMeasurementRunning();
+    // A search probes the ports, or its connection or interface activation is being made.
+    bool IsSearchRunning();
+    // The same, or a search is about to start.
+    bool IsSearchUnderWay();
     // The latest sensor-log entries (two texts joined by a blank), newest last.
     const std::vector<std::string>& SensorLogTail() const { return m_sensorLogTail; }
 
@@ -384,6 +388,8 @@ public:
     void AddLastVectorOnceMore();
     void ShowLastRecordedValues();
     void ReconnectAfterLostSensor();
+    // The initialisation of a single sensor lost during a run counts as not done any more.
+    void ForgetLostSensorInit();
     // A sensor is connected and ready on the main port, the link idle.
     bool IsSensorReadyOnMainPort();
     // Runs the connection list's refresh when a device change during the run asked for one.
@@ -745,6 +751,10 @@ private:
     CPageDialog* PageOfTimerWindow(ELinkTimerWindow eWindow) const;
     void OnLinkPauseTimer(unsigned uId);
     void OnPageTimer(ELinkTimerWindow eWindow, unsigned uId);
+    // The deferred search start and the search's watchdog: a search now, unless a run goes on.
+    void StartDeferredSearch();
+    void DeferSearchAfterDeviceChange(bool bStartsSearch);
+    void OnSearchWatchdog();
     void OnDeviceEvent(const SDeviceEvent& event);
     std::unique_ptr<CQueuedPortOwner> MakeMainPortOwner();
     // The remembered port is among the ports of the current scan.

@@ -55,6 +55,8 @@ void CMainFrame::OnDeviceEvent(const SDeviceEvent& event)
     // window has searched again: the list drops it here first, so no search offers a port gone.
     if (!event.bArrival)
         MarkPortPresent(event.GetName(), false);
+    // A device plugged in anew is told about anew when the program refuses it.
+    COM_ForgetSerialNumberNotice(event.GetName());
     const SDeviceNotification device{SDeviceNotification::EKind::Device, true, event.GetName()};
     OnDeviceChange(event.bArrival ? EDeviceChange::Arrival : EDeviceChange::RemoveComplete, device);
     OnDeviceChange(EDeviceChange::NodesChanged, {});
@@ -116,14 +118,19 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         if (bSettled)
         {
             m_nNodesChangedCount = 0;
-            // The port that came is searched as at start-up; a run started meanwhile is not
-            // broken off: the search follows once it has ended.
+            // The port that came is searched as at start-up, once its device has had a moment to
+            // settle (the search start is deferred); a run started meanwhile is not broken off:
+            // the search follows once it has ended.
             if (pList != nullptr && !bFoundAgain)
             {
                 if (IsMeasurementRunning())
                     pList->SetListRefreshPending();
                 else
+                {
+                    // The refresh searches at once, unless the start-up search has found nothing.
+                    DeferSearchAfterDeviceChange(LinkView().m_bFirstSearch == 0 || IsConnectionReady());
                     pList->RefreshPortList();
+                }
             }
             m_bPortArrivalPending = 0;
         }
@@ -230,9 +237,13 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
     // A port that came before this removal reached the window (one unit of an interface back while
     // the removal of its other unit was still on its way) is searched once the device nodes have
     // settled, and that search takes in this removal too: one now could find the interface half
-    // back and connect that half as a sensor of its own.
+    // back and connect that half as a sensor of its own. The search waits a moment, so that a
+    // device going in several steps (an interface's units) is gone from the port list when read.
     if (m_bPortArrivalPending == 0)
+    {
+        DeferSearchAfterDeviceChange(LinkView().m_bFirstSearch == 0);
         LinkUpdateConnection(0);
+    }
     // Bars still shown drop the sensors' numbers from their titles once fewer than two are left.
     UpdateChannelBarTitles();
     UpdateNavTreeItems();

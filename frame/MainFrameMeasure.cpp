@@ -177,9 +177,19 @@ void CMainFrame::ReconnectAfterLostSensor()
     if (ILinkMeasureDiagram* pPage = GetMeasureDiagramPage())
         pPage->OnSensorDisconnected();
     ShowStatusMessage(IDS_SENSOR_DISCONNECTED);
+    ForgetLostSensorInit();
     COM_ExpectNoAnswer();
     if (!RefreshPortListIfPending())
         LinkUpdateConnection(0);
+}
+
+// A single sensor whose port went during a run is no longer initialised: until one is connected
+// again, the connection list's follow-up after a refresh takes nothing as connected and searches once
+// more (a sensor plugged back in may not answer the first search in time on a busy machine).
+void CMainFrame::ForgetLostSensorInit()
+{
+    if (m_iMultiSensorPortIndex < 0)
+        m_bSensorInitDone = 0;
 }
 
 bool CMainFrame::IsDiagramAutoSaved()

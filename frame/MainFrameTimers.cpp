@@ -8,6 +8,8 @@
 #include "frame/MainFrame.h"
 #include "frame/OperatingModes.h"
 #include "frame/Tq7View.h"
+#include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 #include "link/ILinkDiagnostic.h"
 #include "link/ILinkMeasureDiagram.h"
 #include "link/ILinkSensorConnection.h"
@@ -107,10 +109,84 @@ void CMainFrame::OnPageTimer(ELinkTimerWindow eWindow, unsigned uId)
 {
     PageTimers(eWindow).Kill(uId);
     const CMessageBoxService::CReceiveScope scope;
+    if (eWindow == ELinkTimerWindow::MeasureDiagram && uId == TMR_MD_LINK_STEP)
+    {
+        StartDeferredSearch();
+        return;
+    }
+    // The connection list's own timer of this number is its refresh's follow-up search; the one
+    // the search arms is its watchdog.
+    if (eWindow == ELinkTimerWindow::SensorConnection && uId == TMR_SC_SEARCH_WATCHDOG)
+    {
+        OnSearchWatchdog();
+        return;
+    }
     if (eWindow == ELinkTimerWindow::MeasureDiagram)
         COM_RunMeasureDiagramTimerStep(uId);
     if (CPageDialog* pPage = PageOfTimerWindow(eWindow))
         pPage->RunTimerStep(uId);
+}
+
+// A search start deferred after a device came or went. A run the user started on the sensor still
+// connected meanwhile is not broken off: the search follows once the run has ended.
+void CMainFrame::StartDeferredSearch()
+{
+    // A port that came since is still settling: its search follows and takes this change in.
+    if (m_bPortArrivalPending != 0)
+        return;
+    if (IsMeasurementRunning())
+    {
+        EndBusyCursor();
+        if (auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
+            pList->SetListRefreshPending();
+        return;
+    }
+    COM_RunMeasureDiagramTimerStep(TMR_MD_LINK_STEP);
+}
+
+// The search has started no new port for the watchdog's time: it has stalled (a sensor gone silent
+// while its blocks were read) and is started again, whatever was connected before it. A run the
+// user started meanwhile on a sensor connected beside it is not broken off: the search follows
+// once the run has ended.
+void CMainFrame::OnSearchWatchdog()
+{
+    auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
+    if (pList == nullptr)
+        return;
+    if (IsMeasurementRunning())
+        pList->SetListRefreshPending();
+    else
+        pList->ArmScanTimer();
+}
+
+// The search's watchdog is armed from its first port to its end; the steps after it (the
+// connection, the sensor's initialisation, an interface's detection and activation) have their own
+// marks. The link state alone does not tell: a search that connected nothing may leave its probing
+// state behind.
+bool CMainFrame::IsSearchRunning()
+{
+    return PageTimers(ELinkTimerWindow::SensorConnection).IsArmed(TMR_SC_SEARCH_WATCHDOG) ||
+           m_pTimers->IsArmed(TMR_MF_SEARCH_DONE) || m_pTimers->IsArmed(TMR_MF_CONNECT) ||
+           m_pTimers->IsArmed(TMR_MF_STOP_PORT_FOR_DIAGNOSTIC) ||
+           m_pTimers->IsArmed(TMR_MF_ACTIVATE_MULTIPORT) || m_pTimers->IsArmed(TMR_MF_MULTIPORT_ACTIVATION) ||
+           COM_GetState() == ZM_START_INIT;
+}
+
+bool CMainFrame::IsSearchUnderWay()
+{
+    return IsSearchRunning() || PageTimers(ELinkTimerWindow::MeasureDiagram).IsArmed(TMR_MD_LINK_STEP) ||
+           m_pTimers->IsArmed(TMR_MF_START_SEARCH);
+}
+
+// The search a device change starts waits a moment, so that the device and its port have settled
+// before they are probed. A search already running lists the ports only at its start: it is begun
+// anew at once, as the change asks, instead of a second one following it into its connection.
+// A change that starts no search of its own (the start-up search has found no sensor yet, and the
+// refresh's follow-up searches seconds later) defers nothing, so that no later search waits.
+void CMainFrame::DeferSearchAfterDeviceChange(bool bStartsSearch)
+{
+    if (bStartsSearch && !IsSearchRunning())
+        COM_DeferNextSearch();
 }
 
 CPageDialog* CMainFrame::PageOfTimerWindow(ELinkTimerWindow eWindow) const
@@ -201,6 +277,14 @@ void CMainFrame::OnTimer(unsigned uId)
         LinkSearchActivatePort(1);
         break;
     case TMR_MF_START_SEARCH:
+        // A run started in the moment before (its sensor still connected) is not broken off: the
+        // search follows once it has ended.
+        if (IsMeasurementRunning())
+        {
+            if (auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
+                pList->SetListRefreshPending();
+            break;
+        }
         LinkStartSearch(4);
         break;
     case TMR_MF_BAUDRATE_SET_CLOSE:

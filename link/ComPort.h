@@ -288,6 +288,9 @@ public:
     void COM_UpdateConnection(int iSensor, int iMode);
     // The page and cursor effects of a connection choice (ConnectionChoice.h).
     void COM_ApplyConnectionAftermath(EConnectionAftermath eAftermath);
+    // The connection list's rows anew from the scan's records; with bTakeStatorIds sensor iSensor
+    // takes each listed record's stator ID in turn (the chosen record's is put back after).
+    void COM_WriteScanRows(int iSensor, bool bTakeStatorIds);
     int COM_ConnectPortIndex(int iSensor, const std::string& strPort, int iRecord, int iState);
     // Opens record iRecord's port for a probe: closed, opened after 100 ms, once more 100 ms later
     // when that fails; done(opened) continues.
@@ -368,6 +371,9 @@ public:
     // serial number refuses every ready sensor without one (told once) and gives false.
     bool COM_CheckSerialNumbers();
     void COM_RefuseSensorsWithoutSerialNumber();
+    // A port ("COM<n>", or a device node the port list does not know: every port) came or went:
+    // a sensor without a serial number on it is told about again at its next search.
+    void COM_ForgetSerialNumberNotice(const std::string& strPortName);
     // Bytes of port iPort (valid during the call only).
     void COM_OnPortData(int nBytes, const uint8_t* pbyData, int iPort);
     void COM_TraceShortPortAnswer(int iPort);
@@ -436,6 +442,9 @@ public:
     void COM_RenewPortManagersAfterDeviceChange();
     // The next search is a new scan asked for by the user.
     void COM_MarkRefreshSearch() { m_bRefreshSearch = 1; }
+    // A device came or went: the next search start waits a moment (the measuring page's timer),
+    // so that the device and its port have settled before they are probed.
+    void COM_DeferNextSearch() { m_bSearchDeferred = 1; }
     // The active port is none any more: it shows the closed port's status text.
     void COM_SetActivePortClosed() { m_strActivePort = m_strClosedStatus; }
     // The connected port's name becomes the active port's (its device went during a run).

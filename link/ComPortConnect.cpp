@@ -62,7 +62,15 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
     }
     COM_SaveScan();
     if (m_bFirstSearch != 0 || m_iZMCOMConfgFlow == ZM_START_INIT)
+    {
+        // Nothing is connected here, but the search is over: each row shows what it found (a
+        // device refused reads "not supported"), no longer that it is being checked, and the list
+        // takes the next refresh.
+        COM_WriteScanRows(iSensor, false);
+        if (ILinkSensorConnection* pPage = COM_ConnectionPage())
+            pPage->EnableControlsAfterScan();
         return;
+    }
 
     m_iChosenRecord = -1;
     SConnectionChoiceInput in;
@@ -89,21 +97,7 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
     // The connection list is renewed from the scan.
     m_strLastUsedComPort.clear();
     SSensorRecord& rSensor = m_aSensor[static_cast<std::size_t>(iSensor)];
-    if (ILinkSensorConnection* pPage = COM_ConnectionPage())
-    {
-        pPage->SetListUpdatesHeld(true);
-        pPage->DeleteAllRows();
-        for (int i = 0; i < SCAN_RECORDS; ++i)
-        {
-            const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
-            if (rRecord.m_strName.empty())
-                break;
-            pPage->SetPortRow(COM_MakePortDisplayName(rRecord.m_strName), i, rRecord.m_iState,
-                              rRecord.m_sSensor.m_iSerialNumber, ROW_COLOUR);
-            rSensor.m_byStatorId = rRecord.m_sSensor.m_byStatorId;
-        }
-        pPage->SetListUpdatesHeld(false);
-    }
+    COM_WriteScanRows(iSensor, true);
     if (m_iChosenRecord >= 0 && m_iChosenRecord < SCAN_RECORDS)
         rSensor.m_byStatorId = m_aPortAkt[static_cast<std::size_t>(m_iChosenRecord)].m_sSensor.m_byStatorId;
 
@@ -150,6 +144,29 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
     }
     m_bRefreshSearch = 0;
     m_bPortsChanged = 0;
+}
+
+// The connection list's rows anew from the records of the scan, up to the first without a name.
+// With bTakeStatorIds sensor iSensor takes each listed record's stator ID in turn.
+void CComPort::COM_WriteScanRows(int iSensor, bool bTakeStatorIds)
+{
+    ILinkSensorConnection* pPage = COM_ConnectionPage();
+    if (pPage == nullptr)
+        return;
+    SSensorRecord& rSensor = m_aSensor[static_cast<std::size_t>(iSensor)];
+    pPage->SetListUpdatesHeld(true);
+    pPage->DeleteAllRows();
+    for (int i = 0; i < SCAN_RECORDS; ++i)
+    {
+        const SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(i)];
+        if (rRecord.m_strName.empty())
+            break;
+        pPage->SetPortRow(COM_MakePortDisplayName(rRecord.m_strName), i, rRecord.m_iState,
+                          rRecord.m_sSensor.m_iSerialNumber, ROW_COLOUR);
+        if (bTakeStatorIds)
+            rSensor.m_byStatorId = rRecord.m_sSensor.m_byStatorId;
+    }
+    pPage->SetListUpdatesHeld(false);
 }
 
 void CComPort::COM_ApplyConnectionAftermath(EConnectionAftermath eAftermath)

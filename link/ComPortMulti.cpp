@@ -47,6 +47,13 @@ bool IsPort(int iPort)
 {
     return iPort >= 0 && iPort < MAX_PORTS;
 }
+
+// The "COM<n>" a port record's name begins with (the port library's text: the port name, blanks,
+// the description).
+std::string PortNameOfRecord(const std::string& strName)
+{
+    return strName.substr(0, strName.find(' '));
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -245,13 +252,11 @@ bool CComPort::COM_CheckSerialNumbers()
     return true;
 }
 
+// The user is told once for each time such a device is plugged in, not at every search while it
+// stays: each refused port is noted until it goes or comes again.
 void CComPort::COM_RefuseSensorsWithoutSerialNumber()
 {
-    std::string strText = COM_Text(TEXT_NO_SERIAL_NUMBER);
-    const std::size_t nAt = strText.find("<this app>");
-    if (nAt != std::string::npos)
-        strText.replace(nAt, 10, "TQ7");
-    COM_ShowMultiPortMessage(strText, true);
+    bool bNew = false;
     for (int j = 0; j < std::min(m_nScanRecords, SCAN_RECORDS); ++j)
     {
         SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(j)];
@@ -260,7 +265,30 @@ void CComPort::COM_RefuseSensorsWithoutSerialNumber()
         rRecord.m_iState = PORT_REC_NOT_COMPATIBLE;
         if (m_nCompatibleFound > 0)
             --m_nCompatibleFound;
+        const std::string strPort = PortNameOfRecord(rRecord.m_strName);
+        if (std::find(m_astrToldWithoutSerialNumber.begin(), m_astrToldWithoutSerialNumber.end(), strPort) ==
+            m_astrToldWithoutSerialNumber.end())
+        {
+            m_astrToldWithoutSerialNumber.push_back(strPort);
+            bNew = true;
+        }
     }
+    if (!bNew)
+        return;
+    std::string strText = COM_Text(TEXT_NO_SERIAL_NUMBER);
+    const std::size_t nAt = strText.find("<this app>");
+    if (nAt != std::string::npos)
+        strText.replace(nAt, 10, "TQ7");
+    COM_ShowMultiPortMessage(strText, true);
+}
+
+void CComPort::COM_ForgetSerialNumberNotice(const std::string& strPortName)
+{
+    std::vector<std::string>& rTold = m_astrToldWithoutSerialNumber;
+    if (strPortName.rfind("COM", 0) != 0)
+        rTold.clear();
+    else
+        rTold.erase(std::remove(rTold.begin(), rTold.end(), strPortName), rTold.end());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -105,6 +105,12 @@ void CComPort::COM_StartSearch(int iMode)
         m_bSearchDeferred = 0;
         return;
     }
+    // A search that starts now serves a deferred start still waiting: it would begin the search
+    // anew in the middle of this one. It also ends an initialisation still waiting for its status
+    // answer: that wait, run out during the search, would close the port under the probe or under
+    // the sensor the search connects.
+    COM_KillTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_LINK_STEP);
+    COM_KillTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP);
     ILinkDiagnostic* pDiagnostic = m_pMainFrame->GetDiagnosticPage();
     if (pDiagnostic != nullptr)
         pDiagnostic->FillPortCombo();
@@ -545,7 +551,11 @@ bool CComPort::COM_RunMeasureDiagramTimerStep(unsigned uId)
         COM_StartSearch(0);
         return true;
     case TMR_MD_DEFERRED_STEP:
-        COM_HandleUnstableConnection();
+        // The status answer of an initialisation has not come. An initialisation broken off
+        // meanwhile (its port closed after a device change, a search started) is no unstable
+        // connection: what closed the port decides what follows.
+        if (m_iZMCOMConfgFlow == ZM_START_INIT && COM_IsMainPortOpen())
+            COM_HandleUnstableConnection();
         return true;
     default:
         return false;

@@ -123,6 +123,9 @@ struct SLinkState
     bool m_bPortMarkedDone = false;    // the Ethernet-module rule marked the port under test done
     uint8_t m_bMarkChangedAllowed = 1; // the remembered check values are taken once
     int m_nSelectCounter = 0;          // sensor slot of the next row marked "aktiv"
+    // The ports (their "COM<n>") of ready sensors without a serial number the user has been told
+    // about; told again only once such a port has gone and come again.
+    std::vector<std::string> m_astrToldWithoutSerialNumber;
 
     // channel value set
     std::array<double, 6> m_adChannelFactor{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};

@@ -508,7 +508,9 @@ void CDlgSensorConnection::SetPortRow(const std::string& strDisplay, int iRow, i
         if (iSerialNumber != 0)
             strSerial = std::to_string(iSerialNumber);
         SetCell(iRow, CONNCOL_BAUDRATE, BaudrateToText(iBaud), uColour);
-        SetBaudCombo(iRow, iBaud == 230400 ? 1 : 0, true, uColour);
+        // A record without a rate (-1: not read, or reset by a search that has begun meanwhile) has
+        // no rate to report: its choice shows the first item.
+        SetBaudCombo(iRow, iBaud > 0 ? BaudrateArrayIndex(iBaud) : 0, true, uColour);
     }
     else
         SetCell(iRow, CONNCOL_BAUDRATE, "n.a.", uColour);
@@ -760,6 +762,19 @@ int CDlgSensorConnection::BaudrateTextToCode(const std::string& strText, bool bR
 int CDlgSensorConnection::BaudrateCodeToValue(int iCode)
 {
     return iCode == BAUD_CODE_230400 ? 230400 : 115200;
+}
+
+int CDlgSensorConnection::BaudrateArrayIndex(int iBaud)
+{
+    if (iBaud == 115200)
+        return 0;
+    if (iBaud == 230400)
+        return 1;
+    char szText[96];
+    std::snprintf(szText, sizeof szText,
+                  "int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = %d", iBaud);
+    ShowMessage(QString::fromLatin1(szText));
+    return 0;
 }
 
 void CDlgSensorConnection::RevertBaudrateCell(int iRow, int iRefusedBaud)
@@ -1143,6 +1158,12 @@ void CDlgSensorConnection::OnRefresh()
     pHost->RefreshPorts();
 }
 
+void CDlgSensorConnection::ArmScanTimer()
+{
+    if (ISensorConnectionHost* pHost = Host())
+        pHost->ScheduleSearch(SCAN_DELAY_MS);
+}
+
 bool CDlgSensorConnection::RefreshListIfPending()
 {
     if (m_bListRefreshPending == 0)
@@ -1274,9 +1295,11 @@ void CDlgSensorConnection::OnTimer(unsigned uId)
         break;
     case TMR_ARM_SCAN:
         // The refresh's search has not ended in a connected sensor: search once more. A sensor
-        // connected and initialised meanwhile is left alone (a search now would break its run).
-        if (pHost != nullptr && !pHost->LinkState().bConnectionInitialised)
-            pHost->ScheduleSearch(SCAN_DELAY_MS);
+        // connected and initialised meanwhile is left alone (a search now would break its run),
+        // and so is a search still under way or about to start (its own watchdog looks after it).
+        if (pHost != nullptr && !pHost->LinkState().bConnectionInitialised &&
+            !pHost->LinkState().bSearchUnderWay)
+            ArmScanTimer();
         break;
     default:
         break;

@@ -103,6 +103,9 @@ public:
     // "115,2k" (or "115.2k") gives 9, "230,4k" 16; any other text is reported and gives 9.
     static int BaudrateTextToCode(const std::string& strText, bool bReport = true);
     static int BaudrateCodeToValue(int iCode);
+    // The item of a row's rate choice for a port record's rate: 0 for 115200, 1 for 230400; any
+    // other rate is reported (a box shown once the current step has returned) and gives 0.
+    int BaudrateArrayIndex(int iBaud);
     static int BaudrateTextToValue(const std::string& strText)
     {
         return BaudrateCodeToValue(BaudrateTextToCode(strText));
@@ -153,6 +156,7 @@ public:
     void RefreshPortList() override { OnRefresh(); }
     void SetListRefreshPending() override { m_bListRefreshPending = 1; }
     bool RefreshListIfPending() override;
+    void ArmScanTimer() override;
     bool IsListRefreshPending() const { return m_bListRefreshPending != 0; }
     void EnableRefreshButton(bool bEnable) override;
     void RefreshStatusColumns() override { UpdateRowStates(-1, false); }
@@ -167,8 +171,8 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
-private:
-    // Page timers.
+public:
+    // Page timers (8: the refresh's follow-up search).
     enum : unsigned
     {
         TMR_PLACE_CONFIG = 2,
@@ -181,6 +185,7 @@ private:
         TMR_XPICO_CHECK = 9, // looks whether the Ethernet-module check has ended
     };
 
+private:
     ISensorConnectionHost* Host();
     void SetCell(int iRow, int iColumn, const std::string& strText, uint32_t uColour);
     void SetRowColour(int iRow, uint32_t uColour);

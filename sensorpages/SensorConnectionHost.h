@@ -17,6 +17,7 @@ struct SConnectionLinkState
     bool bConnectionReady = false;       // the frame finished connecting at start-up
     bool bConnectionInitialised = false; // the connected sensor finished its initialisation
     int nActivePorts = 0;                // ports of a multi-sensor interface in use
+    bool bSearchUnderWay = false;        // a search probes the ports, or one is about to start
 };
 
 // What the sensor-connection page needs of the main window: the port records of the search, the

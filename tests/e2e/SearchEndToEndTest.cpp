@@ -547,6 +547,57 @@ TEST_F(SearchEndToEnd, NoStatusAnswerToTheInitialisationClosesTheUnstableConnect
     EXPECT_EQ(m_frame.rows.at(0).strStatus, LoadLangString(5126).toStdString());
 }
 
+// An initialisation broken off while it waits for the sensor's status answer, by a search (a port
+// came or went, the user searches) or by its port closed after a device change, is no unstable
+// connection when that wait runs out: no message, and the search that follows reads and connects
+// the sensor without its port being closed under it.
+TEST_F(SearchEndToEnd, AnInitialisationBrokenOffIsNoUnstableConnectionWhenItsWaitRunsOut)
+{
+    CSensorSimulator& rSim = AddSensor({});
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return SearchAndUpdateDone() && Connected(); })) << Dump();
+    // Each case begins with the sensor connected and the status request of a new initialisation
+    // sent to it, not yet answered.
+    const struct
+    {
+        const char* pszWhat;
+        bool bAfterDeviceChange; // else the list's refresh closes the main port
+        bool bWaitEndsDuringProbe;
+    } cases[] = {
+        {"the list's refresh, the wait running out while the search probes", false, true},
+        {"a device change, the wait running out before the search", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        rSim.Stall();
+        const std::size_t nBefore = rSim.Requests().size();
+        ASSERT_TRUE(m_link.COM_StartInit());
+        ASSERT_TRUE(RunUntil([&] { return rSim.Requests().size() > nBefore; }));
+        ASSERT_EQ(m_link.COM_GetState(), ZM_START_INIT);
+        rSim.Resume();
+        m_frame.calls.clear();
+        if (c.bAfterDeviceChange)
+            m_link.COM_ClosePortsAfterNodesChange();
+        else
+            m_link.COM_CloseMainPortOnly();
+        if (!c.bWaitEndsDuringProbe)
+            m_host.Fire(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP);
+        m_link.COM_StartSearch(4);
+        if (c.bWaitEndsDuringProbe)
+        {
+            ASSERT_TRUE(RunUntil([this] { return m_link.COM_IsMainPortOpen(); })) << Dump();
+            m_host.Fire(ELinkTimerWindow::MeasureDiagram, TMR_MD_DEFERRED_STEP);
+        }
+        EXPECT_TRUE(RunUntil(
+            [this] { return SearchAndUpdateDone() && Connected() && Called(Call("SetSensorInitDone", 1)); }))
+            << Dump();
+        EXPECT_TRUE(m_link.COM_IsMainPortOpen());
+        EXPECT_TRUE(m_frame.messages.empty()) << m_frame.messages.front();
+    }
+}
+
 // A new baud rate is written to the connected sensor, which takes it at the restart that follows;
 // the port is closed and searched again, silent at the old rate, and the sensor is found and
 // connected at the new one.

@@ -932,3 +932,63 @@ TEST_F(MultiPort, ArtificialValuesCountPerPortAndTheOneGapTestIsRepaired)
 }
 
 } // namespace
+
+namespace
+{
+// The sub-units of one interface found again while the port used last is a later sub-unit's: their
+// serial numbers agree, so the interface is connected from its first sub-unit, as at its first
+// connection. Sensors that are not one interface's go to the port used last.
+TEST(ConnectionUpdate, AnInterfaceFoundAgainIsConnectedFromItsFirstSubUnit)
+{
+    for (const bool bOneInterface : {true, false})
+    {
+        SCOPED_TRACE(bOneInterface ? "one interface" : "two sensors");
+        SLinkWithFakes c;
+        SLinkState& rState = LinkStateForTest(c.link);
+        rState.m_bFirstSearch = 0;
+        rState.m_nCompatibleFound = 2;
+        rState.m_nScanRecords = 2;
+        rState.m_strActivePort = rState.m_strClosedStatus;
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            SPortRecord& rRecord = rState.m_aPortAkt[i];
+            rRecord.m_strName = "COM" + std::to_string(i + 1) + "   Tervik USB sensor interface port";
+            rRecord.m_iState = PORT_REC_COMPATIBLE;
+            rRecord.m_iBaud = 115200;
+            rRecord.m_sSensor.m_iSerialNumber = bOneInterface ? 4711 : 4711 + static_cast<int32_t>(i);
+        }
+        rState.m_strLastUsedComPort = rState.m_aPortAkt[1].m_strName;
+        c.link.COM_UpdateConnection(0, 3);
+        EXPECT_EQ(c.link.LinkView().m_iChosenRecord, bOneInterface ? 0 : 1);
+    }
+}
+} // namespace
+
+namespace
+{
+// A search that found no sensor to connect while the start-up search has still found none (a device
+// refused, a port silent): the connection list shows each port as the search found it, no longer
+// "checking the interface", and takes the next refresh.
+TEST(ConnectionUpdate, TheListShowsWhatTheSearchFoundAlsoWhenNothingIsConnected)
+{
+    SLinkWithFakes c;
+    SLinkState& rState = LinkStateForTest(c.link);
+    ASSERT_EQ(rState.m_bFirstSearch, 1);
+    rState.m_nCompatibleFound = 0;
+    const int aiState[] = {PORT_REC_NOT_COMPATIBLE, PORT_REC_NO_ANSWER};
+    for (std::size_t i = 0; i < std::size(aiState); ++i)
+    {
+        rState.m_aPortAkt[i].m_strName =
+            "COM" + std::to_string(i + 1) + "   Tervik USB sensor interface port";
+        rState.m_aPortAkt[i].m_iState = aiState[i];
+    }
+    rState.m_aPortAkt[std::size(aiState)].m_strName.clear(); // the search listed no more ports
+    c.link.COM_UpdateConnection(0, 3);
+    ASSERT_EQ(c.frame.rows.size(), std::size(aiState));
+    for (std::size_t i = 0; i < std::size(aiState); ++i)
+        EXPECT_EQ(c.frame.rows[i].iState, aiState[i]) << i;
+    EXPECT_NE(std::find(c.frame.calls.begin(), c.frame.calls.end(), "EnableControlsAfterScan"),
+              c.frame.calls.end());
+    EXPECT_FALSE(c.link.COM_IsMainPortOpen());
+}
+} // namespace

@@ -120,7 +120,11 @@ uint16_t RefusingLoopbackPort()
 class CModuleRowHost : public ISensorConnectionHost
 {
 public:
-    CModuleRowHost() : records(1) { records[0].m_strName = "COM7   Lantronix CPR Port"; }
+    CModuleRowHost() : records(1)
+    {
+        records[0].m_strName = "COM7   Lantronix CPR Port";
+        records[0].m_iBaud = 115200; // the rate its sensor answered at
+    }
 
     const SPortRecord* ScanRecord(int iRow) override
     {
@@ -407,6 +411,48 @@ TEST(ConnectionListRows, ARowNamesTheSerialNumberRangesAndTypeOfItsSensor)
     EXPECT_EQ(page.List().item(0, CDlgSensorConnection::CONNCOL_RANGE_END_VALUE)->text(),
               QStringLiteral("5,00 N·m/20000 1/min"));
     EXPECT_EQ(page.RowBaudText(1), "230,4k");
+}
+
+// A port record whose rate is neither of the two the list offers shows its rate choice at the first
+// item, and the user is told the rate: in a box that opens once the list's step has returned, never
+// inside it. A record whose rate was never read (-1) shows the first item without a word.
+TEST(ConnectionListRows, ARateTheListDoesNotOfferIsToldAndShownAsTheFirst)
+{
+    SetLanguageOffset(LANG_ENGLISH);
+    const struct
+    {
+        int iBaud;
+        const char* pszShown;
+        const char* pszBox;
+    } cases[] = {
+        {115200, "115.2k", nullptr},
+        {230400, "230.4k", nullptr},
+        {9600, "115.2k", "int CDlgSensorConnection::BaudrateArrayIndex( int )Error: Baudrate = 9600"},
+        {-1, "115.2k", nullptr}, // no rate read (reset by a search begun meanwhile): nothing to report
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.iBaud);
+        CScopedBoxes boxes;
+        CModuleRowHost host;
+        host.records[0].m_strName = "COM3   Tervik USB sensor interface port";
+        host.records[0].m_iState = 8;
+        host.records[0].m_iBaud = c.iBaud;
+        CDlgSensorConnection page;
+        page.SetHost(&host);
+        page.RebuildList(EListRebuild::KeepColours);
+        EXPECT_EQ(page.RowBaudText(0), c.pszShown);
+        EXPECT_TRUE(boxes.Get()->Boxes().empty());
+        QCoreApplication::processEvents();
+        if (c.pszBox == nullptr)
+        {
+            EXPECT_TRUE(boxes.Get()->Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.Get()->Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Get()->Boxes()[0].strText, QString::fromLatin1(c.pszBox));
+    }
+    SetLanguageOffset(LANG_GERMAN);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "base/LangStrings.h"
 #include "frame/Tq7App.h"
 #include "platform/WindowTimers.h"
+#include "ports/IDeviceEventSource.h"
 #include "link/ComPortStates.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
@@ -248,7 +249,12 @@ TEST_F(ConnectionListJourney, AfterANewRateWhoseSensorIsNotFoundAgainAnotherRowC
         [&] { return SensorRow(frame) < 0 && !frame.COM_IsMainPortOpen() && !frame.IsBusyCursorShown(); }, 30000))
         << Why(frame, page) << BoxTexts();
 
+    // The second sensor is plugged in; the desktop tells the program that a port came.
     ASSERT_TRUE(sim1.Start(&strError, strLink1)) << strError;
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = strLink1;
+    CHandFedDeviceSource::Deliver(arrival);
     ASSERT_TRUE(ProcessEventsUntil(
         [&]
         {

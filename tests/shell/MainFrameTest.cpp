@@ -1010,6 +1010,150 @@ TEST_F(MainFrameTest, AnArrivalWhoseSettlingFallsIntoABlockSettlesAfterIt)
     EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED));
 }
 
+// The window with its pages whose connection updates reach the link (the step-recording frame only
+// notes them): a device change's search runs as in the program.
+class CSearchingFrame : public CStepRecordingFrame
+{
+protected:
+    void LinkUpdateConnection(int iMode) override
+    {
+        CStepRecordingFrame::LinkUpdateConnection(iMode);
+        CMainFrame::LinkUpdateConnection(iMode);
+    }
+};
+
+struct SSearchingFrame
+{
+    CSearchingFrame frame;
+    CFakeMeasureDiagramPage measure;
+
+    SSearchingFrame()
+    {
+        frame.LoadFrame("TQ7");
+        frame.OnRegisterView(&measure, 0, ERegisterKind::PageMeasureDiagram);
+        frame.MainView()->OnInitialUpdate();
+        QCoreApplication::processEvents();
+        // The start-up search is over: a device change searches again.
+        LinkStateForTest(frame).m_bFirstSearch = 0;
+    }
+    CWindowTimers& MeasurePageTimers() { return frame.PageTimers(ELinkTimerWindow::MeasureDiagram); }
+};
+
+// A device that came or went is searched for a moment later: the search start its change asks for
+// waits on the measuring page's timer under the busy cursor, and the search runs when that ends. A
+// search started meanwhile (F5, Refresh) takes the waiting start's place instead of being begun
+// anew in its middle.
+TEST_F(MainFrameTest, TheSearchAfterADeviceChangeStartsAMomentLater)
+{
+    enum class EChange
+    {
+        PortCame,
+        PortWent,
+        PortWentAndTheUserSearches
+    };
+    for (const EChange eChange : {EChange::PortCame, EChange::PortWent, EChange::PortWentAndTheUserSearches})
+    {
+        SCOPED_TRACE(static_cast<int>(eChange));
+        SSearchingFrame created;
+        CSearchingFrame& frame = created.frame;
+        ASSERT_NE(frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION), nullptr);
+        const SDeviceNotification port{SDeviceNotification::EKind::Device, true, "COM4"};
+        if (eChange == EChange::PortCame)
+        {
+            frame.OnDeviceChange(EDeviceChange::Arrival, port);
+            frame.OnDeviceChange(EDeviceChange::NodesChanged, {});
+            ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED)); // the nodes have settled
+        }
+        else
+            frame.OnDeviceChange(EDeviceChange::RemoveComplete, port);
+
+        EXPECT_EQ(created.MeasurePageTimers().IntervalOf(TMR_MD_LINK_STEP), 2500);
+        EXPECT_EQ(frame.LinkView().m_bSearchDeferred, 0);
+        EXPECT_TRUE(frame.IsBusyCursorShown());
+        EXPECT_FALSE(frame.FrameTimers().IsArmed(TMR_MF_SEARCH_DONE)) << "searched at once";
+        if (eChange == EChange::PortWentAndTheUserSearches)
+        {
+            frame.COM_StartSearch(4); // as F5 or Refresh start it
+            EXPECT_FALSE(created.MeasurePageTimers().IsArmed(TMR_MD_LINK_STEP));
+        }
+        else
+        {
+            // No port is listed: the search ends at once and its connection step follows.
+            ASSERT_TRUE(created.MeasurePageTimers().Fire(TMR_MD_LINK_STEP));
+            EXPECT_EQ(frame.LinkView().m_bSearchDeferred, 0);
+        }
+        EXPECT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_SEARCH_DONE));
+    }
+}
+
+// The search's watchdog starts a search that stalled again, also one begun while a sensor was
+// connected (F5, Refresh, a row's new rate), but never into a run started meanwhile: that search
+// follows the run. The refresh's own follow-up searches only when the refresh has connected no
+// sensor and nothing of its search is still under way: not while it probes, nor while the sensor it
+// found initialises or an interface it found is activated (slow on a busy machine), which a search
+// would break off.
+TEST_F(MainFrameTest, AStalledSearchIsStartedAgainAndTheRefreshFollowsUpOnlyWhenNothingIsConnected)
+{
+    enum class ETimer
+    {
+        Watchdog,
+        RefreshFollowUp
+    };
+    enum class EUnderWay
+    {
+        Nothing,
+        Probing,
+        Initialising,
+        ActivatingAnInterface
+    };
+    const struct
+    {
+        const char* pszWhat;
+        ETimer eTimer;
+        bool bSensorInitialised;
+        bool bMeasuring;
+        EUnderWay eUnderWay;
+        bool bSearches;
+    } cases[] = {
+        {"watchdog, nothing connected", ETimer::Watchdog, false, false, EUnderWay::Probing, true},
+        {"watchdog, a search begun beside a connected sensor", ETimer::Watchdog, true, false,
+         EUnderWay::Probing, true},
+        {"watchdog, a run started meanwhile", ETimer::Watchdog, true, true, EUnderWay::Probing, false},
+        {"follow-up, nothing connected", ETimer::RefreshFollowUp, false, false, EUnderWay::Nothing, true},
+        {"follow-up, a sensor connected", ETimer::RefreshFollowUp, true, false, EUnderWay::Nothing, false},
+        {"follow-up, the search still probing", ETimer::RefreshFollowUp, false, false, EUnderWay::Probing,
+         false},
+        {"follow-up, the sensor found still initialising", ETimer::RefreshFollowUp, false, false,
+         EUnderWay::Initialising, false},
+        {"follow-up, the interface found still being activated", ETimer::RefreshFollowUp, false, false,
+         EUnderWay::ActivatingAnInterface, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        SSearchingFrame created;
+        CSearchingFrame& frame = created.frame;
+        auto* pList = frame.ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+        ASSERT_NE(pList, nullptr);
+        frame.SetSensorInitDone(c.bSensorInitialised ? 1 : 0);
+        created.measure.state.bMeasuring = c.bMeasuring ? 1 : 0;
+        if (c.eUnderWay == EUnderWay::Probing)
+            frame.SetTimer(TIMER_WND_SENSOR_CONNECTION, TMR_SC_SEARCH_WATCHDOG, 80000);
+        else if (c.eUnderWay == EUnderWay::Initialising)
+            frame.COM_SetState(ZM_START_INIT);
+        else if (c.eUnderWay == EUnderWay::ActivatingAnInterface)
+            frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_MULTIPORT_ACTIVATION, 100);
+        if (c.eTimer == ETimer::Watchdog)
+            ASSERT_TRUE(frame.PageTimers(ELinkTimerWindow::SensorConnection).Fire(TMR_SC_SEARCH_WATCHDOG));
+        else
+            pList->RunTimerStep(CDlgSensorConnection::TMR_ARM_SCAN);
+        EXPECT_EQ(frame.FrameTimers().IntervalOf(TMR_MF_START_SEARCH), c.bSearches ? 1000 : -1);
+        // A search the watchdog could not start now is due once the run has ended.
+        EXPECT_EQ(pList->RefreshListIfPending(), c.bMeasuring);
+        frame.FrameTimers().Kill(TMR_MF_MULTIPORT_ACTIVATION);
+    }
+}
+
 // The sensor's port goes during a run. Once the run has ended the sensor counts as disconnected and
 // is searched again: by the connection list's refresh when another port came during the run (that
 // search reads every port, the one that came too), else by the link's connection update. Never
@@ -1026,6 +1170,7 @@ TEST_F(MainFrameTest, ASensorLostDuringARunIsSearchedOnceAfterIt)
         CSensorBehindMainPort sensorPort(frame);
         LinkStateForTest(frame).m_strConnectedPort = frame.COM_MainPortStatus();
         ASSERT_FALSE(frame.LinkView().m_strConnectedPort.empty());
+        frame.SetSensorInitDone(1);
         created.measure.state.bMeasuring = 1;
         if (bPortCame)
             frame.OnDeviceChange(EDeviceChange::Arrival, {SDeviceNotification::EKind::Device, true, "COM7"});
@@ -1043,6 +1188,11 @@ TEST_F(MainFrameTest, ASensorLostDuringARunIsSearchedOnceAfterIt)
         const auto nUpdates =
             std::count(frame.linkCalls.begin(), frame.linkCalls.end(), "UpdateConnection 0");
         EXPECT_EQ(nUpdates, bPortCame ? 0 : 1);
+        // Found nowhere by that search (not plugged back in yet, or slow to answer on a busy
+        // machine), it is not taken as connected by the refresh's follow-up: that searches again.
+        frame.FrameTimers().Kill(TMR_MF_START_SEARCH);
+        pList->RunTimerStep(CDlgSensorConnection::TMR_ARM_SCAN);
+        EXPECT_TRUE(frame.FrameTimers().IsArmed(TMR_MF_START_SEARCH));
     }
 }
 
@@ -1109,6 +1259,156 @@ TEST_F(MainFrameTest, DeviceEventsReachTheWindowThroughItsOwnThread)
     EXPECT_FALSE(frame.IsSensorLostDuringMeasurement());
     program.measure.state.bMeasuring = 0;
     frame.close();
+}
+
+} // namespace
+
+namespace
+{
+
+// The whole program, with its own pages, against a sensor on a stable path that the start-up search
+// connects; a second path is listed too, where a second sensor may be plugged in later.
+struct SProgramWithSensors
+{
+    QTemporaryDir folder;
+    std::string strFirst = (folder.path() + QStringLiteral("/sensor0")).toStdString();
+    std::string strSecond = (folder.path() + QStringLiteral("/sensor1")).toStdString();
+    CSensorSimulator first;
+    CSensorSimulator second{[]
+                            {
+                                SSimSensorSettings settings;
+                                settings.iSerialNumber = 654321;
+                                return settings;
+                            }()};
+    std::unique_ptr<CScopedVariable> pPorts;
+    CTq7App app;
+
+    CMainFrame& Frame() { return *app.MainFrame(); }
+    // Call through ASSERT_NO_FATAL_FAILURE.
+    void StartConnected()
+    {
+        std::string strError;
+        ASSERT_TRUE(first.Start(&strError, strFirst)) << strError;
+        pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS",
+                                                   (strFirst + "=Tervik USB sensor interface port;" +
+                                                    strSecond + "=Tervik USB sensor interface port")
+                                                       .c_str());
+        ASSERT_TRUE(app.InitInstance({"tq7"}));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Idle() && Frame().IsSensorReadyOnMainPort(); }, 60000))
+            << "link state " << Frame().COM_GetState();
+    }
+    bool Idle()
+    {
+        return Frame().IsSensorInitDone() && !Frame().IsBusyCursorShown() && !Frame().IsSearchUnderWay() &&
+               !Frame().DeviceChangeState().bPortArrivalPending && Frame().COM_GetState() == ZM_STOP_MEASURE;
+    }
+    CDlgSensorConnection* List()
+    {
+        return Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    }
+    ~SProgramWithSensors()
+    {
+        if (CMainFrame* pFrame = app.MainFrame(); pFrame != nullptr && !pFrame->IsDestroyed())
+        {
+            pFrame->close();
+            ProcessEventsUntil([&] { return pFrame->IsDestroyed(); }, 30000);
+        }
+        app.ExitInstance(0);
+    }
+};
+
+// Ports that came or went while the connection list was hidden, with no search since: showing the
+// list searches the ports anew, and the sensor is connected again.
+TEST_F(MainFrameTest, ShowingTheConnectionListCatchesUpOnPortsThatChanged)
+{
+    SProgramWithSensors program;
+    ASSERT_NO_FATAL_FAILURE(program.StartConnected());
+    CMainFrame& frame = program.Frame();
+    const std::size_t nRequests = program.first.Requests().size();
+    frame.COM_NotePortsChanged();
+    ASSERT_TRUE(frame.SwitchOperatingMode(133));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return program.first.Requests().size() > nRequests && !frame.COM_ArePortsChanged() &&
+                   program.Idle() && frame.IsSensorReadyOnMainPort();
+        },
+        60000))
+        << "requests " << nRequests << " -> " << program.first.Requests().size() << ", link state "
+        << frame.COM_GetState();
+}
+
+// A second sensor plugged in beside one that is connected and ready is searched for like any port
+// that comes: it is listed as available, and the first stays connected.
+TEST_F(MainFrameTest, ASensorPluggedInBesideAReadyOneIsListed)
+{
+    SProgramWithSensors program;
+    ASSERT_NO_FATAL_FAILURE(program.StartConnected());
+    CMainFrame& frame = program.Frame();
+    std::string strError;
+    ASSERT_TRUE(program.second.Start(&strError, program.strSecond)) << strError;
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = program.strSecond;
+    CHandFedDeviceSource::Deliver(arrival);
+    const std::string strAvailable = LoadLangString(5126).toStdString();
+    const std::string strActive = LoadLangString(5125).toStdString();
+    const auto listed = [&](const std::string& strStatus)
+    {
+        CDlgSensorConnection* pList = program.List();
+        for (int r = 0; pList != nullptr && r < pList->GetRowCount(); ++r)
+            if (pList->GetRowStatusText(r) == strStatus)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !program.second.Requests().empty() && program.Idle() && frame.IsSensorReadyOnMainPort() &&
+                   listed(strAvailable) && listed(strActive);
+        },
+        60000))
+        << "requests of the second sensor " << program.second.Requests().size() << ", link state "
+        << frame.COM_GetState();
+}
+
+// A port that came while a sensor was ready is searched once the device nodes have settled, also
+// when the user has connected that sensor again in the meantime (the port's coming closed it): it
+// was ready when the port came, so it has not merely been found again on a port of its own that
+// came back.
+TEST_F(MainFrameTest, APortThatCameBesideAReadySensorIsSearchedAlsoWhenTheSensorWasConnectedAgainMeanwhile)
+{
+    SProgramWithSensors program;
+    ASSERT_NO_FATAL_FAILURE(program.StartConnected());
+    CMainFrame& frame = program.Frame();
+    CDlgSensorConnection* pList = program.List();
+    ASSERT_NE(pList, nullptr);
+    std::string strError;
+    ASSERT_TRUE(program.second.Start(&strError, program.strSecond)) << strError;
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = program.strSecond;
+    CHandFedDeviceSource::Deliver(arrival);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return frame.DeviceChangeState().bPortArrivalPending && !frame.COM_IsMainPortOpen(); }, 30000));
+    // The user connects the sensor again before the nodes have settled.
+    frame.FrameTimers().Kill(TMR_MF_DEVNODES_CHANGED);
+    const int iRow = pList->FindActiveRow();
+    ASSERT_GE(iRow, 0);
+    pList->ConnectPortOfRow(iRow, ERowConnectMode::UserPick); // it reads "active": let go
+    pList->ConnectPortOfRow(iRow, ERowConnectMode::UserPick); // "available": connected
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsSensorReadyOnMainPort(); }, 30000))
+        << "link state " << frame.COM_GetState();
+    ASSERT_TRUE(program.second.Requests().empty());
+
+    frame.SetTimer(TIMER_WND_MAIN_FRAME, TMR_MF_DEVNODES_CHANGED, 1000);
+    ASSERT_TRUE(frame.FrameTimers().Fire(TMR_MF_DEVNODES_CHANGED));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        { return !program.second.Requests().empty() && program.Idle() && frame.IsSensorReadyOnMainPort(); },
+        60000))
+        << "requests of the second sensor " << program.second.Requests().size() << ", link state "
+        << frame.COM_GetState();
 }
 
 } // namespace

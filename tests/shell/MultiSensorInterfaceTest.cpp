@@ -15,6 +15,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/ScriptedBoxPresenter.h"
 #include "platform/WindowTimers.h"
+#include "ports/IDeviceEventSource.h"
 #include "ports/MemoryKeyValueStore.h"
 #include "ports/PortLists.h"
 #include "link/ComPortStates.h"
@@ -24,6 +25,7 @@
 #include "tests/platform/ScopedVariable.h"
 #include "tools/sensorsim/SimHub.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -243,6 +245,43 @@ TEST_F(InterfaceWithoutSerialNumberTest, IsRefusedAndTheProgramGoesOn)
     EXPECT_TRUE(pMeasure->isVisible());
     EXPECT_FALSE(frame.IsDestroyed());
     EXPECT_EQ(m_pBoxes->Boxes().size(), 1u) << BoxTexts();
+
+    // The user is told once for each time the interface is plugged in: searched again while it
+    // stays (Refresh), it is refused without a word; plugged in anew (its ports went and came), the
+    // user is told again.
+    std::size_t nProbes = Hub().Requests(0).size();
+    const auto searchedAgain = [&]
+    {
+        const bool bSearched = ProcessEventsUntil(
+            [&]
+            {
+                return Hub().Requests(0).size() > nProbes && pList->GetRowCount() == 2 &&
+                       pList->GetRowStatusText(0) == strNotSupported &&
+                       pList->GetRowStatusText(1) == strNotSupported && !frame.IsSearchUnderWay() &&
+                       !frame.IsBusyCursorShown() && !frame.DeviceChangeState().bPortArrivalPending;
+            },
+            60000);
+        QCoreApplication::processEvents(); // a box asked for opens once its step has returned
+        return bSearched;
+    };
+    pList->OnRefresh();
+    ASSERT_TRUE(searchedAgain()) << BoxTexts() << StartTrace();
+    EXPECT_EQ(m_pBoxes->Boxes().size(), 1u) << BoxTexts();
+
+    nProbes = Hub().Requests(0).size();
+    for (const bool bArrival : {false, true})
+        for (int u = 0; u < 2; ++u)
+        {
+            SDeviceEvent event;
+            event.bArrival = bArrival;
+            event.strDeviceNode = Hub().PortPath(u);
+            const std::string& strName = frame.LinkView().m_aPortAkt[static_cast<std::size_t>(u)].m_strName;
+            event.strPortName = strName.substr(0, strName.find(' '));
+            CHandFedDeviceSource::Deliver(event);
+        }
+    ASSERT_TRUE(searchedAgain()) << BoxTexts() << StartTrace();
+    ASSERT_EQ(m_pBoxes->Boxes().size(), 2u) << BoxTexts();
+    EXPECT_EQ(m_pBoxes->Boxes().back().strText, strBox);
 }
 
 } // namespace

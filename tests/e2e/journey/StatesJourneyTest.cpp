@@ -642,6 +642,18 @@ TEST_F(StatesJourney, ASensorThatComesOnTheWatchedPathIsConnectedWithoutAClick)
         {
             EXPECT_FALSE(Frame().IsSensorInitDone()) << c.pszWhy;
         }
+        // Once the search is over the list tells what it found at the port: a device refused reads
+        // "not supported", not the "checking" of a search under way.
+        if (c.atStart.byStatorId == type3.byStatorId)
+        {
+            auto* pList = Frame().ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+            ASSERT_NE(pList, nullptr);
+            const std::string strNotSupported = LoadLangString(5133).toStdString();
+            EXPECT_TRUE(ProcessEventsUntil(
+                [&] { return pList->GetRowCount() == 1 && pList->GetRowStatusText(0) == strNotSupported; },
+                kStepMs))
+                << c.pszWhy << ": " << pList->GetRowCount() << " rows, " << pList->GetRowStatusText(0);
+        }
 
         // The device is taken away and a supported sensor comes on the same path.
         if (m_pSim)
