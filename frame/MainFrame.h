@@ -344,6 +344,8 @@ public:
     // The port owner that hands the main port's bytes to the link.
     CQueuedPortOwner* MainPortOwner() const { return m_pPortOwner.get(); }
     bool IsMeasurementRunning();
+    // A run, or a series of triggered runs that goes on after the run that is ending now.
+    bool IsRunOrSeriesUnderWay();
     // The latest sensor-log entries (two texts joined by a blank), newest last.
     const std::vector<std::string>& SensorLogTail() const { return m_sensorLogTail; }
 

@@ -19,6 +19,7 @@
 #include "link/ILinkSensorInformation.h"
 #include "sensorpages/DlgStartUp.h"
 #include "frame/MainFrame.h"
+#include "measure/DlgMeasureDiagram.h"
 #include <QDateTime>
 
 namespace
@@ -89,6 +90,16 @@ bool CMainFrame::IsMeasurementRunning()
 {
     ILinkMeasureDiagram* pPage = GetMeasureDiagramPage();
     return pPage != nullptr && pPage->RunState().bMeasuring != 0;
+}
+
+// Between the stop of one run of a series and the arming of the next nothing measures, but the
+// series goes on: what waits for the end of a run waits for the end of the series.
+bool CMainFrame::IsRunOrSeriesUnderWay()
+{
+    if (IsMeasurementRunning())
+        return true;
+    CDlgMeasureDiagram* pPage = MeasurePage();
+    return pPage != nullptr && pPage->WillRearmAfterRun();
 }
 
 void CMainFrame::WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
