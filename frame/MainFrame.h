@@ -348,6 +348,8 @@ public:
     bool IsSearchRunning();
     // The same, or a search is about to start.
     bool IsSearchUnderWay();
+    // A run, or a series of triggered runs that goes on after the run that is ending now.
+    bool IsRunOrSeriesUnderWay();
     // The latest sensor-log entries (two texts joined by a blank), newest last.
     const std::vector<std::string>& SensorLogTail() const { return m_sensorLogTail; }
 

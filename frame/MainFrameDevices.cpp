@@ -123,7 +123,7 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
             // the search follows once it has ended.
             if (pList != nullptr && !bFoundAgain)
             {
-                if (IsMeasurementRunning())
+                if (IsRunOrSeriesUnderWay())
                     pList->SetListRefreshPending();
                 else
                 {
@@ -145,7 +145,7 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
             m_pDlgStartUp->SetSearchActive(false);
         // A port that came is searched once the device nodes have settled (the node change that
         // follows runs the list's refresh); one that came during a run once the run has ended.
-        if (data.bIsPort && !IsMeasurementRunning())
+        if (data.bIsPort && !IsRunOrSeriesUnderWay())
         {
             m_bPortArrivalPending = 1;
             m_bSensorReadyAtArrival = IsSensorReadyOnMainPort() ? 1 : 0;

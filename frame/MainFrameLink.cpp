@@ -19,6 +19,7 @@
 #include "link/ILinkSensorInformation.h"
 #include "sensorpages/DlgStartUp.h"
 #include "frame/MainFrame.h"
+#include "measure/DlgMeasureDiagram.h"
 #include <QDateTime>
 
 namespace
@@ -89,6 +90,18 @@ bool CMainFrame::IsMeasurementRunning()
 {
     ILinkMeasureDiagram* pPage = GetMeasureDiagramPage();
     return pPage != nullptr && pPage->RunState().bMeasuring != 0;
+}
+
+// Between the stop of one run of a series and the arming of the next nothing measures, nor while
+// an armed trigger waits for its start, but the sensor streams and the series goes on: what waits
+// for the end of a run waits for the end of the series (the run's end serves it, as a disarming
+// does).
+bool CMainFrame::IsRunOrSeriesUnderWay()
+{
+    if (IsMeasurementRunning())
+        return true;
+    CDlgMeasureDiagram* pPage = MeasurePage();
+    return pPage != nullptr && (pPage->RunState().bTriggerArmed != 0 || pPage->WillRearmAfterRun());
 }
 
 void CMainFrame::WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,

@@ -134,7 +134,7 @@ void CMainFrame::StartDeferredSearch()
     // A port that came since is still settling: its search follows and takes this change in.
     if (m_bPortArrivalPending != 0)
         return;
-    if (IsMeasurementRunning())
+    if (IsRunOrSeriesUnderWay())
     {
         EndBusyCursor();
         if (auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
@@ -153,7 +153,7 @@ void CMainFrame::OnSearchWatchdog()
     auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION);
     if (pList == nullptr)
         return;
-    if (IsMeasurementRunning())
+    if (IsRunOrSeriesUnderWay())
         pList->SetListRefreshPending();
     else
         pList->ArmScanTimer();
@@ -279,7 +279,7 @@ void CMainFrame::OnTimer(unsigned uId)
     case TMR_MF_START_SEARCH:
         // A run started in the moment before (its sensor still connected) is not broken off: the
         // search follows once it has ended.
-        if (IsMeasurementRunning())
+        if (IsRunOrSeriesUnderWay())
         {
             if (auto* pList = ViewAs<IFrameSensorConnectionPage>(VT_PAGE_SENSOR_CONNECTION))
                 pList->SetListRefreshPending();

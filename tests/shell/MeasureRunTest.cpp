@@ -863,9 +863,49 @@ class MeasureRunWithAPortThatComesTest : public MeasureRunTest
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             m_astrWatchedPaths.push_back(m_home.Path().toStdString() + "/tq7-came" + std::to_string(i));
         MeasureRunTest::SetUp();
+    }
+
+    // What a wait that ran out found: the run, the link, the series and what the sensor streamed.
+    std::string RunStateText()
+    {
+        const SMsureDgrm& r = m_pPage->RunState();
+        return "measuring " + std::to_string(r.bMeasuring) + ", armed " + std::to_string(r.bTriggerArmed) +
+               ", trigger run " + std::to_string(r.bTriggerRun) + ", recording " +
+               std::to_string(m_pFrame->HasRecordingStarted()) + ", series count " +
+               std::to_string(m_pFrame->ChannelValues().m_nSeriesCount) + ", link state " +
+               std::to_string(m_pFrame->COM_GetState()) + ", active ports " +
+               std::to_string(m_pFrame->LinkView().m_nCountActivePorts) + ", sensor active " +
+               std::to_string(m_pPage->IsSensorActive()) + ", status \"" +
+               m_pFrame->StatusText().toStdString() + "\", streams started " +
+               std::to_string(m_sim.StreamsStarted()) + ", records sent " +
+               std::to_string(m_sim.StreamedRecords().size()) + ", busy cursor " +
+               std::to_string(m_pFrame->IsBusyCursorShown()) + ", waiting for write " +
+               std::to_string(m_pFrame->IsWaitingForSensorWrite()) + ", boxes " + BoxTexts() +
+               ", sensor log:" + SensorLogEnd() + "\n requests:" + RequestCodes() + ", stop bytes " +
+               std::to_string(m_sim.StopBytesReceived()) + ", sim streaming " +
+               std::to_string(m_sim.IsStreaming()) + ", stream started " +
+               std::to_string(m_pFrame->LinkView().m_bStreamStarted);
+    }
+    std::string RequestCodes()
+    {
+        const std::vector<SSimRequest> requests = m_sim.Requests();
+        std::string str;
+        for (std::size_t i = requests.size() > 12 ? requests.size() - 12 : 0; i < requests.size(); ++i)
+            str += " " + std::to_string(requests[i].byCode);
+        return str + " of " + std::to_string(requests.size());
+    }
+
+    // The link's last notes in the sensor's log, one a line.
+    std::string SensorLogEnd()
+    {
+        const std::vector<std::string>& log = m_pFrame->SensorLogTail();
+        std::string str;
+        for (std::size_t i = log.size() > 20 ? log.size() - 20 : 0; i < log.size(); ++i)
+            str += "\n  " + log[i];
+        return str;
     }
 
     // The sensor searched again after the run is connected and ready for the next.
@@ -890,11 +930,14 @@ TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnd
         const char* pszName;
         bool bAutoRepeat;
         bool bSeries;
+        // The port comes after the first run of the series has stopped, before the next is armed.
+        bool bBetweenRuns;
     };
     const SCase aCases[] = {
-        {"a plain run, auto-repeat clear", false, false},
-        {"a plain run, auto-repeat ticked", true, false},
-        {"the last run of a triggered series", true, true},
+        {"a plain run, auto-repeat clear", false, false, false},
+        {"a plain run, auto-repeat ticked", true, false, false},
+        {"the last run of a triggered series", true, true, false},
+        {"between two runs of a triggered series", true, true, true},
     };
     auto* pList = m_pFrame->ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
     ASSERT_NE(pList, nullptr);
@@ -902,8 +945,7 @@ TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnd
     {
         const SCase& c = aCases[i];
         SCOPED_TRACE(c.pszName);
-        ASSERT_TRUE(ReadyAgain()) << "status " << m_pFrame->StatusText().toStdString() << ", boxes "
-                                  << BoxTexts();
+        ASSERT_TRUE(ReadyAgain()) << RunStateText();
         SetRate(kRate1000PerSecond);
         m_pPage->SetAutoRepeatCheck(c.bAutoRepeat);
         if (c.bSeries)
@@ -920,7 +962,7 @@ TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnd
             ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->isVisible(); }));
             Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
             ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->HasRecordingStarted(); }, 30000))
-                << BoxTexts();
+                << RunStateText();
         }
         else
         {
@@ -928,7 +970,19 @@ TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnd
                 ProcessEventsUntil([&] { return Button(CDlgMeasureDiagram::IDC_START)->isEnabled(); }));
             Button(CDlgMeasureDiagram::IDC_START)->click();
             ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bMeasuring != 0; }, 30000))
-                << BoxTexts();
+                << RunStateText();
+        }
+
+        if (c.bBetweenRuns)
+        {
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    return m_pPage->RunState().bMeasuring == 0 && m_pPage->RunState().bTriggerRun != 0 &&
+                           m_pFrame->ChannelValues().m_nSeriesCount == 1;
+                },
+                30000))
+                << RunStateText();
         }
 
         // A port comes on a watched path; the desktop reports it.
@@ -956,14 +1010,14 @@ TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnd
                     return m_pFrame->ChannelValues().m_nSeriesCount >= 2;
                 },
                 30000))
-                << BoxTexts();
+                << RunStateText() << ", the port that came asked " << came.Received().size() << " times";
             EXPECT_FALSE(bSearchedDuringSeries) << "searched while the series went on";
         }
         else
             Button(CDlgMeasureDiagram::IDC_STOP)->click();
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return RunEnded() && m_pPage->RunState().bTriggerRun == 0; }, 30000))
-            << BoxTexts();
+            << RunStateText();
 
         // The port that came is searched: the search asks it for a sensor.
         EXPECT_TRUE(ProcessEventsUntil([&] { return !came.Received().empty(); }, 30000))
@@ -971,7 +1025,7 @@ TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnd
         EXPECT_FALSE(pList->IsListRefreshPending());
         QFile::remove(QString::fromStdString(strPath));
     }
-    EXPECT_TRUE(ReadyAgain()) << "status " << m_pFrame->StatusText().toStdString();
+    EXPECT_TRUE(ReadyAgain()) << RunStateText();
 }
 
 } // namespace
