@@ -450,6 +450,11 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
     }
     if (IsSilentRs485Candidate() && !pHost->TakeValuesArrived())
     {
+        // An answer still on its way to the link (the window's thread or the port's reader held
+        // up on a busy machine) is no silence: it is taken first, and this tick asks nothing more.
+        // Bytes that keep coming without forming a value are silence after a few looks.
+        if (rLink.COM_IsReceiveWaiting() && DefersForBytesOnTheirWay(rLink.LinkView()))
+            return;
         EndRunOfSilentSensor();
         return;
     }

@@ -431,6 +431,31 @@ TEST_F(MeasureEndToEndOnAnRs485Line, WatchdogEndReconnectsTheSensor)
     EXPECT_NE(std::find(m_host.messages.begin(), m_host.messages.end(), strAsk), m_host.messages.end());
 }
 
+// Polled on an RS-485 line, a period without a value ends the run; but an answer that has come and
+// waits for the window's thread (held up on a busy machine) is no silence: the tick takes it first.
+TEST_F(MeasureEndToEndOnAnRs485Line, AnAnswerWaitingForAHeldUpWindowIsNoSilence)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate10PerSecond, true));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered.size() >= 2; }, 10000));
+    // Nothing was taken since the tick before; the answer to the next request is on its way.
+    m_host.bValuesArrived = false;
+    const std::size_t nDelivered = delivered.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_link.COM_IsReceiveWaiting(); }, 10000));
+    ASSERT_TRUE(m_link.COM_RequestSingleShot());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!m_link.COM_IsReceiveWaiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(m_link.COM_IsReceiveWaiting());
+    m_page.OnMultimediaTimerTick();
+    EXPECT_EQ(m_page.RunState().bMeasuring, 1);
+    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+    m_host.bValuesArrived = true;
+    EXPECT_TRUE(ProcessEventsUntil([&] { return delivered.size() > nDelivered; }, 10000));
+    m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+}
+
 // Polled at 10/s: the page's tick asks every period and each answer the link waits for is one
 // value. (An answer that comes after the next request has gone out is not waited for any more;
 // on a loaded machine that can happen, so the count is bounded, not exact.)

@@ -34,7 +34,9 @@ public:
     void ShowNoChannelValues() override {}
     void ResetChannelRecords() override {}
     void RefreshMeasureSettingsFromSensor() override {}
-    bool TakeValuesArrived() override { return true; }
+    // Whether values came since the tick before (a test may say none did).
+    bool TakeValuesArrived() override { return bValuesArrived; }
+    bool bValuesArrived = true;
     // The notice is taken as answered at once.
     void ReconnectSensorAfterNotice(const std::string& strNotice) override
     {
