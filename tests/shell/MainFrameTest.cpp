@@ -1297,6 +1297,16 @@ struct SProgramWithSensors
         ASSERT_TRUE(ProcessEventsUntil([&] { return Idle() && Frame().IsSensorReadyOnMainPort(); }, 60000))
             << "link state " << Frame().COM_GetState();
     }
+    // The second sensor comes on its path, and the desktop reports it.
+    void PlugInSecond()
+    {
+        std::string strError;
+        ASSERT_TRUE(second.Start(&strError, strSecond)) << strError;
+        SDeviceEvent arrival;
+        arrival.bArrival = true;
+        arrival.strDeviceNode = strSecond;
+        CHandFedDeviceSource::Deliver(arrival);
+    }
     bool Idle()
     {
         return Frame().IsSensorInitDone() && !Frame().IsBusyCursorShown() && !Frame().IsSearchUnderWay() &&
@@ -1345,12 +1355,7 @@ TEST_F(MainFrameTest, ASensorPluggedInBesideAReadyOneIsListed)
     SProgramWithSensors program;
     ASSERT_NO_FATAL_FAILURE(program.StartConnected());
     CMainFrame& frame = program.Frame();
-    std::string strError;
-    ASSERT_TRUE(program.second.Start(&strError, program.strSecond)) << strError;
-    SDeviceEvent arrival;
-    arrival.bArrival = true;
-    arrival.strDeviceNode = program.strSecond;
-    CHandFedDeviceSource::Deliver(arrival);
+    ASSERT_NO_FATAL_FAILURE(program.PlugInSecond());
     const std::string strAvailable = LoadLangString(5126).toStdString();
     const std::string strActive = LoadLangString(5125).toStdString();
     const auto listed = [&](const std::string& strStatus)
@@ -1383,12 +1388,7 @@ TEST_F(MainFrameTest, APortThatCameBesideAReadySensorIsSearchedAlsoWhenTheSensor
     CMainFrame& frame = program.Frame();
     CDlgSensorConnection* pList = program.List();
     ASSERT_NE(pList, nullptr);
-    std::string strError;
-    ASSERT_TRUE(program.second.Start(&strError, program.strSecond)) << strError;
-    SDeviceEvent arrival;
-    arrival.bArrival = true;
-    arrival.strDeviceNode = program.strSecond;
-    CHandFedDeviceSource::Deliver(arrival);
+    ASSERT_NO_FATAL_FAILURE(program.PlugInSecond());
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return frame.DeviceChangeState().bPortArrivalPending && !frame.COM_IsMainPortOpen(); }, 30000));
     // The user connects the sensor again before the nodes have settled.
