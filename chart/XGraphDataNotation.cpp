@@ -143,7 +143,9 @@ SRect CXGraphDataNotation::PlacedRect(int x, int y, int nWidth, int nHeight, con
     // The frame, a pixel outside the box, stays inside the plot as well. The left and top edges
     // win where the plot is too small for the whole box.
     const SRect rcBounds = InflatedRect(rcPlot, -1, -1);
-    if (rcBounds.Width() <= 0 || rcBounds.Height() <= 0)
+    // A point out of the plot (zoomed or panned away) takes its note with it out of sight.
+    if (rcBounds.Width() <= 0 || rcBounds.Height() <= 0 || x < rcPlot.left || x >= rcPlot.right ||
+        y < rcPlot.top || y >= rcPlot.bottom)
         return SRect::FromSize(x, y - kAbove, nWidth, nHeight);
     int nTop = y - kAbove;
     if (nTop < rcBounds.top)

@@ -25,7 +25,8 @@ public:
     // them; null when the chart has no such series, axes or point.
     static std::unique_ptr<CXGraphDataNotation> Create(IXGraph* pGraph, int nSerie, int nPoint);
     // The box of a size for the point at pixel (x, y): its top-left corner 20 pixels above the
-    // point, moved back inside the plot (frame included) where it would reach out of it.
+    // point, moved back inside the plot (frame included) where it would reach out of it, as long
+    // as the point itself lies in the plot.
     static SRect PlacedRect(int x, int y, int nWidth, int nHeight, const SRect& rcPlot);
 
     bool m_bMeasured = false;

@@ -107,6 +107,7 @@ TEST_F(Elements, NotationBoxStandsAboveItsPointAndKeepsItsFirstSize)
 // title on one line and its box holds every line of the note whole, measured in the fonts the
 // tests ship; a note near the plot's right or top edge, or its corner, stays whole inside the plot
 // (below its point where there is no room above), its leader reaching from the point to the box.
+// A point zoomed out of the plot keeps its note beside it, out of sight.
 TEST_F(Elements, NotationBoxHoldsItsTextInsideThePlot)
 {
     m_graph.m_aXAxes[0].SetLabel(QStringLiteral("Zeit\n[s]"));
@@ -115,11 +116,11 @@ TEST_F(Elements, NotationBoxHoldsItsTextInsideThePlot)
     {
         const char* pszWhere;
         TDataPoint point;
+        bool bInPlot;
     } cases[] = {
-        {"middle", {-2.0, 1.5}},
-        {"right edge", {1.9, 1.5}},
-        {"top edge", {-2.0, 3.95}},
-        {"top right corner", {1.95, 4.0}},
+        {"middle", {-2.0, 1.5}, true},          {"right edge", {1.9, 1.5}, true},
+        {"top edge", {-2.0, 3.95}, true},       {"top right corner", {1.95, 4.0}, true},
+        {"out of the plot", {2.5, 1.5}, false},
     };
     const SRect rcPlot = m_graph.m_rcPlot;
     for (const auto& c : cases)
@@ -146,13 +147,17 @@ TEST_F(Elements, NotationBoxHoldsItsTextInsideThePlot)
         EXPECT_LE(metrics.height() * lines.size(), texts[0].rc.Height());
         EXPECT_LE(texts[0].rc.bottom, rc.bottom);
 
+        const QPoint pt(m_graph.m_aXAxes[0].ValueToPixelCoord(c.point.fX),
+                        m_graph.m_aYAxes[0].ValueToPixelCoord(c.point.fY));
+        if (!c.bInPlot)
+        {
+            EXPECT_EQ(QPoint(rc.left, rc.top), pt - QPoint(0, 20));
+            continue;
+        }
         EXPECT_GE(rc.left - 1, rcPlot.left);
         EXPECT_GE(rc.top - 1, rcPlot.top);
         EXPECT_LE(rc.right + 1, rcPlot.right);
         EXPECT_LE(rc.bottom + 1, rcPlot.bottom);
-
-        const QPoint pt(m_graph.m_aXAxes[0].ValueToPixelCoord(c.point.fX),
-                        m_graph.m_aYAxes[0].ValueToPixelCoord(c.point.fY));
         const auto leaders = canvas.DC().Of(SDrawn::Line);
         ASSERT_EQ(leaders.size(), 1u);
         EXPECT_EQ(leaders[0].points[0], pt);
