@@ -294,6 +294,24 @@ bool CXGraph::DeleteObject(CXGraphObject* pObject)
     return true;
 }
 
+int CXGraph::DeleteDataNotations(int nSerie)
+{
+    std::vector<CXGraphObject*> apGone;
+    for (CXGraphObject* pObject : m_Objects)
+        if (const auto* pNotation = dynamic_cast<const CXGraphDataNotation*>(pObject);
+            pNotation && pNotation->m_nSerie == nSerie)
+            apGone.push_back(pObject);
+    for (CXGraphObject* pObject : apGone)
+    {
+        if (m_pActiveTracker == &pObject->m_Tracker)
+            m_pActiveTracker = nullptr;
+        if (m_pTracking == pObject)
+            m_pTracking = nullptr;
+        DeleteObject(pObject);
+    }
+    return static_cast<int>(apGone.size());
+}
+
 // ---- trends ----
 
 void CXGraph::OnLinearTrend()

@@ -183,6 +183,9 @@ public:
     CXGraphDataNotation* InsertDataNotation(int nSerie, int nPoint);
     // Takes an element off the chart and deletes it; the cursor label stays.
     bool DeleteObject(CXGraphObject* pObject);
+    // Takes the notations made on the points of series nSerie off the chart (its points are
+    // gone: a new recording); the number taken off.
+    int DeleteDataNotations(int nSerie);
 
     // ---- trends ----
 

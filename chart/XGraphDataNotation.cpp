@@ -4,6 +4,8 @@
 #include "chart/IXGraph.h"
 #include "chart/XGraphAxis.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -16,6 +18,23 @@ SLogFont NotationFont()
     font.nHeight = 12;
     font.nWeight = 400;
     return font;
+}
+
+// Room around the text inside the frame: a few pixels keep the text off it.
+constexpr int kTextPadX = 4;
+constexpr int kTextPadY = 2;
+// Where the box stands: its top 20 pixels above the point, or, where that would leave the plot,
+// this far below it (the frame clear of the point's mark).
+constexpr int kAbove = 20;
+constexpr int kBelow = 3;
+
+// An axis title as one line: a title written in two lines for the axis (its name over its unit)
+// keeps its unit on the line of its name in a note.
+QString OneLine(QString strTitle)
+{
+    strTitle.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    strTitle.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return strTitle;
 }
 
 } // namespace
@@ -50,8 +69,8 @@ std::unique_ptr<CXGraphDataNotation> CXGraphDataNotation::Create(IXGraph* pGraph
     pNotation->m_fY = point.fY;
     pNotation->m_nSerie = nSerie;
     pNotation->m_nPoint = nPoint;
-    pNotation->m_strText = ComposeText(nPoint, pXAxis->FormatLabel(point.fX), pXAxis->GetLabel(),
-                                       pYAxis->FormatLabel(point.fY), pYAxis->GetLabel());
+    pNotation->m_strText = ComposeText(nPoint, pXAxis->FormatLabel(point.fX), OneLine(pXAxis->GetLabel()),
+                                       pYAxis->FormatLabel(point.fY), OneLine(pYAxis->GetLabel()));
     return pNotation;
 }
 
@@ -75,7 +94,7 @@ void CXGraphDataNotation::Draw(CDCEx* pDC)
     if (!m_bMeasured)
     {
         // Measured in device pixels; the box is kept in the chart's own units.
-        SRect rc{x, y - 20, x + 1, y};
+        SRect rc{x, y - kAbove, x + 1, y};
         pDC->DrawTextEx(m_strText, rc, DT_CALCRECT | DT_CENTER);
         int nWidth = rc.Width();
         int nHeight = rc.Height();
@@ -84,10 +103,10 @@ void CXGraphDataNotation::Draw(CDCEx* pDC)
             nWidth = static_cast<int>(nWidth / pDC->m_fScaleX);
             nHeight = static_cast<int>(nHeight / pDC->m_fScaleY);
         }
-        m_rect = SRect::FromSize(x, y - 20, nWidth, nHeight);
+        m_rect = SRect::FromSize(x, y - kAbove, nWidth + 2 * kTextPadX, nHeight + 2 * kTextPadY);
         m_bMeasured = true;
     }
-    m_rect = SRect::FromSize(x, y - 20, m_rect.Width(), m_rect.Height());
+    m_rect = PlacedRect(x, y, m_rect.Width(), m_rect.Height(), m_pGraph->GetPlotRect());
     // The frame of a selected note stands where the note stands now (it moves with its point).
     if (m_bSizing)
     {
@@ -108,7 +127,7 @@ void CXGraphDataNotation::Draw(CDCEx* pDC)
         pDC->FillSolidRect(m_rect, pDC->m_bMono ? kWhite : m_crBack);
     const COLORREF crOldText = pDC->SetTextColor(pDC->m_bMono ? kBlack : m_crText);
     const EBkMode eOldMode = pDC->SetBkMode(EBkMode::Transparent);
-    SRect rcText = m_rect;
+    SRect rcText{m_rect.left, m_rect.top + kTextPadY, m_rect.right, m_rect.bottom};
     pDC->DrawTextEx(m_strText, rcText, DT_CENTER);
     pDC->SetBkMode(eOldMode);
     pDC->SetTextColor(crOldText);
@@ -116,5 +135,22 @@ void CXGraphDataNotation::Draw(CDCEx* pDC)
     pDC->FillSolidRect(x - 1, y - 1, 3, 3, kBlack);
     CPenSelector pen(kBlack, 1, pDC);
     pDC->MoveTo(x, y);
-    pDC->LineTo(x, m_rect.bottom);
+    pDC->LineTo(x, m_rect.top > y ? m_rect.top : m_rect.bottom);
+}
+
+SRect CXGraphDataNotation::PlacedRect(int x, int y, int nWidth, int nHeight, const SRect& rcPlot)
+{
+    // The frame, a pixel outside the box, stays inside the plot as well. The left and top edges
+    // win where the plot is too small for the whole box.
+    const SRect rcBounds = InflatedRect(rcPlot, -1, -1);
+    // A point out of the plot (zoomed or panned away) takes its note with it out of sight.
+    if (rcBounds.Width() <= 0 || rcBounds.Height() <= 0 || x < rcPlot.left || x >= rcPlot.right ||
+        y < rcPlot.top || y >= rcPlot.bottom)
+        return SRect::FromSize(x, y - kAbove, nWidth, nHeight);
+    int nTop = y - kAbove;
+    if (nTop < rcBounds.top)
+        nTop = y + kBelow;
+    nTop = std::max(std::min(nTop, rcBounds.bottom - nHeight), rcBounds.top);
+    const int nLeft = std::max(std::min(x, rcBounds.right - nWidth), rcBounds.left);
+    return SRect::FromSize(nLeft, nTop, nWidth, nHeight);
 }

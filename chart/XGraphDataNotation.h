@@ -8,7 +8,8 @@
 #include <memory>
 
 // A box above one data point that shows its number and values; the box is sized to its text at
-// its first drawing and keeps that size. Its look (colours, border, font) is a text box's.
+// its first drawing and keeps that size, and it stays whole inside the plot (below its point where
+// there is no room above). Its look (colours, border, font) is a text box's.
 class CXGraphDataNotation : public CXGraphTextBox
 {
 public:
@@ -23,6 +24,10 @@ public:
     // A notation for point nPoint of series nSerie, its values written as the series' axes write
     // them; null when the chart has no such series, axes or point.
     static std::unique_ptr<CXGraphDataNotation> Create(IXGraph* pGraph, int nSerie, int nPoint);
+    // The box of a size for the point at pixel (x, y): its top-left corner 20 pixels above the
+    // point, moved back inside the plot (frame included) where it would reach out of it, as long
+    // as the point itself lies in the plot.
+    static SRect PlacedRect(int x, int y, int nWidth, int nHeight, const SRect& rcPlot);
 
     bool m_bMeasured = false;
     double m_fX = 0.0;

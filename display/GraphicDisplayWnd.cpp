@@ -246,7 +246,16 @@ bool CGraphicDisplayWnd::ReallocateStorage(int nMaxPoints, std::span<const bool>
 {
     m_bStorageReady = true;
     const std::lock_guard guard(m_lock);
-    return m_pDataManager->ReallocateMemory(nMaxPoints, abChannelInUse, m_link);
+    std::array<const DATAPOINT*, kCurveCount> apBefore{};
+    for (int i = 0; i < kCurveCount; ++i)
+        apBefore[static_cast<std::size_t>(i)] = m_pDataManager->GetCurveData(static_cast<unsigned int>(i));
+    const bool bSized = m_pDataManager->ReallocateMemory(nMaxPoints, abChannelInUse, m_link);
+    // A curve sized anew starts empty: the notes made on its old points go with them.
+    for (int i = 0; i < kCurveCount && m_pGraph; ++i)
+        if (m_pDataManager->GetCurveData(static_cast<unsigned int>(i)) !=
+            apBefore[static_cast<std::size_t>(i)])
+            m_pGraph->DeleteDataNotations(i);
+    return bSized;
 }
 
 int CGraphicDisplayWnd::AddPoint(int nCurve, double x, double y)
@@ -311,6 +320,9 @@ bool CGraphicDisplayWnd::ClearCurve(int nCurve)
 {
     if (nCurve < 0 || !m_pDataManager->resetCurve(static_cast<unsigned int>(nCurve)))
         return false;
+    // A note belongs to a point of the curve it was made on: with the points it goes too.
+    if (m_pGraph)
+        m_pGraph->DeleteDataNotations(nCurve);
     showCurve(nCurve, false, false, false);
     return true;
 }

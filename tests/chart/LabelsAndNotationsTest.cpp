@@ -6,6 +6,7 @@
 #include "tests/chart/RecordingDC.h"
 #include "tests/shell/QtPrint.h"
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -77,11 +78,12 @@ TEST_F(Elements, NotationOnATimeAxisShowsTheDate)
 
 TEST_F(Elements, NotationBoxStandsAboveItsPointAndKeepsItsFirstSize)
 {
-    auto pNotation = CXGraphDataNotation::Create(&m_graph, 0, 11);
+    // A point with room for the box above it and to its right.
+    auto pNotation = CXGraphDataNotation::Create(&m_graph, 0, 3);
     CCanvas canvas(640, 400, 96.0, kPlot);
     pNotation->Draw(&canvas.DC());
-    const int x = m_graph.m_aXAxes[0].ValueToPixelCoord(1.5);
-    const int y = m_graph.m_aYAxes[0].ValueToPixelCoord(3.25);
+    const int x = m_graph.m_aXAxes[0].ValueToPixelCoord(-2.5);
+    const int y = m_graph.m_aYAxes[0].ValueToPixelCoord(1.25);
     const SRect rc = pNotation->m_rect;
     EXPECT_EQ(rc.left, x);
     EXPECT_EQ(rc.top, y - 20);
@@ -99,6 +101,70 @@ TEST_F(Elements, NotationBoxStandsAboveItsPointAndKeepsItsFirstSize)
     EXPECT_EQ(canvas.Pixel(rc.left - 1, rc.top - 1), kBlack) << "the frame";
     EXPECT_EQ(canvas.Pixel(rc.right - 1, rc.top), kWhite) << "the box";
     EXPECT_EQ(canvas.Pixel(x, (y + rc.bottom) / 2), kBlack) << "the leader";
+}
+
+// The diagram titles its axes in two lines, the channel's name over its unit. A note writes each
+// title on one line and its box holds every line of the note whole, measured in the fonts the
+// tests ship; a note near the plot's right or top edge, or its corner, stays whole inside the plot
+// (below its point where there is no room above), its leader reaching from the point to the box.
+// A point zoomed out of the plot keeps its note beside it, out of sight.
+TEST_F(Elements, NotationBoxHoldsItsTextInsideThePlot)
+{
+    m_graph.m_aXAxes[0].SetLabel(QStringLiteral("Zeit\n[s]"));
+    m_graph.m_aYAxes[0].SetLabel(QStringLiteral("Kanal A\n[N\u00b7m]"));
+    const struct
+    {
+        const char* pszWhere;
+        TDataPoint point;
+        bool bInPlot;
+    } cases[] = {
+        {"middle", {-2.0, 1.5}, true},          {"right edge", {1.9, 1.5}, true},
+        {"top edge", {-2.0, 3.95}, true},       {"top right corner", {1.95, 4.0}, true},
+        {"out of the plot", {2.5, 1.5}, false},
+    };
+    const SRect rcPlot = m_graph.m_rcPlot;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhere);
+        m_points[4] = c.point;
+        const auto pNotation = CXGraphDataNotation::Create(&m_graph, 0, 4);
+        ASSERT_TRUE(pNotation);
+        EXPECT_EQ(pNotation->m_strText, QStringLiteral("[5] : %1Zeit [s],%2Kanal A [N\u00b7m]")
+                                            .arg(m_graph.m_aXAxes[0].FormatLabel(c.point.fX),
+                                                 m_graph.m_aYAxes[0].FormatLabel(c.point.fY)));
+        CCanvas canvas(640, 400, 96.0, kPlot);
+        pNotation->Draw(&canvas.DC());
+        const auto texts = canvas.DC().Of(SDrawn::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        const SRect rc = pNotation->m_rect;
+        const QStringList lines = texts[0].strText.split(QLatin1Char('\n'));
+        const QFontMetrics metrics(CDCEx::ToQFont(texts[0].font), &canvas.End());
+        for (const QString& line : lines)
+        {
+            const int nInk = std::max(metrics.horizontalAdvance(line), metrics.boundingRect(line).width());
+            EXPECT_LE(nInk + 2, rc.Width()) << line.toStdString() << ": clear of the frame on both sides";
+        }
+        EXPECT_LE(metrics.height() * lines.size(), texts[0].rc.Height());
+        EXPECT_LE(texts[0].rc.bottom, rc.bottom);
+
+        const QPoint pt(m_graph.m_aXAxes[0].ValueToPixelCoord(c.point.fX),
+                        m_graph.m_aYAxes[0].ValueToPixelCoord(c.point.fY));
+        if (!c.bInPlot)
+        {
+            EXPECT_EQ(QPoint(rc.left, rc.top), pt - QPoint(0, 20));
+            continue;
+        }
+        EXPECT_GE(rc.left - 1, rcPlot.left);
+        EXPECT_GE(rc.top - 1, rcPlot.top);
+        EXPECT_LE(rc.right + 1, rcPlot.right);
+        EXPECT_LE(rc.bottom + 1, rcPlot.bottom);
+        const auto leaders = canvas.DC().Of(SDrawn::Line);
+        ASSERT_EQ(leaders.size(), 1u);
+        EXPECT_EQ(leaders[0].points[0], pt);
+        EXPECT_TRUE(leaders[0].points[1].y() == rc.top || leaders[0].points[1].y() == rc.bottom)
+            << "the leader ends at the box";
+        EXPECT_FALSE(pt.y() > rc.top - 1 && pt.y() <= rc.bottom) << "the box leaves its point free";
+    }
 }
 
 TEST_F(Elements, ElementsOfASeriesThatIsGoneAreSkipped)

@@ -4,6 +4,7 @@
 #include "base/LangStrings.h"
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
+#include "chart/XGraphDataNotation.h"
 #include "chart/XGraphLabel.h"
 #include "platform/WindowTimers.h"
 #include "tests/chart/RecordingDC.h"
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -504,6 +507,53 @@ TEST_F(FormFixture, AxisNumbersFollowTheLanguagesSeparator)
         host.iLanguage = c.iLanguage;
         form.ApplyLanguageTexts();
         EXPECT_EQ(XAxis().FormatTickText(0.5, false), QString::fromLatin1(c.pszText)) << c.iLanguage;
+    }
+}
+
+// A note belongs to the point of the curve it was made on: a new recording, which empties the
+// curves, or curves sized anew take the notes made on them off the diagram; a recording that goes
+// on with the curves keeps them.
+TEST_F(FormFixture, ANewRecordingTakesTheNotesOfTheOldCurvesOff)
+{
+    CXGraph& graph = *form.GraphWnd()->Graph();
+    const auto notes = [&]
+    {
+        std::vector<CXGraphObject*> found;
+        std::copy_if(graph.m_Objects.begin(), graph.m_Objects.end(), std::back_inserter(found),
+                     [](const CXGraphObject* p) { return dynamic_cast<const CXGraphDataNotation*>(p); });
+        return found;
+    };
+    const bool abInUse[6] = {true, true, false, false, false, false};
+    const struct
+    {
+        const char* pszWhat;
+        std::function<void()> next;
+        std::size_t nNotesLeft;
+    } cases[] = {
+        {"going on with the curves",
+         [&]
+         {
+             form.MapChannelsToCurves();
+             EXPECT_TRUE(form.StartGraph(false));
+         },
+         2u},
+        {"a new recording", [&] { Start(0.5); }, 0u},
+        {"curves sized anew", [&] { EXPECT_TRUE(form.ReallocateStorage(50000, abInUse)); }, 0u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        for (CXGraphObject* pLeft : notes())
+            graph.DeleteObject(pLeft);
+        Start(0.5);
+        for (int i = 0; i < 10; ++i)
+            Sample(0.1 * i, 1000.0 + i);
+        form.UpdateView(EViewRefresh::Final);
+        ASSERT_TRUE(graph.InsertDataNotation(0, 3));
+        ASSERT_TRUE(graph.InsertDataNotation(1, 6));
+        c.next();
+        EXPECT_EQ(notes().size(), c.nNotesLeft);
+        graph.PaintToSnapshot();
     }
 }
 
