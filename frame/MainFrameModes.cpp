@@ -114,7 +114,9 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
 bool CMainFrame::CycleOperatingMode(int iDirection)
 {
     const int iNext = iDirection == 1 ? NextOperatingMode(m_iActivDisplayMenu) : PrevOperatingMode(m_iActivDisplayMenu);
-    return SwitchOperatingMode(iNext);
+    const bool bSwitched = SwitchOperatingMode(iNext);
+    NameShownPage(iNext, EPageRoad::CommandOrKey);
+    return bSwitched;
 }
 
 void CMainFrame::OpenSensorConnectionPage()

@@ -6,6 +6,7 @@
 #include "base/PageDialog.h"
 #include "display/ControlBars.h"
 #include "frame/MainFrame.h"
+#include "frame/MainMenu.h"
 #include "frame/MenuCommands.h"
 #include "frame/NavigationTree.h"
 #include "frame/Tq7App.h"
@@ -219,11 +220,12 @@ TEST_F(MainFrameModesTest, ModeSwitchesAreRefusedWhileMeasuringBusyOrTooSoon)
     EXPECT_EQ(frame->GetOperatingMode(), 202);
 }
 
-// The tree and the status bar name the page the window shows: a click on another page's item
-// that the window refuses, for whatever reason, leaves the mark on the page shown and the status
-// bar on that page's prompt, although the mouse still rests on the item clicked; a switch by key
-// moves the mark along.
-TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefusal)
+// The tree and the status bar name the page the window shows, whatever road asked for another
+// page that the window refuses, for whatever reason: a click in the tree (the mouse still resting
+// on the item clicked), the Operating Mode menu worked with the mouse or with the keys, Ctrl+Tab
+// and Ctrl+Shift+Tab. The mark stays on the page shown and the status bar shows that page's
+// prompt; a switch by key that the window takes moves the mark along.
+TEST_F(MainFrameModesTest, EveryRoadOfARefusedSwitchLeavesTreeAndStatusBarOnThePageShown)
 {
     CStartedFrame frame;
     ASSERT_TRUE(frame.m_bStarted);
@@ -264,6 +266,56 @@ TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefus
          },
          false},
     };
+
+    // The window has the keyboard, as the user's window has: the closed menus give it back.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*frame));
+    QMenuBar* pBar = frame->menuBar();
+    QMenu* pModes = frame->MainMenu()->Popup(CMainMenu::POPUP_OPERATING_MODE);
+    QMenu* pConfiguration = frame->MainMenu()->Popup(CMainMenu::POPUP_CONFIGURATION_MODE);
+    const auto menusClosed = [&] { return QApplication::activePopupWidget() == nullptr; };
+    // "Measurement Settings" in Operating Mode > Configuration Mode, as the user picks it.
+    const auto chooseWithMouse = [&]
+    {
+        QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pModes->menuAction()).center());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pModes->isVisible(); }));
+        const QPoint sub = pModes->actionGeometry(pConfiguration->menuAction()).center();
+        QTest::mouseMove(pModes, sub);
+        QTest::mouseClick(pModes, Qt::LeftButton, Qt::NoModifier, sub);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pConfiguration->isVisible(); }));
+        const QPoint item = pConfiguration->actionGeometry(frame.Action(ID_MODE_MEASURE_CONFIGURATION)).center();
+        QTest::mouseMove(pConfiguration, item);
+        QTest::mouseClick(pConfiguration, Qt::LeftButton, Qt::NoModifier, item);
+        ASSERT_TRUE(ProcessEventsUntil(menusClosed));
+    };
+    const auto chooseWithKeys = [&]
+    {
+        // Alt takes the menu bar to its first menu; Right goes on to Operating Mode, Down opens
+        // it, Right opens Configuration Mode on its first item, two times Down and Enter.
+        QTest::keyClick(frame->MainView(), Qt::Key_Alt);
+        QTest::keyClick(pBar, Qt::Key_Right);
+        QTest::keyClick(pBar, Qt::Key_Down);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pModes->isVisible(); }));
+        QTest::keyClick(pModes, Qt::Key_Right);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pConfiguration->isVisible(); }));
+        QTest::keyClick(pConfiguration, Qt::Key_Down);
+        QTest::keyClick(pConfiguration, Qt::Key_Down);
+        ASSERT_EQ(pConfiguration->activeAction(), frame.Action(ID_MODE_MEASURE_CONFIGURATION));
+        QTest::keyClick(pConfiguration, Qt::Key_Return);
+        ASSERT_TRUE(ProcessEventsUntil(menusClosed));
+    };
+    struct SRoad
+    {
+        const char* pszName;
+        std::function<void()> ask;
+    };
+    const SRoad roads[] = {
+        {"a click in the tree", [&] { frame.ClickTreeItem(5023); }},
+        {"the menu with the mouse", chooseWithMouse},
+        {"the menu with the keys", chooseWithKeys},
+        {"Ctrl+Tab", [&] { frame.SendKey(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Ctrl+Shift+Tab", [&] { frame.SendKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }},
+    };
     for (const SRefusal& refusal : refusals)
     {
         SCOPED_TRACE(refusal.pszName);
@@ -271,21 +323,26 @@ TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefus
         frame.ClickTreeItem(refusal.iShownItem);
         ASSERT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
         EXPECT_EQ(marked(), refusal.iShownItem);
-        ASSERT_TRUE(frame.WaitForSwitchAllowed());
-        m_pBoxes->ClearRecord();
-        refusal.hold(true);
-        // The user points at "Measurement Settings" and clicks it.
-        frame.ClickTreeItem(5023);
-        EXPECT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
-        EXPECT_EQ(marked(), refusal.iShownItem) << "the tree stays on the page shown";
-        EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
-                  frame->GetMessageString(refusal.iPromptId).toStdString());
-        ASSERT_EQ(m_pBoxes->Boxes().size(), refusal.bMessage ? 1u : 0u);
-        if (refusal.bMessage)
+        for (const SRoad& road : roads)
         {
-            EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(5490));
+            SCOPED_TRACE(road.pszName);
+            ASSERT_TRUE(frame.WaitForSwitchAllowed());
+            // The program's own status before the user asks.
+            frame->ShowStatusMessage(5272);
+            m_pBoxes->ClearRecord();
+            refusal.hold(true);
+            road.ask();
+            EXPECT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
+            EXPECT_EQ(marked(), refusal.iShownItem) << "the tree stays on the page shown";
+            EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
+                      frame->GetMessageString(refusal.iPromptId).toStdString());
+            ASSERT_EQ(m_pBoxes->Boxes().size(), refusal.bMessage ? 1u : 0u);
+            if (refusal.bMessage)
+            {
+                EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(5490));
+            }
+            refusal.hold(false);
         }
-        refusal.hold(false);
     }
 
     ASSERT_TRUE(frame.WaitForSwitchAllowed());
