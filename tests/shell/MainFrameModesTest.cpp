@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -119,6 +121,11 @@ public:
 private:
     std::unique_ptr<CMainFrame> m_pFrame;
 };
+
+template <class T> T* DialogControl(QWidget* pDialog, int iId)
+{
+    return pDialog->findChild<T*>(QStringLiteral("Control%1").arg(iId));
+}
 
 class MainFrameModesTest : public ::testing::Test
 {
@@ -349,6 +356,64 @@ TEST_F(MainFrameModesTest, EveryRoadOfARefusedSwitchLeavesTreeAndStatusBarOnTheP
     frame.SendKey(Qt::Key_Tab, Qt::ControlModifier);
     ASSERT_EQ(frame->GetOperatingMode(), 135);
     EXPECT_EQ(marked(), 5023);
+}
+
+// The start-up dialog stays open while no sensor is found, over the main window whose menu is at
+// hand: a language chosen meanwhile renews every text of the dialog at once, and they stay so after
+// the next search finds nothing again; the information box speaks the new language too.
+TEST_F(MainFrameModesTest, TheStartUpDialogFollowsALanguageChosenWhileItIsOpen)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    frame->SwitchLanguage(1000);
+    CDlgStartUp* pDialog = frame->StartUpDialog();
+    ASSERT_NE(pDialog, nullptr);
+    pDialog->show();
+    auto* pText = DialogControl<QLabel>(pDialog, CDlgStartUp::IDC_TEXT);
+    auto* pAgain = DialogControl<QPushButton>(pDialog, CDlgStartUp::IDC_SEARCH_AGAIN);
+    auto* pEnd = DialogControl<QPushButton>(pDialog, CDlgStartUp::IDC_END);
+    auto* pInfo = DialogControl<QPushButton>(pDialog, CDlgStartUp::IDC_INFO);
+    auto* pOnlyUsb = DialogControl<QCheckBox>(pDialog, CDlgStartUp::IDC_ONLY_USB);
+    ASSERT_TRUE(pText != nullptr && pAgain != nullptr && pEnd != nullptr && pInfo != nullptr && pOnlyUsb != nullptr);
+    // The search of the start sees no port and finds nothing.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAgain->isVisible(); }));
+
+    struct SCase
+    {
+        int iCommand;
+        const char* pszOnlyUsb;
+        const char* pszEnd;
+        const char* pszAgain;
+        const char* pszInfoLine; // the information box's line about the program
+    };
+    const SCase cases[] = {
+        {ID_LANGUAGE_GERMAN, "Nur USB", "Beenden", "Nochmals suchen", "Messprogramm für"},
+        {ID_LANGUAGE_FRENCH, "USB uniquement", "Quitter", "Rechercher à nouveau", "Programme de mesure"},
+        {ID_LANGUAGE_ENGLISH, "USB only", "Exit", "Search again", "Measuring program"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszEnd);
+        frame.Action(c.iCommand)->trigger();
+        const auto expectTexts = [&](const char* pszWhen)
+        {
+            SCOPED_TRACE(pszWhen);
+            EXPECT_EQ(pOnlyUsb->text().toStdString(), c.pszOnlyUsb);
+            EXPECT_EQ(pEnd->text().toStdString(), c.pszEnd);
+            EXPECT_EQ(pAgain->text().toStdString(), c.pszAgain);
+            EXPECT_EQ(pText->text().toStdString(), LoadLangString(5303).toStdString());
+            m_pBoxes->ClearRecord();
+            QTest::mouseClick(pInfo, Qt::LeftButton);
+            ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+            EXPECT_TRUE(m_pBoxes->Boxes()[0].strText.contains(QString::fromUtf8(c.pszInfoLine)))
+                << m_pBoxes->Boxes()[0].strText.toStdString();
+        };
+        expectTexts("the language chosen");
+        // Without a port the new search ends at once, with nothing found again.
+        QTest::mouseClick(pAgain, Qt::LeftButton);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pAgain->isVisible(); }));
+        expectTexts("searched again");
+    }
 }
 
 // The navigation bar keeps its width: Ctrl+R leaves a bar on the screen as wide as it is and
