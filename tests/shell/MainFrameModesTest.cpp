@@ -652,6 +652,8 @@ TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
     EXPECT_TRUE(ProcessEventsUntil([&frame] { return !frame->isVisible(); }));
 }
 
+// The status bar keeps the program's state while hidden, and shows the prompts of the tree item or
+// menu item under the mouse until the mouse moves on or the menu closes.
 TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
 {
     CStartedFrame frame;
@@ -674,6 +676,18 @@ TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(frame->MainView(), &move);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
+
+    // The prompt of the menu item under the mouse; the menu closed unused gives the status back.
+    QMenuBar* pBar = frame->menuBar();
+    QMenu* pFile = frame->MainMenu()->Popup(CMainMenu::POPUP_FILE);
+    QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pFile->menuAction()).center());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pFile->isVisible(); }));
+    QTest::mouseMove(pFile, pFile->actionGeometry(frame.Action(ID_PRINT)).center());
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Druckt das Diagramm");
+    QTest::keyClick(pFile, Qt::Key_Escape);
+    QTest::keyClick(pBar, Qt::Key_Escape);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
 }
 
