@@ -533,6 +533,14 @@ public:
     // After a click on a tree item: the mark and the status bar name the page shown, also when the
     // window refused the page clicked.
     void NameShownPageAfterClick(int iData);
+    // After the user asked for a page (iAskedMode), by any road: the tree marks the page shown and,
+    // when the window refused, the status bar names the page shown.
+    enum class EPageRoad
+    {
+        Tree,        // a click in the tree, the mouse resting on the item clicked
+        CommandOrKey // a menu item (by mouse or keys), Ctrl+Tab, Ctrl+Shift+Tab
+    };
+    void NameShownPage(int iAskedMode, EPageRoad eRoad);
     int ToggleTreeFolder(int iData);
     int GetNavTreeItemImage(int iBarIndex) const;
     bool CreateNavTreeImages();
@@ -575,6 +583,9 @@ public:
     virtual bool IsPowerChannelOn(int iPos) const;
     // Keys and mouse moves for the bars and the tree go to HandleShortcutKey first.
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // The window writes its status pane itself: the tips a menu sends as the mouse or the keys
+    // move over it (empty ones, as no item carries a tip of its own) leave it alone.
+    bool event(QEvent* pEvent) override;
     static bool IsLogSwitchKey(const QEvent* pEvent);
     // Whether the widget is this window's or in a window of its own that this window owns.
     bool BelongsToThisWindow(const QWidget* pWidget) const;

@@ -62,6 +62,7 @@ void CMainFrame::OnCommand(int iCommand)
     if (const int iMode = ModeOfCommand(iCommand); iMode != 0)
     {
         SwitchOperatingMode(iMode);
+        NameShownPage(iMode, EPageRoad::CommandOrKey);
         return;
     }
     switch (iCommand)

@@ -11,6 +11,7 @@
 #include "frame/OperatingModes.h"
 #include "base/PageDialog.h"
 #include "frame/Tq7View.h"
+#include "sensorpages/DlgStartUp.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -114,7 +115,9 @@ bool CMainFrame::SwitchOperatingMode(int iMode)
 bool CMainFrame::CycleOperatingMode(int iDirection)
 {
     const int iNext = iDirection == 1 ? NextOperatingMode(m_iActivDisplayMenu) : PrevOperatingMode(m_iActivDisplayMenu);
-    return SwitchOperatingMode(iNext);
+    const bool bSwitched = SwitchOperatingMode(iNext);
+    NameShownPage(iNext, EPageRoad::CommandOrKey);
+    return bSwitched;
 }
 
 void CMainFrame::OpenSensorConnectionPage()
@@ -137,6 +140,9 @@ bool CMainFrame::SwitchLanguage(int iOffset)
     LocalizeMenu(0);
     RelocalizeNavigationTree();
     MarkPagesForRefresh();
+    // The start-up dialog is open while no sensor was found yet.
+    if (m_pDlgStartUp != nullptr)
+        m_pDlgStartUp->SetLanguageTexts();
 
     // The channel views have re-shown their numbers (SetChannelViewLabels): the values, and the
     // minimum and maximum of a finished run, stay as they are.

@@ -196,16 +196,19 @@ int CMainFrame::OnNavTreeCommand(const QString& strEvent, const QString&, int iD
 
 void CMainFrame::NameShownPageAfterClick(int iData)
 {
-    // A click chose its item; what stays marked is the page shown, whether the window went
-    // there or refused.
-    MarkShownPageInTree();
     const int iCommand = NavTree::CommandOf(iData);
-    const int iClickedMode = iCommand != 0 ? ModeOfCommand(iCommand) : 0;
-    if (iClickedMode == 0 || iClickedMode == m_iActivDisplayMenu || m_pTree == nullptr)
+    NameShownPage(iCommand != 0 ? ModeOfCommand(iCommand) : 0, EPageRoad::Tree);
+}
+
+void CMainFrame::NameShownPage(int iAskedMode, EPageRoad eRoad)
+{
+    // The user chose a page; what stays marked is the page shown, whether the window went there
+    // or refused.
+    MarkShownPageInTree();
+    if (iAskedMode == 0 || iAskedMode == m_iActivDisplayMenu || m_pTree == nullptr)
         return;
-    // The mouse still rests on the refused page's item, whose prompt would name that page: the
-    // status bar names the page shown instead, or gives the program's state where that page's
-    // item has no prompt.
+    // The status bar names the page shown instead of the page refused (whose item the mouse may
+    // still rest on), or gives the program's state where that page's item has no prompt.
     int iShownData = 0;
     for (const NavTree::SNode& node : NavTree::Nodes())
     {
@@ -213,10 +216,17 @@ void CMainFrame::NameShownPageAfterClick(int iData)
         if (iNodeCommand != 0 && ModeOfCommand(iNodeCommand) == m_iActivDisplayMenu)
             iShownData = node.iData;
     }
-    if (iShownData != 0 && m_pTree->SetPromptForItem(iShownData, true))
-        OnSetMessageString(IDC_NAVIGATION_TREE);
-    else
+    const std::optional<int> prompt = iShownData != 0 ? NavTree::PromptOf(iShownData) : std::nullopt;
+    if (!prompt)
         ShowStatusMessage(0);
+    else if (eRoad == EPageRoad::Tree)
+    {
+        // The tree keeps it as the prompt of the item under the mouse.
+        m_pTree->SetPromptForItem(iShownData, true);
+        OnSetMessageString(IDC_NAVIGATION_TREE);
+    }
+    else
+        OnSetMessageString(*prompt);
 }
 
 void CMainFrame::MarkShownPageInTree()

@@ -7,6 +7,7 @@
 #include "frame/MenuCommands.h"
 #include "frame/OperatingModes.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -99,6 +100,18 @@ void CMainFrame::OnSetMessageText(const QString& strText)
 {
     if (m_pStatusBar != nullptr && m_sTreeCtrl.ai[STreeCtrlStruct::STATUS_BAR] == 1)
         m_pStatusBar->showMessage(strText);
+}
+
+bool CMainFrame::event(QEvent* pEvent)
+{
+    // The menus' own prompts come through their hover handler; a closed menu gives the status
+    // back through its hide handler.
+    if (pEvent->type() == QEvent::StatusTip)
+    {
+        pEvent->accept();
+        return true;
+    }
+    return QMainWindow::event(pEvent);
 }
 
 void CMainFrame::OnUpdateTimePane()

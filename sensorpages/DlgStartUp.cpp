@@ -116,9 +116,21 @@ CDlgStartUp::CDlgStartUp(QWidget* pParent, IStartUpHost* pHost) : QDialog(pParen
 
 void CDlgStartUp::SetLanguageTexts()
 {
+    // Every text of the dialog, the information box's included, follows a language chosen while
+    // it is open.
+    if (m_pHost != nullptr)
+        m_iLanguageOffset = m_pHost->StartUpLanguageOffset();
     m_pOnlyUsb->setText(LoadLangString(TEXT_ONLY_USB));
     m_pEnd->setText(LoadLangString(TEXT_END));
     m_pSearchAgain->setText(LoadLangString(TEXT_SEARCH_AGAIN));
+    if (m_iTextId != 0)
+        m_pText->setText(LoadLangString(m_iTextId));
+}
+
+void CDlgStartUp::SetMessage(int iTextId)
+{
+    m_iTextId = iTextId;
+    m_pText->setText(LoadLangString(iTextId));
 }
 
 void CDlgStartUp::SetOnlyUsb(bool bOnlyUsb)
@@ -133,7 +145,7 @@ void CDlgStartUp::showEvent(QShowEvent* pEvent)
     m_pDefault->setFocus();
     m_pEnd->setText(LoadLangString(TEXT_END));
     m_pEnd->show();
-    m_pText->setText(LoadLangString(TEXT_SEARCHING));
+    SetMessage(TEXT_SEARCHING);
 }
 
 void CDlgStartUp::hideEvent(QHideEvent* pEvent)
@@ -173,7 +185,7 @@ void CDlgStartUp::StartSearchSoon()
 
 void CDlgStartUp::OnSearchAgain()
 {
-    m_pText->setText(LoadLangString(TEXT_SEARCHING));
+    SetMessage(TEXT_SEARCHING);
     m_pText->hide();
     m_pSearchAgain->hide();
     m_pInfo->hide();
@@ -317,7 +329,7 @@ void CDlgStartUp::EndSearchProgress()
 void CDlgStartUp::ShowSensorNotFound()
 {
     EndSearchProgress();
-    m_pText->setText(LoadLangString(TEXT_NOT_FOUND));
+    SetMessage(TEXT_NOT_FOUND);
     m_pText->show();
     m_pSearchAgain->setText(LoadLangString(TEXT_SEARCH_AGAIN));
     m_pSearchAgain->show();

@@ -46,6 +46,8 @@ public:
     void EndSearchProgress() override;
     void Hide() override { hide(); }
     void ShowSensorNotFound() override;
+    // Renews every text in the current language (also called by the main window's language
+    // switch).
     void SetLanguageTexts();
 
     // The main bar's position: linear up to 50, then a quarter circle up to 100 (positions above
@@ -68,6 +70,8 @@ private:
     void OnEnd();
     void OnInfo();
     void OnOnlyUsb(bool bChecked);
+    // The message of the dialog (searching, nothing found), kept by its text id.
+    void SetMessage(int iTextId);
     void UpdateBar();
     bool IsListRowValid(int iRow);
 
@@ -83,6 +87,7 @@ private:
     QProgressBar* m_pProgress = nullptr;
 
     int m_iLanguageOffset = 0;
+    int m_iTextId = 0; // the message's text id; none before the dialog is first shown
     uint8_t m_bOnlyUsb = 0;
     uint8_t m_bSearchActive = 0;
     int m_iProgressRange = 100;

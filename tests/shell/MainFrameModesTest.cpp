@@ -6,6 +6,7 @@
 #include "base/PageDialog.h"
 #include "display/ControlBars.h"
 #include "frame/MainFrame.h"
+#include "frame/MainMenu.h"
 #include "frame/MenuCommands.h"
 #include "frame/NavigationTree.h"
 #include "frame/Tq7App.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -118,6 +121,11 @@ public:
 private:
     std::unique_ptr<CMainFrame> m_pFrame;
 };
+
+template <class T> T* DialogControl(QWidget* pDialog, int iId)
+{
+    return pDialog->findChild<T*>(QStringLiteral("Control%1").arg(iId));
+}
 
 class MainFrameModesTest : public ::testing::Test
 {
@@ -219,11 +227,12 @@ TEST_F(MainFrameModesTest, ModeSwitchesAreRefusedWhileMeasuringBusyOrTooSoon)
     EXPECT_EQ(frame->GetOperatingMode(), 202);
 }
 
-// The tree and the status bar name the page the window shows: a click on another page's item
-// that the window refuses, for whatever reason, leaves the mark on the page shown and the status
-// bar on that page's prompt, although the mouse still rests on the item clicked; a switch by key
-// moves the mark along.
-TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefusal)
+// The tree and the status bar name the page the window shows, whatever road asked for another
+// page that the window refuses, for whatever reason: a click in the tree (the mouse still resting
+// on the item clicked), the Operating Mode menu worked with the mouse or with the keys, Ctrl+Tab
+// and Ctrl+Shift+Tab. The mark stays on the page shown and the status bar shows that page's
+// prompt; a switch by key that the window takes moves the mark along.
+TEST_F(MainFrameModesTest, EveryRoadOfARefusedSwitchLeavesTreeAndStatusBarOnThePageShown)
 {
     CStartedFrame frame;
     ASSERT_TRUE(frame.m_bStarted);
@@ -264,6 +273,56 @@ TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefus
          },
          false},
     };
+
+    // The window has the keyboard, as the user's window has: the closed menus give it back.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*frame));
+    QMenuBar* pBar = frame->menuBar();
+    QMenu* pModes = frame->MainMenu()->Popup(CMainMenu::POPUP_OPERATING_MODE);
+    QMenu* pConfiguration = frame->MainMenu()->Popup(CMainMenu::POPUP_CONFIGURATION_MODE);
+    const auto menusClosed = [&] { return QApplication::activePopupWidget() == nullptr; };
+    // "Measurement Settings" in Operating Mode > Configuration Mode, as the user picks it.
+    const auto chooseWithMouse = [&]
+    {
+        QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pModes->menuAction()).center());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pModes->isVisible(); }));
+        const QPoint sub = pModes->actionGeometry(pConfiguration->menuAction()).center();
+        QTest::mouseMove(pModes, sub);
+        QTest::mouseClick(pModes, Qt::LeftButton, Qt::NoModifier, sub);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pConfiguration->isVisible(); }));
+        const QPoint item = pConfiguration->actionGeometry(frame.Action(ID_MODE_MEASURE_CONFIGURATION)).center();
+        QTest::mouseMove(pConfiguration, item);
+        QTest::mouseClick(pConfiguration, Qt::LeftButton, Qt::NoModifier, item);
+        ASSERT_TRUE(ProcessEventsUntil(menusClosed));
+    };
+    const auto chooseWithKeys = [&]
+    {
+        // Alt takes the menu bar to its first menu; Right goes on to Operating Mode, Down opens
+        // it, Right opens Configuration Mode on its first item, two times Down and Enter.
+        QTest::keyClick(frame->MainView(), Qt::Key_Alt);
+        QTest::keyClick(pBar, Qt::Key_Right);
+        QTest::keyClick(pBar, Qt::Key_Down);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pModes->isVisible(); }));
+        QTest::keyClick(pModes, Qt::Key_Right);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pConfiguration->isVisible(); }));
+        QTest::keyClick(pConfiguration, Qt::Key_Down);
+        QTest::keyClick(pConfiguration, Qt::Key_Down);
+        ASSERT_EQ(pConfiguration->activeAction(), frame.Action(ID_MODE_MEASURE_CONFIGURATION));
+        QTest::keyClick(pConfiguration, Qt::Key_Return);
+        ASSERT_TRUE(ProcessEventsUntil(menusClosed));
+    };
+    struct SRoad
+    {
+        const char* pszName;
+        std::function<void()> ask;
+    };
+    const SRoad roads[] = {
+        {"a click in the tree", [&] { frame.ClickTreeItem(5023); }},
+        {"the menu with the mouse", chooseWithMouse},
+        {"the menu with the keys", chooseWithKeys},
+        {"Ctrl+Tab", [&] { frame.SendKey(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Ctrl+Shift+Tab", [&] { frame.SendKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }},
+    };
     for (const SRefusal& refusal : refusals)
     {
         SCOPED_TRACE(refusal.pszName);
@@ -271,27 +330,90 @@ TEST_F(MainFrameModesTest, TheTreeAndTheStatusBarNameThePageShownAlsoAfterARefus
         frame.ClickTreeItem(refusal.iShownItem);
         ASSERT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
         EXPECT_EQ(marked(), refusal.iShownItem);
-        ASSERT_TRUE(frame.WaitForSwitchAllowed());
-        m_pBoxes->ClearRecord();
-        refusal.hold(true);
-        // The user points at "Measurement Settings" and clicks it.
-        frame.ClickTreeItem(5023);
-        EXPECT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
-        EXPECT_EQ(marked(), refusal.iShownItem) << "the tree stays on the page shown";
-        EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
-                  frame->GetMessageString(refusal.iPromptId).toStdString());
-        ASSERT_EQ(m_pBoxes->Boxes().size(), refusal.bMessage ? 1u : 0u);
-        if (refusal.bMessage)
+        for (const SRoad& road : roads)
         {
-            EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(5490));
+            SCOPED_TRACE(road.pszName);
+            ASSERT_TRUE(frame.WaitForSwitchAllowed());
+            // The program's own status before the user asks.
+            frame->ShowStatusMessage(5272);
+            m_pBoxes->ClearRecord();
+            refusal.hold(true);
+            road.ask();
+            EXPECT_EQ(frame->GetOperatingMode(), refusal.iShownMode);
+            EXPECT_EQ(marked(), refusal.iShownItem) << "the tree stays on the page shown";
+            EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(),
+                      frame->GetMessageString(refusal.iPromptId).toStdString());
+            ASSERT_EQ(m_pBoxes->Boxes().size(), refusal.bMessage ? 1u : 0u);
+            if (refusal.bMessage)
+            {
+                EXPECT_EQ(m_pBoxes->Boxes()[0].strText, LoadLangString(5490));
+            }
+            refusal.hold(false);
         }
-        refusal.hold(false);
     }
 
     ASSERT_TRUE(frame.WaitForSwitchAllowed());
     frame.SendKey(Qt::Key_Tab, Qt::ControlModifier);
     ASSERT_EQ(frame->GetOperatingMode(), 135);
     EXPECT_EQ(marked(), 5023);
+}
+
+// The start-up dialog stays open while no sensor is found, over the main window whose menu is at
+// hand: a language chosen meanwhile renews every text of the dialog at once, and they stay so after
+// the next search finds nothing again; the information box speaks the new language too.
+TEST_F(MainFrameModesTest, TheStartUpDialogFollowsALanguageChosenWhileItIsOpen)
+{
+    CStartedFrame frame;
+    ASSERT_TRUE(frame.m_bStarted);
+    frame->SwitchLanguage(1000);
+    CDlgStartUp* pDialog = frame->StartUpDialog();
+    ASSERT_NE(pDialog, nullptr);
+    pDialog->show();
+    auto* pText = DialogControl<QLabel>(pDialog, CDlgStartUp::IDC_TEXT);
+    auto* pAgain = DialogControl<QPushButton>(pDialog, CDlgStartUp::IDC_SEARCH_AGAIN);
+    auto* pEnd = DialogControl<QPushButton>(pDialog, CDlgStartUp::IDC_END);
+    auto* pInfo = DialogControl<QPushButton>(pDialog, CDlgStartUp::IDC_INFO);
+    auto* pOnlyUsb = DialogControl<QCheckBox>(pDialog, CDlgStartUp::IDC_ONLY_USB);
+    ASSERT_TRUE(pText != nullptr && pAgain != nullptr && pEnd != nullptr && pInfo != nullptr && pOnlyUsb != nullptr);
+    // The search of the start sees no port and finds nothing.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAgain->isVisible(); }));
+
+    struct SCase
+    {
+        int iCommand;
+        const char* pszOnlyUsb;
+        const char* pszEnd;
+        const char* pszAgain;
+        const char* pszInfoLine; // the information box's line about the program
+    };
+    const SCase cases[] = {
+        {ID_LANGUAGE_GERMAN, "Nur USB", "Beenden", "Nochmals suchen", "Messprogramm für"},
+        {ID_LANGUAGE_FRENCH, "USB uniquement", "Quitter", "Rechercher à nouveau", "Programme de mesure"},
+        {ID_LANGUAGE_ENGLISH, "USB only", "Exit", "Search again", "Measuring program"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszEnd);
+        frame.Action(c.iCommand)->trigger();
+        const auto expectTexts = [&](const char* pszWhen)
+        {
+            SCOPED_TRACE(pszWhen);
+            EXPECT_EQ(pOnlyUsb->text().toStdString(), c.pszOnlyUsb);
+            EXPECT_EQ(pEnd->text().toStdString(), c.pszEnd);
+            EXPECT_EQ(pAgain->text().toStdString(), c.pszAgain);
+            EXPECT_EQ(pText->text().toStdString(), LoadLangString(5303).toStdString());
+            m_pBoxes->ClearRecord();
+            QTest::mouseClick(pInfo, Qt::LeftButton);
+            ASSERT_EQ(m_pBoxes->Boxes().size(), 1u);
+            EXPECT_TRUE(m_pBoxes->Boxes()[0].strText.contains(QString::fromUtf8(c.pszInfoLine)))
+                << m_pBoxes->Boxes()[0].strText.toStdString();
+        };
+        expectTexts("the language chosen");
+        // Without a port the new search ends at once, with nothing found again.
+        QTest::mouseClick(pAgain, Qt::LeftButton);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pAgain->isVisible(); }));
+        expectTexts("searched again");
+    }
 }
 
 // The navigation bar keeps its width: Ctrl+R leaves a bar on the screen as wide as it is and
@@ -530,6 +652,8 @@ TEST_F(MainFrameModesTest, AcceleratorKeysRunTheirCommands)
     EXPECT_TRUE(ProcessEventsUntil([&frame] { return !frame->isVisible(); }));
 }
 
+// The status bar keeps the program's state while hidden, and shows the prompts of the tree item or
+// menu item under the mouse until the mouse moves on or the menu closes.
 TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
 {
     CStartedFrame frame;
@@ -552,6 +676,18 @@ TEST_F(MainFrameModesTest, StatusBarKeepsItsTextWhileHiddenAndShowsPrompts)
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(frame->MainView(), &move);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
+
+    // The prompt of the menu item under the mouse; the menu closed unused gives the status back.
+    QMenuBar* pBar = frame->menuBar();
+    QMenu* pFile = frame->MainMenu()->Popup(CMainMenu::POPUP_FILE);
+    QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pFile->menuAction()).center());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pFile->isVisible(); }));
+    QTest::mouseMove(pFile, pFile->actionGeometry(frame.Action(ID_PRINT)).center());
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Druckt das Diagramm");
+    QTest::keyClick(pFile, Qt::Key_Escape);
+    QTest::keyClick(pBar, Qt::Key_Escape);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_EQ(frame->statusBar()->currentMessage(), "Messen...");
 }
 
