@@ -149,6 +149,9 @@ CDlgSensorConnection::CDlgSensorConnection()
                 m_iSelectedRow = iRow;
                 SetTimer(TMR_PLACE_CONFIG, 100);
             });
+    connect(m_pOnlyPrevious, &QCheckBox::clicked, this,
+            [this](bool bChecked)
+            { m_iOnlyPreviouslyAvailable = bChecked ? EPreviousScanFilter::On : EPreviousScanFilter::Off; });
     connect(m_pOnlyUsb, &QCheckBox::clicked, this,
             [this](bool bChecked)
             {
@@ -728,9 +731,23 @@ bool CDlgSensorConnection::NoRowHasStatus(const std::string& strText)
 
 EPreviousScanFilter CDlgSensorConnection::GetOnlyPreviouslyAvailable()
 {
-    if (m_iPortFilterMode == static_cast<int>(EPreviousScanFilter::AfterDeviceChange))
-        return EPreviousScanFilter::AfterDeviceChange;
-    return m_pOnlyPrevious->isChecked() ? EPreviousScanFilter::On : EPreviousScanFilter::Off;
+    return m_iOnlyPreviouslyAvailable;
+}
+
+void CDlgSensorConnection::SetPortFilterMode(int iMode)
+{
+    switch (iMode)
+    {
+    case static_cast<int>(EPreviousScanFilter::On):
+        m_iOnlyPreviouslyAvailable = EPreviousScanFilter::On;
+        break;
+    case static_cast<int>(EPreviousScanFilter::AfterDeviceChange):
+        m_iOnlyPreviouslyAvailable = EPreviousScanFilter::AfterDeviceChange;
+        break;
+    default:
+        m_iOnlyPreviouslyAvailable = EPreviousScanFilter::Off;
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1184,6 +1201,9 @@ void CDlgSensorConnection::EnableControlsAfterScan()
         m_pOnlyUsb->setChecked(pHost->GetOnlyUsb());
     m_bFirstScanEnded = 1;
     EnableOptionControls(true);
+    // The search after a device change has tested every port; the next follows the box again.
+    m_iOnlyPreviouslyAvailable =
+        m_pOnlyPrevious->isChecked() ? EPreviousScanFilter::On : EPreviousScanFilter::Off;
     // The refresh is done; its fallback search is not needed.
     KillTimer(TMR_ARM_SCAN);
 }

@@ -151,7 +151,9 @@ public:
     void SetRowStatusText(int iRow, const std::string& strText) override;
 
     // IFrameSensorConnectionPage
-    void SetPortFilterMode(int iMode) override { m_iPortFilterMode = iMode; }
+    // The frame's mark after a device change: the search it starts tests every port, whatever
+    // box 1355 says; the end of that search takes the box's state again.
+    void SetPortFilterMode(int iMode) override;
     // F5 on the list and a port that came: the refresh action.
     void RefreshPortList() override { OnRefresh(); }
     void SetListRefreshPending() override { m_bListRefreshPending = 1; }
@@ -230,7 +232,9 @@ private:
     QCheckBox* m_pOnlyUsb = nullptr;
     QCheckBox* m_pNoMultiport = nullptr;
     int m_iActivateRow = -1;
-    int m_iPortFilterMode = 0;
+    // Box 1355 as the search takes it; AfterDeviceChange from a device change until the next scan
+    // has ended.
+    EPreviousScanFilter m_iOnlyPreviouslyAvailable = EPreviousScanFilter::Off;
     int m_iSelectedRow = -1;
     // The interface row whose rate change waits for the page's timer; -1 none.
     int m_iMultiportBaudRow = -1;

@@ -1,7 +1,7 @@
 // The main window's steps on the ports of a multi-sensor interface, each taken the way the running
 // program takes it: the activation after the start-up search, "Refresh" in the connection list, a
-// port gone while "only previously available" is ticked, and a port of the interface removed while
-// its sensors are active.
+// port gone while "only previously available" is ticked, the ports that box leaves out before and
+// after a device change, and a port of the interface removed while its sensors are active.
 
 #include "frame/MainFrame.h"
 
@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,8 +41,16 @@ protected:
     }
 
     // The interface (nUnits sub-units reporting indices 1, 2, ...; none for 0) and lone sensors,
-    // listed after its ports, then the program.
-    void StartProgram(int nUnits, const std::vector<SSimSensorSettings>& aLone)
+    // listed after its ports, then nLater ports listed with no sensor yet (LonePath(aLone.size())
+    // and on), then the program.
+    void StartProgram(int nUnits, const std::vector<SSimSensorSettings>& aLone, std::size_t nLater = 0)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSensors(nUnits, aLone, nLater));
+        m_pApp = std::make_unique<CTq7App>();
+        ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    }
+    // The same without the program.
+    void StartSensors(int nUnits, const std::vector<SSimSensorSettings>& aLone, std::size_t nLater)
     {
         std::string strPorts;
         if (nUnits > 0)
@@ -64,9 +73,9 @@ protected:
             strPorts += strLink + "=Tervik USB sensor interface port;";
             m_apLone.push_back(std::move(pSim));
         }
+        for (std::size_t i = 0; i < nLater; ++i)
+            strPorts += LonePath(aLone.size() + i) + "=Tervik USB sensor interface port;";
         m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", strPorts.c_str());
-        m_pApp = std::make_unique<CTq7App>();
-        ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
     }
 
     void StopLoneSensors()
@@ -293,6 +302,109 @@ INSTANTIATE_TEST_SUITE_P(States, PortGoneSinceLastSearchTest,
                          ::testing::Values(SGoneCase{"Compatible", 6, PORT_REC_COMPATIBLE},
                                            SGoneCase{"NotSupported", 5, PORT_REC_NOT_COMPATIBLE}),
                          [](const ::testing::TestParamInfo<SGoneCase>& info) { return info.param.pszName; });
+
+// With "only previously available" ticked a search leaves out the ports that were neither available
+// nor active after the search before it; the search a device change starts tests every port, and
+// the searches after it follow the box again. Three sensors: one connected, one that does not
+// answer ("not available"), and one plugged in later on a watched path (the device change).
+enum class EFilterStep
+{
+    ClickBoxAndRefresh,
+    PlugInSensor,
+    Refresh,
+};
+
+struct SFilterStep
+{
+    const char* pszName;
+    EFilterStep eStep;
+    bool bBoxTicked;
+    std::array<bool, 3> abProbed; // connected, silent, plugged in later
+};
+
+TEST_F(InterfacePortStepsTest, OnlyPreviouslyAvailableHoldsAgainAfterTheSearchOfADeviceChange)
+{
+    SSimSensorSettings connected;
+    SSimSensorSettings silent;
+    silent.iSerialNumber = 222222;
+    SSimSensorSettings later;
+    later.iSerialNumber = 333333;
+    ASSERT_NO_FATAL_FAILURE(StartSensors(0, {connected, silent}, 1));
+    m_apLone[1]->Stall();
+    m_pApp = std::make_unique<CTq7App>();
+    ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED &&
+                   frame.LinkView().m_aPortAkt[1].m_iState == PORT_REC_NO_ANSWER &&
+                   frame.IsSensorInitDone() && !frame.IsSearchUnderWay() && Resting();
+        },
+        60000))
+        << Rows();
+    CDlgSensorConnection* pPage = ShowConnectionList();
+    ASSERT_NE(pPage, nullptr);
+    QAbstractButton* pBox = Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS);
+    QAbstractButton* pRefresh = Control(*pPage, CDlgSensorConnection::IDC_REFRESH);
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pRefresh, nullptr);
+    const auto requests = [&](std::size_t i) { return m_apLone[i]->Requests().size(); };
+
+    const SFilterStep aSteps[] = {
+        {"box ticked before any device change", EFilterStep::ClickBoxAndRefresh, true, {true, false, false}},
+        {"the search a device change starts", EFilterStep::PlugInSensor, true, {true, true, true}},
+        {"a refresh after that search", EFilterStep::Refresh, true, {true, false, true}},
+        {"the box clicked off", EFilterStep::ClickBoxAndRefresh, false, {true, true, true}},
+        {"the box clicked on again", EFilterStep::ClickBoxAndRefresh, true, {true, false, true}},
+    };
+    for (const SFilterStep& step : aSteps)
+    {
+        SCOPED_TRACE(step.pszName);
+        std::array<std::size_t, 3> anBefore{requests(0), requests(1), 0};
+        if (m_apLone.size() > 2)
+            anBefore[2] = requests(2);
+        switch (step.eStep)
+        {
+        case EFilterStep::ClickBoxAndRefresh:
+            pBox->click();
+            pRefresh->click();
+            break;
+        case EFilterStep::PlugInSensor:
+        {
+            auto pSim = std::make_unique<CSensorSimulator>(later);
+            std::string strError;
+            ASSERT_TRUE(pSim->Start(&strError, LonePath(2))) << strError;
+            m_apLone.push_back(std::move(pSim));
+            SDeviceEvent arrival;
+            arrival.bArrival = true;
+            arrival.strDeviceNode = LonePath(2);
+            CHandFedDeviceSource::Deliver(arrival);
+            break;
+        }
+        case EFilterStep::Refresh:
+            pRefresh->click();
+            break;
+        }
+        ASSERT_EQ(pBox->isChecked(), step.bBoxTicked);
+        // The search has ended: the sensor plugged in later (the connected one before it came) has
+        // been tested, the list takes the next refresh and the sensor is ready again.
+        const std::size_t iWitness = m_apLone.size() > 2 ? 2 : 0;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return requests(iWitness) > anBefore[iWitness] && pRefresh->isEnabled() &&
+                       frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED &&
+                       frame.IsSensorInitDone() && !frame.IsSearchUnderWay() && Resting();
+            },
+            60000))
+            << Rows();
+        std::array<bool, 3> abProbed{};
+        for (std::size_t i = 0; i < m_apLone.size(); ++i)
+            abProbed[i] = requests(i) > anBefore[i];
+        EXPECT_EQ(abProbed, step.abProbed) << Rows();
+    }
+}
 
 // A port of an active interface removed: the interface's other ports are closed, the main port is
 // left to the search that follows, and that search finds the sensors still plugged in.
