@@ -3,11 +3,20 @@
 #include "protocol/LinkTypes.h"
 
 #include <array>
+#include <cstdint>
 
 // One delivery of the link to the channel values: the raw values it measured and what turns them
 // into channel values (factor and sensor of each channel), the display decimation and countdown of
 // the stream, and what kind of update it is. Only new values (streamed or polled) bring raw values
 // the channel values take over; the other kinds refresh what they hold.
+// Which sensor a delivery's values come from: the serial numbers of its stator and its rotor.
+struct SSensorIdentity
+{
+    int32_t iSerialNumber = 0;
+    int32_t iRotorSerialNumber = 0;
+    bool operator==(const SSensorIdentity&) const = default;
+};
+
 struct SLinkValues
 {
     static constexpr int kRawCount = 4;     // channels A..D
@@ -19,6 +28,7 @@ struct SLinkValues
     std::array<int, kChannelSlots> aiChannelSensor{0, 1, 2, 3, 4, 5};
     int nValuesPer50ms = 1;    // the stream's display decimation
     int nDisplayCountdown = 0; // values left until the displays follow (0: now)
+    std::array<SSensorIdentity, kRawCount> asSensor{}; // the connected sensors, by sensor index
 };
 
 // Where the link delivers its values: the channel values. The frame wires the two together once,

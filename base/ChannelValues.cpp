@@ -67,6 +67,11 @@ const QString& CChannelValues::FieldText(int iChannel, EChannelField eField) con
     return m_astrField[Idx(iChannel)][Idx(static_cast<int>(eField))];
 }
 
+bool CChannelValues::HasShownValue(int iChannel) const
+{
+    return IsValidChannel(iChannel) && m_astrField[Idx(iChannel)][0] != kNoValueText;
+}
+
 int CChannelValues::CountActivePorts() const
 {
     return m_rHost.CountActivePorts();
@@ -86,15 +91,82 @@ void CChannelValues::Announce()
         pObserver->OnChannelValuesChanged(*this, sChange);
 }
 
+CChannelValues::SChannelOrigin CChannelValues::OriginOf(int iChannel, const SLinkValues& sValues) const
+{
+    SChannelOrigin sOrigin;
+    const int r = sValues.aiChannelSensor[Idx(iChannel)];
+    const SChannelRecord& rRecord = m_rSettings[IsValidChannel(r) ? r : iChannel];
+    if (rRecord.m_iUnitIndex < 0 || rRecord.m_iUnitIndex >= kUnitSlotCount)
+        return sOrigin;
+    sOrigin.iUnitId = rRecord.m_aiUnitId[Idx(rRecord.m_iUnitIndex)];
+    if (sOrigin.iUnitId <= 0 && rRecord.m_aiUnitId[0] <= 0)
+        return sOrigin; // a record reset, not yet filled from a sensor
+    // With one sensor both its channels are its own; with several each channel has its sensor,
+    // and a power channel has the sensor of its torque.
+    int iSensor = 0;
+    if (m_rHost.CountActivePorts() > 1)
+    {
+        const int c = iChannel < kMeasuredChannelCount ? iChannel : TorqueChannelOfPower(iChannel);
+        iSensor = sValues.aiChannelSensor[Idx(c)];
+    }
+    if (iSensor < 0 || iSensor >= SLinkValues::kRawCount)
+        return sOrigin;
+    sOrigin.sSensor = sValues.asSensor[Idx(iSensor)];
+    sOrigin.bKnown = true;
+    return sOrigin;
+}
+
+std::array<CChannelValues::EOriginChange, kChannelCount>
+CChannelValues::FollowOrigins(const SLinkValues& sValues)
+{
+    std::array<EOriginChange, kChannelCount> aeChange{};
+    aeChange.fill(EOriginChange::None);
+    for (int c = 0; c < kChannelCount; ++c)
+    {
+        const SChannelOrigin sNow = OriginOf(c, sValues);
+        SChannelOrigin& rWas = m_asOrigin[Idx(c)];
+        if (!sNow.bKnown)
+            continue;
+        if (rWas.bKnown && !(rWas.sSensor == sNow.sSensor))
+            aeChange[Idx(c)] = EOriginChange::Sensor;
+        else if (rWas.bKnown && rWas.iUnitId != sNow.iUnitId)
+            aeChange[Idx(c)] = EOriginChange::Unit;
+        rWas = sNow;
+    }
+    return aeChange;
+}
+
 void CChannelValues::TakeLinkValues(const SLinkValues& sValues)
 {
     if (sValues.eKind == EChannelValueUpdate::Streamed || sValues.eKind == EChannelValueUpdate::Polled)
     {
+        // A sensor found again may come back in another unit, and another sensor may come in the
+        // place of the one that went: what the channels counted so far is the old one's.
+        const std::array<EOriginChange, kChannelCount> aeChange = FollowOrigins(sValues);
+        const std::array<double, kChannelCount> adOldFactor = m_adChannelFactor;
         m_aiRawValue = sValues.aiRawValue;
         m_adChannelFactor = sValues.adChannelFactor;
         m_aiChannelSensor = sValues.aiChannelSensor;
         m_nValuesPer50ms = sValues.nValuesPer50ms;
         m_nDisplayCountdown = sValues.eKind == EChannelValueUpdate::Streamed ? sValues.nDisplayCountdown : 0;
+        for (int c = 0; c < kChannelCount; ++c)
+        {
+            const std::size_t i = Idx(c);
+            if (aeChange[i] == EOriginChange::Unit)
+            {
+                // The same sensor in another unit: its numbers are converted.
+                const std::size_t f = FactorSlot(c);
+                ConvertNumbers(c, m_adChannelFactor[f] / adOldFactor[f]);
+            }
+            else if (aeChange[i] == EOriginChange::Sensor)
+            {
+                // Another sensor: the tare of the one before ends, and so do its extremes.
+                m_adTare[i] = 0.0;
+                m_rSettings[c].m_bNoTare = 1;
+                m_apValueRing[i].Clear();
+                RestartExtremes(c);
+            }
+        }
     }
     UpdateChannelValues(sValues.eKind);
 }
@@ -590,16 +662,40 @@ void CChannelValues::ResetExtremes()
     m_bNewMaximum = 0;
 }
 
+std::size_t CChannelValues::FactorSlot(int iChannel) const
+{
+    const std::size_t i = Idx(iChannel);
+    const int r = m_aiChannelSensor[i];
+    return iChannel < kMeasuredChannelCount || !IsValidChannel(r) ? i : Idx(r);
+}
+
+void CChannelValues::RestartExtremes(int iChannel)
+{
+    const std::size_t i = Idx(iChannel);
+    m_adMinimum[i] = kMinimumReset;
+    m_adMaximum[i] = m_adPeak[i] = kMaximumReset;
+    // The fields show numbers counted before: every one of them is written anew.
+    m_adShownValue[i] = m_adShownTare[i] = m_adShownMinimum[i] = m_adShownMaximum[i] = kNaN;
+}
+
 void CChannelValues::ConvertChannelUnit(int iChannel, const std::array<double, kChannelCount>& adFactor)
 {
     if (!IsValidChannel(iChannel))
         return;
-    const std::size_t i = Idx(iChannel);
-    // The slot of the channel's factor, as the computation reads it.
-    const int r = m_aiChannelSensor[i];
-    const std::size_t f = iChannel < kMeasuredChannelCount || !IsValidChannel(r) ? i : Idx(r);
+    const std::size_t f = FactorSlot(iChannel);
     const double dRatio = adFactor[f] / m_adChannelFactor[f];
     m_adChannelFactor = adFactor;
+    ConvertNumbers(iChannel, dRatio);
+    // The numbers are now of the unit the record names.
+    SChannelOrigin& rOrigin = m_asOrigin[Idx(iChannel)];
+    const SChannelRecord& rRecord = RecordOf(iChannel);
+    if (rOrigin.bKnown && rRecord.m_iUnitIndex >= 0 && rRecord.m_iUnitIndex < kUnitSlotCount)
+        rOrigin.iUnitId = rRecord.m_aiUnitId[Idx(rRecord.m_iUnitIndex)];
+}
+
+void CChannelValues::ConvertNumbers(int iChannel, double dRatio)
+{
+    const std::size_t i = Idx(iChannel);
     const bool bAngleB = iChannel == CHANNEL_B && IsP1Available() && IsAngleMode(0);
     const bool bAngleD = iChannel == CHANNEL_D && IsP2Available() && IsAngleMode(1);
     // The values averaged so far are in the old unit: the average starts again.
@@ -626,10 +722,22 @@ void CChannelValues::ConvertChannelUnit(int iChannel, const std::array<double, k
         m_adTare[i] = m_rSettings[iChannel].m_bNoTare == 0 ? d : 0.0;
         m_adValue[i] = d - m_adTare[i];
     }
-    m_adMinimum[i] = kMinimumReset;
-    m_adMaximum[i] = m_adPeak[i] = kMaximumReset;
-    // The fields show numbers of the old unit: every one of them is written anew.
-    m_adShownValue[i] = m_adShownTare[i] = m_adShownMinimum[i] = m_adShownMaximum[i] = kNaN;
+    RestartExtremes(iChannel);
+}
+
+void CChannelValues::InvertChannelSign(int iChannel)
+{
+    if (!IsValidChannel(iChannel))
+        return;
+    const std::size_t i = Idx(iChannel);
+    // The average is taken before the sign: it goes on as it is.
+    m_adValue[i] = -m_adValue[i];
+    m_adTare[i] = -m_adTare[i];
+    const bool bAngleB = iChannel == CHANNEL_B && IsP1Available() && IsAngleMode(0);
+    const bool bAngleD = iChannel == CHANNEL_D && IsP2Available() && IsAngleMode(1);
+    if (bAngleB || bAngleD)
+        m_adAngleZeroOffset[Idx(bAngleB ? 0 : 1)] = -m_adAngleZeroOffset[Idx(bAngleB ? 0 : 1)];
+    RestartExtremes(iChannel);
 }
 
 void CChannelValues::ResetChannelMax(int iChannel)

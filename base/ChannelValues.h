@@ -188,6 +188,9 @@ public:
     // computed for it: the value, the tare and the angle offset are converted into the new unit;
     // the average, the minimum and the maximum start again.
     void ConvertChannelUnit(int iChannel, const std::array<double, kChannelCount>& adFactor);
+    // Channel iChannel now shows its value with the other sign: the value, the tare and the angle
+    // offset change their sign and keep their size; minimum and maximum start again.
+    void InvertChannelSign(int iChannel);
     void SetShownChannels(bool bA, bool bB, bool bC, bool bD);
     void SetChannelSelection(int iSelection);
     void RefreshPowerChannelFlag(int pos);
@@ -196,6 +199,8 @@ public:
 
     // ---- the texts of the view fields (number texts; the views add the unit)
     const QString& FieldText(int iChannel, EChannelField eField) const;
+    // The value field of channel iChannel holds a number, not "---".
+    bool HasShownValue(int iChannel) const;
     const SChannelSettings& Settings() const { return m_rSettings; }
     SChannelSettings& Settings() { return m_rSettings; }
     int CountActivePorts() const;
@@ -254,6 +259,31 @@ public:
     const SChannelRecord& RecordOf(int iChannel) const;
 
 private:
+    // What a channel's tare, minimum and maximum were counted in: the sensor that sent the values
+    // and the unit they were shown in.
+    struct SChannelOrigin
+    {
+        bool bKnown = false;
+        SSensorIdentity sSensor;
+        int iUnitId = 0;
+    };
+    enum class EOriginChange
+    {
+        None,
+        Unit,   // the same sensor, shown in another unit
+        Sensor, // another sensor
+    };
+    // Where a delivery's values come from for channel iChannel; bKnown is false while the
+    // channel's record names no unit.
+    SChannelOrigin OriginOf(int iChannel, const SLinkValues& sValues) const;
+    // Notes the origin of every channel of a delivery and tells how it changed.
+    std::array<EOriginChange, kChannelCount> FollowOrigins(const SLinkValues& sValues);
+    // The slot of channel iChannel's factor, as the computation reads it.
+    std::size_t FactorSlot(int iChannel) const;
+    // Converts the numbers of channel iChannel counted in the old unit by dRatio (new factor over
+    // old); without a known ratio they start again from the raw value.
+    void ConvertNumbers(int iChannel, double dRatio);
+    void RestartExtremes(int iChannel);
     // The power of P1 or P2 from the processed torque and speed values; false when a unit
     // factor leaves it undefined.
     bool ComputePower(int iChannel, double& dOut) const;
@@ -275,5 +305,6 @@ private:
     std::vector<IChannelValuesObserver*> m_apObserver;
     std::array<std::array<QString, kChannelFieldCount>, kChannelCount> m_astrField;
     std::array<uint8_t, kChannelCount> m_abNoValue{};
+    std::array<SChannelOrigin, kChannelCount> m_asOrigin{};
     SChannelChange m_sChange;
 };

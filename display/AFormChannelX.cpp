@@ -168,6 +168,9 @@ void CAFormChannelX::OnChannelValuesChanged(const CChannelValues& rValues, const
         if (sChange.Has(m_iChannel, eField))
             ShowField(eField, rValues.FieldText(m_iChannel, eField));
     }
+    // A tare the values ended (another sensor came) is offered again.
+    if (sChange.Has(m_iChannel, EChannelField::Tare))
+        ShowTareButtonText();
 }
 
 void CAFormChannelX::OnBnClickedTara()
@@ -210,16 +213,20 @@ void CAFormChannelX::SwitchTareOn()
         OnBnClickedTara();
 }
 
+void CAFormChannelX::ShowTareButtonText()
+{
+    if (m_pValues == nullptr || !IsValidChannel(m_iChannel))
+        return;
+    const uint8_t bNoTare = m_pValues->Settings()[m_iChannel].m_bNoTare;
+    if (bNoTare == 0)
+        m_pTareButton->setText(LoadLangString(IDS_TARE_ZERO));
+    else if (bNoTare == 1)
+        m_pTareButton->setText(LoadLangString(IDS_TARE));
+}
+
 void CAFormChannelX::LocalizeTexts()
 {
-    if (m_pValues != nullptr && IsValidChannel(m_iChannel))
-    {
-        const uint8_t bNoTare = m_pValues->Settings()[m_iChannel].m_bNoTare;
-        if (bNoTare == 0)
-            m_pTareButton->setText(LoadLangString(IDS_TARE_ZERO));
-        else if (bNoTare == 1)
-            m_pTareButton->setText(LoadLangString(IDS_TARE));
-    }
+    ShowTareButtonText();
     m_pMinResetButton->setText(LoadLangString(IDS_MIN_RESET));
     m_pMaxResetButton->setText(LoadLangString(IDS_MAX_RESET));
     // A language switch changes no value: every field keeps its number, minimum and maximum of a

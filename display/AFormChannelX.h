@@ -81,6 +81,8 @@ protected:
     bool event(QEvent* pEvent) override;
 
 private:
+    // The tare button offers what the channel's tare flag does not hold.
+    void ShowTareButtonText();
     void ShowField(EChannelField eField, const QString& strText);
     int64_t Now() const;
 

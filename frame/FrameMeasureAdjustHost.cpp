@@ -30,6 +30,7 @@ public:
     void RefreshChannelTexts() override;
     void SwitchTareOn(int iChannel) override;
     void ConvertChannelToNewUnit(int iChannel) override;
+    void InvertChannelSign(int iChannel) override;
     void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) override;
     void CopyChannelsToSensorRecord(int iSensor) override;
     bool SendChannelSettingsToSensor(int iSensor) override;
@@ -116,6 +117,11 @@ void CFrameMeasureAdjustHost::SwitchTareOn(int iChannel)
 void CFrameMeasureAdjustHost::ConvertChannelToNewUnit(int iChannel)
 {
     m_rValues.ConvertChannelUnit(iChannel, m_frame.LinkView().m_adChannelFactor);
+}
+
+void CFrameMeasureAdjustHost::InvertChannelSign(int iChannel)
+{
+    m_rValues.InvertChannelSign(iChannel);
 }
 
 void CFrameMeasureAdjustHost::ApplyFrameChannels(const MeasureRules::SFrameChannels& channels)

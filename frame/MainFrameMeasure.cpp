@@ -133,16 +133,22 @@ bool CMainFrame::RefreshPortListIfPending()
 
 // The run's views end on the values the diagram recorded last, not on whichever value the views'
 // rate of refresh let through last. A channel the diagram did not record keeps its text, and so
-// do all of them after a single measurement, which records nothing.
+// do all of them after a single measurement, which records nothing. A trigger disarmed before its
+// start recorded nothing either: its views end on the last values the sensor sent, not on the
+// diagram's from the run before.
 void CMainFrame::ShowLastRecordedValues()
 {
     const auto* pDiagram = ViewAs<CAFormDiagram>(VT_DIAGRAM_VIEW);
     if (pDiagram == nullptr || !pDiagram->IsRecordingRunning())
         return;
+    const bool bRecordedNothing = IsTriggerArming();
     for (int i = 0; i < kChannelCount; ++i)
     {
         CAFormChannelX* pView = m_channelViews.View(i);
-        const double dValue = pDiagram->LastSample(i);
+        const auto uc = static_cast<std::size_t>(i);
+        const double dValue = !bRecordedNothing                  ? pDiagram->LastSample(i)
+                              : m_channelValues.HasShownValue(i) ? m_channelValues.m_adValue[uc]
+                                                                 : DIAGRAM_ABSENT_VALUE;
         if (pView == nullptr || dValue == DIAGRAM_ABSENT_VALUE || !std::isfinite(dValue))
             continue;
         const auto u = static_cast<std::size_t>(i);

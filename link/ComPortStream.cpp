@@ -129,6 +129,8 @@ void CComPort::COM_PassValues(EChannelValueUpdate eKind)
     sValues.aiChannelSensor = m_aiChannelSensor;
     sValues.nValuesPer50ms = m_nValuesPer50ms;
     sValues.nDisplayCountdown = m_nDisplayCountdown;
+    for (std::size_t k = 0; k < sValues.asSensor.size() && k < m_aSensor.size(); ++k)
+        sValues.asSensor[k] = {m_aSensor[k].m_iSerialNumber, m_aSensor[k].m_iRotorSerialNumber};
     m_pValueSink->TakeLinkValues(sValues);
 }
 

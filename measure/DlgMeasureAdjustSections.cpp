@@ -626,6 +626,8 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
         break;
     case 3:
         rec.m_iSign = iNew;
+        // The tare follows the sign as it follows a unit: the tared value keeps its size.
+        pHost->InvertChannelSign(iRow);
         pHost->SwitchTareOn(iRow);
         break;
     default:

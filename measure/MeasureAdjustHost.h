@@ -64,6 +64,9 @@ public:
     // the channel's value and tare are converted into the new unit, and its average, minimum and
     // maximum start again.
     virtual void ConvertChannelToNewUnit(int iChannel) = 0;
+    // Channel record iChannel has the other sign: the channel's value and tare change their sign
+    // and keep their size, and its minimum and maximum start again.
+    virtual void InvertChannelSign(int iChannel) = 0;
     // Which channels the views, the value processing and the diagram use.
     virtual void ApplyFrameChannels(const MeasureRules::SFrameChannels& channels) = 0;
     // Sensor iSensor's record takes the channel settings (before a software-configuration write).

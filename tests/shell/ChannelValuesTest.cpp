@@ -1,5 +1,6 @@
 #include "base/ChannelValues.h"
 #include "base/LangStrings.h"
+#include "base/NumberText.h"
 #include "base/PowerChannels.h"
 #include "base/UnitTables.h"
 
@@ -514,6 +515,115 @@ TEST_F(ChannelValuesTest, ATareWhileNotMeasuringShowsOnlyTheChangeSinceThen)
     values.TareChannel(CHANNEL_A);
     EXPECT_DOUBLE_EQ(values.m_adTare[0], 0.0);
     EXPECT_DOUBLE_EQ(values.m_adValue[0], 12.0);
+}
+
+// A unit chosen for a channel whose tare is on, after the load has moved: the tare keeps its offset
+// in the new unit, and minimum and maximum (those a run's file takes, and the peak a stop judges)
+// start again from the values that come in the new unit.
+TEST_F(ChannelValuesTest, AUnitChangeRestartsMinimumAndMaximumInTheNewUnit)
+{
+    settings[CHANNEL_A].m_bNoTare = 0;
+    Feed(10);
+    values.TareChannel(CHANNEL_A); // tare 5
+    Feed(30);                      // 10
+    Feed(-10);                     // -10
+    ASSERT_DOUBLE_EQ(values.m_adMinimum[0], -10.0);
+    ASSERT_DOUBLE_EQ(values.m_adMaximum[0], 10.0);
+    ASSERT_DOUBLE_EQ(values.m_adPeak[0], 10.0);
+
+    // A hundredth of the unit (as N·m is of cN·m).
+    values.ConvertChannelUnit(CHANNEL_A, {0.005, 1.0, 1.0, 1.0, 1.0, 1.0});
+    EXPECT_DOUBLE_EQ(values.m_adTare[0], 0.05);
+    Feed(20);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 0.05);
+    EXPECT_DOUBLE_EQ(values.m_adMinimum[0], 0.05);
+    EXPECT_DOUBLE_EQ(values.m_adMaximum[0], 0.05);
+    EXPECT_DOUBLE_EQ(values.m_adPeak[0], 0.05);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Minimum), QStringLiteral("0,05"));
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Maximum), QStringLiteral("0,05"));
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Tare), QStringLiteral("0,05"));
+}
+
+// A sensor found again after the channel's unit was changed, or another sensor in its place: the
+// first values it sends bring its unit and its serial numbers. The same sensor in the same unit
+// keeps tare, minimum and maximum; in another unit the tare is converted and minimum and maximum
+// start again; another sensor ends the tare (the view's button offers it again) and the extremes.
+// On an interface only the channel of the sensor replaced is concerned.
+TEST_F(ChannelValuesTest, ASensorFoundAgainOrAnotherOneShowsItsNumbersInTheUnitNamed)
+{
+    constexpr int kCentiNewtonMetre = 2, kNewtonMetre = 1;
+    struct SCase
+    {
+        const char* pszName;
+        int nPorts;
+        int iChannel;                             // the channel of the sensor that went and came
+        int iUnitAfter;                           // its unit when it is back
+        int32_t iSerialAfter;                     // its serial number when it is back
+        double dTare, dValue, dMinimum, dMaximum; // of that channel at the first value back
+        uint8_t bNoTare;
+    };
+    const SCase aCases[] = {
+        {"same sensor, same unit", 1, CHANNEL_A, kCentiNewtonMetre, 111, 100.0, 100.0, -50.0, 300.0, 0},
+        {"same sensor, its own unit", 1, CHANNEL_A, kNewtonMetre, 111, 1.0, 1.0, 1.0, 1.0, 0},
+        {"another sensor, same unit", 1, CHANNEL_A, kCentiNewtonMetre, 333, 0.0, 200.0, 200.0, 200.0, 1},
+        {"another sensor, its own unit", 1, CHANNEL_A, kNewtonMetre, 333, 0.0, 2.0, 2.0, 2.0, 1},
+        {"another sensor 2 of an interface", 2, CHANNEL_B, kCentiNewtonMetre, 333, 0.0, 200.0, 200.0, 200.0,
+         1},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        SChannelSettings records;
+        for (int k : {CHANNEL_A, CHANNEL_B})
+        {
+            records[k].m_aiUnitId[0] = 5091; // kN·m
+            records[k].m_aiUnitId[1] = 5092; // N·m
+            records[k].m_aiUnitId[2] = 5093; // cN·m
+            records[k].m_iUnitIndex = kCentiNewtonMetre;
+            records[k].m_iDecimals = 2;
+            records[k].m_bNoTare = 0;
+        }
+        host.nPorts = c.nPorts;
+        CChannelValues v{records, host, host};
+        v.SetShownChannels(true, c.nPorts > 1, false, false);
+        v.SetChannelSelection(c.nPorts > 1 ? 0 : 1);
+        const std::size_t i = static_cast<std::size_t>(c.iChannel);
+        SLinkValues link;
+        link.eKind = EChannelValueUpdate::Polled;
+        link.asSensor[0] = {111, 11};
+        link.asSensor[1] = {111, 11};
+        const auto deliver = [&](int iRaw, double dFactor)
+        {
+            link.aiRawValue.fill(iRaw);
+            link.adChannelFactor[i] = dFactor;
+            v.TakeLinkValues(link);
+        };
+        deliver(100, 1.0);
+        v.TareChannel(CHANNEL_A);
+        if (c.nPorts > 1)
+            v.TareChannel(CHANNEL_B);
+        deliver(400, 1.0);
+        deliver(50, 1.0);
+        ASSERT_DOUBLE_EQ(v.m_adMinimum[i], -50.0);
+        ASSERT_DOUBLE_EQ(v.m_adMaximum[i], 300.0);
+
+        // Gone, and back.
+        records[c.iChannel].m_iUnitIndex = c.iUnitAfter;
+        link.asSensor[i] = {c.iSerialAfter, c.iSerialAfter == 111 ? 11 : 33};
+        deliver(200, c.iUnitAfter == kNewtonMetre ? 0.01 : 1.0);
+        EXPECT_DOUBLE_EQ(v.m_adTare[i], c.dTare);
+        EXPECT_DOUBLE_EQ(v.m_adValue[i], c.dValue);
+        EXPECT_DOUBLE_EQ(v.m_adMinimum[i], c.dMinimum);
+        EXPECT_DOUBLE_EQ(v.m_adMaximum[i], c.dMaximum);
+        EXPECT_EQ(records[c.iChannel].m_bNoTare, c.bNoTare);
+        EXPECT_EQ(v.FieldText(c.iChannel, EChannelField::Tare), FormatNumber(c.dTare, 2, LANG_GERMAN));
+        EXPECT_EQ(v.FieldText(c.iChannel, EChannelField::Maximum), FormatNumber(c.dMaximum, 2, LANG_GERMAN));
+        if (c.nPorts > 1)
+        {
+            EXPECT_DOUBLE_EQ(v.m_adTare[0], 100.0) << "the sensor that stayed keeps its tare";
+            EXPECT_EQ(records[CHANNEL_A].m_bNoTare, 0);
+        }
+    }
 }
 
 TEST_F(ChannelValuesTest, AnAngleZeroRequestIsTakenOverByTheAngleChannel)

@@ -9,6 +9,7 @@
 #include "base/BrowseCtrl.h"
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
+#include "base/NumberText.h"
 #include "base/PowerChannels.h"
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
@@ -1188,6 +1189,36 @@ TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatU
             5000))
             << "N·m again:" << shown();
         ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+    }
+
+    // The sign follows the same rule with the tare on: "-" turns the tared value round, its size
+    // kept, the tare with it; "+" brings both back. The next reading of the same load agrees.
+    auto* pSign = Control<CKombiBox>(&page, 1580);
+    const double dLoadNm = nm(3702) - nm(1234);
+    for (const int iSign : {1, 0})
+    {
+        SCOPED_TRACE(iSign == 1 ? "sign -" : "sign +");
+        const double dTurn = iSign == 1 ? -1.0 : 1.0;
+        ASSERT_TRUE(showSettingsPage());
+        ASSERT_TRUE(Choose(pSign, iSign));
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return shows({dTurn * dLoadNm, dTurn * nm(1234), dTurn * dLoadNm, dTurn * dLoadNm}) &&
+                       pView->Field(EChannelField::Value)->text() ==
+                           FormatNumber(dTurn * dLoadNm, 4) + QStringLiteral(" N·m");
+            },
+            5000))
+            << "after the sign:" << shown();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(3702, 1500); });
+        ASSERT_TRUE(showMeasuringPage());
+        EXPECT_TRUE(readUntil(
+            [&] {
+                return near(values.m_adValue[a], dTurn * dLoadNm) &&
+                       near(values.m_adTare[a], dTurn * nm(1234));
+            }))
+            << "read again:" << shown();
     }
     Close();
 }

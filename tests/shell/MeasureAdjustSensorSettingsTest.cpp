@@ -86,6 +86,7 @@ public:
     void RefreshChannelTexts() override {}
     void SwitchTareOn(int) override {}
     void ConvertChannelToNewUnit(int) override {}
+    void InvertChannelSign(int) override {}
     void ApplyFrameChannels(const MeasureRules::SFrameChannels&) override {}
     void CopyChannelsToSensorRecord(int) override {}
     bool SendChannelSettingsToSensor(int iSensor) override

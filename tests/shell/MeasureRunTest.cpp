@@ -7,6 +7,7 @@
 #include "frame/MainFrame.h"
 
 #include "ProgramFixture.h"
+#include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/LedButton.h"
 #include "base/NumberText.h"
@@ -17,10 +18,10 @@
 #include "display/DataManager.h"
 #include "display/GraphicDisplayWnd.h"
 #include "frame/StatusTexts.h"
-#include "output/CsvExport.h"
 #include "frame/Tq7App.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
+#include "output/CsvExport.h"
 #include "platform/ProgramStarter.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgSensorConnection.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -47,8 +49,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -666,6 +670,59 @@ TEST_F(MeasureRunTest, TheMeasuringPageShowsTheSensorsValuesWhenItIsShown)
     }
 }
 
+// A free run ends on one load; the Trigger button arms for a start that does not come while the
+// stream shows another load, and disarms: the views keep the last value the sensor sent, within
+// the minimum and maximum the stream left, not the free run's last value.
+TEST_F(MeasureRunTest, ATriggerDisarmedBeforeItsStartKeepsTheLastValueTheSensorSent)
+{
+    SetRate(kRate1000PerSecond);
+    const CChannelValues& values = m_pFrame->ChannelValues();
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    const auto ready = [&]
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
+                       Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown();
+            },
+            30000);
+    };
+    // A free run of a few values: its stream rises from the bottom of the simulator's load.
+    ASSERT_TRUE(ready());
+    Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 20; }, 60000)) << BoxTexts();
+    Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+    ASSERT_TRUE(ready());
+    const double dFreeRunLast = Store().GetCurveData(0)[Store().getCount(0) - 1].fY;
+
+    // Armed for a start above the load: the stream rises far past the free run's last value.
+    StartWhereChannelARisesOver(kRate1000PerSecond, 30000);
+    m_pFrame->ChannelValues().SetTriggerSources(kStartSourceA, 0);
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LinkView().m_aiRawValue[0] > 2000; }, 60000))
+        << BoxTexts();
+    Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded() && !m_pFrame->IsBusyCursorShown(); }, 60000))
+        << BoxTexts();
+
+    const int nDecimals = values.RecordOf(CHANNEL_A).m_iDecimals;
+    const double dLast = m_pFrame->LinkView().m_aiRawValue[0] * values.m_adChannelFactor[0];
+    ASSERT_GT(dLast, dFreeRunLast);
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], dLast);
+    EXPECT_LE(values.m_adValue[0], values.m_adMaximum[0]);
+    for (const auto& [eField, dExpected] :
+         {std::pair{EChannelField::Value, dLast}, std::pair{EChannelField::Maximum, values.m_adMaximum[0]},
+          std::pair{EChannelField::Minimum, values.m_adMinimum[0]}})
+        EXPECT_TRUE(
+            pView->Field(eField)->text().startsWith(FormatNumber(dExpected, nDecimals) + QLatin1Char(' ')))
+            << static_cast<int>(eField) << ": " << pView->Field(eField)->text().toStdString() << " / "
+            << FormatNumber(dExpected, nDecimals).toStdString();
+}
+
 // A run Stop ended before the stop event it watches for (a channel, a power channel, the count)
 // ends with the values present at its end once more as its last point; a run without a stop event
 // and one watching its duration end on the last value streamed.
@@ -853,6 +910,118 @@ TEST_F(MeasureRunTest, ASensorLostDuringARunIsSearchedAgainWhenItsPortComesBack)
     EXPECT_FALSE(m_pFrame->IsSensorLostDuringMeasurement());
     Button(CDlgMeasureDiagram::IDC_STOP)->click();
     EXPECT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 30000));
+}
+
+// Channel A shown in cN·m with its tare on, the sensor unplugged and plugged in again at the same
+// path: it comes back in its own unit (N·m), and every number its view shows is of that unit: the
+// tare converted, the value less that tare, minimum and maximum started again.
+TEST_F(MeasureRunTest, ASensorFoundAgainAfterAUnitChangeShowsItsNumbersInItsOwnUnit)
+{
+    m_sim.SetRisingLoad(false);
+    m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(1234, 1500); });
+    const CChannelValues& values = m_pFrame->ChannelValues();
+    const SChannelRecord& record = m_pFrame->ChannelSettings()[CHANNEL_A];
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_EQ(record.m_iUnitIndex, 1) << "the sensor keeps N·m";
+    const double dNmPerDigit = m_pFrame->LinkView().m_adChannelFactor[0];
+    const auto nm = [&](int nDigits) { return nDigits * dNmPerDigit; };
+    const auto near = [](double d, double dExpected) { return std::abs(d - dExpected) < 1e-9; };
+    const auto switchTo = [&](int iMode)
+    {
+        bool bSwitched = false;
+        return ProcessEventsUntil(
+            [&] { return bSwitched = bSwitched || m_pFrame->SwitchOperatingMode(iMode); }, 30000);
+    };
+    // The sensor is read until channel A's numbers are as expected.
+    const auto readUntil = [&](const std::function<bool()>& bShown)
+    {
+        QElapsedTimer sinceShot;
+        sinceShot.start();
+        return ProcessEventsUntil(
+            [&]
+            {
+                if (bShown())
+                    return true;
+                QPushButton* pShot = Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT);
+                if (sinceShot.elapsed() > 300 && pShot->isEnabled())
+                {
+                    pShot->click();
+                    sinceShot.restart();
+                }
+                return false;
+            },
+            30000);
+    };
+    const auto shown = [&]
+    {
+        std::string str;
+        for (EChannelField eField :
+             {EChannelField::Value, EChannelField::Tare, EChannelField::Minimum, EChannelField::Maximum})
+            str += " \"" + pView->Field(eField)->text().toStdString() + "\"";
+        return str;
+    };
+    ASSERT_TRUE(readUntil([&] { return near(values.m_adValue[0] + values.m_adTare[0], nm(1234)); }))
+        << shown();
+
+    // cN·m: the unit's change puts tare on at the value shown.
+    ASSERT_TRUE(switchTo(135));
+    auto* pUnit = m_pAdjust->findChild<CKombiBox*>(QStringLiteral("1120"));
+    ASSERT_NE(pUnit, nullptr);
+    pUnit->setCurrentIndex(pUnit->FindItemData(2));
+    emit pUnit->activated(pUnit->currentIndex());
+    ASSERT_EQ(record.m_iUnitIndex, 2);
+    ASSERT_EQ(record.m_bNoTare, 0);
+    ASSERT_TRUE(near(values.m_adTare[0], nm(1234) * 100.0)) << shown();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown(); }, 30000));
+    // Another load, read in cN·m.
+    m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(3702, 1500); });
+    ASSERT_TRUE(switchTo(138));
+    ASSERT_TRUE(readUntil([&] { return near(values.m_adValue[0], (nm(3702) - nm(1234)) * 100.0); }))
+        << shown();
+
+    // Unplugged, and plugged in again at the same path: the sensor holds N·m.
+    m_sim.Unplug();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_pFrame->LastStatusId() == STATUS_SENSOR_DISCONNECTED; }, 30000))
+        << m_pFrame->StatusText().toStdString();
+    m_sim.Stop();
+    m_pPluggedAgain = std::make_unique<CSensorSimulator>();
+    m_pPluggedAgain->SetRisingLoad(false);
+    std::string strError;
+    ASSERT_TRUE(m_pPluggedAgain->Start(&strError, m_strLink)) << strError;
+    m_pPluggedAgain->WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(3702, 1500); });
+    SDeviceEvent arrival;
+    arrival.bArrival = true;
+    arrival.strDeviceNode = m_strLink;
+    CHandFedDeviceSource::Deliver(arrival);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return m_pFrame->LastStatusId() == STATUS_SENSOR_READY &&
+                   m_pFrame->COM_GetState() == ZM_STOP_MEASURE && !m_pFrame->IsWaitingForSensorWrite() &&
+                   !m_pFrame->IsBusyCursorShown();
+        },
+        60000))
+        << "status " << m_pFrame->StatusText().toStdString();
+    ASSERT_EQ(record.m_iUnitIndex, 1) << "back in the sensor's own unit";
+
+    const double dLoad = nm(3702) - nm(1234);
+    EXPECT_TRUE(readUntil(
+        [&]
+        {
+            const auto text = [&](EChannelField eField, double d) {
+                return pView->Field(eField)->text() ==
+                       FormatNumber(d, record.m_iDecimals) + QStringLiteral(" N·m");
+            };
+            return near(values.m_adTare[0], nm(1234)) && near(values.m_adValue[0], dLoad) &&
+                   near(values.m_adMinimum[0], dLoad) && near(values.m_adMaximum[0], dLoad) &&
+                   text(EChannelField::Value, dLoad) && text(EChannelField::Tare, nm(1234)) &&
+                   text(EChannelField::Minimum, dLoad) && text(EChannelField::Maximum, dLoad);
+        }))
+        << shown();
+    EXPECT_EQ(record.m_bNoTare, 0) << "the same sensor keeps its tare";
 }
 
 // A port that comes while a measurement runs is searched once the run has ended, whether or not
