@@ -193,7 +193,9 @@ TEST_P(SearchKeepsPageChoicesCases, ASearchKeepsThePageChoicesOfTheSensorItFinds
     CMainFrame& frame = program.Frame();
     // Beside a second sensor listed as available (as a port that came leaves it).
     if (c.eSearch == ESearch::AfterAnotherPortWent || c.eSearch == ESearch::Refresh)
+    {
         ASSERT_NO_FATAL_FAILURE(program.PlugInSecondAndWait());
+    }
     // A run with a series start is started by the Trigger button: that case runs a plain one.
     const bool bSeries = c.eSearch != ESearch::AfterRunDuringWhichAPortCame;
     program.ChooseOnPages(bSeries);
