@@ -29,6 +29,15 @@ std::string UpperCase(std::string strText)
     return strText;
 }
 
+// The port list knows the device that went as another port than the connected one. A name it does
+// not know proves nothing.
+bool IsAnotherPort(const std::string& strGone, const std::string& strConnected)
+{
+    CPortDetailArray& rList = GetPortDetailArray();
+    return !strGone.empty() && rList.FindEntry(strGone).has_value() && rList.FindEntry(strConnected).has_value() &&
+           !rList.IsSameEntry(strGone, strConnected);
+}
+
 } // namespace
 
 void CMainFrame::StartDeviceNotifications()
@@ -194,7 +203,7 @@ void CMainFrame::OnMainPortEvent(uint32_t dwEvents)
                        {SDeviceNotification::EKind::Device, true, LinkView().m_strConnectedPort});
 }
 
-void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
+void CMainFrame::HandleRemoval(const SDeviceNotification& data, bool)
 {
     COM_CopyScanToPrevious();
     const std::string strStatus = COM_MainPortStatus();
@@ -202,8 +211,13 @@ void CMainFrame::HandleRemoval(const SDeviceNotification&, bool)
     // (its reader saw the hang-up first); its status then no longer names the port.
     const bool bMainPortRemoved =
         COM_MainPortManager() != nullptr && COM_MainPortManager()->GetState() == PORT_STATE_REMOVED;
-    const bool bConnectedPortGone = !LinkView().m_strConnectedPort.empty() &&
-                                    (strStatus == LinkView().m_strConnectedPort || bMainPortRemoved);
+    // The open port still named by the manager is the connected sensor's unless the device that went
+    // is another port: the sensor on it stays connected and its views keep its values.
+    const bool bOtherPortGone =
+        LinkView().m_nCountActivePorts <= 1 && IsAnotherPort(data.strName, LinkView().m_strConnectedPort);
+    const bool bConnectedPortGone =
+        !LinkView().m_strConnectedPort.empty() &&
+        ((strStatus == LinkView().m_strConnectedPort && !bOtherPortGone) || bMainPortRemoved);
     if (IsMeasurementRunning())
     {
         if (bConnectedPortGone)

@@ -108,6 +108,8 @@ public:
     // The refresh's part after a sensor configuration was read: the three loaders in their order,
     // then what the page now holds of each connected sensor.
     void TakeOverSensorSettings();
+    // The connected sensors are those, one for one, whose settings the page took over last.
+    bool HoldsSettingsOfSameSensors(const SConnectedSensors& sensors) const;
     // The texts of a timed or counted stop as the page shows them, brought up to date with the
     // rate and the reduction first: the duration's unit with its points, the count's points with
     // their duration, and the duration as typed.

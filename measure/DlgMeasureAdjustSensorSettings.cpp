@@ -92,6 +92,24 @@ bool CDlgMeasureAdjust::HoldsSettingsOfSensor(int iSensor)
            pSensor->m_iRotorSerialNumber == rHeld.iRotorSerialNumber;
 }
 
+bool CDlgMeasureAdjust::HoldsSettingsOfSameSensors(const SConnectedSensors& sensors) const
+{
+    if (m_bSkipSensorSettings != 0)
+        return false;
+    for (int i = 0; i < SENSORS; ++i)
+    {
+        const SHeldSettings& rHeld = m_asHeld[static_cast<std::size_t>(i)];
+        const SSensorRecord* pSensor = sensors.apSensor[static_cast<std::size_t>(i)];
+        const bool bConnected = i < sensors.nCount && pSensor != nullptr;
+        if (rHeld.bHeld != bConnected)
+            return false;
+        if (bConnected && (pSensor->m_iSerialNumber != rHeld.iSerialNumber ||
+                           pSensor->m_iRotorSerialNumber != rHeld.iRotorSerialNumber))
+            return false;
+    }
+    return true;
+}
+
 // The triggers first (the stop duration needs the sample interval), then the axes, and the limits
 // once the rows and axes are laid out.
 void CDlgMeasureAdjust::TakeOverSensorSettings()
@@ -100,8 +118,16 @@ void CDlgMeasureAdjust::TakeOverSensorSettings()
     const SConnectedSensors sensors = pHost != nullptr ? pHost->ConnectedSensors() : SConnectedSensors{};
     if (sensors.nCount >= 1)
     {
-        LoadTriggerFromSensors();
-        LoadAxesFromSensors();
+        // The sensors whose settings the page holds, found again (a search after a port came or
+        // went, a refresh): what the page holds is the user's, kept as it stands, also what no
+        // sensor has been told yet; the close writes it back. A sensor newly connected brings its own.
+        // The power display of several sensors, which every connection update switches off, is
+        // built again from what they keep.
+        const bool bSameSensors = HoldsSettingsOfSameSensors(sensors);
+        if (!bSameSensors)
+            LoadTriggerFromSensors();
+        if (!bSameSensors || sensors.nCount > 1)
+            LoadAxesFromSensors();
         // With both channels of one sensor in use, the axes the sensor keeps decide which channel
         // the first Y axis shows; the frame's channel selection (the curve each channel goes to,
         // the columns of the measured-value file) must say the same as the axis titles.
@@ -109,7 +135,8 @@ void CDlgMeasureAdjust::TakeOverSensorSettings()
         if (pHost != nullptr && sensors.nCount == 1 && r.sChannel[0].bActive != 0 &&
             r.sChannel[1].bActive != 0)
             ApplyChannelsToFrame();
-        LoadLimitsFromSensors();
+        if (!bSameSensors)
+            LoadLimitsFromSensors();
         for (int i = 0; i < SENSORS; ++i)
         {
             SHeldSettings& rHeld = m_asHeld[static_cast<std::size_t>(i)];

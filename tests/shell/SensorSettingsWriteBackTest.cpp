@@ -274,10 +274,14 @@ TEST_F(SensorSettingsWriteBack, StoredSettingsComeBackByteForByte)
     const uint8_t byViewA = frame.IsChannelViewShown(0) ? 0x10 : 0;
     const uint8_t byViewB = frame.IsChannelViewShown(1) ? 0x10 : 0;
 
+    int32_t iSerialNumber = 200000;
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        CSimSensor sensor;
+        // Each case is a sensor of its own: the page keeps what it holds for a sensor it meets again.
+        SSimSensorSettings settings;
+        settings.iSerialNumber = ++iSerialNumber;
+        CSimSensor sensor(settings);
         KeepSettingsAsTheProgramLeavesThem(sensor);
         EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION, c.rotor);
         EditBlock(sensor, TERSEND_BLOCKNR_ROTOR_OPERATION,
