@@ -1526,6 +1526,81 @@ TEST_F(MeasureAdjustPage, AWriteTheSensorNeverAcknowledgesEndsWithAMessage)
     Close();
 }
 
+// The measuring page names the rate the sensor keeps. A rate chosen in the settings that the sensor
+// has not acknowledged yet, or refused, is not the sensor's: the page goes on naming the one it
+// keeps, and names the new one once the sensor has acknowledged it.
+TEST_F(MeasureAdjustPage, TheMeasuringPageNamesTheRateTheSensorKeeps)
+{
+    CSensorSimulator simulator; // keeps 50/s
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pDiagram, nullptr);
+    auto* pRateText = pDiagram->findChild<QLabel*>(QStringLiteral("1245"));
+    ASSERT_NE(pRateText, nullptr);
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    const auto named = [](int iRate)
+    { return LoadLangString(5151) + ": " + LoadLangString(MeasureRules::GetMeasureRateTextId(iRate)); };
+    const auto show = [&](int iMode)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                m_pFrame->SwitchOperatingMode(iMode);
+                return m_pFrame->GetOperatingMode() == iMode;
+            },
+            10000);
+    };
+    int iKept = static_cast<int>(pRate->GetItemData(pRate->currentIndex()));
+    ASSERT_EQ(iKept, 9);
+    ASSERT_TRUE(show(138));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pRateText->text() == named(iKept); })) << pRateText->text().toStdString();
+
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> withhold; // the sensor does not take the next write
+        std::function<void()> release;  // the sensor takes writes again
+    };
+    const SCase cases[] = {
+        {"not yet acknowledged", [&] { simulator.HoldAnswers(); }, [&] { simulator.ReleaseAnswers(); }},
+        {"refused", [&] { simulator.WithSensor([](CSimSensor& s) { s.RefuseBlockWrites(true); }); },
+         [&] { simulator.WithSensor([](CSimSensor& s) { s.RefuseBlockWrites(false); }); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(show(135));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        const int iNew = static_cast<int>(pRate->GetItemData(pRate->currentIndex() == 0 ? 1 : 0));
+        ASSERT_NE(iNew, iKept);
+        c.withhold();
+        ASSERT_TRUE(Choose(pRate, iNew));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->COM_IsSoftwareConfigWriteUnanswered(); }));
+        ASSERT_TRUE(show(138));
+        EXPECT_EQ(pRateText->text(), named(iKept));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        EXPECT_EQ(pRateText->text(), named(iKept));
+        c.release();
+        // Chosen again once the sensor takes writes, the rate is the sensor's.
+        ASSERT_TRUE(show(135));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        ASSERT_TRUE(Choose(pRate, iKept));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        ASSERT_TRUE(Choose(pRate, iNew));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return !m_pFrame->IsBusyCursorShown() && !m_pFrame->COM_IsSoftwareConfigWriteUnanswered(); },
+            10000));
+        ASSERT_TRUE(show(138));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pRateText->text() == named(iNew); }))
+            << pRateText->text().toStdString();
+        iKept = iNew;
+    }
+    Close();
+}
+
 // A start without a sensor shows the channel rows of no sensor: nothing ticked, no unit, no scaling.
 // A sensor plugged in fills them; pulled out between runs it leaves the rows of no sensor again (the
 // channel records it filled are reset too), also after the page was left and shown again; plugged
@@ -1569,6 +1644,20 @@ TEST_F(MeasureAdjustPage, ALostSensorLeavesTheChannelRowsOfNoSensorUntilItIsBack
             10000);
     };
     const auto showSettings = [&] { return showMode(135); };
+    // Without a sensor the measuring page names no rate, in every language, as no serial number.
+    auto* pDiagram = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pDiagram, nullptr);
+    auto* pRateText = pDiagram->findChild<QLabel*>(QStringLiteral("1245"));
+    ASSERT_NE(pRateText, nullptr);
+    const auto rateNamed = [&](const QString& strRate)
+    { return ProcessEventsUntil([&] { return pRateText->text() == LoadLangString(5151) + ": " + strRate; }); };
+    ASSERT_TRUE(showMode(138));
+    const int iLanguage = frame.GetLanguageOffset();
+    for (int iOffset : {LANG_GERMAN, LANG_ENGLISH, LANG_FRENCH, iLanguage})
+    {
+        frame.SwitchLanguage(iOffset);
+        EXPECT_TRUE(rateNamed(QStringLiteral("n.a."))) << iOffset << ": " << pRateText->text().toStdString();
+    }
     ASSERT_TRUE(showSettings());
     const SChannelRowsShown noSensor = ChannelRowsShown(*m_pPage);
     for (std::size_t r = 0; r < 4; ++r)
@@ -1606,6 +1695,7 @@ TEST_F(MeasureAdjustPage, ALostSensorLeavesTheChannelRowsOfNoSensorUntilItIsBack
     ASSERT_TRUE(withSensor.abChecked[0]) << DescribeChannelRows(withSensor);
     ASSERT_TRUE(withSensor.astrUnits[0].contains(QStringLiteral("N·m"))) << DescribeChannelRows(withSensor);
     ASSERT_TRUE(withSensor.abScalingEnabled[0]) << DescribeChannelRows(withSensor);
+    EXPECT_TRUE(rateNamed(LoadLangString(MeasureRules::GetMeasureRateTextId(9)))) << pRateText->text().toStdString();
 
     // Pulled out between runs: only its failing reads tell.
     first.Unplug();
@@ -1615,6 +1705,7 @@ TEST_F(MeasureAdjustPage, ALostSensorLeavesTheChannelRowsOfNoSensorUntilItIsBack
     EXPECT_EQ(ChannelRowsShown(*m_pPage), noSensor);
     EXPECT_EQ(frame.ChannelSettings()[0].SelectedUnitText(), QStringLiteral("n.a."));
     EXPECT_EQ(frame.ChannelSettings()[1].SelectedUnitText(), QStringLiteral("n.a."));
+    EXPECT_TRUE(rateNamed(QStringLiteral("n.a."))) << pRateText->text().toStdString();
     ASSERT_TRUE(showMode(136));
     ASSERT_TRUE(showSettings());
     EXPECT_EQ(ChannelRowsShown(*m_pPage), noSensor);
