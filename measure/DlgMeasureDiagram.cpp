@@ -1139,6 +1139,24 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
     }
 }
 
+// The diagram's Y axes follow the measurement settings at once, not only from the next start or
+// arming: an axis that shows a sensor or power channel draws it as that channel's box says, any
+// other axis draws nothing. A run under way keeps the curves its start mapped.
+void CDlgMeasureDiagram::ApplyAxesToDiagram()
+{
+    IMeasureDiagramHost* pHost = Host();
+    const SMeasureSettings* pSettings = pHost != nullptr ? pHost->MeasureAdjustSettings() : nullptr;
+    if (pSettings == nullptr || m_sMsureDgrm.bMeasuring != 0)
+        return;
+    for (int j = 0; j < 6; ++j)
+    {
+        const SMeasureSettings::SAxis& rAxis = pSettings->sAxis[static_cast<std::size_t>(j + 1)];
+        const int iBox = rAxis.iMeasurand - 2;
+        const bool bDrawn = rAxis.bShown != 0 && IsIndex(iBox, 6) && IsSensorInDiagramChecked(iBox);
+        pHost->SetDiagramCurveUse(j, bDrawn, bDrawn ? rAxis.iMeasurand : -1);
+    }
+}
+
 void CDlgMeasureDiagram::ShowPowerBox(int iPower, bool bShown)
 {
     if (IsIndex(iPower, 2))

@@ -128,6 +128,8 @@ public:
     void ShowMaximumDurationChoice();
     // "Measuring rate: ..." with the rate the first sensor keeps.
     void ShowMeasureRate() override;
+    // Every Y axis of the diagram as the measurement settings and the sensor boxes give it.
+    void ApplyAxesToDiagram();
     // The planned time shown for an armed run, worded in the current language.
     void RewordTimerUnit();
     QString PlannedTimeText();

@@ -10,6 +10,7 @@
 #include "base/KombiBox.h"
 #include "base/LangStrings.h"
 #include "base/PowerChannels.h"
+#include "chart/XGraph.h"
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
 #include "display/ChannelViewTable.h"
@@ -24,6 +25,7 @@
 #include "measure/DlgSoftwareConfig.h"
 #include "measure/MeasureSettingsRules.h"
 #include "platform/BusyCursor.h"
+#include "platform/ProfileStore.h"
 #include "platform/WindowTimers.h"
 #include "ports/DeviceEventSource.h"
 #include "protocol/TervikSend.h"
@@ -1523,6 +1525,73 @@ TEST_F(MeasureAdjustPage, AWriteTheSensorNeverAcknowledgesEndsWithAMessage)
         },
         5000));
     simulator.Resume();
+    Close();
+}
+
+// The diagram names the Y axes of the measurement settings whenever it shows: in a program started
+// on the measuring page (where the user quit it), as soon as the sensor is connected, and right
+// after the settings changed what Y1 shows, before any run or arming.
+TEST_F(MeasureAdjustPage, TheDiagramNamesItsYAxesWheneverItShows)
+{
+    {
+        CProfileStore profile;
+        profile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"),
+                                   CTq7App::VersionForProfile());
+        profile.WriteProfileInt(QStringLiteral("AllViewState\\Configs"), QStringLiteral("ActivDisplayMenu"), 138);
+        ASSERT_TRUE(profile.Flush());
+    }
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    m_pPorts = std::make_unique<CScopedVariable>(
+        "TQ7_EXTRA_PORTS", (simulator.SlavePath() + "=Tervik USB sensor interface port").c_str());
+    m_pApp = std::make_unique<CTq7App>();
+    ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    m_pFrame = m_pApp->MainFrame();
+    CMainFrame& frame = *m_pFrame;
+    auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+            pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+            return m_pPage != nullptr && pForm != nullptr && frame.LinkView().m_nCountActivePorts == 1 &&
+                   m_pPage->HoldsSettingsOfSensor(0) && !frame.IsBusyCursorShown() &&
+                   frame.COM_GetState() == ZM_STOP_MEASURE;
+        },
+        60000));
+    ASSERT_EQ(frame.GetOperatingMode(), 138);
+    const auto yTitle = [&](int i) { return pForm->GraphWnd()->Graph()->GetYAxis(i).GetLabel(); };
+    const SMeasureSettings& r = m_pPage->Settings();
+    ASSERT_EQ(r.sAxis[1].iMeasurand, 2) << "Y1 shows channel A";
+    const QString strA = pForm->GetChannelCaption(2, true);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return yTitle(0) == strA; })) << yTitle(0).toStdString();
+
+    // Y1 switched off, and set to channel A again, in the measurement settings.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            frame.SwitchOperatingMode(135);
+            return frame.GetOperatingMode() == 135;
+        },
+        10000));
+    auto* pY1 = Control<CKombiBox>(m_pPage, 1621);
+    ASSERT_NE(pY1, nullptr);
+    for (int iMeasurand : {0, 2})
+    {
+        ASSERT_TRUE(Choose(pY1, iMeasurand));
+        ASSERT_EQ(r.sAxis[1].iMeasurand, iMeasurand);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return yTitle(0) == (iMeasurand == 2 ? strA : QString()); }))
+            << iMeasurand << ": " << yTitle(0).toStdString();
+    }
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            frame.SwitchOperatingMode(138);
+            return frame.GetOperatingMode() == 138;
+        },
+        10000));
+    EXPECT_EQ(yTitle(0), strA);
     Close();
 }
 
