@@ -275,5 +275,9 @@ private:
     std::vector<IChannelValuesObserver*> m_apObserver;
     std::array<std::array<QString, kChannelFieldCount>, kChannelCount> m_astrField;
     std::array<uint8_t, kChannelCount> m_abNoValue{};
+    // A value of the channel came from the sensor; until one has, a tare switched on takes the
+    // first that comes (m_abTareOnNextValue), as there is nothing to tare yet.
+    std::array<uint8_t, kChannelCount> m_abValueRead{};
+    std::array<uint8_t, kChannelCount> m_abTareOnNextValue{};
     SChannelChange m_sChange;
 };

@@ -1528,6 +1528,52 @@ TEST_F(MeasureAdjustPage, AWriteTheSensorNeverAcknowledgesEndsWithAMessage)
     Close();
 }
 
+// A unit changed and accepted in the measurement settings before any value was read, then the
+// measuring page: the tare the unit switched on tares the first value read, so the value reads 0 and
+// the first click of the button visibly takes the tare off, as every click changes the tare.
+TEST_F(MeasureAdjustPage, TheFirstTareAfterAcceptTares)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->SwitchLanguage(LANG_GERMAN);
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    const SChannelRecord& rRecord = m_pFrame->ChannelSettings()[CHANNEL_A];
+    auto* pUnit = Control<CKombiBox>(&page, 1120);
+    ASSERT_GT(pUnit->count(), 1);
+    ASSERT_TRUE(Choose(pUnit, pUnit->GetItemData(pUnit->currentIndex() == 0 ? 1 : 0)));
+    auto* pAccept = Control<QPushButton>(&page, 1460);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAccept->isVisible() && pAccept->isEnabled(); }));
+    pAccept->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown() && pAccept->isHidden(); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pFrame->SwitchOperatingMode(138);
+            return m_pFrame->GetOperatingMode() == 138;
+        },
+        10000));
+    // The unit put tare on before the channel had a value in it: the first value read, that of the
+    // reading the page takes when shown, is the tare.
+    const double& rTare = m_pFrame->ChannelValues().m_adTare[CHANNEL_A];
+    EXPECT_TRUE(ProcessEventsUntil([&] { return rTare != 0.0; })) << "a tare that is on tares the value read";
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !m_pFrame->IsBusyCursorShown() && m_pFrame->COM_GetState() == ZM_STOP_MEASURE; }, 10000));
+    EXPECT_EQ(rRecord.m_bNoTare, 0);
+    EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA=0"));
+    // Each click changes the tare: off, and on again with the value of the moment.
+    pView->TareButton()->click();
+    EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA"));
+    EXPECT_EQ(rTare, 0.0);
+    pView->TareButton()->click();
+    EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA=0"));
+    EXPECT_NE(rTare, 0.0);
+    Close();
+}
+
 // The diagram names the Y axes of the measurement settings whenever it shows: in a program started
 // on the measuring page (where the user quit it), as soon as the sensor is connected, and right
 // after the settings changed what Y1 shows, before any run or arming.
