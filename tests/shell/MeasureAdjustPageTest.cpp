@@ -1671,7 +1671,8 @@ TEST_F(MeasureAdjustPage, TheMeasuringPageNamesTheRateTheSensorKeeps)
     int iKept = static_cast<int>(pRate->GetItemData(pRate->currentIndex()));
     ASSERT_EQ(iKept, 9);
     ASSERT_TRUE(show(138));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pRateText->text() == named(iKept); })) << pRateText->text().toStdString();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pRateText->text() == named(iKept); }))
+        << pRateText->text().toStdString();
 
     struct SCase
     {
