@@ -320,6 +320,14 @@ void CChannelValues::ComputeChannelValue(int iChannel, EChannelValueUpdate eType
         m_apValueRing[i].GetAverage(rValue);
         if (rRecord.m_iSign == 1)
             rValue *= -1.0;
+        const bool bFromSensor = eType == EChannelValueUpdate::Streamed || eType == EChannelValueUpdate::Polled;
+        if (bFromSensor && m_abTareOnNextValue[i] != 0 && m_rSettings[iChannel].m_bNoTare == 0)
+            m_adTare[i] = rValue;
+        if (bFromSensor)
+        {
+            m_abValueRead[i] = 1;
+            m_abTareOnNextValue[i] = 0;
+        }
         rValue -= m_adTare[i];
     }
     else if (m_abNoValue[i] != 0)
@@ -638,6 +646,7 @@ void CChannelValues::TareChannel(int iChannel)
         return;
     const std::size_t i = Idx(iChannel);
     m_adTare[i] = m_rSettings[iChannel].m_bNoTare != 0 ? 0.0 : m_adValue[i];
+    m_abTareOnNextValue[i] = m_rSettings[iChannel].m_bNoTare == 0 && m_abValueRead[i] == 0 ? 1 : 0;
     UpdateChannelValues(EChannelValueUpdate::AfterTare);
     if (m_rHost.IsMeasuring())
     {

@@ -306,5 +306,9 @@ private:
     std::array<std::array<QString, kChannelFieldCount>, kChannelCount> m_astrField;
     std::array<uint8_t, kChannelCount> m_abNoValue{};
     std::array<SChannelOrigin, kChannelCount> m_asOrigin{};
+    // A value of the channel came from the sensor; until one has, a tare switched on takes the
+    // first that comes (m_abTareOnNextValue), as there is nothing to tare yet.
+    std::array<uint8_t, kChannelCount> m_abValueRead{};
+    std::array<uint8_t, kChannelCount> m_abTareOnNextValue{};
     SChannelChange m_sChange;
 };

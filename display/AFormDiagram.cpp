@@ -240,10 +240,18 @@ void CAFormDiagram::SetCurveUse(int iCurve, bool bInUse, int iMeasurand)
     const bool bDrawn = bInUse && iMeasurand >= AXIS_MEASURAND_CHANNEL_A;
     m_abCurveInUse[i] = bDrawn;
     m_aiYMeasurand[i] = iMeasurand;
+    if (!m_pGraphWnd)
+        return;
+    // The axis of a curve that holds no points of a recording is named at once after what it is to
+    // show: the diagram names its axes whenever it shows, not only from the next start.
+    const bool bHoldsPoints =
+        m_bStarted && std::find(m_aiStoredCurve.begin(), m_aiStoredCurve.end(), iCurve) != m_aiStoredCurve.end();
+    if (!bHoldsPoints)
+        ApplyCurveCaption(iCurve);
     // A diagram that holds a recording follows the box at once, not with its next refresh (which
     // at high rates is seconds away, and after the end of a run never comes). A curve is shown at
     // once only when it holds that sensor's points; another measurand waits for the next start.
-    if (!m_pGraphWnd || !m_bStarted)
+    if (!m_bStarted)
         return;
     if (bDrawn)
     {

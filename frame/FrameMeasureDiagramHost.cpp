@@ -44,7 +44,6 @@ public:
     void NoteRunEnd(ERunEnd eEnd) override;
     void ApplyMeasureViewLayout() override;
 
-    int GetMeasureRateIndex() override;
     void ResetChannelAverages(EChannelAverageReset eKind) override;
     void ResetAngleZeroOffsets() override;
     bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
@@ -189,11 +188,6 @@ void CFrameMeasureDiagramHost::NoteRunEnd(ERunEnd eEnd)
 void CFrameMeasureDiagramHost::ApplyMeasureViewLayout()
 {
     m_frame.ApplyMeasureViewLayout();
-}
-
-int CFrameMeasureDiagramHost::GetMeasureRateIndex()
-{
-    return m_frame.GetMeasureRateIndex();
 }
 
 void CFrameMeasureDiagramHost::ResetChannelAverages(EChannelAverageReset eKind)

@@ -565,6 +565,8 @@ private:
     void COM_TellLinkCheckResult(ELinkCheckResult eResult);
     void COM_RunWriteBackStep(EWriteBackStep eStep);
     void COM_CommitSoftwareConfigWrite();
+    // The sensor keeps that rate: read from it, or acknowledged; no write of it is unconfirmed.
+    void COM_KeepRateIndex(int iSensor, int iRateIndex);
     void COM_ContinueChainWithoutSoftwareConfig();
     void COM_SetLastError(int iSensor, uint8_t byError);
     void COM_ClearSoftwareConfigFlags(int iSensor);

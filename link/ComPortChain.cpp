@@ -83,6 +83,7 @@ void CComPort::ZMCOMConfg_AnalyseBlockStatorSoftwareConfig()
 {
     if (!COM_TakeBlockAnswer(&CTervik_Send::TerSend_TakeStatorSoftwareConfiguration, m_strRawSwConfig))
         return;
+    COM_KeepRateIndex(m_nCurrentSensor, m_aSensor[static_cast<std::size_t>(m_nCurrentSensor)].m_iRateIndex);
     if (m_iZMCOMConfgFlow == ZM_START_INIT && m_pMainFrame != nullptr)
         m_pMainFrame->ApplySoftwareScaling(m_nCurrentSensor);
     COM_ContinueChain(TERSEND_BLOCKNR_ROTOR_HEADER);

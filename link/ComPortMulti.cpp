@@ -454,7 +454,7 @@ void CComPort::ZMCOMConfg_AnalyseAckMultiPort()
     {
     case ZM_CNFG_SW_CONFIG_SET_SCALING_A:
         m_pfnReplyHandler = nullptr;
-        m_strRawSwConfig = m_strSwConfigWritten;
+        COM_CommitSoftwareConfigWrite();
         ZMCOMConfg_TakeSoftwareConfigBlock();
         if (ILinkMeasureAdjust* pPage = COM_MeasureAdjustPage())
         {

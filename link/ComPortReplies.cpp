@@ -67,6 +67,25 @@ void CComPort::COM_RunWriteBackStep(EWriteBackStep eStep)
 void CComPort::COM_CommitSoftwareConfigWrite()
 {
     m_strRawSwConfig = m_strSwConfigWritten;
+    const int iSensor = m_nCountActivePorts >= 2 ? m_nCurrentSensor : 0;
+    if (COM_IsSensorIndex(iSensor))
+    {
+        const auto i = static_cast<std::size_t>(iSensor);
+        if (m_aiUnconfirmedRateIndex[i] >= 0)
+            COM_KeepRateIndex(iSensor, m_aiUnconfirmedRateIndex[i]);
+    }
+}
+
+void CComPort::COM_KeepRateIndex(int iSensor, int iRateIndex)
+{
+    if (!COM_IsSensorIndex(iSensor))
+        return;
+    const auto i = static_cast<std::size_t>(iSensor);
+    m_aiKeptRateIndex[i] = iRateIndex;
+    m_aiUnconfirmedRateIndex[i] = -1;
+    if (iSensor == 0)
+        if (ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage())
+            pPage->ShowMeasureRate();
 }
 
 // Pending bytes that cannot be the start of the answer this handler takes (an acknowledgement, or

@@ -71,6 +71,8 @@ void CComPort::COM_StoreStatusAnswer(int iSensor)
 void CComPort::COM_ResetSensorRecords()
 {
     ++m_uSensorRecordGeneration;
+    m_aiKeptRateIndex.fill(-1);
+    m_aiUnconfirmedRateIndex.fill(-1);
     for (SSensorRecord& rSensor : m_aSensor)
     {
         SSensorRecord sCleared;

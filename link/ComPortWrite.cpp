@@ -409,7 +409,10 @@ bool CComPort::COM_WriteSoftwareConfigBlock(int iSensor, int iState)
         [&](std::string& text) { TerSend_FillStatorSoftwareConfiguration(text, rSensor); }, false,
         &strSealed);
     m_strSwConfigWritten = strSealed;
-    return COM_WriteToPortOfSensor(iSensor, strWire);
+    const bool bWritten = COM_WriteToPortOfSensor(iSensor, strWire);
+    if (bWritten)
+        m_aiUnconfirmedRateIndex[static_cast<std::size_t>(iSensor)] = rSensor.m_iRateIndex;
+    return bWritten;
 }
 
 bool CComPort::COM_WriteStatorHardwareBlock(int iSensor, int iState)

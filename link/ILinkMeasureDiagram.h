@@ -25,6 +25,8 @@ public:
     // The page's run-state record (m_psMsureDgrm).
     virtual SMsureDgrm& RunState() = 0;
 
+    // Static 1245 names the first sensor's rate anew: the rate it keeps has changed.
+    virtual void ShowMeasureRate() = 0;
     // LED 1157 shows the control-signal state of the run record (on when iCtrlSignal is 1).
     virtual void ShowControlSignalLed() = 0;
     // Stores the control-signal state the sensor reported and updates the LED.

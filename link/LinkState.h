@@ -73,6 +73,13 @@ struct SLinkState
     std::string m_strConnectedPort;
     std::string m_strStatusAtSearch;
     std::array<SSensorRecord, LINK_SENSORS> m_aSensor{};
+    // The rate index each sensor keeps: read with its software configuration, or written and
+    // acknowledged; -1 unknown. A rate the pages put into a sensor record counts only once the
+    // sensor has acknowledged the write that carries it.
+    std::array<int, LINK_SENSORS> m_aiKeptRateIndex{-1, -1, -1, -1};
+    // The rate index of each sensor's software-configuration write that the sensor has not
+    // acknowledged (it may have refused it); -1 when none is out.
+    std::array<int, LINK_SENSORS> m_aiUnconfirmedRateIndex{-1, -1, -1, -1};
     std::array<SPortRecord, LINK_SCAN_RECORDS> m_aPortAkt{};
     std::array<SPortRecord, LINK_SCAN_RECORDS> m_aPortPrev{};
 

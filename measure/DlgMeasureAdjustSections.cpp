@@ -853,6 +853,9 @@ void CDlgMeasureAdjust::ApplyAxisSelection(int iAxis, bool bForce)
         StoreAxisContext(ctx);
     }
     FillAxisSection();
+    if (pHost != nullptr)
+        if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
+            pDiagram->ApplyAxesToDiagram();
 }
 
 void CDlgMeasureAdjust::ApplyPowerDisplay(int iPos)

@@ -185,8 +185,12 @@ bool CDlgMeasureDiagram::SetLanguageTexts()
     return true;
 }
 
-// The rate the first sensor keeps (read from it at connection, set by the measure configuration),
-// not the one the last Start sent: the sensor measures at its own rate until then.
+// The rate of the first sensor connected: the one its record holds (read from it at connection, or
+// put in place of a rate the measure configuration does not offer), which the next Start asks for.
+// A rate the settings sent that the sensor has not acknowledged, or refused, is not the sensor's:
+// the page names the rate the sensor keeps until the acknowledgement. Without a sensor, or with one
+// not (yet, or again) accepted, or whose rate is not known, there is no rate to name: "n.a.", as the
+// sensor summary beside it reads.
 void CDlgMeasureDiagram::ShowMeasureRate()
 {
     if (m_pRate == nullptr)
@@ -194,15 +198,13 @@ void CDlgMeasureDiagram::ShowMeasureRate()
     int iRate = -1;
     if (IMeasureDiagramHost* pHost = Host())
     {
-        ILinkOperations& rLink = pHost->MeasureLink();
-        if (rLink.LinkView().m_nCountActivePorts > 0)
-            iRate = rLink.LinkView().m_aSensor[0].m_iRateIndex;
-        if (iRate < 0 || iRate >= ILinkOperations::RATE_COUNT)
-            iRate = pHost->GetMeasureRateIndex();
+        const SLinkState& view = pHost->MeasureLink().LinkView();
+        if (view.m_nCountActivePorts > 0 && m_bSensorActive != 0)
+            iRate = view.m_aiUnconfirmedRateIndex[0] >= 0 ? view.m_aiKeptRateIndex[0] : view.m_aSensor[0].m_iRateIndex;
     }
-    if (iRate < 0 || iRate >= ILinkOperations::RATE_COUNT)
-        iRate = 0;
-    m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + LoadLangString(kRateTextId[iRate]));
+    const QString strRate = iRate >= 0 && iRate < ILinkOperations::RATE_COUNT ? LoadLangString(kRateTextId[iRate])
+                                                                               : QStringLiteral("n.a.");
+    m_pRate->setText(LoadLangString(IDS_RATE) + QStringLiteral(": ") + strRate);
 }
 
 void CDlgMeasureDiagram::FocusStart()
@@ -961,6 +963,7 @@ void CDlgMeasureDiagram::ResetSensorState(bool bLogRejected)
     ShowSensorSummary(-1);
     if (IMeasureDiagramHost* pHost = Host())
         pHost->RefreshMeasureSettingsFromSensor();
+    ShowMeasureRate();
     // One entry for one loss: the removal, the connection update and the search that follow it
     // all report the sensor gone.
     const bool bLog = m_bConnectionLogged || bLogRejected;
@@ -1133,6 +1136,24 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
             pHost->SetDiagramCurveUse(j, bDrawn, bDrawn ? iChannelMeasurand : -1);
             return;
         }
+    }
+}
+
+// The diagram's Y axes follow the measurement settings at once, not only from the next start or
+// arming: an axis that shows a sensor or power channel draws it as that channel's box says, any
+// other axis draws nothing. A run under way keeps the curves its start mapped.
+void CDlgMeasureDiagram::ApplyAxesToDiagram()
+{
+    IMeasureDiagramHost* pHost = Host();
+    const SMeasureSettings* pSettings = pHost != nullptr ? pHost->MeasureAdjustSettings() : nullptr;
+    if (pSettings == nullptr || m_sMsureDgrm.bMeasuring != 0)
+        return;
+    for (int j = 0; j < 6; ++j)
+    {
+        const SMeasureSettings::SAxis& rAxis = pSettings->sAxis[static_cast<std::size_t>(j + 1)];
+        const int iBox = rAxis.iMeasurand - 2;
+        const bool bDrawn = rAxis.bShown != 0 && IsIndex(iBox, 6) && IsSensorInDiagramChecked(iBox);
+        pHost->SetDiagramCurveUse(j, bDrawn, bDrawn ? rAxis.iMeasurand : -1);
     }
 }
 

@@ -127,7 +127,9 @@ public:
     void ShowStopConditionProgress();
     void ShowMaximumDurationChoice();
     // "Measuring rate: ..." with the rate the first sensor keeps.
-    void ShowMeasureRate();
+    void ShowMeasureRate() override;
+    // Every Y axis of the diagram as the measurement settings and the sensor boxes give it.
+    void ApplyAxesToDiagram();
     // The planned time shown for an armed run, worded in the current language.
     void RewordTimerUnit();
     QString PlannedTimeText();
@@ -166,7 +168,11 @@ public:
     void EndMultiSensorWait() override;
     void SetMultiSensorReady(uint8_t bReady) override;
     void SetInterfaceActivation(bool bActivating) override;
-    void SetSensorActive(uint8_t bActive) override { m_bSensorActive = bActive; }
+    void SetSensorActive(uint8_t bActive) override
+    {
+        m_bSensorActive = bActive;
+        ShowMeasureRate();
+    }
     void SetWatchdogWarned(uint8_t bWarned) override
     {
         m_bWatchdogWarned = bWarned;

@@ -59,8 +59,6 @@ public:
     virtual void ApplyMeasureViewLayout() = 0;
 
     // --- the channel processing, the settings and the sensor log the page works with.
-    // The measuring rate index 0..19 of the channel settings.
-    virtual int GetMeasureRateIndex() = 0;
     // Resets the channels' averaging rings.
     virtual void ResetChannelAverages(EChannelAverageReset eKind) = 0;
     // The angle-zero offsets of both power channels back to 0 (a new zero is being set).

@@ -247,6 +247,7 @@ public:
 
     // ILinkMeasureDiagram
     SMsureDgrm& RunState() override { return runState; }
+    void ShowMeasureRate() override {}
     void ShowControlSignalLed() override
     {
         calls.push_back(Call("ShowControlSignalLed", runState.iCtrlSignal));

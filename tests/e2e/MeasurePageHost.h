@@ -80,7 +80,6 @@ public:
     bool IsStartUpFinished() override { return bStartUpFinished; }
     // The channel processing, the settings and the sensor log: those of the test's frame stand-in
     // the link is attached to, as the main window is both.
-    int GetMeasureRateIndex() override { return Frame() != nullptr ? Frame()->GetMeasureRateIndex() : 0; }
     void ResetChannelAverages(EChannelAverageReset eKind) override
     {
         if (Frame() != nullptr)

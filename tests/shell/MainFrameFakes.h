@@ -136,6 +136,7 @@ public:
     void OnBusyCursorChanged() override {}
     void OnSensorDisconnected() override { ++nDisconnected; }
 
+    void ShowMeasureRate() override {}
     void ShowControlSignalLed() override {}
     void SetControlSignalState(uint8_t) override {}
     void SendControlSignal(EControlSignalPhase) override {}

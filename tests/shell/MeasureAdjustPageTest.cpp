@@ -11,6 +11,7 @@
 #include "base/LangStrings.h"
 #include "base/NumberText.h"
 #include "base/PowerChannels.h"
+#include "chart/XGraph.h"
 #include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
 #include "display/ChannelViewTable.h"
@@ -25,6 +26,7 @@
 #include "measure/DlgSoftwareConfig.h"
 #include "measure/MeasureSettingsRules.h"
 #include "platform/BusyCursor.h"
+#include "platform/ProfileStore.h"
 #include "platform/WindowTimers.h"
 #include "ports/DeviceEventSource.h"
 #include "protocol/TervikSend.h"
@@ -1557,6 +1559,195 @@ TEST_F(MeasureAdjustPage, AWriteTheSensorNeverAcknowledgesEndsWithAMessage)
     Close();
 }
 
+// A unit changed and accepted in the measurement settings before any value was read, then the
+// measuring page: the tare the unit switched on tares the first value read, so the value reads 0 and
+// the first click of the button visibly takes the tare off, as every click changes the tare.
+TEST_F(MeasureAdjustPage, TheFirstTareAfterAcceptTares)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    m_pFrame->SwitchLanguage(LANG_GERMAN);
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    const SChannelRecord& rRecord = m_pFrame->ChannelSettings()[CHANNEL_A];
+    auto* pUnit = Control<CKombiBox>(&page, 1120);
+    ASSERT_GT(pUnit->count(), 1);
+    ASSERT_TRUE(Choose(pUnit, pUnit->GetItemData(pUnit->currentIndex() == 0 ? 1 : 0)));
+    auto* pAccept = Control<QPushButton>(&page, 1460);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAccept->isVisible() && pAccept->isEnabled(); }));
+    pAccept->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown() && pAccept->isHidden(); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pFrame->SwitchOperatingMode(138);
+            return m_pFrame->GetOperatingMode() == 138;
+        },
+        10000));
+    // The unit put tare on before the channel had a value in it: the first value read, that of the
+    // reading the page takes when shown, is the tare.
+    const double& rTare = m_pFrame->ChannelValues().m_adTare[CHANNEL_A];
+    EXPECT_TRUE(ProcessEventsUntil([&] { return rTare != 0.0; })) << "a tare that is on tares the value read";
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !m_pFrame->IsBusyCursorShown() && m_pFrame->COM_GetState() == ZM_STOP_MEASURE; }, 10000));
+    EXPECT_EQ(rRecord.m_bNoTare, 0);
+    EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA=0"));
+    // Each click changes the tare: off, and on again with the value of the moment.
+    pView->TareButton()->click();
+    EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA"));
+    EXPECT_EQ(rTare, 0.0);
+    pView->TareButton()->click();
+    EXPECT_EQ(pView->TareButton()->text(), QStringLiteral("TARA=0"));
+    EXPECT_NE(rTare, 0.0);
+    Close();
+}
+
+// The diagram names the Y axes of the measurement settings whenever it shows: in a program started
+// on the measuring page (where the user quit it), as soon as the sensor is connected, and right
+// after the settings changed what Y1 shows, before any run or arming.
+TEST_F(MeasureAdjustPage, TheDiagramNamesItsYAxesWheneverItShows)
+{
+    {
+        CProfileStore profile;
+        profile.WriteProfileString(QStringLiteral("Version"), QStringLiteral("Version"),
+                                   CTq7App::VersionForProfile());
+        profile.WriteProfileInt(QStringLiteral("AllViewState\\Configs"), QStringLiteral("ActivDisplayMenu"), 138);
+        ASSERT_TRUE(profile.Flush());
+    }
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    m_pPorts = std::make_unique<CScopedVariable>(
+        "TQ7_EXTRA_PORTS", (simulator.SlavePath() + "=Tervik USB sensor interface port").c_str());
+    m_pApp = std::make_unique<CTq7App>();
+    ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    m_pFrame = m_pApp->MainFrame();
+    CMainFrame& frame = *m_pFrame;
+    auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pPage = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+            pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+            return m_pPage != nullptr && pForm != nullptr && frame.LinkView().m_nCountActivePorts == 1 &&
+                   m_pPage->HoldsSettingsOfSensor(0) && !frame.IsBusyCursorShown() &&
+                   frame.COM_GetState() == ZM_STOP_MEASURE;
+        },
+        60000));
+    ASSERT_EQ(frame.GetOperatingMode(), 138);
+    const auto yTitle = [&](int i) { return pForm->GraphWnd()->Graph()->GetYAxis(i).GetLabel(); };
+    const SMeasureSettings& r = m_pPage->Settings();
+    ASSERT_EQ(r.sAxis[1].iMeasurand, 2) << "Y1 shows channel A";
+    const QString strA = pForm->GetChannelCaption(2, true);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return yTitle(0) == strA; })) << yTitle(0).toStdString();
+
+    // Y1 switched off, and set to channel A again, in the measurement settings.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            frame.SwitchOperatingMode(135);
+            return frame.GetOperatingMode() == 135;
+        },
+        10000));
+    auto* pY1 = Control<CKombiBox>(m_pPage, 1621);
+    ASSERT_NE(pY1, nullptr);
+    for (int iMeasurand : {0, 2})
+    {
+        ASSERT_TRUE(Choose(pY1, iMeasurand));
+        ASSERT_EQ(r.sAxis[1].iMeasurand, iMeasurand);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return yTitle(0) == (iMeasurand == 2 ? strA : QString()); }))
+            << iMeasurand << ": " << yTitle(0).toStdString();
+    }
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            frame.SwitchOperatingMode(138);
+            return frame.GetOperatingMode() == 138;
+        },
+        10000));
+    EXPECT_EQ(yTitle(0), strA);
+    Close();
+}
+
+// The measuring page names the rate the sensor keeps. A rate chosen in the settings that the sensor
+// has not acknowledged yet, or refused, is not the sensor's: the page goes on naming the one it
+// keeps, and names the new one once the sensor has acknowledged it.
+TEST_F(MeasureAdjustPage, TheMeasuringPageNamesTheRateTheSensorKeeps)
+{
+    CSensorSimulator simulator; // keeps 50/s
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    auto* pDiagram = m_pFrame->ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pDiagram, nullptr);
+    auto* pRateText = pDiagram->findChild<QLabel*>(QStringLiteral("1245"));
+    ASSERT_NE(pRateText, nullptr);
+    auto* pRate = Control<CKombiBox>(&page, 1095);
+    const auto named = [](int iRate)
+    { return LoadLangString(5151) + ": " + LoadLangString(MeasureRules::GetMeasureRateTextId(iRate)); };
+    const auto show = [&](int iMode)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                m_pFrame->SwitchOperatingMode(iMode);
+                return m_pFrame->GetOperatingMode() == iMode;
+            },
+            10000);
+    };
+    int iKept = static_cast<int>(pRate->GetItemData(pRate->currentIndex()));
+    ASSERT_EQ(iKept, 9);
+    ASSERT_TRUE(show(138));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pRateText->text() == named(iKept); }))
+        << pRateText->text().toStdString();
+
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void()> withhold; // the sensor does not take the next write
+        std::function<void()> release;  // the sensor takes writes again
+    };
+    const SCase cases[] = {
+        {"not yet acknowledged", [&] { simulator.HoldAnswers(); }, [&] { simulator.ReleaseAnswers(); }},
+        {"refused", [&] { simulator.WithSensor([](CSimSensor& s) { s.RefuseBlockWrites(true); }); },
+         [&] { simulator.WithSensor([](CSimSensor& s) { s.RefuseBlockWrites(false); }); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(show(135));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        const int iNew = static_cast<int>(pRate->GetItemData(pRate->currentIndex() == 0 ? 1 : 0));
+        ASSERT_NE(iNew, iKept);
+        c.withhold();
+        ASSERT_TRUE(Choose(pRate, iNew));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->COM_IsSoftwareConfigWriteUnanswered(); }));
+        ASSERT_TRUE(show(138));
+        EXPECT_EQ(pRateText->text(), named(iKept));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        EXPECT_EQ(pRateText->text(), named(iKept));
+        c.release();
+        // Chosen again once the sensor takes writes, the rate is the sensor's.
+        ASSERT_TRUE(show(135));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        ASSERT_TRUE(Choose(pRate, iKept));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown(); }, 10000));
+        ASSERT_TRUE(Choose(pRate, iNew));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return !m_pFrame->IsBusyCursorShown() && !m_pFrame->COM_IsSoftwareConfigWriteUnanswered(); },
+            10000));
+        ASSERT_TRUE(show(138));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pRateText->text() == named(iNew); }))
+            << pRateText->text().toStdString();
+        iKept = iNew;
+    }
+    Close();
+}
+
 // A start without a sensor shows the channel rows of no sensor: nothing ticked, no unit, no scaling.
 // A sensor plugged in fills them; pulled out between runs it leaves the rows of no sensor again (the
 // channel records it filled are reset too), also after the page was left and shown again; plugged
@@ -1600,6 +1791,20 @@ TEST_F(MeasureAdjustPage, ALostSensorLeavesTheChannelRowsOfNoSensorUntilItIsBack
             10000);
     };
     const auto showSettings = [&] { return showMode(135); };
+    // Without a sensor the measuring page names no rate, in every language, as no serial number.
+    auto* pDiagram = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pDiagram, nullptr);
+    auto* pRateText = pDiagram->findChild<QLabel*>(QStringLiteral("1245"));
+    ASSERT_NE(pRateText, nullptr);
+    const auto rateNamed = [&](const QString& strRate)
+    { return ProcessEventsUntil([&] { return pRateText->text() == LoadLangString(5151) + ": " + strRate; }); };
+    ASSERT_TRUE(showMode(138));
+    const int iLanguage = frame.GetLanguageOffset();
+    for (int iOffset : {LANG_GERMAN, LANG_ENGLISH, LANG_FRENCH, iLanguage})
+    {
+        frame.SwitchLanguage(iOffset);
+        EXPECT_TRUE(rateNamed(QStringLiteral("n.a."))) << iOffset << ": " << pRateText->text().toStdString();
+    }
     ASSERT_TRUE(showSettings());
     const SChannelRowsShown noSensor = ChannelRowsShown(*m_pPage);
     for (std::size_t r = 0; r < 4; ++r)
@@ -1637,6 +1842,7 @@ TEST_F(MeasureAdjustPage, ALostSensorLeavesTheChannelRowsOfNoSensorUntilItIsBack
     ASSERT_TRUE(withSensor.abChecked[0]) << DescribeChannelRows(withSensor);
     ASSERT_TRUE(withSensor.astrUnits[0].contains(QStringLiteral("N·m"))) << DescribeChannelRows(withSensor);
     ASSERT_TRUE(withSensor.abScalingEnabled[0]) << DescribeChannelRows(withSensor);
+    EXPECT_TRUE(rateNamed(LoadLangString(MeasureRules::GetMeasureRateTextId(9)))) << pRateText->text().toStdString();
 
     // Pulled out between runs: only its failing reads tell.
     first.Unplug();
@@ -1646,6 +1852,7 @@ TEST_F(MeasureAdjustPage, ALostSensorLeavesTheChannelRowsOfNoSensorUntilItIsBack
     EXPECT_EQ(ChannelRowsShown(*m_pPage), noSensor);
     EXPECT_EQ(frame.ChannelSettings()[0].SelectedUnitText(), QStringLiteral("n.a."));
     EXPECT_EQ(frame.ChannelSettings()[1].SelectedUnitText(), QStringLiteral("n.a."));
+    EXPECT_TRUE(rateNamed(QStringLiteral("n.a."))) << pRateText->text().toStdString();
     ASSERT_TRUE(showMode(136));
     ASSERT_TRUE(showSettings());
     EXPECT_EQ(ChannelRowsShown(*m_pPage), noSensor);
