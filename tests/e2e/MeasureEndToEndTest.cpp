@@ -457,8 +457,8 @@ TEST_F(MeasureEndToEndOnAnRs485Line, AnAnswerWaitingForAHeldUpWindowIsNoSilence)
 }
 
 // Polled at 10/s: the page's tick asks every period and each answer the link waits for is one
-// value. (An answer that comes after the next request has gone out is not waited for any more;
-// on a loaded machine that can happen, so the count is bounded, not exact.)
+// value. (On a loaded machine the last request may still be unanswered when the run ends, so the
+// count is bounded, not exact.)
 TEST_F(MeasureEndToEnd, PolledMeasurementDeliversTheAnsweredValues)
 {
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate10PerSecond, true));
@@ -697,6 +697,64 @@ TEST_F(MeasureEndToEnd, DiagramStoresExactlyTheValuesTheChannelsReceived)
     EXPECT_EQ(nMismatches, 0);
     EXPECT_EQ(form.GraphWnd()->GetCurvePointCount(0), static_cast<int>(delivered.size()))
         << "the final refresh shows every point";
+}
+
+// Polled, the page asks every period whether or not the answer before has come. One answer late by
+// more than a period leaves two answers for the one the link waits for; the second comes while the
+// link is back at rest. It is a value of the run, taken as it comes, whether the run then goes on,
+// falls silent (the watchdog ends it) or is stopped (the watchdog ends it after the stop); so is an
+// answer that comes after the stop, before the end. An answer that comes after the end stays out.
+TEST_F(MeasurePageOnFedPort, PolledAnswersThatCameBeforeTheEndAreValuesOfTheRun)
+{
+    enum class EEnd
+    {
+        SensorFallsSilent,
+        StopThenAnswers,
+    };
+    struct SCase
+    {
+        const char* pszName;
+        EEnd eEnd;
+    };
+    const auto answer = [](int iValue)
+    {
+        std::string strData(9, '\0');
+        strData[4] = static_cast<char>(iValue >> 8); // channel A, high byte first
+        strData[5] = static_cast<char>(iValue & 0xFF);
+        return SensorReply('A', strData);
+    };
+    std::vector<int> values;
+    frame.onChannelValues = [&](EChannelValueUpdate) { values.push_back(link.LinkView().m_aiRawValue[0]); };
+    frame.iRateIndex = kRate10PerSecond;
+    frame.aiChannelActive[0] = 1;
+    frame.aiChannelActive[1] = 1;
+    for (const SCase& c : {SCase{"the sensor falls silent", EEnd::SensorFallsSilent},
+                           SCase{"stopped, then the answers come", EEnd::StopThenAnswers}})
+    {
+        SCOPED_TRACE(c.pszName);
+        values.clear();
+        host.nFinished = 0;
+        page.Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_EQ(page.RunState().bMeasuring, 1);
+        page.OnMultimediaTimerTick(); // the first answer is late: the second request goes out
+        Receive(answer(101));
+        if (c.eEnd == EEnd::StopThenAnswers)
+            page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        Receive(answer(102));
+        if (c.eEnd == EEnd::SensorFallsSilent)
+        {
+            EXPECT_EQ(values, (std::vector<int>{101, 102})) << "taken as it came";
+            page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+            page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+        }
+        else
+            page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+        EXPECT_EQ(page.RunState().bMeasuring, 0);
+        EXPECT_EQ(host.nFinished, 1);
+        EXPECT_EQ(values, (std::vector<int>{101, 102}));
+        Receive(answer(103)); // an answer the sensor still owed to the ended run
+        EXPECT_EQ(values, (std::vector<int>{101, 102}));
+    }
 }
 
 } // namespace
