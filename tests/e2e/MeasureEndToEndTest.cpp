@@ -34,6 +34,7 @@ namespace
 constexpr int kBaud = 230400;
 constexpr int kRate1000PerSecond = 3;
 constexpr int kRate10PerSecond = 13;
+constexpr int kRate1PerSecond = 14;
 
 struct SDelivery
 {
@@ -478,6 +479,75 @@ TEST_F(MeasureEndToEnd, PolledMeasurementDeliversTheAnsweredValues)
         EXPECT_EQ(d, (SDelivery{1234, 1500}));
     EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_EQ(m_pSim->StopBytesReceived(), 0);
+}
+
+// A healthy polled run on the maker's interface goes on as long as the user lets it: each value
+// re-arms the receive watchdog for two periods and the answer time-out, so no value comes too late
+// for it. After five seconds (several periods at 1/sek) it has warned of nothing, not ended, and
+// taken every answer the sensor gave. At 1/sek a period is long enough that only a watchdog too
+// short or left unarmed warns; at 10/sek a held-up machine may warn, so only the end is judged.
+TEST_F(MeasureEndToEnd, HealthyPolledRunsNeitherWarnNorEndAndRecordEveryValue)
+{
+    struct SCase
+    {
+        const char* pszRate;
+        int iRateIndex;
+        std::size_t nMinValues;
+        bool bJudgeWarnings;
+    };
+    const auto valuesAsked = [&](std::size_t nFrom)
+    {
+        const std::vector<SSimRequest> requests = m_pSim->Requests();
+        return static_cast<std::size_t>(std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(nFrom),
+                                                      requests.end(),
+                                                      [](const SSimRequest& r) { return r.byCode == 'A'; }));
+    };
+    for (const SCase& c :
+         {SCase{"1/sek", kRate1PerSecond, 6, true}, SCase{"10/sek", kRate10PerSecond, 50, false}})
+    {
+        SCOPED_TRACE(c.pszRate);
+        delivered.clear();
+        m_host.nFinished = 0;
+        const std::size_t nRequestsBefore = m_pSim->Requests().size();
+        ASSERT_NO_FATAL_FAILURE(StartAt(c.iRateIndex, true));
+        const auto tStart = std::chrono::steady_clock::now();
+        bool bWarned = false;
+        // Five seconds at least, then until every value asked for has been taken (between two ticks).
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                bWarned = bWarned || m_page.IsWatchdogWarned() != 0;
+                return m_host.nFinished > 0 ||
+                       (std::chrono::steady_clock::now() - tStart >= std::chrono::seconds(5) &&
+                        delivered.size() >= c.nMinValues && delivered.size() == valuesAsked(nRequestsBefore));
+            },
+            30000))
+            << delivered.size() << " values of " << valuesAsked(nRequestsBefore);
+        EXPECT_EQ(m_host.nFinished, 0);
+        EXPECT_EQ(m_page.RunState().bMeasuring, 1);
+        EXPECT_FALSE(c.bJudgeWarnings && bWarned) << m_page.StatusFieldText().toStdString();
+        m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+        EXPECT_EQ(delivered.size(), valuesAsked(nRequestsBefore));
+        for (const SDelivery& d : delivered)
+            EXPECT_EQ(d, (SDelivery{1234, 1500}));
+    }
+}
+
+// A sensor held up before the start of a polled run on the maker's interface never answers: the
+// watchdog armed by the start ends the run after its warning, with the notice that no values came.
+TEST_F(MeasureEndToEnd, PolledRunOfASensorHeldBeforeTheStartEndsWithTheNotice)
+{
+    m_pSim->HoldAnswers();
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate10PerSecond, true));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_host.nFinished > 0; }, 10000))
+        << "status '" << m_page.StatusFieldText().toStdString() << "'";
+    EXPECT_EQ(m_page.RunState().bMeasuring, 0);
+    EXPECT_FALSE(m_page.IsMultimediaTimerRunning());
+    EXPECT_TRUE(delivered.empty());
+    const std::string strNotice = LoadLangString(5376).toStdString();
+    EXPECT_NE(std::find(m_host.messages.begin(), m_host.messages.end(), strNotice), m_host.messages.end());
 }
 
 // A request sent into the stream ends it; the sensor answers it and the link goes on in the state
