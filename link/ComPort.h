@@ -113,6 +113,7 @@ public:
     // Bytes came in on the main port since the last call; the mark is cleared.
     bool COM_TakeMainPortData();
     bool COM_IsReceiveWaiting() override;
+    int COM_TakeWaitingValues() override;
     bool COM_SyncAnswer();
     void COM_SelectReplyHandler();
     // Removes the doubled 0x02 bytes of the frame at the front of strText, up to the expected length.
@@ -162,6 +163,8 @@ public:
     double COM_Unwrap16(int iSlot, int iValue, int iReset);
     // The measure page's receive watchdog waits for the next value of a polled run of one sensor.
     void COM_ArmPolledRunWatchdog();
+    // A polled run of one sensor is going on: the page measures and the rate does not stream.
+    bool COM_IsPolledRunMeasuring();
     // Channel B of an amplifier with a digital input is the state of that input.
     int COM_ChannelBValue(int iReceived) const;
 

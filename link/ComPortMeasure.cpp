@@ -139,6 +139,8 @@ int CComPort::COM_StartMeasurement(int iState, bool bClearGraph)
     }
 
     m_iZMCOMConfgFlow = iState != -1 ? iState : ZM_START_MEASURE_NO_SOSM;
+    // Answers the sensor still owed to an earlier run are none of this one.
+    COM_EmptyReceive();
     COM_RequestSingleShot();
     if (pPage != nullptr)
         pPage->StartMultimediaTimer(static_cast<unsigned>(m_nSamplePeriodMs));
@@ -156,6 +158,12 @@ void CComPort::COM_ArmPolledRunWatchdog()
         return;
     COM_SetTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_RECEIVE_WATCHDOG,
                  static_cast<unsigned>(ReceiveWatchdogMs(*this)));
+}
+
+bool CComPort::COM_IsPolledRunMeasuring()
+{
+    ILinkMeasureDiagram* pPage = COM_MeasureDiagramPage();
+    return m_bStreamingMode == 0 && m_nCountActivePorts < 2 && pPage != nullptr && pPage->RunState().bMeasuring != 0;
 }
 
 int CComPort::COM_StopMeasurement()
@@ -249,7 +257,8 @@ void CComPort::ZMCOMConfg_AnalyseValues()
     ++m_nRecordCount;
     COM_RemoveFront(VALUE_ANSWER_LENGTH);
 
-    if (m_iZMCOMConfgFlow == ZM_SINGLE_SHOT)
+    // At rest during a polled run: a second answer to one wait of the link (ComPortReceive.cpp).
+    if (m_iZMCOMConfgFlow == ZM_SINGLE_SHOT || (m_iZMCOMConfgFlow == ZM_STOP_MEASURE && COM_IsPolledRunMeasuring()))
     {
         // The frame takes polled values as values of a running measurement.
         m_iZMCOMConfgFlow = ZM_START_MEASURE_SOSM;

@@ -100,6 +100,24 @@ bool CComPort::COM_IsReceiveWaiting()
                        { return pPortMan != nullptr && pPortMan->HasUndeliveredBytes(); });
 }
 
+int CComPort::COM_TakeWaitingValues()
+{
+    if (m_bStreamingMode != 0 || m_nCountActivePorts >= 2)
+        return 0;
+    const int nRecordsBefore = m_nRecordCount;
+    while (WholeFrameAt(m_strReceiveCOM, 0) > 0 && ByteAt(m_strReceiveCOM, 1) == TERSEND_READ_VALUES &&
+           TerSend_GetExpectedCmd() == TERSEND_READ_VALUES)
+    {
+        const std::size_t nPending = m_strReceiveCOM.size();
+        m_iZMCOMConfgFlow = ZM_SINGLE_SHOT;
+        COM_ProcessReceived();
+        m_iZMCOMConfgFlow = ZM_STOP_MEASURE;
+        if (m_strReceiveCOM.size() >= nPending)
+            break;
+    }
+    return m_nRecordCount - nRecordsBefore;
+}
+
 int CComPort::COM_OnReceive(int nCount, const uint8_t* pbyData)
 {
     COM_AppendReceived(nCount, pbyData);
@@ -291,6 +309,15 @@ void CComPort::COM_DispatchByState()
         COM_CallReplyHandler();
         break;
     }
+    case ZM_STOP_MEASURE:
+        // A polled run asks every period whether or not the answer before has come. An answer that
+        // came after the next request had gone out leaves two answers for the one the link waits
+        // for: the second finds the link back at rest. It is a value of the run all the same, and
+        // taken now: left waiting, every later value would be taken a period late, and the last
+        // one the sensor sent never.
+        if (m_pfnReplyHandler == &CComPort::ZMCOMConfg_AnalyseValues && COM_IsPolledRunMeasuring())
+            COM_CallReplyHandler();
+        break;
     case ZM_CNFG_ST_HARDWARE_RESTART:
         // The answer to the block write is the sign to restart. It is taken off here: left in the
         // buffer, it would be read as the restart's acknowledgement and swallow the restart notice

@@ -88,6 +88,9 @@ public:
     // Bytes the sensors sent that the link has not taken yet: waiting in a port's line, with its
     // reader or in the window thread's queue. While there are, no sensor has fallen silent.
     virtual bool COM_IsReceiveWaiting() = 0;
+    // The end of a polled run: the value answers already whole in the link's pending bytes came
+    // before it and are taken as values of the run. Returns how many were taken.
+    virtual int COM_TakeWaitingValues() = 0;
 
     // --- channels ------------------------------------------------------------------------------
     virtual void COM_ResetChannelValues() = 0;

@@ -475,6 +475,8 @@ void CDlgMeasureDiagram::EndRunOfSilentSensor()
         return;
     ILinkOperations& rLink = pHost->MeasureLink();
     StopMultimediaTimer();
+    // What the sensor sent before it fell silent is recorded, down to its last answer.
+    rLink.COM_TakeWaitingValues();
     m_bProtocolErrorNoted = 1;
     m_bNoValuesNoticeDue = true;
     pHost->NoteRunEnd(ERunEnd::NoAnswer);
@@ -743,6 +745,10 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
                                                                   : rLink.LinkView().m_iAnswerTimeout));
         return;
     }
+    // Value answers the link holds whole came before this look: values of the run, taken first.
+    // During the run they are no silence, and they armed this watchdog again.
+    if (rLink.COM_TakeWaitingValues() > 0 && m_sMsureDgrm.bMeasuring != 0)
+        return;
     if (m_sMsureDgrm.bMeasuring != 0)
     {
         // Values that came after the warning ended that silence: this one is new and only warns.

@@ -34,6 +34,7 @@ namespace
 constexpr int kBaud = 230400;
 constexpr int kRate1000PerSecond = 3;
 constexpr int kRate10PerSecond = 13;
+constexpr int kRate1PerSecond = 14;
 
 struct SDelivery
 {
@@ -457,8 +458,8 @@ TEST_F(MeasureEndToEndOnAnRs485Line, AnAnswerWaitingForAHeldUpWindowIsNoSilence)
 }
 
 // Polled at 10/s: the page's tick asks every period and each answer the link waits for is one
-// value. (An answer that comes after the next request has gone out is not waited for any more;
-// on a loaded machine that can happen, so the count is bounded, not exact.)
+// value. (On a loaded machine the last request may still be unanswered when the run ends, so the
+// count is bounded, not exact.)
 TEST_F(MeasureEndToEnd, PolledMeasurementDeliversTheAnsweredValues)
 {
     ASSERT_NO_FATAL_FAILURE(StartAt(kRate10PerSecond, true));
@@ -478,6 +479,75 @@ TEST_F(MeasureEndToEnd, PolledMeasurementDeliversTheAnsweredValues)
         EXPECT_EQ(d, (SDelivery{1234, 1500}));
     EXPECT_EQ(m_link.COM_GetState(), ZM_STOP_MEASURE);
     EXPECT_EQ(m_pSim->StopBytesReceived(), 0);
+}
+
+// A healthy polled run on the maker's interface goes on as long as the user lets it: each value
+// re-arms the receive watchdog for two periods and the answer time-out, so no value comes too late
+// for it. After five seconds (several periods at 1/sek) it has warned of nothing, not ended, and
+// taken every answer the sensor gave. At 1/sek a period is long enough that only a watchdog too
+// short or left unarmed warns; at 10/sek a held-up machine may warn, so only the end is judged.
+TEST_F(MeasureEndToEnd, HealthyPolledRunsNeitherWarnNorEndAndRecordEveryValue)
+{
+    struct SCase
+    {
+        const char* pszRate;
+        int iRateIndex;
+        std::size_t nMinValues;
+        bool bJudgeWarnings;
+    };
+    const auto valuesAsked = [&](std::size_t nFrom)
+    {
+        const std::vector<SSimRequest> requests = m_pSim->Requests();
+        return static_cast<std::size_t>(std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(nFrom),
+                                                      requests.end(),
+                                                      [](const SSimRequest& r) { return r.byCode == 'A'; }));
+    };
+    for (const SCase& c :
+         {SCase{"1/sek", kRate1PerSecond, 6, true}, SCase{"10/sek", kRate10PerSecond, 50, false}})
+    {
+        SCOPED_TRACE(c.pszRate);
+        delivered.clear();
+        m_host.nFinished = 0;
+        const std::size_t nRequestsBefore = m_pSim->Requests().size();
+        ASSERT_NO_FATAL_FAILURE(StartAt(c.iRateIndex, true));
+        const auto tStart = std::chrono::steady_clock::now();
+        bool bWarned = false;
+        // Five seconds at least, then until every value asked for has been taken (between two ticks).
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                bWarned = bWarned || m_page.IsWatchdogWarned() != 0;
+                return m_host.nFinished > 0 ||
+                       (std::chrono::steady_clock::now() - tStart >= std::chrono::seconds(5) &&
+                        delivered.size() >= c.nMinValues && delivered.size() == valuesAsked(nRequestsBefore));
+            },
+            30000))
+            << delivered.size() << " values of " << valuesAsked(nRequestsBefore);
+        EXPECT_EQ(m_host.nFinished, 0);
+        EXPECT_EQ(m_page.RunState().bMeasuring, 1);
+        EXPECT_FALSE(c.bJudgeWarnings && bWarned) << m_page.StatusFieldText().toStdString();
+        m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_EQ(m_page.IsProtocolErrorNoted(), 0);
+        EXPECT_EQ(delivered.size(), valuesAsked(nRequestsBefore));
+        for (const SDelivery& d : delivered)
+            EXPECT_EQ(d, (SDelivery{1234, 1500}));
+    }
+}
+
+// A sensor held up before the start of a polled run on the maker's interface never answers: the
+// watchdog armed by the start ends the run after its warning, with the notice that no values came.
+TEST_F(MeasureEndToEnd, PolledRunOfASensorHeldBeforeTheStartEndsWithTheNotice)
+{
+    m_pSim->HoldAnswers();
+    ASSERT_NO_FATAL_FAILURE(StartAt(kRate10PerSecond, true));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_host.nFinished > 0; }, 10000))
+        << "status '" << m_page.StatusFieldText().toStdString() << "'";
+    EXPECT_EQ(m_page.RunState().bMeasuring, 0);
+    EXPECT_FALSE(m_page.IsMultimediaTimerRunning());
+    EXPECT_TRUE(delivered.empty());
+    const std::string strNotice = LoadLangString(5376).toStdString();
+    EXPECT_NE(std::find(m_host.messages.begin(), m_host.messages.end(), strNotice), m_host.messages.end());
 }
 
 // A request sent into the stream ends it; the sensor answers it and the link goes on in the state
@@ -697,6 +767,64 @@ TEST_F(MeasureEndToEnd, DiagramStoresExactlyTheValuesTheChannelsReceived)
     EXPECT_EQ(nMismatches, 0);
     EXPECT_EQ(form.GraphWnd()->GetCurvePointCount(0), static_cast<int>(delivered.size()))
         << "the final refresh shows every point";
+}
+
+// Polled, the page asks every period whether or not the answer before has come. One answer late by
+// more than a period leaves two answers for the one the link waits for; the second comes while the
+// link is back at rest. It is a value of the run, taken as it comes, whether the run then goes on,
+// falls silent (the watchdog ends it) or is stopped (the watchdog ends it after the stop); so is an
+// answer that comes after the stop, before the end. An answer that comes after the end stays out.
+TEST_F(MeasurePageOnFedPort, PolledAnswersThatCameBeforeTheEndAreValuesOfTheRun)
+{
+    enum class EEnd
+    {
+        SensorFallsSilent,
+        StopThenAnswers,
+    };
+    struct SCase
+    {
+        const char* pszName;
+        EEnd eEnd;
+    };
+    const auto answer = [](int iValue)
+    {
+        std::string strData(9, '\0');
+        strData[4] = static_cast<char>(iValue >> 8); // channel A, high byte first
+        strData[5] = static_cast<char>(iValue & 0xFF);
+        return SensorReply('A', strData);
+    };
+    std::vector<int> values;
+    frame.onChannelValues = [&](EChannelValueUpdate) { values.push_back(link.LinkView().m_aiRawValue[0]); };
+    frame.iRateIndex = kRate10PerSecond;
+    frame.aiChannelActive[0] = 1;
+    frame.aiChannelActive[1] = 1;
+    for (const SCase& c : {SCase{"the sensor falls silent", EEnd::SensorFallsSilent},
+                           SCase{"stopped, then the answers come", EEnd::StopThenAnswers}})
+    {
+        SCOPED_TRACE(c.pszName);
+        values.clear();
+        host.nFinished = 0;
+        page.Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_EQ(page.RunState().bMeasuring, 1);
+        page.OnMultimediaTimerTick(); // the first answer is late: the second request goes out
+        Receive(answer(101));
+        if (c.eEnd == EEnd::StopThenAnswers)
+            page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        Receive(answer(102));
+        if (c.eEnd == EEnd::SensorFallsSilent)
+        {
+            EXPECT_EQ(values, (std::vector<int>{101, 102})) << "taken as it came";
+            page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+            page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+        }
+        else
+            page.RunTimerStep(TMR_MD_RECEIVE_WATCHDOG);
+        EXPECT_EQ(page.RunState().bMeasuring, 0);
+        EXPECT_EQ(host.nFinished, 1);
+        EXPECT_EQ(values, (std::vector<int>{101, 102}));
+        Receive(answer(103)); // an answer the sensor still owed to the ended run
+        EXPECT_EQ(values, (std::vector<int>{101, 102}));
+    }
 }
 
 } // namespace
