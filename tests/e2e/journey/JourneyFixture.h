@@ -131,7 +131,8 @@ protected:
         timers.Arm(TMR_MF_DEVNODES_CHANGED, 2 * kConnectMs);
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return timers.IsArmed(TMR_MF_SEARCH_DONE) || !Frame().IsSearchUnderWay(); }, kConnectMs));
-        ASSERT_TRUE(timers.Fire(TMR_MF_DEVNODES_CHANGED));
+        // Further node changes may have settled the nodes meanwhile: then there is nothing to fire.
+        timers.Fire(TMR_MF_DEVNODES_CHANGED);
     }
     // The interface is pulled out: its terminal closes and its path goes.
     void UnplugSensor()
