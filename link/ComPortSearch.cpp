@@ -111,6 +111,13 @@ void CComPort::COM_StartSearch(int iMode)
     // the sensor the search connects.
     COM_KillTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_LINK_STEP);
     COM_KillTimer(TIMER_WND_MEASURE_DIAGRAM, TMR_MD_DEFERRED_STEP);
+    // A search begun earlier and not yet ended ends here: its steps left armed would close the port
+    // under this search's probe and connect in the middle of its reading, and this search's own end
+    // would then connect once more, whatever the user has begun since (a run broken off as it
+    // starts).
+    for (unsigned uId : {TMR_MF_SEARCH_TEST_PORT, TMR_MF_SEARCH_OPEN_PORT, TMR_MF_SEARCH_NO_ANSWER,
+                         TMR_MF_CHECK_INTERFACE, TMR_MF_SEARCH_STEP, TMR_MF_SEARCH_DONE, TMR_MF_CONNECT})
+        COM_KillTimer(TIMER_WND_MAIN_FRAME, uId);
     ILinkDiagnostic* pDiagnostic = m_pMainFrame->GetDiagnosticPage();
     if (pDiagnostic != nullptr)
         pDiagnostic->FillPortCombo();

@@ -481,6 +481,36 @@ TEST_P(SearchWithTwoSensors, TheSensorOnTheRememberedPortIsConnected)
 
 INSTANTIATE_TEST_SUITE_P(EitherPort, SearchWithTwoSensors, ::testing::Values(0, 1));
 
+// A search begun anew as the last one ends (a device change settling as the search for the lost
+// sensor finds it again) is the only one left: the sensor is connected once, at its end, and
+// nothing of the earlier search follows that connection.
+TEST_F(SearchEndToEnd, ASearchBegunAnewAsTheLastOneEndsConnectsTheSensorOnce)
+{
+    AddSensor({});
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(RunUntil([this] { return m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE); }))
+        << Dump();
+
+    m_frame.calls.clear();
+    m_link.COM_StartSearch(0);
+    const auto nConnections = [this]
+    { return std::count(m_frame.calls.begin(), m_frame.calls.end(), std::string("EnableControlsAfterScan")); };
+    ASSERT_TRUE(RunUntil([&] { return nConnections() > 0 && Connected(); })) << Dump();
+    // Whatever the earlier search had still to do has had its time.
+    ASSERT_TRUE(RunUntil(
+        [this]
+        {
+            return !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_DONE) &&
+                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_CONNECT) &&
+                   !m_host.IsArmed(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_STEP) && !m_link.COM_IsPaused();
+        }))
+        << Dump();
+    EXPECT_EQ(nConnections(), 1) << Dump();
+    EXPECT_TRUE(Connected()) << Dump();
+    EXPECT_TRUE(m_link.COM_IsMainPortOpen());
+}
+
 TEST_F(SearchEndToEnd, ASensorUnpluggedDuringTheChainLeavesTheSearchToItsWatchdog)
 {
     AddSensor({}); // probed last

@@ -248,6 +248,44 @@ protected:
             *pnFirst = nFirst;
     }
 
+    // A run Stop ends before the stop event of iStopSource (far beyond the run); it ends with the
+    // values present at its end once more as its last point when bLastOnceMore.
+    void StopARunBeforeItsStopEvent(int iStopSource, bool bLastOnceMore)
+    {
+        SetRate(kRate1000PerSecond);
+        SMeasureSettings& r = Settings();
+        // Stop events far beyond the run.
+        r.iTrigStopSource = iStopSource;
+        r.dTrigStopValue = ValueOfDigits(30000);
+        r.dMeasureDuration = 1000.0;
+        r.dNumberOfMeasurements = 1000000.0;
+        // As the configuration page's stop box tells the channel processing.
+        m_pFrame->ChannelValues().SetTriggerSources(0, iStopSource);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite();
+            },
+            30000));
+        Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000)) << BoxTexts();
+        Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+
+        const int nPoints = Store().getCount(0);
+        const int nStreamed = bLastOnceMore ? nPoints - 1 : nPoints;
+        ASSERT_NO_FATAL_FAILURE(ExpectRecordedValuesWereSent(nPoints, nStreamed));
+        const DATAPOINT* pA = Store().GetCurveData(0);
+        const DATAPOINT* pB = Store().GetCurveData(1);
+        // The streamed values of channel A rise or fall from one to the next.
+        EXPECT_EQ(pA[nPoints - 1].fY == pA[nPoints - 2].fY, bLastOnceMore);
+        if (bLastOnceMore)
+        {
+            EXPECT_EQ(pB[nPoints - 1].fY, pB[nPoints - 2].fY);
+            EXPECT_GT(pA[nPoints - 1].fX, pA[nPoints - 2].fX) << "a point of its own";
+        }
+    }
+
     // The boxes the runs showed (the notice on the sensor's older settings belongs to the
     // connection).
     std::string BoxTexts() const
@@ -738,38 +776,7 @@ TEST_F(MeasureRunTest, AStopBeforeTheStopEventKeepsTheLastValuesAsTheLastPoint)
                            SCase{kStopDuration, false}, SCase{kStopCount, true}})
     {
         SCOPED_TRACE(c.iStopSource);
-        SetRate(kRate1000PerSecond);
-        SMeasureSettings& r = Settings();
-        // Stop events far beyond the run.
-        r.iTrigStopSource = c.iStopSource;
-        r.dTrigStopValue = ValueOfDigits(30000);
-        r.dMeasureDuration = 1000.0;
-        r.dNumberOfMeasurements = 1000000.0;
-        // As the configuration page's stop box tells the channel processing.
-        m_pFrame->ChannelValues().SetTriggerSources(0, c.iStopSource);
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] {
-                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
-                       !m_pFrame->IsWaitingForSensorWrite();
-            },
-            30000));
-        Button(CDlgMeasureDiagram::IDC_START)->click();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000)) << BoxTexts();
-        Button(CDlgMeasureDiagram::IDC_STOP)->click();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
-
-        const int nPoints = Store().getCount(0);
-        const int nStreamed = c.bLastOnceMore ? nPoints - 1 : nPoints;
-        ASSERT_NO_FATAL_FAILURE(ExpectRecordedValuesWereSent(nPoints, nStreamed));
-        const DATAPOINT* pA = Store().GetCurveData(0);
-        const DATAPOINT* pB = Store().GetCurveData(1);
-        // The streamed values of channel A rise or fall from one to the next.
-        EXPECT_EQ(pA[nPoints - 1].fY == pA[nPoints - 2].fY, c.bLastOnceMore);
-        if (c.bLastOnceMore)
-        {
-            EXPECT_EQ(pB[nPoints - 1].fY, pB[nPoints - 2].fY);
-            EXPECT_GT(pA[nPoints - 1].fX, pA[nPoints - 2].fX) << "a point of its own";
-        }
+        ASSERT_NO_FATAL_FAILURE(StopARunBeforeItsStopEvent(c.iStopSource, c.bLastOnceMore));
     }
 }
 
@@ -813,6 +820,10 @@ TEST_F(MeasureRunTest, ARunWhoseSensorFallsSilentEndsOnTheLastValueItSent)
         EXPECT_EQ(MakeCsvRowPlan(rows).nRows, nPoints) << "the file's rows";
         m_sim.ResumeStream();
     }
+    // The sensor answers again: the next run Stop ends before its stop event ends on its own terms,
+    // with its last values once more as its last point.
+    SCOPED_TRACE("a run stopped by the user after the silent ones");
+    ASSERT_NO_FATAL_FAILURE(StopARunBeforeItsStopEvent(kStopCount, true));
 }
 } // namespace
 
@@ -1193,6 +1204,60 @@ TEST_F(MeasureRunWithAPortThatComesTest, ItIsSearchedOnceTheRunOrItsSeriesHasEnd
             << "refresh pending " << pList->IsListRefreshPending();
         EXPECT_FALSE(pList->IsListRefreshPending());
         QFile::remove(QString::fromStdString(strPath));
+    }
+    EXPECT_TRUE(ReadyAgain()) << RunStateText();
+}
+
+// A device change has deferred the search that follows it: it waits a moment. A run the user
+// starts, or a trigger the user arms, in that moment puts the search off: none breaks the run, the
+// list's refresh waits for its end, and the search follows the Stop.
+TEST_F(MeasureRunWithAPortThatComesTest, ARunBegunWhileASearchWaitsPutsTheSearchOffUntilTheStop)
+{
+    struct SCase
+    {
+        const char* pszName;
+        int iButton;
+    };
+    const SCase aCases[] = {{"Start", CDlgMeasureDiagram::IDC_START},
+                            {"Trigger", CDlgMeasureDiagram::IDC_TRIGGER}};
+    auto* pList = m_pFrame->ViewAs<CDlgSensorConnection>(CMainFrame::VT_PAGE_SENSOR_CONNECTION);
+    ASSERT_NE(pList, nullptr);
+    CWindowTimers& deferred = m_pFrame->PageTimers(ELinkTimerWindow::MeasureDiagram);
+    const auto probes = [this]
+    {
+        const std::vector<SSimRequest> requests = m_sim.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const SSimRequest& r) { return r.byCode == TERSEND_STATUS_LONG; });
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(ReadyAgain()) << RunStateText();
+        SetRate(kRate1000PerSecond);
+
+        // The search a device change asks for waits; its wait cursor ends before it begins (the
+        // cursor has no count: any step that ends its own wait ends it).
+        m_pFrame->COM_DeferNextSearch();
+        m_pFrame->COM_StartSearch(0);
+        ASSERT_TRUE(deferred.IsArmed(TMR_MD_LINK_STEP));
+        m_pFrame->EndBusyCursor();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Button(c.iButton)->isEnabled(); }, 30000)) << RunStateText();
+        ASSERT_TRUE(deferred.IsArmed(TMR_MD_LINK_STEP)) << "the search began before the click";
+        Button(c.iButton)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !deferred.IsArmed(TMR_MD_LINK_STEP); }, 30000));
+        EXPECT_TRUE(m_pPage->RunState().bMeasuring != 0 || m_pPage->RunState().bTriggerArmed != 0)
+            << RunStateText();
+        EXPECT_TRUE(pList->IsListRefreshPending());
+        EXPECT_TRUE(m_pFrame->COM_IsMainPortOpen()) << "searched during the run";
+
+        const auto nProbes = probes();
+        Button(c.iButton == CDlgMeasureDiagram::IDC_START ? CDlgMeasureDiagram::IDC_STOP : c.iButton)->click();
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return RunEnded() && m_pPage->RunState().bTriggerRun == 0; }, 30000))
+            << RunStateText();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return probes() > nProbes; }, 30000))
+            << "refresh pending " << pList->IsListRefreshPending();
+        EXPECT_FALSE(pList->IsListRefreshPending());
     }
     EXPECT_TRUE(ReadyAgain()) << RunStateText();
 }

@@ -121,6 +121,19 @@ protected:
             ports.push_back({m_pHub->PortPath(u)});
         ListSimulatedPorts(m_sysfs, ports);
     }
+    // The device nodes of a sensor plugged back in settle just as the search for it ends (a busy
+    // machine): the connection list's refresh that the settling runs searches anew while that
+    // search's end waits. Without a search under way the nodes settle as they come.
+    void SettleDeviceNodesAsTheSearchEnds()
+    {
+        CWindowTimers& timers = Frame().FrameTimers();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return timers.IsArmed(TMR_MF_DEVNODES_CHANGED); }, kStepMs));
+        timers.Arm(TMR_MF_DEVNODES_CHANGED, 2 * kConnectMs);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return timers.IsArmed(TMR_MF_SEARCH_DONE) || !Frame().IsSearchUnderWay(); }, kConnectMs));
+        // Further node changes may have settled the nodes meanwhile: then there is nothing to fire.
+        timers.Fire(TMR_MF_DEVNODES_CHANGED);
+    }
     // The interface is pulled out: its terminal closes and its path goes.
     void UnplugSensor()
     {

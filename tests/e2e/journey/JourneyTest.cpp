@@ -291,6 +291,7 @@ TEST_F(MeasuringJourney, ASensorLostDuringARunMeasuresAgainOncePluggedBackIn)
     Picture("05-lost-during-run");
 
     ASSERT_NO_FATAL_FAILURE(PlugInSensor());
+    ASSERT_NO_FATAL_FAILURE(SettleDeviceNodesAsTheSearchEnds());
     ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
     EXPECT_EQ(Frame().LinkView().m_aSensor[0].m_iSerialNumber, iSerial);
     // The user waits until the busy cursor of the connection has gone.
