@@ -513,13 +513,17 @@ TEST_F(MeasureEndToEnd, HealthyPolledRunsNeitherWarnNorEndAndRecordEveryValue)
         const auto tStart = std::chrono::steady_clock::now();
         bool bWarned = false;
         // Five seconds at least, then until every value asked for has been taken (between two ticks).
+        // That moment passes with the next request, which the simulator may note before the wait
+        // looks again: once seen, it counts.
+        bool bSeen = false;
         ASSERT_TRUE(ProcessEventsUntil(
             [&]
             {
                 bWarned = bWarned || m_page.IsWatchdogWarned() != 0;
-                return m_host.nFinished > 0 ||
-                       (std::chrono::steady_clock::now() - tStart >= std::chrono::seconds(5) &&
-                        delivered.size() >= c.nMinValues && delivered.size() == valuesAsked(nRequestsBefore));
+                bSeen = bSeen || m_host.nFinished > 0 ||
+                        (std::chrono::steady_clock::now() - tStart >= std::chrono::seconds(5) &&
+                         delivered.size() >= c.nMinValues && delivered.size() == valuesAsked(nRequestsBefore));
+                return bSeen;
             },
             30000))
             << delivered.size() << " values of " << valuesAsked(nRequestsBefore);
