@@ -333,11 +333,9 @@ void CChannelValues::ComputeChannelValue(int iChannel, EChannelValueUpdate eType
     else if (m_abNoValue[i] != 0)
         return;
 
-    const bool bAngleB = iChannel == CHANNEL_B && IsP1Available() && IsAngleMode(0);
-    const bool bAngleD = iChannel == CHANNEL_D && IsP2Available() && IsAngleMode(1);
-    if (bAngleB || bAngleD)
+    if (const std::optional<int> optPos = AnglePairOf(iChannel))
     {
-        const int pos = bAngleB ? 0 : 1;
+        const int pos = *optPos;
         const auto p = Idx(pos);
         if (eType != EChannelValueUpdate::Recompute && IsAngleZeroActive(pos))
             rValue -= m_adAngleZeroOffset[p];
@@ -671,6 +669,15 @@ void CChannelValues::ResetExtremes()
     m_bNewMaximum = 0;
 }
 
+std::optional<int> CChannelValues::AnglePairOf(int iChannel) const
+{
+    if (iChannel == CHANNEL_B && IsP1Available() && IsAngleMode(0))
+        return 0;
+    if (iChannel == CHANNEL_D && IsP2Available() && IsAngleMode(1))
+        return 1;
+    return std::nullopt;
+}
+
 std::size_t CChannelValues::FactorSlot(int iChannel) const
 {
     const std::size_t i = Idx(iChannel);
@@ -705,8 +712,7 @@ void CChannelValues::ConvertChannelUnit(int iChannel, const std::array<double, k
 void CChannelValues::ConvertNumbers(int iChannel, double dRatio)
 {
     const std::size_t i = Idx(iChannel);
-    const bool bAngleB = iChannel == CHANNEL_B && IsP1Available() && IsAngleMode(0);
-    const bool bAngleD = iChannel == CHANNEL_D && IsP2Available() && IsAngleMode(1);
+    const std::optional<int> optAnglePos = AnglePairOf(iChannel);
     // The values averaged so far are in the old unit: the average starts again.
     m_apValueRing[i].Clear();
     if (std::isfinite(dRatio) && dRatio != 0.0)
@@ -714,8 +720,8 @@ void CChannelValues::ConvertNumbers(int iChannel, double dRatio)
         // Every number of the channel is a multiple of the raw value's factor.
         m_adValue[i] *= dRatio;
         m_adTare[i] *= dRatio;
-        if (bAngleB || bAngleD)
-            m_adAngleZeroOffset[Idx(bAngleB ? 0 : 1)] *= dRatio;
+        if (optAnglePos)
+            m_adAngleZeroOffset[Idx(*optAnglePos)] *= dRatio;
     }
     else
     {
@@ -742,10 +748,8 @@ void CChannelValues::InvertChannelSign(int iChannel)
     // The average is taken before the sign: it goes on as it is.
     m_adValue[i] = -m_adValue[i];
     m_adTare[i] = -m_adTare[i];
-    const bool bAngleB = iChannel == CHANNEL_B && IsP1Available() && IsAngleMode(0);
-    const bool bAngleD = iChannel == CHANNEL_D && IsP2Available() && IsAngleMode(1);
-    if (bAngleB || bAngleD)
-        m_adAngleZeroOffset[Idx(bAngleB ? 0 : 1)] = -m_adAngleZeroOffset[Idx(bAngleB ? 0 : 1)];
+    if (const std::optional<int> optPos = AnglePairOf(iChannel))
+        m_adAngleZeroOffset[Idx(*optPos)] = -m_adAngleZeroOffset[Idx(*optPos)];
     RestartExtremes(iChannel);
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The four text fields of a channel view.
@@ -280,6 +281,8 @@ private:
     std::array<EOriginChange, kChannelCount> FollowOrigins(const SLinkValues& sValues);
     // The slot of channel iChannel's factor, as the computation reads it.
     std::size_t FactorSlot(int iChannel) const;
+    // The pair (0: P1, 1: P2) whose angle channel iChannel shows, B or D in angle mode; none else.
+    std::optional<int> AnglePairOf(int iChannel) const;
     // Converts the numbers of channel iChannel counted in the old unit by dRatio (new factor over
     // old); without a known ratio they start again from the raw value.
     void ConvertNumbers(int iChannel, double dRatio);

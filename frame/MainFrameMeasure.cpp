@@ -145,13 +145,12 @@ void CMainFrame::ShowLastRecordedValues()
     for (int i = 0; i < kChannelCount; ++i)
     {
         CAFormChannelX* pView = m_channelViews.View(i);
-        const auto uc = static_cast<std::size_t>(i);
+        const auto u = static_cast<std::size_t>(i);
         const double dValue = !bRecordedNothing                  ? pDiagram->LastSample(i)
-                              : m_channelValues.HasShownValue(i) ? m_channelValues.m_adValue[uc]
+                              : m_channelValues.HasShownValue(i) ? m_channelValues.m_adValue[u]
                                                                  : DIAGRAM_ABSENT_VALUE;
         if (pView == nullptr || dValue == DIAGRAM_ABSENT_VALUE || !std::isfinite(dValue))
             continue;
-        const auto u = static_cast<std::size_t>(i);
         const int nDecimals = m_channelValues.RecordOf(i).m_iDecimals;
         pView->ShowActualValue(FormatNumber(dValue, nDecimals));
         // The next value that differs from the one shown now is shown again.
