@@ -250,11 +250,12 @@ protected:
 
     // A run Stop ends before the stop event of iStopSource (far beyond the run); it ends with the
     // values present at its end once more as its last point when bLastOnceMore.
-    void StopARunBeforeItsStopEvent(int iStopSource, bool bLastOnceMore)
+    // A run at 1000/s whose stop event of iStopSource lies far beyond it, started and under way
+    // (100 points recorded).
+    void StartARunWhoseStopEventLiesFarBeyond(int iStopSource)
     {
         SetRate(kRate1000PerSecond);
         SMeasureSettings& r = Settings();
-        // Stop events far beyond the run.
         r.iTrigStopSource = iStopSource;
         r.dTrigStopValue = ValueOfDigits(30000);
         r.dMeasureDuration = 1000.0;
@@ -269,6 +270,11 @@ protected:
             30000));
         Button(CDlgMeasureDiagram::IDC_START)->click();
         ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000)) << BoxTexts();
+    }
+
+    void StopARunBeforeItsStopEvent(int iStopSource, bool bLastOnceMore)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartARunWhoseStopEventLiesFarBeyond(iStopSource));
         Button(CDlgMeasureDiagram::IDC_STOP)->click();
         ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
 
@@ -789,22 +795,7 @@ TEST_F(MeasureRunTest, ARunWhoseSensorFallsSilentEndsOnTheLastValueItSent)
     for (const int iStopSource : {0, kStartSourceA, kStopPowerP1, kStopDuration, kStopCount})
     {
         SCOPED_TRACE(iStopSource);
-        SetRate(kRate1000PerSecond);
-        SMeasureSettings& r = Settings();
-        // Stop events far beyond the run.
-        r.iTrigStopSource = iStopSource;
-        r.dTrigStopValue = ValueOfDigits(30000);
-        r.dMeasureDuration = 1000.0;
-        r.dNumberOfMeasurements = 1000000.0;
-        m_pFrame->ChannelValues().SetTriggerSources(0, iStopSource);
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] {
-                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
-                       !m_pFrame->IsWaitingForSensorWrite();
-            },
-            30000));
-        Button(CDlgMeasureDiagram::IDC_START)->click();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 100; }, 60000)) << BoxTexts();
+        ASSERT_NO_FATAL_FAILURE(StartARunWhoseStopEventLiesFarBeyond(iStopSource));
         m_sim.SilenceStream();
         ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
         EXPECT_TRUE(m_pPage->StatusFieldText().contains(LoadLangString(5267)))
