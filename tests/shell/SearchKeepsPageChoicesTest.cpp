@@ -164,6 +164,7 @@ enum class ESearch
     AfterRunDuringWhichAPortCame,
     AfterAnotherPortWent,
     Refresh,
+    SameSensorPluggedBackIn,
     AnotherSensorOnThePath,
 };
 struct SSearchCase
@@ -176,6 +177,7 @@ const SSearchCase kSearchCases[] = {
     {"AfterARunDuringWhichAPortCame", ESearch::AfterRunDuringWhichAPortCame, true},
     {"AfterAnotherPortWent", ESearch::AfterAnotherPortWent, true},
     {"RefreshOfTheConnectionList", ESearch::Refresh, true},
+    {"TheSameSensorUnpluggedAndPluggedBackIn", ESearch::SameSensorPluggedBackIn, true},
     {"ASensorWithAnotherSerialNumberOnThePath", ESearch::AnotherSensorOnThePath, false},
 };
 
@@ -229,12 +231,14 @@ TEST_P(SearchKeepsPageChoicesCases, ASearchKeepsThePageChoicesOfTheSensorItFinds
         ASSERT_TRUE(ProcessEventsUntil([&] { return program.SearchedAndReady(bSearched); }, 60000))
             << "link state " << frame.COM_GetState();
         break;
+    case ESearch::SameSensorPluggedBackIn:
     case ESearch::AnotherSensorOnThePath:
     {
         program.Unplug(*program.pFirst, program.strFirst);
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return program.Idle() && !frame.IsSensorReadyOnMainPort(); }, 60000));
-        program.pFirst = std::make_unique<CSensorSimulator>(SerialNumber(777777));
+        program.pFirst = std::make_unique<CSensorSimulator>(
+            SerialNumber(c.eSearch == ESearch::SameSensorPluggedBackIn ? 123456 : 777777));
         ASSERT_NO_FATAL_FAILURE(program.PlugIn(*program.pFirst, program.strFirst));
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return !program.pFirst->Requests().empty() && program.ReadyWithValues(); }, 60000))
