@@ -200,8 +200,12 @@ void CDlgDocumentation::BuildControls()
             // Long labels (the French ones) take a second line rather than being cut.
             c.aapOutputLabel[uk][static_cast<std::size_t>(j)] = new QLabel(apOutput[k]);
             c.aapOutputLabel[uk][static_cast<std::size_t>(j)]->setWordWrap(true);
-            pGrid->addWidget(c.aapOutputLabel[uk][static_cast<std::size_t>(j)], j, 0);
         }
+        pGrid->addWidget(c.aapOutputLabel[uk][0], 0, 0);
+        pGrid->addWidget(c.aapOutputLabel[uk][1], 1, 0);
+        // The storage choices are the longest texts of the page: their box takes the group's whole
+        // width below its label, so that beside the information column each shows whole.
+        pGrid->addWidget(c.aapOutputLabel[uk][2], 2, 0, 1, 2);
         c.apFolder[uk] = new CBrowseCtrl(apOutput[k]);
         c.apFolder[uk]->setObjectName(QLatin1String(aszName[k]) + QStringLiteral("Folder"));
         c.apPrefix[uk] = new QLineEdit(apOutput[k]);
@@ -209,10 +213,10 @@ void CDlgDocumentation::BuildControls()
         c.apPrefix[uk]->setMaxLength(100);
         pGrid->addWidget(c.apFolder[uk], 0, 1);
         pGrid->addWidget(c.apPrefix[uk], 1, 1);
-        pGrid->addWidget(apStorage[k], 2, 1);
+        pGrid->addWidget(apStorage[k], 3, 0, 1, 2);
         pGrid->setColumnStretch(1, 1);
-        apStorage[k]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        apStorage[k]->setMinimumContentsLength(12);
+        // Its size hint is as wide as its longest choice (FillComboBoxes makes that its minimum).
+        apStorage[k]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         connect(c.apFolder[uk], &CBrowseCtrl::PathChanged, this,
                 [this, k](const QString&) { OnFolderEdited(k); });
         connect(c.apPrefix[uk], &QLineEdit::textEdited, this,
@@ -220,8 +224,8 @@ void CDlgDocumentation::BuildControls()
     }
     c.pPictureSizeLabel = new QLabel(c.pDiagram);
     c.pPictureSize = MakeCombo(c.pDiagram, "PictureSize");
-    static_cast<QGridLayout*>(c.pDiagram->layout())->addWidget(c.pPictureSizeLabel, 3, 0);
-    static_cast<QGridLayout*>(c.pDiagram->layout())->addWidget(c.pPictureSize, 3, 1);
+    static_cast<QGridLayout*>(c.pDiagram->layout())->addWidget(c.pPictureSizeLabel, 4, 0);
+    static_cast<QGridLayout*>(c.pDiagram->layout())->addWidget(c.pPictureSize, 4, 1);
     pMainLayout->addWidget(c.pMeasuredValues, 1, 0);
     pMainLayout->addWidget(c.pIoNio, 2, 0);
     pMainLayout->addWidget(c.pDiagram, 3, 0);
@@ -481,6 +485,10 @@ void CDlgDocumentation::FillComboBoxes()
     FillCombo(c.pMeasuredValuesStorage, {{5227, 0}, {5230, 1}, {5228, 2}}, -1, r.iAutoStorageMW);
     FillCombo(c.pIoNioStorage, {{5227, 0}, {5230, 1}, {5228, 2}}, -1, r.iAutoStorageIONIO);
     FillCombo(c.pDiagramStorage, {{5227, 0}, {5231, 1}, {5232, 2}}, -1, r.iAutoStorageDM);
+    // A storage box is never narrower than its longest choice in this language: the layout cuts
+    // none of them once chosen (the box's own minimum stays that of the first texts it held).
+    for (QComboBox* pCombo : {c.pMeasuredValuesStorage, c.pIoNioStorage, c.pDiagramStorage})
+        pCombo->setMinimumWidth(pCombo->sizeHint().width());
     IDocumentationHost* pHost = Host();
     const bool bSeveralMonitors = pHost != nullptr && pHost->MonitorCount() > 1;
     // "max" only where there is more than one monitor; a stored "max" becomes "normal" otherwise.

@@ -9,4 +9,8 @@ shift || true
 cmake --preset "$preset" -DTQ7_WERROR="${TQ7_WERROR:-OFF}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}"
+# Two compilers more than the cores the build may use (nproc counts only those, also under taskset):
+# on a machine busy with other work each process gets about its share of the cores, so two compilers
+# beside six busy processes on two cores had half a core between them; on an idle machine the two
+# more only queue.
+cmake --build --preset "$preset" -j "$(($(nproc) + 2))" "${targets[@]}"

@@ -9,4 +9,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 # Configured only: the check reads the compile commands and builds nothing.
 cmake --preset alone >/dev/null
-exec python3 scripts/compile-alone.py build/alone -j "$(nproc)" "$@"
+# Two preprocessors more than the cores, as scripts/build.sh runs compilers.
+exec python3 scripts/compile-alone.py build/alone -j "$(($(nproc) + 2))" "$@"

@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test suite.
-#   scripts/test.sh            debug build, all tests
-#   scripts/test.sh asan       the same under AddressSanitizer and UBSan
+#   scripts/test.sh            every suite under AddressSanitizer and UBSan (what CI runs)
+#   scripts/test.sh asan       the same
+#   scripts/test.sh debug      every suite in a plain debug build (no sanitizer)
 #   scripts/test.sh tsan       the port and link tests under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:-debug}
+preset=${1:-asan}
 scripts/setup.sh
 if [ "$preset" = tsan ]; then
   # Only the suites labelled "threads" run under ThreadSanitizer: build just their executables.
   scripts/build.sh "$preset" tests_threads
-elif [ "$preset" = asan ]; then
-  # The suites and what they run; no tool or benchmark the suites do not need.
-  scripts/build.sh "$preset" tests_all
 else
-  # Every suite, the program and the tools; the benchmarks are built by a plain build of the preset.
+  # Every suite, the program and the tools; the benchmarks are built by a plain build of the preset
+  # (the sanitizer presets leave them out).
   scripts/build.sh "$preset" tests_all tq7 tq7-sensorsim tq7-hubsim tq7-modulepeer
 fi
 export QT_QPA_PLATFORM=offscreen

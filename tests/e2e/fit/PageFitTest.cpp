@@ -324,11 +324,15 @@ private:
         }
         else if (auto* pCombo = qobject_cast<QComboBox*>(pWidget))
         {
-            strText = pCombo->currentText();
-            if (strText.isEmpty() || pCombo->isEditable())
+            // The user may choose any of its items: each must show whole once chosen.
+            if (pCombo->isEditable())
                 return;
-            iNeeded = TextWidth(pCombo, strText);
-            iHas = ComboTextRoom(pCombo, pCombo->width(), strText);
+            for (int i = 0; i < pCombo->count() && iNeeded <= iHas; ++i)
+            {
+                strText = pCombo->itemText(i);
+                iNeeded = TextWidth(pCombo, strText);
+                iHas = ComboTextRoom(pCombo, pCombo->width(), strText);
+            }
         }
         if (iNeeded > iHas)
             Fault(pWidget, QStringLiteral("text \"%1\" needs %2 in %3").arg(strText).arg(iNeeded).arg(iHas));
