@@ -60,6 +60,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -1604,6 +1605,89 @@ TEST_F(MeasureAdjustPage, TheFirstTareAfterAcceptTares)
     EXPECT_NE(rTare, 0.0);
     Close();
 }
+
+// Channel A's averaging changed and accepted before the measuring page was shown: the page's first
+// reading starts minimum and maximum of both channels, never at a value the sensor did not send.
+struct SAveragingCase
+{
+    const char* pszName;
+    std::vector<const char*> apszChosen; // the averaging items chosen in turn, then accepted
+};
+
+class MeasureAdjustAveraging : public MeasureAdjustPage, public ::testing::WithParamInterface<SAveragingCase>
+{
+};
+
+TEST_P(MeasureAdjustAveraging, TheFirstValuesAfterAnAveragingAcceptedStartMinimumAndMaximum)
+{
+    CSensorSimulator simulator;
+    std::string strError;
+    ASSERT_TRUE(simulator.Start(&strError)) << strError;
+    simulator.SetRisingLoad(false);
+    simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(9000, 1500); });
+    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
+    CDlgMeasureAdjust& page = *m_pPage;
+    auto* pAveraging = Control<CKombiBox>(&page, 1110);
+    auto* pAccept = Control<QPushButton>(&page, 1460);
+    ASSERT_NE(pAveraging, nullptr);
+    for (const char* pszItem : GetParam().apszChosen)
+    {
+        const int i = pAveraging->findText(QLatin1String(pszItem));
+        ASSERT_GE(i, 0) << pszItem;
+        ASSERT_TRUE(Choose(pAveraging, static_cast<int>(pAveraging->GetItemData(i))));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return !m_pFrame->IsBusyCursorShown() && !m_pFrame->IsWaitingForSensorWrite(); }, 10000));
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return pAccept->isVisible() && pAccept->isEnabled(); }));
+    pAccept->click();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown() && pAccept->isHidden(); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            m_pFrame->SwitchOperatingMode(138);
+            return m_pFrame->GetOperatingMode() == 138;
+        },
+        10000));
+    const CChannelValues& values = m_pFrame->ChannelValues();
+    const auto sent = [&](int iChannel)
+    {
+        const auto c = static_cast<std::size_t>(iChannel);
+        return (iChannel == CHANNEL_A ? 9000 : 1500) * values.m_adChannelFactor[c] - values.m_adTare[c];
+    };
+    const auto fieldsRead = [&](int iChannel, double dValue)
+    {
+        CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(iChannel);
+        const QString strValue =
+            FormatNumber(dValue, values.RecordOf(iChannel).m_iDecimals) + QLatin1Char(' ');
+        return pView != nullptr && pView->Field(EChannelField::Value)->text().startsWith(strValue) &&
+               pView->Field(EChannelField::Minimum)->text().startsWith(strValue) &&
+               pView->Field(EChannelField::Maximum)->text().startsWith(strValue);
+    };
+    for (int iChannel : {CHANNEL_A, CHANNEL_B})
+    {
+        SCOPED_TRACE(iChannel);
+        const auto c = static_cast<std::size_t>(iChannel);
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return std::abs(values.m_adValue[c] - sent(iChannel)) < 1e-9 &&
+                       values.m_adMinimum[c] == values.m_adValue[c] &&
+                       values.m_adMaximum[c] == values.m_adValue[c] && fieldsRead(iChannel, sent(iChannel));
+            },
+            10000))
+            << "value " << values.m_adValue[c] << " minimum " << values.m_adMinimum[c] << " maximum "
+            << values.m_adMaximum[c] << " sent " << sent(iChannel);
+    }
+    Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MeasureAdjustAveraging,
+                         ::testing::Values(SAveragingCase{"OneToFour", {"4"}},
+                                           SAveragingCase{"FourToOne", {"4", "1"}},
+                                           SAveragingCase{"FourToEight", {"4", "8"}}),
+                         [](const ::testing::TestParamInfo<SAveragingCase>& info)
+                         { return info.param.pszName; });
 
 // The diagram names the Y axes of the measurement settings whenever it shows: in a program started
 // on the measuring page (where the user quit it), as soon as the sensor is connected, and right
