@@ -5,10 +5,6 @@
 #include <array>
 #include <cstdint>
 
-// One delivery of the link to the channel values: the raw values it measured and what turns them
-// into channel values (factor and sensor of each channel), the display decimation and countdown of
-// the stream, and what kind of update it is. Only new values (streamed or polled) bring raw values
-// the channel values take over; the other kinds refresh what they hold.
 // Which sensor a delivery's values come from: the serial numbers of its stator and its rotor.
 struct SSensorIdentity
 {
@@ -17,6 +13,10 @@ struct SSensorIdentity
     bool operator==(const SSensorIdentity&) const = default;
 };
 
+// One delivery of the link to the channel values: the raw values it measured and what turns them
+// into channel values (factor and sensor of each channel), the display countdown of the stream, and
+// what kind of update it is. Only new values (streamed or polled) bring raw values the channel
+// values take over; the other kinds refresh what they hold.
 struct SLinkValues
 {
     static constexpr int kRawCount = 4;     // channels A..D
@@ -26,7 +26,6 @@ struct SLinkValues
     std::array<int, kRawCount> aiRawValue{};
     std::array<double, kChannelSlots> adChannelFactor{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
     std::array<int, kChannelSlots> aiChannelSensor{0, 1, 2, 3, 4, 5};
-    int nValuesPer50ms = 1;    // the stream's display decimation
     int nDisplayCountdown = 0; // values left until the displays follow (0: now)
     std::array<SSensorIdentity, kRawCount> asSensor{}; // the connected sensors, by sensor index
 };
@@ -38,4 +37,8 @@ class ILinkValueSink
 public:
     virtual ~ILinkValueSink() = default;
     virtual void TakeLinkValues(const SLinkValues& sValues) = 0;
+    // The link resets the channel values (a run starts, a button of the measuring page is used, a
+    // channel setting changes): minimum and maximum start again at the next value the sensor
+    // sends, and the next value, tare, minimum and maximum are written whatever they are.
+    virtual void ResetChannelValues() = 0;
 };

@@ -147,7 +147,6 @@ void CChannelValues::TakeLinkValues(const SLinkValues& sValues)
         m_aiRawValue = sValues.aiRawValue;
         m_adChannelFactor = sValues.adChannelFactor;
         m_aiChannelSensor = sValues.aiChannelSensor;
-        m_nValuesPer50ms = sValues.nValuesPer50ms;
         m_nDisplayCountdown = sValues.eKind == EChannelValueUpdate::Streamed ? sValues.nDisplayCountdown : 0;
         for (int c = 0; c < kChannelCount; ++c)
         {
@@ -216,7 +215,6 @@ void CChannelValues::UpdateChannelValues(EChannelValueUpdate eType)
         {
             if (m_abChannelUsed[Idx(i)] == 0)
                 continue;
-            m_aiLastRawValue[Idx(i)] = m_aiRawValue[Idx(i)];
             ComputeChannelValue(i, eType);
         }
         for (int pos = 0; pos < 2; ++pos)
@@ -228,15 +226,9 @@ void CChannelValues::UpdateChannelValues(EChannelValueUpdate eType)
     else
     {
         if (m_iChannelSelection != 2)
-        {
-            m_aiLastRawValue[CHANNEL_A] = m_aiRawValue[CHANNEL_A];
             ComputeChannelValue(CHANNEL_A, eType);
-        }
         if (m_iChannelSelection != 1)
-        {
-            m_aiLastRawValue[CHANNEL_B] = m_aiRawValue[CHANNEL_B];
             ComputeChannelValue(CHANNEL_B, eType);
-        }
     }
 
     if (!m_rHost.IsOutputFinished() && !m_rHost.IsTriggerArming())
@@ -303,8 +295,12 @@ void CChannelValues::ComputeChannelValue(int iChannel, EChannelValueUpdate eType
 
     // A recompute takes the current value as it stands: it has had its sign, tare and angle
     // offset already.
+    const bool bFromSensor = eType == EChannelValueUpdate::Streamed || eType == EChannelValueUpdate::Polled;
     if (eType != EChannelValueUpdate::Recompute)
     {
+        // Until its sensor has sent a value the raw value is none of its own: nothing to show.
+        if (!bFromSensor && m_abValueRead[i] == 0)
+            return;
         double d = 0.0;
         if (iChannel < kMeasuredChannelCount)
             d = m_aiRawValue[i] * m_adChannelFactor[i];
@@ -320,7 +316,6 @@ void CChannelValues::ComputeChannelValue(int iChannel, EChannelValueUpdate eType
         m_apValueRing[i].GetAverage(rValue);
         if (rRecord.m_iSign == 1)
             rValue *= -1.0;
-        const bool bFromSensor = eType == EChannelValueUpdate::Streamed || eType == EChannelValueUpdate::Polled;
         if (bFromSensor && m_abTareOnNextValue[i] != 0 && m_rSettings[iChannel].m_bNoTare == 0)
             m_adTare[i] = rValue;
         if (bFromSensor)
@@ -398,26 +393,77 @@ void CChannelValues::ShowChannelValues(int iChannel)
                         : (iChannel == CHANNEL_A && m_iChannelSelection != 2) ||
                               (iChannel == CHANNEL_B && m_iChannelSelection != 1))
         d = m_aiRawValue[i] * m_adChannelFactor[i];
-    if (!bValid || !std::isfinite(d))
+    // Until its sensor has sent a value the channel has none to show: its raw value is not one
+    // that sensor sent.
+    if (!bValid || !std::isfinite(d) || m_abValueRead[i] == 0)
     {
         m_abNoValue[i] = 1;
         m_adValue[i] = 0.0;
         m_adShownValue[i] = kNaN;
         m_astrField[i][0] = kNoValueText;
         m_sChange.Set(iChannel, EChannelField::Value);
+    }
+    else
+    {
+        m_abNoValue[i] = 0;
+        if (RecordOf(iChannel).m_iSign == 1)
+            d = -d;
+        d -= m_adTare[i];
+        m_adValue[i] = m_adShownValue[i] = d;
+        WriteField(iChannel, EChannelField::Value, d);
+    }
+    // Minimum and maximum are those of the values the sensor sent: a refresh of the texts makes
+    // none of its own, and ones that started again wait for the next value.
+    WriteExtreme(iChannel, EChannelField::Minimum);
+    WriteExtreme(iChannel, EChannelField::Maximum);
+    m_adShownTare[i] = m_adTare[i];
+    WriteField(iChannel, EChannelField::Tare, m_adTare[i]);
+}
+
+void CChannelValues::WriteExtreme(int iChannel, EChannelField eField)
+{
+    const std::size_t i = Idx(iChannel);
+    const bool bMinimum = eField == EChannelField::Minimum;
+    const double d = bMinimum ? m_adMinimum[i] : m_adMaximum[i];
+    double& rShown = bMinimum ? m_adShownMinimum[i] : m_adShownMaximum[i];
+    if (std::isfinite(d) && (bMinimum ? d != kMinimumReset : d != kMaximumReset))
+    {
+        rShown = d;
+        WriteField(iChannel, eField, d);
         return;
     }
-    m_abNoValue[i] = 0;
-    if (RecordOf(iChannel).m_iSign == 1)
-        d = -d;
-    d -= m_adTare[i];
-    m_adValue[i] = m_adShownValue[i] = m_adMaximum[i] = m_adMinimum[i] = d;
-    m_adShownMaximum[i] = m_adShownMinimum[i] = d;
-    m_adShownTare[i] = m_adTare[i];
-    WriteField(iChannel, EChannelField::Value, d);
-    WriteField(iChannel, EChannelField::Maximum, d);
-    WriteField(iChannel, EChannelField::Minimum, d);
-    WriteField(iChannel, EChannelField::Tare, m_adTare[i]);
+    rShown = kNaN;
+    m_astrField[i][Idx(static_cast<int>(eField))] = kNoValueText;
+    m_sChange.Set(iChannel, eField);
+}
+
+void CChannelValues::ResetChannelValues()
+{
+    m_adShownValue.fill(kNaN);
+    m_adShownTare.fill(kNaN);
+    m_adMinimum.fill(kMinimumReset);
+    m_adMaximum.fill(kMaximumReset);
+    m_adPeak.fill(kMaximumReset);
+    m_adShownMinimum.fill(kNaN);
+    m_adShownMaximum.fill(kNaN);
+}
+
+void CChannelValues::ShowNoValues()
+{
+    for (int c = 0; c < kChannelCount; ++c)
+    {
+        const std::size_t i = Idx(c);
+        m_abValueRead[i] = 0;
+        m_astrField[i].fill(kNoValueText);
+        for (int f = 0; f < kChannelFieldCount; ++f)
+            m_sChange.Set(c, static_cast<EChannelField>(f));
+    }
+    // The next values are written whatever they are: the fields no longer show the last ones.
+    m_adShownValue.fill(kNaN);
+    m_adShownTare.fill(kNaN);
+    m_adShownMinimum.fill(kNaN);
+    m_adShownMaximum.fill(kNaN);
+    Announce();
 }
 
 void CChannelValues::TakeFirstSample(double x)

@@ -163,6 +163,12 @@ public:
     // ---- the link's delivery: new raw values (streamed or polled) are taken over, then the
     // channels are computed, shown and passed on as the kind asks
     void TakeLinkValues(const SLinkValues& sValues) override;
+    // The link's reset: the next value and tare are written whatever they are, and minimum,
+    // maximum and the recorded peak start again at the next value the sensor sends.
+    void ResetChannelValues() override;
+    // The sensors have gone: every field reads "---", and no channel has a value read until its
+    // sensor sends one again.
+    void ShowNoValues();
 
     // ---- operations of the frame
     void UpdateChannelValues(EChannelValueUpdate eType);
@@ -208,7 +214,6 @@ public:
 
     // ---- the channel value set (the link writes raw values, factors, countdown and map)
     std::array<int, kMeasuredChannelCount> m_aiRawValue{};
-    std::array<int, kMeasuredChannelCount> m_aiLastRawValue{};
     std::array<double, kChannelCount> m_adChannelFactor{};
     ChannelVector m_adValue{};
     ChannelVector m_adShownValue{};
@@ -221,7 +226,6 @@ public:
     // The largest value of each channel among the vectors the run recorded. A stop on a threshold
     // over-run is judged by it: the vector that crossed the threshold is not part of the run.
     ChannelVector m_adPeak{};
-    int m_nValuesPer50ms = 1;
     int m_nDisplayCountdown = 0;
     std::array<int, kChannelCount> m_aiChannelSensor{0, 1, 2, 3, 4, 5};
     int m_iChannelSelection = 0;
@@ -294,6 +298,9 @@ private:
     bool MayWrite(int iChannel, EChannelField eField) const;
     void WriteField(int iChannel, EChannelField eField, double dValue);
     void WriteNoValue(int iChannel);
+    // Writes the text of a minimum or maximum as it stands; one that has taken no value since it
+    // started again reads "---".
+    void WriteExtreme(int iChannel, EChannelField eField);
     void StartByTrigger(double x);
     void StopByTrigger(double x);
     void EvaluateThreshold(bool bStop, int iDirection, double x);

@@ -55,12 +55,11 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
     settings[CHANNEL_B].m_iUnitIndex = settings[CHANNEL_D].m_iUnitIndex = 0; // 1/min
     CMeasuringHost host;
     CChannelValues values(settings, host, host);
-    // The link's side: its channel factors, map, decimation and countdown go with every delivery.
+    // The link's side: its channel factors, map and countdown go with every delivery.
     SLinkValues link;
     link.adChannelFactor = {0.01 * TorqueUnitFactor(1),    1.0,
                             0.01 * TorqueUnitFactor(1),    1.0,
                             2.0 * std::numbers::pi / 60.0, 2.0 * std::numbers::pi / 60.0};
-    link.nValuesPer50ms = kValuesPer50ms;
     link.nDisplayCountdown = kValuesPer50ms;
     values.SetShownChannels(true, true, true, true);
     ResetPowerChannelState();
@@ -94,7 +93,7 @@ void BM_FourSensorsToViewTexts(benchmark::State& state)
         --link.nDisplayCountdown;
         values.TakeLinkValues(link);
         if (link.nDisplayCountdown <= 0)
-            link.nDisplayCountdown = link.nValuesPer50ms;
+            link.nDisplayCountdown = kValuesPer50ms;
         dSampleTimeMs += 1000.0 / kValuesPerSecond;
         ++n;
     }

@@ -51,5 +51,4 @@ std::unique_ptr<IMeasureAdjustHost> MakeMeasureAdjustHost(CMainFrame& frame, SCh
                                                           CChannelValues& rValues,
                                                           const CChannelSetup& rSetup,
                                                           const CChannelViewTable& rViews);
-std::unique_ptr<IMeasureDiagramHost> MakeMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues,
-                                                            const CChannelViewTable& rViews);
+std::unique_ptr<IMeasureDiagramHost> MakeMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues);

@@ -1,6 +1,5 @@
 #include "base/FrameModePages.h"
 #include "base/FramePages.h"
-#include "display/AFormChannelX.h"
 #include "display/AFormDiagram.h"
 #include "frame/FrameHosts.h"
 #include "frame/MainFrame.h"
@@ -11,13 +10,12 @@
 #include "measure/MeasureDiagramHost.h"
 #include "output/DlgDocumentation.h"
 
-#include <limits>
 #include <memory>
 
 namespace
 {
 // The measure-and-diagram page's view of the main window: the link it drives and the timer table
-// the link arms its timers in, the channel processing and views, the trigger, the diagram's
+// the link arms its timers in, the channel processing, the trigger, the diagram's
 // recording, the light and the limits, the documentation page's picture settings, and the window's
 // steps around a measurement. What only reads or sets the parts it is given it does itself; the
 // steps that change the window's own state of a run go to the window. The main window owns it and
@@ -25,7 +23,7 @@ namespace
 class CFrameMeasureDiagramHost final : public IMeasureDiagramHost
 {
 public:
-    CFrameMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues, const CChannelViewTable& rViews);
+    CFrameMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues);
 
     ILinkOperations& MeasureLink() override;
     ILinkTimerHost& MeasureTimers() override;
@@ -84,13 +82,11 @@ public:
 private:
     CMainFrame& m_frame;
     CChannelValues& m_rValues;
-    const CChannelViewTable& m_rViews;
 };
 } // namespace
 
-CFrameMeasureDiagramHost::CFrameMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues,
-                                                   const CChannelViewTable& rViews)
-    : m_frame(frame), m_rValues(rValues), m_rViews(rViews)
+CFrameMeasureDiagramHost::CFrameMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues)
+    : m_frame(frame), m_rValues(rValues)
 {
 }
 
@@ -131,22 +127,7 @@ bool CFrameMeasureDiagramHost::IsWaitingForSensorWrite()
 
 void CFrameMeasureDiagramHost::ShowNoChannelValues()
 {
-    const QString strNone = QStringLiteral("---");
-    for (int i = 0; i < kChannelCount; ++i)
-    {
-        CAFormChannelX* pView = m_rViews.View(i);
-        if (pView == nullptr)
-            continue;
-        pView->ShowActualValue(strNone);
-        pView->ShowTareValue(strNone);
-        pView->ShowMinimum(strNone);
-        pView->ShowMaximum(strNone);
-    }
-    // The next values are written whatever they are: the views no longer show the last ones.
-    const double dNone = std::numeric_limits<double>::quiet_NaN();
-    for (ChannelVector* pShown : {&m_rValues.m_adShownValue, &m_rValues.m_adShownTare,
-                                  &m_rValues.m_adShownMinimum, &m_rValues.m_adShownMaximum})
-        pShown->fill(dNone);
+    m_rValues.ShowNoValues();
 }
 
 void CFrameMeasureDiagramHost::ResetChannelRecords()
@@ -374,8 +355,7 @@ void CFrameMeasureDiagramHost::AfterSensorVerdict()
         pPage->MarkTextsOutdated();
 }
 
-std::unique_ptr<IMeasureDiagramHost> MakeMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues,
-                                                            const CChannelViewTable& rViews)
+std::unique_ptr<IMeasureDiagramHost> MakeMeasureDiagramHost(CMainFrame& frame, CChannelValues& rValues)
 {
-    return std::make_unique<CFrameMeasureDiagramHost>(frame, rValues, rViews);
+    return std::make_unique<CFrameMeasureDiagramHost>(frame, rValues);
 }

@@ -815,7 +815,7 @@ private:
     std::unique_ptr<IMeasureAdjustHost> m_pMeasureAdjustHost =
         MakeMeasureAdjustHost(*this, m_channelSettings, m_channelValues, m_channelSetup, m_channelViews);
     std::unique_ptr<IMeasureDiagramHost> m_pMeasureDiagramHost =
-        MakeMeasureDiagramHost(*this, m_channelValues, m_channelViews);
+        MakeMeasureDiagramHost(*this, m_channelValues);
     uint8_t m_bRecordingActive = 0;
     CSensorLog m_sensorLog; // one log file per sensor
 

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "link/ComPort.h"
+#include "base/ChannelValueSink.h"
 #include "link/ILinkFrame.h"
 
 namespace
@@ -86,13 +87,9 @@ void CComPort::COM_ResetChannelValues()
     }
     for (std::size_t k = 0; k < m_aiRawValue.size(); ++k)
         m_aiLastRawValue[k] = m_aiRawValue[k] + 1;
-    for (std::size_t i = 0; i < 6; ++i)
-    {
-        m_adShownValue[i] = m_adValue[i] == -10.0 ? -9.0 : -10.0;
-        m_adShownTare[i] = m_adTare[i] == -10.0 ? -9.0 : -10.0;
-        m_adMinimum[i] = m_adShownMinimum[i] = 1e99;
-        m_adMaximum[i] = m_adShownMaximum[i] = m_adPeakMaximum[i] = -1e99;
-    }
+    // The values the views show are the channel values': minimum and maximum start again there.
+    if (m_pValueSink != nullptr)
+        m_pValueSink->ResetChannelValues();
     if (m_nCountActivePorts < 0)
         return;
     for (int i = 0; i < SENSORS && i < m_nCountActivePorts; ++i)

@@ -127,7 +127,6 @@ void CComPort::COM_PassValues(EChannelValueUpdate eKind)
     sValues.aiRawValue = m_aiRawValue;
     sValues.adChannelFactor = m_adChannelFactor;
     sValues.aiChannelSensor = m_aiChannelSensor;
-    sValues.nValuesPer50ms = m_nValuesPer50ms;
     sValues.nDisplayCountdown = m_nDisplayCountdown;
     for (std::size_t k = 0; k < sValues.asSensor.size() && k < m_aSensor.size(); ++k)
         sValues.asSensor[k] = {m_aSensor[k].m_iSerialNumber, m_aSensor[k].m_iRotorSerialNumber};

@@ -136,15 +136,6 @@ struct SLinkState
 
     // channel value set
     std::array<double, 6> m_adChannelFactor{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-    std::array<double, 6> m_adValue{};
-    std::array<double, 6> m_adShownValue{};
-    std::array<double, 6> m_adTare{};
-    std::array<double, 6> m_adShownTare{};
-    std::array<double, 6> m_adMinimum{};
-    std::array<double, 6> m_adShownMinimum{};
-    std::array<double, 6> m_adMaximum{};
-    std::array<double, 6> m_adShownMaximum{};
-    std::array<double, 6> m_adPeakMaximum{};
     std::array<int, 4> m_aiRawValue{};
     std::array<int, 4> m_aiLastRawValue{};
     bool m_bRawValuesCleared = false;

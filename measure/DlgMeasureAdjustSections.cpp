@@ -612,26 +612,33 @@ void CDlgMeasureAdjust::ApplyChannelSetting(int iKind, int iNew, int iRow, int i
         break;
     case 1:
         rec.m_iUnitIndex = iNew;
-        // The scale factors of the new unit first: the channel's numbers are converted with them,
-        // so a tare that goes on now takes the value in the new unit, and a tare that was on
-        // keeps the same offset.
-        pHost->MeasureLink().COM_ResetChannelValues();
-        pHost->ConvertChannelToNewUnit(iRow);
-        pHost->SwitchTareOn(iRow);
-        UpdateTriggerSection();
-        UpdateLimitUnitLabels(0);
         break;
     case 2:
         rec.m_iAveraging = iNew;
         break;
     case 3:
         rec.m_iSign = iNew;
-        // The tare follows the sign as it follows a unit: the tared value keeps its size.
-        pHost->InvertChannelSign(iRow);
-        pHost->SwitchTareOn(iRow);
         break;
     default:
         break;
+    }
+    // Minimum and maximum of the setting before start again at the next value; the scale factors
+    // follow the setting.
+    pHost->MeasureLink().COM_ResetChannelValues();
+    if (iKind == 1)
+    {
+        // The channel's numbers are converted with the new unit's factors, so a tare that goes on
+        // now takes the value in the new unit, and a tare that was on keeps the same offset.
+        pHost->ConvertChannelToNewUnit(iRow);
+        pHost->SwitchTareOn(iRow);
+        UpdateTriggerSection();
+        UpdateLimitUnitLabels(0);
+    }
+    else if (iKind == 3)
+    {
+        // The tare follows the sign as it follows a unit: the tared value keeps its size.
+        pHost->InvertChannelSign(iRow);
+        pHost->SwitchTareOn(iRow);
     }
     pHost->RefreshChannelTexts();
     if (iRow < 4)

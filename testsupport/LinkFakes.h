@@ -181,6 +181,9 @@ public:
         if (onChannelValues)
             onChannelValues(sValues.eKind);
     }
+    // The link's resets of the channel values, counted apart from the calls.
+    int nChannelValueResets = 0;
+    void ResetChannelValues() override { ++nChannelValueResets; }
     void CheckSensorRecordVersions() override { calls.push_back("CheckSensorRecordVersions"); }
     void NoteRunEnd(ERunEnd e) override { runEnds.push_back(e); }
     void SetConnectionReady(EConnectionReady e) override

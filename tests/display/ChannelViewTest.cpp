@@ -179,6 +179,37 @@ TEST_F(ChannelViewTest, TheTareButtonTogglesItsCaptionAndTheOffset)
     SetLanguageOffset(LANG_GERMAN);
 }
 
+// Another sensor in the place of the one tared (here the same stator with another rotor): its
+// values end the tare, and the button offers to tare again. The sensors gone, every field reads
+// "---" until a value comes.
+TEST_F(ChannelViewTest, AnotherSensorEndsTheTareAndTheButtonOffersItAgain)
+{
+    settings[CHANNEL_A].m_aiUnitId[1] = 5092; // N·m
+    SLinkValues link;
+    link.eKind = EChannelValueUpdate::Polled;
+    link.adChannelFactor = values.m_adChannelFactor;
+    link.asSensor[0] = {123456, 654321};
+    link.aiRawValue = {20, 0, 0, 0};
+    values.TakeLinkValues(link);
+    llNow = 2000;
+    ViewA().TareButton()->click();
+    ASSERT_EQ(ViewA().TareButton()->text(), QStringLiteral("TARA=0"));
+
+    llNow = 3000;
+    values.ShowNoValues();
+    for (EChannelField eField :
+         {EChannelField::Value, EChannelField::Tare, EChannelField::Minimum, EChannelField::Maximum})
+        EXPECT_EQ(FieldA(eField), QStringLiteral("---")) << static_cast<int>(eField);
+    link.asSensor[0] = {123456, 111111};
+    link.aiRawValue = {30, 0, 0, 0};
+    llNow = 4000;
+    values.TakeLinkValues(link);
+    EXPECT_EQ(settings[CHANNEL_A].m_bNoTare, 1);
+    EXPECT_EQ(ViewA().TareButton()->text(), QStringLiteral("TARA"));
+    EXPECT_EQ(FieldA(EChannelField::Tare), QStringLiteral("0,00 N·m"));
+    EXPECT_EQ(FieldA(EChannelField::Value), QStringLiteral("15,00 N·m"));
+}
+
 TEST_F(ChannelViewTest, ResetButtonsAndTheMeasurePagesNoValueText)
 {
     for (int k = 0; k < 4; ++k)

@@ -56,6 +56,7 @@ public:
         if (sValues.eKind == EChannelValueUpdate::Streamed)
             rounds.push_back(sValues.aiRawValue);
     }
+    void ResetChannelValues() override {}
     uint32_t GetConnectionRowColour(int) override { return 0; }
 
     std::vector<std::array<int, 4>> rounds;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testsupport/LinkFakes.h"
+#include "testsupport/LinkTestAccess.h"
 #include "LinkFrames.h"
 #include "LinkOnRecordingPort.h"
 #include "ports/PortMan.h"
@@ -142,6 +143,22 @@ TEST_F(MeasureStream, EveryRecordOfAStreamSplitAnywhereIsDeliveredInOrder)
         link.COM_StopMeasurement();
         link.COM_SetState(ZM_STOP_MEASURE);
     }
+}
+
+// Every delivery names the sensors its values come from by the serial numbers of stator and rotor:
+// the same stator with another rotor is another sensor to the channel values.
+TEST_F(MeasureStream, EveryDeliveryNamesItsSensorsByStatorAndRotor)
+{
+    SLinkState& state = LinkStateForTest(link);
+    state.m_aSensor[0].m_iSerialNumber = 123456;
+    state.m_aSensor[0].m_iRotorSerialNumber = 654321;
+    state.m_aSensor[1].m_iSerialNumber = 123456;
+    state.m_aSensor[1].m_iRotorSerialNumber = 111111;
+    ASSERT_NO_FATAL_FAILURE(StartStream(true));
+    Receive(Record(0, 100, 200, true));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(frame.sLastValues.asSensor[0], (SSensorIdentity{123456, 654321}));
+    EXPECT_EQ(frame.sLastValues.asSensor[1], (SSensorIdentity{123456, 111111}));
 }
 
 TEST_F(MeasureStream, SequenceRule)

@@ -48,6 +48,7 @@ public:
         else
             m_rFrame.TakeLinkValues(sValues);
     }
+    void ResetChannelValues() override { m_rFrame.ResetChannelValues(); }
     uint32_t GetConnectionRowColour(int iRow) override
     {
         return iRow < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(iRow)] : 0;

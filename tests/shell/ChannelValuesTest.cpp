@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -110,8 +111,8 @@ protected:
     CCountingObserver observer;
 };
 
-// The link's delivery: new values (streamed or polled) bring raw values, factors, map, decimation
-// and countdown; a polled value is shown at once; a calibration refresh takes nothing over.
+// The link's delivery: new values (streamed or polled) bring raw values, factors, map and
+// countdown; a polled value is shown at once; a calibration refresh takes nothing over.
 TEST_F(ChannelValuesTest, TheLinksDeliveryIsTakenOverOnlyWithNewValues)
 {
     host.bMeasuring = true;
@@ -119,14 +120,12 @@ TEST_F(ChannelValuesTest, TheLinksDeliveryIsTakenOverOnlyWithNewValues)
     link.aiRawValue = {40, 7, 0, 0};
     link.adChannelFactor = {0.25, 2.0, 1.0, 1.0, 1.0, 1.0};
     link.aiChannelSensor = {0, 1, 2, 3, 4, 5};
-    link.nValuesPer50ms = 5;
     link.nDisplayCountdown = 3;
 
     link.eKind = EChannelValueUpdate::Streamed;
     values.TakeLinkValues(link);
     EXPECT_DOUBLE_EQ(values.m_adValue[0], 10.0);
     EXPECT_DOUBLE_EQ(values.m_adValue[1], 14.0);
-    EXPECT_EQ(values.m_nValuesPer50ms, 5);
     EXPECT_EQ(values.m_nDisplayCountdown, 3) << "a streamed value waits for the countdown";
 
     link.eKind = EChannelValueUpdate::Polled;
@@ -185,6 +184,90 @@ TEST_F(ChannelValuesTest, MinimumAndMaximumFollowTheValuesAndRestartOnReset)
     values.ResetChannelMax(CHANNEL_A);
     EXPECT_EQ(values.m_bNewMaximum, 1) << "the recompute reached a new maximum at once";
     EXPECT_EQ(Text(CHANNEL_A, EChannelField::Maximum), QStringLiteral("6,00"));
+}
+
+// The link's reset (a run starts, Single measurement or the control signal, a channel setting):
+// minimum and maximum start again at the next value the sensor sends. A refresh of the texts (a
+// channel setting) makes no extreme of its own, and a channel whose sensor has sent nothing yet (a
+// setting accepted before the measuring page read a value, or since the sensor was lost and found
+// again) shows no value rather than one the sensor never sent.
+TEST_F(ChannelValuesTest, AfterTheLinksResetMinimumAndMaximumRestartAtTheNextValue)
+{
+    struct SCase
+    {
+        const char* pszName;
+        bool bRun;          // a run's values came first
+        bool bLost;         // then the sensor was lost and found again
+        bool bTextsRefresh; // a channel setting refreshes the texts after the reset
+        const char *pszValue, *pszMinimum, *pszMaximum; // shown between the reset and the next value
+    };
+    const SCase aCases[] = {
+        {"a run, then Single measurement or the control signal", true, false, false, "7,00", "3,00", "8,00"},
+        {"a run, then a channel setting", true, false, true, "7,00", "---", "---"},
+        {"a channel setting before any value", false, false, true, "---", "---", "---"},
+        {"a channel setting after the sensor was found again", true, true, true, "---", "---", "---"},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CChannelValues v{settings, host, host};
+        v.m_adChannelFactor = {0.5, 1.0, 1.0, 1.0, 1.0, 1.0};
+        v.SetShownChannels(true, true, false, false);
+        v.SetChannelSelection(3);
+        const auto feed = [&](int iRaw)
+        {
+            v.m_aiRawValue = {iRaw, 0, 0, 0};
+            v.UpdateChannelValues(EChannelValueUpdate::Polled);
+        };
+        const auto text = [&](EChannelField eField) { return v.FieldText(CHANNEL_A, eField); };
+        if (c.bRun)
+            for (int iRaw : {10, 6, 16, 12, 14})
+                feed(iRaw);
+        if (c.bLost)
+        {
+            v.ShowNoValues();
+            EXPECT_FALSE(v.HasShownValue(CHANNEL_A));
+        }
+        v.ResetChannelValues();
+        if (c.bTextsRefresh)
+            v.UpdateChannelValues(EChannelValueUpdate::TextsOnly);
+        EXPECT_EQ(text(EChannelField::Value), QLatin1String(c.pszValue));
+        EXPECT_EQ(text(EChannelField::Minimum), QLatin1String(c.pszMinimum));
+        EXPECT_EQ(text(EChannelField::Maximum), QLatin1String(c.pszMaximum));
+
+        feed(11);
+        EXPECT_DOUBLE_EQ(v.m_adMinimum[0], 5.5);
+        EXPECT_DOUBLE_EQ(v.m_adMaximum[0], 5.5);
+        EXPECT_DOUBLE_EQ(v.m_adPeak[0], 5.5) << "the peak a stop judges";
+        for (EChannelField eField : {EChannelField::Value, EChannelField::Minimum, EChannelField::Maximum})
+            EXPECT_EQ(text(eField), QStringLiteral("5,50")) << static_cast<int>(eField);
+        feed(13);
+        EXPECT_EQ(text(EChannelField::Minimum), QStringLiteral("5,50"));
+        EXPECT_EQ(text(EChannelField::Maximum), QStringLiteral("6,50"));
+    }
+}
+
+// A sensor lost (the views show no value) and found again: until it sends a value the channel has
+// none read, so a tare switched on meanwhile (a unit chosen on the measurement settings) takes the
+// first value it sends, not a value from before it was lost.
+TEST_F(ChannelValuesTest, ATareSwitchedOnBeforeTheFirstValueOfASensorFoundAgainTakesThatValue)
+{
+    settings[CHANNEL_A].m_bNoTare = 1;
+    Feed(10);
+    Feed(12); // 6
+    values.ShowNoValues();
+    values.ResetChannelValues();
+    // Back in a unit a hundredth of the one before; the unit switches tare on.
+    values.ConvertChannelUnit(CHANNEL_A, {0.005, 1.0, 1.0, 1.0, 1.0, 1.0});
+    settings[CHANNEL_A].m_bNoTare = 0;
+    values.TareChannel(CHANNEL_A);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("---")) << "nothing read since it came";
+    Feed(1600); // 8
+    EXPECT_DOUBLE_EQ(values.m_adTare[0], 8.0) << "the first value is the tare";
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 0.0);
+    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("0,00"));
+    Feed(2000); // 10
+    EXPECT_DOUBLE_EQ(values.m_adValue[0], 2.0);
 }
 
 TEST_F(ChannelValuesTest, AveragingWindowsFollowTheRecordsAndTheReductionFactor)
@@ -548,7 +631,8 @@ TEST_F(ChannelValuesTest, AUnitChangeRestartsMinimumAndMaximumInTheNewUnit)
 // first values it sends bring its unit and its serial numbers. The same sensor in the same unit
 // keeps tare, minimum and maximum; in another unit the tare is converted and minimum and maximum
 // start again; another sensor ends the tare (the view's button offers it again) and the extremes.
-// On an interface only the channel of the sensor replaced is concerned.
+// On an interface only the channel of the sensor replaced is concerned. A load that moves after the
+// return counts on from there.
 TEST_F(ChannelValuesTest, ASensorFoundAgainOrAnotherOneShowsItsNumbersInTheUnitNamed)
 {
     constexpr int kCentiNewtonMetre = 2, kNewtonMetre = 1;
@@ -623,6 +707,15 @@ TEST_F(ChannelValuesTest, ASensorFoundAgainOrAnotherOneShowsItsNumbersInTheUnitN
             EXPECT_DOUBLE_EQ(v.m_adTare[0], 100.0) << "the sensor that stayed keeps its tare";
             EXPECT_EQ(records[CHANNEL_A].m_bNoTare, 0);
         }
+
+        // The load moves: the sensor is the one now noted, in the unit now noted.
+        const double dFactorAfter = c.iUnitAfter == kNewtonMetre ? 0.01 : 1.0;
+        deliver(260, dFactorAfter);
+        const double dMoved = c.dValue + 60.0 * dFactorAfter;
+        EXPECT_DOUBLE_EQ(v.m_adTare[i], c.dTare);
+        EXPECT_DOUBLE_EQ(v.m_adValue[i], dMoved);
+        EXPECT_DOUBLE_EQ(v.m_adMinimum[i], c.dMinimum);
+        EXPECT_DOUBLE_EQ(v.m_adMaximum[i], std::max(c.dMaximum, dMoved));
     }
 }
 

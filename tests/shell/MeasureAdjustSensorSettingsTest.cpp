@@ -15,6 +15,7 @@
 #include <bit>
 #include <cfloat>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace
@@ -488,6 +489,48 @@ TEST_F(MeasureAdjustSensorSettings, HoldsTheSettingsOfASensorOnlyOnceLoadedAndWh
     m_page.SetSkipSensorSettings(true);
     m_page.TakeOverSensorSettings();
     EXPECT_FALSE(m_page.HoldsSettingsOfSensor(0)) << "defaults are not the sensor's settings";
+}
+
+// A takeover (after a search) keeps what the page holds only for the same sensors in the same
+// slots: a sensor of the interface gone, another rotor under the same stator or another stator make
+// other sensors, whose own settings are taken over.
+TEST_F(MeasureAdjustSensorSettings, WhatThePageHoldsIsKeptOnlyForTheSameSensors)
+{
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void(CFakeHost&)> change;
+        bool bKept;
+    };
+    const SCase aCases[] = {
+        {"the same two sensors", [](CFakeHost&) {}, true},
+        {"the second sensor gone",
+         [](CFakeHost& rHost)
+         {
+             rHost.aSensor.pop_back();
+             rHost.aiRow.pop_back();
+         },
+         false},
+        {"another rotor under the first stator",
+         [](CFakeHost& rHost) { rHost.aSensor[0].m_iRotorSerialNumber = 2; }, false},
+        {"another first stator", [](CFakeHost& rHost) { rHost.aSensor[0].m_iSerialNumber = 77; }, false},
+    };
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CFakeHost host;
+        CDlgMeasureAdjust page;
+        page.SetHost(&host);
+        page.Settings().dSampleInterval = 0.5;
+        host.Add(0).m_iRotorSerialNumber = 1;
+        host.Add(1).m_iRotorSerialNumber = 1;
+        page.TakeOverSensorSettings();
+        // The user's choice, which the sensors do not keep.
+        page.Settings().iTrigStartSource = 8;
+        c.change(host);
+        page.TakeOverSensorSettings();
+        EXPECT_EQ(page.Settings().iTrigStartSource == 8, c.bKept) << page.Settings().iTrigStartSource;
+    }
 }
 
 } // namespace

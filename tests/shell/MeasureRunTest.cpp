@@ -716,13 +716,25 @@ TEST_F(MeasureRunTest, TheMeasuringPageShowsTheSensorsValuesWhenItIsShown)
 
 // A free run ends on one load; the Trigger button arms for a start that does not come while the
 // stream shows another load, and disarms: the views keep the last value the sensor sent, within
-// the minimum and maximum the stream left, not the free run's last value.
+// the minimum and maximum the stream left, not the free run's last value. The views of channels
+// the one sensor does not have keep their text.
 TEST_F(MeasureRunTest, ATriggerDisarmedBeforeItsStartKeepsTheLastValueTheSensorSent)
 {
     SetRate(kRate1000PerSecond);
     const CChannelValues& values = m_pFrame->ChannelValues();
     CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
     ASSERT_NE(pView, nullptr);
+    // The value fields of the channels the sensor does not have.
+    const auto noValueViews = [&]
+    {
+        std::vector<QString> astrText;
+        for (int c = CHANNEL_C; c <= CHANNEL_P2; ++c)
+            if (CAFormChannelX* p = m_pFrame->ChannelViewTable().View(c))
+                astrText.push_back(p->Field(EChannelField::Value)->text());
+        return astrText;
+    };
+    const std::vector<QString> astrNoValue = noValueViews();
+    ASSERT_FALSE(astrNoValue.empty());
     const auto ready = [&]
     {
         return ProcessEventsUntil(
@@ -765,6 +777,111 @@ TEST_F(MeasureRunTest, ATriggerDisarmedBeforeItsStartKeepsTheLastValueTheSensorS
             pView->Field(eField)->text().startsWith(FormatNumber(dExpected, nDecimals) + QLatin1Char(' ')))
             << static_cast<int>(eField) << ": " << pView->Field(eField)->text().toStdString() << " / "
             << FormatNumber(dExpected, nDecimals).toStdString();
+    EXPECT_EQ(noValueViews(), astrNoValue);
+}
+
+// After a run, Single measurement and the control signal used while no run goes start minimum and
+// maximum again: the next value the sensor sends is both, in the values as in the view. A channel
+// setting starts them again too: the view shows none of the
+// setting before, and the next value is both.
+TEST_F(MeasureRunTest, SingleMeasurementTheControlSignalAndAChannelSettingRestartMinimumAndMaximum)
+{
+    SetRate(kRate1000PerSecond);
+    const CChannelValues& values = m_pFrame->ChannelValues();
+    CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
+    ASSERT_NE(pView, nullptr);
+    const auto ready = [&]
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
+                       Button(CDlgMeasureDiagram::IDC_CONTROL)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown();
+            },
+            30000);
+    };
+    // A free run over the simulator's rising load.
+    ASSERT_TRUE(ready());
+    Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 200; }, 60000)) << BoxTexts();
+    Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+    ASSERT_TRUE(ready());
+    const double dFactor = values.m_adChannelFactor[0];
+    ASSERT_LT(values.m_adMinimum[0], values.m_adMaximum[0]) << "the run's load did not move";
+    m_sim.SetRisingLoad(false);
+
+    const auto shown = [&]
+    {
+        std::string str;
+        for (EChannelField eField : {EChannelField::Value, EChannelField::Minimum, EChannelField::Maximum})
+            str += " \"" + pView->Field(eField)->text().toStdString() + "\"";
+        return str + " value " + std::to_string(values.m_adValue[0]) + " minimum " +
+               std::to_string(values.m_adMinimum[0]) + " maximum " + std::to_string(values.m_adMaximum[0]);
+    };
+    // The next value (that of the load set, within two digits) is value, minimum and maximum, in
+    // the values and in the view.
+    const auto restartedAt = [&](int iDigits)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                const double dValue = values.m_adValue[0];
+                const QString strText =
+                    FormatNumber(dValue, values.RecordOf(CHANNEL_A).m_iDecimals) + QLatin1Char(' ');
+                return std::abs(dValue - iDigits * dFactor) < 2.0 * std::abs(dFactor) &&
+                       values.m_adMinimum[0] == dValue && values.m_adMaximum[0] == dValue &&
+                       pView->Field(EChannelField::Value)->text().startsWith(strText) &&
+                       pView->Field(EChannelField::Minimum)->text().startsWith(strText) &&
+                       pView->Field(EChannelField::Maximum)->text().startsWith(strText);
+            },
+            10000);
+    };
+    // A view takes a new value no sooner than 100 ms after the one it showed last.
+    const auto setLoad = [&](int iDigits)
+    {
+        m_sim.WithSensor([&](CSimSensor& rSensor)
+                         { rSensor.SetValues(static_cast<int16_t>(iDigits), 1500); });
+        return ProcessEventsThroughTicks(50, 3);
+    };
+
+    // Single measurement, twice: the second value restarts them as the first did.
+    for (const int iDigits : {9000, 3000})
+    {
+        ASSERT_TRUE(setLoad(iDigits));
+        Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT)->click();
+        EXPECT_TRUE(restartedAt(iDigits)) << "single measurement of " << iDigits << ":" << shown();
+        ASSERT_TRUE(ready());
+    }
+
+    // The control signal on (it adds its step to channel A) and off again.
+    const int iStep = SSimSensorSettings{}.iControlStep;
+    for (const int iDigits : {6000, 6000 - iStep})
+    {
+        ASSERT_TRUE(setLoad(6000 - iStep));
+        Button(CDlgMeasureDiagram::IDC_CONTROL)->click();
+        EXPECT_TRUE(restartedAt(iDigits)) << "control signal, " << iDigits << ":" << shown();
+        ASSERT_TRUE(ready());
+    }
+
+    // A channel setting (channel A's decimals) on the measurement settings: no minimum or maximum
+    // until the measuring page reads the next value.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(135) || m_pAdjust->isVisible(); }));
+    auto* pDecimals = m_pAdjust->findChild<CKombiBox*>(QStringLiteral("1101"));
+    ASSERT_NE(pDecimals, nullptr);
+    pDecimals->setCurrentIndex(pDecimals->FindItemData(3));
+    emit pDecimals->activated(pDecimals->currentIndex());
+    ASSERT_EQ(values.RecordOf(CHANNEL_A).m_iDecimals, 3);
+    for (EChannelField eField : {EChannelField::Minimum, EChannelField::Maximum})
+        EXPECT_TRUE(pView->Field(eField)->text().startsWith(QStringLiteral("---"))) << shown();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown(); }, 30000));
+    ASSERT_TRUE(setLoad(9000));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_pFrame->SwitchOperatingMode(138) || m_pPage->isVisible(); }));
+    EXPECT_TRUE(restartedAt(9000)) << "after the decimals:" << shown();
 }
 
 // A run Stop ended before the stop event it watches for (a channel, a power channel, the count)

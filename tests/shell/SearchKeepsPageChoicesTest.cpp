@@ -166,6 +166,7 @@ enum class ESearch
     Refresh,
     SameSensorPluggedBackIn,
     AnotherSensorOnThePath,
+    AnotherRotorOnThePath, // the same stator with another rotor
 };
 struct SSearchCase
 {
@@ -179,6 +180,7 @@ const SSearchCase kSearchCases[] = {
     {"RefreshOfTheConnectionList", ESearch::Refresh, true},
     {"TheSameSensorUnpluggedAndPluggedBackIn", ESearch::SameSensorPluggedBackIn, true},
     {"ASensorWithAnotherSerialNumberOnThePath", ESearch::AnotherSensorOnThePath, false},
+    {"TheSameStatorWithAnotherRotorOnThePath", ESearch::AnotherRotorOnThePath, false},
 };
 
 class SearchKeepsPageChoicesCases : public CProgramFixture, public ::testing::WithParamInterface<SSearchCase>
@@ -186,7 +188,8 @@ class SearchKeepsPageChoicesCases : public CProgramFixture, public ::testing::Wi
 };
 
 // Searches that find the connected sensor again keep what the user chose on the pages; one that
-// connects a sensor with another serial number takes what that sensor keeps.
+// connects a sensor with another serial number, of its stator or of its rotor, takes what that
+// sensor keeps, and the tare of the one before ends.
 TEST_P(SearchKeepsPageChoicesCases, ASearchKeepsThePageChoicesOfTheSensorItFindsAgain)
 {
     const SSearchCase& c = GetParam();
@@ -233,16 +236,36 @@ TEST_P(SearchKeepsPageChoicesCases, ASearchKeepsThePageChoicesOfTheSensorItFinds
         break;
     case ESearch::SameSensorPluggedBackIn:
     case ESearch::AnotherSensorOnThePath:
+    case ESearch::AnotherRotorOnThePath:
     {
+        // Channel A is tared.
+        if (frame.ChannelSettings()[CHANNEL_A].m_bNoTare != 0)
+            frame.ChannelViewTable().View(CHANNEL_A)->TareButton()->click();
+        ASSERT_EQ(frame.ChannelSettings()[CHANNEL_A].m_bNoTare, 0);
         program.Unplug(*program.pFirst, program.strFirst);
         ASSERT_TRUE(
             ProcessEventsUntil([&] { return program.Idle() && !frame.IsSensorReadyOnMainPort(); }, 60000));
-        program.pFirst = std::make_unique<CSensorSimulator>(
-            SerialNumber(c.eSearch == ESearch::SameSensorPluggedBackIn ? 123456 : 777777));
+        // The same sensor, or another: another serial number, or the same stator with another rotor.
+        SSimSensorSettings other = SerialNumber(c.eSearch == ESearch::SameSensorPluggedBackIn ? 123456 : 777777);
+        if (c.eSearch == ESearch::AnotherRotorOnThePath)
+        {
+            other.iSerialNumber = 123456;
+            other.iRotorSerialNumber = 111111;
+        }
+        program.pFirst = std::make_unique<CSensorSimulator>(other);
         ASSERT_NO_FATAL_FAILURE(program.PlugIn(*program.pFirst, program.strFirst));
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return !program.pFirst->Requests().empty() && program.ReadyWithValues(); }, 60000))
             << "link state " << frame.COM_GetState();
+        if (c.eSearch == ESearch::SameSensorPluggedBackIn)
+        {
+            EXPECT_EQ(frame.ChannelSettings()[CHANNEL_A].m_bNoTare, 0) << "the same sensor keeps its tare";
+            break;
+        }
+        EXPECT_EQ(frame.ChannelSettings()[CHANNEL_A].m_bNoTare, 1) << "the tare of the sensor before ends";
+        EXPECT_EQ(frame.ChannelValues().m_adTare[0], 0.0);
+        EXPECT_EQ(frame.ChannelViewTable().View(CHANNEL_A)->TareButton()->text(), LoadLangString(5087))
+            << "the button offers to tare";
         break;
     }
     }

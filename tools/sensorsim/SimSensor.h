@@ -34,6 +34,8 @@ struct SSimSensorSettings
     uint8_t byOem = 0;
     // The serial number its stator header carries.
     int32_t iSerialNumber = 123456;
+    // The serial number its rotor header carries (three bytes).
+    int32_t iRotorSerialNumber = 654321;
     bool bHasSoftwareConfig = true;
     // The measurement settings an older program version left in the sensor: a software
     // configuration of kind 1 with both channel bars hidden, and the rotor operation's diagram

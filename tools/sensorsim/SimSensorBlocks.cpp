@@ -127,14 +127,17 @@ void CSimSensor::BuildDefaultBlocks()
         m_blocks[0x03] = SealedBlock(text, false);
     }
 
-    // Rotor header: serial number 654321; channel A torque, full scale 500 (word 0x2500), class
-    // 0.1; channel B speed, full scale 20000 (word 0x4200), class 0.1.
+    // Rotor header: its serial number (654321 unless set); channel A torque, full scale 500 (word
+    // 0x2500), class 0.1; channel B speed, full scale 20000 (word 0x4200), class 0.1.
     // A quadrature encoder (stator 9) measures speed on channel A; an inconsistent device claims
     // speed without one.
     std::string strRotorHeader("\x09\xFB\xF1\x00\x00\x00\x02\x00"
                                "D\x25\x00\xC8"
                                "Y\x42\x00\xC8",
                                16);
+    for (int k = 0; k < 3; ++k)
+        strRotorHeader[static_cast<std::size_t>(k)] =
+            static_cast<char>((m_settings.iRotorSerialNumber >> (8 * (2 - k))) & 0xFF);
     if ((m_settings.byStatorId == 9) != m_settings.bStatorRotorMismatch)
         strRotorHeader[8] = 'Y';
     m_blocks[0x80] = HeaderBlock(0x80, strRotorHeader);
