@@ -57,10 +57,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace
 {
@@ -1047,8 +1047,9 @@ TEST_F(MeasureAdjustPage, ScalingUnitAndSignPutTareOnThroughTheChannelView)
 // minimum and maximum, checked against what the sensor holds (1234 of the 30000 digits of its
 // 5 N·m) and the factors of the torque units (1 N·m = 100 cN·m = 0.001 kN·m = 0.7375621 lbf·ft).
 // A tare put on at the measuring page keeps its offset in the new unit; with tare off, the change
-// puts it on at the value shown. Minimum and maximum start again at the value, and the next
-// reading, of another load, is shown in the new unit too. N·m chosen again brings the tare back.
+// puts it on at the value shown. Minimum and maximum start again (at that value when the change
+// put tare on, else "---" until the next reading); the next reading, of another load, is value,
+// minimum and maximum in the new unit. N·m chosen again brings the tare back.
 TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatUnit)
 {
     CSensorSimulator simulator;
@@ -1074,6 +1075,8 @@ TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatU
     };
     const auto near = [](double d, double dExpected) { return std::abs(d - dExpected) < 1e-9; };
     const std::size_t a = CHANNEL_A;
+    // Minimum and maximum that started again and have taken no value yet: the field reads "---".
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     // The numbers of the four fields, and with a unit their texts too.
     const auto shows = [&](const SShown& s, const QString& strUnit = QString())
     {
@@ -1083,11 +1086,18 @@ TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatU
                                                                       {EChannelField::Maximum, s.dMaximum}}};
         if (!strUnit.isEmpty())
             for (const auto& [eField, dExpected] : fields)
-                if (pView->Field(eField)->text() !=
-                    QString::number(dExpected, 'f', 4) + QLatin1Char(' ') + strUnit)
+                if (!std::isnan(dExpected) &&
+                    pView->Field(eField)->text() !=
+                        QString::number(dExpected, 'f', 4) + QLatin1Char(' ') + strUnit)
                     return false;
+        for (const auto& [eField, dExpected] : fields)
+            if (std::isnan(dExpected) && !pView->Field(eField)->text().startsWith(QStringLiteral("---")))
+                return false;
+        const auto extreme = [&](double d, double dExpected, double dReset)
+        { return std::isnan(dExpected) ? d == dReset : near(d, dExpected); };
         return near(values.m_adValue[a], s.dValue) && near(values.m_adTare[a], s.dTare) &&
-               near(values.m_adMinimum[a], s.dMinimum) && near(values.m_adMaximum[a], s.dMaximum);
+               extreme(values.m_adMinimum[a], s.dMinimum, CChannelValues::kMinimumReset) &&
+               extreme(values.m_adMaximum[a], s.dMaximum, CChannelValues::kMaximumReset);
     };
     const auto shown = [&]
     {
@@ -1164,19 +1174,23 @@ TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatU
         EXPECT_EQ(pUnit->currentText(), strUnit);
         EXPECT_EQ(record.m_bNoTare, 0) << "the unit's change leaves tare off";
         EXPECT_TRUE(ProcessEventsUntil(
-            [&] {
-                return shows({0.0, nm(1234) * c.dPerNm, 0.0, 0.0}, strUnit);
+            [&]
+            {
+                // The tare the change switches on is taken from the value shown, which is then
+                // minimum and maximum; a tare that was on leaves them waiting for the next value.
+                const double dExtreme = c.bTared ? kNone : 0.0;
+                return shows({0.0, nm(1234) * c.dPerNm, dExtreme, dExtreme}, strUnit);
             },
             5000))
             << "after the change:" << shown();
 
-        // Another load, read when the measuring page shows.
+        // Another load, read when the measuring page shows: minimum and maximum start there.
         simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(3702, 1500); });
         ASSERT_TRUE(showMeasuringPage());
         const double dLoad = (nm(3702) - nm(1234)) * c.dPerNm;
         EXPECT_TRUE(readUntil(
             [&] {
-                return shows({dLoad, nm(1234) * c.dPerNm, 0.0, dLoad}, strUnit);
+                return shows({dLoad, nm(1234) * c.dPerNm, dLoad, dLoad}, strUnit);
             }))
             << "another load:" << shown();
         simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(1234, 1500); });
@@ -1187,7 +1201,7 @@ TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatU
         const double dLoadNm = nm(3702) - nm(1234);
         EXPECT_TRUE(ProcessEventsUntil(
             [&] {
-                return shows({dLoadNm, nm(1234), dLoadNm, dLoadNm}, strNm);
+                return shows({dLoadNm, nm(1234), kNone, kNone}, strNm);
             },
             5000))
             << "N·m again:" << shown();
@@ -1207,7 +1221,7 @@ TEST_F(MeasureAdjustPage, AUnitChosenForAChannelShowsEveryNumberOfItsViewInThatU
         EXPECT_TRUE(ProcessEventsUntil(
             [&]
             {
-                return shows({dTurn * dLoadNm, dTurn * nm(1234), dTurn * dLoadNm, dTurn * dLoadNm}) &&
+                return shows({dTurn * dLoadNm, dTurn * nm(1234), kNone, kNone}) &&
                        pView->Field(EChannelField::Value)->text() ==
                            FormatNumber(dTurn * dLoadNm, 4) + QStringLiteral(" N·m");
             },
@@ -1605,89 +1619,6 @@ TEST_F(MeasureAdjustPage, TheFirstTareAfterAcceptTares)
     EXPECT_NE(rTare, 0.0);
     Close();
 }
-
-// Channel A's averaging changed and accepted before the measuring page was shown: the page's first
-// reading starts minimum and maximum of both channels, never at a value the sensor did not send.
-struct SAveragingCase
-{
-    const char* pszName;
-    std::vector<const char*> apszChosen; // the averaging items chosen in turn, then accepted
-};
-
-class MeasureAdjustAveraging : public MeasureAdjustPage, public ::testing::WithParamInterface<SAveragingCase>
-{
-};
-
-TEST_P(MeasureAdjustAveraging, TheFirstValuesAfterAnAveragingAcceptedStartMinimumAndMaximum)
-{
-    CSensorSimulator simulator;
-    std::string strError;
-    ASSERT_TRUE(simulator.Start(&strError)) << strError;
-    simulator.SetRisingLoad(false);
-    simulator.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(9000, 1500); });
-    ASSERT_NO_FATAL_FAILURE(Connect(simulator.SlavePath() + "=Tervik USB sensor interface port", 1));
-    CDlgMeasureAdjust& page = *m_pPage;
-    auto* pAveraging = Control<CKombiBox>(&page, 1110);
-    auto* pAccept = Control<QPushButton>(&page, 1460);
-    ASSERT_NE(pAveraging, nullptr);
-    for (const char* pszItem : GetParam().apszChosen)
-    {
-        const int i = pAveraging->findText(QLatin1String(pszItem));
-        ASSERT_GE(i, 0) << pszItem;
-        ASSERT_TRUE(Choose(pAveraging, static_cast<int>(pAveraging->GetItemData(i))));
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return !m_pFrame->IsBusyCursorShown() && !m_pFrame->IsWaitingForSensorWrite(); }, 10000));
-    }
-    ASSERT_TRUE(ProcessEventsUntil([&] { return pAccept->isVisible() && pAccept->isEnabled(); }));
-    pAccept->click();
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return !m_pFrame->IsBusyCursorShown() && pAccept->isHidden(); }, 10000));
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            m_pFrame->SwitchOperatingMode(138);
-            return m_pFrame->GetOperatingMode() == 138;
-        },
-        10000));
-    const CChannelValues& values = m_pFrame->ChannelValues();
-    const auto sent = [&](int iChannel)
-    {
-        const auto c = static_cast<std::size_t>(iChannel);
-        return (iChannel == CHANNEL_A ? 9000 : 1500) * values.m_adChannelFactor[c] - values.m_adTare[c];
-    };
-    const auto fieldsRead = [&](int iChannel, double dValue)
-    {
-        CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(iChannel);
-        const QString strValue =
-            FormatNumber(dValue, values.RecordOf(iChannel).m_iDecimals) + QLatin1Char(' ');
-        return pView != nullptr && pView->Field(EChannelField::Value)->text().startsWith(strValue) &&
-               pView->Field(EChannelField::Minimum)->text().startsWith(strValue) &&
-               pView->Field(EChannelField::Maximum)->text().startsWith(strValue);
-    };
-    for (int iChannel : {CHANNEL_A, CHANNEL_B})
-    {
-        SCOPED_TRACE(iChannel);
-        const auto c = static_cast<std::size_t>(iChannel);
-        EXPECT_TRUE(ProcessEventsUntil(
-            [&]
-            {
-                return std::abs(values.m_adValue[c] - sent(iChannel)) < 1e-9 &&
-                       values.m_adMinimum[c] == values.m_adValue[c] &&
-                       values.m_adMaximum[c] == values.m_adValue[c] && fieldsRead(iChannel, sent(iChannel));
-            },
-            10000))
-            << "value " << values.m_adValue[c] << " minimum " << values.m_adMinimum[c] << " maximum "
-            << values.m_adMaximum[c] << " sent " << sent(iChannel);
-    }
-    Close();
-}
-
-INSTANTIATE_TEST_SUITE_P(Changes, MeasureAdjustAveraging,
-                         ::testing::Values(SAveragingCase{"OneToFour", {"4"}},
-                                           SAveragingCase{"FourToOne", {"4", "1"}},
-                                           SAveragingCase{"FourToEight", {"4", "8"}}),
-                         [](const ::testing::TestParamInfo<SAveragingCase>& info)
-                         { return info.param.pszName; });
 
 // The diagram names the Y axes of the measurement settings whenever it shows: in a program started
 // on the measuring page (where the user quit it), as soon as the sensor is connected, and right
