@@ -1143,7 +1143,9 @@ TEST_P(MeasureRunOfAKeptStopTest, AFreeRunIsJudgedByTheStopTheSettingsHold)
         int nRows = 0;
         ASSERT_NO_FATAL_FAILURE(freeRun(nRows));
         if (iKept == kStopCount)
+        {
             EXPECT_EQ(nRows, nRowsAfterConnection) << "the rows of a count stop";
+        }
     }
 }
 
