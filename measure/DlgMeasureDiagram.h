@@ -412,6 +412,9 @@ private:
     uint8_t m_bCtrlWait = 0;
     // How often the reading after a new scaling has looked again for the end of a write.
     int m_nScalingReadRetries = 0;
+    // Every free start takes the trigger sources of the measurement settings. Nothing clears it: the
+    // main window keeps no stop-evaluation flag of its own to hand back (its channel processing
+    // knows whether a started run awaits its stop event).
     uint8_t m_bTimedStartStopTrigger = 1;
     int m_nSeries = 1;
     int m_iLightState = -1;

@@ -286,8 +286,14 @@ void CDlgMeasureDiagram::StartMeasurement(bool bStartedByTrigger)
     SetStatusLed(STATUS_IDLE, QStringLiteral(" - "));
     m_sMsureDgrm.bTrggrWasActiveLastTime = 0;
     pHost->SetTriggerArming(false);
-    if (!bArmed)
+    // A free run is judged by the trigger settings it starts with: its last point at Stop, the rows
+    // of a count stop and the verdict's peak follow the stop source the settings hold now, also one
+    // a sensor brought at its connection without a combo being touched or the trigger armed.
+    if (!bArmed && m_bTimedStartStopTrigger != 0)
+    {
+        pHost->UpdateTriggerChannels();
         rLink.COM_UpdateAnswerTimeout();
+    }
     if (bArmed)
         RunMeasureProgram(false);
     ShowLight(ELightState::Off);

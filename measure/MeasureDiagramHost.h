@@ -73,7 +73,7 @@ public:
 
     // --- the trigger and the recording of a run.
     // The channel processing takes the trigger sources and thresholds of the measurement settings
-    // (the user armed the trigger).
+    // (the user armed the trigger, or a free run starts).
     virtual void UpdateTriggerChannels() = 0;
     // Every arming: the sources' armed marks start again, the dead bands and the planned time of
     // the run are taken, the first value is awaited; bUserArmed also starts the series count anew.

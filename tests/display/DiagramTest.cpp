@@ -512,7 +512,9 @@ TEST_F(FormFixture, AxisNumbersFollowTheLanguagesSeparator)
 
 // A note belongs to the point of the curve it was made on: a new recording, which empties the
 // curves, or curves sized anew take the notes made on them off the diagram; a recording that goes
-// on with the curves keeps them.
+// on with the curves keeps them. A note the user had selected, or was dragging, goes as well: the
+// mouse moving and clicking in the plot afterwards finds no frame of it (the address sanitizer
+// tells a frame used after its note went).
 TEST_F(FormFixture, ANewRecordingTakesTheNotesOfTheOldCurvesOff)
 {
     CXGraph& graph = *form.GraphWnd()->Graph();
@@ -523,7 +525,19 @@ TEST_F(FormFixture, ANewRecordingTakesTheNotesOfTheOldCurvesOff)
                      [](const CXGraphObject* p) { return dynamic_cast<const CXGraphDataNotation*>(p); });
         return found;
     };
+    const auto mouse = [&](QEvent::Type eType, const QPoint& pt, Qt::MouseButton eButton, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(eType, QPointF(pt), QPointF(graph.mapToGlobal(pt)), eButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&graph, &event);
+        QCoreApplication::sendPostedEvents();
+    };
+    const auto click = [&](const QPoint& pt)
+    {
+        mouse(QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
+    };
     const bool abInUse[6] = {true, true, false, false, false, false};
+    int nSize = 50000;
     const struct
     {
         const char* pszWhat;
@@ -538,23 +552,56 @@ TEST_F(FormFixture, ANewRecordingTakesTheNotesOfTheOldCurvesOff)
          },
          2u},
         {"a new recording", [&] { Start(0.5); }, 0u},
-        {"curves sized anew", [&] { EXPECT_TRUE(form.ReallocateStorage(50000, abInUse)); }, 0u},
+        // Each time to another size: the curves of the size they have are not sized anew.
+        {"curves sized anew", [&] { EXPECT_TRUE(form.ReallocateStorage(nSize += 1000, abInUse)); }, 0u},
+    };
+    enum class EHeld
+    {
+        Nothing,
+        Selected,
+        Dragged
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.pszWhat);
-        for (CXGraphObject* pLeft : notes())
-            graph.DeleteObject(pLeft);
-        Start(0.5);
-        for (int i = 0; i < 10; ++i)
-            Sample(0.1 * i, 1000.0 + i);
-        form.UpdateView(EViewRefresh::Final);
-        ASSERT_TRUE(graph.InsertDataNotation(0, 3));
-        ASSERT_TRUE(graph.InsertDataNotation(1, 6));
-        c.next();
-        EXPECT_EQ(notes().size(), c.nNotesLeft);
-        graph.PaintToSnapshot();
-    }
+        for (const EHeld eHeld : {EHeld::Nothing, EHeld::Selected, EHeld::Dragged})
+        {
+            SCOPED_TRACE(testing::Message() << c.pszWhat << ", note held " << static_cast<int>(eHeld));
+            for (CXGraphObject* pLeft : notes())
+                graph.DeleteObject(pLeft);
+            Start(0.5);
+            for (int i = 0; i < 10; ++i)
+                Sample(0.1 * i, 1000.0 + i);
+            form.UpdateView(EViewRefresh::Final);
+            ASSERT_TRUE(graph.InsertDataNotation(0, 3));
+            ASSERT_TRUE(graph.InsertDataNotation(1, 6));
+            graph.PaintToSnapshot();
+            ASSERT_EQ(notes().size(), 2u);
+            const SRect rcNote = notes()[0]->m_rect;
+            const QPoint ptNote((rcNote.left + rcNote.right) / 2, (rcNote.top + rcNote.bottom) / 2);
+            if (eHeld != EHeld::Nothing)
+            {
+                // In cursor mode a click selects the note and puts its frame around it; a press
+                // inside the frame starts to drag it.
+                form.GraphWnd()->OnCommand(ID_DIAGRAM_CURSOR);
+                click(ptNote);
+                ASSERT_TRUE(notes()[0]->m_bSizing);
+                if (eHeld == EHeld::Dragged)
+                {
+                    mouse(QEvent::MouseButtonPress, ptNote, Qt::LeftButton, Qt::LeftButton);
+                    mouse(QEvent::MouseMove, ptNote + QPoint(3, 2), Qt::NoButton, Qt::LeftButton);
+                }
+            }
+            c.next();
+            EXPECT_EQ(notes().size(), c.nNotesLeft);
+            // The mouse goes on where the note was, lets go, moves over the plot and clicks.
+            mouse(QEvent::MouseMove, ptNote + QPoint(6, 4), Qt::NoButton,
+                  eHeld == EHeld::Dragged ? Qt::LeftButton : Qt::NoButton);
+            mouse(QEvent::MouseButtonRelease, ptNote + QPoint(6, 4), Qt::LeftButton, Qt::NoButton);
+            for (const QPoint& pt : {ptNote, ptNote + QPoint(1, 1), QPoint(graph.width() / 2, graph.height() / 2)})
+                mouse(QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton);
+            click(ptNote);
+            click(QPoint(graph.width() / 2, graph.height() / 2));
+            graph.PaintToSnapshot();
+        }
 }
 
 // A recording of channel A rising and channel B (one decimal) falling, so that the two curves

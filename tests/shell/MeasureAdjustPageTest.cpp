@@ -1755,6 +1755,8 @@ TEST_F(MeasureAdjustPage, TheMeasuringPageNamesTheRateTheSensorKeeps)
         ASSERT_TRUE(ProcessEventsUntil(
             [&] { return !m_pFrame->IsBusyCursorShown() && !m_pFrame->COM_IsSoftwareConfigWriteUnanswered(); },
             10000));
+        // Named at the acknowledgement, not only when the page is shown again.
+        EXPECT_EQ(pRateText->text(), named(iNew));
         ASSERT_TRUE(show(138));
         EXPECT_TRUE(ProcessEventsUntil([&] { return pRateText->text() == named(iNew); }))
             << pRateText->text().toStdString();

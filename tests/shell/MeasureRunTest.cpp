@@ -51,6 +51,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,13 @@ protected:
         std::string strError;
         // The sensor's port is a path of its own, so a sensor plugged in again is found there.
         m_strLink = m_home.Path().toStdString() + "/tq7-sim0";
+        if (m_optKeptSettings)
+            m_sim.WithSensor(
+                [&](CSimSensor& rSensor)
+                {
+                    rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_OPERATION,
+                                       CSimSensor(*m_optKeptSettings).StoredBlock(TERSEND_BLOCKNR_ROTOR_OPERATION).value());
+                });
         ASSERT_TRUE(m_sim.Start(&strError, m_strLink)) << strError;
         ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(m_strLink); }));
         std::string strPorts = m_strLink + "=Tervik USB sensor interface port";
@@ -311,6 +319,9 @@ protected:
     }
 
     CSensorSimulator m_sim;
+    // The measurement settings (its rotor operation block) the sensor keeps when the program starts,
+    // when a test's fixture gives others than the simulator's own.
+    std::optional<SSimSensorSettings> m_optKeptSettings;
     std::string m_strLink;
     // Further paths the program watches, where no port is yet when it starts.
     std::vector<std::string> m_astrWatchedPaths;
@@ -1142,6 +1153,127 @@ TEST_F(MeasureRunTest, ASensorFoundAgainAfterAUnitChangeShowsItsNumbersInItsOwnU
         << shown();
     EXPECT_EQ(record.m_bNoTare, 0) << "the same sensor keeps its tare";
 }
+
+// The stop the sensor keeps is taken over by the measurement settings at its connection; a free run
+// is judged by it whether or not a trigger combo was touched or the trigger armed since: the
+// channel processing holds the settings' sources from the start on, a run Stop ended before its
+// stop event keeps the values at Stop as its last point, and a count stop limits the file's rows
+// alike before and after an arming.
+enum class EKeptStop
+{
+    Off,
+    OverChannelA,
+    Count
+};
+
+class MeasureRunOfAKeptStopTest : public MeasureRunTest, public testing::WithParamInterface<EKeptStop>
+{
+protected:
+    static constexpr uint32_t kKeptCount = 20;
+
+    void SetUp() override
+    {
+        SSimSensorSettings settings;
+        if (GetParam() == EKeptStop::Count)
+            settings.uStopCount = kKeptCount;
+        else if (GetParam() == EKeptStop::OverChannelA)
+            settings.optStopOverA = 5000.0F; // far beyond the load
+        m_optKeptSettings = settings;
+        MeasureRunTest::SetUp();
+    }
+};
+
+TEST_P(MeasureRunOfAKeptStopTest, AFreeRunIsJudgedByTheStopTheSettingsHold)
+{
+    const int iKept = GetParam() == EKeptStop::Count          ? kStopCount
+                      : GetParam() == EKeptStop::OverChannelA ? kStartSourceA
+                                                              : 0;
+    const bool bLastOnceMore = iKept != 0;
+    // Each value of the stream shows as it came.
+    for (int k : {CHANNEL_A, CHANNEL_B})
+        m_pFrame->ChannelValues().Settings()[k].m_iDecimals = 5;
+    const SMeasureSettings& r = Settings();
+    ASSERT_EQ(r.iTrigStopSource, iKept) << "taken over at the connection";
+    const CChannelValues& values = m_pFrame->ChannelValues();
+    const auto ready = [&]
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
+                       Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown();
+            },
+            30000);
+    };
+    // A free run of at least twice the kept count, ended with Stop; returns the file's rows.
+    const auto freeRun = [&](int& nRows)
+    {
+        ASSERT_TRUE(ready()) << BoxTexts();
+        Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 2 * int{kKeptCount}; }, 60000))
+            << "measuring " << int(m_pPage->RunState().bMeasuring) << ", link state " << m_pFrame->COM_GetState()
+            << ", points " << Store().getCount(0) << ", streamed " << m_sim.StreamedRecords().size() << ", boxes "
+            << BoxTexts();
+        EXPECT_EQ(values.m_iTrigStartSource, r.iTrigStartSource);
+        EXPECT_EQ(values.m_iTrigStopSource, r.iTrigStopSource);
+        Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+        const int nPoints = Store().getCount(0);
+        const DATAPOINT* pA = Store().GetCurveData(0);
+        const DATAPOINT* pB = Store().GetCurveData(1);
+        // The streamed values of channel A rise or fall from one to the next.
+        EXPECT_EQ(pA[nPoints - 1].fY == pA[nPoints - 2].fY, bLastOnceMore) << "the values at Stop as a point";
+        if (bLastOnceMore)
+        {
+            EXPECT_EQ(pB[nPoints - 1].fY, pB[nPoints - 2].fY);
+            EXPECT_GT(pA[nPoints - 1].fX, pA[nPoints - 2].fX) << "a point of its own";
+        }
+        SCsvRowInput rows;
+        ASSERT_TRUE(m_pFrame->ValueRecorder().RowInput(rows));
+        nRows = MakeCsvRowPlan(rows).nRows;
+        EXPECT_EQ(nRows, iKept == kStopCount ? int{kKeptCount} : nPoints);
+    };
+
+    int nRowsAfterConnection = 0;
+    {
+        SCOPED_TRACE("a free start right after the connection");
+        ASSERT_NO_FATAL_FAILURE(freeRun(nRowsAfterConnection));
+    }
+    {
+        SCOPED_TRACE("a free start after a trigger combo changed");
+        auto* pStartSource = m_pAdjust->findChild<CKombiBox*>(QStringLiteral("1132"));
+        ASSERT_NE(pStartSource, nullptr);
+        pStartSource->setCurrentIndex(pStartSource->FindItemData(0));
+        emit pStartSource->activated(pStartSource->currentIndex());
+        ASSERT_EQ(r.iTrigStopSource, iKept);
+        int nRows = 0;
+        ASSERT_NO_FATAL_FAILURE(freeRun(nRows));
+    }
+    {
+        SCOPED_TRACE("a free start after an arming");
+        ASSERT_TRUE(ready());
+        Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bTriggerArmed != 0; }, 30000));
+        Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+        int nRows = 0;
+        ASSERT_NO_FATAL_FAILURE(freeRun(nRows));
+        if (iKept == kStopCount)
+        {
+            EXPECT_EQ(nRows, nRowsAfterConnection) << "the rows of a count stop";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptStops, MeasureRunOfAKeptStopTest,
+                         testing::Values(EKeptStop::Off, EKeptStop::OverChannelA, EKeptStop::Count),
+                         [](const testing::TestParamInfo<EKeptStop>& info)
+                         {
+                             return info.param == EKeptStop::Count          ? std::string("Count")
+                                    : info.param == EKeptStop::OverChannelA ? std::string("OverChannelA")
+                                                                              : std::string("Off");
+                         });
 
 // A port that comes while a measurement runs is searched once the run has ended, whether or not
 // auto-repeat is ticked; during a series of triggered runs it waits for the end of the series, which

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,5 +149,49 @@ TEST(SensorSimProgram, KeepsTheRateIndexStopDurationAndSerialNumberItIsGiven)
     }
     ::kill(program.pid, SIGTERM);
     EXPECT_EQ(WaitForExit(program.pid), 0);
+    ::close(program.iOut);
+}
+
+// A stop after a count or where channel A rises over a value, given on the command line, is the
+// one the sensor's rotor operation block keeps; two stop conditions at once are refused.
+TEST(SensorSimProgram, KeepsTheStopConditionItIsGiven)
+{
+    struct SCase
+    {
+        std::vector<std::string> args;
+        uint32_t uKind;
+        uint32_t uData;
+    };
+    const float f = 400.5F;
+    uint32_t uBits = 0;
+    std::memcpy(&uBits, &f, sizeof uBits);
+    for (const SCase& c : {SCase{{"--stop-count", "250"}, 3, 250}, SCase{{"--stop-over-a", "400.5"}, 0, uBits}})
+    {
+        SCOPED_TRACE(c.args[0]);
+        const SRunningProgram program = StartProgram(c.args);
+        ASSERT_GT(program.pid, 0);
+        {
+            CSimPort port(FirstLine(program.iOut));
+            ASSERT_TRUE(port.IsOpen());
+            CTervik_Send codec;
+            codec.TerSend_SetAddresses(1, 0xFF);
+            std::string request;
+            codec.TerSend_BuildReadBlock(&request, 0x83);
+            ASSERT_TRUE(port.Write(request));
+            const auto reply = port.ReadFrame();
+            ASSERT_TRUE(reply);
+            SSensorRecord rec;
+            codec.TerSend_TakeRotorOperation(reply->frame, rec);
+            EXPECT_EQ((rec.m_byTriggerFlags >> 3) & 3, c.uKind);
+            EXPECT_EQ(rec.m_uTrigStopData, c.uData);
+            EXPECT_EQ(rec.m_bTrigStopOnB, 0) << "on channel A";
+        }
+        ::kill(program.pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(program.pid), 0);
+        ::close(program.iOut);
+    }
+    const SRunningProgram program = StartProgram({"--stop-count", "250", "--stop-duration", "3"});
+    ASSERT_GT(program.pid, 0);
+    EXPECT_EQ(WaitForExit(program.pid), 2);
     ::close(program.iOut);
 }

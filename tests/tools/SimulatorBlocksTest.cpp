@@ -2,6 +2,9 @@
 
 #include "protocol/SensorRecord.h"
 
+#include <cstring>
+#include <optional>
+
 using namespace std::chrono_literals;
 
 using SimulatorBlocks = SimulatorFixture;
@@ -155,23 +158,33 @@ TEST(SimulatorWithoutSoftwareConfig, RefusesBlockThree)
 }
 
 // The measurement settings a sensor is made with are the ones its blocks keep: the rate index of
-// its software configuration, and a stop after a duration in its rotor operation block (kind 2 in
-// bits 4..3 of the trigger flags, the seconds in place of the stop value) or none (the largest
-// single as the value).
+// its software configuration, and a stop in its rotor operation block (bits 4..3 of the trigger
+// flags: kind 2 after a duration, 3 after a count, each number in place of the stop value; kind 0
+// a threshold, over-run when bit 2 is clear, on channel A when bit 0 of byte 22 is clear) or none
+// (the largest single as the value).
 TEST(SimulatorMeasurementSettings, BlocksKeepTheRateAndStopTheSensorIsMadeWith)
 {
     struct SRow
     {
         int32_t iRateIndex;
         uint32_t uStopSeconds;
+        uint32_t uStopCount = 0;
+        std::optional<float> optStopOverA = std::nullopt;
+        uint32_t uKind = 0;
+        uint32_t uData = 0x7F7FFFFFu; // no value
     };
-    constexpr uint32_t kNoValue = 0x7F7FFFFFu;
-    for (const SRow& row : {SRow{0, 0}, SRow{8, 1}, SRow{13, 70000}, SRow{19, 0}})
+    uint32_t u400 = 0;
+    const float f400 = 400.0F;
+    std::memcpy(&u400, &f400, sizeof u400);
+    for (const SRow& row : {SRow{0, 0}, SRow{8, 1, 0, std::nullopt, 2, 1}, SRow{13, 70000, 0, std::nullopt, 2, 70000},
+                            SRow{19, 0}, SRow{9, 0, 250, std::nullopt, 3, 250}, SRow{9, 0, 0, 400.0F, 0, u400}})
     {
-        SCOPED_TRACE(row.iRateIndex);
+        SCOPED_TRACE(testing::Message() << row.iRateIndex << " " << row.uData);
         SSimSensorSettings settings;
         settings.iRateIndex = row.iRateIndex;
         settings.uStopSeconds = row.uStopSeconds;
+        settings.uStopCount = row.uStopCount;
+        settings.optStopOverA = row.optStopOverA;
         CSimSensor sensor(settings);
         CTervik_Send codec;
         SSensorRecord rec;
@@ -182,7 +195,10 @@ TEST(SimulatorMeasurementSettings, BlocksKeepTheRateAndStopTheSensorIsMadeWith)
         const std::string strOperation = sensor.ReadBlockReply(0x83);
         EXPECT_EQ(CTervik_Send::TerSend_CheckBlock(strOperation), TERSEND_BLOCK_OK);
         codec.TerSend_TakeRotorOperation(strOperation, rec);
-        EXPECT_EQ((rec.m_byTriggerFlags >> 3) & 3, row.uStopSeconds != 0 ? 2 : 0);
-        EXPECT_EQ(rec.m_uTrigStopData, row.uStopSeconds != 0 ? row.uStopSeconds : kNoValue);
+        EXPECT_EQ((rec.m_byTriggerFlags >> 3) & 3, row.uKind);
+        EXPECT_EQ(rec.m_uTrigStopData, row.uData);
+        EXPECT_EQ((rec.m_byTriggerFlags >> 2) & 1, 0) << "over-run";
+        EXPECT_EQ(rec.m_bTrigStopOnB, 0);
+        EXPECT_EQ(rec.m_uTrigStartData, 0x7F7FFFFFu) << "no start";
     }
 }

@@ -65,6 +65,10 @@ struct SSimSensorSettings
     // The stop condition its measurement settings keep: a measuring duration in seconds; 0 keeps
     // no stop condition.
     uint32_t uStopSeconds = 0;
+    // Without a duration: a run ends after this count of values (0: none) or, without a count, when
+    // channel A rises over this value in its unit.
+    uint32_t uStopCount = 0;
+    std::optional<float> optStopOverA;
     int16_t iChannelA = 1234;        // torque, signed digits
     int16_t iChannelB = 1500;        // speed, signed digits
     int16_t iControlStep = 16000;    // added to channel A while the control signal is on

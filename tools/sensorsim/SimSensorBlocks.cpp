@@ -7,6 +7,8 @@
 
 #include "protocol/TervikSend.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr uint8_t kProgramAddress = 0xFF;
@@ -172,7 +174,7 @@ void CSimSensor::BuildDefaultBlocks()
         m_blocks[0x82] = SealedBlock(text, !m_settings.bUserCalibInForce);
     }
 
-    // Rotor operation: no triggers (largest single as the trigger values) unless a stop duration is
+    // Rotor operation: no triggers (largest single as the trigger values) unless a stop condition is
     // kept, identification texts;
     // the diagram shows channel A on Y1 and channel B on Y2 over time, both curves on (an older
     // program version's settings: both bytes 0).
@@ -191,15 +193,38 @@ void CSimSensor::BuildDefaultBlocks()
         else
             PutFrameBytes(text, 12, {kChannelAOnY1Shown, kChannelBOnY2Shown});
         PutFrameBytes(text, 14, {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F});
+        // The stop kind in bits 4..3 of the trigger flags, its number least significant byte first
+        // in place of the stop value.
+        const auto putStopData = [&](uint32_t uData)
+        {
+            PutFrameBytes(text, 18,
+                          {static_cast<int>(uData & 0xFF), static_cast<int>((uData >> 8) & 0xFF),
+                           static_cast<int>((uData >> 16) & 0xFF), static_cast<int>(uData >> 24)});
+        };
         if (const uint32_t uSeconds = m_settings.uStopSeconds; uSeconds != 0)
         {
-            // Stop kind "duration" in bits 4..3 of the trigger flags, the seconds least significant
-            // byte first in place of the stop value.
             constexpr uint8_t kStopByDuration = 2 << 3;
             PutFrameBytes(text, 11, {kStopByDuration});
-            PutFrameBytes(text, 18,
-                          {static_cast<int>(uSeconds & 0xFF), static_cast<int>((uSeconds >> 8) & 0xFF),
-                           static_cast<int>((uSeconds >> 16) & 0xFF), static_cast<int>(uSeconds >> 24)});
+            putStopData(uSeconds);
+        }
+        else if (const uint32_t uCount = m_settings.uStopCount; uCount != 0)
+        {
+            constexpr uint8_t kStopByCount = 3 << 3;
+            PutFrameBytes(text, 11, {kStopByCount});
+            putStopData(uCount);
+        }
+        else if (m_settings.optStopOverA)
+        {
+            // A threshold (kind 0) that channel A over-runs (direction bit 2 clear, bit 0 of byte 22
+            // clear), shown with two decimals (bits 4..2 of byte 22).
+            constexpr uint8_t kStopThresholdOverRun = 0;
+            constexpr uint8_t kStopOnATwoDecimals = 2 << 2;
+            PutFrameBytes(text, 11, {kStopThresholdOverRun});
+            PutFrameBytes(text, 22, {kStopOnATwoDecimals});
+            uint32_t uBits = 0;
+            const float fValue = *m_settings.optStopOverA;
+            std::memcpy(&uBits, &fValue, sizeof uBits);
+            putStopData(uBits);
         }
         PutFrameBytes(text, 33, {kUnset});
         const std::string strTextA = "TQ7SIM";

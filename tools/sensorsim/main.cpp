@@ -5,6 +5,7 @@
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ void PrintUsage()
         "                     [--multi-sensor] [--any-address] [--user-calib] [--channel-b-on-x]\n"
         "                     [--steady] [--stream-gap N] [--stream-repeat N] [--stream-lag N]\n"
         "                     [--refuse-start N] [--corrupt-answer N] [--rate-index N] [--serial N]\n"
-        "                     [--stop-duration N] [--restart-delay MS]\n"
+        "                     [--stop-duration N | --stop-count N | --stop-over-a X] [--restart-delay MS]\n"
         "  --link PATH     keep a symbolic link PATH to the pseudo-terminal, e.g. /tmp/tq7-sim0\n"
         "  --address N     bus address of the sensor, 0..254 (default 1)\n"
         "  --baud N        answer only at this line rate, e.g. 230400 (default: any rate)\n"
@@ -52,6 +53,9 @@ void PrintUsage()
         "  --serial N      the serial number of its stator header, 1..2147483647 (default 123456)\n"
         "  --stop-duration N  the measurement settings it keeps end a run after N seconds\n"
         "                  (default: no stop condition)\n"
+        "  --stop-count N  the measurement settings it keeps end a run after N values\n"
+        "  --stop-over-a X the measurement settings it keeps end a run where channel A rises over X\n"
+        "                  (in channel A's unit); one stop condition at most\n"
         "  --restart-delay MS  a restart it is told to make (after a filter or calibration write)\n"
         "                  takes MS milliseconds before it announces it; it hears nothing meanwhile\n"
         "                  (default 200)\n"
@@ -101,7 +105,8 @@ int main(int argc, char** argv)
             }
         }
         else if ((arg == "--baud" || arg == "--stator-id" || arg == "--stator-rev" ||
-                  arg == "--pulses-code" || arg == "--rate-index" || arg == "--stop-duration") &&
+                  arg == "--pulses-code" || arg == "--rate-index" || arg == "--stop-duration" ||
+                  arg == "--stop-count") &&
                  i + 1 < argc)
         {
             char* pszEnd = nullptr;
@@ -109,6 +114,7 @@ int main(int argc, char** argv)
             const long lMax = arg == "--baud"            ? 4000000
                               : arg == "--rate-index"    ? 19
                               : arg == "--stop-duration" ? 1000000000
+                              : arg == "--stop-count"    ? 1000000000
                                                          : 255;
             if (pszEnd == argv[i] || *pszEnd != '\0' || lValue < 0 || lValue > lMax)
             {
@@ -126,8 +132,21 @@ int main(int argc, char** argv)
                 settings.iRateIndex = static_cast<int32_t>(lValue);
             else if (arg == "--stop-duration")
                 settings.uStopSeconds = static_cast<uint32_t>(lValue);
+            else if (arg == "--stop-count")
+                settings.uStopCount = static_cast<uint32_t>(lValue);
             else
                 settings.byStatorRev = static_cast<uint8_t>(lValue);
+        }
+        else if (arg == "--stop-over-a" && i + 1 < argc)
+        {
+            char* pszEnd = nullptr;
+            const double dValue = std::strtod(argv[++i], &pszEnd);
+            if (pszEnd == argv[i] || *pszEnd != '\0' || !(std::fabs(dValue) < 1e30))
+            {
+                std::fprintf(stderr, "tq7-sensorsim: --stop-over-a needs a number, not \"%s\"\n", argv[i]);
+                return 2;
+            }
+            settings.optStopOverA = static_cast<float>(dValue);
         }
         else if (arg == "--serial" && i + 1 < argc)
         {
@@ -189,6 +208,12 @@ int main(int argc, char** argv)
             PrintUsage();
             return 2;
         }
+    }
+
+    if ((settings.uStopSeconds != 0) + (settings.uStopCount != 0) + settings.optStopOverA.has_value() > 1)
+    {
+        std::fprintf(stderr, "tq7-sensorsim: give one of --stop-duration, --stop-count and --stop-over-a\n");
+        return 2;
     }
 
     // The signals are taken by sigwait below; blocked before the serving thread starts, they can
