@@ -485,9 +485,9 @@ TEST_F(InterfacePortStepsTest, TheListShowsThePortsThereAreAndKeepsAGonePortsOwn
     ASSERT_TRUE(ProcessEventsUntil([&] { return searchedAgain(nRequests); }, 60000)) << Rows();
 
     const SListStep aSteps[] = {
-        {"the middle port gone", EListStep::TellRemoval, 1, {0, 2}},
-        {"a further refresh", EListStep::Refresh, 0, {0, 2}},
-        {"a device change during a refresh's search", EListStep::PlugInDuringRefresh, 3, {0, 2, 3}},
+        {"a device change during a refresh's search", EListStep::PlugInDuringRefresh, 3, {0, 1, 2, 3}},
+        {"the middle port gone", EListStep::TellRemoval, 1, {0, 2, 3}},
+        {"a further refresh", EListStep::Refresh, 0, {0, 2, 3}},
         {"a port gone that no device change told of", EListStep::RemoveUntold, 2, {0, 3, 2}},
         {"a further refresh keeps that row once", EListStep::Refresh, 0, {0, 3, 2}},
         {"a pick of the kept row", EListStep::PickKeptRow, 2, {0, 3, 2}},
@@ -541,7 +541,7 @@ TEST_F(InterfacePortStepsTest, TheListShowsThePortsThereAreAndKeepsAGonePortsOwn
             if (m_apLone[3]->Requests().empty())
                 pRefresh->click();
             ASSERT_TRUE(ProcessEventsUntil(
-                [&] { return !m_apLone[3]->Requests().empty() && RowsInState(PORT_REC_COMPATIBLE) == 2; },
+                [&] { return !m_apLone[3]->Requests().empty() && RowsInState(PORT_REC_COMPATIBLE) == 3; },
                 60000))
                 << Rows();
             break;
