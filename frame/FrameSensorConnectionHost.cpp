@@ -57,7 +57,7 @@ public:
     void BeginBusyCursor() override { m_frame.BeginBusyCursor(); }
     void EndBusyCursor() override { m_frame.EndBusyCursor(); }
 
-    void KeepPreviousScanRecord(int iRow) override;
+    void KeepPreviousScanRecord(int iPreviousRow, int iRow) override;
     void MarkRowBaudUnknown(int iRow) override;
     void SetUsedPortRow(int iRow) override { m_iUsedPortRow = iRow; }
     void SetAllPortsEnabled(int iValue) override;
@@ -175,9 +175,9 @@ void CFrameSensorConnectionHost::SetSearchActive(bool bActive)
 // ---------------------------------------------------------------------------------------------
 // Connection page: link operations
 
-void CFrameSensorConnectionHost::KeepPreviousScanRecord(int iRow)
+void CFrameSensorConnectionHost::KeepPreviousScanRecord(int iPreviousRow, int iRow)
 {
-    m_frame.COM_KeepPreviousScanRecord(iRow);
+    m_frame.COM_KeepPreviousScanRecord(iPreviousRow, iRow);
 }
 
 void CFrameSensorConnectionHost::MarkRowBaudUnknown(int iRow)

@@ -472,8 +472,10 @@ public:
     void COM_ExpectNoAnswer() { m_pfnReplyHandler = nullptr; }
     // The state of the scan record of list row iRow; a row outside the records is left alone.
     void COM_SetScanRecordState(int iRow, int iState);
-    // Row iRow's scan record takes the name and state the previous search found there.
-    void COM_KeepPreviousScanRecord(int iRow);
+    // Scan record iRow takes the previous search's record iPreviousRow (a port gone since, with its
+    // name, state and sensor): the row stays its own port's. A port that was active is kept as
+    // available, for nothing is connected on it any more.
+    void COM_KeepPreviousScanRecord(int iPreviousRow, int iRow);
     // Row iRow's port is probed at every rate again.
     void COM_MarkRecordBaudUnknown(int iRow);
     // Every port of this and the previous search is enabled (1) or disabled (0) for the search.

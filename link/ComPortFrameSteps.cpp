@@ -123,14 +123,15 @@ void CComPort::COM_SetScanRecordState(int iRow, int iState)
         pRecord->m_iState = iState;
 }
 
-void CComPort::COM_KeepPreviousScanRecord(int iRow)
+void CComPort::COM_KeepPreviousScanRecord(int iPreviousRow, int iRow)
 {
     SPortRecord* pRecord = COM_RecordAt(iRow);
-    if (pRecord == nullptr)
+    if (pRecord == nullptr || iPreviousRow < 0 || iPreviousRow >= SCAN_RECORDS)
         return;
-    const SPortRecord& rPrevious = m_aPortPrev[static_cast<std::size_t>(iRow)];
-    pRecord->m_strName = rPrevious.m_strName;
-    pRecord->m_iState = rPrevious.m_iState;
+    // The whole record: what the current one held at this place was another port's (its sensor).
+    *pRecord = m_aPortPrev[static_cast<std::size_t>(iPreviousRow)];
+    if (pRecord->m_iState == PORT_REC_CONNECTED)
+        pRecord->m_iState = PORT_REC_COMPATIBLE;
 }
 
 void CComPort::COM_MarkRecordBaudUnknown(int iRow)

@@ -51,6 +51,7 @@ constexpr int TEXT_UNDEFINED = 5385;
 constexpr int TEXT_REFRESH = 5130;
 constexpr int TEXT_COM_PORT = 5131;
 constexpr int TEXT_CANNOT_ACTIVATE = 5132;
+constexpr int TEXT_PORT_GONE = 5993;
 constexpr int TEXT_ONLY_USB = 5405;
 constexpr int TEXT_ONLY_PREVIOUS = 5446;
 constexpr int TEXT_NO_MULTIPORT = 5447;
@@ -610,17 +611,44 @@ void CDlgSensorConnection::RebuildList(EListRebuild eMode)
     // The list is rebuilt with its columns: their titles follow the current language.
     SetColumnTitles();
     DeleteAllRows();
-    const bool bOnlyPrevious = m_pOnlyPrevious->isChecked();
-    for (int r = 0; r < MAX_ROWS; ++r)
+    // A new search lists the ports anew; the rows kept for ports gone are those it keeps.
+    if (eMode == EListRebuild::NewColours)
+    {
+        m_astrKeptPorts.clear();
+        // The search a device change asked for has begun: it tests every port.
+        if (m_iOnlyPreviouslyAvailable == EPreviousScanFilter::AfterDeviceChange)
+            m_bDeviceChangeSearchBegun = 1;
+    }
+    int nRows = 0;
+    std::vector<std::string> astrListed;
+    for (; nRows < MAX_ROWS; ++nRows)
+    {
+        const SPortRecord* pRecord = pHost->ScanRecord(nRows);
+        if (pRecord == nullptr || pRecord->m_strName.empty())
+            break;
+        astrListed.push_back(pRecord->m_strName);
+    }
+    // With "only previously available" (not in the search a device change starts, which lists
+    // the ports there are) a port the previous scan listed and this one does not keeps its own
+    // row and state, after the ports listed now.
+    if (m_iOnlyPreviouslyAvailable == EPreviousScanFilter::On)
+        for (int p = 0; p < MAX_ROWS && nRows < MAX_ROWS; ++p)
+        {
+            const SPortRecord* pPrevious = pHost->PreviousScanRecord(p);
+            if (pPrevious == nullptr || pPrevious->m_strName.empty())
+                break;
+            if (std::find(astrListed.begin(), astrListed.end(), pPrevious->m_strName) != astrListed.end())
+                continue;
+            const std::string strName = pPrevious->m_strName;
+            pHost->KeepPreviousScanRecord(p, nRows);
+            astrListed.push_back(strName);
+            if (std::find(m_astrKeptPorts.begin(), m_astrKeptPorts.end(), strName) == m_astrKeptPorts.end())
+                m_astrKeptPorts.push_back(strName);
+            ++nRows;
+        }
+    for (int r = 0; r < nRows; ++r)
     {
         const SPortRecord* pRecord = pHost->ScanRecord(r);
-        if (pRecord == nullptr)
-            break;
-        // With "only previously available" a port gone since the last scan keeps its row.
-        if (bOnlyPrevious && pRecord->m_strName.empty())
-            pHost->KeepPreviousScanRecord(r);
-        if (pRecord->m_strName.empty())
-            break;
         const std::string strDisplay = pHost->PortDisplayName(pRecord->m_strName);
         const uint32_t uColour =
             static_cast<std::size_t>(r) < auColour.size() ? auColour[static_cast<std::size_t>(r)] : WHITE;
@@ -734,6 +762,11 @@ EPreviousScanFilter CDlgSensorConnection::GetOnlyPreviouslyAvailable()
     return m_iOnlyPreviouslyAvailable;
 }
 
+bool CDlgSensorConnection::IsKeptPort(const std::string& strName) const
+{
+    return !strName.empty() && std::find(m_astrKeptPorts.begin(), m_astrKeptPorts.end(), strName) != m_astrKeptPorts.end();
+}
+
 void CDlgSensorConnection::SetPortFilterMode(int iMode)
 {
     switch (iMode)
@@ -743,6 +776,9 @@ void CDlgSensorConnection::SetPortFilterMode(int iMode)
         break;
     case static_cast<int>(EPreviousScanFilter::AfterDeviceChange):
         m_iOnlyPreviouslyAvailable = EPreviousScanFilter::AfterDeviceChange;
+        // A search still running began before this change: its end leaves the mark for the
+        // search the change starts.
+        m_bDeviceChangeSearchBegun = 0;
         break;
     default:
         m_iOnlyPreviouslyAvailable = EPreviousScanFilter::Off;
@@ -869,6 +905,16 @@ int CDlgSensorConnection::ConnectPortOfRow(int iRow, ERowConnectMode eMode)
         pHost->SetSearchActive(false);
         return 0;
     };
+
+    // A row kept for a port gone since the last search: there is nothing to connect, and the sensor
+    // connected now stays so. The user is told that the port is not there.
+    if (const SPortRecord* pKept = pHost->ScanRecord(iRow); pKept != nullptr && IsKeptPort(pKept->m_strName))
+    {
+        ShowMessage(LoadLangString(TEXT_COM_PORT) + QStringLiteral(" \"") +
+                    LocalisePortDescription(QString::fromStdString(GetRowDisplayText(iRow))) +
+                    QStringLiteral("\" ") + LoadLangString(TEXT_PORT_GONE));
+        return end();
+    }
 
     // A new rate for a sensor behind the Ethernet module: the module must be reachable first.
     const SPortRecord* pPicked = pHost->ScanRecord(iRow);
@@ -1201,9 +1247,11 @@ void CDlgSensorConnection::EnableControlsAfterScan()
         m_pOnlyUsb->setChecked(pHost->GetOnlyUsb());
     m_bFirstScanEnded = 1;
     EnableOptionControls(true);
-    // The search after a device change has tested every port; the next follows the box again.
-    m_iOnlyPreviouslyAvailable =
-        m_pOnlyPrevious->isChecked() ? EPreviousScanFilter::On : EPreviousScanFilter::Off;
+    // The search after a device change has tested every port; the next follows the box again. A
+    // search that began before the change (a refresh's) leaves the mark to the change's own.
+    if (m_iOnlyPreviouslyAvailable != EPreviousScanFilter::AfterDeviceChange || m_bDeviceChangeSearchBegun != 0)
+        m_iOnlyPreviouslyAvailable =
+            m_pOnlyPrevious->isChecked() ? EPreviousScanFilter::On : EPreviousScanFilter::Off;
     // The refresh is done; its fallback search is not needed.
     KillTimer(TMR_ARM_SCAN);
 }

@@ -213,6 +213,8 @@ private:
     void FollowSelectedRow();
     void OnHeaderClicked(int iColumn);
     void OnActivatePort(int iRow);
+    // The port's row is kept from the previous search: the port was not listed by this one.
+    bool IsKeptPort(const std::string& strName) const;
     void ShowMessage(const QString& strText);
     // A new rate for an Ethernet-module row: the module must answer an echo and its set-up port
     // before the rate goes to the sensor. The check runs on a worker thread.
@@ -232,9 +234,13 @@ private:
     QCheckBox* m_pOnlyUsb = nullptr;
     QCheckBox* m_pNoMultiport = nullptr;
     int m_iActivateRow = -1;
-    // Box 1355 as the search takes it; AfterDeviceChange from a device change until the next scan
-    // has ended.
+    // Box 1355 as the search takes it; AfterDeviceChange from a device change until a search begun
+    // after it has ended.
     EPreviousScanFilter m_iOnlyPreviouslyAvailable = EPreviousScanFilter::Off;
+    // A search has begun since the last device change's mark (it tests every port).
+    uint8_t m_bDeviceChangeSearchBegun = 0;
+    // The ports whose rows the list keeps although the current search did not list them.
+    std::vector<std::string> m_astrKeptPorts;
     int m_iSelectedRow = -1;
     // The interface row whose rate change waits for the page's timer; -1 none.
     int m_iMultiportBaudRow = -1;

@@ -53,8 +53,9 @@ public:
     virtual void EndBusyCursor() = 0;
 
     // --- link operations ------------------------------------------------------------------------
-    // A port gone since the previous scan keeps its record (name and state) in the current one.
-    virtual void KeepPreviousScanRecord(int iRow) = 0;
+    // A port gone since the previous scan keeps its record (name and state): the previous scan's
+    // record iPreviousRow is taken into the current scan's record iRow.
+    virtual void KeepPreviousScanRecord(int iPreviousRow, int iRow) = 0;
     // The row's rate is unknown until the next scan (an Ethernet module that did not answer).
     virtual void MarkRowBaudUnknown(int iRow) = 0;
     // The list row whose port the link uses (-1 none).

@@ -5,6 +5,7 @@
 // no-answer timer fired as soon as the probe has reached it, so silence costs no waiting.
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -76,7 +77,21 @@ public:
             uDelayMs = 10000;
         else
             uDelayMs = std::max(1u, uDelayMs / 10);
+        if (eWindow == ELinkTimerWindow::MainFrame)
+        {
+            ++m_armings[uId];
+            if (uId == m_uHeld)
+                uDelayMs = 10000;
+        }
         CLinkTimerHost::SetTimer(eWindow, uId, uDelayMs);
+    }
+    // The frame's timer uId, once armed, waits until the test moves on (0: none held).
+    void Hold(unsigned uId) { m_uHeld = uId; }
+    // How often the frame's timer uId has been armed.
+    std::size_t Armings(unsigned uId) const
+    {
+        const auto it = m_armings.find(uId);
+        return it != m_armings.end() ? it->second : 0;
     }
     // Probes written to a port (its no-answer timer armed after each).
     std::size_t Probes(const std::string& strName) const
@@ -88,6 +103,8 @@ public:
 private:
     CComPort& m_rLink;
     std::map<std::string, std::size_t> m_probes;
+    std::map<unsigned, std::size_t> m_armings;
+    unsigned m_uHeld = 0;
 };
 
 struct SPortUnderTest
@@ -510,6 +527,94 @@ TEST_F(SearchEndToEnd, ASearchBegunAnewAsTheLastOneEndsConnectsTheSensorOnce)
     EXPECT_TRUE(Connected()) << Dump();
     EXPECT_TRUE(m_link.COM_IsMainPortOpen());
 }
+
+// A search begun anew while the one before it still has a step to come, whichever step that is
+// (the device change that begins it comes at any moment): nothing of the earlier search is left to
+// come, the new search connects the sensor once, and with the sensor gone by then nothing. For the
+// next rate's step, and for the wait for a probe's answer (no late answer comes then), the sensor
+// answers only at the second rate. The new
+// search's own first step (it opens its first port, or, with no port listed, it ends at once) would
+// hide an earlier step of the same kind: that step is taken where it is not.
+struct SPendingStep
+{
+    const char* pszName;
+    unsigned uTimer; // the frame timer of the earlier search's step to come
+    bool bSensorGone;
+    int iBaudRate = 0; // the only rate the sensor answers at; 0 any
+};
+
+class SearchBegunAnew : public SearchEndToEnd, public ::testing::WithParamInterface<SPendingStep>
+{
+};
+
+TEST_P(SearchBegunAnew, LeavesNothingOfTheEarlierSearch)
+{
+    const SPendingStep& c = GetParam();
+    SSimSensorSettings settings;
+    settings.iBaudRate = c.iBaudRate;
+    AddSensor(settings);
+    ASSERT_NO_FATAL_FAILURE(ListPorts());
+    m_host.Hold(c.uTimer);
+    m_link.COM_StartSearch(4);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            if (m_host.IsArmed(ELinkTimerWindow::MainFrame, c.uTimer))
+                return true;
+            if (ProbeUnanswered())
+                m_host.Fire(ELinkTimerWindow::MainFrame, TMR_MF_SEARCH_NO_ANSWER);
+            return false;
+        },
+        15000))
+        << Dump();
+    m_host.Hold(0);
+    if (c.bSensorGone)
+    {
+        m_ports[0].pSim->Stop();
+        ASSERT_FALSE(std::filesystem::exists(m_ports[0].strLink));
+    }
+    const std::size_t nArmings = m_host.Armings(c.uTimer);
+
+    m_frame.calls.clear();
+    m_link.COM_StartSearch(0);
+    // The earlier search's step is gone, unless the new search has armed its own.
+    EXPECT_TRUE(!m_host.IsArmed(ELinkTimerWindow::MainFrame, c.uTimer) || m_host.Armings(c.uTimer) > nArmings)
+        << Dump();
+    const auto nConnections = [this]
+    { return std::count(m_frame.calls.begin(), m_frame.calls.end(), std::string("EnableControlsAfterScan")); };
+    // Connected: its record reads so and its port is open.
+    const auto connected = [this]
+    {
+        const SPortRecord* pRecord = RecordOf(m_ports[0]);
+        return pRecord != nullptr && pRecord->m_iState == PORT_REC_CONNECTED && m_link.COM_IsMainPortOpen();
+    };
+    ASSERT_TRUE(RunUntil([&] { return nConnections() > 0 && (c.bSensorGone || connected()); })) << Dump();
+    // Whatever the earlier search could still have done has had its time.
+    ASSERT_TRUE(RunUntil(
+        [this]
+        {
+            for (unsigned uId : {TMR_MF_SEARCH_TEST_PORT, TMR_MF_SEARCH_OPEN_PORT, TMR_MF_CHECK_INTERFACE,
+                                 TMR_MF_SEARCH_STEP, TMR_MF_SEARCH_DONE, TMR_MF_CONNECT})
+                if (m_host.IsArmed(ELinkTimerWindow::MainFrame, uId))
+                    return false;
+            return !m_link.COM_IsPaused();
+        }))
+        << Dump();
+    EXPECT_EQ(nConnections(), 1) << Dump();
+    EXPECT_EQ(m_link.COM_IsMainPortOpen(), !c.bSensorGone) << Dump();
+    EXPECT_EQ(connected(), !c.bSensorGone) << Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PendingSteps, SearchBegunAnew,
+    ::testing::Values(SPendingStep{"NextRate", TMR_MF_SEARCH_TEST_PORT, false, 230400},
+                      SPendingStep{"OpenPortOfAPortGone", TMR_MF_SEARCH_OPEN_PORT, true},
+                      SPendingStep{"NoAnswer", TMR_MF_SEARCH_NO_ANSWER, false, 230400},
+                      SPendingStep{"CheckInterface", TMR_MF_CHECK_INTERFACE, false},
+                      SPendingStep{"NextPort", TMR_MF_SEARCH_STEP, false},
+                      SPendingStep{"SearchDone", TMR_MF_SEARCH_DONE, false},
+                      SPendingStep{"Connect", TMR_MF_CONNECT, false}),
+    [](const ::testing::TestParamInfo<SPendingStep>& info) { return info.param.pszName; });
 
 TEST_F(SearchEndToEnd, ASensorUnpluggedDuringTheChainLeavesTheSearchToItsWatchdog)
 {

@@ -149,7 +149,7 @@ public:
     void SetSearchActive(bool) override {}
     void BeginBusyCursor() override { ++nBusyBegun; }
     void EndBusyCursor() override { ++nBusyEnded; }
-    void KeepPreviousScanRecord(int) override {}
+    void KeepPreviousScanRecord(int, int) override {}
     void MarkRowBaudUnknown(int) override { ++nBaudUnknown; }
     void SetUsedPortRow(int) override {}
     void SetAllPortsEnabled(int) override {}

@@ -6,6 +6,7 @@
 #include "frame/MainFrame.h"
 
 #include "InterfaceProgramFixture.h"
+#include "base/LangStrings.h"
 #include "frame/Tq7App.h"
 #include "link/ComPortStates.h"
 #include "measure/DlgMeasureDiagram.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -223,13 +225,16 @@ INSTANTIATE_TEST_SUITE_P(Units, RefreshInterfaceTest, ::testing::Values(2, 4),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return std::to_string(info.param) + "SubUnits"; });
 
-// With "only previously available" ticked, a port gone since the last search keeps its row in the
-// state the last search gave it.
+// With "only previously available" ticked, a port gone since the last search: when the window is
+// told of it, the search the device change starts lists the ports there are, and a refresh after it
+// lists no more; when only the port list dropped it (the window's own watch told it nothing), the
+// refresh keeps the port's own row in the state the last search gave it.
 struct SGoneCase
 {
     const char* pszName;
     uint8_t byStatorRev; // of the sensor whose port goes: 6 compatible, 5 not
     int iState;
+    bool bWindowTold;
 };
 
 class PortGoneSinceLastSearchTest : public InterfacePortStepsTest,
@@ -237,7 +242,7 @@ class PortGoneSinceLastSearchTest : public InterfacePortStepsTest,
 {
 };
 
-TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
+TEST_P(PortGoneSinceLastSearchTest, KeepsItsOwnRowOnlyWhenNoDeviceChangeListedThePortsAnew)
 {
     const SGoneCase& c = GetParam();
     SSimSensorSettings stays;
@@ -259,26 +264,33 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
     CDlgSensorConnection* pPage = ShowConnectionList();
     ASSERT_NE(pPage, nullptr);
     Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS)->click();
-    // The sensor's port goes, and the desktop reports it; then the list is searched anew. The
-    // window takes the removal first; the port managers' own report comes only after the search
-    // (their threads can be that late), so the list offers the port no more because the window
-    // has dropped it.
+    // The sensor's port goes. Told, the window takes the removal first; the port managers' own
+    // report comes only after the search (their threads can be that late), so the list offers the
+    // port no more because the window has dropped it. Untold, only the port list drops it.
     m_apLone[1]->Stop();
     ASSERT_FALSE(std::filesystem::exists(LonePath(1)));
     SDeviceEvent removal;
     removal.strDeviceNode = LonePath(1);
-    const auto nCalls = frame.DeviceChangeState().nCalls;
     const IDeviceEventSource* pWindowSource = frame.DeviceEventSource();
     ASSERT_NE(pWindowSource, nullptr);
-    CHandFedDeviceSource::DeliverOnlyTo(pWindowSource, removal);
-    // The window has taken the removal before the list is searched anew.
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            return frame.DeviceChangeState().nCalls > nCalls &&
-                   !frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED) && Resting();
-        },
-        10000));
+    if (c.bWindowTold)
+    {
+        const auto nCalls = frame.DeviceChangeState().nCalls;
+        CHandFedDeviceSource::DeliverOnlyTo(pWindowSource, removal);
+        // The window has taken the removal and its search has ended before the list is refreshed.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return frame.DeviceChangeState().nCalls > nCalls &&
+                       !frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED) && !frame.IsSearchUnderWay() &&
+                       frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED &&
+                       frame.IsSensorInitDone() && Resting();
+            },
+            60000))
+            << Rows();
+    }
+    else
+        MarkPortPresent(removal.GetName(), false);
     const std::size_t nRequests = m_apLone[0]->Requests().size();
 
     Control(*pPage, CDlgSensorConnection::IDC_REFRESH)->click();
@@ -291,16 +303,24 @@ TEST_P(PortGoneSinceLastSearchTest, KeepsItsRowAndState)
         },
         60000))
         << Rows();
-    // The port managers' report, held back until now.
-    CHandFedDeviceSource::DeliverToAllBut(pWindowSource, removal);
+    if (c.bWindowTold)
+        CHandFedDeviceSource::DeliverToAllBut(pWindowSource, removal);
+    if (c.bWindowTold)
+    {
+        EXPECT_EQ(pPage->GetRowCount(), 1) << Rows();
+        EXPECT_TRUE(frame.LinkView().m_aPortAkt[1].m_strName.empty()) << Rows();
+        return;
+    }
     EXPECT_EQ(pPage->GetRowCount(), 2);
     EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_strName, strGone);
     EXPECT_EQ(frame.LinkView().m_aPortAkt[1].m_iState, c.iState) << Rows();
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PortGoneSinceLastSearchTest,
-                         ::testing::Values(SGoneCase{"Compatible", 6, PORT_REC_COMPATIBLE},
-                                           SGoneCase{"NotSupported", 5, PORT_REC_NOT_COMPATIBLE}),
+                         ::testing::Values(SGoneCase{"ToldCompatible", 6, PORT_REC_COMPATIBLE, true},
+                                           SGoneCase{"ToldNotSupported", 5, PORT_REC_NOT_COMPATIBLE, true},
+                                           SGoneCase{"UntoldCompatible", 6, PORT_REC_COMPATIBLE, false},
+                                           SGoneCase{"UntoldNotSupported", 5, PORT_REC_NOT_COMPATIBLE, false}),
                          [](const ::testing::TestParamInfo<SGoneCase>& info) { return info.param.pszName; });
 
 // With "only previously available" ticked a search leaves out the ports that were neither available
@@ -406,6 +426,179 @@ TEST_F(InterfacePortStepsTest, OnlyPreviouslyAvailableHoldsAgainAfterTheSearchOf
     }
 }
 
+// The connection list, with "only previously available" ticked, as ports go and come: each step
+// leaves the rows of the ports named and the first sensor connected. Four paths: the connected
+// sensor, two more sensors, and a path where a sensor is plugged in later.
+enum class EListStep
+{
+    TellRemoval,         // the sensor on the path stops and the desktop reports it
+    Refresh,             // "Refresh"
+    PlugInDuringRefresh, // "Refresh", and as its search ends a sensor comes on the path; the next
+                         // search (a refresh, when the change started none) tests it
+    RemoveUntold,        // the sensor stops; only the port list drops it, the window is told nothing
+    PickKeptRow,         // a double click on the row of the path's port
+    RefreshWithBoxOff,   // the box unticked, "Refresh", the box ticked again
+};
+
+struct SListStep
+{
+    const char* pszName;
+    EListStep eStep;
+    std::size_t iPath;
+    std::vector<std::size_t> aiRows; // the paths the list shows, in its order
+};
+
+TEST_F(InterfacePortStepsTest, TheListShowsThePortsThereAreAndKeepsAGonePortsOwnRowOnly)
+{
+    SSimSensorSettings connected;
+    SSimSensorSettings second;
+    second.iSerialNumber = 222222;
+    SSimSensorSettings third;
+    third.iSerialNumber = 333333;
+    ASSERT_NO_FATAL_FAILURE(StartSensors(0, {connected, second, third}, 1));
+    m_pApp = std::make_unique<CTq7App>();
+    ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    CMainFrame& frame = Frame();
+    const auto sensorConnected = [&]
+    {
+        return frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED && frame.IsSensorInitDone() &&
+               !frame.IsSearchUnderWay() && Resting();
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sensorConnected() && RowsInState(PORT_REC_COMPATIBLE) == 2; },
+                                   60000))
+        << Rows();
+    // The ports' names as the list has them, by path; the later path's once its sensor has come.
+    std::vector<std::string> astrName;
+    for (std::size_t i = 0; i < 3; ++i)
+        astrName.push_back(frame.LinkView().m_aPortAkt[i].m_strName);
+    CDlgSensorConnection* pPage = ShowConnectionList();
+    ASSERT_NE(pPage, nullptr);
+    QAbstractButton* pBox = Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS);
+    QAbstractButton* pRefresh = Control(*pPage, CDlgSensorConnection::IDC_REFRESH);
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pRefresh, nullptr);
+    pBox->click();
+    pRefresh->click();
+    const auto searchedAgain = [&](std::size_t nRequests)
+    { return m_apLone[0]->Requests().size() > nRequests && pRefresh->isEnabled() && sensorConnected(); };
+    std::size_t nRequests = m_apLone[0]->Requests().size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return searchedAgain(nRequests); }, 60000)) << Rows();
+
+    const SListStep aSteps[] = {
+        {"a device change during a refresh's search", EListStep::PlugInDuringRefresh, 3, {0, 1, 2, 3}},
+        {"the middle port gone", EListStep::TellRemoval, 1, {0, 2, 3}},
+        {"a further refresh", EListStep::Refresh, 0, {0, 2, 3}},
+        {"a port gone that no device change told of", EListStep::RemoveUntold, 2, {0, 3, 2}},
+        {"a further refresh keeps that row once", EListStep::Refresh, 0, {0, 3, 2}},
+        {"a pick of the kept row", EListStep::PickKeptRow, 2, {0, 3, 2}},
+        {"the box off", EListStep::RefreshWithBoxOff, 0, {0, 3}},
+        {"the last port gone", EListStep::TellRemoval, 3, {0}},
+    };
+    for (const SListStep& step : aSteps)
+    {
+        SCOPED_TRACE(step.pszName);
+        nRequests = m_apLone[0]->Requests().size();
+        bool bSearches = true;
+        SDeviceEvent event;
+        event.strDeviceNode = LonePath(step.iPath);
+        switch (step.eStep)
+        {
+        case EListStep::TellRemoval:
+            m_apLone[step.iPath]->Stop();
+            CHandFedDeviceSource::Deliver(event);
+            break;
+        case EListStep::Refresh:
+            pRefresh->click();
+            break;
+        case EListStep::PlugInDuringRefresh:
+        {
+            pRefresh->click();
+            // The refresh's search is about to end: the device change comes now.
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    return frame.FrameTimers().IsArmed(TMR_MF_SEARCH_DONE) ||
+                           frame.FrameTimers().IsArmed(TMR_MF_CONNECT);
+                },
+                60000))
+                << Rows();
+            auto pSim = std::make_unique<CSensorSimulator>(SSimSensorSettings{});
+            std::string strError;
+            ASSERT_TRUE(pSim->Start(&strError, LonePath(3))) << strError;
+            m_apLone.push_back(std::move(pSim));
+            event.bArrival = true;
+            CHandFedDeviceSource::Deliver(event);
+            // The refresh's search ends; the device nodes settle. The search after it still tests
+            // every port: its sensor is found.
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    return searchedAgain(nRequests) && !frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED) &&
+                           frame.DeviceChangeState().nNodesChanged == 0;
+                },
+                60000))
+                << Rows();
+            if (m_apLone[3]->Requests().empty())
+                pRefresh->click();
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return !m_apLone[3]->Requests().empty() && RowsInState(PORT_REC_COMPATIBLE) == 3; },
+                60000))
+                << Rows();
+            break;
+        }
+        case EListStep::RemoveUntold:
+            m_apLone[step.iPath]->Stop();
+            MarkPortPresent(event.GetName(), false);
+            pRefresh->click();
+            break;
+        case EListStep::PickKeptRow:
+        {
+            bSearches = false;
+            const int iRow = static_cast<int>(
+                std::find(step.aiRows.begin(), step.aiRows.end(), step.iPath) - step.aiRows.begin());
+            emit pPage->List().cellDoubleClicked(iRow, 0);
+            // The user learns that the port is not there.
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                { return BoxTexts().find(LoadLangString(5993).toStdString()) != std::string::npos; },
+                10000))
+                << BoxTexts();
+            break;
+        }
+        case EListStep::RefreshWithBoxOff:
+            pBox->click();
+            pRefresh->click();
+            break;
+        }
+        // The later path's port: the one name the list did not have before.
+        for (const SPortRecord& rRecord : frame.LinkView().m_aPortAkt)
+            if (astrName.size() < 4 && !rRecord.m_strName.empty() &&
+                std::find(astrName.begin(), astrName.end(), rRecord.m_strName) == astrName.end())
+                astrName.push_back(rRecord.m_strName);
+        if (bSearches)
+        {
+            ASSERT_TRUE(ProcessEventsUntil([&] { return searchedAgain(nRequests); }, 60000)) << Rows();
+        }
+        if (step.eStep == EListStep::RefreshWithBoxOff)
+            pBox->click();
+        ASSERT_TRUE(pBox->isChecked());
+        std::vector<std::string> astrRows;
+        for (const SPortRecord& rRecord : frame.LinkView().m_aPortAkt)
+            if (!rRecord.m_strName.empty())
+                astrRows.push_back(rRecord.m_strName);
+        std::vector<std::string> astrExpected;
+        for (std::size_t iPath : step.aiRows)
+            astrExpected.push_back(astrName[iPath]);
+        EXPECT_EQ(astrRows, astrExpected) << Rows();
+        EXPECT_EQ(pPage->GetRowCount(), static_cast<int>(astrExpected.size()));
+        // The first sensor is connected throughout, and no other row reads active.
+        EXPECT_TRUE(sensorConnected()) << Rows();
+        EXPECT_EQ(RowsInState(PORT_REC_CONNECTED), 1) << Rows();
+        EXPECT_EQ(pPage->FindActiveRow(), 0);
+        EXPECT_TRUE(frame.COM_IsMainPortOpen());
+    }
+}
+
 // A port of an active interface removed: the interface's other ports are closed, the main port is
 // left to the search that follows, and that search finds the sensors still plugged in.
 class SubUnitRemovedTest : public InterfacePortStepsTest, public ::testing::WithParamInterface<int>
@@ -442,5 +635,54 @@ TEST_P(SubUnitRemovedTest, LeavesTheOthersToBeFoundAgain)
 INSTANTIATE_TEST_SUITE_P(Units, SubUnitRemovedTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return std::to_string(info.param) + "SubUnits"; });
+
+// A sub-unit's port removed is the connected port gone: the sensors are one device, so the rule
+// that keeps a lone sensor connected when another port goes does not hold. Idle, the window says
+// the sensor is disconnected; during a run, the run ends as with its sensor lost.
+class SubUnitRemovedIsTheConnectedPortTest : public InterfacePortStepsTest,
+                                             public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SubUnitRemovedIsTheConnectedPortTest, AsBefore)
+{
+    const bool bDuringRun = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartActiveInterface(2));
+    CMainFrame& frame = Frame();
+    auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pMeasure, nullptr);
+    if (bDuringRun)
+    {
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
+        ASSERT_TRUE(WaitForSlaves(*pMeasure, 1));
+        pMeasure->Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pMeasure->RunState().bMeasuring != 0; }, 10000))
+            << BoxTexts();
+    }
+    ASSERT_NE(frame.LastStatusId(), CMainFrame::IDS_SENSOR_DISCONNECTED);
+
+    const std::string strGone = Hub().PortPath(1);
+    std::filesystem::remove(strGone);
+    SDeviceEvent removal;
+    removal.strDeviceNode = strGone;
+    CHandFedDeviceSource::Deliver(removal);
+    if (bDuringRun)
+    {
+        EXPECT_TRUE(ProcessEventsUntil([&] { return pMeasure->RunState().bMeasuring == 0; }, 30000));
+        EXPECT_TRUE(frame.IsSensorLostDuringMeasurement() || frame.LastRunEnd() == ERunEnd::PortLost)
+            << static_cast<int>(frame.LastRunEnd());
+    }
+    else
+    {
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return frame.LastStatusId() == CMainFrame::IDS_SENSOR_DISCONNECTED; }, 30000))
+            << frame.LastStatusId();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(When, SubUnitRemovedIsTheConnectedPortTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "DuringARun" : "Idle"; });
 
 } // namespace
