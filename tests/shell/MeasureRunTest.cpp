@@ -766,11 +766,14 @@ TEST_F(MeasureRunTest, ATriggerDisarmedBeforeItsStartKeepsTheLastValueTheSensorS
     ASSERT_TRUE(ready());
     const double dFreeRunLast = Store().GetCurveData(0)[Store().getCount(0) - 1].fY;
 
-    // Armed for a start above the load: the stream rises far past the free run's last value.
+    // Armed for a start above the load: the stream shows a load far past the free run's last value,
+    // held there, so however slowly the disarming follows, the sensor's last value is that load.
     StartWhereChannelARisesOver(kRate1000PerSecond, 30000);
     m_pFrame->ChannelValues().SetTriggerSources(kStartSourceA, 0);
+    m_sim.SetRisingLoad(false);
+    m_sim.WithSensor([](CSimSensor& rSensor) { rSensor.SetValues(9000, 1500); });
     Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LinkView().m_aiRawValue[0] > 2000; }, 60000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pFrame->LinkView().m_aiRawValue[0] == 9000; }, 60000))
         << BoxTexts();
     Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
     ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded() && !m_pFrame->IsBusyCursorShown(); }, 60000))
