@@ -484,9 +484,10 @@ TEST_F(SensorSettingsWriteBack, TheEmptyDiagramNamesTheUnitASensorReadAgainBring
     const auto setFullScale = [](CSimSensor& rSensor, char chExponent)
     {
         std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_HEADER).value();
-        const std::size_t n = block.find(std::string("D\x25\x00\xC8", 4));
-        ASSERT_NE(n, std::string::npos);
-        block[n + 1] = chExponent;
+        // 'D', the full-scale word, the class byte, then channel B's 'Y'.
+        const std::size_t n = block.find(std::string("\x00\xC8Y", 3));
+        ASSERT_TRUE(n != std::string::npos && n >= 2 && block[n - 2] == 'D');
+        block[n - 1] = chExponent;
         CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
         rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_HEADER, block);
     };
@@ -500,9 +501,9 @@ TEST_F(SensorSettingsWriteBack, TheEmptyDiagramNamesTheUnitASensorReadAgainBring
     ASSERT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("cN·m"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return y1Title().contains(QStringLiteral("[cN·m]")); }, 2000))
         << y1Title().toStdString();
-    // The same sensor, now with display settings in N·m.
-    CSimSensor sensorInNm;
-    ASSERT_TRUE(port.ReadSensor(sensorInNm));
+    // The same sensor read again, its range now in N·m.
+    setFullScale(sensor, 0x25);
+    ASSERT_TRUE(port.ReadSensor(sensor));
     ASSERT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("N·m"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return y1Title().contains(QStringLiteral("[N·m]")); }, 2000))
         << y1Title().toStdString();
