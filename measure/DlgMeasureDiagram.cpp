@@ -652,6 +652,9 @@ void CDlgMeasureDiagram::showEvent(QShowEvent* pEvent)
         ArmMultiSensorCheck(1000);
     UpdateSeriesDisplay();
     UpdateSensorsInDiagramGroup();
+    // The boxes just set may differ from those the diagram's axes were last named with (the page
+    // sets them without reporting): the diagram names its axes as it shows.
+    ApplyAxesToDiagram();
     TakeReadingOnShow();
     m_pEncoderWarning->hide();
     OfferSensorDurations();
@@ -874,6 +877,9 @@ void CDlgMeasureDiagram::OnSensorReady()
     }
     if (pHost != nullptr)
         pHost->EnableUncertaintyOption(true, AnySensorHasUncertainty());
+    // The sensor may come back in another unit: the empty diagram's axes name the one its curves
+    // will be drawn in.
+    ApplyAxesToDiagram();
     ShowSensorSummary(0);
     // Further sensors of an interface become active after this one: the summary is made again
     // when the page is next shown, so that it lists every sensor.

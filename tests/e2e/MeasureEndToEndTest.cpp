@@ -20,6 +20,7 @@
 #include "tools/sensorsim/SensorSimulator.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -176,6 +177,23 @@ protected:
     CTestHost m_host{m_link, &m_frame, m_timers, m_page};
     std::vector<SDelivery> delivered;
 };
+
+// The rate named beside the sensor summary is that of an accepted sensor: a sensor read again whose
+// verdict has not reached the page (found, not yet accepted) names none, though its record holds one.
+TEST_F(MeasureEndToEnd, ARateIsNamedOnlyForAnAcceptedSensor)
+{
+    auto* pRateText = m_page.findChild<QLabel*>(QStringLiteral("1245"));
+    ASSERT_NE(pRateText, nullptr);
+    EXPECT_FALSE(pRateText->text().endsWith(QStringLiteral("n.a."))) << pRateText->text().toStdString();
+    m_page.ResetMeasurementState();
+    m_frame.pPage = nullptr; // the verdict goes nowhere
+    ASSERT_TRUE(m_link.COM_StartInit());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_link.LinkView().m_aSensor[0].m_iRateIndex == 9; }, 10000));
+    ASSERT_GT(m_link.LinkView().m_nCountActivePorts, 0);
+    m_page.ShowMeasureRate();
+    EXPECT_TRUE(pRateText->text().endsWith(QStringLiteral(": n.a."))) << pRateText->text().toStdString();
+    m_frame.pPage = &m_page;
+}
 
 TEST_F(MeasureEndToEnd, StreamedMeasurementDeliversEveryValueInOrderAndStopsCleanly)
 {

@@ -4,7 +4,9 @@
 #include "frame/MainFrame.h"
 
 #include "MainFrameFakes.h"
+#include "chart/XGraph.h"
 #include "display/AFormDiagram.h"
+#include "display/GraphicDisplayWnd.h"
 #include "ProgramFixture.h"
 #include "TempXdgHome.h"
 #include "measure/DlgMeasureAdjust.h"
@@ -461,6 +463,50 @@ TEST_F(SensorSettingsWriteBack, TakenOverAxesFeedTheDiagram)
         frame.grab().save(QStringLiteral("measure_page_with_sensor_boxes.png"));
     }
     // The sensor's port is gone: the close has no sensor to write back to.
+    frame.COM_ApplyConnectionAftermath(EConnectionAftermath::ActivePortGone);
+    frame.close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
+    app.ExitInstance(0);
+}
+
+// The Y1 title of the empty diagram names the unit of channel A as each sensor read brings it: a
+// sensor shown in cN·m comes back in N·m (the same serial numbers: the page keeps its axes).
+TEST_F(SensorSettingsWriteBack, TheEmptyDiagramNamesTheUnitASensorReadAgainBrings)
+{
+    CTq7App app;
+    ASSERT_TRUE(app.InitInstance({"tq7"}));
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
+    auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_NE(pForm, nullptr);
+    const auto y1Title = [&] { return pForm->GraphWnd()->Graph()->GetYAxis(0).GetLabel(); };
+    // Channel A's full scale in the rotor header: 500 with the exponent of cN·m (0x05) or N·m (0x25).
+    const auto setFullScale = [](CSimSensor& rSensor, char chExponent)
+    {
+        std::string block = rSensor.StoredBlock(TERSEND_BLOCKNR_ROTOR_HEADER).value();
+        // 'D', the full-scale word, the class byte, then channel B's 'Y'.
+        const std::size_t n = block.find(std::string("\x00\xC8Y", 3));
+        ASSERT_TRUE(n != std::string::npos && n >= 2 && block[n - 2] == 'D');
+        block[n - 1] = chExponent;
+        CTervik_Send::TerSend_BlockChecksum(reinterpret_cast<uint8_t*>(block.data()));
+        rSensor.StoreBlock(TERSEND_BLOCKNR_ROTOR_HEADER, block);
+    };
+    CSensorBehindMainPort port(frame);
+    // Without display settings of its own the sensor's range decides the unit.
+    SSimSensorSettings small;
+    small.bHasSoftwareConfig = false;
+    CSimSensor sensor(small);
+    setFullScale(sensor, 0x05);
+    ASSERT_TRUE(port.ReadSensor(sensor));
+    ASSERT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("cN·m"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return y1Title().contains(QStringLiteral("[cN·m]")); }, 2000))
+        << y1Title().toStdString();
+    // The same sensor read again, its range now in N·m.
+    setFullScale(sensor, 0x25);
+    ASSERT_TRUE(port.ReadSensor(sensor));
+    ASSERT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("N·m"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return y1Title().contains(QStringLiteral("[N·m]")); }, 2000))
+        << y1Title().toStdString();
     frame.COM_ApplyConnectionAftermath(EConnectionAftermath::ActivePortGone);
     frame.close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));

@@ -1009,6 +1009,39 @@ TEST_F(OutputJourney, ChannelBOnTheXAxisNamesTheColumnItsRowsHold)
                                   .arg(qEnvironmentVariable("TQ7_JOURNEY_LANGUAGE", QStringLiteral("xx"))));
 }
 
+// A sensor that keeps channel B on X and Y1 off, plugged in while the settings page is shown: its
+// axes set to channel A on Y1 over time and accepted, the measuring page's diagram names Y1 after
+// channel A as it shows, before any run, whatever state the page's hidden curve boxes were left in.
+TEST_F(OutputJourney, AxesChosenFromChannelBOnXNameY1AsTheDiagramShows)
+{
+    m_pSim->Stop();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_CONFIGURATION, OPMODE_MEASURE_CONFIGURATION));
+    SSimSensorSettings sensor;
+    sensor.bChannelBOnX = true;
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(sensor));
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    CDlgMeasureAdjust* pPage = ShowSettingsPage();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_EQ(pPage->DiagramSettings().sAxis[1].iMeasurand, AXIS_MEASURAND_OFF) << "Y1 off";
+    // Channel A's curve box cleared while the measuring page is hidden, as a sensor whose curve flag
+    // for channel A is off leaves it: the axes chosen next draw nothing on Y1 until the page shows.
+    MeasurePage()->SetSensorInDiagramCheck(0, false);
+    MeasurePage()->ApplySensorInDiagram(0);
+    const auto combo = [&](int iId) { return pPage->findChild<CKombiBox*>(QString::number(iId)); };
+    ASSERT_TRUE(Choose(combo(1620), AXIS_MEASURAND_TIME));
+    ASSERT_TRUE(Choose(combo(1621), AXIS_MEASURAND_CHANNEL_A));
+    auto* pAccept = pPage->findChild<QPushButton*>(QString::number(CDlgMeasureAdjust::IDC_ACCEPT));
+    ASSERT_NE(pAccept, nullptr);
+    QTest::mouseClick(pAccept, Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !pAccept->isVisible(); }, kStepMs));
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    auto* pDiagram = Frame().ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
+    ASSERT_NE(pDiagram, nullptr);
+    EXPECT_EQ(pDiagram->YMeasurand(0), AXIS_MEASURAND_CHANNEL_A);
+    EXPECT_TRUE(pDiagram->IsCurveInUse(0));
+}
+
 class SensorLogJourney : public CJourney
 {
 };
