@@ -501,8 +501,10 @@ TEST_F(SensorSettingsWriteBack, TheEmptyDiagramNamesTheUnitASensorReadAgainBring
     ASSERT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("cN·m"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return y1Title().contains(QStringLiteral("[cN·m]")); }, 2000))
         << y1Title().toStdString();
-    // The same sensor read again, its range now in N·m.
+    // The same sensor read again, its range now in N·m, once the first reading's steps are over.
     setFullScale(sensor, 0x25);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !frame.FrameTimers().IsArmed(TMR_MF_SENSOR_READY) && CBusyCursor::Count() == 0; }, 30000));
     ASSERT_TRUE(port.ReadSensor(sensor));
     ASSERT_EQ(frame.ChannelSettings()[CHANNEL_A].SelectedUnitText(), QStringLiteral("N·m"));
     EXPECT_TRUE(ProcessEventsUntil([&] { return y1Title().contains(QStringLiteral("[N·m]")); }, 2000))
