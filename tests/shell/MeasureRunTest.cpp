@@ -201,6 +201,28 @@ protected:
     }
 
     QPushButton* Button(int iId) { return m_pPage->Button(iId); }
+    // Start and the given button are enabled, and no write or busy cursor holds the page.
+    bool ReadyWith(int iButton)
+    {
+        return ProcessEventsUntil(
+            [&]
+            {
+                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() && Button(iButton)->isEnabled() &&
+                       !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown();
+            },
+            30000);
+    }
+    // A free run of at least nValues values, started and stopped with the buttons; the page is ready
+    // again after it. Call through ASSERT_NO_FATAL_FAILURE.
+    void FreeRunOf(int nValues, int iButton)
+    {
+        ASSERT_TRUE(ReadyWith(iButton));
+        Button(CDlgMeasureDiagram::IDC_START)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= nValues; }, 60000)) << BoxTexts();
+        Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+        ASSERT_TRUE(ReadyWith(iButton));
+    }
     bool RunEnded()
     {
         const SMsureDgrm& r = m_pPage->RunState();
@@ -746,24 +768,8 @@ TEST_F(MeasureRunTest, ATriggerDisarmedBeforeItsStartKeepsTheLastValueTheSensorS
     };
     const std::vector<QString> astrNoValue = noValueViews();
     ASSERT_FALSE(astrNoValue.empty());
-    const auto ready = [&]
-    {
-        return ProcessEventsUntil(
-            [&]
-            {
-                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
-                       Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled() &&
-                       !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown();
-            },
-            30000);
-    };
     // A free run of a few values: its stream rises from the bottom of the simulator's load.
-    ASSERT_TRUE(ready());
-    Button(CDlgMeasureDiagram::IDC_START)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 20; }, 60000)) << BoxTexts();
-    Button(CDlgMeasureDiagram::IDC_STOP)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
-    ASSERT_TRUE(ready());
+    ASSERT_NO_FATAL_FAILURE(FreeRunOf(20, CDlgMeasureDiagram::IDC_TRIGGER));
     const double dFreeRunLast = Store().GetCurveData(0)[Store().getCount(0) - 1].fY;
 
     // Armed for a start above the load: the stream shows a load far past the free run's last value,
@@ -804,24 +810,8 @@ TEST_F(MeasureRunTest, SingleMeasurementTheControlSignalAndAChannelSettingRestar
     const CChannelValues& values = m_pFrame->ChannelValues();
     CAFormChannelX* pView = m_pFrame->ChannelViewTable().View(CHANNEL_A);
     ASSERT_NE(pView, nullptr);
-    const auto ready = [&]
-    {
-        return ProcessEventsUntil(
-            [&]
-            {
-                return Button(CDlgMeasureDiagram::IDC_START)->isEnabled() &&
-                       Button(CDlgMeasureDiagram::IDC_CONTROL)->isEnabled() &&
-                       !m_pFrame->IsWaitingForSensorWrite() && !m_pFrame->IsBusyCursorShown();
-            },
-            30000);
-    };
     // A free run over the simulator's rising load.
-    ASSERT_TRUE(ready());
-    Button(CDlgMeasureDiagram::IDC_START)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 200; }, 60000)) << BoxTexts();
-    Button(CDlgMeasureDiagram::IDC_STOP)->click();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
-    ASSERT_TRUE(ready());
+    ASSERT_NO_FATAL_FAILURE(FreeRunOf(200, CDlgMeasureDiagram::IDC_CONTROL));
     const double dFactor = values.m_adChannelFactor[0];
     ASSERT_LT(values.m_adMinimum[0], values.m_adMaximum[0]) << "the run's load did not move";
     m_sim.SetRisingLoad(false);
@@ -866,7 +856,7 @@ TEST_F(MeasureRunTest, SingleMeasurementTheControlSignalAndAChannelSettingRestar
         ASSERT_TRUE(setLoad(iDigits));
         Button(CDlgMeasureDiagram::IDC_SINGLE_SHOT)->click();
         EXPECT_TRUE(restartedAt(iDigits)) << "single measurement of " << iDigits << ":" << shown();
-        ASSERT_TRUE(ready());
+        ASSERT_TRUE(ReadyWith(CDlgMeasureDiagram::IDC_CONTROL));
     }
 
     // The control signal on (it adds its step to channel A) and off again.
@@ -876,7 +866,7 @@ TEST_F(MeasureRunTest, SingleMeasurementTheControlSignalAndAChannelSettingRestar
         ASSERT_TRUE(setLoad(6000 - iStep));
         Button(CDlgMeasureDiagram::IDC_CONTROL)->click();
         EXPECT_TRUE(restartedAt(iDigits)) << "control signal, " << iDigits << ":" << shown();
-        ASSERT_TRUE(ready());
+        ASSERT_TRUE(ReadyWith(CDlgMeasureDiagram::IDC_CONTROL));
     }
 
     // A channel setting (channel A's decimals) on the measurement settings: no minimum or maximum
