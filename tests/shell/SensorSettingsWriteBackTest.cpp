@@ -479,6 +479,9 @@ TEST_F(SensorSettingsWriteBack, TheEmptyDiagramNamesTheUnitASensorReadAgainBring
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.IsFrameInitPending(); }));
     auto* pForm = frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW);
     ASSERT_NE(pForm, nullptr);
+    // The test reads its sensor through the main port: the start-up's own search, due 200 ms after
+    // the start, would close that port between the two readings on a slow run.
+    frame.FrameTimers().Kill(TMR_MF_START_SEARCH);
     const auto y1Title = [&] { return pForm->GraphWnd()->Graph()->GetYAxis(0).GetLabel(); };
     // Channel A's full scale in the rotor header: 500 with the exponent of cN·m (0x05) or N·m (0x25).
     const auto setFullScale = [](CSimSensor& rSensor, char chExponent)
