@@ -229,7 +229,15 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
     EXPECT_TRUE(
         ProcessEventsUntil([&] { return !ShownValue(0).isEmpty() && ShownValue(0) != strBefore; }, kStepMs))
-        << strBefore.toStdString();
+        << strBefore.toStdString() << "; link state " << Frame().COM_GetState() << ", sensor streaming "
+        << m_pSim->IsStreaming() << ", requests since the click: " << [&]
+    {
+        std::string strCodes;
+        const std::vector<SSimRequest> requests = m_pSim->Requests();
+        for (std::size_t n = nRequests; n < requests.size(); ++n)
+            strCodes += std::to_string(requests[n].byCode) + " ";
+        return strCodes;
+    }();
     Picture("07-single-measurement");
 }
 
