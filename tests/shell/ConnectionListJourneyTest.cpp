@@ -173,7 +173,7 @@ TEST_F(ConnectionListJourney, RowsConnectAndDisconnectByDoubleClickAndEnterAndTa
     EXPECT_EQ(page.RowBaudText(iRow), std::string("115") + pszComma + "2k");
     EnterOnRow(page, iRow);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Connected(frame, page, iRow); }, 20000))
-        << Status(page, iRow) << BoxTexts();
+        << Why(frame, page) << BoxTexts();
 
     // 230,4k in the active row: written to the sensor, which restarts at it and is found again.
     pCombo = qobject_cast<QComboBox*>(page.List().cellWidget(iRow, CDlgSensorConnection::CONNCOL_BAUDRATE));

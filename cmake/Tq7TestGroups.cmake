@@ -1,0 +1,72 @@
+# Run after a test executable is built (tests/CMakeLists.txt, TQ7_CASES_PER_TEST above 0): lists its
+# test cases and writes a CTest file with one test per group of at most GROUP cases of one suite.
+# Each group runs in one process, its cases one after the other as the executable runs them anyway;
+# a suite of no more than GROUP cases is one test named after the suite, a longer one is split into
+# tests named <suite>/<n>.
+# Variables: EXE, OUT, GROUP, TIMEOUT (seconds per case), LABELS (separated by '|'), ENVIRONMENT
+# (separated by '|').
+execute_process(COMMAND "${EXE}" --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE result
+  TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${EXE} --gtest_list_tests failed: ${result}")
+endif()
+string(REPLACE "|" ";" labels "${LABELS}")
+string(REPLACE "|" ";" environment "${ENVIRONMENT}")
+
+set(content "")
+set(suite "")
+set(cases "")
+# Writes the tests of the suite whose cases were collected.
+macro(tq7_write_suite)
+  list(LENGTH cases count)
+  if(count GREATER 0)
+    string(REGEX REPLACE "\\.$" "" suite_name "${suite}")
+    set(part 0)
+    set(index 0)
+    while(index LESS count)
+      math(EXPR part "${part} + 1")
+      math(EXPR last "${index} + ${GROUP} - 1")
+      if(last GREATER_EQUAL count)
+        math(EXPR last "${count} - 1")
+      endif()
+      set(filter "")
+      set(in_group 0)
+      foreach(i RANGE ${index} ${last})
+        list(GET cases ${i} case)
+        if(filter STREQUAL "")
+          set(filter "${suite}${case}")
+        else()
+          string(APPEND filter ":${suite}${case}")
+        endif()
+        math(EXPR in_group "${in_group} + 1")
+      endforeach()
+      if(count LESS_EQUAL GROUP)
+        set(name "${suite_name}")
+        set(filter "${suite}*")
+      else()
+        set(name "${suite_name}/${part}")
+      endif()
+      math(EXPR timeout "${TIMEOUT} * ${in_group}")
+      string(APPEND content "add_test([=[${name}]=] [=[${EXE}]=] [=[--gtest_filter=${filter}]=])\n")
+      string(APPEND content "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT ${timeout} "
+        "LABELS [=[${labels}]=] ENVIRONMENT [=[${environment}]=])\n")
+      math(EXPR index "${last} + 1")
+    endwhile()
+  endif()
+  set(cases "")
+endmacro()
+
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^  ([^ ]+)")
+    list(APPEND cases "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^([^ ]+\\.)( .*)?$")
+    # A parameterised suite's line goes on with a comment.
+    set(next_suite "${CMAKE_MATCH_1}")
+    tq7_write_suite()
+    set(suite "${next_suite}")
+  endif()
+endforeach()
+tq7_write_suite()
+file(WRITE "${OUT}" "${content}")
