@@ -441,8 +441,10 @@ void CMainFrame::OnReconnectBusyTick()
     if (m_bReconnectBusy == 0)
         return;
     // The search shows its own wait cursor while it works, and lets it go between some of its
-    // steps; off for two looks in a row, the search is over.
-    m_nReconnectIdleTicks = m_bBusyCursor != 0 ? 0 : m_nReconnectIdleTicks + 1;
+    // steps, for as long as a busy machine holds the next one up: the search is over once none of
+    // its steps is pending and its wait cursor has been off for two looks in a row.
+    const bool bSearchIdle = m_bBusyCursor == 0 && !IsSearchUnderWay();
+    m_nReconnectIdleTicks = bSearchIdle ? m_nReconnectIdleTicks + 1 : 0;
     if (m_nReconnectIdleTicks >= kReconnectIdleTicks || ++m_nReconnectBusyTicks >= kReconnectMaxTicks)
     {
         EndReconnectBusy();

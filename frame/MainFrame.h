@@ -899,7 +899,8 @@ private:
     int m_nReconnectBusyTicks = 0;
     int m_nReconnectIdleTicks = 0;
     static constexpr unsigned kReconnectBusyTickMs = 500;
-    // The search's own wait cursor off for this many looks in a row: the search is over.
+    // No step of the search pending and its own wait cursor off for this many looks in a row: the
+    // search is over.
     static constexpr int kReconnectIdleTicks = 2;
     // At most a minute, however long a search goes on.
     static constexpr int kReconnectMaxTicks = 120;

@@ -407,13 +407,16 @@ TEST_F(MainFrameTest, CloseDuringAMeasurementStopsItFirstAndClosesWhenRepeated)
 }
 
 // A sensor searched again after a run it ended keeps the wait cursor on until the search is over,
-// although the page ends its own wait at once and the search lets its wait go between steps; a
-// search that never ends does not keep it on for more than a minute.
+// although the page ends its own wait at once and the search lets its wait go between steps, also
+// for longer than two looks on a busy machine; a search that never ends does not keep it on for more
+// than a minute.
 TEST_F(MainFrameTest, ASensorSearchedAgainKeepsTheWaitCursorUntilTheSearchIsOver)
 {
     SStartedProgram program;
     ASSERT_TRUE(program.Start());
     CMainFrame& frame = program.Frame();
+    // The start-up's search is due: this test plays the search's steps itself.
+    frame.FrameTimers().Kill(TMR_MF_START_SEARCH);
     frame.EndBusyCursor();
     const int nBefore = CBusyCursor::Count();
     const auto lookAtTheSearch = [&] { return frame.FrameTimers().Fire(TMR_MF_RECONNECT_BUSY); };
@@ -432,6 +435,27 @@ TEST_F(MainFrameTest, ASensorSearchedAgainKeepsTheWaitCursorUntilTheSearchIsOver
     ASSERT_TRUE(lookAtTheSearch());
     frame.EndBusyCursor();
     EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);
+    // A busy machine holds the search's next step up for longer than two looks: between two rates
+    // or ports (its watchdog runs from its first port to its end), before the connection that
+    // follows its end, before its deferred start. The cursor stays while the step is pending.
+    struct SPendingStep
+    {
+        CWindowTimers& timers;
+        unsigned uId;
+    };
+    for (const SPendingStep& step : {SPendingStep{frame.PageTimers(ELinkTimerWindow::SensorConnection),
+                                                  TMR_SC_SEARCH_WATCHDOG},
+                                     SPendingStep{frame.FrameTimers(), TMR_MF_CONNECT},
+                                     SPendingStep{frame.PageTimers(ELinkTimerWindow::MeasureDiagram),
+                                                  TMR_MD_LINK_STEP}})
+    {
+        SCOPED_TRACE(step.uId);
+        step.timers.Arm(step.uId, 60000);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(lookAtTheSearch());
+        step.timers.Kill(step.uId);
+        EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);
+    }
     // Over: the cursor goes at the second look.
     ASSERT_TRUE(lookAtTheSearch());
     EXPECT_EQ(CBusyCursor::Count(), nBefore + 1);

@@ -217,19 +217,23 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
         ExpectRunEndedWithVerdict(ELightState::NotOk, 300, "the run rose over 9000 digits"));
     Picture("06-verdict");
 
-    // A single measurement asks the sensor once and shows what it answered: the load has moved
-    // since the run, so the views change.
+    // A single measurement asks the sensor once and shows what it answered, also when it is clicked
+    // as soon as the run's end offers it (that end has just written the views). The sensor holds
+    // still for it at a load the run did not end on: a load that moves with time could pass the
+    // run's last value just then.
     const QString strBefore = ShownValue(0);
-    // The end of the run has just written the views; a field takes a new value once its refresh
-    // period is over.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return ChannelView(0)->IsFieldUpdateAllowed(EChannelField::Value); },
-                                   kStepMs));
+    const auto shownNumber = [&] { return ReadNumberText(ShownValue(0).section(QLatin1Char(' '), 0, 0)); };
+    const int16_t iHeldLoad = 3000;
+    const double dHeldValue = RoundToDecimals(iHeldLoad * dPerDigit, nDecimals);
+    ASSERT_GT(std::abs(dHeldValue - shownNumber()), 0.1) << strBefore.toStdString();
+    m_pSim->SetRisingLoad(false);
+    m_pSim->WithSensor([&](CSimSensor& rSensor) { rSensor.SetValues(iHeldLoad, 1500); });
     const std::size_t nRequests = m_pSim->Requests().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_SINGLE_SHOT));
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
-    EXPECT_TRUE(
-        ProcessEventsUntil([&] { return !ShownValue(0).isEmpty() && ShownValue(0) != strBefore; }, kStepMs))
-        << strBefore.toStdString() << "; link state " << Frame().COM_GetState() << ", sensor streaming "
+    EXPECT_TRUE(ProcessEventsUntil([&] { return std::abs(shownNumber() - dHeldValue) < 1e-9; }, kStepMs))
+        << strBefore.toStdString() << " -> " << ShownValue(0).toStdString() << " for " << dHeldValue
+        << "; link state " << Frame().COM_GetState() << ", sensor streaming "
         << m_pSim->IsStreaming() << ", requests since the click: " << [&]
     {
         std::string strCodes;
