@@ -303,6 +303,8 @@ bool CAFormDiagram::StartGraph(bool bClear)
     m_bGraphMeasureStart = true;
     m_bAxesSettled = false;
     m_nSettleCountdown = 2;
+    // The curves and axes set below are painted once, as the start ends, not once each.
+    const CGraphicDisplayWnd::CRedrawHold hold(m_pGraphWnd);
 
     if (bClear && m_pGraphWnd)
     {
@@ -668,6 +670,7 @@ void CAFormDiagram::ApplyCurveSettings()
 {
     if (!m_pGraphWnd)
         return;
+    const CGraphicDisplayWnd::CRedrawHold hold(m_pGraphWnd);
     if (m_iXMeasurand < AXIS_MEASURAND_TIME)
     {
         m_pGraphWnd->SetXAxisLabel(QString());

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -236,7 +237,25 @@ void CGraphicDisplayWnd::RedrawGraph()
     if (!m_pGraph)
         return;
     m_pGraph->Invalidate();
+    if (m_nRedrawHolds > 0)
+    {
+        m_bRedrawHeld = true;
+        return;
+    }
     m_pGraph->repaint();
+}
+
+CGraphicDisplayWnd::CRedrawHold::CRedrawHold(CGraphicDisplayWnd* pWnd) : m_pWnd(pWnd)
+{
+    if (m_pWnd != nullptr)
+        ++m_pWnd->m_nRedrawHolds;
+}
+
+CGraphicDisplayWnd::CRedrawHold::~CRedrawHold()
+{
+    if (m_pWnd == nullptr || --m_pWnd->m_nRedrawHolds > 0 || !std::exchange(m_pWnd->m_bRedrawHeld, false))
+        return;
+    m_pWnd->RedrawGraph();
 }
 
 // ---------------------------------------------------------------------------------------------

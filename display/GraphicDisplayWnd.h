@@ -110,6 +110,20 @@ public:
     int GetCurvePointCount(int nCurve);
     static QString GetVersion() { return QStringLiteral("1.01"); }
     void RedrawGraph();
+    // While held, a redraw only marks the chart for the next paint; the last release repaints it
+    // once when any redraw was asked for meanwhile. A recording's start sets some thirty curve and
+    // axis properties, each of which repaints the whole chart on its own.
+    class CRedrawHold
+    {
+    public:
+        explicit CRedrawHold(CGraphicDisplayWnd* pWnd);
+        ~CRedrawHold();
+        CRedrawHold(const CRedrawHold&) = delete;
+        CRedrawHold& operator=(const CRedrawHold&) = delete;
+
+    private:
+        CGraphicDisplayWnd* m_pWnd;
+    };
 
     // ---- curve and axis properties
     void SetCurveColor(int nCurve, unsigned int crColor);
@@ -285,4 +299,6 @@ private:
     std::recursive_mutex m_lock;
     bool m_bSettingRange = false;
     bool m_bStorageReady = false;
+    int m_nRedrawHolds = 0;
+    bool m_bRedrawHeld = false;
 };

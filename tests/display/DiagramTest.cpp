@@ -8,6 +8,7 @@
 #include "chart/XGraphLabel.h"
 #include "platform/WindowTimers.h"
 #include "tests/chart/RecordingDC.h"
+#include "tests/platform/ProcessEventsUntil.h"
 #include "testsupport/ScopedBoxes.h"
 
 #include <gtest/gtest.h>
@@ -491,6 +492,32 @@ TEST_F(FormFixture, ARecordingStartsWithTheAxesChoosingTheirSteps)
     ASSERT_TRUE(form.StartGraph(false));
     EXPECT_TRUE(XAxis().m_bAutoStep);
     EXPECT_TRUE(form.GraphWnd()->Graph()->GetYAxis(1).m_bAutoStep);
+}
+
+// A recording's start sets some thirty captions, formats and colours of the curves and axes: the
+// shown diagram is painted once for them all, not once for each. The values that follow the start
+// event wait for that painting.
+TEST_F(FormFixture, ARecordingsStartPaintsTheShownDiagramOnce)
+{
+    struct CPaintCounter : QObject
+    {
+        int nPaints = 0;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Paint)
+                ++nPaints;
+            return false;
+        }
+    } counter;
+    Start(0.001);
+    form.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.window()->updatesEnabled(); }))
+        << "the window paints once the worker has made its picture ready";
+    form.GraphWnd()->Graph()->installEventFilter(&counter);
+    form.MapChannelsToCurves();
+    ASSERT_TRUE(form.StartGraph(true));
+    EXPECT_EQ(counter.nPaints, 1);
+    form.GraphWnd()->Graph()->removeEventFilter(&counter);
 }
 
 // The axes write numbers with the decimal separator of the program's language.

@@ -626,15 +626,20 @@ TEST_F(MeasureRunTest, ControlAndTriggerShowDisabledDuringTheControlSignalsPause
 }
 
 // Three series with auto-repeat: each run starts at the next value after its arming and stops at
-// its count; after the third the trigger disarms itself.
+// its count; after the third the trigger disarms itself. The start program marks each run's start
+// and the stop program its end: a file line for each, however briefly a run lasted between two
+// looks of the test.
 TEST_F(MeasureRunTest, SeriesOfThreeRepeatsTheTriggerAndEnds)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString strStarted = dir.filePath(QStringLiteral("started"));
+    const QString strStartScript = dir.filePath(QStringLiteral("start.sh"));
     const QString strMarker = dir.filePath(QStringLiteral("stopped"));
     const QString strScript = dir.filePath(QStringLiteral("stop.sh"));
+    ASSERT_TRUE(WriteMarkerProgram(strStartScript, strStarted));
     ASSERT_TRUE(WriteMarkerProgram(strScript, strMarker));
-    m_pAdjust->SetProgramPaths(QString(), strScript);
+    m_pAdjust->SetProgramPaths(strStartScript, strScript);
     SetRate(kRate1000PerSecond);
     SMeasureSettings& r = Settings();
     r.iTrigStartSource = kStartSeries;
@@ -649,30 +654,23 @@ TEST_F(MeasureRunTest, SeriesOfThreeRepeatsTheTriggerAndEnds)
         << "a series starts from the trigger only";
     m_pPage->SetAutoRepeatCheck(true);
 
-    int nRecordings = 0;
-    bool bWasRecording = false;
     Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            const bool bRecording = m_pFrame->HasRecordingStarted();
-            if (bRecording && !bWasRecording)
-                ++nRecordings;
-            bWasRecording = bRecording;
-            return nRecordings == 3 && m_pPage->RunState().bTriggerRun == 0 && RunEnded();
-        },
-        60000))
-        << nRecordings << " recordings; " << BoxTexts();
+    // Between the runs of a series the trigger keeps its run: only the series' end lets it go.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_pPage->RunState().bTriggerRun == 0 && RunEnded(); }, 60000))
+        << "series count " << m_pFrame->ChannelValues().m_nSeriesCount << "; " << BoxTexts();
     EXPECT_EQ(m_pFrame->ChannelValues().m_nSeriesCount, 4) << "the fourth count ends the series";
     EXPECT_EQ(Store().getCount(0), 200);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&]
-        {
-            QFile marker(strMarker);
-            return marker.open(QIODevice::ReadOnly) && marker.readAll() == "run\nrun\nrun\n";
-        },
-        30000))
-        << "the stop program runs after each of the three runs";
+    // Every program the runs started was started by now; each shell makes its file before it
+    // writes its line.
+    const auto marked = [&](const QString& strPath)
+    {
+        QFile marker(strPath);
+        return marker.open(QIODevice::ReadOnly) ? marker.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(ProcessEventsUntil([&] { return marked(strStarted) == "run\nrun\nrun\n"; }, 30000))
+        << "the start program runs at each of the three runs' start: " << marked(strStarted).toStdString();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return marked(strMarker) == "run\nrun\nrun\n"; }, 30000))
+        << "the stop program runs after each of the three runs: " << marked(strMarker).toStdString();
     EXPECT_EQ(BoxTexts(), "");
 }
 

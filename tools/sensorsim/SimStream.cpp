@@ -1,6 +1,7 @@
 #include "tools/sensorsim/SimStream.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -18,6 +19,7 @@ void CSimStream::Begin(uint8_t byRateCode, char cChannel, Clock::time_point now)
     m_start = now;
     m_silentSince.reset();
     m_nNext = 0;
+    m_iSilentFrom = std::exchange(m_faults.iSilentFrom, -1);
     m_bySequence = 0;
     m_bSwallowStops = false;
     m_bHeldStx = false;
@@ -83,6 +85,13 @@ std::string CSimStream::TakeDue(Clock::time_point now)
     std::string wire;
     for (int nRound = 0; NextDue() && nRound < kMaxRecordsPerRound && *NextDue() <= now; ++nRound)
     {
+        if (m_nNext == m_iSilentFrom)
+        {
+            // Silent from the time the record was due: spoken to again, it follows at once.
+            m_iSilentFrom = -1;
+            FallSilent(*NextDue());
+            break;
+        }
         const int n = m_nNext++;
         if (n == m_faults.iGapAt)
             ++m_bySequence;

@@ -22,6 +22,7 @@ struct SSimStreamFaults
     int iGapAt = -1;       // the sequence byte skips one number before this record
     int iRepeatAt = -1;    // this record is sent twice, with the same sequence byte
     int iLagAt = -1;       // this record carries the number before its own, the next one two more
+    int iSilentFrom = -1;  // the next stream falls silent before this record, as FallSilent does
     uint8_t byRefuse = 0;  // nonzero: the next start request is refused with this error code
 };
 
@@ -72,6 +73,7 @@ private:
     std::optional<Clock::time_point> m_silentSince;
     std::chrono::microseconds m_interval{200};
     int m_nNext = 0;          // index of the next record
+    int m_iSilentFrom = -1;   // the record this stream falls silent before; -1: none
     uint8_t m_bySequence = 0; // sequence byte of the next record
     bool m_bSwallowStops = false;
     bool m_bHeldStx = false;

@@ -1123,9 +1123,14 @@ TEST_F(OutputJourney, ARunStartedAfterADisarmedTriggeredRunKeepsEveryValueWhenIt
     QTest::keyClicks(pDuration, QStringLiteral("3"));
     ASSERT_EQ(pAdjust->Settings().dMeasureDuration, 3.0);
 
-    // Armed, started by the time, and disarmed before its stop.
+    // Armed, started by the time, and disarmed before its stop. The sensor falls silent after the
+    // armed stream's 100th record: the start, less than a second after the arming, comes by its
+    // 51st (one each 20 ms, none taken before it was sent), so the run takes at most 100 of the
+    // 150 points its stop waits for, however late the test looks; the receive watchdog that ends
+    // a silent run can only fire after the look that follows the taking of the last one.
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Frame().IsWaitingForSensorWrite(); }, kStepMs));
+    m_pSim->SetStreamFaults({.iSilentFrom = 100});
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_TRIGGER));
     ASSERT_TRUE(ProcessEventsUntil([&] { return Frame().HasRecordingStarted(); }, kStepMs));
     ASSERT_NE(MeasurePage()->RunState().bTriggerArmed, 0) << "the run ended before it was disarmed";
