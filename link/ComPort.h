@@ -88,6 +88,10 @@ public:
     }
     int COM_SetState(int iState) override { return m_iZMCOMConfgFlow = iState; }
     bool COM_IsNotRestarting() const override;
+    bool COM_IsConnectionChainUnderWay() const override
+    {
+        return COM_IsGuardedChainState(m_iZMCOMConfgFlow);
+    }
     static std::string ZMStateToText(int iState);
     // The sensor's blocks are read or written: the pages may be switched again.
     void COM_EndBlockTransfer() override { m_bBlockTransferPending = 0; }

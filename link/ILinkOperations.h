@@ -66,6 +66,9 @@ public:
     virtual int COM_GetState() const = 0;
     virtual int COM_SetState(int iState) = 0;
     virtual bool COM_IsNotRestarting() const = 0;
+    // A search probes a port or reads the sensor it found, or a connection initialises its sensor:
+    // the link's state is theirs until they end.
+    virtual bool COM_IsConnectionChainUnderWay() const = 0;
     // A software-configuration write is out and the sensor has not acknowledged it yet.
     virtual bool COM_IsSoftwareConfigWriteUnanswered() const = 0;
     // The sensor's blocks are read or written: the pages may be switched again.

@@ -797,7 +797,12 @@ void CDlgMeasureDiagram::OnReceiveWatchdog()
         }
         OnBnClickedStop();
     }
-    rLink.COM_SetState(ZM_STOP_MEASURE);
+    // The wait after a stop (or after a sensor let go from the connection list) may run out only
+    // once a search or a connection has begun (a refresh, a row picked, a device change; late, on a
+    // busy machine): the link's state is theirs, and idling it would leave them waiting for answers
+    // they no longer take, the search or connection never ending.
+    if (!rLink.COM_IsConnectionChainUnderWay())
+        rLink.COM_SetState(ZM_STOP_MEASURE);
     pHost->FinishMeasurement();
     pHost->RepeatCloseAfterRun();
 }

@@ -575,6 +575,87 @@ TEST_F(StatesJourney, AMismatchedDeviceConnectedFromTheListReadsNotSupported)
     EXPECT_EQ(cellText(CDlgSensorConnection::CONNCOL_SERIAL_NUMBER), "n.a.");
 }
 
+// The sensor let go from the connection list leaves the measuring page waiting a moment for a last
+// answer. On a busy machine that wait may run out only once the user has gone on: a refresh's search
+// reading the sensor it found, or a row picked and its sensor being initialised. The search or the
+// connection goes on to its end all the same: the list takes the next click, the busy cursor ends,
+// and the sensor is connected again.
+TEST_F(StatesJourney, TheWaitOfALetGoSensorRunningOutLateLeavesTheNextSearchOrConnectionToEnd)
+{
+    const struct
+    {
+        const char* pszWhy;
+        bool bRefresh; // else the row is picked with Enter
+        int iStateAtExpiry;
+    } cases[] = {
+        {"refresh, the search reading the sensor", true, ZM_CHECK_IF_PXA_USB_TQ6_IS_CONNECTED},
+        {"row picked, its sensor initialised", false, ZM_START_INIT},
+    };
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    CDlgSensorConnection* pPage = ShowConnectionPage();
+    ASSERT_NE(pPage, nullptr);
+    QTableWidget& list = pPage->List();
+    auto* pRefresh =
+        pPage->findChild<QPushButton*>(QStringLiteral("Control%1").arg(CDlgSensorConnection::IDC_REFRESH));
+    ASSERT_NE(pRefresh, nullptr);
+    CWindowTimers& timers = Frame().PageTimers(ELinkTimerWindow::MeasureDiagram);
+    const std::string strActive = LoadLangString(5125).toStdString();
+    const std::string strAvailable = LoadLangString(5126).toStdString();
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(WaitConnected()) << c.pszWhy;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pRefresh->isEnabled() && !Frame().IsBusyCursorShown(); },
+                                       kStepMs))
+            << c.pszWhy;
+        const int iRow = pPage->FindActiveRow();
+        ASSERT_GE(iRow, 0) << c.pszWhy;
+
+        // The row is let go (a double click): the measuring page's wait starts with it, and is held
+        // here until the moment the machine is slow to reach.
+        const QPoint cell = list.visualRect(list.model()->index(iRow, 0)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        ASSERT_TRUE(timers.IsArmed(TMR_MD_RECEIVE_WATCHDOG)) << c.pszWhy;
+        timers.Arm(TMR_MD_RECEIVE_WATCHDOG, 2 * kConnectMs);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return pPage->GetRowStatusText(iRow) == strAvailable && !Frame().COM_IsMainPortOpen(); },
+            kStepMs))
+            << c.pszWhy;
+
+        const std::size_t nRequests = m_pSim->Requests().size();
+        if (c.bRefresh)
+            QTest::mouseClick(pRefresh, Qt::LeftButton);
+        else
+        {
+            list.setCurrentCell(iRow, 0);
+            QTest::keyClick(&list, Qt::Key_Return);
+        }
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return Frame().COM_GetState() == c.iStateAtExpiry; }, kConnectMs))
+            << c.pszWhy << ": link state " << Frame().COM_GetState();
+        ASSERT_TRUE(timers.Fire(TMR_MD_RECEIVE_WATCHDOG)) << c.pszWhy;
+
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&]
+            {
+                return m_pSim->Requests().size() > nRequests && pRefresh->isEnabled() &&
+                       !Frame().IsBusyCursorShown() && Frame().COM_GetState() == ZM_STOP_MEASURE &&
+                       !Frame().IsSearchUnderWay();
+            },
+            kConnectMs))
+            << c.pszWhy << ": requests " << nRequests << " -> " << m_pSim->Requests().size()
+            << ", refresh enabled " << pRefresh->isEnabled() << ", busy " << Frame().IsBusyCursorShown()
+            << ", link state " << Frame().COM_GetState() << ", search under way "
+            << Frame().IsSearchUnderWay();
+        // Either way the sensor on the line is connected again.
+        EXPECT_TRUE(WaitConnected()) << c.pszWhy << ": " << Frame().StatusText().toStdString();
+        EXPECT_EQ(pPage->GetRowStatusText(iRow), strActive) << c.pszWhy;
+        EXPECT_EQ(pPage->FindActiveRow(), iRow) << c.pszWhy;
+    }
+}
+
 // A supported sensor that comes on the watched path is searched for and connected as at start-up,
 // with no click: whatever held the path before, nothing, a device the program refused at its
 // search, one whose stator and rotor do not belong together, or a sensor the user let go.
