@@ -173,10 +173,6 @@ void CChannelValues::TakeLinkValues(const SLinkValues& sValues)
 void CChannelValues::UpdateChannelValues(EChannelValueUpdate eType)
 {
     const bool bMeasuring = m_rHost.IsMeasuring();
-    // A value the sensor gave on request outside a run (a single measurement, one clicked just
-    // after a run has written its last values too) is shown at once: no next value follows that
-    // would show it once the views' refresh period is over.
-    m_bReadingOnRequest = eType == EChannelValueUpdate::Polled && !bMeasuring;
     switch (eType)
     {
     case EChannelValueUpdate::Streamed:
@@ -267,7 +263,7 @@ bool CChannelValues::ComputePower(int iChannel, double& dOut) const
 bool CChannelValues::MayWrite(int iChannel, EChannelField eField) const
 {
     return m_nDisplayCountdown == 0 &&
-           (m_bReadingOnRequest || m_pGate == nullptr || m_pGate->IsFieldUpdateAllowed(iChannel, eField));
+           (m_pGate == nullptr || m_pGate->IsFieldUpdateAllowed(iChannel, eField));
 }
 
 void CChannelValues::WriteField(int iChannel, EChannelField eField, double dValue)

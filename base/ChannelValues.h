@@ -312,9 +312,6 @@ private:
     IChannelValueHost& m_rHost;
     IChannelValueOutput& m_rOutput;
     const IChannelFieldGate* m_pGate = nullptr;
-    // The update in progress shows a value read on request outside a run: the gate does not hold
-    // it back.
-    bool m_bReadingOnRequest = false;
     std::vector<IChannelValuesObserver*> m_apObserver;
     std::array<std::array<QString, kChannelFieldCount>, kChannelCount> m_astrField;
     std::array<uint8_t, kChannelCount> m_abNoValue{};

@@ -553,10 +553,7 @@ TEST_F(ChannelValuesTest, TextsAreRewrittenOnlyWhenChangedAllowedAndDue)
     Feed(10);
     EXPECT_FALSE(observer.last.Has(CHANNEL_A, EChannelField::Value)) << "an equal value is not rewritten";
 
-    // During a polled run channel A's value field waits for its refresh period: the run's next
-    // value shows what the sensor sends then.
-    host.bMeasuring = true;
-    gate.closed.insert(0);
+    gate.closed.insert(0); // channel A's value field waits for its refresh period
     Feed(12);
     EXPECT_FALSE(observer.last.Has(CHANNEL_A, EChannelField::Value));
     EXPECT_TRUE(observer.last.Has(CHANNEL_A, EChannelField::Maximum));
@@ -564,14 +561,6 @@ TEST_F(ChannelValuesTest, TextsAreRewrittenOnlyWhenChangedAllowedAndDue)
     gate.closed.clear();
     Feed(12);
     EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("6,00"));
-    // A value read on request outside a run (a single measurement just after the run's end wrote
-    // the views) is shown at once: no next value would show it.
-    host.bMeasuring = false;
-    gate.closed.insert(0);
-    Feed(14);
-    EXPECT_TRUE(observer.last.Has(CHANNEL_A, EChannelField::Value));
-    EXPECT_EQ(Text(CHANNEL_A, EChannelField::Value), QStringLiteral("7,00"));
-    gate.closed.clear();
 
     // While measuring, only the value that ends the display countdown writes texts.
     host.bMeasuring = true;

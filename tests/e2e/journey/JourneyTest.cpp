@@ -217,10 +217,9 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
         ExpectRunEndedWithVerdict(ELightState::NotOk, 300, "the run rose over 9000 digits"));
     Picture("06-verdict");
 
-    // A single measurement asks the sensor once and shows what it answered, also when it is clicked
-    // as soon as the run's end offers it (that end has just written the views). The sensor holds
-    // still for it at a load the run did not end on: a load that moves with time could pass the
-    // run's last value just then.
+    // A single measurement asks the sensor once and shows what it answered. The sensor holds still
+    // for it at a load the run did not end on: a load that moves with time could pass the run's
+    // last value just then (a slow machine).
     const QString strBefore = ShownValue(0);
     const auto shownNumber = [&] { return ReadNumberText(ShownValue(0).section(QLatin1Char(' '), 0, 0)); };
     const int16_t iHeldLoad = 3000;
@@ -228,6 +227,10 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     ASSERT_GT(std::abs(dHeldValue - shownNumber()), 0.1) << strBefore.toStdString();
     m_pSim->SetRisingLoad(false);
     m_pSim->WithSensor([&](CSimSensor& rSensor) { rSensor.SetValues(iHeldLoad, 1500); });
+    // The end of the run has just written the views; a field takes a new value once its refresh
+    // period is over.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ChannelView(0)->IsFieldUpdateAllowed(EChannelField::Value); },
+                                   kStepMs));
     const std::size_t nRequests = m_pSim->Requests().size();
     ASSERT_TRUE(ClickMeasureButton(CDlgMeasureDiagram::IDC_SINGLE_SHOT));
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
