@@ -860,7 +860,10 @@ TEST_F(MeasuringJourney, ABarStateTheSensorNeverConfirmsDoesNotKeepTheProgramBus
                 return Frame().ViewBar(0)->isVisible() && !Frame().IsBusyCursorShown() &&
                        Frame().COM_GetState() == ZM_STOP_MEASURE;
             },
-            kStepMs));
+            kStepMs))
+            << "bar shown " << Frame().ViewBar(0)->isVisible() << ", busy cursor " << Frame().IsBusyCursorShown()
+            << ", link state " << Frame().COM_GetState() << ", status '" << Frame().StatusText().toStdString()
+            << "'";
         if (bHeldUp)
             m_pSim->Stall();
         else
