@@ -63,7 +63,6 @@ protected:
         return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
     }
 
-
     // A combo choice by keys on the settings page: the first item, then down until the wanted one.
     static bool ChooseByKeys(CDlgMeasureAdjust& rPage, int iId, int iData)
     {
@@ -236,8 +235,9 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
     EXPECT_TRUE(ProcessEventsUntil([&] { return std::abs(shownNumber() - dHeldValue) < 1e-9; }, kStepMs))
         << strBefore.toStdString() << " -> " << ShownValue(0).toStdString() << " for " << dHeldValue
-        << "; link state " << Frame().COM_GetState() << ", sensor streaming "
-        << m_pSim->IsStreaming() << ", requests since the click: " << [&]
+        << "; link state " << Frame().COM_GetState() << ", sensor streaming " << m_pSim->IsStreaming()
+        << ", requests since the click: " <<
+        [&]
     {
         std::string strCodes;
         const std::vector<SSimRequest> requests = m_pSim->Requests();
@@ -854,16 +854,20 @@ TEST_F(MeasuringJourney, ABarStateTheSensorNeverConfirmsDoesNotKeepTheProgramBus
     {
         SCOPED_TRACE(bHeldUp ? "held up" : "refusing");
         ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        // The line is free: idle, or resting in the state of a settings write the sensor has
+        // acknowledged (the previous round's last write may come after the page's sensor check).
+        const auto lineFree = [&]
+        {
+            const int iState = Frame().COM_GetState();
+            return iState == ZM_STOP_MEASURE || (iState == ZM_CNFG_SW_CONFIG_EXPSTN_CONFIGS &&
+                                                 !Frame().COM_IsSoftwareConfigWriteUnanswered());
+        };
         ASSERT_TRUE(ProcessEventsUntil(
-            [&]
-            {
-                return Frame().ViewBar(0)->isVisible() && !Frame().IsBusyCursorShown() &&
-                       Frame().COM_GetState() == ZM_STOP_MEASURE;
-            },
+            [&] { return Frame().ViewBar(0)->isVisible() && !Frame().IsBusyCursorShown() && lineFree(); },
             kStepMs))
-            << "bar shown " << Frame().ViewBar(0)->isVisible() << ", busy cursor " << Frame().IsBusyCursorShown()
-            << ", link state " << Frame().COM_GetState() << ", status '" << Frame().StatusText().toStdString()
-            << "'";
+            << "bar shown " << Frame().ViewBar(0)->isVisible() << ", busy cursor "
+            << Frame().IsBusyCursorShown() << ", link state " << Frame().COM_GetState() << ", status '"
+            << Frame().StatusText().toStdString() << "'";
         if (bHeldUp)
             m_pSim->Stall();
         else
@@ -873,8 +877,7 @@ TEST_F(MeasuringJourney, ABarStateTheSensorNeverConfirmsDoesNotKeepTheProgramBus
         EXPECT_FALSE(Frame().ViewBar(0)->isVisible());
         EXPECT_TRUE(Frame().IsBusyCursorShown()) << "the write waits for the sensor's answer";
         EXPECT_TRUE(ProcessEventsUntil(
-            [&]
-            {
+            [&] {
                 return !Frame().IsBusyCursorShown() &&
                        MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
             },
@@ -919,7 +922,8 @@ TEST_F(MeasuringJourney, ASilentRs485SensorEndsTheRunKeepsItsPictureAndIsSearche
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     auto* pDocumentation = Frame().ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
     ASSERT_NE(pDocumentation, nullptr);
-    pDocumentation->Settings().Record().iAutoStorageDM = static_cast<int32_t>(EAutoStorageDiagram::AutoIndexed);
+    pDocumentation->Settings().Record().iAutoStorageDM =
+        static_cast<int32_t>(EAutoStorageDiagram::AutoIndexed);
     pDocumentation->Settings().Paths().strDmTargetDirectory = m_home.Path() + QStringLiteral("/pictures");
     const QDir folder(pDocumentation->DiagramAutoSave().strDirectory);
     ASSERT_TRUE(pDocumentation->DiagramAutoSave().bEnabled);
