@@ -63,6 +63,7 @@ protected:
         return !strReply.empty() && Frame().TerSend_TakeStatorSoftwareConfiguration(strReply, rStored) >= 0;
     }
 
+
     // A combo choice by keys on the settings page: the first item, then down until the wanted one.
     static bool ChooseByKeys(CDlgMeasureAdjust& rPage, int iId, int iData)
     {
@@ -235,9 +236,8 @@ TEST_F(MeasuringJourney, ConnectShowTheChannelsMeasureAndSeeTheCurve)
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_pSim->Requests().size() > nRequests; }, kStepMs));
     EXPECT_TRUE(ProcessEventsUntil([&] { return std::abs(shownNumber() - dHeldValue) < 1e-9; }, kStepMs))
         << strBefore.toStdString() << " -> " << ShownValue(0).toStdString() << " for " << dHeldValue
-        << "; link state " << Frame().COM_GetState() << ", sensor streaming " << m_pSim->IsStreaming()
-        << ", requests since the click: " <<
-        [&]
+        << "; link state " << Frame().COM_GetState() << ", sensor streaming "
+        << m_pSim->IsStreaming() << ", requests since the click: " << [&]
     {
         std::string strCodes;
         const std::vector<SSimRequest> requests = m_pSim->Requests();
@@ -877,7 +877,8 @@ TEST_F(MeasuringJourney, ABarStateTheSensorNeverConfirmsDoesNotKeepTheProgramBus
         EXPECT_FALSE(Frame().ViewBar(0)->isVisible());
         EXPECT_TRUE(Frame().IsBusyCursorShown()) << "the write waits for the sensor's answer";
         EXPECT_TRUE(ProcessEventsUntil(
-            [&] {
+            [&]
+            {
                 return !Frame().IsBusyCursorShown() &&
                        MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
             },
@@ -922,8 +923,7 @@ TEST_F(MeasuringJourney, ASilentRs485SensorEndsTheRunKeepsItsPictureAndIsSearche
     ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
     auto* pDocumentation = Frame().ViewAs<CDlgDocumentation>(CMainFrame::VT_PAGE_DOCUMENTATION);
     ASSERT_NE(pDocumentation, nullptr);
-    pDocumentation->Settings().Record().iAutoStorageDM =
-        static_cast<int32_t>(EAutoStorageDiagram::AutoIndexed);
+    pDocumentation->Settings().Record().iAutoStorageDM = static_cast<int32_t>(EAutoStorageDiagram::AutoIndexed);
     pDocumentation->Settings().Paths().strDmTargetDirectory = m_home.Path() + QStringLiteral("/pictures");
     const QDir folder(pDocumentation->DiagramAutoSave().strDirectory);
     ASSERT_TRUE(pDocumentation->DiagramAutoSave().bEnabled);
