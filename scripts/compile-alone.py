@@ -15,6 +15,12 @@ names must be defined in one of them or in the file itself (a header may also de
 used only through pointers and references needs no definition). That costs a tenth of the
 compilation and finds the forgotten includes; what it cannot see (a function or macro used without
 its header, a name it cannot tell apart from a function) only the full check finds.
+
+The full check records what it has seen compile alone: --record writes, for each file that did, the
+Git object id of its contents to scripts/alone-checked.txt (keeping the lines of files not checked
+this time whose contents are unchanged). --changed compiles only the files whose contents differ
+from that record or that it does not hold, so a file changed or added since the last full check is
+compiled on its own, at the cost of those files alone (what CI runs beside --quick).
 """
 
 import argparse
@@ -25,6 +31,8 @@ import re
 import shlex
 import subprocess
 import sys
+
+RECORD = os.path.join("scripts", "alone-checked.txt")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
@@ -43,6 +51,37 @@ def project_files(root):
             dirnames[:] = [d for d in dirnames if not d.startswith(".") and not (rel == "." and d == "build")]
             files += [os.path.normpath(os.path.join(rel, f)) for f in filenames if f.endswith((".cpp", ".h"))]
     return sorted(f for f in files if not f.startswith("build/") and os.path.isfile(os.path.join(root, f)))
+
+
+def object_ids(root, files):
+    """Git's object id of each file's contents as it is in the work tree."""
+    if not files:
+        return {}
+    out = subprocess.run(["git", "-C", root, "hash-object", "--stdin-paths"], check=True,
+                         input="\n".join(files) + "\n", capture_output=True, text=True).stdout
+    return dict(zip(files, out.split()))
+
+
+def read_record(root):
+    """The record of files seen compiling alone: path -> object id of the contents then."""
+    record = {}
+    try:
+        with open(os.path.join(root, RECORD)) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 2 and not line.startswith("#"):
+                    record[parts[1]] = parts[0]
+    except FileNotFoundError:
+        pass
+    return record
+
+
+def write_record(root, record):
+    with open(os.path.join(root, RECORD), "w") as f:
+        f.write("# Files seen compiling on their own (scripts/compile-alone.sh --record): the Git object id of\n"
+                "# each one's contents then. scripts/compile-alone.sh --changed compiles the others.\n")
+        for path in sorted(record):
+            f.write(f"{record[path]} {path}\n")
 
 
 def syntax_only(args):
@@ -206,6 +245,10 @@ def main():
     parser.add_argument("--times", action="store_true", help="print each file's processor time")
     parser.add_argument("--quick", action="store_true",
                         help="preprocess only and look for names the file uses but reaches no definition of")
+    parser.add_argument("--changed", action="store_true",
+                        help="only the files whose contents differ from those recorded as compiling alone")
+    parser.add_argument("--record", action="store_true",
+                        help="record the files that compile alone in this run (not with --quick)")
     parser.add_argument("files", nargs="*")
     opts = parser.parse_intermixed_args()
 
@@ -234,6 +277,14 @@ def main():
             sys.exit("not a source or header file of the project: " + ", ".join(sorted(missing)))
     else:
         wanted = set(files)
+    if opts.quick and opts.record:
+        sys.exit("--record needs the full check: a file only preprocessed has not been seen compiling")
+    ids = object_ids(root, files) if opts.changed or opts.record else {}
+    record = read_record(root) if opts.changed or opts.record else {}
+    if opts.changed:
+        wanted = {f for f in wanted if record.get(f) != ids.get(f)}
+        print(f"{len(wanted)} of {len(files)} files changed since they were seen compiling alone"
+              f"{': ' + ' '.join(sorted(wanted)) if 0 < len(wanted) <= 40 else ''}", flush=True)
 
     # Who includes which header, as the compiler finds it (the file's folder first, then its -I).
     includers = {}
@@ -328,6 +379,13 @@ def main():
     else:
         print(f"{len(jobs) - len(failed)} of {len(jobs)} files compile alone "
               f"({seconds['.cpp']:.0f} s of processor time for the sources, {seconds['.h']:.0f} s for the headers)")
+    if opts.record:
+        # Files gone drop out; a file whose contents changed since it was recorded drops out too
+        # unless this run saw it compile.
+        kept = {f: oid for f, oid in record.items() if ids.get(f) == oid}
+        kept.update({path: ids[path] for path, _, _ in jobs if path not in failed and path in ids})
+        write_record(root, kept)
+        print(f"{RECORD}: {len(kept)} of {len(files)} files recorded as compiling alone")
     if failed:
         print("Not alone: " + " ".join(failed))
         return 1
