@@ -1,3 +1,4 @@
+#include "base/ChannelValues.h"
 #include "base/FrameModePages.h"
 #include "base/FramePages.h"
 #include "display/AFormDiagram.h"
@@ -10,6 +11,7 @@
 #include "measure/MeasureDiagramHost.h"
 #include "output/DlgDocumentation.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace
@@ -44,6 +46,7 @@ public:
 
     void ResetChannelAverages(EChannelAverageReset eKind) override;
     void ResetAngleZeroOffsets() override;
+    void SetAngleZeroAtStart(int iPower, bool bZero) override;
     bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override;
     const SMeasureSettings* MeasureAdjustSettings() override;
     void WriteSensorLog(const SSensorRecord& rSensor, const std::string& strText1,
@@ -179,6 +182,12 @@ void CFrameMeasureDiagramHost::ResetChannelAverages(EChannelAverageReset eKind)
 void CFrameMeasureDiagramHost::ResetAngleZeroOffsets()
 {
     m_frame.ResetAngleZeroOffsets();
+}
+
+void CFrameMeasureDiagramHost::SetAngleZeroAtStart(int iPower, bool bZero)
+{
+    if (iPower == 0 || iPower == 1)
+        m_rValues.m_abAngleZeroPending[static_cast<std::size_t>(iPower)] = bZero ? 1 : 0;
 }
 
 bool CFrameMeasureDiagramHost::GetChannelScaling(int iChannel, SChannelScaling& rScaling)

@@ -440,8 +440,12 @@ void CDlgMeasureDiagram::OnMultimediaTimerTick()
         rLink.COM_SetAngleToZero(true);
         m_sMsureDgrm.abAngleZeroRequest[0] = 0;
         m_bAngleZeroPending = 0;
+        // During a run the sensor's count starts again at 0 and the offsets go; otherwise the
+        // zeroing waits for the next run's start.
         if (m_sMsureDgrm.bMeasuring != 0)
             pHost->ResetAngleZeroOffsets();
+        else
+            pHost->SetAngleZeroAtStart(0, true);
         return;
     }
     if (rLink.COM_GetState() == ZM_READ_RAW_CALIB_INIT)

@@ -338,6 +338,7 @@ private:
     // A connected sensor's calibration gives a measurement uncertainty.
     bool AnySensorHasUncertainty();
     void ReadAngleFlags();
+    void HandOverAngleZeroRequests();
 
 public:
     // The sensor boxes of the diagram: offered with several sensors, checked and hidden with one.

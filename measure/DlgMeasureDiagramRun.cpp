@@ -260,6 +260,17 @@ void CDlgMeasureDiagram::ReadAngleFlags()
     }
 }
 
+// The run's angle-zero requests go to the channel processing: the angle of each power channel whose
+// request is set starts the run at 0, the others show the encoder's own count.
+void CDlgMeasureDiagram::HandOverAngleZeroRequests()
+{
+    IMeasureDiagramHost* pHost = Host();
+    if (pHost == nullptr)
+        return;
+    for (int i = 0; i < 2; ++i)
+        pHost->SetAngleZeroAtStart(i, m_sMsureDgrm.abAngleZeroRequest[static_cast<std::size_t>(i)] != 0);
+}
+
 void CDlgMeasureDiagram::StartMeasurement(bool bStartedByTrigger)
 {
     IMeasureDiagramHost* pHost = Host();
@@ -330,6 +341,7 @@ void CDlgMeasureDiagram::StartMeasurement(bool bStartedByTrigger)
         }
         rLink.COM_StartMeasurement(-1, true);
     }
+    HandOverAngleZeroRequests();
     m_bRunStopProgram = 1;
     ArmPageTimer(TMR_MD_DURATION_PROGRESS, DURATION_PROGRESS_MS);
 }
@@ -385,6 +397,8 @@ void CDlgMeasureDiagram::OnBnClickedTrigger()
                 QStringLiteral("0 / %1").arg(p != nullptr ? std::max(p->iNumberOfSeries, 1) : 1));
         }
     }
+    // Every arming, the user's and the automatic one after a run, takes the requests as they stand.
+    HandOverAngleZeroRequests();
     if (!rLink.COM_IsNotRestarting())
     {
         pHost->ShowMessageLater("Error 22231", true);

@@ -63,6 +63,10 @@ public:
     virtual void ResetChannelAverages(EChannelAverageReset eKind) = 0;
     // The angle-zero offsets of both power channels back to 0 (a new zero is being set).
     virtual void ResetAngleZeroOffsets() = 0;
+    // Whether the angle of power channel iPower (0 P1, 1 P2) is zeroed when a run starts: the
+    // first value its angle channel takes once the zeroing is asked for becomes 0, and the later
+    // ones count from there. Without it the angle is shown as the encoder counts it.
+    virtual void SetAngleZeroAtStart(int iPower, bool bZero) = 0;
     // Channel record iChannel (0..5) as the scale factor needs it; false when there is none.
     virtual bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) = 0;
     // The measurement settings of the measure-configuration page; null while it is not registered.

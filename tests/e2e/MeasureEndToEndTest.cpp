@@ -738,6 +738,38 @@ TEST_F(MeasureEndToEnd, CalibrationTickRequestsValuesOnlyWhenAsked)
     EXPECT_EQ(m_link.COM_GetState(), ZM_READ_RAW_CALIB_INIT);
 }
 
+// An angle zeroing asked for on the page is served by the next polled tick in place of a value
+// request: the zeroing goes to the sensor. During a run the channel processing's offsets go
+// with it; otherwise the zeroing is handed on for the angle at the next run's start.
+TEST_F(MeasureEndToEnd, PolledTickHandsOnTheAngleZeroingOutsideARun)
+{
+    for (const bool bDuringRun : {true, false})
+    {
+        SCOPED_TRACE(bDuringRun ? "during a run" : "no run");
+        if (bDuringRun)
+        {
+            ASSERT_NO_FATAL_FAILURE(StartAt(kRate1PerSecond, true));
+        }
+        // Only the tick below runs.
+        m_page.StopMultimediaTimer();
+        m_host.abAngleZeroAtStart = {0, 0};
+        m_page.RunState().abAngleSupported[0] = 1;
+        m_page.OnBnClickedAngleZero();
+        m_page.RunState().abAngleZeroRequest[0] = 1; // as the page's options ask for it
+        m_page.OnMultimediaTimerTick();
+        EXPECT_EQ(m_link.COM_GetState(), ZM_SET_ANGLE_TO_ZERO) << "the zeroing went out";
+        EXPECT_EQ(m_page.RunState().abAngleZeroRequest[0], 0) << "served once";
+        EXPECT_EQ(m_host.abAngleZeroAtStart[0], bDuringRun ? 0 : 1);
+        EXPECT_EQ(m_host.abAngleZeroAtStart[1], 0);
+        if (bDuringRun)
+        {
+            m_page.Button(CDlgMeasureDiagram::IDC_STOP)->click();
+            ASSERT_TRUE(WaitForIdle());
+            ASSERT_TRUE(ProcessEventsUntil([&] { return m_link.COM_GetState() == ZM_STOP_MEASURE; }, 10000));
+        }
+    }
+}
+
 // The diagram records the run: the page's start begins the diagram's recording through its
 // recording-start hook, and every value the channels received lands in the curve store, in order.
 // The store starts small, so its curves are handed over to the chart while the view refreshes.

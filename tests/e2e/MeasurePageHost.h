@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,13 @@ public:
         if (Frame() != nullptr)
             Frame()->ResetAngleZeroOffsets();
     }
+    // The zeroing asked for at a run's start, per power channel.
+    void SetAngleZeroAtStart(int iPower, bool bZero) override
+    {
+        if (iPower == 0 || iPower == 1)
+            abAngleZeroAtStart[static_cast<std::size_t>(iPower)] = bZero ? 1 : 0;
+    }
+    std::array<uint8_t, 2> abAngleZeroAtStart{};
     bool GetChannelScaling(int iChannel, SChannelScaling& rScaling) override
     {
         return Frame() != nullptr && Frame()->GetChannelScaling(iChannel, rScaling);

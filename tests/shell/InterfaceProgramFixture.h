@@ -16,6 +16,7 @@
 #include "tools/sensorsim/SimHub.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +72,9 @@ protected:
     }
 
     // Starts the interface as settings say, and the program against it; returns once the program
-    // has started, whatever it then makes of the interface.
-    void StartProgramWithHub(SSimHubSettings settings)
+    // has started, whatever it then makes of the interface. fnPrepare, when given, prepares the
+    // interface's sensors before the program meets them.
+    void StartProgramWithHub(SSimHubSettings settings, const std::function<void(CSimHub&)>& fnPrepare = {})
     {
         const int nUnits = settings.nUnits;
         // A fast stream, whatever rate the program sets, so that runs reach their triggers and
@@ -81,6 +83,8 @@ protected:
         m_pHub = std::make_unique<CSimHub>(settings);
         std::string strError;
         ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
+        if (fnPrepare)
+            fnPrepare(*m_pHub);
         std::string strPorts;
         for (int u = 0; u < nUnits; ++u)
             strPorts += m_pHub->PortPath(u) + "=Tervik USB sensor interface port;";

@@ -47,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -694,5 +695,201 @@ TEST_F(MeasureRunHubTest, ARunEndedByTheInterfaceGoingKeepsTheCellsOfTwoSensorsI
     }
     EXPECT_EQ(rowsSaved, rowsAtTheEnd) << "the save command writes the run's rows again";
 }
+
+// The encoder of a torque and encoder pair in angle mode, and the measuring page's box that zeroes
+// the angle at the start: the stator's digital input counts the angle with zeroing (7) or without
+// (4), and the sensor keeps the box ticked or not (bit 0 of its trigger flags).
+struct SAngleZeroCase
+{
+    const char* pszName;
+    uint8_t byDigitalFunction;
+    bool bBoxTicked;
+    bool bZeroed; // the run's angle starts at 0
+};
+
+void PrintTo(const SAngleZeroCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
+class AngleZeroAtStartTest : public MeasureRunHubTest, public ::testing::WithParamInterface<SAngleZeroCase>
+{
+};
+
+// Every run starts its angle at 0 where the box is ticked and the encoder can zero its angle, and
+// counts every later value from there; elsewhere the angle is the encoder's own count. A free
+// Start, the start event of the user's arming and that of the automatic re-arm after a run alike,
+// read from each run's own measured-value file. Sensor 1 runs through 1000..1699 digits and sensor
+// 2 through 2000..2699 in the same rounds, so sensor 1's value tells sensor 2's count.
+TEST_P(AngleZeroAtStartTest, TheRunsAngleStartsAtZeroOnlyWhereAskedForAndPossible)
+{
+    const SAngleZeroCase c = GetParam();
+    SSimHubSettings settings;
+    settings.nUnits = 2;
+    settings.bEncoderPairs = true;
+    ASSERT_NO_FATAL_FAILURE(StartProgramWithHub(
+        settings,
+        [&](CSimHub& hub)
+        {
+            hub.WithUnit(
+                1,
+                [&](CSimSensor& encoder)
+                {
+                    EditBlock(encoder, TERSEND_BLOCKNR_STATOR_OPERATION, {{17, c.byDigitalFunction}});
+                    EditBlock(encoder, TERSEND_BLOCKNR_ROTOR_OPERATION, {{11, c.bBoxTicked ? 0x01 : 0x00}});
+                });
+        }));
+    CMainFrame& frame = Frame();
+    CDlgMeasureDiagram* pPage = nullptr;
+    CDlgMeasureAdjust* pAdjust = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            pPage = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+            pAdjust = frame.ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+            return pPage != nullptr && pAdjust != nullptr && frame.LinkView().m_nCountActivePorts == 2 &&
+                   frame.COM_GetState() == ZM_STOP_MEASURE &&
+                   !frame.FrameTimers().IsArmed(TMR_MF_MULTIPORT_ACTIVATION) &&
+                   pAdjust->HoldsSettingsOfSensor(1) && IsP1Possible() && IsAngleMode(0);
+        },
+        60000))
+        << BoxTexts() << StartTrace();
+    if (frame.StartUpDialog())
+        frame.StartUpDialog()->hide();
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pPage->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitForSlaves(*pPage, 1)) << BoxTexts();
+    ASSERT_TRUE(pPage->IsAngleZeroBoxShown(0));
+    ASSERT_EQ(pPage->IsAngleZeroChecked(0), c.bBoxTicked);
+    ASSERT_EQ(frame.LinkView().m_aSensor[1].m_byAngleOption != 0, c.byDigitalFunction == 7);
+
+    // Sensors 1 and 2 on Y1 and Y2 over time, each value as it came; each run a file of its own.
+    CChannelValues& values = frame.ChannelValues();
+    SMeasureSettings& r = pAdjust->Settings();
+    r.sAxis[0] = {1, 1, {}};
+    for (int k : {0, 1})
+    {
+        r.sChannel[static_cast<std::size_t>(k)].bActive = 1;
+        r.sAxis[static_cast<std::size_t>(k + 1)].iMeasurand = k + 2;
+        r.sAxis[static_cast<std::size_t>(k + 1)].bShown = 1;
+        pPage->SetSensorInDiagramCheck(k, true);
+        values.Settings()[k].m_iDecimals = 5;
+        values.Settings()[k].m_iAveraging = 0;
+        values.Settings()[k].m_iSign = 0;
+        values.m_adTare[static_cast<std::size_t>(k)] = 0.0;
+    }
+    frame.COM_ResetChannelValues();
+    const double dPerDigitA = frame.CComPort::LinkView().m_adChannelFactor[0];
+    const double dPerDigitB = frame.CComPort::LinkView().m_adChannelFactor[1];
+    ASSERT_GT(dPerDigitA, 0.0);
+    ASSERT_GT(dPerDigitB, 0.0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CDocumentationSettings& documentation = frame.DocumentationData().settings;
+    documentation.Record().iAutoStorageMW = 2;
+    documentation.Paths().strMwTargetDirectory = folder.filePath(QStringLiteral("runs"));
+    ASSERT_TRUE(QDir().mkpath(documentation.Paths().strMwTargetDirectory));
+    const QDir runs(documentation.Paths().strMwTargetDirectory);
+    const auto files = [&] { return runs.entryList(QDir::Files, QDir::Name); };
+    CDataManager& store =
+        *frame.ViewAs<CAFormDiagram>(CMainFrame::VT_DIAGRAM_VIEW)->GraphWnd()->DataManager();
+
+    // A free run.
+    pPage->Button(CDlgMeasureDiagram::IDC_START)->click();
+    ASSERT_EQ(pPage->RunState().bMeasuring, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return store.getCount(1) >= 20; }, 30000)) << BoxTexts();
+    pPage->Button(CDlgMeasureDiagram::IDC_STOP)->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return pPage->RunState().bMeasuring == 0 && frame.IsOutputFinished() &&
+                   !frame.IsCsvWriterBusy() && files().size() == 1;
+        },
+        30000))
+        << BoxTexts();
+
+    // Armed by the user on sensor 1's threshold, 30 values a run, repeated: the user's arming and
+    // the automatic one after its run.
+    r.iTrigStartSource = 1;
+    r.iTrigStartDirection = 0;
+    r.dTrigStartValue = 1500 * dPerDigitA;
+    r.bTrigStartHasValue = 1;
+    r.iTrigStopSource = 8;
+    r.bTrigStopByCount = 1;
+    r.dNumberOfMeasurements = 30;
+    auto* pAutoRepeat = pPage->findChild<QCheckBox*>(QStringLiteral("1341"));
+    ASSERT_NE(pAutoRepeat, nullptr);
+    if (!pAutoRepeat->isChecked())
+        pAutoRepeat->click();
+    ASSERT_TRUE(pAutoRepeat->isChecked());
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        { return pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled() && !frame.IsBusyCursorShown(); },
+        30000));
+    pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_EQ(pPage->RunState().bTriggerArmed, 1);
+    // A run's file opens at its start and is written at its end: the fourth run's file tells that
+    // the third, the automatic re-arm's, is complete.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return files().size() >= 4; }, 60000))
+        << files().size() << " files; boxes " << BoxTexts();
+    pAutoRepeat->click();
+    ASSERT_FALSE(pAutoRepeat->isChecked());
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->isEnabled(); }, 30000));
+    if (pPage->RunState().bTriggerArmed != 0)
+        pPage->Button(CDlgMeasureDiagram::IDC_TRIGGER)->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return pPage->RunState().bMeasuring == 0 && pPage->RunState().bTriggerArmed == 0 &&
+                   frame.IsOutputFinished();
+        },
+        30000))
+        << BoxTexts();
+
+    const QString strSeparator = documentation.GetColumnSeparator().left(1);
+    const QString strLineEnd = documentation.GetLineEnd();
+    const auto number = [](const QString& strCell, bool& rbOk)
+    {
+        QString strNumber = strCell.trimmed().section(QLatin1Char(' '), 0, 0);
+        strNumber.replace(QLatin1Char(','), QLatin1Char('.'));
+        return strNumber.toDouble(&rbOk);
+    };
+    const double dTolerance = 0.5e-5 + 1e-9;
+    const QStringList astrFiles = files();
+    const char* const apszRuns[] = {"free Start", "the user's arming", "the automatic re-arm"};
+    for (int iRun = 0; iRun < 3; ++iRun)
+    {
+        SCOPED_TRACE(apszRuns[iRun]);
+        QFile file(runs.filePath(astrFiles[iRun]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::vector<QStringList> rows =
+            HubFileDataRows(FromCp1252(file.readAll()), strSeparator, strLineEnd);
+        ASSERT_GE(rows.size(), 10u);
+        long lFirstA = 0;
+        for (std::size_t k = 0; k < rows.size(); ++k)
+        {
+            bool bA = false;
+            bool bB = false;
+            const double dA = number(rows[k][1], bA);
+            const double dB = number(rows[k][2], bB);
+            ASSERT_TRUE(bA && bB) << rows[k].join(strSeparator).toStdString();
+            const long lA = std::lround(dA / dPerDigitA);
+            if (k == 0)
+                lFirstA = lA;
+            // Sensor 2's count in this round is sensor 1's count + 1000.
+            const double dExpected = c.bZeroed ? (lA - lFirstA) * dPerDigitB : (lA + 1000) * dPerDigitB;
+            EXPECT_NEAR(dB, dExpected, dTolerance)
+                << "row " << k << ": " << rows[k].join(strSeparator).toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EncoderAndBox, AngleZeroAtStartTest,
+                         ::testing::Values(SAngleZeroCase{"ZeroingEncoderBoxTicked", 7, true, true},
+                                           SAngleZeroCase{"EncoderWithoutZeroingBoxTicked", 4, true, false},
+                                           SAngleZeroCase{"ZeroingEncoderBoxOff", 7, false, false}),
+                         [](const ::testing::TestParamInfo<SAngleZeroCase>& info)
+                         { return std::string(info.param.pszName); });
 
 } // namespace
