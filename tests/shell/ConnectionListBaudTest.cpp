@@ -1,6 +1,7 @@
 // The connection list's baud texts, its rule that one interface of a multi-sensor device never
-// changes its rate alone, the Ethernet module's check before a new rate goes to its sensor, and
-// what a row tells of the sensor found at its port.
+// changes its rate alone, the Ethernet module's check before a new rate goes to its sensor, what a
+// row tells of the sensor found at its port, and which ports the searches test around a device
+// change.
 
 #include "sensorpages/DlgSensorConnection.h"
 
@@ -14,6 +15,7 @@
 #include "tests/shell/TempXdgHome.h"
 #include "testsupport/ScopedBoxes.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QTableWidget>
 #include <QTest>
@@ -453,6 +455,54 @@ TEST(ConnectionListRows, ARateTheListDoesNotOfferIsToldAndShownAsTheFirst)
         EXPECT_EQ(boxes.Get()->Boxes()[0].strText, QString::fromLatin1(c.pszBox));
     }
     SetLanguageOffset(LANG_GERMAN);
+}
+
+// With "only previously available" ticked, the searches leave out the ports that were neither
+// available nor active; the one search a device change starts tests every port, and the searches
+// after it follow the box again. A device change while a refresh's search is under way: that
+// search began before the change, so its end leaves the next search (the change's) testing every
+// port. So for the first device change, and for one after an earlier device change's search has
+// ended. The page is driven as the link and the window drive it: a search's start rebuilds the
+// list, its end re-enables the controls, a device change marks the page.
+TEST(ConnectionListFilter, ADeviceChangeDuringARefreshsSearchLeavesTheNextSearchTestingEveryPort)
+{
+    CModuleRowHost host;
+    CDlgSensorConnection page;
+    page.SetHost(&host);
+    auto* pBox = page.findChild<QAbstractButton*>(
+        QStringLiteral("Control%1").arg(CDlgSensorConnection::IDC_ONLY_PREVIOUS));
+    ASSERT_NE(pBox, nullptr);
+    pBox->click();
+    ASSERT_TRUE(pBox->isChecked());
+    // The filter the next search step reads.
+    const auto filter = [&]
+    {
+        switch (page.GetOnlyPreviouslyAvailable())
+        {
+        case EPreviousScanFilter::On:
+            return "the box's";
+        case EPreviousScanFilter::AfterDeviceChange:
+            return "every port";
+        default:
+            return "none";
+        }
+    };
+    const auto searchBegins = [&] { page.RebuildList(EListRebuild::NewColours); };
+    const auto searchEnds = [&] { page.EnableControlsAfterScan(); };
+    for (const char* pszCase :
+         {"the first device change", "a device change after an earlier one's search has ended"})
+    {
+        SCOPED_TRACE(pszCase);
+        searchBegins(); // "Refresh"
+        EXPECT_STREQ(filter(), "the box's");
+        page.SetPortFilterMode(static_cast<int>(EPreviousScanFilter::AfterDeviceChange));
+        searchEnds();
+        EXPECT_STREQ(filter(), "every port") << "the search after the refresh's";
+        searchBegins(); // the device change's search, which reads the filter at each port
+        EXPECT_STREQ(filter(), "every port") << "the device change's search";
+        searchEnds();
+        EXPECT_STREQ(filter(), "the box's") << "the searches after it";
+    }
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include "base/LangStrings.h"
 #include "frame/Tq7App.h"
 #include "link/ComPortStates.h"
+#include "link/ComPortTimers.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "platform/WindowTimers.h"
 #include "ports/DeviceEventSource.h"
+#include "protocol/LinkTypes.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "tests/platform/ProcessEventsUntil.h"
 #include "tests/platform/ScopedVariable.h"
@@ -599,6 +601,105 @@ TEST_F(InterfacePortStepsTest, TheListShowsThePortsThereAreAndKeepsAGonePortsOwn
         EXPECT_EQ(pPage->FindActiveRow(), 0);
         EXPECT_TRUE(frame.COM_IsMainPortOpen());
     }
+}
+
+// The connected sensor unplugged (its port's hang-up tells the window), and "only previously
+// available" ticked while the search the removal starts still waits: that search keeps the gone
+// port's own row after the port listed now, "available" (nothing is connected on it any more) with
+// its own sensor's serial number, and no more than one row reads "active". Once the sensor is back,
+// a refresh lists its port again: a double click on its row connects it, and no message says the
+// port is gone.
+TEST_F(InterfacePortStepsTest, TheRowKeptForThePortThatWasActiveIsItsOwnAvailableRowUntilThePortIsBack)
+{
+    SSimSensorSettings first;
+    SSimSensorSettings second;
+    second.iSerialNumber = 222222;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(0, {first, second}));
+    CMainFrame& frame = Frame();
+    const auto settled = [&] { return frame.IsSensorInitDone() && !frame.IsSearchUnderWay() && Resting(); };
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED &&
+                   frame.LinkView().m_aPortAkt[1].m_iState == PORT_REC_COMPATIBLE && settled();
+        },
+        60000))
+        << Rows();
+    const std::string strFirst = frame.LinkView().m_aPortAkt[0].m_strName;
+    CDlgSensorConnection* pPage = ShowConnectionList();
+    ASSERT_NE(pPage, nullptr);
+    QAbstractButton* pBox = Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS);
+    QAbstractButton* pRefresh = Control(*pPage, CDlgSensorConnection::IDC_REFRESH);
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pRefresh, nullptr);
+    ASSERT_FALSE(pBox->isChecked());
+    const std::string strActive = LoadLangString(5125).toStdString();
+    const std::string strAvailable = LoadLangString(5126).toStdString();
+    const auto rowOfFirst = [&]
+    {
+        for (int r = 0; r < pPage->GetRowCount(); ++r)
+            if (frame.LinkView().m_aPortAkt[static_cast<std::size_t>(r)].m_strName == strFirst)
+                return r;
+        return -1;
+    };
+    const auto rowsActive = [&]
+    {
+        int n = 0;
+        for (int r = 0; r < pPage->GetRowCount(); ++r)
+            n += pPage->GetRowStatusText(r) == strActive ? 1 : 0;
+        return n;
+    };
+
+    const auto nCalls = frame.DeviceChangeState().nCalls;
+    std::size_t nRequests = m_apLone[1]->Requests().size();
+    m_apLone[0]->Stop();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.DeviceChangeState().nCalls > nCalls &&
+                   frame.PageTimers(ELinkTimerWindow::MeasureDiagram).IsArmed(TMR_MD_LINK_STEP);
+        },
+        10000))
+        << Rows();
+    ASSERT_TRUE(pBox->isEnabled());
+    pBox->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return m_apLone[1]->Requests().size() > nRequests && pRefresh->isEnabled() && settled(); },
+        60000))
+        << Rows();
+    ASSERT_EQ(rowOfFirst(), 1) << "after the port listed now" << Rows();
+    EXPECT_EQ(pPage->GetRowStatusText(1), strAvailable) << Rows();
+    EXPECT_EQ(pPage->List().item(1, CDlgSensorConnection::CONNCOL_SERIAL_NUMBER)->text(),
+              QStringLiteral("123456"));
+    EXPECT_LE(rowsActive(), 1) << Rows();
+
+    // The sensor is back on its port, and a refresh lists the port again.
+    auto pBack = std::make_unique<CSensorSimulator>(first);
+    std::string strError;
+    ASSERT_TRUE(pBack->Start(&strError, LonePath(0))) << strError;
+    m_apLone[0] = std::move(pBack);
+    pRefresh->click();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !m_apLone[0]->Requests().empty() && pRefresh->isEnabled() && settled(); }, 60000))
+        << Rows();
+    const int iBack = rowOfFirst();
+    ASSERT_GE(iBack, 0) << Rows();
+    ASSERT_EQ(pPage->GetRowStatusText(iBack), strAvailable) << Rows();
+    m_pBoxes->ClearRecord();
+    emit pPage->List().cellDoubleClicked(iBack, 0);
+    const std::string strGone = LoadLangString(5993).toStdString();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const SPortRecord& rBack = frame.LinkView().m_aPortAkt[static_cast<std::size_t>(iBack)];
+            return BoxTexts().find(strGone) != std::string::npos ||
+                   (pPage->FindActiveRow() == iBack && rBack.m_iState == PORT_REC_CONNECTED && settled());
+        },
+        60000))
+        << Rows();
+    EXPECT_EQ(BoxTexts().find(strGone), std::string::npos) << BoxTexts();
+    EXPECT_EQ(pPage->FindActiveRow(), iBack) << Rows();
+    EXPECT_EQ(rowsActive(), 1) << Rows();
 }
 
 // A port of an active interface removed: the interface's other ports are closed, the main port is

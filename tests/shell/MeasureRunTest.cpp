@@ -19,10 +19,13 @@
 #include "display/GraphicDisplayWnd.h"
 #include "frame/StatusTexts.h"
 #include "frame/Tq7App.h"
+#include "link/ComPortTimers.h"
 #include "measure/DlgMeasureAdjust.h"
 #include "measure/DlgMeasureDiagram.h"
 #include "output/CsvExport.h"
 #include "platform/ProgramStarter.h"
+#include "platform/WindowTimers.h"
+#include "protocol/LinkTypes.h"
 #include "protocol/TervikSend.h"
 #include "sensorpages/DlgSensorConnection.h"
 #include "sensorpages/DlgStartUp.h"
@@ -60,6 +63,7 @@ namespace
 {
 constexpr int kRate1000PerSecond = 3;
 constexpr int kRate10PerSecond = 13;
+constexpr int kRate1PerSecond = 14;
 constexpr int kStartSourceA = 1;
 
 // Writes a program at strScript that appends a line "run" to strMarker each time it runs.
@@ -712,6 +716,41 @@ TEST_F(MeasureRunTest, FreeRunGivesTheVerdictWithoutPrograms)
         << marked().toStdString();
     EXPECT_EQ(marked(), QByteArray("run\n"));
 }
+// A free run started before the trigger was ever armed waits for its values by its own rate: the
+// answer time-out is the sample interval times 2100 ms, no less than 250 and no more than 800 ms
+// (250 at 8.4 values a second and faster, 800 at 2.6 and slower), and the receive watchdog waits
+// that long for the next streamed record, or two periods and that long for the next polled answer.
+struct SFreeRunWatch
+{
+    const char* pszName;
+    int iRateIndex;
+    int iAnswerTimeoutMs;
+    int iWatchdogMs;
+};
+
+TEST_F(MeasureRunTest, AFreeRunBeforeAnyArmingWaitsForItsValuesByItsRate)
+{
+    m_sim.SetRisingLoad(false);
+    const SFreeRunWatch aCases[] = {
+        {"fast: 1000/s, streamed", kRate1000PerSecond, 250, 250},
+        {"slow: 1/s, polled", kRate1PerSecond, 800, 2 * 1000 + 800},
+    };
+    const CWindowTimers& timers = m_pFrame->PageTimers(ELinkTimerWindow::MeasureDiagram);
+    for (const SFreeRunWatch& c : aCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        SetRate(c.iRateIndex);
+        ASSERT_TRUE(ReadyWith(CDlgMeasureDiagram::IDC_START));
+        Button(CDlgMeasureDiagram::IDC_START)->click();
+        // Values have come: each has armed the watchdog again.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Store().getCount(0) >= 2; }, 30000)) << BoxTexts();
+        EXPECT_EQ(m_pFrame->LinkView().m_iAnswerTimeout, c.iAnswerTimeoutMs);
+        EXPECT_EQ(timers.IntervalOf(TMR_MD_RECEIVE_WATCHDOG), c.iWatchdogMs);
+        Button(CDlgMeasureDiagram::IDC_STOP)->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return RunEnded(); }, 60000)) << BoxTexts();
+    }
+}
+
 // Shown by a mode switch, the measuring page reads the sensor once: its channel views show the
 // sensor's present values without a click on "Single measurement", each time it is shown.
 TEST_F(MeasureRunTest, TheMeasuringPageShowsTheSensorsValuesWhenItIsShown)
