@@ -43,8 +43,8 @@ bool IsAnotherPort(const std::string& strGone, const std::string& strConnected)
 bool IsConnectedPort(const std::string& strCame, const std::string& strConnected)
 {
     CPortDetailArray& rList = GetPortDetailArray();
-    return !strCame.empty() && rList.FindEntry(strCame).has_value() && rList.FindEntry(strConnected).has_value() &&
-           rList.IsSameEntry(strCame, strConnected);
+    return !strCame.empty() && rList.FindEntry(strCame).has_value() &&
+           rList.FindEntry(strConnected).has_value() && rList.IsSameEntry(strCame, strConnected);
 }
 
 } // namespace
@@ -118,7 +118,8 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         // while that search was past its reading of the port list) is searched all the same.
         const bool bSettled = m_nNodesChangedCount == 4 || bRepeat;
         const bool bOnlyItsOwnPortCame =
-            std::all_of(m_astrArrivedPorts.begin(), m_astrArrivedPorts.end(), [this](const std::string& strCame)
+            std::all_of(m_astrArrivedPorts.begin(), m_astrArrivedPorts.end(),
+                        [this](const std::string& strCame)
                         { return IsConnectedPort(strCame, LinkView().m_strConnectedPort); });
         // A run the user started on it meanwhile shows it found again as well.
         const bool bFoundAgain = bSettled && m_bSensorReadyAtArrival == 0 && bOnlyItsOwnPortCame &&

@@ -434,8 +434,8 @@ enum class EListStep
 {
     TellRemoval,         // the sensor on the path stops and the desktop reports it
     Refresh,             // "Refresh"
-    PlugInDuringRefresh, // "Refresh", and as its search ends a sensor comes on the path; the next
-                         // search (a refresh, when the change started none) tests it
+    PlugInDuringRefresh, // "Refresh", and as its search ends a sensor comes on the path; the
+                         // search the change starts tests it
     RemoveUntold,        // the sensor stops; only the port list drops it, the window is told nothing
     PickKeptRow,         // a double click on the row of the path's port
     RefreshWithBoxOff,   // the box unticked, "Refresh", the box ticked again
@@ -529,8 +529,8 @@ TEST_F(InterfacePortStepsTest, TheListShowsThePortsThereAreAndKeepsAGonePortsOwn
             m_apLone.push_back(std::move(pSim));
             event.bArrival = true;
             CHandFedDeviceSource::Deliver(event);
-            // The refresh's search ends; the device nodes settle. The search after it still tests
-            // every port: its sensor is found.
+            // The refresh's search ends; the device nodes settle. The search the change starts
+            // after it tests every port: its sensor is found, without a further refresh.
             ASSERT_TRUE(ProcessEventsUntil(
                 [&]
                 {
@@ -539,8 +539,6 @@ TEST_F(InterfacePortStepsTest, TheListShowsThePortsThereAreAndKeepsAGonePortsOwn
                 },
                 60000))
                 << Rows();
-            if (m_apLone[3]->Requests().empty())
-                pRefresh->click();
             ASSERT_TRUE(ProcessEventsUntil(
                 [&] { return !m_apLone[3]->Requests().empty() && RowsInState(PORT_REC_COMPATIBLE) == 3; },
                 60000))
@@ -697,6 +695,7 @@ enum class ESetStep
     InterfaceBackDuringSearch, // the interface goes, and comes back as the search its removal starts probes
     InterfaceBackAfterRest,    // the interface goes and comes back once that search has ended
     InterfacePluggedIn,        // the interface comes while a lone sensor is connected
+    InterfacePluggedInAsARefreshEnds, // the same while a refresh's search connects the sensor again
     SensorsPluggedIn,          // the lone sensors come while the interface's set is connected
 };
 
@@ -848,7 +847,7 @@ TEST_P(InterfaceBesideSensorsTest, TheSetIsOneInterfaceOrOneSensor)
         ASSERT_NO_FATAL_FAILURE(StartSensor(0));
         ASSERT_NO_FATAL_FAILURE(StartSensor(1));
     }
-    if (c.eStep != ESetStep::InterfacePluggedIn)
+    if (c.eStep != ESetStep::InterfacePluggedIn && c.eStep != ESetStep::InterfacePluggedInAsARefreshEnds)
     {
         ASSERT_NO_FATAL_FAILURE(StartHub());
     }
@@ -899,6 +898,20 @@ TEST_P(InterfaceBesideSensorsTest, TheSetIsOneInterfaceOrOneSensor)
                     return !frame.IsSearchUnderWay() && Resting() && !frame.DeviceChangeState().bBlocked &&
                            !frame.FrameTimers().IsArmed(TMR_MF_DEVICE_REMOVED) &&
                            RowsInState(PORT_REC_CONNECTED) >= 1;
+                },
+                30000))
+                << Set();
+        }
+        [[fallthrough]];
+    case ESetStep::InterfacePluggedInAsARefreshEnds:
+        if (c.eStep == ESetStep::InterfacePluggedInAsARefreshEnds)
+        {
+            pRefresh->click();
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    return frame.FrameTimers().IsArmed(TMR_MF_SEARCH_DONE) ||
+                           frame.FrameTimers().IsArmed(TMR_MF_CONNECT);
                 },
                 30000))
                 << Set();
@@ -967,6 +980,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SSetCase{"InterfaceBackAfterRestWithBox", ESetStep::InterfaceBackAfterRest, true},
                       SSetCase{"InterfacePluggedIn", ESetStep::InterfacePluggedIn, false},
                       SSetCase{"InterfacePluggedInWithBox", ESetStep::InterfacePluggedIn, true},
+                      SSetCase{"InterfacePluggedInAsARefreshEnds", ESetStep::InterfacePluggedInAsARefreshEnds, false},
+                      SSetCase{"InterfacePluggedInAsARefreshEndsWithBox", ESetStep::InterfacePluggedInAsARefreshEnds,
+                               true},
                       SSetCase{"SensorsPluggedIn", ESetStep::SensorsPluggedIn, false},
                       SSetCase{"SensorsPluggedInWithBox", ESetStep::SensorsPluggedIn, true}),
     [](const ::testing::TestParamInfo<SSetCase>& info) { return info.param.pszName; });
