@@ -19,6 +19,8 @@
 #include "tools/sensorsim/SimHub.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
