@@ -924,6 +924,7 @@ private:
     int m_nRemovalCount = 0;
     uint8_t m_bPortArrivalPending = 0;
     uint8_t m_bSensorReadyAtArrival = 0; // a sensor was connected when the pending port came
+    std::vector<std::string> m_astrArrivedPorts; // the ports that came since the arrival became pending
     // A removal kept for the repeat of timer 17: a copy, the notification itself is gone by then.
     std::optional<SDeviceNotification> m_optKeptRemoval;
     // A port that arrived while device notifications were held back: handled once they count again.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace
 {
@@ -36,6 +37,14 @@ bool IsAnotherPort(const std::string& strGone, const std::string& strConnected)
     CPortDetailArray& rList = GetPortDetailArray();
     return !strGone.empty() && rList.FindEntry(strGone).has_value() && rList.FindEntry(strConnected).has_value() &&
            !rList.IsSameEntry(strGone, strConnected);
+}
+
+// The port list knows the device that came as the connected port itself.
+bool IsConnectedPort(const std::string& strCame, const std::string& strConnected)
+{
+    CPortDetailArray& rList = GetPortDetailArray();
+    return !strCame.empty() && rList.FindEntry(strCame).has_value() &&
+           rList.FindEntry(strConnected).has_value() && rList.IsSameEntry(strCame, strConnected);
 }
 
 } // namespace
@@ -105,10 +114,15 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
             m_pDlgStartUp->SetSearchActive(true);
         // A sensor that a connection update has found again since the port came (its own port
         // came back) is neither closed nor read anew: that search has just read the ports, and a
-        // new one would break the run the user starts next.
+        // new one would break the run the user starts next. Another port that came (beside it, or
+        // while that search was past its reading of the port list) is searched all the same.
         const bool bSettled = m_nNodesChangedCount == 4 || bRepeat;
+        const bool bOnlyItsOwnPortCame =
+            std::all_of(m_astrArrivedPorts.begin(), m_astrArrivedPorts.end(),
+                        [this](const std::string& strCame)
+                        { return IsConnectedPort(strCame, LinkView().m_strConnectedPort); });
         // A run the user started on it meanwhile shows it found again as well.
-        const bool bFoundAgain = bSettled && m_bSensorReadyAtArrival == 0 &&
+        const bool bFoundAgain = bSettled && m_bSensorReadyAtArrival == 0 && bOnlyItsOwnPortCame &&
                                  (IsSensorReadyOnMainPort() || (IsMeasurementRunning() && COM_IsMainPortOpen()));
         const std::string strStatus = COM_MainPortStatus();
         const bool bKeepPort =
@@ -156,6 +170,9 @@ int CMainFrame::OnDeviceChange(EDeviceChange eEvent, const SDeviceNotification& 
         // follows runs the list's refresh); one that came during a run once the run has ended.
         if (data.bIsPort && !IsRunOrSeriesUnderWay())
         {
+            if (m_bPortArrivalPending == 0)
+                m_astrArrivedPorts.clear();
+            m_astrArrivedPorts.push_back(data.strName);
             m_bPortArrivalPending = 1;
             m_bSensorReadyAtArrival = IsSensorReadyOnMainPort() ? 1 : 0;
         }

@@ -13,6 +13,7 @@
 #include "ports/PortMan.h"
 #include "ports/ProcessPortList.h"
 #include "link/ComPort.h"
+#include "link/ILinkDiagnostic.h"
 #include "link/ILinkFrame.h"
 #include "link/ILinkMeasureAdjust.h"
 #include "link/ILinkMeasureDiagram.h"
@@ -67,6 +68,7 @@ void CComPort::COM_OpenNextPort(int iSensor)
     {
         const std::string strActive = COM_Text(TEXT_ACTIVE);
         const std::string strAvailable = COM_Text(TEXT_AVAILABLE);
+        ILinkDiagnostic* pDiagnostic = m_pMainFrame != nullptr ? m_pMainFrame->GetDiagnosticPage() : nullptr;
         const int nRecords = std::min(m_nScanRecords, SCAN_RECORDS);
         for (int j = std::max(m_iLastOpenedRecord + 1, 0); j < nRecords; ++j)
         {
@@ -74,6 +76,21 @@ void CComPort::COM_OpenNextPort(int iSensor)
             m_pPortMan.reset();
             SPortRecord& rRecord = m_aPortAkt[static_cast<std::size_t>(j)];
             const std::string strStatus = pPage->GetRowStatusText(j);
+            // The set holds the sub-units of one interface: ports the detection grouped, all with the
+            // serial number of the first port opened. A lone sensor's port, or another device's,
+            // is not one of them, whatever its row reads; one it closed reads available.
+            const bool bOfTheSet = pDiagnostic != nullptr &&
+                                   pDiagnostic->IsPortInMultiPortGroup(PortNameOfRecord(rRecord.m_strName)) &&
+                                   (m_nCountActivePorts <= 0 ||
+                                    rRecord.m_sSensor.m_iSerialNumber == m_aSensor[0].m_iSerialNumber);
+            if (!bOfTheSet)
+            {
+                if (strStatus == strActive)
+                    pPage->SetRowStatusText(j, strAvailable);
+                if (rRecord.m_iState == PORT_REC_CONNECTED)
+                    rRecord.m_iState = PORT_REC_COMPATIBLE;
+                continue;
+            }
             bool bOpen = strStatus == strActive;
             if (strStatus == strAvailable)
             {

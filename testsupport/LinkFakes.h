@@ -417,7 +417,8 @@ public:
     void DetectMultiPortDevices() override { calls.push_back("DetectMultiPortDevices"); }
     int GetMultiPortGroupCount() override { return 0; }
     bool HasMultiPortGroups() override { return false; }
-    bool IsPortInMultiPortGroup(const std::string&) override { return false; }
+    // The stand-ins list the sub-units of one interface: the detection groups every listed port.
+    bool IsPortInMultiPortGroup(const std::string&) override { return true; }
     void SetMeasureStopTime(int64_t) override { calls.push_back("SetMeasureStopTime"); }
     void ShowCurrentValue(int a, int b) override { calls.push_back(Call2("ShowCurrentValue", a, b)); }
 

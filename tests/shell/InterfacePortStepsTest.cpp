@@ -156,8 +156,9 @@ protected:
     std::vector<std::unique_ptr<CSensorSimulator>> m_apLone;
 };
 
-// After the start-up search the window activates the interface: rows the list shows active are
-// opened, and, with no row picked by the user, every row it shows available too.
+// After the start-up search the window activates the interface: its rows the list shows active are
+// opened, and, with no row picked by the user, its rows it shows available too; a lone sensor's row
+// is not one of them.
 struct SActivationCase
 {
     const char* pszName;
@@ -183,7 +184,7 @@ TEST_P(StartUpActivationTest, OpensTheRowsTheListShowsActiveOrAvailable)
 
 INSTANTIATE_TEST_SUITE_P(Rows, StartUpActivationTest,
                          ::testing::Values(SActivationCase{"InterfaceAloneRowsActive", 0, 2},
-                                           SActivationCase{"BesideALoneSensorRowsAvailable", 1, 3}),
+                                           SActivationCase{"BesideALoneSensorOnlyItsOwnRows", 1, 2}),
                          [](const ::testing::TestParamInfo<SActivationCase>& info)
                          { return info.param.pszName; });
 
@@ -437,8 +438,8 @@ enum class EListStep
 {
     TellRemoval,         // the sensor on the path stops and the desktop reports it
     Refresh,             // "Refresh"
-    PlugInDuringRefresh, // "Refresh", and as its search ends a sensor comes on the path; the next
-                         // search (a refresh, when the change started none) tests it
+    PlugInDuringRefresh, // "Refresh", and as its search ends a sensor comes on the path; the
+                         // search the change starts tests it
     RemoveUntold,        // the sensor stops; only the port list drops it, the window is told nothing
     PickKeptRow,         // a double click on the row of the path's port
     RefreshWithBoxOff,   // the box unticked, "Refresh", the box ticked again
@@ -532,8 +533,8 @@ TEST_F(InterfacePortStepsTest, TheListShowsThePortsThereAreAndKeepsAGonePortsOwn
             m_apLone.push_back(std::move(pSim));
             event.bArrival = true;
             CHandFedDeviceSource::Deliver(event);
-            // The refresh's search ends; the device nodes settle. The search after it still tests
-            // every port: its sensor is found.
+            // The refresh's search ends; the device nodes settle. The search the change starts
+            // after it tests every port: its sensor is found, without a further refresh.
             ASSERT_TRUE(ProcessEventsUntil(
                 [&]
                 {
@@ -542,8 +543,6 @@ TEST_F(InterfacePortStepsTest, TheListShowsThePortsThereAreAndKeepsAGonePortsOwn
                 },
                 60000))
                 << Rows();
-            if (m_apLone[3]->Requests().empty())
-                pRefresh->click();
             ASSERT_TRUE(ProcessEventsUntil(
                 [&] { return !m_apLone[3]->Requests().empty() && RowsInState(PORT_REC_COMPATIBLE) == 3; },
                 60000))
@@ -787,5 +786,308 @@ TEST_P(SubUnitRemovedIsTheConnectedPortTest, AsBefore)
 INSTANTIATE_TEST_SUITE_P(When, SubUnitRemovedIsTheConnectedPortTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "DuringARun" : "Idle"; });
+
+// A multi-sensor set holds the sub-units of one interface, or one sensor, whatever else is plugged
+// in. Four ports, in this order: a lone sensor, the interface's two sub-units, a second lone sensor,
+// each device with a serial number of its own. After each step, with "only previously available"
+// ticked or not: the ports that read active are one interface's or one sensor's, every device
+// plugged in is listed, and the measuring page and the program's end send nothing to the others.
+enum class ESetStep
+{
+    StartUp,                   // the start-up search (with the box: and a refresh after it)
+    InterfaceBackDuringSearch, // the interface goes, and comes back as the search its removal starts probes
+    InterfaceBackAfterRest,    // the interface goes and comes back once that search has ended
+    InterfacePluggedIn,        // the interface comes while a lone sensor is connected
+    InterfacePluggedInAsARefreshEnds, // the same while a refresh's search connects the sensor again
+    SensorsPluggedIn,          // the lone sensors come while the interface's set is connected
+};
+
+struct SSetCase
+{
+    const char* pszName;
+    ESetStep eStep;
+    bool bBoxTicked;
+};
+
+class InterfaceBesideSensorsTest : public InterfacePortStepsTest,
+                                   public ::testing::WithParamInterface<SSetCase>
+{
+protected:
+    static constexpr int32_t HUB_SERIAL = 777777;
+    static constexpr std::array<int32_t, 2> LONE_SERIAL{111111, 123456};
+
+    void TearDown() override
+    {
+        InterfacePortStepsTest::TearDown();
+        for (auto& pSim : m_apSensor)
+            if (pSim)
+                pSim->Stop();
+        StopHub();
+    }
+
+    std::string HubPath(int iUnit) const
+    {
+        return m_links.filePath(QStringLiteral("hub%1").arg(iUnit)).toStdString();
+    }
+    // The paths in the order the ports are listed: lone sensor 0, the sub-units, lone sensor 1.
+    void ListPorts()
+    {
+        const std::string strDescription = "=Tervik USB sensor interface port;";
+        const std::string strPorts = LonePath(0) + strDescription + HubPath(0) + strDescription + HubPath(1) +
+                                     strDescription + LonePath(1) + strDescription;
+        m_pPorts = std::make_unique<CScopedVariable>("TQ7_EXTRA_PORTS", strPorts.c_str());
+    }
+    // The interface on its stable paths, as the hub simulator's own links keep them.
+    void StartHub()
+    {
+        SSimHubSettings settings;
+        settings.nUnits = 2;
+        settings.iSerialNumber = HUB_SERIAL;
+        settings.recordPeriod = std::chrono::milliseconds(1);
+        m_pHub = std::make_unique<CSimHub>(settings);
+        std::string strError;
+        ASSERT_TRUE(m_pHub->Start(&strError)) << strError;
+        for (int u = 0; u < 2; ++u)
+            std::filesystem::create_symlink(m_pHub->SlavePath(u), HubPath(u));
+    }
+    void StopHub()
+    {
+        if (m_pHub)
+            m_pHub->Stop();
+        for (int u = 0; u < 2; ++u)
+            std::filesystem::remove(HubPath(u));
+    }
+    void StartSensor(std::size_t i)
+    {
+        SSimSensorSettings settings;
+        settings.iSerialNumber = LONE_SERIAL[i];
+        m_apSensor[i] = std::make_unique<CSensorSimulator>(settings);
+        std::string strError;
+        ASSERT_TRUE(m_apSensor[i]->Start(&strError, LonePath(i))) << strError;
+    }
+    static void Tell(const std::string& strPath, bool bArrival)
+    {
+        SDeviceEvent event;
+        event.bArrival = bArrival;
+        event.strDeviceNode = strPath;
+        CHandFedDeviceSource::Deliver(event);
+    }
+
+    // The requests each device has had: the lone sensors, then the sub-units (none while gone).
+    std::vector<std::vector<SSimRequest>> AllRequests() const
+    {
+        std::vector<std::vector<SSimRequest>> aRequests;
+        for (const auto& pSim : m_apSensor)
+            aRequests.push_back(pSim ? pSim->Requests() : std::vector<SSimRequest>{});
+        for (int u = 0; u < 2; ++u)
+            aRequests.push_back(m_pHub ? m_pHub->Requests(u) : std::vector<SSimRequest>{});
+        return aRequests;
+    }
+    // Listed as available or active, as often as the device has ports.
+    int ListedWithSerial(int32_t iSerial) const
+    {
+        int n = 0;
+        for (const SPortRecord& rRecord : Frame().LinkView().m_aPortAkt)
+            n += !rRecord.m_strName.empty() && rRecord.m_sSensor.m_iSerialNumber == iSerial &&
+                         (rRecord.m_iState == PORT_REC_COMPATIBLE || rRecord.m_iState == PORT_REC_CONNECTED)
+                     ? 1
+                     : 0;
+        return n;
+    }
+    // The steps have ended: every device is listed, the set is connected, nothing is under way.
+    bool Settled() const
+    {
+        CMainFrame& frame = Frame();
+        const CMainFrame::SDeviceChangeState devices = frame.DeviceChangeState();
+        return Resting() && !frame.IsSearchUnderWay() && !devices.bBlocked && !devices.bPortArrivalPending &&
+               !frame.FrameTimers().IsArmed(TMR_MF_DEVNODES_CHANGED) &&
+               !frame.FrameTimers().IsArmed(TMR_MF_DEVICE_REMOVED) && RowsInState(PORT_REC_CONNECTED) >= 1 &&
+               ListedWithSerial(LONE_SERIAL[0]) == 1 && ListedWithSerial(LONE_SERIAL[1]) == 1 &&
+               ListedWithSerial(HUB_SERIAL) == 2;
+    }
+    std::string Set() const
+    {
+        std::string strRows;
+        for (const SPortRecord& rRecord : Frame().LinkView().m_aPortAkt)
+            if (!rRecord.m_strName.empty())
+                strRows += "\n" + rRecord.m_strName + " serial " +
+                           std::to_string(rRecord.m_sSensor.m_iSerialNumber) + " state " +
+                           std::to_string(rRecord.m_iState);
+        return strRows + "\nactive ports " + std::to_string(Frame().LinkView().m_nCountActivePorts) +
+               ", boxes " + BoxTexts();
+    }
+
+    // The ports that read active are one device's, its ports all; returns its serial number.
+    int32_t ExpectOneSet(CDlgSensorConnection& rPage) const
+    {
+        int32_t iSetSerial = 0;
+        int nSet = 0;
+        for (const SPortRecord& rRecord : Frame().LinkView().m_aPortAkt)
+            if (!rRecord.m_strName.empty() && rRecord.m_iState == PORT_REC_CONNECTED)
+            {
+                EXPECT_TRUE(nSet == 0 || rRecord.m_sSensor.m_iSerialNumber == iSetSerial) << Set();
+                iSetSerial = rRecord.m_sSensor.m_iSerialNumber;
+                ++nSet;
+            }
+        EXPECT_EQ(nSet, iSetSerial == HUB_SERIAL ? 2 : 1) << Set();
+        EXPECT_EQ(Frame().LinkView().m_nCountActivePorts, iSetSerial == HUB_SERIAL ? 2 : 1) << Set();
+        int nActiveRows = 0;
+        for (int r = 0; r < rPage.GetRowCount(); ++r)
+            nActiveRows += rPage.GetRowStatusText(r) == LoadLangString(5125).toStdString() ? 1 : 0;
+        EXPECT_EQ(nActiveRows, nSet) << Set();
+        return iSetSerial;
+    }
+
+    std::array<std::unique_ptr<CSensorSimulator>, 2> m_apSensor;
+};
+
+TEST_P(InterfaceBesideSensorsTest, TheSetIsOneInterfaceOrOneSensor)
+{
+    const SSetCase& c = GetParam();
+    ListPorts();
+    if (c.eStep != ESetStep::SensorsPluggedIn)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSensor(0));
+        ASSERT_NO_FATAL_FAILURE(StartSensor(1));
+    }
+    if (c.eStep != ESetStep::InterfacePluggedIn && c.eStep != ESetStep::InterfacePluggedInAsARefreshEnds)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartHub());
+    }
+    m_pApp = std::make_unique<CTq7App>();
+    ASSERT_TRUE(m_pApp->InitInstance({"tq7"}));
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return RowsInState(PORT_REC_CONNECTED) >= 1 && !frame.IsSearchUnderWay() && Resting(); }, 60000))
+        << Set();
+    CDlgSensorConnection* pPage = ShowConnectionList();
+    ASSERT_NE(pPage, nullptr);
+    QAbstractButton* pRefresh = Control(*pPage, CDlgSensorConnection::IDC_REFRESH);
+    ASSERT_NE(pRefresh, nullptr);
+    {
+        SCOPED_TRACE("after the start-up search");
+        ExpectOneSet(*pPage);
+    }
+    if (c.bBoxTicked)
+        Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS)->click();
+
+    // The devices that come in the step are probed by the search it starts.
+    std::vector<std::size_t> aiWitness;
+    const std::vector<std::vector<SSimRequest>> aBefore = AllRequests();
+    switch (c.eStep)
+    {
+    case ESetStep::StartUp:
+        if (c.bBoxTicked)
+        {
+            pRefresh->click();
+            aiWitness = {0};
+        }
+        break;
+    case ESetStep::InterfaceBackDuringSearch:
+    case ESetStep::InterfaceBackAfterRest:
+        StopHub();
+        Tell(HubPath(0), false);
+        Tell(HubPath(1), false);
+        if (c.eStep == ESetStep::InterfaceBackDuringSearch)
+        {
+            // The search has listed the ports and probes them.
+            ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsSearchRunning(); }, 30000)) << Set();
+        }
+        else
+        {
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    return !frame.IsSearchUnderWay() && Resting() && !frame.DeviceChangeState().bBlocked &&
+                           !frame.FrameTimers().IsArmed(TMR_MF_DEVICE_REMOVED) &&
+                           RowsInState(PORT_REC_CONNECTED) >= 1;
+                },
+                30000))
+                << Set();
+        }
+        [[fallthrough]];
+    case ESetStep::InterfacePluggedInAsARefreshEnds:
+        if (c.eStep == ESetStep::InterfacePluggedInAsARefreshEnds)
+        {
+            pRefresh->click();
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&]
+                {
+                    return frame.FrameTimers().IsArmed(TMR_MF_SEARCH_DONE) ||
+                           frame.FrameTimers().IsArmed(TMR_MF_CONNECT);
+                },
+                30000))
+                << Set();
+        }
+        [[fallthrough]];
+    case ESetStep::InterfacePluggedIn:
+        ASSERT_NO_FATAL_FAILURE(StartHub());
+        Tell(HubPath(0), true);
+        Tell(HubPath(1), true);
+        aiWitness = {2, 3};
+        break;
+    case ESetStep::SensorsPluggedIn:
+        ASSERT_NO_FATAL_FAILURE(StartSensor(0));
+        ASSERT_NO_FATAL_FAILURE(StartSensor(1));
+        Tell(LonePath(0), true);
+        Tell(LonePath(1), true);
+        aiWitness = {0, 1};
+        break;
+    }
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            const std::vector<std::vector<SSimRequest>> aNow = AllRequests();
+            for (std::size_t i : aiWitness)
+                if (aNow[i].size() <= (c.eStep == ESetStep::StartUp ? aBefore[i].size() : 0))
+                    return false;
+            return pRefresh->isEnabled() && Settled();
+        },
+        30000))
+        << Set();
+
+    const int32_t iSetSerial = ExpectOneSet(*pPage);
+
+    // The measuring page makes the set ready and the program's end writes its settings back; the
+    // other devices hear nothing of either.
+    const std::vector<std::vector<SSimRequest>> aAtRest = AllRequests();
+    auto* pMeasure = frame.ViewAs<CDlgMeasureDiagram>(CMainFrame::VT_PAGE_MEASURE_DIAGRAM);
+    ASSERT_NE(pMeasure, nullptr);
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return frame.SwitchOperatingMode(138) || pMeasure->isVisible(); }, 10000));
+    if (iSetSerial == HUB_SERIAL)
+    {
+        EXPECT_TRUE(WaitForSlaves(*pMeasure, 1)) << Set();
+    }
+    frame.close();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsDestroyed(); }, 30000));
+    const std::vector<std::vector<SSimRequest>> aAtEnd = AllRequests();
+    const std::array<int32_t, 4> aiSerial{LONE_SERIAL[0], LONE_SERIAL[1], HUB_SERIAL, HUB_SERIAL};
+    for (std::size_t i = 0; i < aAtEnd.size(); ++i)
+    {
+        if (aiSerial[i] == iSetSerial)
+            continue;
+        EXPECT_EQ(aAtEnd[i].size(), aAtRest[i].size()) << "device " << i << Set();
+        for (const SSimRequest& request : aAtEnd[i])
+            EXPECT_NE(request.byCode, 'Z') << "device " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InterfaceBesideSensorsTest,
+    ::testing::Values(SSetCase{"StartUp", ESetStep::StartUp, false},
+                      SSetCase{"StartUpAndRefreshWithBox", ESetStep::StartUp, true},
+                      SSetCase{"InterfaceBackDuringSearch", ESetStep::InterfaceBackDuringSearch, false},
+                      SSetCase{"InterfaceBackDuringSearchWithBox", ESetStep::InterfaceBackDuringSearch, true},
+                      SSetCase{"InterfaceBackAfterRest", ESetStep::InterfaceBackAfterRest, false},
+                      SSetCase{"InterfaceBackAfterRestWithBox", ESetStep::InterfaceBackAfterRest, true},
+                      SSetCase{"InterfacePluggedIn", ESetStep::InterfacePluggedIn, false},
+                      SSetCase{"InterfacePluggedInWithBox", ESetStep::InterfacePluggedIn, true},
+                      SSetCase{"InterfacePluggedInAsARefreshEnds", ESetStep::InterfacePluggedInAsARefreshEnds, false},
+                      SSetCase{"InterfacePluggedInAsARefreshEndsWithBox", ESetStep::InterfacePluggedInAsARefreshEnds,
+                               true},
+                      SSetCase{"SensorsPluggedIn", ESetStep::SensorsPluggedIn, false},
+                      SSetCase{"SensorsPluggedInWithBox", ESetStep::SensorsPluggedIn, true}),
+    [](const ::testing::TestParamInfo<SSetCase>& info) { return info.param.pszName; });
 
 } // namespace
