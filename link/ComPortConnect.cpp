@@ -79,6 +79,7 @@ void CComPort::COM_UpdateConnection(int iSensor, int iMode)
     in.bSerialNumbersAgree = m_nCompatibleFound > 1 && COM_CheckSerialNumbers();
     in.nCompatibleFound = m_nCompatibleFound;
     in.records = m_aPortAkt;
+    in.nSearchedRecords = m_nScanRecords;
     in.strActivePort = m_strActivePort;
     in.strLastUsedPort = m_strLastUsedComPort;
     in.strStatusAtSearch = m_strStatusAtSearch;

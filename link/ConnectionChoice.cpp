@@ -2,6 +2,8 @@
 
 #include "link/ComPortStates.h"
 
+#include <algorithm>
+
 namespace
 {
 int FirstCompatible(std::span<const SPortRecord> records)
@@ -17,6 +19,12 @@ SConnectionChoice COM_ChooseConnectionRecord(const SConnectionChoiceInput& in)
 {
     const auto isEmptyOrClosed = [&in](const std::string& str)
     { return str.empty() || str == in.strClosedStatus; };
+    // A row kept for a port gone is no port of this search: a walk that reaches it has not found
+    // its port, as at the first record without a name.
+    const std::size_t nSearched =
+        in.nSearchedRecords < 0 ? in.records.size()
+                                : std::min(static_cast<std::size_t>(in.nSearchedRecords), in.records.size());
+    const auto endsWalk = [&](std::size_t i) { return i >= nSearched || in.records[i].m_strName.empty(); };
     SConnectionChoice choice;
     if (in.nCompatibleFound == 1 || in.bSerialNumbersAgree)
     {
@@ -38,7 +46,7 @@ SConnectionChoice COM_ChooseConnectionRecord(const SConnectionChoiceInput& in)
             for (std::size_t i = 0; i < in.records.size(); ++i)
             {
                 const SPortRecord& rRecord = in.records[i];
-                if (rRecord.m_strName.empty())
+                if (endsWalk(i))
                 {
                     choice.eAftermath = EConnectionAftermath::ActivePortGone;
                     break;
@@ -55,7 +63,7 @@ SConnectionChoice COM_ChooseConnectionRecord(const SConnectionChoiceInput& in)
         for (std::size_t i = 0; i < in.records.size(); ++i)
         {
             const SPortRecord& rRecord = in.records[i];
-            if (rRecord.m_strName.empty())
+            if (endsWalk(i))
             {
                 choice.eAftermath = EConnectionAftermath::LastUsedPortGone;
                 break;

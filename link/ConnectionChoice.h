@@ -27,6 +27,9 @@ struct SConnectionChoiceInput
     int nCompatibleFound = 0;
     // The scan's records; the named ones come first.
     std::span<const SPortRecord> records;
+    // How many of them the search listed; the named records after those are rows the connection
+    // list keeps for ports gone since the search before (-1: every record is the search's).
+    int nSearchedRecords = -1;
     // The port open now, the port used last and the port open when the search started: each
     // empty or the closed-port status text when there is none.
     std::string strActivePort;

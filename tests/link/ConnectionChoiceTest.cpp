@@ -36,6 +36,7 @@ struct SCase
     bool bRememberedMissing;
     SConnectionChoice expected;
     bool bSerialNumbersAgree = false;
+    int nSearchedRecords = -1; // the records after these are rows kept for ports gone
 };
 
 TEST(ConnectionChoice, RecordChosenAfterASearch)
@@ -122,6 +123,40 @@ TEST(ConnectionChoice, RecordChosenAfterASearch)
          true,
          {-1, A::None},
          true},
+        // A row kept for a port gone since the search before, after the two the search listed.
+        {"the active port only in the row kept for it has gone",
+         2,
+         {{P4, C}, {P9, C}, {P3, C}},
+         P3,
+         "",
+         CLOSED,
+         -1,
+         false,
+         {-1, A::ActivePortGone},
+         false,
+         2},
+        {"the port used last only in the row kept for it has gone",
+         2,
+         {{P4, C}, {P9, C}, {P3, C}},
+         "",
+         P3,
+         "",
+         -1,
+         false,
+         {-1, A::LastUsedPortGone},
+         false,
+         2},
+        {"the active port listed before a kept row",
+         2,
+         {{P4, C}, {P9, C}, {P3, C}},
+         P9,
+         "",
+         CLOSED,
+         -1,
+         false,
+         {1, A::None},
+         false,
+         2},
     };
     for (const SCase& c : cases)
     {
@@ -141,6 +176,7 @@ TEST(ConnectionChoice, RecordChosenAfterASearch)
         in.iOpenPortRecord = c.iOpenPortRecord;
         in.bRememberedPortMissing = c.bRememberedMissing;
         in.bSerialNumbersAgree = c.bSerialNumbersAgree;
+        in.nSearchedRecords = c.nSearchedRecords;
         const SConnectionChoice got = COM_ChooseConnectionRecord(in);
         EXPECT_EQ(got.iRecord, c.expected.iRecord) << c.pszWhat;
         EXPECT_EQ(got.eAftermath, c.expected.eAftermath) << c.pszWhat;

@@ -701,6 +701,69 @@ TEST_F(InterfacePortStepsTest, TheRowKeptForThePortThatWasActiveIsItsOwnAvailabl
     EXPECT_EQ(rowsActive(), 1) << Rows();
 }
 
+// Three sensors with their own serial numbers; the connected one unplugged (its port's hang-up
+// tells the window) and "only previously available" ticked while the search the removal starts
+// still waits. The row kept for the gone port is no port of that search: the search does not try
+// to connect it again but ends as it would without it, the row "available" and the busy cursor
+// gone.
+TEST_F(InterfacePortStepsTest, TheRowKeptForTheGonePortIsNotConnectedAgainBesideOtherSensors)
+{
+    SSimSensorSettings first;
+    SSimSensorSettings second;
+    second.iSerialNumber = 222222;
+    SSimSensorSettings third;
+    third.iSerialNumber = 333333;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(0, {first, second, third}));
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.LinkView().m_aPortAkt[0].m_iState == PORT_REC_CONNECTED &&
+                   RowsInState(PORT_REC_COMPATIBLE) == 2 && frame.IsSensorInitDone() &&
+                   !frame.IsSearchUnderWay() && Resting();
+        },
+        60000))
+        << Rows();
+    const std::string strFirst = frame.LinkView().m_aPortAkt[0].m_strName;
+    CDlgSensorConnection* pPage = ShowConnectionList();
+    ASSERT_NE(pPage, nullptr);
+    QAbstractButton* pBox = Control(*pPage, CDlgSensorConnection::IDC_ONLY_PREVIOUS);
+    QAbstractButton* pRefresh = Control(*pPage, CDlgSensorConnection::IDC_REFRESH);
+    ASSERT_NE(pBox, nullptr);
+    ASSERT_NE(pRefresh, nullptr);
+
+    const auto nCalls = frame.DeviceChangeState().nCalls;
+    const std::array<std::size_t, 2> anRequests{m_apLone[1]->Requests().size(),
+                                                m_apLone[2]->Requests().size()};
+    m_apLone[0]->Stop();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return frame.DeviceChangeState().nCalls > nCalls &&
+                   frame.PageTimers(ELinkTimerWindow::MeasureDiagram).IsArmed(TMR_MD_LINK_STEP);
+        },
+        10000))
+        << Rows();
+    pBox->click();
+    // The search ends: the sensors still there are tested again and the busy cursor goes.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return m_apLone[1]->Requests().size() > anRequests[0] &&
+                   m_apLone[2]->Requests().size() > anRequests[1] && pRefresh->isEnabled() &&
+                   !frame.IsSearchUnderWay() && !frame.IsBusyCursorShown();
+        },
+        30000))
+        << "link state " << frame.COM_GetState() << Rows();
+    // The gone port is no longer the active one, and its kept row still reads "available".
+    EXPECT_NE(frame.LinkView().m_strActivePort, strFirst);
+    EXPECT_EQ(frame.LinkView().m_nCountActivePorts, 0);
+    EXPECT_FALSE(frame.COM_IsMainPortOpen());
+    ASSERT_EQ(pPage->GetRowCount(), 3) << Rows();
+    EXPECT_EQ(frame.LinkView().m_aPortAkt[2].m_strName, strFirst) << Rows();
+    EXPECT_EQ(pPage->GetRowStatusText(2), LoadLangString(5126).toStdString()) << Rows();
+}
+
 // A port of an active interface removed: the interface's other ports are closed, the main port is
 // left to the search that follows, and that search finds the sensors still plugged in.
 class SubUnitRemovedTest : public InterfacePortStepsTest, public ::testing::WithParamInterface<int>
