@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -114,6 +115,15 @@ protected:
                        MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
             },
             kStepMs);
+    }
+    // The titles of X, Y1 and Y2 the diagram shows, "-" for a Y axis it does not show.
+    std::string ShownTitles() const
+    {
+        CXGraph& graph = *Diagram()->Graph();
+        QStringList titles{graph.GetXAxis(0).GetLabel()};
+        for (int j = 0; j < 2; ++j)
+            titles << (graph.GetYAxis(j).m_bVisible ? graph.GetYAxis(j).GetLabel() : QStringLiteral("-"));
+        return titles.join(QStringLiteral(" | ")).toStdString();
     }
 };
 
@@ -285,6 +295,70 @@ TEST_F(DiagramJourney, AnEncodersAxisReadsItsSpeedUnit)
         << graph.GetSerie(0).GetLabel().toStdString();
     EXPECT_TRUE(ShownValue(0).endsWith(QStringLiteral("1/min"))) << ShownValue(0).toStdString();
     Picture("30-encoder-measured");
+}
+
+// Before the first Start the diagram names each axis it shows as the measurement settings give
+// it, in the unit its curve will be drawn in, in each language, and the Start keeps those titles:
+// the X axis showing channel B (as this sensor keeps it), then time on X with channel A on Y1 and
+// channel B on Y2.
+TEST_F(DiagramJourney, TheEmptyDiagramNamesItsAxesAsTheSettingsGiveThem)
+{
+    m_pSim->Stop();
+    SSimSensorSettings channelBOnX;
+    channelBOnX.bChannelBOnX = true;
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(channelBOnX));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    struct SCase
+    {
+        int iLanguage;
+        const char* pszCode;
+        const char* pszTimeOnX;
+        const char* pszBOnX;
+        const char* pszAOnY;
+        const char* pszBOnY;
+    } const cases[] = {
+        {ID_LANGUAGE_GERMAN, "de", "Zeit [s]", "Kanal B [1/min]", "Kanal A\n[N·m]", "Kanal B\n[1/min]"},
+        {ID_LANGUAGE_ENGLISH, "en", "Time [s]", "Channel B [1/min]", "Channel A\n[N·m]",
+         "Channel B\n[1/min]"},
+        {ID_LANGUAGE_FRENCH, "fr", "Temps [s]", "Canal B [1/min]", "Canal A\n[N·m]", "Canal B\n[1/min]"},
+    };
+    // Once the settings page holds what the sensor keeps (it takes that over a moment after the
+    // connection, whichever page shows).
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    const auto expectTitles = [&](const QStringList& expected, const char* pszCase)
+    {
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pAdjust->HoldsSettingsOfSensor(0); }, kStepMs));
+        EXPECT_EQ(ShownTitles(), expected.join(QStringLiteral(" | ")).toStdString()) << pszCase;
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        ASSERT_TRUE(RunMenuCommand(c.iLanguage));
+        const QString strAOnY = QString::fromUtf8(c.pszAOnY);
+        // As the sensor keeps them (Y1 off) the first time; then channel B on X with channel A on Y1.
+        if (c.iLanguage == ID_LANGUAGE_GERMAN)
+            expectTitles({QString::fromUtf8(c.pszBOnX), QString(), QStringLiteral("-")},
+                         "X = channel B, as kept");
+        CDlgMeasureAdjust* pPage = ShowSettingsPage();
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_TRUE(Choose(Combo(*pPage, 1620), 3));
+        ASSERT_TRUE(Choose(Combo(*pPage, 1621), 2));
+        expectTitles({QString::fromUtf8(c.pszBOnX), strAOnY, QStringLiteral("-")}, "X = channel B");
+        pPage = ShowSettingsPage();
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_TRUE(Choose(Combo(*pPage, 1620), 1));
+        ASSERT_TRUE(Choose(Combo(*pPage, 1621), 2));
+        ASSERT_TRUE(Choose(Combo(*pPage, 1622), 3));
+        expectTitles({QString::fromUtf8(c.pszTimeOnX), strAOnY, QString::fromUtf8(c.pszBOnY)}, "Y2 set");
+        Picture(("40-empty-diagram-" + std::string(c.pszCode)).c_str());
+    }
+    // The start draws what the titles name.
+    const std::string strEmpty = ShownTitles();
+    ASSERT_TRUE(Measure(20));
+    EXPECT_EQ(ShownTitles(), strEmpty);
 }
 
 // Qt's own dialogs and box buttons in the language the user picks from the menu: the file dialog
