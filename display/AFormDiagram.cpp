@@ -266,6 +266,11 @@ void CAFormDiagram::SetCurveUse(int iCurve, bool bInUse, int iMeasurand)
         ApplyCurveCaption(iCurve);
         m_pGraphWnd->SetAxisColor(iCurve, 0U);
     }
+    // A curve already drawn (or hidden) as asked keeps its axes as they stand: the page names the
+    // curves each time it is shown, and fitting the axes to the points anew would undo the view
+    // the user chose (the cursor's and a scrolled view keep their ranges and ticks).
+    if (m_pGraphWnd->IsCurveShown(iCurve) == bDrawn)
+        return;
     m_pGraphWnd->showCurve(iCurve, bDrawn, bDrawn, bDrawn);
 }
 

@@ -21,8 +21,11 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QWheelEvent>
 
+#include <array>
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -115,6 +118,49 @@ protected:
                        MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
             },
             kStepMs);
+    }
+    // What the ticks of an axis stand on: the range it shows and its step.
+    struct SAxisTicks
+    {
+        double fMin = 0.0;
+        double fMax = 0.0;
+        double fStep = 0.0;
+        bool operator==(const SAxisTicks&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const SAxisTicks& t)
+        {
+            return os << t.fMin << ".." << t.fMax << " step " << t.fStep;
+        }
+    };
+    // X, Y1 and Y2 as the window draws them now.
+    std::array<SAxisTicks, 3> DrawnTicks()
+    {
+        CXGraph& graph = *Diagram()->Graph();
+        QCoreApplication::processEvents();
+        graph.PaintToSnapshot();
+        std::array<SAxisTicks, 3> ticks;
+        for (int i = 0; i < 3; ++i)
+        {
+            const CXGraphAxis& axis = i == 0 ? graph.GetXAxis(0) : graph.GetYAxis(i - 1);
+            ticks[static_cast<std::size_t>(i)] = {axis.m_fCurMin, axis.m_fCurMax, axis.m_fStep};
+        }
+        return ticks;
+    }
+    // Each step 1, 2 or 5 times a power of ten, each range on whole steps.
+    static void ExpectTidy(const std::array<SAxisTicks, 3>& ticks, const char* pszStep)
+    {
+        static const char* const apszAxis[] = {"X", "Y1", "Y2"};
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+        {
+            const SAxisTicks& t = ticks[i];
+            ASSERT_GT(t.fStep, 0.0) << pszStep << ", " << apszAxis[i];
+            const double fMantissa = t.fStep / std::pow(10.0, std::floor(std::log10(t.fStep)));
+            EXPECT_TRUE(std::abs(fMantissa - 1.0) < 1e-9 || std::abs(fMantissa - 2.0) < 1e-9 ||
+                        std::abs(fMantissa - 5.0) < 1e-9)
+                << pszStep << ", " << apszAxis[i] << ": " << t;
+            for (const double f : {t.fMin, t.fMax})
+                EXPECT_NEAR(f / t.fStep, std::round(f / t.fStep), 1e-6)
+                    << pszStep << ", " << apszAxis[i] << ": " << t;
+        }
     }
     // The titles of X, Y1 and Y2 the diagram shows, "-" for a Y axis it does not show.
     std::string ShownTitles() const
@@ -359,6 +405,56 @@ TEST_F(DiagramJourney, TheEmptyDiagramNamesItsAxesAsTheSettingsGiveThem)
     const std::string strEmpty = ShownTitles();
     ASSERT_TRUE(Measure(20));
     EXPECT_EQ(ShownTitles(), strEmpty);
+}
+
+// Cursor mode holds the axes' ranges and steps: a page switch, and a further one, leave its ticks
+// as they stood (tidy), and File > Print draws its picture from those axes. The settings page
+// switching Y2 off and on again fits the axes to the points anew: with tidy steps on whole steps.
+TEST_F(DiagramJourney, CursorModeKeepsTidyTicksAcrossPageSwitchesAndInPrint)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(Measure(100));
+    // The finished run as the window shows it, then the cursor from the diagram's menu, and the
+    // wheel scrolls the time axis by a tenth of its range.
+    DrawnTicks();
+    Diagram()->OnCommand(ID_DIAGRAM_CURSOR);
+    CXGraph& graph = *Diagram()->Graph();
+    const QPointF ptInside(graph.rect().center());
+    QWheelEvent wheel(ptInside, graph.mapToGlobal(ptInside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&graph, &wheel);
+    const std::array<SAxisTicks, 3> before = DrawnTicks();
+    EXPECT_GT(before[0].fMin, 0.0) << "scrolled";
+    ExpectTidy(before, "cursor");
+    for (const char* pszSwitch : {"a page switch", "a further page switch"})
+    {
+        ASSERT_NE(ShowSettingsPage(), nullptr);
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        const std::array<SAxisTicks, 3> after = DrawnTicks();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << "after " << pszSwitch << ", axis " << i;
+    }
+    EXPECT_EQ(graph.m_nInteraction, XG_MODE_CURSOR);
+
+    m_pBoxes->ClearRecord();
+    ASSERT_TRUE(RunMenuCommand(ID_PRINT));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !m_pBoxes->Dialogs().empty() &&
+                   m_pBoxes->Dialogs().back().strObjectName == QLatin1String("MeasurementPrintDialog");
+        },
+        kStepMs));
+    EXPECT_EQ(DrawnTicks(), before) << "printed";
+
+    CDlgMeasureAdjust* pPage = ShowSettingsPage();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(Choose(Combo(*pPage, 1622), 0));
+    ASSERT_TRUE(Choose(Combo(*pPage, 1622), 3));
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    EXPECT_TRUE(graph.GetSerie(1).m_bVisible);
+    ExpectTidy(DrawnTicks(), "Y2 off and on again");
 }
 
 // Qt's own dialogs and box buttons in the language the user picks from the menu: the file dialog
