@@ -248,11 +248,16 @@ void CAFormDiagram::SetCurveUse(int iCurve, bool bInUse, int iMeasurand)
         m_bStarted && std::find(m_aiStoredCurve.begin(), m_aiStoredCurve.end(), iCurve) != m_aiStoredCurve.end();
     if (!bHoldsPoints)
         ApplyCurveCaption(iCurve);
+    // Before the first recording the axis shows (or hides) with its title, as the start will
+    // show it; there are no points to draw yet.
+    if (!m_bStarted)
+    {
+        m_pGraphWnd->showCurve(iCurve, false, bDrawn, false);
+        return;
+    }
     // A diagram that holds a recording follows the box at once, not with its next refresh (which
     // at high rates is seconds away, and after the end of a run never comes). A curve is shown at
     // once only when it holds that sensor's points; another measurand waits for the next start.
-    if (!m_bStarted)
-        return;
     if (bDrawn)
     {
         const int iChannel = iMeasurand - AXIS_MEASURAND_CHANNEL_A;
@@ -261,7 +266,22 @@ void CAFormDiagram::SetCurveUse(int iCurve, bool bInUse, int iMeasurand)
         ApplyCurveCaption(iCurve);
         m_pGraphWnd->SetAxisColor(iCurve, 0U);
     }
+    // A curve already drawn (or hidden) as asked keeps its axes as they stand: the page names the
+    // curves each time it is shown, and fitting the axes to the points anew would undo the view
+    // the user chose (the cursor's and a scrolled view keep their ranges and ticks).
+    if (m_pGraphWnd->IsCurveShown(iCurve) == bDrawn)
+        return;
     m_pGraphWnd->showCurve(iCurve, bDrawn, bDrawn, bDrawn);
+}
+
+void CAFormDiagram::SetXAxisUse(int iMeasurand, bool bShown)
+{
+    // A recording keeps the X axis it was drawn against until the next start.
+    if (m_bStarted || !m_pGraphWnd)
+        return;
+    m_iXMeasurand = bShown ? iMeasurand : -1;
+    m_bXAxisShown = bShown;
+    ApplyXAxisCaption();
 }
 
 void CAFormDiagram::SetPointLimit(bool bEnabled, int nMaxCount)
@@ -671,6 +691,13 @@ void CAFormDiagram::ApplyCurveSettings()
     if (!m_pGraphWnd)
         return;
     const CGraphicDisplayWnd::CRedrawHold hold(m_pGraphWnd);
+    ApplyXAxisCaption();
+    for (int i = 0; i < kChannelCount; ++i)
+        ApplyCurveCaption(i);
+}
+
+void CAFormDiagram::ApplyXAxisCaption()
+{
     if (m_iXMeasurand < AXIS_MEASURAND_TIME)
     {
         m_pGraphWnd->SetXAxisLabel(QString());
@@ -681,8 +708,6 @@ void CAFormDiagram::ApplyCurveSettings()
         m_pGraphWnd->SetXAxisLabel(GetChannelCaption(m_iXMeasurand, false));
         GetAxisFormat(m_iXMeasurand, m_nXDecimals);
     }
-    for (int i = 0; i < kChannelCount; ++i)
-        ApplyCurveCaption(i);
 }
 
 void CAFormDiagram::ApplyCurveCaption(int i)

@@ -127,6 +127,9 @@ public:
     virtual void MapChannelsToCurves() = 0;
     // The page's curve check boxes: curve k drawn or not, and its measurand.
     virtual void SetCurveUse(int iCurve, bool bInUse, int iMeasurand) = 0;
+    // The X axis of the settings (its measurand and whether it is shown): a diagram that holds no
+    // recording yet names it as the start will.
+    virtual void SetXAxisUse(int iMeasurand, bool bShown) = 0;
     virtual void SetPointLimit(bool bEnabled, int nMaxCount) = 0;
     // Begins a recording. False, with the error shown, when the channels were not mapped since
     // the last start: the measurement must not start.
@@ -175,6 +178,7 @@ public:
     bool ReallocateStorage(int nMaxPoints, std::span<const bool> abChannelInUse) override;
     void MapChannelsToCurves() override;
     void SetCurveUse(int iCurve, bool bInUse, int iMeasurand) override;
+    void SetXAxisUse(int iMeasurand, bool bShown) override;
     void SetPointLimit(bool bEnabled, int nMaxCount) override;
     bool StartGraph(bool bClear) override;
     int GetMaxPointCount() const override;
@@ -239,6 +243,8 @@ private:
     static std::array<int, kChannelCount> SensorCurves(const std::array<int, kChannelCount>& aiYMeasurand);
     // Title, name, format and colour of curve i for its measurand.
     void ApplyCurveCaption(int i);
+    // Title of the X axis and the decimals of its channel, for its measurand.
+    void ApplyXAxisCaption();
     const SChannelRecord& RecordOfChannel(int iChannel) const;
     // The decimals a point of channel k drawn on curve j is rounded to: those of the curve's axis
     // when that axis shows channel k, else the channel's own.

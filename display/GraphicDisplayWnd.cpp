@@ -3,6 +3,7 @@
 #include "base/Environment.h"
 #include "base/LangStrings.h"
 #include "chart/ChartPage.h"
+#include "chart/DCEx.h"
 #include "chart/RangeSlider.h"
 #include "chart/XGraph.h"
 #include "chart/XGraphAxis.h"
@@ -313,7 +314,9 @@ void CGraphicDisplayWnd::showCurve(int nCurve, bool bShow, bool bAxis, bool bRan
         const SPointExtent& extent = m_pDataManager->GetExtent(nIndex);
         if (extent.nPoints == nCount && nCurve < m_pGraph->GetSerieCount())
             m_pGraph->GetSerie(nCurve).AdoptExtent(pPoints, extent);
-        m_pGraph->SetData(pPoints, nCount, nCurve, 0, nCurve, false, false, bRange);
+        // SetData fits the axes only to a curve that holds points.
+        if (m_pGraph->SetData(pPoints, nCount, nCurve, 0, nCurve, false, false, bRange) != nullptr && bRange)
+            TidyFittedAxes(nCurve);
         m_link.m_apRegisteredData[nIndex] = pPoints;
         if (nCurve < m_pGraph->GetSerieCount())
         {
@@ -333,6 +336,25 @@ void CGraphicDisplayWnd::showCurve(int nCurve, bool bShow, bool bAxis, bool bRan
         RefreshXRange(m_eRangeMode);
     }
     m_bUpdating = false;
+}
+
+void CGraphicDisplayWnd::TidyFittedAxes(int nCurve)
+{
+    // The axes of the cursor and of scrolling keep the steps they are given, and a drawing does
+    // not tidy them: a range fitted to the points (the whole range, as "Zoom out" gives it) takes
+    // its tidy step and whole steps now, as every drawing gives them otherwise.
+    CScreenDC dc;
+    for (CXGraphAxis* pAxis : {&m_pGraph->GetXAxis(0), &m_pGraph->GetYAxis(nCurve)})
+    {
+        if (!pAxis->m_bAutoStep)
+            pAxis->ComputeNiceStep(&dc);
+    }
+}
+
+bool CGraphicDisplayWnd::IsCurveShown(int nCurve) const
+{
+    return m_pGraph && nCurve >= 0 && nCurve < m_pGraph->GetSerieCount() &&
+           m_pGraph->GetSerie(nCurve).m_bVisible;
 }
 
 bool CGraphicDisplayWnd::ClearCurve(int nCurve)

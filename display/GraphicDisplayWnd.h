@@ -100,6 +100,8 @@ public:
     // Hands the curve's points to the chart: shown or hidden, its Y axis visible or not, and with
     // bRange the axes fitted to the curve.
     void showCurve(int nCurve, bool bShow, bool bAxis, bool bRange);
+    // The chart draws the curve (its series is visible).
+    bool IsCurveShown(int nCurve) const;
     bool ClearCurve(int nCurve);
     void SetXRange(double a, double b);
     void RefreshXRange(EXRangeMode eMode);
@@ -243,6 +245,9 @@ private:
     SLayout ComputeLayout() const;
     void LayOutChildren();
     bool HasXAxis() const;
+    // X axis 0 and the curve's Y axis, just fitted to its points: those that keep the steps they
+    // are given take a tidy step and whole steps.
+    void TidyFittedAxes(int nCurve);
     // The largest recorded X as the sliders divide by it: never below the smallest positive
     // step, so nothing recorded yet cannot make the position run off.
     double SliderDivisor() const;

@@ -62,6 +62,7 @@ public:
     int SeriesNumber() override;
     void SetDiagramPointLimit(bool bEnabled, int nCount) override;
     void SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand) override;
+    void SetDiagramXAxisUse(int iMeasurand, bool bShown) override;
     int RecordedPointCount() override;
     // The storage is sized when a run starts and grows while it runs; the choice only bounds the run.
     void ResizeDiagramStorage(unsigned) override {}
@@ -260,6 +261,12 @@ void CFrameMeasureDiagramHost::SetDiagramCurveUse(int iCurve, bool bInUse, int i
 {
     if (auto* pDiagram = m_frame.ViewAs<IDiagramRecording>(CMainFrame::VT_DIAGRAM_VIEW))
         pDiagram->SetCurveUse(iCurve, bInUse, iMeasurand);
+}
+
+void CFrameMeasureDiagramHost::SetDiagramXAxisUse(int iMeasurand, bool bShown)
+{
+    if (auto* pDiagram = m_frame.ViewAs<IDiagramRecording>(CMainFrame::VT_DIAGRAM_VIEW))
+        pDiagram->SetXAxisUse(iMeasurand, bShown);
 }
 
 int CFrameMeasureDiagramHost::RecordedPointCount()

@@ -180,6 +180,10 @@ void CDlgMeasureAdjust::RefreshAfterSensorRead()
     m_bSkipSensorSettings = 0;
     // The sensors have been read again: a digital-input change waits no longer.
     EndDigitalInputWait();
+    // The diagram names its axes after the settings just taken over, also while it shows.
+    if (IMeasureAdjustHost* pHost = Host())
+        if (CDlgMeasureDiagram* pDiagram = pHost->MeasureDiagramSettingsPage())
+            pDiagram->ApplyAxesToDiagram();
 }
 
 // --- measure rate -----------------------------------------------------------------------------

@@ -1160,15 +1160,17 @@ void CDlgMeasureDiagram::ApplySensorInDiagram(int iCurve)
     }
 }
 
-// The diagram's Y axes follow the measurement settings at once, not only from the next start or
-// arming: an axis that shows a sensor or power channel draws it as that channel's box says, any
-// other axis draws nothing. A run under way keeps the curves its start mapped.
+// The diagram's axes follow the measurement settings at once, not only from the next start or
+// arming: a Y axis that shows a sensor or power channel draws it as that channel's box says, any
+// other Y axis draws nothing, and a diagram without a recording names its X axis as the start
+// will. A run under way keeps the curves and the X axis its start mapped.
 void CDlgMeasureDiagram::ApplyAxesToDiagram()
 {
     IMeasureDiagramHost* pHost = Host();
     const SMeasureSettings* pSettings = pHost != nullptr ? pHost->MeasureAdjustSettings() : nullptr;
     if (pSettings == nullptr || m_sMsureDgrm.bMeasuring != 0)
         return;
+    pHost->SetDiagramXAxisUse(pSettings->sAxis[0].iMeasurand, pSettings->sAxis[0].bShown != 0);
     for (int j = 0; j < 6; ++j)
     {
         const SMeasureSettings::SAxis& rAxis = pSettings->sAxis[static_cast<std::size_t>(j + 1)];

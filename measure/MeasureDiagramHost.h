@@ -98,6 +98,8 @@ public:
     virtual void SetDiagramPointLimit(bool bEnabled, int nCount) = 0;
     // A sensor box of the page: the diagram draws curve iCurve with iMeasurand, or hides it.
     virtual void SetDiagramCurveUse(int iCurve, bool bInUse, int iMeasurand) = 0;
+    // The X axis of the settings: the diagram names it before its first recording.
+    virtual void SetDiagramXAxisUse(int iMeasurand, bool bShown) = 0;
     virtual int RecordedPointCount() = 0;
     // Sizes the diagram's storage for the channels in use.
     virtual void ResizeDiagramStorage(unsigned uMaxPoints) = 0;

@@ -62,6 +62,7 @@ public:
     int SeriesNumber() override { return 0; }
     void SetDiagramPointLimit(bool, int) override {}
     void SetDiagramCurveUse(int, bool, int) override {}
+    void SetDiagramXAxisUse(int, bool) override {}
     int RecordedPointCount() override { return 0; }
     void ResizeDiagramStorage(unsigned) override {}
     void SetLightState(ELightState) override {}

@@ -21,9 +21,13 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QWheelEvent>
 
+#include <array>
 #include <cmath>
+#include <ostream>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -114,6 +118,58 @@ protected:
                        MeasurePage()->Button(CDlgMeasureDiagram::IDC_START)->isEnabled();
             },
             kStepMs);
+    }
+    // What the ticks of an axis stand on: the range it shows and its step.
+    struct SAxisTicks
+    {
+        double fMin = 0.0;
+        double fMax = 0.0;
+        double fStep = 0.0;
+        bool operator==(const SAxisTicks&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const SAxisTicks& t)
+        {
+            return os << t.fMin << ".." << t.fMax << " step " << t.fStep;
+        }
+    };
+    // X, Y1 and Y2 as the window draws them now.
+    std::array<SAxisTicks, 3> DrawnTicks()
+    {
+        CXGraph& graph = *Diagram()->Graph();
+        QCoreApplication::processEvents();
+        graph.PaintToSnapshot();
+        std::array<SAxisTicks, 3> ticks;
+        for (int i = 0; i < 3; ++i)
+        {
+            const CXGraphAxis& axis = i == 0 ? graph.GetXAxis(0) : graph.GetYAxis(i - 1);
+            ticks[static_cast<std::size_t>(i)] = {axis.m_fCurMin, axis.m_fCurMax, axis.m_fStep};
+        }
+        return ticks;
+    }
+    // Each step 1, 2 or 5 times a power of ten, each range on whole steps.
+    static void ExpectTidy(const std::array<SAxisTicks, 3>& ticks, const char* pszStep)
+    {
+        static const char* const apszAxis[] = {"X", "Y1", "Y2"};
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+        {
+            const SAxisTicks& t = ticks[i];
+            ASSERT_GT(t.fStep, 0.0) << pszStep << ", " << apszAxis[i];
+            const double fMantissa = t.fStep / std::pow(10.0, std::floor(std::log10(t.fStep)));
+            EXPECT_TRUE(std::abs(fMantissa - 1.0) < 1e-9 || std::abs(fMantissa - 2.0) < 1e-9 ||
+                        std::abs(fMantissa - 5.0) < 1e-9)
+                << pszStep << ", " << apszAxis[i] << ": " << t;
+            for (const double f : {t.fMin, t.fMax})
+                EXPECT_NEAR(f / t.fStep, std::round(f / t.fStep), 1e-6)
+                    << pszStep << ", " << apszAxis[i] << ": " << t;
+        }
+    }
+    // The titles of X, Y1 and Y2 the diagram shows, "-" for a Y axis it does not show.
+    std::string ShownTitles() const
+    {
+        CXGraph& graph = *Diagram()->Graph();
+        QStringList titles{graph.GetXAxis(0).GetLabel()};
+        for (int j = 0; j < 2; ++j)
+            titles << (graph.GetYAxis(j).m_bVisible ? graph.GetYAxis(j).GetLabel() : QStringLiteral("-"));
+        return titles.join(QStringLiteral(" | ")).toStdString();
     }
 };
 
@@ -285,6 +341,120 @@ TEST_F(DiagramJourney, AnEncodersAxisReadsItsSpeedUnit)
         << graph.GetSerie(0).GetLabel().toStdString();
     EXPECT_TRUE(ShownValue(0).endsWith(QStringLiteral("1/min"))) << ShownValue(0).toStdString();
     Picture("30-encoder-measured");
+}
+
+// Before the first Start the diagram names each axis it shows as the measurement settings give
+// it, in the unit its curve will be drawn in, in each language, and the Start keeps those titles:
+// the X axis showing channel B (as this sensor keeps it), then time on X with channel A on Y1 and
+// channel B on Y2.
+TEST_F(DiagramJourney, TheEmptyDiagramNamesItsAxesAsTheSettingsGiveThem)
+{
+    m_pSim->Stop();
+    SSimSensorSettings channelBOnX;
+    channelBOnX.bChannelBOnX = true;
+    ASSERT_NO_FATAL_FAILURE(PlugInSensor(channelBOnX));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    struct SCase
+    {
+        int iLanguage;
+        const char* pszCode;
+        const char* pszTimeOnX;
+        const char* pszBOnX;
+        const char* pszAOnY;
+        const char* pszBOnY;
+    } const cases[] = {
+        {ID_LANGUAGE_GERMAN, "de", "Zeit [s]", "Kanal B [1/min]", "Kanal A\n[N·m]", "Kanal B\n[1/min]"},
+        {ID_LANGUAGE_ENGLISH, "en", "Time [s]", "Channel B [1/min]", "Channel A\n[N·m]",
+         "Channel B\n[1/min]"},
+        {ID_LANGUAGE_FRENCH, "fr", "Temps [s]", "Canal B [1/min]", "Canal A\n[N·m]", "Canal B\n[1/min]"},
+    };
+    // Once the settings page holds what the sensor keeps (it takes that over a moment after the
+    // connection, whichever page shows).
+    auto* pAdjust = Frame().ViewAs<CDlgMeasureAdjust>(CMainFrame::VT_PAGE_MEASURE_ADJUST);
+    ASSERT_NE(pAdjust, nullptr);
+    const auto expectTitles = [&](const QStringList& expected, const char* pszCase)
+    {
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return pAdjust->HoldsSettingsOfSensor(0); }, kStepMs));
+        EXPECT_EQ(ShownTitles(), expected.join(QStringLiteral(" | ")).toStdString()) << pszCase;
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszCode);
+        ASSERT_TRUE(RunMenuCommand(c.iLanguage));
+        const QString strAOnY = QString::fromUtf8(c.pszAOnY);
+        // As the sensor keeps them (Y1 off) the first time; then channel B on X with channel A on Y1.
+        if (c.iLanguage == ID_LANGUAGE_GERMAN)
+            expectTitles({QString::fromUtf8(c.pszBOnX), QString(), QStringLiteral("-")},
+                         "X = channel B, as kept");
+        CDlgMeasureAdjust* pPage = ShowSettingsPage();
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_TRUE(Choose(Combo(*pPage, 1620), 3));
+        ASSERT_TRUE(Choose(Combo(*pPage, 1621), 2));
+        expectTitles({QString::fromUtf8(c.pszBOnX), strAOnY, QStringLiteral("-")}, "X = channel B");
+        pPage = ShowSettingsPage();
+        ASSERT_NE(pPage, nullptr);
+        ASSERT_TRUE(Choose(Combo(*pPage, 1620), 1));
+        ASSERT_TRUE(Choose(Combo(*pPage, 1621), 2));
+        ASSERT_TRUE(Choose(Combo(*pPage, 1622), 3));
+        expectTitles({QString::fromUtf8(c.pszTimeOnX), strAOnY, QString::fromUtf8(c.pszBOnY)}, "Y2 set");
+        Picture(("40-empty-diagram-" + std::string(c.pszCode)).c_str());
+    }
+    // The start draws what the titles name.
+    const std::string strEmpty = ShownTitles();
+    ASSERT_TRUE(Measure(20));
+    EXPECT_EQ(ShownTitles(), strEmpty);
+}
+
+// Cursor mode holds the axes' ranges and steps: a page switch, and a further one, leave its ticks
+// as they stood (tidy), and File > Print draws its picture from those axes. The settings page
+// switching Y2 off and on again fits the axes to the points anew: with tidy steps on whole steps.
+TEST_F(DiagramJourney, CursorModeKeepsTidyTicksAcrossPageSwitchesAndInPrint)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(WaitConnected()) << Frame().StatusText().toStdString();
+    ASSERT_TRUE(Measure(100));
+    // The finished run as the window shows it, then the cursor from the diagram's menu, and the
+    // wheel scrolls the time axis by a tenth of its range.
+    DrawnTicks();
+    Diagram()->OnCommand(ID_DIAGRAM_CURSOR);
+    CXGraph& graph = *Diagram()->Graph();
+    const QPointF ptInside(graph.rect().center());
+    QWheelEvent wheel(ptInside, graph.mapToGlobal(ptInside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&graph, &wheel);
+    const std::array<SAxisTicks, 3> before = DrawnTicks();
+    EXPECT_GT(before[0].fMin, 0.0) << "scrolled";
+    ExpectTidy(before, "cursor");
+    for (const char* pszSwitch : {"a page switch", "a further page switch"})
+    {
+        ASSERT_NE(ShowSettingsPage(), nullptr);
+        ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+        const std::array<SAxisTicks, 3> after = DrawnTicks();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << "after " << pszSwitch << ", axis " << i;
+    }
+    EXPECT_EQ(graph.m_nInteraction, XG_MODE_CURSOR);
+
+    m_pBoxes->ClearRecord();
+    ASSERT_TRUE(RunMenuCommand(ID_PRINT));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !m_pBoxes->Dialogs().empty() &&
+                   m_pBoxes->Dialogs().back().strObjectName == QLatin1String("MeasurementPrintDialog");
+        },
+        kStepMs));
+    EXPECT_EQ(DrawnTicks(), before) << "printed";
+
+    CDlgMeasureAdjust* pPage = ShowSettingsPage();
+    ASSERT_NE(pPage, nullptr);
+    ASSERT_TRUE(Choose(Combo(*pPage, 1622), 0));
+    ASSERT_TRUE(Choose(Combo(*pPage, 1622), 3));
+    ASSERT_TRUE(SwitchMode(ID_MODE_MEASURE_AND_DIAGRAM, OPMODE_MEASURE_AND_DIAGRAM));
+    EXPECT_TRUE(graph.GetSerie(1).m_bVisible);
+    ExpectTidy(DrawnTicks(), "Y2 off and on again");
 }
 
 // Qt's own dialogs and box buttons in the language the user picks from the menu: the file dialog
