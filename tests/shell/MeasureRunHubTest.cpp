@@ -48,6 +48,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,28 @@ protected:
                                        30000));
     }
 
+    // Sensors 1 and 2 on Y1 and Y2 over time, each value as it came (five decimals, no average,
+    // sign or tare), their values read anew; gives each sensor's value of one digit.
+    std::pair<double, double> ShowBothSensorsOverTime(CDlgMeasureDiagram& page, SMeasureSettings& r)
+    {
+        CMainFrame& frame = Frame();
+        CChannelValues& values = frame.ChannelValues();
+        r.sAxis[0] = {1, 1, {}};
+        for (int k : {0, 1})
+        {
+            r.sChannel[static_cast<std::size_t>(k)].bActive = 1;
+            r.sAxis[static_cast<std::size_t>(k + 1)].iMeasurand = k + 2;
+            r.sAxis[static_cast<std::size_t>(k + 1)].bShown = 1;
+            page.SetSensorInDiagramCheck(k, true);
+            values.Settings()[k].m_iDecimals = 5;
+            values.Settings()[k].m_iAveraging = 0;
+            values.Settings()[k].m_iSign = 0;
+            values.m_adTare[static_cast<std::size_t>(k)] = 0.0;
+        }
+        frame.COM_ResetChannelValues();
+        return {frame.CComPort::LinkView().m_adChannelFactor[0], frame.CComPort::LinkView().m_adChannelFactor[1]};
+    }
+
     CDlgMeasureDiagram* m_pPage = nullptr;
     CDlgMeasureAdjust* m_pAdjust = nullptr;
 };
@@ -146,21 +169,9 @@ TEST_F(MeasureRunHubTest, TwoSensorsRunFromTheThresholdOfTheFirstToTheCount)
     pAdjust->UpdateSampleInterval();
     values.SetShownChannels(true, true, false, false);
     SMeasureSettings& r = pAdjust->Settings();
-    r.sAxis[0] = {1, 1, {}};
-    for (int k : {0, 1})
-    {
-        r.sChannel[static_cast<std::size_t>(k)].bActive = 1;
-        r.sAxis[static_cast<std::size_t>(k + 1)].iMeasurand = k + 2;
-        r.sAxis[static_cast<std::size_t>(k + 1)].bShown = 1;
-        pPage->SetSensorInDiagramCheck(k, true);
-        values.Settings()[k].m_iDecimals = 5;
-        values.Settings()[k].m_iAveraging = 0;
-        values.Settings()[k].m_iSign = 0;
-        values.m_adTare[static_cast<std::size_t>(k)] = 0.0;
-    }
-    frame.COM_ResetChannelValues();
-    const double dPerDigitA = frame.CComPort::LinkView().m_adChannelFactor[0];
-    const double dPerDigitB = frame.CComPort::LinkView().m_adChannelFactor[1];
+    const std::pair<double, double> perDigit = ShowBothSensorsOverTime(*pPage, r);
+    const double dPerDigitA = perDigit.first;
+    const double dPerDigitB = perDigit.second;
     ASSERT_GT(dPerDigitA, 0.0);
     r.iTrigStartSource = 1;
     r.iTrigStartDirection = 0;
@@ -764,23 +775,10 @@ TEST_P(AngleZeroAtStartTest, TheRunsAngleStartsAtZeroOnlyWhereAskedForAndPossibl
     ASSERT_EQ(frame.LinkView().m_aSensor[1].m_byAngleOption != 0, c.byDigitalFunction == 7);
 
     // Sensors 1 and 2 on Y1 and Y2 over time, each value as it came; each run a file of its own.
-    CChannelValues& values = frame.ChannelValues();
     SMeasureSettings& r = pAdjust->Settings();
-    r.sAxis[0] = {1, 1, {}};
-    for (int k : {0, 1})
-    {
-        r.sChannel[static_cast<std::size_t>(k)].bActive = 1;
-        r.sAxis[static_cast<std::size_t>(k + 1)].iMeasurand = k + 2;
-        r.sAxis[static_cast<std::size_t>(k + 1)].bShown = 1;
-        pPage->SetSensorInDiagramCheck(k, true);
-        values.Settings()[k].m_iDecimals = 5;
-        values.Settings()[k].m_iAveraging = 0;
-        values.Settings()[k].m_iSign = 0;
-        values.m_adTare[static_cast<std::size_t>(k)] = 0.0;
-    }
-    frame.COM_ResetChannelValues();
-    const double dPerDigitA = frame.CComPort::LinkView().m_adChannelFactor[0];
-    const double dPerDigitB = frame.CComPort::LinkView().m_adChannelFactor[1];
+    const std::pair<double, double> perDigit = ShowBothSensorsOverTime(*pPage, r);
+    const double dPerDigitA = perDigit.first;
+    const double dPerDigitB = perDigit.second;
     ASSERT_GT(dPerDigitA, 0.0);
     ASSERT_GT(dPerDigitB, 0.0);
     QTemporaryDir folder;
