@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -223,8 +224,13 @@ void CSimHub::AnnounceDueRestarts()
         if (!rUnit.restartDue || now < *rUnit.restartDue)
             continue;
         rUnit.restartDue.reset();
-        rUnit.pSensor->Restart();
-        SendFrame(rUnit, rUnit.pSensor->RestartNotice(rUnit.byRestartDest));
+        std::string notice;
+        {
+            std::lock_guard lock(m_mutex);
+            rUnit.pSensor->Restart();
+            notice = rUnit.pSensor->RestartNotice(rUnit.byRestartDest);
+        }
+        SendFrame(rUnit, std::move(notice));
     }
 }
 
@@ -298,7 +304,12 @@ void CSimHub::HandleRequest(SUnit& rUnit, int iUnit, const SSimRequest& request)
         SendFrame(rUnit, ack);
         return;
     }
-    const SSimAnswer answer = rUnit.pSensor->Answer(request);
+    // The sensor's state (its stored blocks, its settings) is read by WithUnit on other threads.
+    SSimAnswer answer;
+    {
+        std::lock_guard lock(m_mutex);
+        answer = rUnit.pSensor->Answer(request);
+    }
     for (const std::string& frame : answer.frames)
         SendFrame(rUnit, frame);
     if (answer.bRestart && m_settings.bAnnounceRestart)
